@@ -61,16 +61,18 @@ void TaxmlFile::close() {
     fd_ = -1;
 }
 
-std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool twoBlanks, const char* list) {
+std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool twoBlanks, const char* list,
+                        bool joined) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML xsi:type=\"";
     text.append(type).append("\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" xsi:schemaLocation=\"");
-    text.append(kTaxmlNamespace).append(" ").append(schemaFile).append(twoBlanks ? "\"  xmlns=\"" : "\" xmlns=\"");
+    text.append(kTaxmlNamespace).append(joined ? "" : " ").append(schemaFile).append(twoBlanks ? "\"  xmlns=\"" : "\" xmlns=\"");
     text.append(kTaxmlNamespace).append("\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
     if (list) text.append("<").append(list).append(">");
     return text;
 }
 
-std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag) {
+std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag,
+                      bool withDepartment) {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw ServiceError("创建全局访问接口失败！");
     auto field = [&](void (IKjywrInfo::*getter)(std::string&)) {
@@ -119,7 +121,11 @@ std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const c
         {"jdxzDm", field(&IKjywrInfo::GetJDXZDM)},
     };
     std::string text = "<head>";
-    for (const auto& [tag, value] : elements) AppendTaxmlElement(text, tag, TaxmlText(value));
+    for (const auto& [tag, value] : elements) {
+        const std::string_view name = tag;
+        if (!withDepartment && (name == "sffbmsb" || name == "bmbh" || name == "bmmc")) continue;
+        AppendTaxmlElement(text, tag, TaxmlText(value));
+    }
     return text + "</head>";
 }
 

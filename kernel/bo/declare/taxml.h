@@ -51,8 +51,10 @@ private:
 
 // The XML declaration, CR LF and the root's start tag of a document; twoBlanks: the return's
 // header, with two blanks before xmlns; list: a schedule's list element whose start tag follows
-// on the same line (nullptr for none).
-std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool twoBlanks, const char* list = nullptr);
+// on the same line (nullptr for none); joined: the schema file follows the namespace in
+// xsi:schemaLocation without the blank, as some of the authority's schemas are named.
+std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool twoBlanks, const char* list = nullptr,
+                        bool joined = false);
 
 // An element text as the documents write it: escaped for XML and passed through GBK (what GBK
 // cannot hold becomes "?"). Raises UnwritableText for a text that is no XML text.
@@ -63,8 +65,10 @@ void AppendTaxmlElement(std::string& row, std::string_view tag, std::string_view
 // The return's "<head>" element: the declaration's kind, the agent, the month's first and last
 // day, today, the filer (the person logged in by account or QR code, else the agent's declarer or
 // "未实名") and the tax office under the tags the family's schema names ("zgswjgDm"/"zgswjgMc" or
-// "slswjgDm"/"slswjgMc"). Raises for a record whose month is no month.
-std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag);
+// "slswjgDm"/"slswjgMc"); withDepartment false leaves out the department's elements (sffbmsb,
+// bmbh, bmmc) of returns that have none. Raises for a record whose month is no month.
+std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag,
+                      bool withDepartment = true);
 
 // Amount forms of the documents: the shortest decimal form ("1234.5", "100", "0") and exactly two
 // decimals ("1234.50").

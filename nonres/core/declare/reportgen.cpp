@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/taxmlsched.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
@@ -29,7 +30,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr std::int32_t kGenCaught = 1000001;
-constexpr std::size_t kGenBatchRows = 1000;
 constexpr const char* kGenDbFailed = "执行数据库操作失败，请联系主管税务机关。";
 constexpr const char* kGenPayeeMissing = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
 constexpr const char* kGenRateRefused =
@@ -54,18 +54,9 @@ const char* const kGenTotalTags[kFJMTotalCount] = {"hjSre",  "hjFy",      "hjMss
                                                    "hjQtje", "hjSqkcxmhj", "hjJcfy",    "hjZykcdjze", "hjYnssde",
                                                    "hjYnse", "hjJmse",    "hjYikjse",   "hjYbtse"};
 
-struct GenSchedule {
-    const char* file;
-    const char* type;
-    const char* schema;
-    const char* list;
-    const char* row;
-};
-const GenSchedule kGenJMSX{"TaxMLBd_A061001054.xml", "jmssxbgbYwbw", "TaxMLBd_A061001054_v1.1.xsd", "jmsxxlb", "jmssxMx"};
-const GenSchedule kGenSSXD{"TaxMLBd_A061001055.xml", "ssxdbgbYwbw", "TaxMLBd_A061001055_v1.1.xsd", "ssxdlb", "ssxdMx"};
-const GenSchedule kGenGQZR{"TaxMLBd_A061001056.xml", "grgdgqzrYwbw", "TaxMLBd_A061001056_v1.1.xsd", "grgdgqzrmxlb",
-                           "grgdgqzrmx"};
-const GenSchedule kGenJZKC{"TaxMLBd_A061001059.xml", "gyjzkcYwbw", "TaxMLBd_A061001059_v1.1", "gyjzkcmxlb", "gyjzkcmx"};
+
+const TaxmlScheduleKind kGenSSXD{"TaxMLBd_A061001055.xml", "ssxdbgbYwbw", "TaxMLBd_A061001055_v1.1.xsd", "ssxdlb",
+                                 "ssxdMx"};
 
 Currency genAmount(IDBRecord* row, const char* column) {
     ComPtr<IDBValue> value;
@@ -104,40 +95,8 @@ std::string genDictCode(ISDXMCodeDict* dict, void (ISDXMCodeDict::*getter)(std::
     return code;
 }
 
-// A batch of finished rows: written in one write every thousand rows and at the end.
-class GenBatch {
-public:
-    explicit GenBatch(TaxmlFile& file) : file_(file) { rows_.reserve(kGenBatchRows); }
-    void add(std::string row) {
-        rows_.push_back(std::move(row));
-        if (rows_.size() >= kGenBatchRows) flush();
-    }
-    void flush() {
-        if (rows_.empty()) return;
-        file_.write(TaxmlJoin(rows_));
-        rows_.clear();
-    }
-
-private:
-    TaxmlFile& file_;
-    std::vector<std::string> rows_;
-};
-
 }  // namespace
 
-void TFJMReportFileGenerator::appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee,
-                                          const std::string* country) {
-    const std::string zzlx = genPayeeText(payee, &INsrItem::GetZZLX);
-    const std::string gj = country ? *country : genPayeeText(payee, &INsrItem::GetGJ);
-    AppendTaxmlElement(row, "xm", names_.placeholder(genPayeeText(payee, &INsrItem::GetXM)));
-    AppendTaxmlElement(row, "sfzjlxdm", dicts.documentNewCode(zzlx));
-    AppendTaxmlElement(row, "sfzjlxmc", dicts.documentName(zzlx));
-    AppendTaxmlElement(row, "sfzjhm", TaxmlText(genPayeeText(payee, &INsrItem::GetZZHM)));
-    AppendTaxmlElement(row, "gjhdqszdm", TaxmlText(gj));
-    AppendTaxmlElement(row, "gjhdqmc", dicts.countryName(gj));
-    AppendTaxmlElement(row, "djxh", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDJXH)));
-    AppendTaxmlElement(row, "zrrdah", TaxmlText(genPayeeText(payee, &INsrItem::GetZRRDZDAH)));
-}
 
 struct TFJMReportFileGenerator::Run {
     TaxmlDictionaries dicts;
@@ -290,7 +249,7 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
         IDBQuery* q;
         ~Closer() { q->Close(); }
     } closer{query.get()};
-    GenBatch batch(file);
+    TaxmlBatch batch(file);
     ComPtr<IDBRecord> row;
     query->GetRecord(row);
     for (; row && !query->Eof(); query->Next()) {
@@ -377,39 +336,6 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
 
 // ---- the schedules ------------------------------------------------------------------------------
 
-namespace {
-
-// A schedule document: header with its list's start tag, rows in batches, end tags when it is
-// finished; listed for the package only with rows.
-class GenScheduleDoc {
-public:
-    GenScheduleDoc(const GenSchedule& kind, const std::string& folder) : kind_(kind), path_(folder + kind.file), batch_(file_) {
-        file_.open(path_);
-        file_.write(TaxmlHeader(kind.type, kind.schema, false, kind.list));
-    }
-    std::string begin() {
-        std::string row = std::string("<") + kind_.row + ">";
-        ++rows_;
-        return row;
-    }
-    void add(std::string row) { batch_.add(row + "</" + kind_.row + ">"); }
-    void finish(bool endTags) {
-        batch_.flush();
-        if (endTags) file_.write(std::string("</") + kind_.list + "></taxML>");
-        file_.close();
-    }
-    std::int32_t rows() const { return rows_; }
-    const std::string& path() const { return path_; }
-
-private:
-    const GenSchedule& kind_;
-    std::string path_;
-    TaxmlFile file_;
-    GenBatch batch_;
-    std::int32_t rows_ = 0;
-};
-
-}  // namespace
 
 // The payee of a schedule line: its own, else the staff register's of its id; none fails the
 // document as a detail row without its payee does.
@@ -441,35 +367,15 @@ bool TFJMReportFileGenerator::DoGenerateJMSX() {
         }
         TaxmlDictionaries dicts;
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
-        GenScheduleDoc doc(kGenJMSX, tempPath());
-        auto walk = [&](IQWT_FJM_JMSummarys* list, const char* kind) {
-            for (int i = 0; list && i < list->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> summary;
-                list->GetItem(i, summary);
-                ComPtr<IQWT_YKYJ_JMItems> items;
-                if (summary) summary->GetJMItems(items);
-                for (int k = 0; items && k < items->GetCount(); ++k) {
-                    ComPtr<IQWT_YKYJ_JMItem> item;
-                    items->GetItem(k, item);
-                    if (!item) continue;
-                    ComPtr<INsrItem> own;
-                    item->GetNsrItem(own);
-                    std::string nsrid;
-                    item->GetNSRID(nsrid);
-                    ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
-                    std::string row = doc.begin();
-                    AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
-                    appendPayee(row, dicts, payee.get());
-                    AppendReliefElements(row, dicts, relief.get(), item.get(), kind);
-                    doc.add(names_.encode(row));
-                }
-            }
+        TaxmlScheduleDoc doc(kTaxmlReliefSchedule, tempPath());
+        const TaxmlPayeeOf payeeOf = [&](ComPtr<INsrItem> own, const std::string& nsrid) {
+            return schedulePayee(own, nsrid, "DoGenerateJMSX");
         };
         ComPtr<IQWT_FJM_JMSummarys> reductions, exempt;
         jmxx_->GetJSSummarys(reductions);
         jmxx_->GetMSSummarys(exempt);
-        walk(reductions.get(), "1");
-        walk(exempt.get(), "2");
+        WriteReliefRows(doc, dicts, names_, relief.get(), reductions.get(), "1", payeeOf);
+        WriteReliefRows(doc, dicts, names_, relief.get(), exempt.get(), "2", payeeOf);
         doc.finish(true);
         if (doc.rows() > 0) files_.push_back(doc.path());
         return true;
@@ -488,7 +394,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
         if (jmxx_) jmxx_->GetSSXDItems(treaties);
         TaxmlDictionaries dicts;
         ComPtr<IJMXXCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXCodeDict);
-        GenScheduleDoc doc(kGenSSXD, tempPath());
+        TaxmlScheduleDoc doc(kGenSSXD, tempPath());
         for (int i = 0; treaties && i < treaties->Count(); ++i) {
             ComPtr<IQWT_FJM_SSXDItem> item;
             treaties->GetItem(i, item);
@@ -514,7 +420,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             const std::string partner = text(&IQWT_FJM_SSXDItem::GetXDGJDM);
             std::string row = doc.begin();
             AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
-            appendPayee(row, dicts, payee.get(), &residence);
+            AppendTaxmlPayee(row, dicts, names_, payee.get(), &residence);
             AppendTaxmlElement(row, "sdxmdm", dicts.itemNewCode(sdxm));
             AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
             AppendTaxmlElement(row, "sdlxDm", TaxmlText(xdnr));
@@ -571,87 +477,13 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
         }
         TaxmlDictionaries dicts;
         ComPtr<INsrItems> payees = ReportPayees();
-        GenScheduleDoc doc(kGenGQZR, tempPath());
+        TaxmlScheduleDoc doc(kTaxmlEquitySchedule, tempPath());
         ComPtr<IGQZR_Items> transfers;
         manager->GetItems(transfers);
-        for (int i = 0; transfers && i < transfers->GetCount(); ++i) {
-            ComPtr<IGQZR_Item> t;
-            transfers->GetItem(i, t);
-            if (!t) continue;
-            auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) {
-                std::string value;
-                (t.get()->*getter)(value);
-                return value;
-            };
-            ComPtr<INsrItem> transferor;
-            t->GetNsrItem(transferor);
-            transferor = schedulePayee(transferor, tt(&IGQZR_Item::GetNSRID), "DoGenerateGQZRFB");
-            ComPtr<IGQZR_MXItems> lines;
-            t->GetMXItems(lines);
-            for (int k = 0; lines && k < lines->GetCount(); ++k) {
-                ComPtr<IGQZR_MXItem> line;
-                lines->GetItem(k, line);
-                if (!line) continue;
-                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) {
-                    std::string value;
-                    (line.get()->*getter)(value);
-                    return value;
-                };
-                // A natural-person transferee is found in the register by its taxpayer number.
-                ComPtr<INsrItem> transferee;
-                const std::string srfsbh = lt(&IGQZR_MXItem::GetSRF_KJYWRBM);
-                for (int p = 0; line->GetSRF_SRFLX() == 1 && !srfsbh.empty() && payees && p < payees->GetCount(); ++p) {
-                    ComPtr<INsrItem> candidate;
-                    payees->GetItem(p, candidate);
-                    if (candidate && sameText(genPayeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
-                        transferee = candidate;
-                        break;
-                    }
-                }
-                const std::string zzlx = tt(&IGQZR_Item::GetZZLX);
-                const std::string gj = genPayeeText(transferor.get(), &INsrItem::GetGJ);
-                std::string row = doc.begin();
-                AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-                AppendTaxmlElement(row, "gqzrgrsdssblx", t->GetGQZRGRSDSSBLX() == 0 ? "2" : "3");
-                AppendTaxmlElement(row, "zrhtbh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_ZRHTBH)));
-                AppendTaxmlElement(row, "btzqynsrsbh", TaxmlText(tt(&IGQZR_Item::GetBTZQYKJYWRBM)));
-                AppendTaxmlElement(row, "btzqymc", TaxmlText(tt(&IGQZR_Item::GetBTZQYMC)));
-                AppendTaxmlElement(row, "btzqydjxh", TaxmlText(tt(&IGQZR_Item::GetBTZQYDJXH)));
-                AppendTaxmlElement(row, "btzqyzczbtze", TaxmlMoney(t->GetBTZQYZCZB()));
-                AppendTaxmlElement(row, "gqbdsj", dateToStr(t->GetGQZRSJ()));
-                AppendTaxmlElement(row, "zrsqyzmjzcje", TaxmlMoney(t->GetZRSQYZMJZCJE()));
-                AppendTaxmlElement(row, "sszb", TaxmlMoney(t->GetSSZB()));
-                AppendTaxmlElement(row, "zbgj", TaxmlMoney(t->GetZBGJ()));
-                AppendTaxmlElement(row, "yygj", TaxmlMoney(t->GetYYGJ()));
-                AppendTaxmlElement(row, "wfplr", TaxmlMoney(t->GetWFPLR()));
-                AppendTaxmlElement(row, "qt", TaxmlMoney(t->GetQTZCJE()));
-                AppendTaxmlElement(row, "yygdzcdqyzrsjzcgyjz", TaxmlMoney(t->GetYYGDZCDQYZRSJZCGYJZ()));
-                AppendTaxmlElement(row, "crfxm", names_.placeholder(tt(&IGQZR_Item::GetXM)));
-                AppendTaxmlElement(row, "crfsfzjlxdm", dicts.documentNewCode(zzlx));
-                AppendTaxmlElement(row, "crfsfzjlxmc", dicts.documentName(zzlx));
-                AppendTaxmlElement(row, "crfsfzjhm", TaxmlText(tt(&IGQZR_Item::GetZZHM)));
-                AppendTaxmlElement(row, "crfgjhdqdm", TaxmlText(gj));
-                AppendTaxmlElement(row, "crfgjhdqmc", dicts.countryName(gj));
-                AppendTaxmlElement(row, "crfdjxh", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "crfdah", TaxmlText(genPayeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
-                AppendTaxmlElement(row, "gqzrfe", TaxmlMoney(line->GetCRF_GQZRFE()));
-                AppendTaxmlElement(row, "zrgqzqyzgfbz", TaxmlMoney(line->GetCRF_ZRGQZQYZGFBZ()));
-                AppendTaxmlElement(row, "gqzrhtxyjg", TaxmlMoney(line->GetCRF_GQZRHTXYJG()));
-                AppendTaxmlElement(row, "gqyz", TaxmlMoney(line->GetCRF_GQYZ()));
-                AppendTaxmlElement(row, "xghlsf", TaxmlMoney(line->GetCRF_XGHLSF()));
-                AppendTaxmlElement(row, "sffqdyns", line->GetCRF_SFFQDYNS() ? "1" : "0");
-                AppendTaxmlElement(row, "babh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BABH)));
-                AppendTaxmlElement(row, "crfbz", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BZ)));
-                AppendTaxmlElement(row, "srflx", std::to_string(line->GetSRF_SRFLX()));
-                AppendTaxmlElement(row, "srfnsrsbh", TaxmlText(srfsbh));
-                AppendTaxmlElement(row, "srfmc", TaxmlText(lt(&IGQZR_MXItem::GetSRF_KJYWRMC)));
-                AppendTaxmlElement(row, "srfdjxh", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "srfdah", TaxmlText(genPayeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
-                AppendTaxmlElement(row, "ygqcrfgx", Format("%.2d", line->GetSRF_YGQCRFGX()));
-                AppendTaxmlElement(row, "srfbz", TaxmlText(lt(&IGQZR_MXItem::GetSRF_BZ)));
-                doc.add(names_.encode(row));
-            }
-        }
+        WriteEquityRows(doc, dicts, names_, transfers.get(), payees.get(),
+                        [&](ComPtr<INsrItem> own, const std::string& nsrid) {
+                            return schedulePayee(own, nsrid, "DoGenerateGQZRFB");
+                        });
         doc.finish(true);
         if (doc.rows() > 0) files_.push_back(doc.path());
         return true;
@@ -679,27 +511,8 @@ bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
         TaxmlDictionaries dicts;
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
-        GenScheduleDoc doc(kGenJZKC, tempPath());
-        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_JZKCSummary> entry;
-            list->GetSummary(i, entry);
-            ComPtr<INsrItem> payee;
-            if (entry) entry->GetNsrItem(payee);
-            if (!payee) continue;
-            std::string month, first, last;
-            entry->GetSDYF(month);
-            if (!MonthDays(month, first, last)) throw std::invalid_argument("捐赠扣除附表的所得月份【" + month + "】无效。");
-            for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
-                ComPtr<IQWT_JZKCItem> item;
-                entry->GetItem(k, item);
-                if (!item) continue;
-                std::string row = doc.begin();
-                AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-                appendPayee(row, dicts, payee.get());
-                AppendDonationElements(row, dicts, item.get(), first, last, ratio30);
-                doc.add(names_.encode(row));
-            }
-        }
+        TaxmlScheduleDoc doc(kTaxmlDonationSchedule, tempPath());
+        WriteDonationRows(doc, dicts, names_, list.get(), ratio30);
         // Without rows the document stays unfinished and out of the package.
         doc.finish(doc.rows() > 0);
         if (doc.rows() > 0) files_.push_back(doc.path());

@@ -55,8 +55,6 @@ private:
         using std::runtime_error::runtime_error;
     };
     ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid, const char* operation);
-    // Elements xm to zrrdah of a schedule row; country: in place of the payee's nationality.
-    void appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee, const std::string* country = nullptr);
     bool caught(const char* operation, const std::exception& e);
     bool fail(std::int32_t code, const std::string& text);
     std::string tempPath() const;
