@@ -9,12 +9,14 @@
 
 #include "classinc/core/access.h"
 #include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/declare/rowvalues.h"
 #include "kernel/bo/declare/month.h"
 #include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/storedvalues.h"
+#include "kernel/info/transaction.h"
 #include "kernel/intf/classincsched.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -54,33 +56,9 @@ const std::pair<const char*, const char*> kAmountsBeforeRate[] = {
 const std::pair<const char*, const char*> kAmountsAfterRate[] = {
     {"ynse", "YNSE"}, {"jmse", "JMSE"}, {"yingkjse", "YINGKJSE"}, {"yikjse", "YKJSE"}, {"ybtse", "YBTSE"}};
 
-bool isNull(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    return !row->GetValueByName(column, value) || !value || value->IsNull();
-}
-
-Currency amountOf(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    if (!row->GetValueByName(column, value) || !value || value->IsNull()) return Currency();
-    return StoredAmount(value.get());
-}
-
 // A stored amount in its shortest form; a NULL column gives an empty element.
 std::string storedText(IDBRecord* row, const char* column) {
-    return isNull(row, column) ? std::string() : TaxmlMoney(amountOf(row, column));
-}
-
-std::string textOf(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    std::string text;
-    if (row->GetValueByName(column, value) && value && !value->IsNull()) value->AsText(text);
-    return text;
-}
-
-std::string payeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
-    std::string text;
-    if (payee) (payee->*getter)(text);
-    return text;
+    return ColumnIsNull(row, column) ? std::string() : TaxmlMoney(ColumnAmount(row, column));
 }
 
 std::string itemCode(ISDXMCodeDict* dict, void (ISDXMCodeDict::*getter)(std::string&)) {
@@ -240,8 +218,8 @@ bool TFLSDReportFileGenerator::writeDetails(TaxmlFile& file) {
         for (; row && !query->Eof(); query->Next()) {
             ++rows;
             names_.reset();
-            const std::string nsrid = textOf(row.get(), "NSRID");
-            const std::string sdxm = textOf(row.get(), "SDXM");
+            const std::string nsrid = ColumnText(row.get(), "NSRID");
+            const std::string sdxm = ColumnText(row.get(), "SDXM");
             ComPtr<INsrItem> payee;
             FindNsrItem(nsrid, payee);
             if (!payee) {
@@ -250,9 +228,9 @@ bool TFLSDReportFileGenerator::writeDetails(TaxmlFile& file) {
                 continue;
             }
             const bool virtualPayee = IsVirtualNsr(payee.get());
-            const std::string xm = payeeText(payee.get(), &INsrItem::GetXM);
-            const std::string zzlx = payeeText(payee.get(), &INsrItem::GetZZLX);
-            const std::string zzhm = payeeText(payee.get(), &INsrItem::GetZZHM);
+            const std::string xm = FieldText(payee.get(), &INsrItem::GetXM);
+            const std::string zzlx = FieldText(payee.get(), &INsrItem::GetZZLX);
+            const std::string zzhm = FieldText(payee.get(), &INsrItem::GetZZHM);
             if (stateChecked && !virtualPayee && payee->GetNSRZT() == 1) {
                 std::string itemName;
                 if (items->IndexOfCode(sdxm) >= 0) items->GetNameByCode(sdxm, itemName);
@@ -260,13 +238,13 @@ bool TFLSDReportFileGenerator::writeDetails(TaxmlFile& file) {
                 LogError(Format("姓名：%s，证件类型：%s，证件号码：%s人员状态为非正常，但又存在收入。", xm, zzlx, zzhm));
                 continue;
             }
-            const std::string rate = TaxmlRate(amountOf(row.get(), "SL"));
+            const std::string rate = TaxmlRate(ColumnAmount(row.get(), "SL"));
             if (rate == "0") {
                 query->Close();
                 LogError(Format("姓名：%s，证件类型：%s，证件号码：%s人员存在税率为：%s的异常数据。", xm, zzlx, zzhm, rate));
                 return fail(1, kGenRateRefused);
             }
-            const std::string gj = payeeText(payee.get(), &INsrItem::GetGJ);
+            const std::string gj = FieldText(payee.get(), &INsrItem::GetGJ);
             std::string r = "<flsddkdjbgbMx>";
             AppendTaxmlElement(r, "xh", std::to_string(++written));
             AppendTaxmlElement(r, "sfmxsb", virtualPayee ? "0" : "1");
@@ -276,26 +254,26 @@ bool TFLSDReportFileGenerator::writeDetails(TaxmlFile& file) {
             AppendTaxmlElement(r, "sfzjhm", virtualPayee ? "" : TaxmlText(zzhm));
             AppendTaxmlElement(r, "gjhdqszdm", virtualPayee ? "" : TaxmlText(gj));
             AppendTaxmlElement(r, "gjhdqmc", virtualPayee ? "" : dicts.countryName(gj));
-            AppendTaxmlElement(r, "djxh", virtualPayee ? "" : TaxmlText(payeeText(payee.get(), &INsrItem::GetZRRDJXH)));
+            AppendTaxmlElement(r, "djxh", virtualPayee ? "" : TaxmlText(FieldText(payee.get(), &INsrItem::GetZRRDJXH)));
             AppendTaxmlElement(r, "zrrdah",
-                               virtualPayee ? "" : TaxmlText(payeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
+                               virtualPayee ? "" : TaxmlText(FieldText(payee.get(), &INsrItem::GetZRRDZDAH)));
             AppendTaxmlElement(r, "sdxmdm", dicts.itemNewCode(sdxm));
             AppendTaxmlElement(r, "sdxmmc", dicts.itemName(sdxm));
             for (const auto& [tag, column] : kAmountsBeforeRate) AppendTaxmlElement(r, tag, storedText(row.get(), column));
             AppendTaxmlElement(r, "sl1", rate);
             for (const auto& [tag, column] : kAmountsAfterRate) AppendTaxmlElement(r, tag, storedText(row.get(), column));
-            AppendTaxmlElement(r, "bz", TaxmlText(textOf(row.get(), "BZ")));
+            AppendTaxmlElement(r, "bz", TaxmlText(ColumnText(row.get(), "BZ")));
             bool dividend = false;
             for (const auto& code : dividends) dividend = dividend || (!code.empty() && sdxm == code);
             std::string jjbl;
             if (dividend)
-                jjbl = isNull(row.get(), "JJBL")
+                jjbl = ColumnIsNull(row.get(), "JJBL")
                            ? "0"
-                           : TaxmlMoney(amountOf(row.get(), "JJBL").div(Currency::fromInt(100), RoundMode::HalfUp)
+                           : TaxmlMoney(ColumnAmount(row.get(), "JJBL").div(Currency::fromInt(100), RoundMode::HalfUp)
                                             .round2(RoundMode::HalfUp));
             AppendTaxmlElement(r, "jjbl", jjbl);
             r += "</flsddkdjbgbMx>";
-            for (int i = 0; i < kFLSDTotalCount; ++i) totals_[i] += amountOf(row.get(), kTotalColumns[i]);
+            for (int i = 0; i < kFLSDTotalCount; ++i) totals_[i] += ColumnAmount(row.get(), kTotalColumns[i]);
             page.push_back(names_.encode(r));
         }
         query->Close();

@@ -13,6 +13,7 @@
 #include "classinc/core/access.h"
 #include "classinc/core/declare/declareinfo.h"
 #include "classinc/core/declare/declaremanager.h"
+#include "classinc/core/declare/formexport.h"
 #include "classinc/core/declare/payfamily.h"
 #include "classinc/core/declare/reportgen.h"
 #include "classinc/core/tests/support/cienv.h"
@@ -96,6 +97,9 @@ protected:
         p->SetGJ("156");
         p->SetZRRDJXH("DJ" + nsrid);
         p->SetZRRDZDAH("DA" + nsrid);
+        std::string detailed;
+        GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(detailed);
+        p->SetSBFS(std::stoi(detailed));
         const int at = loaded_->IndexOfNSRID(nsrid);
         if (at >= 0) loaded_->Delete(at);
         loaded_->AddNsr(p.get());
@@ -430,6 +434,142 @@ TEST_F(FLSDFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
     ASSERT_TRUE(WtNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
     EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
+}
+
+
+// 5,000 rows of a person declared one by one fill rows 9 to 5008 of copy 0 with their totals in
+// row 8; two collective rows of one item, rate and ratio make one group row, which goes to row 9
+// of copy 1 with that copy's own header and totals; the donation sheet starts in copy 0.
+TEST_F(FLSDFlowTest, TheHallPackageSplitsAt5000RowsAndGroupsTheCollectiveRows) {
+    payee("FLSD-P1", "王五", "110101199001010011");
+    payee("FLSD-P2", "李&四", "110101199002020022");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+         "INSERT INTO QWT_FLSD_MXB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, YNSSDE, SL, YNSE, YINGKJSE, YKJSE, YBTSE) "
+         "SELECT 'N' || i, 12, 'FLSD-P1', '201910', '1001', 100, 100, 20, 20, 20, 0, 20 FROM n");
+    exec("INSERT INTO QWT_FLSD_MXB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, YNSSDE, SL, YNSE, YINGKJSE, YKJSE, YBTSE, "
+         "JJBL, BZ) VALUES ('G1', 12, '50_HZSB0000000000', '201910', '0701', 500, 250, 20, 50, 50, 0, 50, 50, '甲'), "
+         "('G2', 12, '50_HZSB0000000000', '201910', '0701', 300, 150, 20, 30, 30, 0, 30, 50, '乙')");
+    donations();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    const fs::path dir = fs::path(WtEnv::get().programFolder()) / "flsd_hall";
+    fs::create_directories(dir);
+    const fs::path target = dir / "package.zip";
+    TQWT_FLSD_ExportHallExcel package;
+    ASSERT_EQ(package.ExportExcel(info.get(), target.string(), "", nullptr), 0) << [&] {
+        std::string t;
+        package.GetErrorInfo()->GetErrorMsg(t);
+        return t;
+    }();
+    const std::string python = wagetax::test::PythonWith("openpyxl");
+    ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the package";
+    // Rows and columns as the sheet numbers them from 0.
+    const std::string out = wagetax::test::RunPythonScript(python, dir, R"(
+import sys, io, zipfile, openpyxl
+z = zipfile.ZipFile(sys.argv[1])
+print(' '.join(sorted(n.split('/')[-1] for n in z.namelist())))
+text = lambda c: '' if c is None else ('%.15g' % c if isinstance(c, float) else str(c))
+def sheet(name, title):
+    full = [n for n in z.namelist() if n.endswith(name)][0]
+    ws = openpyxl.load_workbook(io.BytesIO(z.read(full)), read_only=True)[title]
+    ws.reset_dimensions()
+    rows = {}
+    for i, r in enumerate(ws.iter_rows(values_only=True)):
+        if i in (2, 3, 8, 9, 10, 5008, 5009):
+            rows[i] = [text(c) for c in r]
+    return lambda r, c: rows[r][c] if c < len(rows.get(r, [])) else ''
+form = '扣缴个人所得税申报表（适用于分类所得代扣代缴）'
+cell = sheet('flsddkdjbgb_template.xlsx', form)
+print(cell(2, 3), cell(2, 7), cell(2, 11), cell(2, 15))
+print(cell(8, 7), cell(8, 17), cell(8, 23))
+print('|'.join(cell(9, c) for c in (1, 2, 3, 4, 5, 6, 7, 18, 24)))
+print(cell(5008, 2), '[' + cell(5009, 2) + ']')
+cell = sheet('flsddkdjbgb_template1.xlsx', form)
+print(cell(2, 3), cell(2, 7))
+print(cell(8, 7), cell(8, 17), cell(8, 23))
+print('|'.join(cell(9, c) for c in (1, 2, 6, 7, 16, 17, 18, 24)))
+print('[' + cell(10, 6) + ']')
+gifts = sheet('flsddkdjbgb_template.xlsx', '捐赠扣除明细')
+print('|'.join(gifts(3, c) for c in (1, 5, 9, 11, 12, 13)))
+)", "'" + target.string() + "'");
+    EXPECT_EQ(out,
+              "flsddkdjbgb_template.xlsx flsddkdjbgb_template1.xlsx\n"
+              "KJ0012 测试&<分类>有限公司 2019-10-01 2019-10-31\n"
+              "500000 500000 100000\n"
+              "是|王五|201|居民身份证|110101199001010011|156|中华人民共和国|省级、部级、军级奖金|100|0.20(省级、部级、军级奖金)|\n"
+              "王五 []\n"
+              "KJ0012 测试&<分类>有限公司\n"
+              "800 400 80\n"
+              "汇总申报||上市公司股息红利所得(沪市、深市、创业板)|800|0.5|400|0.20(上市公司股息红利所得(沪市、深市、创业板))|甲;乙\n"
+              "[]\n"
+              "李&四|省级、部级、军级奖金|PZ001|300.00|0.3|300.00\n")
+        << out;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+TEST_F(FLSDFlowTest, AMissingHallTemplateFailsTheExportAndPacksNothing) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    std::string sub;
+    GetGlobalSubAppInfo()->GetPath(sub);
+    const fs::path templ = fs::path(sub) / kFLSDHallTemplate;
+    const fs::path aside = templ.string() + ".aside";
+    fs::rename(templ, aside);
+    struct Restore {
+        fs::path from, to;
+        ~Restore() { fs::rename(from, to); }
+    } restore{aside, templ};
+    const fs::path target = fs::path(WtEnv::get().programFolder()) / "flsd_hall_missing.zip";
+    TQWT_FLSD_ExportHallExcel package;
+    EXPECT_EQ(package.ExportExcel(info.get(), target.string(), "", nullptr), -1);
+    std::string text;
+    package.GetErrorInfo()->GetErrorMsg(text);
+    EXPECT_EQ(text, "[" + templ.string() + "]模板文件没有找到。");
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(FLSDFlowTest, TheStandardFormOfTenRowsInsertsFourAndPutsItsTotalsInRow18) {
+    fillMonth();
+    for (int i = 0; i < 6; ++i)
+        exec("INSERT INTO QWT_FLSD_MXB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, YNSSDE, SL, YNSE, YINGKJSE, YKJSE, "
+             "YBTSE, QTHJ) VALUES ('S" + std::to_string(i) + "', 12, 'FLSD-P1', '201910', '1001', 100, 100, 20, 20, 20, "
+             "0, 20, 5)");
+    exec("INSERT INTO QWT_FLSD_MXB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, SL) "
+         "VALUES ('V1', 12, '50_NCXYS0000000000', '201910', '1001', 1, 20)");
+    exec("DELETE FROM QWT_FLSD_MXB WHERE WYID = 'W3'");
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    ComPtr<IQWT_ExportMgr> exporter = NewFLSDExportMgr();
+    const std::string target = WtEnv::get().programFolder() + "flsd_standard_form.xlsx";
+    TQWT_FLSD_ExportStandardExcel form;
+    ASSERT_EQ(form.ExportExcel(info.get(), target, nullptr), 0)
+        << [&] { std::string t; form.GetErrorInfo()->GetErrorMsg(t); return t; }();
+    const std::string python = wagetax::test::PythonWith("openpyxl");
+    ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the form";
+    const std::string out = wagetax::test::RunPythonScript(python, fs::path(target).parent_path(), R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['个人所得税扣缴申报表']
+def v(r, c):
+    x = ws.cell(row=r + 1, column=c + 1).value
+    return '' if x is None else ('%.15g' % x if isinstance(x, float) else str(x))
+code, unit = v(3, 0).replace('_x000D_', '\r').split(' ' * 318)
+print(code, repr(unit))
+for r in (8, 9, 10, 17):
+    print('|'.join(v(r, c) for c in (0, 1, 2, 3, 5, 6, 7, 20, 21, 30, 33, 39)))
+print('|'.join(v(18, c) for c in (7, 20, 21, 30, 33, 38, 39)))
+)", "'" + target + "'");
+    EXPECT_EQ(out,
+              "扣缴义务人纳税人识别号（统一社会信用代码）：KJ0012 '\\r\\n金额单位：人民币元（列至角分）'\n"
+              "1|张𠮷|居民身份证|110101199001010011|否|上市公司股息红利所得(沪市、深市、创业板)|2000|0|-|50%|0.2|分红<十月>\n"
+              "2|李&四|居民身份证|110101199002020022|否|财产租赁所得|3000|0|-|100%|0.2|\n"
+              "3|汇总申报|||否|上市公司股息红利所得(沪市、深市、创业板)|500|0|-|0%|0.2|\n"
+              "10||||否|省级、部级、军级奖金|1|0|-|100%|0.2|\n"
+              "6101|30|0|-|-|860|-\n")
+        << out;
+    std::error_code ec;
+    fs::remove(target, ec);
 }
 
 }  // namespace flsd_flow_cases
