@@ -317,6 +317,8 @@ bool TFLSDReportFileGenerator::DoGenerateJMSX() {
         }
         TaxmlDictionaries dicts;
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
+        // Each document starts its protected names afresh; within it they are kept row to row.
+        names_.reset();
         TaxmlScheduleDoc doc(kFLSDReliefSchedule, TaxmlTempFolder());
         const TaxmlPayeeOf payeeOf = [&](ComPtr<INsrItem> own, const std::string& nsrid) {
             return schedulePayee(own, nsrid, "DoGenerateJMSX");
@@ -357,6 +359,7 @@ bool TFLSDReportFileGenerator::DoGenerateJZKCFB() {
         TaxmlDictionaries dicts;
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
+        names_.reset();
         TaxmlScheduleDoc doc(kTaxmlDonationSchedule, TaxmlTempFolder());
         WriteDonationRows(doc, dicts, names_, list.get(), ratio30);
         // Without rows the file is closed and removed: it goes into no package.
@@ -383,6 +386,7 @@ bool TFLSDReportFileGenerator::DoGenerateGQZRFB() {
         }
         TaxmlDictionaries dicts;
         ComPtr<INsrItems> payees = ReportPayees();
+        names_.reset();
         TaxmlScheduleDoc doc(kTaxmlEquitySchedule, TaxmlTempFolder());
         ComPtr<IGQZR_Items> transfers;
         manager->GetItems(transfers);
