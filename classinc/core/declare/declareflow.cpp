@@ -14,6 +14,7 @@
 #include "classinc/core/declare/declareinfo.h"
 #include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/declare/reportgen.h"
+#include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/declare/workflow.h"
@@ -100,6 +101,11 @@ ComPtr<IQWT_DeclareInfo> TQWT_FLSD_DeclareManager::workingCopy(IQWT_DeclareInfo*
     return copy;
 }
 
+DeclareSteps TQWT_FLSD_DeclareManager::steps() {
+    return DeclareSteps(FLSDDeclareFamily(), error_.get(), [this](IQWT_DeclareInfo* r) { return SaveDeclareInfo(r) == 0; },
+                        [this](IQWT_DeclareInfo* r) { return workingCopy(r); });
+}
+
 bool TQWT_FLSD_DeclareManager::refuse(IQWT_DeclareInfo* info, TDeclareAction action, const char* text) {
     if (info->GetAllowedActions() & declareActionBit(action)) return false;
     error_->SetError(1, text);
@@ -154,7 +160,7 @@ bool TQWT_FLSD_DeclareManager::doDeclare(IQWT_DeclareInfo* info, IProgressView* 
     bool unlock = true;
     progress->Start("正在生成申报信息，请稍候...", 100, kDeclareFlowCaption);
     try {
-        if (lock(info)) {
+        if (steps().Lock(info)) {
             progress->SetPosition(10);
             progress->BeginPhase(10, 70);
             std::string package;
@@ -181,52 +187,14 @@ bool TQWT_FLSD_DeclareManager::doDeclare(IQWT_DeclareInfo* info, IProgressView* 
     // The attempt's files go whatever happened; a refused or unsent return is unlocked again,
     // one whose answer was lost stays locked for the feedback to settle.
     try {
-        std::string temp;
-        if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(temp);
-        if (!temp.empty() && std::filesystem::is_directory(temp) && !ClearFolder(temp))
-            LogError(std::string(kFlowTag) + "DoDeclare 清理临时目录失败：" + temp);
-        if (!result && unlock) unlockRecord(info);
+        DeclareSteps::ClearSendingFiles("TQWT_FLSD_DeclareManager.DoDeclare");
+        if (!result && unlock) steps().Unlock(info);
     } catch (const std::exception& e) {
         caught("DoDeclare", e);
         result = false;
     }
     progress->Finish();
     return result;
-}
-
-bool TQWT_FLSD_DeclareManager::lock(IQWT_DeclareInfo* info) {
-    TraceScope trace(std::string(kFlowTag) + "LockSBB");
-    if (info->GetSBLX() == 0) {
-        ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
-        if (!periods) throw ServiceError("创建全局访问接口失败！");
-        const std::int32_t flag = periods->GetServerCloudFlag();
-        if (flag == -1) {
-            ComPtr<IErrorInfo> reason;
-            periods->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            return false;
-        }
-        info->SetSYBZ(flag);
-        info->SetQDSY(1);
-    }
-    info->SetSBBZ(2);
-    info->SetSBSJ(now());
-    info->SetSBFKBZ(5);
-    info->SetYBLSH(Guid::create().toString());
-    return SaveDeclareInfo(info) == 0;
-}
-
-bool TQWT_FLSD_DeclareManager::unlockRecord(IQWT_DeclareInfo* info) {
-    TraceScope trace(std::string(kFlowTag) + "UnLockSBB");
-    // The reason the declaration stopped stays for the agent; the unlock's own failure replaces it.
-    ComPtr<IErrorInfo> kept = CreateErrorInfo();
-    kept->Assign(error_.get());
-    info->SetSBFKBZ(0);
-    info->SetSBBZ(1);
-    info->SetSBSJ(MinDateTime);
-    if (SaveDeclareInfo(info) != 0) return false;
-    error_->Assign(kept.get());
-    return true;
 }
 
 bool TQWT_FLSD_DeclareManager::generateDocuments(IQWT_DeclareInfo* info, std::string& package,
@@ -284,42 +252,13 @@ bool TQWT_FLSD_DeclareManager::doFeedBack(IQWT_DeclareInfo* info, IProgressView*
     TraceScope trace(std::string(kFlowTag) + "DoFeedBack");
     progress->Start("正在获取反馈信息，请稍候...", 100, kDeclareFlowCaption);
     progress->SetPosition(10);
-    const bool bySerial = info->GetSBFKBZ() == 3 && !flowText(info, &IQWT_DeclareInfo::GetSBLSH).empty();
-    std::string text = DeclareFeedbackRequest(info, bySerial);
-    bool unlock = true;
-    std::string response;
-    if (!SendDeclareRequest(bySerial ? "ND004" : "ND003", unlock, response, text, error_.get())) return false;
     std::string message;
-    if (!parseFeedBack(info, response, message, bySerial)) return false;
-    // An accepted amendment settles its payment at once; its outcome is the feedback shown.
-    if (info->GetSBLX() == 1 && info->GetSBFKBZ() == 3 && info->GetKKFKBZ() != 3) {
-        if (paymentResult(info, 1) == -1) return false;
-        message = flowText(info, &IQWT_DeclareInfo::GetSBFKXX);
-    }
+    if (!steps().Feedback(info, message)) return false;
     WriteOperationLog(Format("所得月份[%s]报表类别[%s]：获取网络反馈。", flowText(info, &IQWT_DeclareInfo::GetSDYF),
                              kFLSDReportCategory));
     const std::string file = WriteTempReport("“获取反馈”操作完成。\r\n" + message, ReportEncoding::Gbk);
     error_->SetError(2, file);
     progress->SetPosition(100);
-    return true;
-}
-
-bool TQWT_FLSD_DeclareManager::parseFeedBack(IQWT_DeclareInfo* info, const std::string& response, std::string& message,
-                                             bool bySerial) {
-    TraceScope trace(std::string(kFlowTag) + "ParseFeedBackData");
-    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
-    const DeclareAnswerResult read =
-        ReadFeedbackAnswer(FLSDDeclareFamily(), copy.get(), response, CurrentAnswerAgent(), bySerial);
-    if (!read.ok) {
-        error_->SetError(1, read.message);
-        LogError(read.logLine);
-        return false;
-    }
-    message += read.summary;
-    if (!read.store) return true;
-    // A feedback whose new state could not be kept is no success: the save's reason stays.
-    if (SaveDeclareInfo(copy.get()) != 0) return false;
-    info->CopyFrom(copy.get());
     return true;
 }
 
@@ -336,43 +275,10 @@ std::int32_t TQWT_FLSD_DeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo* inf
             error_->SetError(1, kFlowMonthRefused);
             return -1;
         }
-        return paymentResult(info, 2);
+        return steps().Payment(info, 2, flowDatabase().get(), flowAgent());
     } catch (const std::exception& e) {
         return caught("GetTaxPaymentResult", e);
     }
-}
-
-std::int32_t TQWT_FLSD_DeclareManager::paymentResult(IQWT_DeclareInfo* info, int mode) {
-    TraceScope trace(std::string(kFlowTag) + "DoGetTaxPaymentResult");
-    error_->Reset();
-    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
-    std::string text = DeclarePaymentRequest(copy.get());
-    bool unlock = true;
-    std::string response;
-    if (!SendDeclareRequest("NM002", unlock, response, text, error_.get())) {
-        std::string message;
-        error_->GetErrorMsg(message);
-        LogError("[TQWT_FLSD_DeclareManager.DoGetTaxPaymentResult]  " + message);
-        return -1;
-    }
-    const DeclareAnswerResult read = ReadPaymentAnswer(FLSDDeclareFamily(), copy.get(), response, mode);
-    if (!read.ok) {
-        error_->SetError(1, read.message);
-        LogError(read.logLine);
-        return -1;
-    }
-    // The record and the payment table's code are kept together or not at all.
-    ComPtr<IDBMechanism> db = flowDatabase();
-    TransactionGuard transaction(db.get());
-    if (SaveDeclareInfo(copy.get()) != 0) return -1;
-    if (mode == 2 && UpdatePaymentTableCode(FLSDDeclareFamily(), db.get(), flowAgent(), copy.get(), error_.get()) != 0)
-        return -1;
-    if (!transaction.commit()) {
-        error_->SetError(1, DbFailureMessage(kFlowDbFailed, transaction.failure()));
-        return -1;
-    }
-    info->CopyFrom(copy.get());
-    return 0;
 }
 
 // ---- invalidation ------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/declare/answers.h"
+#include "kernel/bo/declare/steps.h"
 #include "kernel/info/declarestore.h"
 #include "kernel/intf/declareinfo.h"
 
@@ -70,16 +71,13 @@ private:
     bool statusChangeDue(IQWT_DeclareInfo* info);
     // The workflows (declareflow.cpp).
     ComPtr<IQWT_DeclareInfo> workingCopy(IQWT_DeclareInfo* info);
+    DeclareSteps steps();
     // True (with the refusal set and logged) when the record's state does not allow the action.
     bool refuse(IQWT_DeclareInfo* info, TDeclareAction action, const char* text);
     bool unreportedPayeesChecked();
     bool doDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
-    bool lock(IQWT_DeclareInfo* info);
-    bool unlockRecord(IQWT_DeclareInfo* info);
     bool generateDocuments(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress);
     bool doFeedBack(IQWT_DeclareInfo* info, IProgressView* progress);
-    bool parseFeedBack(IQWT_DeclareInfo* info, const std::string& response, std::string& message, bool bySerial);
-    std::int32_t paymentResult(IQWT_DeclareInfo* info, int mode);
     std::int32_t invalidate(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest, IProgressView* progress);
     std::int32_t startAmend(IQWT_DeclareInfo* info, IProgressView* progress);
     std::int32_t revokeAmend(IQWT_DeclareInfo* info, IProgressView* progress);
