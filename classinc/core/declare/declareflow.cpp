@@ -308,19 +308,9 @@ std::int32_t TQWT_FLSD_DeclareManager::invalidate(IQWT_DeclareInfo* info, IQWT_D
                                                  IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "DoInvalidDeclare");
     FlowFinish finish{progress};
-    progress->Start("正在作废申报记录，请稍候...", 100, kDeclareFlowCaption);
-    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
-    std::string text = DeclareInvalidRequest(FLSDDeclareFamily(), copy.get());
-    progress->SetPosition(60 - DeclareRandomStep());
-    progress->ProcessMessages();
-    bool unlock = true;
-    std::string response;
-    if (!SendDeclareRequest("ND005", unlock, response, text, error_.get())) return -1;
-    const DeclareAnswerResult read = ReadInvalidAnswer(FLSDDeclareFamily(), copy.get(), response, CurrentAnswerAgent());
-    if (!read.logLine.empty()) LogError(read.logLine);
+    ComPtr<IQWT_DeclareInfo> copy;
     // The answer's message is the agent's, whatever the servers decided.
-    error_->SetError(1, read.ok ? read.summary : read.message);
-    if (!read.ok) return -1;
+    if (!steps().Invalidation(info, progress, copy)) return -1;
     ComPtr<IErrorInfo> message = CreateErrorInfo();
     message->Assign(error_.get());
     // Only the month's current declaration is stored; an earlier one changes in memory alone.

@@ -130,22 +130,8 @@ bool TFLSDReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::s
 }
 
 bool TFLSDReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& queryFile) {
-    TraceScope trace("TReportFileGenerator.GenerateQueryFile");
-    std::string path;
-    try {
-        if (!info) throw std::invalid_argument("申报对象错误！");
-        info_ = ComPtr<IQWT_DeclareInfo>(info);
-        if (!writeReturn(path)) {
-            TaxmlClearTemp(path);
-            return false;
-        }
-        TaxmlBackup(path, info, "TReportFileGenerator.BackupMainDocument");
-    } catch (const std::exception& e) {
-        caught("GenerateQueryFile", e);
-        TaxmlClearTemp(path);
-        return false;
-    }
-    return TaxmlQueryFile(path, info, queryFile, error_.get());
+    info_ = ComPtr<IQWT_DeclareInfo>(info);
+    return TaxmlQueryFileOf(info, [this](std::string& path) { return writeReturn(path); }, queryFile, error_.get());
 }
 
 // ---- the return ---------------------------------------------------------------------------------
@@ -156,11 +142,7 @@ bool TFLSDReportFileGenerator::DoGenerateFLSD() {
         std::string path;
         if (!writeReturn(path)) return false;
         files_.push_back(path);
-        TaxmlBackup(path, info_.get(), "TReportFileGenerator.BackupMainDocument");
-        // The query copy serves later look-ups: its failure does not stop the return.
-        std::string message;
-        if (EncryptToQueryFile(info_.get(), path, message, 0) != 0)
-            LogError("[TReportFileGenerator.DoGenerateFLSD]" + message);
+        TaxmlKeepReturn(path, info_.get(), "TReportFileGenerator.DoGenerateFLSD");
         return true;
     } catch (const Refused& e) {
         return fail(1, e.what());

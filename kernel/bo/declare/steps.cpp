@@ -99,6 +99,21 @@ bool DeclareSteps::Feedback(IQWT_DeclareInfo* info, std::string& message) {
     return true;
 }
 
+bool DeclareSteps::Invalidation(IQWT_DeclareInfo* info, IProgressView* progress, ComPtr<IQWT_DeclareInfo>& copy) {
+    progress->Start("正在作废申报记录，请稍候...", 100, kDeclareFlowCaption);
+    copy = copy_(info);
+    std::string text = DeclareInvalidRequest(family_, copy.get());
+    progress->SetPosition(60 - DeclareRandomStep());
+    progress->ProcessMessages();
+    bool unlock = true;
+    std::string response;
+    if (!SendDeclareRequest("ND005", unlock, response, text, error_)) return false;
+    const DeclareAnswerResult read = ReadInvalidAnswer(family_, copy.get(), response, CurrentAnswerAgent());
+    if (!read.logLine.empty()) LogError(read.logLine);
+    error_->SetError(1, read.ok ? read.summary : read.message);
+    return read.ok;
+}
+
 std::int32_t DeclareSteps::Payment(IQWT_DeclareInfo* info, int mode, IDBMechanism* db, std::int64_t agent) {
     TraceScope trace(std::string(family_.managerName) + ".DoGetTaxPaymentResult");
     error_->Reset();

@@ -35,6 +35,10 @@ public:
     // serial), works it into the record and saves it (a new state that cannot be saved fails);
     // an accepted amendment then asks its payment state (mode 1), whose outcome is the message.
     bool Feedback(IQWT_DeclareInfo* info, std::string& message);
+    // Asks the servers to invalidate the record and reads their answer into copy (a new working
+    // copy). The agent's message (also of a refusal by the servers) is in the error information
+    // as code 1; false when the request failed or the answer was refused.
+    bool Invalidation(IQWT_DeclareInfo* info, IProgressView* progress, ComPtr<IQWT_DeclareInfo>& copy);
     // Asks the payment state and saves it with (mode 2) the payment table's code, together or
     // not at all: 0, or -1 with the reason.
     std::int32_t Payment(IQWT_DeclareInfo* info, int mode, IDBMechanism* db, std::int64_t agent);

@@ -252,6 +252,33 @@ void TaxmlBackup(const std::string& returnPath, IQWT_DeclareInfo* info, const ch
     }
 }
 
+void TaxmlKeepReturn(const std::string& returnPath, IQWT_DeclareInfo* info, const char* tag) {
+    TaxmlBackup(returnPath, info, "TReportFileGenerator.BackupMainDocument");
+    std::string message;
+    if (EncryptToQueryFile(info, returnPath, message, 0) != 0) LogError(std::string("[") + tag + "]" + message);
+}
+
+bool TaxmlQueryFileOf(IQWT_DeclareInfo* info, const std::function<bool(std::string&)>& write, std::string& queryFile,
+                      IErrorInfo* error) {
+    TraceScope trace("TReportFileGenerator.GenerateQueryFile");
+    std::string path;
+    try {
+        if (!info) throw std::invalid_argument("申报对象错误！");
+        if (!write(path)) {
+            TaxmlClearTemp(path);
+            return false;
+        }
+        TaxmlBackup(path, info, "TReportFileGenerator.BackupMainDocument");
+    } catch (const std::exception& e) {
+        const std::string text = std::string("[TReportFileGenerator.GenerateQueryFile]") + e.what();
+        LogError(text);
+        error->SetError(1000001, text);
+        TaxmlClearTemp(path);
+        return false;
+    }
+    return TaxmlQueryFile(path, info, queryFile, error);
+}
+
 bool TaxmlQueryFile(const std::string& returnPath, IQWT_DeclareInfo* info, std::string& queryFile, IErrorInfo* error) {
     bool result = false;
     std::string zipPath;

@@ -6,6 +6,7 @@
 // query file. A family's generator supplies its documents' elements and rows; everything about
 // writing them is here.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,15 @@ void TaxmlBackup(const std::string& returnPath, IQWT_DeclareInfo* info, const ch
 // made. False with code and text in error. The plain return and its zip are removed afterwards,
 // whatever the outcome, and the temporary folder cleared.
 bool TaxmlQueryFile(const std::string& returnPath, IQWT_DeclareInfo* info, std::string& queryFile, IErrorInfo* error);
+
+// A return written for sending: its log copy and the record's query copy, which serves later
+// look-ups only (its failure is logged under tag).
+void TaxmlKeepReturn(const std::string& returnPath, IQWT_DeclareInfo* info, const char* tag);
+// The query file of a return that write makes (false: refused, the reason in error already):
+// written, backed up, zipped and encrypted as TaxmlQueryFile does; an exception is logged and
+// kept in error as code 1000001 with "[TReportFileGenerator.GenerateQueryFile]".
+bool TaxmlQueryFileOf(IQWT_DeclareInfo* info, const std::function<bool(std::string&)>& write, std::string& queryFile,
+                      IErrorInfo* error);
 
 // Removes the plain return (when given) and clears the temporary folder; failures are logged.
 void TaxmlClearTemp(const std::string& returnPath);

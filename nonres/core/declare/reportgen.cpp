@@ -164,22 +164,8 @@ bool TFJMReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::st
 }
 
 bool TFJMReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& queryFile) {
-    TraceScope trace("TReportFileGenerator.GenerateQueryFile");
-    std::string path;
-    try {
-        if (!info) throw std::invalid_argument("申报对象错误！");
-        info_ = ComPtr<IQWT_DeclareInfo>(info);
-        if (!writeReturn(path)) {
-            TaxmlClearTemp(path);
-            return false;
-        }
-        TaxmlBackup(path, info, "TReportFileGenerator.BackupMainDocument");
-    } catch (const std::exception& e) {
-        caught("GenerateQueryFile", e);
-        TaxmlClearTemp(path);
-        return false;
-    }
-    return TaxmlQueryFile(path, info, queryFile, error_.get());
+    info_ = ComPtr<IQWT_DeclareInfo>(info);
+    return TaxmlQueryFileOf(info, [this](std::string& path) { return writeReturn(path); }, queryFile, error_.get());
 }
 
 // ---- the return ---------------------------------------------------------------------------------
@@ -190,11 +176,7 @@ bool TFJMReportFileGenerator::DoGenerateFJM() {
         std::string path;
         if (!writeReturn(path)) return false;
         files_.push_back(path);
-        TaxmlBackup(path, info_.get(), "TReportFileGenerator.BackupMainDocument");
-        // The query copy is a convenience for later look-ups: its failure does not stop the return.
-        std::string message;
-        if (EncryptToQueryFile(info_.get(), path, message, 0) != 0)
-            LogError("[TReportFileGenerator.DoGenerateFJM]" + message);
+        TaxmlKeepReturn(path, info_.get(), "TReportFileGenerator.DoGenerateFJM");
         return true;
     } catch (const std::exception& e) {
         return caught("DoGenerateFJM", e);
