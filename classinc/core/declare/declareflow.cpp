@@ -53,7 +53,9 @@ std::string flowText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(st
 // Ends the progress view whatever way the workflow leaves.
 struct FlowFinish {
     IProgressView* view;
-    ~FlowFinish() { view->Finish(); }
+    ~FlowFinish() {
+        if (view) view->Finish();
+    }
 };
 
 ComPtr<IProgressView> flowView(IProgressView* given) {
@@ -351,12 +353,7 @@ std::int32_t TQWT_FLSD_DeclareManager::startAmend(IQWT_DeclareInfo* info, IProgr
     // Joins a transaction the caller holds; otherwise the backup and the new record are one.
     TransactionGuard transaction(db.get());
     if (progress) progress->Start("正在启动更正，请稍等", 100, kDeclareFlowCaption);
-    struct Finish {
-        IProgressView* view;
-        ~Finish() {
-            if (view) view->Finish();
-        }
-    } finish{progress};
+    FlowFinish finish{progress};
     const std::string sdyf = flowText(info, &IQWT_DeclareInfo::GetSDYF);
     if (!CopyAmendMonth(FLSDDeclareFamily(), db.get(), amendPairs(db.get()), true, info->GetKJYWRID(), sdyf, nullptr,
                         error_.get()))
@@ -406,12 +403,7 @@ std::int32_t TQWT_FLSD_DeclareManager::revokeAmend(IQWT_DeclareInfo* info, IProg
     ComPtr<IDBMechanism> db = flowDatabase();
     TransactionGuard transaction(db.get());
     if (progress) progress->Start("正在撤销更正，请稍等", 100, kDeclareFlowCaption);
-    struct Finish {
-        IProgressView* view;
-        ~Finish() {
-            if (view) view->Finish();
-        }
-    } finish{progress};
+    FlowFinish finish{progress};
     const std::string sdyf = flowText(info, &IQWT_DeclareInfo::GetSDYF);
     if (!CopyAmendMonth(FLSDDeclareFamily(), db.get(), amendPairs(db.get()), false, info->GetKJYWRID(), sdyf, nullptr,
                         error_.get()))
