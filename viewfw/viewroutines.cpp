@@ -17,6 +17,41 @@
 
 namespace qwt::viewfw {
 
+QColor DeclareStateColor(const std::string& state) {
+    if (state == "待申报") return QColor(153, 157, 166);
+    if (state.rfind("申报成功", 0) == 0) return QColor(49, 195, 124);
+    if (state == "申报失败") return QColor(252, 85, 65);
+    if (state == "申报处理中" || state == "作废处理中" || state == "更正处理中") return QColor(0, 187, 242);
+    return QColor(51, 51, 51);
+}
+
+QColor DeclareKindColor(const std::string& kind) {
+    if (kind == "更正申报") return QColor(0, 187, 242);
+    if (kind == "正常申报") return QColor(49, 195, 124);
+    return QColor(51, 51, 51);
+}
+
+std::string JoinCheckMessages(const std::string& json, const char* where) {
+    std::string text;
+    if (json.empty()) return text;
+    try {
+        const auto entries = nlohmann::json::parse(json);
+        if (!entries.is_array()) throw std::runtime_error("检查结果不是列表");
+        for (const auto& entry : entries) {
+            if (!entry.is_object()) throw std::runtime_error("检查结果的条目不是对象");
+            const auto type = entry.find("Type");
+            if (type != entry.end() && type->is_string() && type->get<std::string>() == "Hint") continue;
+            const auto message = entry.find("ErrorMsg");
+            const std::string line = message != entry.end() && message->is_string() ? message->get<std::string>() : "";
+            text += text.empty() ? line : "\r\n" + line;
+        }
+    } catch (const std::exception& e) {
+        // Asked for while painting: a box per cell would flood the user; the cell keeps what was joined.
+        LogError(std::string(where) + e.what());
+    }
+    return text;
+}
+
 std::string GetFillStateText(int state) {
     switch (state) {
         case 1: return "未填写";

@@ -2,6 +2,7 @@
 // Plain routines many views share: fill-state captions, the please-choose prompt, showing result
 // objects and JSON result lists, moving a grid's selection row by row, and the named buttons and
 // the title line of an embedded view.
+#include <QColor>
 #include <string>
 
 class QLayout;
@@ -16,6 +17,16 @@ class QWidget;
 namespace qwt::viewfw {
 
 std::string GetFillStateText(int state);
+// The colour of a declaration's state text: "待申报" grey, any text beginning with "申报成功"
+// green, "申报失败" red, the three texts of work in progress ("申报处理中", "作废处理中",
+// "更正处理中") blue, anything else dark grey.
+QColor DeclareStateColor(const std::string& state);
+// The colour of a declaration's kind: "更正申报" blue, "正常申报" green, anything else dark grey.
+QColor DeclareKindColor(const std::string& kind);
+// A record's check results (a JSON array of objects "PropName", "ErrorMsg", "Type") as their error
+// messages, one a line (CR LF), "Hint" entries left out. A broken text is logged under `where` and
+// what was joined before the break is kept.
+std::string JoinCheckMessages(const std::string& json, const char* where);
 std::string MakeSelectPromptText(const std::string& text);
 // Code 2 with a message: the message names a text file, shown in the text-file viewer and then
 // deleted. Otherwise a non-empty message goes to an information box.

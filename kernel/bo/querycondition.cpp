@@ -1,5 +1,7 @@
 #include "kernel/bo/querycondition.h"
 
+#include "kernel/rtl/text.h"
+
 namespace qwt {
 
 void TQueryCondition::InitDefaults() {
@@ -31,6 +33,32 @@ void NewQueryConditionImpl(IQueryCondition** out) {
     if (!out) return;
     ComPtr<IQueryCondition> condition = makeCom<TQueryCondition>();
     *out = condition.detach();
+}
+
+namespace {
+
+bool contains(const std::string& haystack, const std::string& needle) {
+    return needle.empty() || haystack.find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+bool PayeeMatchesCondition(IQueryCondition* condition, INsrItem* payee, bool typeIgnoringCase) {
+    if (!condition) return true;
+    std::string gh, xm, zzlx, zzhm;
+    condition->GetGH(gh);
+    condition->GetXM(xm);
+    condition->GetZZLX(zzlx);
+    condition->GetZZHM(zzhm);
+    if (gh.empty() && xm.empty() && zzlx.empty() && zzhm.empty()) return true;
+    if (!payee) return false;
+    std::string pgh, pxm, pzzlx, pzzhm;
+    payee->GetGH(pgh);
+    payee->GetXM(pxm);
+    payee->GetZZLX(pzzlx);
+    payee->GetZZHM(pzzhm);
+    const bool typeOk = zzlx.empty() || (typeIgnoringCase ? sameText(zzlx, pzzlx) : zzlx == pzzlx);
+    return contains(pgh, gh) && contains(pxm, xm) && typeOk && contains(pzzhm, zzhm);
 }
 
 }  // namespace qwt

@@ -13,6 +13,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/payees.h"
 
 namespace qwt {
 
@@ -118,5 +119,10 @@ private:
 // Body of the export "NewQueryCondition": a new condition with its defaults, its one reference
 // handed to the caller.
 void NewQueryConditionImpl(IQueryCondition** out);
+
+// The payee filters of a schedule's condition: staff number, name and document number as
+// case-sensitive substrings, the document type equal (ignoring case when typeIgnoringCase). Without
+// a payee only empty filters pass; without a condition everything does.
+bool PayeeMatchesCondition(IQueryCondition* condition, INsrItem* payee, bool typeIgnoringCase = false);
 
 }  // namespace qwt

@@ -1,8 +1,11 @@
 #include "kernel/info/dbschema.h"
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
+#include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/rtl/text.h"
@@ -100,6 +103,19 @@ bool EnsureComponentSchema(IDBMechanism* db, const SchemaPlan& plan) {
 std::vector<std::string> CompanyTables(IDBMechanism* db) {
     if (!db || !db->TableExists("COMPANY_TABLES")) return {};
     return column(db, "SELECT TABLENAME FROM COMPANY_TABLES ORDER BY TABLENAME", {});
+}
+
+ComPtr<IDBMechanism> DatabaseWithSchema(const std::string& component, const std::string& probeTable,
+                                        const std::function<SchemaPlan()>& plan) {
+    static std::mutex mutex;
+    static std::map<std::string, IDBMechanism*> ready;  // the connection each component was made on last
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
+    if (!db) throw std::runtime_error("数据库连接不可用。");
+    std::lock_guard<std::mutex> lock(mutex);
+    if (ready[component] == db.get() && db->TableExists(probeTable)) return db;
+    EnsureComponentSchema(db.get(), plan());
+    ready[component] = db.get();
+    return db;
 }
 
 }  // namespace qwt

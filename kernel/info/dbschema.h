@@ -51,6 +51,13 @@ void RecordSchemaVersion(IDBMechanism* db, const std::string& component, std::in
 // statement fails. A database of a later version is left as it is.
 bool EnsureComponentSchema(IDBMechanism* db, const SchemaPlan& plan);
 
+// The global database with the component's tables in place: the upgrade is run the first time a
+// connection is met (and again when probeTable has gone), under one lock for every component.
+// plan is called only then. Raises std::runtime_error when there is no connection or a statement
+// fails.
+ComPtr<IDBMechanism> DatabaseWithSchema(const std::string& component, const std::string& probeTable,
+                                        const std::function<SchemaPlan()>& plan);
+
 // Every table registered as keyed by a company, in name order.
 std::vector<std::string> CompanyTables(IDBMechanism* db);
 

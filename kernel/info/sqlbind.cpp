@@ -43,6 +43,18 @@ bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues&
     return false;
 }
 
+std::string FieldText(IDBRecord* record, int index) {
+    ComPtr<IDBValue> value;
+    std::string text;
+    if (record && record->GetValueByIndex(index, value) && value) value->AsText(text);
+    return text;
+}
+
+std::int32_t FieldInteger(IDBRecord* record, int index) {
+    ComPtr<IDBValue> value;
+    return record && record->GetValueByIndex(index, value) && value ? value->AsInteger() : 0;
+}
+
 std::string LikeContainsPattern(const std::string& text) {
     std::string out = "%";
     for (char c : text) {

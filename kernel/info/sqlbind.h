@@ -27,6 +27,11 @@ bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& value
 // missing command named). A failed statement changes nothing.
 bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error);
 
+// A field of the current row by its place in the statement: as text (empty for none), or as an
+// integer (0 for none).
+std::string FieldText(IDBRecord* record, int index);
+std::int32_t FieldInteger(IDBRecord* record, int index);
+
 // "%text%" for "LIKE ? ESCAPE '\\'": the text's own "%", "_" and "\\" taken literally.
 std::string LikeContainsPattern(const std::string& text);
 

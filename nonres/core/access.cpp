@@ -7,6 +7,7 @@
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
 #include "nonres/core/units.h"
 
@@ -101,6 +102,39 @@ std::string FJMIncomeMonth() { return periodMonth(&ISystemBusinessInfo::GetSDYF)
 std::string FJMWithholdingMonth() { return periodMonth(&ISystemBusinessInfo::GetKJYF); }
 
 void GetRowIdFieldName(const std::string& tableName, std::string& out) { out = GetRowIdField(tableName); }
+
+namespace {
+
+// Keeps the manager's reason for a failed load, or the message when it gave none.
+template <class Manager>
+void keepLoadFailure(Manager* manager, IErrorInfo* error, const char* message) {
+    ComPtr<IErrorInfo> reason;
+    manager->GetErrorInfo(reason);
+    if (reason && reason->GetErrorCode() != 0) error->Assign(reason.get());
+    else error->SetError(1, message);
+}
+
+}  // namespace
+
+ComPtr<IQWT_FJM_JMXXManager> LoadedFJMReliefSchedule(const std::string& sdyf, IErrorInfo* error) {
+    ComPtr<IBusinessObject> found;
+    GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
+    ComPtr<IQWT_FJM_JMXXManager> manager = queryAs<IQWT_FJM_JMXXManager>(found.get());
+    if (!manager) throw ServiceError("创建减免事项附表管理接口失败！");
+    if (manager->Init(sdyf, "") == 0) return manager;
+    keepLoadFailure(manager.get(), error, "减免事项附表加载失败。");
+    return {};
+}
+
+ComPtr<IGQZRFB_Manager> LoadedFJMEquitySchedule(IErrorInfo* error) {
+    ComPtr<IBusinessObject> found;
+    GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, found);
+    ComPtr<IGQZRFB_Manager> manager = queryAs<IGQZRFB_Manager>(found.get());
+    if (!manager) throw ServiceError("创建股权转让附表管理接口失败！");
+    if (manager->Init(0, nullptr)) return manager;
+    keepLoadFailure(manager.get(), error, "股权转让附表加载失败。");
+    return {};
+}
 
 ComPtr<IQWT_ScheduleManager> GetFJMDonationScheduleManager() {
     return getSingleton<IQWT_ScheduleManager>("创建附表管理接口失败！", donationSlot);

@@ -10,6 +10,7 @@
 #include "kernel/intf/schedule.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/nonressched.h"
 
 namespace qwt::nonres {
 
@@ -48,6 +49,11 @@ void GetFJMTaxItemManagerByIID(const Guid& iid, ComPtr<IBusinessObject>& out);
 void GetFJMScheduleManagerByIID(const Guid& iid, ComPtr<IBusinessObject>& out);
 inline constexpr Guid FJMJMXXManagerIID = Guid::parse("{AB13F46D-58A5-46F5-877C-AC30164CC0C3}");
 inline constexpr Guid FJMGQZRFBManagerIID = Guid::parse("{F8B20374-0CC2-450D-8B65-AC6D7A8DC306}");
+// The month's exemption and treaty schedule and the equity-transfer schedule, loaded as the
+// return and the forms read them; none with the manager's reason (or a message of its own) in
+// error. Both raise ServiceError when the manager cannot be had.
+ComPtr<IQWT_FJM_JMXXManager> LoadedFJMReliefSchedule(const std::string& sdyf, IErrorInfo* error);
+ComPtr<IGQZRFB_Manager> LoadedFJMEquitySchedule(IErrorInfo* error);
 
 // The host's schedule manager (the month's donation schedule); raises ServiceError when it
 // cannot be had.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
@@ -12,6 +13,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
 #include "pay/bizviews/bizservices.h"
 #include "pay/widgets/paygrid.h"
 #include "pay/widgets/paytexts.h"
@@ -110,9 +112,9 @@ TfrmJKJLCXView::TfrmJKJLCXView(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
         else if (p == "SKSSQQ") cell = text(r.get(), &ISCJYPayRecord::GetSKSSQQ);
         else if (p == "SKSSQZ") cell = text(r.get(), &ISCJYPayRecord::GetSKSSQZ);
         else if (p == "BBLB") cell = ReportTypeText(r->GetBBLB());
-        else if (p == "ZSJE") cell = widgets::AmountText(r->GetZSJE());
-        else if (p == "ZFJE") cell = widgets::AmountText(r->GetZFJE());
-        else if (p == "ZNJ") cell = widgets::AmountText(r->GetZNJ());
+        else if (p == "ZSJE") cell = r->GetZSJE().toPlainString();
+        else if (p == "ZFJE") cell = r->GetZFJE().toPlainString();
+        else if (p == "ZNJ") cell = r->GetZNJ().toPlainString();
         else if (p == "JKRQ") cell = text(r.get(), &ISCJYPayRecord::GetJKRQ);
     });
     // Amounts order by value, not as texts.
@@ -187,27 +189,38 @@ void TfrmJKJLCXView::btnExportClick() {
 }
 
 void TfrmJKJLCXView::btnWSZMKJClick() {
+    TraceScope trace("TfrmJKJLCXView.btnWSZMKJClick");
     try {
+        auto ui = GetUIService();
         ComPtr<ISCJYPayRecords> chosen;
         manager_->CreateRecordItems(chosen);
         for (grid::RowObject row : grid_->GetCheckedList())
             if (auto r = queryAs<ISCJYPayRecord>(row)) chosen->Add(r.get());
         if (chosen->GetCount() == 0) {
-            GetUIService()->ShowInfo("请选择需要开具完税证明的缴款记录。", 0);
+            ui->ShowInfo("请先勾选需要开具完税证明的记录。", 0);
             return;
         }
-        if (manager_->RequestWSZM(chosen.get(), widgets::NewProgressView().get()) != 0) {
-            ShowResultWindow(ManagerMessage(manager_.get()));
-            return;
-        }
+        if (!ui->Confirm("确认需要对选中的记录开具完税证明吗？", 0)) return;
+        const std::int32_t requested = manager_->RequestWSZM(chosen.get(), widgets::NewProgressView().get());
+        ui->ShowResultText(ManagerMessage(manager_.get()), "保存;确定", "完税证明开具结果");
+        if (requested != 0) return;
         std::string folder;
-        if (!GetUIService()->SelectDirectory(folder, "选择完税证明保存的文件夹")) return;
+        if (!ui->SelectDirectory(folder, "选择导出完税证明的文件夹")) return;
+        if (!std::filesystem::is_directory(folder)) {
+            ui->ShowInfo("选择的文件夹目录不存在！", 0);
+            return;
+        }
+        // The day's certificates go into a folder of their own, made when missing.
+        const std::string day = formatDateTime("yyyymmdd", today());
+        folder = (std::filesystem::path(folder) / ("经营所得个人所得税完税证明_" + day)).string();
         ComPtr<IExportInfo> info;
         NewExportInfo(info);
         if (!info) throw std::runtime_error("创建导出信息失败！");
         info->SetFileName(folder);
-        manager_->SaveWSZM(info.get(), widgets::NewProgressView().get());
-        ShowResultWindow(ManagerMessage(manager_.get()));
+        if (manager_->SaveWSZM(info.get(), widgets::NewProgressView().get()) != 0)
+            ui->ShowInfo(ManagerMessage(manager_.get()), 0);
+        else
+            ui->ShowInfo("完税证明已保存到指定目录，请自行获取。", 0);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("完税证明开具", "TfrmJKJLCXView.btnWSZMKJClick", e);
     }

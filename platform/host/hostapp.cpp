@@ -54,6 +54,10 @@
 #include "platform/hostsvc/query/register.h"
 #define QWT_HOST_QUERY 1
 #endif
+#if __has_include("platform/hostsvc/scjypay/register.h") && defined(QWT_HAVE_HOSTSVC_SCJYPAY)
+#include "platform/hostsvc/scjypay/register.h"
+#define QWT_HOST_SCJYPAY 1
+#endif
 #if __has_include("platform/hostsvc/zxfjkc/register.h") && defined(QWT_HAVE_HOSTSVC_ZXFJKC)
 #include "platform/hostsvc/zxfjkc/register.h"
 #define QWT_HOST_ZXFJKC 1
@@ -203,6 +207,10 @@ bool HostApp::startServices(std::string& error) {
 #ifdef QWT_HOST_QUERY
     // What the query views ask of the tax servers.
     RegisterQueryManager(f.get());
+#endif
+#ifdef QWT_HOST_SCJYPAY
+    // What the business-income payment views ask of the tax servers.
+    RegisterScjyTaxPayManager(f.get());
 #endif
 #ifdef QWT_HOST_ZXFJKC
     // What the agent's special additional deduction data says to the views.

@@ -51,6 +51,21 @@ void TExcelColumnInfoItems::NewItem(ComPtr<IExcelColumnInfoItem>& out) { out = m
 
 ComPtr<IExcelColumnInfoItems> NewExcelColumnInfoItems() { return makeCom<TExcelColumnInfoItems>(); }
 
+ComPtr<IExcelColumnInfoItems> MappingColumnItems(const std::vector<TExcelColumnInfoRec>& mapping) {
+    auto items = NewExcelColumnInfoItems();
+    for (const auto& rec : mapping) {
+        if (rec.ExcelIndex < 0) continue;
+        auto item = makeCom<TExcelColumnInfoItem>();
+        item->SetZDM(rec.PropName);
+        item->SetXTSBX(rec.Caption);
+        item->SetCaption(rec.ExcelCaption);
+        item->SetColumnIndex(rec.ExcelIndex);
+        item->SetColumnState(TColumnState::csMatch);
+        items->Add(static_cast<IExcelColumnInfoItem*>(item.get()));
+    }
+    return items;
+}
+
 ComPtr<IExcelColumnInfoItem> FindColumnInfoItem(IExcelColumnInfoItems* items, const std::string& prop,
                                                 const std::string& value) {
     if (!items) return {};

@@ -4,10 +4,12 @@
 // caller reach them by name as well. No Qt.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
 #include "kernel/intf/excelcolumns.h"
+#include "kernel/intf/ykyj.h"
 
 namespace qwt {
 
@@ -75,6 +77,10 @@ public:
 };
 
 ComPtr<IExcelColumnInfoItems> NewExcelColumnInfoItems();
+// The mapping dialog's records as the managers that take a column list read them: per record
+// with a sheet column the property (ZDM), the system caption (XTSBX), the sheet's heading
+// (Caption) and the sheet column (ColumnIndex), matched.
+ComPtr<IExcelColumnInfoItems> MappingColumnItems(const std::vector<TExcelColumnInfoRec>& mapping);
 // The first item whose text property Prop ("Caption", "ZDM", ...) is Value; none when absent.
 ComPtr<IExcelColumnInfoItem> FindColumnInfoItem(IExcelColumnInfoItems* items, const std::string& prop,
                                                 const std::string& value);

@@ -80,20 +80,30 @@ TFrm_ImportConfig::TFrm_ImportConfig(QWidget* parent) : Tfrm_CustomedDlg(parent)
 TFrm_ImportConfig::~TFrm_ImportConfig() = default;
 
 void TFrm_ImportConfig::InitImportForm(const std::string& month) {
-    TraceScope trace("TFrm_ImportConfig.InitImportForm");
+    TImportConfigOptions options;
     try {
-        std::string name;
-        if (manager_) manager_->GetSDXMMC(name);
-        setWindowTitle(QString::fromStdString(name));
-        if (lblSysTitle) lblSysTitle->setText(QString::fromStdString(name));
-        lblTitle->setText(QString::fromStdString(name));
-        bool canCopy = false;
+        if (manager_) manager_->GetSDXMMC(options.caption);
         if (manager_)
             if (auto wage = ComPtr<IQWT_YKYJ_TaxItemManager>(manager_).as<IQWT_YKYJ_TaxItemManagerGZXJ>())
-                canCopy = wage->CanImportFromPreMonth(month);
-        RBtnLSYF->setEnabled(canCopy);
-        imgNoPreMonth->setVisible(!canCopy);
-        lblNoPreMonth->setVisible(!canCopy);
+                options.canCopy = wage->CanImportFromPreMonth(month);
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_ImportConfig.InitImportForm", e);
+    }
+    InitImportForm(month, options);
+}
+
+void TFrm_ImportConfig::InitImportForm(const std::string& month, const TImportConfigOptions& options) {
+    TraceScope trace("TFrm_ImportConfig.InitImportForm");
+    try {
+        const QString name = QString::fromStdString(options.caption);
+        setWindowTitle(name);
+        if (lblSysTitle) lblSysTitle->setText(name);
+        lblTitle->setText(name);
+        if (!options.copyCaption.empty()) RBtnLSYF->setText(QString::fromStdString(options.copyCaption));
+        RBtnLSYF->setEnabled(options.canCopy);
+        imgNoPreMonth->setVisible(!options.canCopy);
+        lblNoPreMonth->setVisible(!options.canCopy);
+        RBtn0GZ->setVisible(options.offerZero);
         ChooseMode(imTemplate);
         month_ = month;
     } catch (const std::exception& e) {
@@ -145,6 +155,22 @@ bool ShowPromtImp(std::string& month, int& mode, IQWT_YKYJ_TaxItemManager* manag
         auto dialog = std::make_unique<TFrm_ImportConfig>();
         dialog->SetManager(manager);
         dialog->InitImportForm(month);
+        if (dialog->ShowModal() != 1) return false;
+        month = dialog->Month();
+        mode = dialog->Mode();
+        return true;
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowPromtImp", e);
+        return false;
+    }
+}
+
+bool ShowPromtImp(std::string& month, int& mode, const TImportConfigOptions& options) {
+    TraceScope trace("ShowPromtImp");
+    mode = imNone;
+    try {
+        auto dialog = std::make_unique<TFrm_ImportConfig>();
+        dialog->InitImportForm(month, options);
         if (dialog->ShowModal() != 1) return false;
         month = dialog->Month();
         mode = dialog->Mode();

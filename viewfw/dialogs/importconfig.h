@@ -18,6 +18,16 @@ namespace qwt::viewfw {
 
 enum TImportMode : int { imNone = 0, imCopyPreMonth = 1, imTemplate = 2, imZeroWage = 3 };
 
+// What a family's item offers: the title, the copy option's caption (empty keeps the wage
+// family's), whether the previous month has data to copy, and whether zero-wage records may be
+// generated.
+struct TImportConfigOptions {
+    std::string caption;
+    std::string copyCaption;
+    bool canCopy = false;
+    bool offerZero = true;
+};
+
 class TFrm_ImportConfig : public Tfrm_CustomedDlg {
     Q_OBJECT
 public:
@@ -28,6 +38,7 @@ public:
     // that the previous month has data.
     void SetManager(IQWT_YKYJ_TaxItemManager* manager) { manager_ = manager; }
     void InitImportForm(const std::string& month);
+    void InitImportForm(const std::string& month, const TImportConfigOptions& options);
     // A click on one of the three options.
     void ChooseMode(int mode);
     void SetOkCaption(const QString& caption);
@@ -53,5 +64,6 @@ private:
 // Asks for the mode; true with Month (the month given) and Mode when the agent confirmed, false
 // and Mode 0 otherwise.
 bool ShowPromtImp(std::string& month, int& mode, IQWT_YKYJ_TaxItemManager* manager);
+bool ShowPromtImp(std::string& month, int& mode, const TImportConfigOptions& options);
 
 }  // namespace qwt::viewfw

@@ -6,6 +6,9 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/rtl/datetime.h"
 #include "kernel/intf/dictbase.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
@@ -21,6 +24,62 @@
 #include "viewfw/failurereport.h"
 
 namespace qwt::viewfw {
+
+TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
+    TDateTime time = now();
+    if (manager && record && record->GetSBLX() == 1) {
+        ComPtr<IQWT_DeclareInfo> normal;
+        manager->GetNormalDeclareByAmend(record, normal);
+        if (normal) time = normal->GetSBSJ();
+    }
+    return time;
+}
+
+void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
+    if (!list || !manager || !record) return;
+    auto ui = GetUIService();
+    auto tell = [&ui](IErrorInfo* error) {
+        std::string message;
+        if (error) error->GetErrorMsg(message);
+        if (ui) ui->ShowInfo(message, 0);
+    };
+    std::string month;
+    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
+    ComPtr<IProgressView> progress;
+    if (ui) ui->GetProgressView(progress);
+    ComPtr<IStringList> ids;
+    if (manager->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
+        ComPtr<IErrorInfo> error;
+        manager->GetErrorInfo(error);
+        tell(error.get());
+        return;
+    }
+    if (!ids || ids->GetCount() == 0) return;
+    std::string idText;
+    for (int i = 0; i < ids->GetCount(); ++i) {
+        std::string id;
+        ids->GetString(i, id);
+        idText += (i ? "," : "") + id;
+    }
+    auto notices = GetNoticeManager();
+    if (!notices) return;
+    std::string recordMonth;
+    record->GetSDYF(recordMonth);
+    if (notices->QueryPendingConfirmations(recordMonth, idText, progress.get(), InvitationTimeOf(manager, record),
+                                           list) != 0) {
+        ComPtr<IErrorInfo> error;
+        notices->GetErrorInfo(error);
+        tell(error.get());
+        return;
+    }
+    for (int i = list->GetCount() - 1; i >= 0; --i) {
+        ComPtr<IBusinessObject> entry;
+        list->GetItem(i, entry);
+        std::string state;
+        if (entry) entry->GetPropValueByName("QRZT", state);
+        if (state == "3") list->Delete(i);
+    }
+}
 
 namespace {
 constexpr GuardedServiceText kNoticeManagerText{"创建消息中心管理接口失败！", "[NoticeManager]"};

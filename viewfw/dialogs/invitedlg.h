@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/declareinfo.h"
 #include "kernel/intf/notice.h"
 #include "kernel/rtl/datetime.h"
 #include "viewfw/baseforms.h"
@@ -28,6 +29,16 @@ namespace qwt::viewfw {
 // The host's message centre; none (and "[NoticeManager]" with the reason in the error log)
 // when it cannot be had.
 ComPtr<INoticeManager> GetNoticeManager();
+
+// The time the confirmations of a declaration are judged against: now, or for an amendment the
+// declaration time of the normal declaration behind it.
+TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
+// Fills list with the month's payees still to confirm an invitation: the payees of the global
+// income month from the declaration manager, asked of the message centre for the record's month
+// at InvitationTimeOf; those who agreed ("QRZT" 3) are left out. A failure of the manager or the
+// centre is shown (its message) and leaves the list as it got. The caller decides first whether
+// the agent and the record need the question at all.
+void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
 
 // How the codes of an entry become the texts the grid shows.
 struct TInvitationCodeNames {

@@ -28,6 +28,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/dlgbutton.h"
+#include "viewfw/dialogs/recordedit.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/variants/nonresaccess.h"
@@ -383,7 +384,7 @@ void Tfrm_YKYJCalcTax::FormCreate() {
 
         pnlOperate->setFixedHeight((pnlSearchPanel->isVisibleTo(pnlOperate) ? pnlSearchPanel->height() : 0) + 48 +
                                    50);
-        hints_ = support::NewFollowHelpHints(this);
+        hints_ = viewfw::NewFollowHelpHints(this);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("打开税款计算", "[Tfrm_YKYJCalcTax.FormCreate]", e);
     }
@@ -894,14 +895,6 @@ void Tfrm_YKYJCalcTax::btnExportClick() {
     if (tracker) tracker->SetBusyState(5);
 }
 
-std::string ExportFileName(const std::string& chosen) {
-    std::string file = trim(chosen);
-    const std::string ext = std::filesystem::path(file).extension().string();
-    if (sameText(ext, ".xlsx")) return file;
-    // The workbook written is always of the current format; an old-format name takes its suffix.
-    if (sameText(ext, ".xls")) return file.substr(0, file.size() - ext.size()) + ".xlsx";
-    return file + ".xlsx";
-}
 
 // ---- search panel and pager ------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "viewfw/dialogs/pagedlist.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/ykyj.h"
@@ -174,7 +175,7 @@ private:
 
 // The export's file name: trimmed, with the workbook suffix ".xlsx" (an ".xls" suffix in any
 // letter case becomes ".xlsx"; ".xlsx" in any case stays).
-std::string ExportFileName(const std::string& chosen);
+using viewfw::paged::ExportFileName;
 
 Tfrm_YKYJCalcTax* LivingCalcTax();
 

@@ -25,6 +25,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/win/ini.h"
 #include "platform/win/winmsg.h"
+#include "viewfw/declarehead.h"
 #include "viewfw/descrypt.h"
 #include "viewfw/dialogs/feedbackwaitdlg.h"
 #include "viewfw/failurereport.h"
@@ -327,16 +328,7 @@ void Tfrm_YKYJReportDeclare::AfterDeclare() {
     }
 }
 
-bool Tfrm_YKYJReportDeclare::OfferPayment() {
-    auto config = GetGlobalSysConfig();
-    if (!config || config->GetPayType() != 1) return false;
-    if (RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetStatusText).find("待缴款") == std::string::npos) return false;
-    if (GetUIService()->Confirm("申报成功，是否立即办理缴税业务？", 0)) {
-        std::string params = "CloseOldForm=1;";  // the host may write its answer into it
-        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", params);
-    }
-    return true;
-}
+bool Tfrm_YKYJReportDeclare::OfferPayment() { return viewfw::OfferPaymentAfterDeclare(DeclareInfo.get()); }
 
 void Tfrm_YKYJReportDeclare::lblUpdateClick() {
     TraceScope trace("lblUpdateClick");
@@ -528,21 +520,6 @@ int Tfrm_YKYJReportDeclare::DoGenerateHallReport() {
     }
 }
 
-void Tfrm_YKYJReportDeclare::pnlStreamInfoClick() {
-    const auto lines = MemoLines();
-    if (lines.empty()) return;
-    std::string target;
-    if (!GetUIService()->SaveFileDialog(target, "导出", ".txt", "文本文件(*.txt)|*.txt")) return;
-    std::string body;
-    for (const auto& line : lines) body += line + "\r\n";
-    const bool saved = SavePrivateFile(target, body);
-    const int lastError = errno;
-    if (saved && fs::exists(target)) {
-        support::OpenContainingFolder(target);
-        info("文件保存成功。");
-    } else {
-        info(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()));
-    }
-}
+void Tfrm_YKYJReportDeclare::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoInfo); }
 
 }  // namespace qwt::wagetax::views

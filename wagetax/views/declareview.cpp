@@ -34,11 +34,13 @@
 #include "kernel/win/sync.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
+#include "viewfw/declarehead.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewopeners.h"
 
@@ -83,30 +85,15 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString amountText(Currency value) { return q(FormatCurrency("0.00", value)); }
 
-void setLabelColor(QLabel* label, const QColor& color) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
+using viewfw::SetLabelColor;
 
 using declare_support::ErrorText;
 using declare_support::HostProgress;
 using declare_support::PropText;
 using declare_support::RecordText;
 
-// The status and type colours; the library's shared accessors take their place once they are in.
-QColor declareStatusColor(const std::string& status) {
-    if (status == "待申报") return QColor(153, 157, 166);
-    if (status.rfind("申报成功", 0) == 0) return QColor(49, 195, 124);
-    if (status == "申报失败") return QColor(252, 85, 65);
-    if (status == "申报处理中" || status == "作废处理中" || status == "更正处理中") return QColor(0, 187, 242);
-    return QColor(51, 51, 51);
-}
-QColor declareTypeColor(const std::string& type) {
-    if (type == "更正申报") return QColor(0, 187, 242);
-    if (type == "正常申报") return QColor(49, 195, 124);
-    return QColor(51, 51, 51);
-}
+QColor declareStatusColor(const std::string& status) { return viewfw::DeclareStateColor(status); }
+QColor declareTypeColor(const std::string& type) { return viewfw::DeclareKindColor(type); }
 
 QPointer<Tfrm_YKYJReportDeclare> g_livingDeclare;  // the view that is open, none when none
 
@@ -184,70 +171,15 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
 
 // The head: the month and title, the return type and its state with the update link.
 void Tfrm_YKYJReportDeclare::BuildHead() {
-    pnlHead = new QWidget(pnlMain);
-    pnlHead->setFixedHeight(94);
-    auto* head = new QVBoxLayout(pnlHead);
-    head->setContentsMargins(0, 0, 0, 0);
-    auto* unit = new QWidget(pnlHead);
-    unit->setFixedHeight(48);
-    auto* unitRow = new QHBoxLayout(unit);
-    auto* bar = new QLabel(unit);
-    bar->setFixedSize(4, 16);
-    bar->setStyleSheet("background: rgb(66,133,244);");
-    lbl_NY = new QLabel(unit);
-    lblBBInfo = new QLabel("申报表报送", unit);
-    QFont bold = lbl_NY->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    lbl_NY->setFont(bold);
-    lblBBInfo->setFont(bold);
-    unitRow->addWidget(bar);
-    unitRow->addWidget(lbl_NY);
-    unitRow->addWidget(lblBBInfo);
-    unitRow->addStretch();
-    head->addWidget(unit);
-
-    auto* operater = new QWidget(pnlHead);
-    operater->setFixedHeight(46);
-    auto* opRow = new QHBoxLayout(operater);
-    opRow->setContentsMargins(0, 0, 0, 0);
-    auto* status1 = new QWidget(operater);
-    status1->setFixedWidth(96);
-    auto* s1 = new QVBoxLayout(status1);
-    // Two text lines in the 46-pixel row: no frame margins, or the second line is cut.
-    s1->setContentsMargins(0, 2, 0, 2);
-    s1->setSpacing(2);
-    s1->addWidget(new QLabel("申报类型", status1));
-    lblSBLX = new QLabel(status1);
-    s1->addWidget(lblSBLX);
-    opRow->addWidget(status1);
-    pnlStatus2 = new QWidget(operater);
-    auto* s2 = new QVBoxLayout(pnlStatus2);
-    s2->setContentsMargins(0, 2, 0, 2);
-    s2->setSpacing(2);
-    s2->addWidget(new QLabel("申报状态", pnlStatus2));
-    auto* statusRow = new QHBoxLayout();
-    lblStatus = new QLabel(pnlStatus2);
-    lblUpdate = new QLabel("(更新)", pnlStatus2);
-    QFont link = lblUpdate->font();
-    link.setUnderline(true);
-    lblUpdate->setFont(link);
-    setLabelColor(lblUpdate, QColor(66, 133, 244));
-    lblUpdate->setCursor(Qt::PointingHandCursor);
-    lblUpdate->setVisible(false);
-    lblUpdate->installEventFilter(this);
-    statusRow->addWidget(lblStatus);
-    statusRow->addSpacing(4);
-    statusRow->addWidget(lblUpdate);
-    statusRow->addStretch();
-    s2->addLayout(statusRow);
-    pnlStatus2->setMinimumWidth(220);  // room for the longest status with its update link
-    opRow->addWidget(pnlStatus2);
-    opRow->addStretch();
-    pnlOperaterRight = new QWidget(operater);
-    pnlOperaterRight->setFixedWidth(501);
-    opRow->addWidget(pnlOperaterRight);
-    head->addWidget(operater);
+    const auto head = viewfw::BuildDeclareHead(pnlMain, 94, 501, this);
+    pnlHead = head.panel;
+    lbl_NY = head.lbl_NY;
+    lblBBInfo = head.lblBBInfo;
+    lblSBLX = head.lblSBLX;
+    lblStatus = head.lblStatus;
+    lblUpdate = head.lblUpdate;
+    pnlStatus2 = head.pnlStatus2;
+    pnlOperaterRight = head.pnlOperaterRight;
 }
 
 // The returns of the month in a tree above the result text and its export link.
@@ -300,22 +232,10 @@ void Tfrm_YKYJReportDeclare::BuildReportTree() {
     });
     splBottom->addWidget(VSTMain);
 
-    pnlBottom = new QWidget(splBottom);
-    auto* bottom = new QVBoxLayout(pnlBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    mmoInfo = new QPlainTextEdit(pnlBottom);
-    mmoInfo->setReadOnly(true);
-    mmoInfo->setStyleSheet("QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(244,246,249); }");
-    mmoInfo->installEventFilter(this);
-    bottom->addWidget(mmoInfo);
-    pnlStreamInfo = new QLabel("导出结果", pnlBottom);
-    QFont link = pnlStreamInfo->font();
-    link.setUnderline(true);
-    pnlStreamInfo->setFont(link);
-    setLabelColor(pnlStreamInfo, QColor(66, 133, 244));
-    pnlStreamInfo->setCursor(Qt::PointingHandCursor);
-    pnlStreamInfo->installEventFilter(this);
-    pnlStreamInfo->raise();
+    const auto memo = viewfw::BuildDeclareMemo(splBottom, this);
+    pnlBottom = memo.panel;
+    mmoInfo = memo.mmoInfo;
+    pnlStreamInfo = memo.pnlStreamInfo;
     splBottom->addWidget(pnlBottom);
     splBottom->setStretchFactor(0, 1);
 }
@@ -372,9 +292,7 @@ bool Tfrm_YKYJReportDeclare::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     if (watched == mmoInfo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
-        mmoInfo->setStyleSheet(e->type() == QEvent::Enter
-                                   ? "QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(66,133,244); }"
-                                   : "QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(244,246,249); }");
+        viewfw::SetDeclareMemoHover(mmoInfo, e->type() == QEvent::Enter);
     }
     return Tfrm_CustomedViewer::eventFilter(watched, e);
 }
@@ -414,9 +332,9 @@ void Tfrm_YKYJReportDeclare::ShowDeclareState() {
     const auto texts = DeclareStateTextsOf(DeclareInfo.get(), typeText_);
     typeText_ = texts.TypeText;
     lblSBLX->setText(q(texts.TypeText));
-    setLabelColor(lblSBLX, declareTypeColor(texts.TypeText));
+    SetLabelColor(lblSBLX, declareTypeColor(texts.TypeText));
     lblStatus->setText(q(texts.StatusText));
-    setLabelColor(lblStatus, declareStatusColor(texts.StatusText));
+    SetLabelColor(lblStatus, declareStatusColor(texts.StatusText));
     lblUpdate->setVisible(texts.ShowUpdateLink);
     UpdateCurrentModule();
 }
@@ -484,13 +402,7 @@ void Tfrm_YKYJReportDeclare::ActionButtonClick(kit::TQWTSpeedButton* button) {
 }
 
 TDateTime Tfrm_YKYJReportDeclare::InvitationTime() {
-    TDateTime time = now();
-    if (DeclareInfo && DeclareInfo->GetSBLX() == 1) {
-        ComPtr<IQWT_DeclareInfo> normal;
-        DeclareManager()->GetNormalDeclareByAmend(DeclareInfo.get(), normal);
-        if (normal) time = normal->GetSBSJ();
-    }
-    return time;
+    return viewfw::InvitationTimeOf(DeclareManager().get(), DeclareInfo.get());
 }
 
 void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
@@ -500,38 +412,7 @@ void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
         std::string flag;
         if (auto agent = GetGlobalKjywrInfo()) agent->GetSFQRPL(flag);
         if (flag == "1" || !DeclareInfo || DeclareInfo->GetSBBZ() == 2) return;
-        auto manager = DeclareManager();
-        std::string month;
-        GetGlobalSystemBusinessInfo()->GetSDYF(month);
-        ComPtr<IStringList> ids;
-        auto progress = HostProgress();
-        if (manager->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-            ComPtr<IErrorInfo> error;
-            manager->GetErrorInfo(error);
-            GetUIService()->ShowInfo(ErrorText(error.get()), 0);
-            return;
-        }
-        if (!ids || ids->GetCount() == 0) return;
-        std::string idText;
-        for (int i = 0; i < ids->GetCount(); ++i) {
-            std::string id;
-            ids->GetString(i, id);
-            idText += (i ? "," : "") + id;
-        }
-        auto notices = viewfw::GetNoticeManager();
-        if (!notices) return;
-        if (notices->QueryPendingConfirmations(RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSDYF), idText,
-                                               progress.get(), InvitationTime(), PendingInvitations.get()) != 0) {
-            ComPtr<IErrorInfo> error;
-            notices->GetErrorInfo(error);
-            GetUIService()->ShowInfo(ErrorText(error.get()), 0);
-            return;
-        }
-        for (int i = PendingInvitations->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IBusinessObject> entry;
-            PendingInvitations->GetItem(i, entry);
-            if (entry && PropText(entry.get(), "QRZT") == "3") PendingInvitations->Delete(i);
-        }
+        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), DeclareInfo.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询确认邀请", "[Tfrm_YKYJReportDeclare.LoadPendingInvitations]", e);
     }

@@ -100,9 +100,9 @@ void TFrm_YKYJView_ReportFill::ShowManagerResult(const std::string& title) {
 // ---- drop-downs ---------------------------------------------------------------------------------
 
 void TFrm_YKYJView_ReportFill::InitPopMenus() {
-    menus_.clear();
+    menus_.Clear();
     auto add = [this](kit::TPopControl* owner, const char* caption, const char* key, bool visible = true) {
-        menus_.push_back({{QString::fromUtf8(caption), QString::fromUtf8(key), visible, true}, owner});
+        menus_.Add(owner, caption, key, visible);
     };
     const bool summary = SummaryAllowed();
     if (summary) {
@@ -130,25 +130,12 @@ void TFrm_YKYJView_ReportFill::InitPopMenus() {
     RebuildPopControls();
 }
 
-void TFrm_YKYJView_ReportFill::RebuildPopControls() {
-    for (kit::TPopControl* pop : {pc_Add, pc_Import, pc_Export, pc_Advance}) pop->ClearItems();
-    for (const auto& entry : menus_)
-        if (entry.owner) entry.owner->AddItem(entry.rec);
-}
+void TFrm_YKYJView_ReportFill::RebuildPopControls() { menus_.Rebuild({pc_Add, pc_Import, pc_Export, pc_Advance}); }
 
-const FillMenuEntry* TFrm_YKYJView_ReportFill::MenuEntry(const std::string& key) const {
-    for (const auto& entry : menus_)
-        if (sameText(entry.rec.Name.toStdString(), key)) return &entry;
-    return nullptr;
-}
+const FillMenuEntry* TFrm_YKYJView_ReportFill::MenuEntry(const std::string& key) const { return menus_.Find(key); }
 
 void TFrm_YKYJView_ReportFill::SetMenuItemEnabled(const std::string& key, bool enabled) {
-    for (auto& entry : menus_)
-        if (sameText(entry.rec.Name.toStdString(), key)) {
-            entry.rec.Enabled = enabled;
-            RebuildPopControls();
-            return;
-        }
+    if (menus_.SetEnabled(key, enabled)) RebuildPopControls();
 }
 
 void TFrm_YKYJView_ReportFill::UpdateMenuState() {

@@ -1,9 +1,5 @@
 #include "wagetax/views/fill_editlink.h"
 
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QTimer>
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -13,6 +9,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/qwtedit.h"
+#include "viewfw/grid/nextcell.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/viewroutines.h"
 
@@ -20,66 +17,18 @@ namespace qwt::wagetax::views {
 
 namespace filledit {
 
-ComPtr<IColumnInfo> ColumnByCaption(IQWT_YKYJ_TaxItemManager* manager, const std::string& caption) {
-    ComPtr<IColumnInfos> infos;
-    if (manager) manager->GetColumnInfos(infos);
-    ComPtr<IColumnInfo> info;
-    if (!infos || caption.empty()) return info;
-    const int at = infos->IndexOfCaption(caption);
-    if (at >= 0) infos->GetColumn(at, info);
-    return info;
-}
-
-std::string HeaderCaption(grid::TVSTTree* tree, int column) {
-    if (!tree || !tree->model()) return {};
-    return tree->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
-}
-
-
-// Focuses and edits the first visible editable column from `from` on; false when a visible
-// column without a column information comes first, or none follows.
-bool EditFrom(grid::TVSTTree* tree, IQWT_YKYJ_TaxItemManager* manager, grid::TVSTNode* node, int from) {
-    const int count = tree->model()->columnCount();
-    for (int c = from; c < count; ++c) {
-        if (tree->isColumnHidden(c)) continue;
-        auto info = ColumnByCaption(manager, HeaderCaption(tree, c));
-        if (!info) {
-            if (from == 0 && c > 0) return false;
-            continue;
-        }
-        if (!info->GetEditable()) continue;
-        tree->SetFocusedNode(node, c);
-        tree->scrollTo(tree->Model()->IndexOf(node, c));
-        tree->EditNode(node, c);
-        return true;
-    }
-    return false;
+grid::ColumnLookup LookupOf(ComPtr<IQWT_YKYJ_TaxItemManager> manager) {
+    return [manager](const std::string& caption) {
+        ComPtr<IColumnInfos> infos;
+        if (manager) manager->GetColumnInfos(infos);
+        return grid::ColumnByCaption(infos.get(), caption);
+    };
 }
 
 }  // namespace filledit
 
 using namespace filledit;
-
-// Enter and Tab of the editor; they act after the key, once the link's own handling is over.
-class TPropertyEditLink_TaxBase::Keys : public QObject {
-public:
-    Keys(grid::TVSTTree* tree, ComPtr<IQWT_YKYJ_TaxItemManager> manager) : tree_(tree), manager_(std::move(manager)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab) return false;
-        QPointer<grid::TVSTTree> tree = tree_;
-        auto manager = manager_;
-        QTimer::singleShot(0, tree_, [tree, manager] {
-            if (tree) MoveToNextEditable(tree, manager.get());
-        });
-        return true;
-    }
-
-private:
-    grid::TVSTTree* tree_;
-    ComPtr<IQWT_YKYJ_TaxItemManager> manager_;
-};
+using grid::HeaderCaption;
 
 TPropertyEditLink_TaxBase::TPropertyEditLink_TaxBase(ComPtr<IQWT_YKYJ_TaxItemManager> manager,
                                                      DblClickHandler onDblClick, AfterEditFn afterEdit)
@@ -92,7 +41,7 @@ TPropertyEditLink_TaxBase::TPropertyEditLink_TaxBase(ComPtr<IQWT_YKYJ_TaxItemMan
     if (summary_ && !summary_->IsInitialized()) summary_->Init();
 }
 
-TPropertyEditLink_TaxBase::~TPropertyEditLink_TaxBase() { delete keys_; }
+TPropertyEditLink_TaxBase::~TPropertyEditLink_TaxBase() = default;
 
 std::string TPropertyEditLink_TaxBase::ColumnCaption() const { return HeaderCaption(tree_, Column()); }
 
@@ -100,7 +49,7 @@ bool TPropertyEditLink_TaxBase::PrepareEdit(kit::IEditLinkHost* host, kit::EditN
     tree_ = dynamic_cast<grid::TVSTTree*>(host);
     if (!tree_) return false;
     const std::string caption = HeaderCaption(tree_, column);
-    auto info = ColumnByCaption(manager_.get(), caption);
+    auto info = LookupOf(manager_)(caption);
     if (!info) return false;
     const auto* row = static_cast<const grid::TVSTNode*>(node);
     auto record = row && row->Data() ? queryAs<IQWT_YKYJ_TaxItem>(row->Data()) : ComPtr<IQWT_YKYJ_TaxItem>();
@@ -121,9 +70,7 @@ bool TPropertyEditLink_TaxBase::PrepareEdit(kit::IEditLinkHost* host, kit::EditN
     edit->setText(host->CellText(node, column));
     edit->setReadOnly(!info->GetEditable());
     editedProperty_ = prop;
-    delete keys_;
-    keys_ = new Keys(tree_, manager_);
-    edit->installEventFilter(keys_);  // after the link's own filter: runs first
+    grid::InstallNextCellKeys(edit, tree_, LookupOf(manager_));  // after the link's own filter: runs first
     return true;
 }
 
@@ -217,18 +164,7 @@ bool TPropertyEditLink_TaxBase::EndEdit() {
 }
 
 void TPropertyEditLink_TaxBase::MoveToNextEditable(grid::TVSTTree* tree, IQWT_YKYJ_TaxItemManager* manager) {
-    if (!tree || !tree->IsEditing()) return;
-    grid::TVSTNode* node = tree->FocusedNode();
-    const int column = tree->FocusedColumn();
-    if (!tree->EndEdit() || !node) return;
-    if (EditFrom(tree, manager, node, column + 1)) return;
-    const QModelIndex at = tree->Model()->IndexOf(node, 0);
-    grid::TVSTNode* next = at.isValid() ? tree->Model()->TopNode(at.row() + 1) : nullptr;
-    if (!next) return;
-    tree->SetSelected(node, false);
-    tree->SetSelected(next, true);
-    EditFrom(tree, manager, next, 0);
-    tree->SetSelected(next, true);
+    grid::MoveToNextEditable(tree, LookupOf(ComPtr<IQWT_YKYJ_TaxItemManager>(manager)));
 }
 
 }  // namespace qwt::wagetax::views

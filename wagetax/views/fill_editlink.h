@@ -36,7 +36,6 @@ public:
     static void MoveToNextEditable(grid::TVSTTree* tree, IQWT_YKYJ_TaxItemManager* manager);
 
 private:
-    class Keys;
     bool GoOn();
     std::string ColumnCaption() const;
 
@@ -46,7 +45,6 @@ private:
     AfterEditFn afterEdit_;
     std::string editedProperty_;
     grid::TVSTTree* tree_ = nullptr;  // the tree being edited; it outlives the edit
-    Keys* keys_ = nullptr;            // owned
 };
 
 }  // namespace qwt::wagetax::views

@@ -47,7 +47,7 @@ namespace fillview {
 using support::NewButton;
 using support::NewFactoryObject;
 using support::NewLabel;
-using support::NewSearchEdit;
+using viewfw::paged::NewPop;
 
 constexpr int kDefaultPageSize = 1000;
 
@@ -85,16 +85,6 @@ const ManagerRow kManagerRows[] = {
 };
 
 std::string MoneyText(Currency value) { return FormatCurrency("0.00", value); }
-
-kit::TPopControl* NewPop(QWidget* parent, const char* caption, int width, const char* name) {
-    auto* p = new kit::TPopControl(parent);
-    p->setObjectName(QString::fromUtf8(name));
-    p->SetText(QString::fromUtf8(caption));
-    p->SetItemHeight(28);
-    p->SetBorderColor(0xF28541);
-    p->setFixedSize(width, 30);
-    return p;
-}
 
 std::string EditText(const QLineEdit* e) { return trim(e->text().toStdString()); }
 
@@ -314,30 +304,14 @@ void TFrm_YKYJView_ReportFill::BuildUnitInfo(QVBoxLayout* operate) {
 
 // The search conditions, hidden until asked for.
 void TFrm_YKYJView_ReportFill::BuildSearchPanel(QVBoxLayout* operate) {
-    pnlSearchPanel = new QWidget(pnl_Operater);
-    pnlSearchPanel->setObjectName(QStringLiteral("pnlSearchPanel"));
-    pnlSearchPanel->setFixedHeight(80);
-    auto* search = new QHBoxLayout(pnlSearchPanel);
-    search->addWidget(NewLabel(pnlSearchPanel, "工号："));
-    edtEdtGH = NewSearchEdit(pnlSearchPanel, "edtEdtGH");
-    search->addWidget(edtEdtGH);
-    search->addWidget(NewLabel(pnlSearchPanel, "姓名："));
-    edtEdtXM = NewSearchEdit(pnlSearchPanel, "edtEdtXM");
-    search->addWidget(edtEdtXM);
-    search->addWidget(NewLabel(pnlSearchPanel, "证件号码："));
-    edtEdtZZHM = NewSearchEdit(pnlSearchPanel, "edtEdtZZHM");
-    search->addWidget(edtEdtZZHM);
-    search->addWidget(NewLabel(pnlSearchPanel, "是否残孤烈:"));
-    cbxSFJCLSGL_search = new kit::TQWTComboBox(pnlSearchPanel);
-    cbxSFJCLSGL_search->setObjectName(QStringLiteral("cbxSFJCLSGL_search"));
-    cbxSFJCLSGL_search->setFixedWidth(100);
-    search->addWidget(cbxSFJCLSGL_search);
-    btnSearch = NewButton(pnlSearchPanel, "查询", 64, "btnSearch");
-    search->addWidget(btnSearch);
-    btnClear = NewButton(pnlSearchPanel, "重置", 64, "btnClear");
-    search->addWidget(btnClear);
-    search->addStretch();
-    pnlSearchPanel->hide();
+    viewfw::paged::SearchRow search;
+    pnlSearchPanel = viewfw::paged::NewSearchPanel(pnl_Operater, search);
+    edtEdtGH = search.gh;
+    edtEdtXM = search.xm;
+    edtEdtZZHM = search.zzhm;
+    cbxSFJCLSGL_search = search.marks;
+    btnSearch = search.search;
+    btnClear = search.clear;
     operate->addWidget(pnlSearchPanel);
 }
 
@@ -693,17 +667,7 @@ void TFrm_YKYJView_ReportFill::CreateGridColumn(IColumnInfo* info) {
 }
 
 void TFrm_YKYJView_ReportFill::InitControlsValue() {
-    try {
-        cbxSFJCLSGL_search->clear();
-        // The prompt first, then the yes and no captions: the prompt filters nothing.
-        std::string captions;
-        if (auto dict = viewfw::GetSIFUCodeDict()) dict->GetAllSFMCText(captions);
-        for (const auto& line : split(replaceAll(captions, "\r", ""), "\n", true))
-            cbxSFJCLSGL_search->addItem(QString::fromStdString(line));
-        if (cbxSFJCLSGL_search->count() > 0) cbxSFJCLSGL_search->setCurrentIndex(0);
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("加载数据", "TFrm_YKYJView_ReportFill.InitControlsValue", e);
-    }
+    viewfw::paged::FillYesNoChoice(cbxSFJCLSGL_search, "TFrm_YKYJView_ReportFill.InitControlsValue");
 }
 
 // ---- loading and display ------------------------------------------------------------------------
@@ -717,14 +681,7 @@ void TFrm_YKYJView_ReportFill::BuildQueryCondition() {
     condition->SetXM(EditText(edtEdtXM));
     condition->SetZZHM(EditText(edtEdtZZHM));
     // Yes: a payee with one of the disabled, lone-elderly or martyr's-family marks; no: none.
-    std::uint8_t marks = TQueryCondition::AnyTriState;
-    const std::string chosen = trim(cbxSFJCLSGL_search->currentText().toStdString());
-    if (auto dict = viewfw::GetSIFUCodeDict()) {
-        std::string prompt;
-        dict->GetQXZMC(prompt);
-        const std::int8_t code = chosen == prompt ? -1 : dict->StrToSF(chosen);
-        if (code == 0 || code == 1) marks = static_cast<std::uint8_t>(code);
-    }
+    const std::uint8_t marks = viewfw::paged::YesNoFilterOf(cbxSFJCLSGL_search);
     condition->SetTriFilter1(marks);
 }
 
@@ -890,10 +847,7 @@ void TFrm_YKYJView_ReportFill::btnSearchClick() {
 }
 
 void TFrm_YKYJView_ReportFill::btnClearClick() {
-    edtEdtGH->clear();
-    edtEdtXM->clear();
-    edtEdtZZHM->clear();
-    if (cbxSFJCLSGL_search->count() > 0) cbxSFJCLSGL_search->setCurrentIndex(0);
+    viewfw::paged::ResetSearchRow({edtEdtGH, edtEdtXM, edtEdtZZHM, cbxSFJCLSGL_search, btnSearch, btnClear});
 }
 
 void TFrm_YKYJView_ReportFill::btnPagePreClick() {

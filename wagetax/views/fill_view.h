@@ -19,6 +19,7 @@
 #include "viewfw/baseforms.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/dialogs/importmapping.h"
+#include "viewfw/dialogs/pagedlist.h"
 #include "wagetax/views/fillopeners.h"
 
 class QVBoxLayout;
@@ -63,10 +64,7 @@ std::vector<ComPtr<IQWT_YKYJ_TaxItem>> FillDedupByKey(IQWT_YKYJ_TaxItems* rows);
 void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info);
 
 // One entry of the view's drop-downs and the drop-down it belongs to.
-struct FillMenuEntry {
-    kit::TPopRec rec;
-    kit::TPopControl* owner = nullptr;
-};
+using FillMenuEntry = viewfw::paged::PopEntry;
 
 class TFrm_YKYJView_ReportFill : public viewfw::Tfrm_CustomedViewer {
     Q_OBJECT
@@ -139,7 +137,7 @@ public:
     IPageInfo* Pager() const { return pager_.get(); }
     IQWT_YKYJ_TaxItems* AllRows() const { return allRows_.get(); }
     grid::TVSTGridViewer* Grid() const { return grid_.get(); }
-    const std::vector<FillMenuEntry>& MenuEntries() const { return menus_; }
+    const std::vector<FillMenuEntry>& MenuEntries() const { return menus_.Entries(); }
     const FillMenuEntry* MenuEntry(const std::string& key) const;
     bool IsWageManager() const;
     bool IsAccuLaborManager() const;
@@ -235,7 +233,7 @@ private:
     ComPtr<IColumnInfos> columnInfos_;
     ComPtr<IColumnSetItems> columnSet_;  // the sort entries the grid's columns point at
     std::unique_ptr<grid::TVSTGridViewer> grid_;
-    std::vector<FillMenuEntry> menus_;
+    viewfw::paged::PopEntries menus_;
     viewfw::TExcelColumnMapping mapping_;
     std::string importText_;
     viewfw::TfrmShowExcelContent* importView_ = nullptr;  // a child of this view

@@ -4,29 +4,15 @@
 // recompute the record while the agent types, the snapshot that tells whether anything changed,
 // the save / don't save / cancel question on closing and on stepping, the stepping through the
 // grid's records, and the display of a record's verification entries on the bound controls.
-#include <QScrollArea>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/ykyjrecords.h"
-#include "viewfw/baseforms.h"
-#include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/recordedit.h"
 #include "wagetax/views/fillopeners.h"
-
-class QGridLayout;
-class QLabel;
-class QVBoxLayout;
-
-namespace qwt::kit {
-class TQWTEdit;
-class TQWTComboBox;
-class TQXDKDJHintMgr;
-}  // namespace qwt::kit
 
 namespace qwt::wagetax::views {
 
@@ -36,26 +22,14 @@ enum TReportEditMode : std::int32_t { remView = -1, remAdd = 0, remModify = 1 };
 // A record of a declared month is only shown, whatever mode the caller asked for.
 std::int32_t EffectiveEditMode(std::int32_t mode);
 
-// Answers of the unsaved-change question.
-enum class TUnsavedAnswer { NotModified, Save, DontSave, Cancel };
+using viewfw::TEditBinding;
+using viewfw::TEditSection;
+using viewfw::TUnsavedAnswer;
 
 // How a store of the edited record ended.
 enum class TSaveOutcome { Failed, Updated, Inserted };
 
-struct TEditBinding {
-    std::string prop;   // upper-case property path, "BQZXKC.ZFGJJ" for a sub-object's field
-    QWidget* control;   // a child of the editor
-};
-
-// A titled group of fields laid out two to a row; its panel is a child of the given parent.
-struct TEditSection {
-    QWidget* panel = nullptr;
-    QGridLayout* grid = nullptr;
-    QLabel* title = nullptr;
-    int slot = 0;  // the next free field slot
-};
-
-class TReportEditBase : public viewfw::Tfrm_CustomedDlg {
+class TReportEditBase : public viewfw::TRecordEditBase {
     Q_OBJECT
 public:
     // logClass names the editor in traces and logged failures.
@@ -72,29 +46,19 @@ public:
     void Attach(const ComPtr<IQWT_YKYJ_TaxItem>& record, std::int32_t mode, EditorChangedFn onChanged,
                 EditorNavigateFn onNavigate);
 
-    void btnSaveClick();
-    void btnCancelClick() { close(); }
     void btnBtnPrevClick() { Navigate(false); }
     void btnBtnNextClick() { Navigate(true); }
 
-    // The control a property is bound to; none when the binding list has no such property.
-    QWidget* BoundControl(const std::string& prop) const;
-    const std::vector<TEditBinding>& Bindings() const { return bindings_; }
-    bool Saved() const { return saved_; }
     const std::string& CurrentCode() const { return sdxm_; }
     std::int32_t Mode() const { return mode_; }
 
     kit::TQWTSpeedButton* btnBtnPrev = nullptr;  // children of the form
     kit::TQWTSpeedButton* btnBtnNext = nullptr;
-    kit::TQWTSpeedButton* btnSave = nullptr;
-    kit::TQWTSpeedButton* btnCancel = nullptr;
-    QScrollArea* jspMain = nullptr;
-    QWidget* pnlContent = nullptr;  // the scrolled content
-    QVBoxLayout* contentLayout = nullptr;
 
 protected:
     // The save of the editor: the view copied to the record, checked, stored; true when stored.
-    bool DoSave();
+    bool DoSave() override;
+    void OnViewChanged(QWidget* sender) override;
     // The record's checks before a store; false when it must not be stored.
     virtual bool CheckData() = 0;
     // The store of the checked record and what follows it; true when stored.
@@ -116,28 +80,11 @@ protected:
     // A record this editor does not edit: only the way back stays open.
     void RefuseStep(bool forward, const char* message);
 
-    // Builders of the form's sections and fields; every control gets its object name.
-    TEditSection NewSection(QWidget* parent, const char* name, const char* title);
-    kit::TQWTEdit* AddMoney(TEditSection& s, const char* name, const char* caption, const char* tag,
-                            bool readOnly = false);
-    kit::TQWTEdit* AddText(TEditSection& s, const char* name, const char* caption, const char* tag);
-    kit::TQWTComboBox* AddCombo(TEditSection& s, const char* name, const char* caption, const char* tag);
-    // Any other widget in the next slot, named and with its caption (none for an empty caption).
-    void AddField(TEditSection& s, QWidget* field, const char* name, const char* caption);
     // The four social-insurance and housing-fund fields, and the five accumulated special
     // additional deductions, in the order both editors show them.
     void AddSpecialDeductionFields(TEditSection& s);
     void AddSpecialAdditionalFields(TEditSection& s);
-    // The caption label made with a field (none for fields made otherwise).
-    static QLabel* CaptionOf(QWidget* control);
-    static void ShowWithCaption(QWidget* control, bool shown);
 
-    void SetBindings(std::vector<TEditBinding> list) { bindings_ = std::move(list); }
-    // Sets or clears the change event of exactly the bound, visible and enabled edits and combos.
-    void SetViewChangeEvent(bool on);
-    // A bound control takes part in copies while it and its parent are not hidden.
-    static bool ShownWithParent(const QWidget* w);
-    void edtControlChange(QWidget* sender);
     // The edited record's text of a property, and its setter, through the editor's manager.
     virtual std::string RecordText(const std::string& prop) = 0;
     virtual void SetRecordText(const std::string& prop, const std::string& text) = 0;
@@ -150,21 +97,14 @@ protected:
     // The month of the declaration, the changed flag and the shown edits' and combos' texts on
     // the record.
     void CopyBindingsToRecord();
-    // A combo's please-choose item, which holds no value.
-    static bool ComboPrompt(const QString& text);
     // The record copied to the view again, without the change events firing meanwhile.
     void Refill();
-    // The text a bound control holds for the record.
-    static std::string ControlText(const QWidget* control);
 
-    void TakeSnapshot();
-    TUnsavedAnswer AskUnsaved();
     void Navigate(bool forward);
     // Navigation shown in modify and view mode, the save button disabled and every field locked in
     // view mode.
     void ApplyModeToButtons();
     void LockForViewing();
-    void ClearErrorHints();
     // Puts the record's verification entries on the bound controls; true when the entries were
     // all hints and every hint that asks for a confirmation was confirmed. Hints are only shown
     // when confirmHints is false.
@@ -194,40 +134,15 @@ protected:
     TSaveOutcome FinishSave(std::int32_t rc, const std::function<ComPtr<IErrorInfo>()>& errorInfo,
                             const std::function<ComPtr<IQWT_YKYJ_TaxItems>()>& records);
 
-    // The field hints of the form's help; the editor attaches them, closing frees them.
-    kit::TQXDKDJHintMgr* NewHintMgr();
     // The caption with the mode ("新增", "编辑" or "浏览") as the form's title.
     void ShowModeTitle(const std::string& caption);
-    void FormClose() override;
-
-    // The unsaved-change question before closing: true when the editor may close.
-    bool QueryClose();
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-    std::string LogTag(const char* routine) const { return "[" + logClass_ + "." + routine + "]"; }
-    std::string TraceName(const char* routine) const { return logClass_ + "." + routine; }
 
     ComPtr<IQWT_YKYJ_TaxItem> source_;  // the grid's record (none for a new one)
     ComPtr<IQWT_YKYJ_TaxItem> edit_;    // the copy being edited
     std::string sdxm_;                  // the income item's code of the edited record
-    kit::TQXDKDJHintMgr* hints_ = nullptr;  // owned by the form, freed on closing
     std::int32_t mode_ = remAdd;
     EditorChangedFn onChanged_;
     EditorNavigateFn onNavigate_;
-    bool saved_ = false;
-    int wheelCount_ = 0;
-    int wheelEvery_ = 8;  // every n-th wheel event scrolls
-
-private:
-    std::string logClass_;
-    std::vector<TEditBinding> bindings_;
-    std::set<QWidget*> attached_;   // controls whose change event is set
-    std::set<QWidget*> connected_;  // controls whose signal reaches edtControlChange
-    std::string snapshot_;
-    bool settingView_ = false;
-    bool closeAllowed_ = false;  // the question was answered for the closing under way
 };
 
 }  // namespace qwt::wagetax::views

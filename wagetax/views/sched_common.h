@@ -1,8 +1,7 @@
 #pragma once
-// What the attached-schedule views and their editors share: the month they work on, the look and
-// behaviour of their grids (sorting, the fill picture, row colours), moving between rows for an
-// editor, file names of exports, the import's check step, and finding the cell a manager's check
-// complains about.
+// What the withholding family's attached-schedule views and their editors share besides the
+// pieces of every family (viewfw/schedlist.h): the month they work on, moving between rows for an
+// editor, their command rows, and finding the cell a manager's check complains about.
 #include <QObject>
 #include <QPixmap>
 #include <QRect>
@@ -21,6 +20,7 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/schedlist.h"
 
 class QGridLayout;
 class QHBoxLayout;
@@ -34,14 +34,8 @@ class TQWTSpeedButton;
 
 namespace qwt::wagetax::views::sched {
 
-inline QString q(const std::string& s) { return QString::fromStdString(s); }
-// Money as the schedules show it: two decimals, no grouping.
-std::string AmountText(Currency value);
-// "yyyyMM" as "yyyy年MM月"; empty for a text that is no month.
-std::string MonthCaption(const std::string& sdyf);
-// The payee columns every schedule grid starts with: 0 staff number, 1 name, 2 document type
-// (its name), 3 document number.
-void PayeeColumnText(INsrItem* payee, int column, std::string& value);
+// The pieces every family's schedules share (viewfw/schedlist.h), under the names these views use.
+using namespace viewfw::sched;
 
 // The month the schedules work on and whether it may still change (not declared). Empty month and
 // not editable when the declaration manager has no record.
@@ -54,21 +48,8 @@ TScheduleMonth ScheduleMonthOfRecord();
 // The declaration manager's month with the record's declared flag (the exemption schedule's).
 TScheduleMonth ScheduleMonthOfManager();
 
-// A failed export or template: the manager's error information in the result window under the
-// title when it has a text, else the fallback message.
-void ShowFailure(IErrorInfo* error, const char* title, const char* fallback);
-
 // Tells the main view that the month's data changed.
 void PostRefreshMain(win::WinHandle mainView);
-
-// The chosen name with ".xls" appended unless its extension, in any case, is ".xls".
-std::string WithXlsExtension(const std::string& name);
-// The text shown for a target another program holds open.
-std::string FileInUseText(const std::string& path);
-
-// The import's check step: the manager's check result in the text viewer with the buttons
-// "继续导入;取消" (a result file is shown and then deleted). True when the user goes on.
-bool ConfirmImportCheck(IErrorInfo* result);
 
 // The line a manager's check names and the property at fault. The row comes from a number the
 // field name ends with ("BDSXRQ2"), else from a message that begins "【行N】"; -1 when neither
@@ -90,16 +71,6 @@ void NavigateScheduleGrid(grid::TVSTTree* grid, bool forward, bool& atEnd, bool&
 // Whether the focused row has a row before / after it in the grid's order.
 void FocusedRowNeighbours(grid::TVSTTree* grid, bool& hasPrevious, bool& hasNext);
 
-// The pictures of the operation cells (40 x 20).
-const QPixmap& FillPicture();
-const QPixmap& AddPicture();
-const QPixmap& DeletePicture();
-
-// Controls of the schedule forms, named for lookups.
-kit::TQWTSpeedButton* NewViewButton(QWidget* parent, const char* name, const char* caption, int width = 80);
-QLabel* NewViewLabel(QWidget* parent, const char* name, const QString& text);
-// A caption and its value label in a header grid; the value label is answered.
-QLabel* AddHeaderValue(QWidget* parent, QGridLayout* grid, int row, int column, const char* caption, const char* name);
 // The import pop-up of a view: "导入数据" only while the month may change, "模板下载" always.
 void FillImportPopup(kit::TPopControl* popup, bool editable);
 
@@ -116,60 +87,6 @@ struct TEditorButtons {
     kit::TQWTSpeedButton *Prev = nullptr, *Next = nullptr, *Save = nullptr, *Cancel = nullptr;
 };
 TEditorButtons AddEditorButtons(QWidget* bar);
-
-// The add and delete pictures of an editor's operation cell: drawn at the cell's left, the
-// delete picture just right of the add one, both centred in height; their places are kept to
-// tell which one the pointer is over.
-class TLinePictures {
-public:
-    void Paint(QPainter& painter, const QRect& cell);
-    // 1 over the add picture, 2 over the delete picture, else 0 (the point relative to the cell).
-    int HitAt(const QPoint& inCell) const;
-
-private:
-    QRect add_, delete_;
-};
-
-// Orders two cells of a schedule grid: amounts as exact decimals (a text that is no amount
-// before every amount), anything else as text ignoring case.
-int CompareScheduleCells(const QString& a, const QString& b, bool amount);
-
-// A header column of the schedules' grids; amounts are right-aligned.
-grid::TVSTHeaderColumn GridColumn(const QString& text, int width, bool rightAligned = false);
-
-// Common grid set-up: the shared style, the flat header, dark grey text, multi-select rows.
-void InitScheduleGrid(grid::TVSTTree* tree, std::vector<grid::TVSTHeaderColumn> columns);
-
-// The behaviour of a schedule view's grid: header clicks sort (first click ascending, each further
-// click of that column reverses), rows in fill state 1 or 3 are light yellow, the fill picture is
-// drawn in the operation column and a click on it opens the row, a double click opens it when any
-// row is selected, a release over no row keeps only the focused row selected.
-class TScheduleGridBehaviour : public QObject {
-    Q_OBJECT
-public:
-    struct Options {
-        int AmountColumn = -1;
-        int OperateColumn = -1;
-        bool CentredPicture = false;
-        std::function<int(IInterface* row)> StateOf;
-        std::function<void()> OnEdit;
-    };
-    TScheduleGridBehaviour(grid::TVSTTree* tree, Options options);
-
-    void SortBy(int column);  // as a left click on the column's header
-    int SortColumn() const { return sortColumn_; }
-    bool SortAscending() const { return ascending_; }
-    // The fill picture's place in a cell of the operation column, relative to the cell.
-    QRect PictureRect(const QRect& cell) const;
-    bool OverPicture() const { return overPicture_; }
-
-private:
-    grid::TVSTTree* tree_;
-    Options options_;
-    int sortColumn_ = -1;
-    bool ascending_ = true;
-    bool overPicture_ = false;
-};
 
 // Makes a schedule view as a top-level window that tells mainView about saved changes and shows
 // it; its window handle, or -1 (the failure logged under name).

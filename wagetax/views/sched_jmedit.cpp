@@ -91,19 +91,8 @@ Tfrm_YKYJJMSEEdit::Tfrm_YKYJJMSEEdit(QWidget* parent) : viewfw::Tfrm_CustomedDlg
     VSTEdit->OnCreateEditor = [this](grid::TVSTNode* node, int column, std::shared_ptr<kit::IVTEditLink>& link) {
         if (!editable_ || !node || node->Index() >= LineCount()) return;
         if (column == 1 || column == 2) {
-            auto combo = std::make_shared<kit::TPropertyEditLink>(kit::ekCombo);
             const int line = node->Index();
-            combo->SetOnPrepareEditor([this, line](QWidget* editor, kit::IEditLinkHost*, kit::EditNode, int col) {
-                auto* box = qobject_cast<QComboBox*>(editor);
-                if (!box) return;
-                int selected = 0;
-                box->clear();
-                box->addItems(ComboItems(line, col, selected));
-                box->setCurrentIndex(selected);
-                box->show();
-                box->setFocus();
-            });
-            link = combo;
+            link = sched::NewListEditLink([this, line](int col, int& selected) { return ComboItems(line, col, selected); });
         } else if (column == 3) {
             link = std::make_shared<kit::TPropertyEditLink>(kit::ekAmount);
         }

@@ -32,16 +32,6 @@ namespace sched_jmview_detail {
 constexpr const char* kClass = "Tfrm_YKYJFuBFill_JMSE";
 constexpr const char* kAllStates = "全部";
 
-kit::TQWTEdit* newSearchEdit(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption) {
-    row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
-    auto* edit = new kit::TQWTEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setMaxLength(40);
-    edit->setFixedWidth(140);
-    row->addWidget(edit);
-    return edit;
-}
-
 // A totals panel: "填写人数：" n " 人", the amount caption, amount, " 元".
 QWidget* totalsPanel(QWidget* parent, const char* name, const char* amountCaption, QLabel*& count, QLabel*& amount,
                      const char* countName, const char* amountName) {
@@ -110,10 +100,10 @@ Tfrm_YKYJFuBFill_JMSE::Tfrm_YKYJFuBFill_JMSE(QWidget* parent) : viewfw::Tfrm_Cus
     pnlSearchPanel = new QWidget(this);
     pnlSearchPanel->setObjectName(QStringLiteral("pnlSearchPanel"));
     auto* search = new QHBoxLayout(pnlSearchPanel);
-    edtGH = sjv::newSearchEdit(pnlSearchPanel, search, "edtGH", "工号：");
+    edtGH = sched::AddSearchEdit(pnlSearchPanel, search, "edtGH", "工号：");
     edtGH->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edtXM = sjv::newSearchEdit(pnlSearchPanel, search, "edtXM", "姓名：");
-    edtZZHM = sjv::newSearchEdit(pnlSearchPanel, search, "edtZZHM", "证件号码：");
+    edtXM = sched::AddSearchEdit(pnlSearchPanel, search, "edtXM", "姓名：");
+    edtZZHM = sched::AddSearchEdit(pnlSearchPanel, search, "edtZZHM", "证件号码：");
     search->addWidget(new QLabel(QStringLiteral("填写状态："), pnlSearchPanel));
     cbxTXZT = new kit::TQWTComboBox(pnlSearchPanel);
     cbxTXZT->setObjectName(QStringLiteral("cbxTXZT"));

@@ -8,9 +8,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjcalc.h"
-#include "viewfw/baseforms.h"
-#include "viewfw/controls/qwtedit.h"
-#include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/sredetailsform.h"
 
 namespace qwt::wagetax::views {
 
@@ -18,35 +16,18 @@ namespace qwt::wagetax::views {
 // when it cannot be had.
 ComPtr<IQWT_YKYJ_Jcfy6wManager> YKYJ_KC6WManager();
 
-class TfrmYKYJSREDetailsEdit : public viewfw::Tfrm_CustomedDlg {
+class TfrmYKYJSREDetailsEdit : public viewfw::TfrmSREDetailsForm {
     Q_OBJECT
 public:
     TfrmYKYJSREDetailsEdit(IQWT_YKYJ_TaxItemManager* manager, IQWT_YKYJ_TaxItem* record, QWidget* parent = nullptr);
     ~TfrmYKYJSREDetailsEdit() override;
 
-    void edtJNTSExit();
-    void btnSaveClick();
-    void btnCancelClick() { close(); }
+    void edtJNTSExit() override;
+    void btnSaveClick() override;
     IQWT_YKYJ_TaxItem* WorkingCopy() const { return copy_.get(); }
-
-    QLabel* lblGH = nullptr;  // children of the dialog
-    QLabel* lblXM = nullptr;
-    QLabel* lblZZLX = nullptr;
-    QLabel* lblZZHM = nullptr;
-    QLabel* lblQSRQ = nullptr;
-    QLabel* lblZZRQ = nullptr;
-    kit::TQWTEdit* edtTS = nullptr;
-    kit::TQWTEdit* edtJNTS = nullptr;
-    kit::TQWTEdit* edtJWTS = nullptr;
-    kit::TQWTEdit* edtSRE = nullptr;
-    kit::TQWTEdit* edtJNZF = nullptr;
-    kit::TQWTEdit* edtJWZF = nullptr;
-    kit::TQWTSpeedButton* btnSave = nullptr;
-    kit::TQWTSpeedButton* btnCancel = nullptr;
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     bool Init();

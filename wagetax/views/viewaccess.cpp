@@ -1,22 +1,17 @@
 #include "wagetax/views/viewaccess.h"
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::wagetax::views {
 
 namespace access_detail {  // named: the library's files compile in batches
 
-const QColor kDarkGrey(51, 51, 51);
-const QColor kGrey(153, 157, 166);
-const QColor kGreen(49, 195, 124);
-const QColor kRed(252, 85, 65);
-const QColor kBlue(0, 187, 242);
 
 std::string NameOf(ComPtr<IBaseCodeDict> dict, const std::string& code) {
     std::string name;
@@ -29,21 +24,9 @@ ComPtr<IBaseCodeDict> DocumentDict() { return GetCodeDict(&ICodeDictService::Get
 
 }  // namespace access_detail
 
-QColor GetYKYJStatusColor(const std::string& status) {
-    using namespace access_detail;
-    if (status == "待申报") return kGrey;
-    if (status.rfind("申报成功", 0) == 0) return kGreen;
-    if (status == "申报失败") return kRed;
-    if (status == "申报处理中" || status == "作废处理中" || status == "更正处理中") return kBlue;
-    return kDarkGrey;
-}
+QColor GetYKYJStatusColor(const std::string& status) { return viewfw::DeclareStateColor(status); }
 
-QColor GetYKYJTypeColor(const std::string& kind) {
-    using namespace access_detail;
-    if (kind == "更正申报") return kBlue;
-    if (kind == "正常申报") return kGreen;
-    return kDarkGrey;
-}
+QColor GetYKYJTypeColor(const std::string& kind) { return viewfw::DeclareKindColor(kind); }
 
 void TTaxItemValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {
     try {
@@ -59,26 +42,9 @@ void TTaxItemValueObject::GetValue(grid::RowObject row, const std::string& field
 }
 
 std::string TTaxItemBaseErrorValueObject::FormatErrorMsg(IQWT_YKYJ_TaxItem* record) {
-    std::string text;
     std::string json;
     record->GetErrorMsg(json);
-    if (json.empty()) return text;
-    try {
-        const auto entries = nlohmann::json::parse(json);
-        if (!entries.is_array()) throw std::runtime_error("检查结果不是列表");
-        for (const auto& entry : entries) {
-            if (!entry.is_object()) throw std::runtime_error("检查结果的条目不是对象");
-            const auto type = entry.find("Type");
-            if (type != entry.end() && type->is_string() && type->get<std::string>() == "Hint") continue;
-            const auto message = entry.find("ErrorMsg");
-            const std::string line = message != entry.end() && message->is_string() ? message->get<std::string>() : "";
-            text += text.empty() ? line : "\r\n" + line;
-        }
-    } catch (const std::exception& e) {
-        // Asked for while painting: a box per cell would flood the user; the cell stays empty.
-        LogError(std::string("[TTaxItemBaseErrorValueObject.FormatErrorMsg]") + e.what());
-    }
-    return text;
+    return viewfw::JoinCheckMessages(json, "[TTaxItemBaseErrorValueObject.FormatErrorMsg]");
 }
 
 void TTaxItemBaseErrorValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {

@@ -10,6 +10,7 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/rendezvous.h"
+#include "viewfw/dialogs/pagedlist.h"
 
 class QLabel;
 class QWidget;
@@ -41,8 +42,6 @@ ComPtr<IYKYJDeclareManager> DeclareManager();
 ComPtr<IQWT_DeclareInfo> DeclareInfo();
 // An information box of the host's UI service.
 void ShowInfo(const std::string& text);
-// A label help-hint manager owned by owner whose texts come from the follow-help dictionary.
-kit::TQXDKDJHintMgr* NewFollowHelpHints(QObject* owner);
 // Opens the folder that holds file in the desktop's file manager through the desktop's opener:
 // a file address, never a command line. False when the desktop could not open it.
 bool OpenContainingFolder(const std::string& file);
@@ -60,57 +59,20 @@ std::string ErrorOf(M* manager) {
     return ErrorText(info.get());
 }
 
-// A new instance of a list, pager or export-information service through the factory's
-// create-by-GUID; none when the factory cannot make one.
-template <class I>
-ComPtr<I> NewFactoryObject() {
-    auto factory = GetServiceFactory();
-    if (!factory) return {};
-    ComPtr<IInterface> inst;
-    if (!factory->CreateService(serviceIidOf<I>().toString(), I::IID, inst) || !inst) return {};
-    return inst.template as<I>();
-}
+using viewfw::paged::NewFactoryObject;
 
-// A grid column's alignment, sort and display by its column information's type: text left (the
-// staff number "GH" sorted by the compare event), types 1 to 3 right and numeric (display 1), 6 to
-// 8 right and numeric (display 2), 10 right by the compare event, 11 yes/no. Type 12 is text when
-// twelveAsText, else it keeps the grid's defaults like any other type.
-void SetColumnByType(grid::TVSTColumn* column, std::int32_t type, bool twelveAsText);
-// The first column of the paged views' grids: the 30-pixel fixed check column, the columns
-// cleared before it.
-void ResetToCheckColumn(grid::TVSTColumns& columns);
-// A grid column from its column information: field, visibility, caption, property, fixing and
-// width, then the settings by type above.
-void SetColumnFromInfo(grid::TVSTColumn* column, IColumnInfo* info, bool twelveAsText);
-// The footer of the staff number "GH" reads "合计", that of the name "XM" counts the records;
-// any other column totals its amounts when summed.
-void SetColumnFooter(grid::TVSTColumn* column, bool summed);
-
-// The controls of the paged views: a label (bold when asked), a dialog-style button and a search
-// edit of at most 40 characters, each named.
-QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const char* name = nullptr);
-kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name);
-kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name);
-
-// The pager bar of the paged views: previous, "page/pages", next, "共N条记录" and the page size edit.
-struct PagerBar {
-    kit::TQWTSpeedButton* pre = nullptr;
-    QLabel* info = nullptr;
-    kit::TQWTSpeedButton* next = nullptr;
-    QLabel* count = nullptr;
-    kit::TQWTEdit* size = nullptr;
-};
-// Makes the bar's controls (children of parent) into the view's members and the row that holds
-// them.
-QWidget* NewPagerBar(QWidget* parent, kit::TQWTSpeedButton*& pre, QLabel*& count, kit::TQWTSpeedButton*& next,
-                     QLabel*& info, kit::TQWTEdit*& size);
-// The labels and the buttons' enabling for the pager's state; to page 1 first when reset.
-void ShowPagerState(IPageInfo* pager, const PagerBar& bar, bool reset);
-// A size typed past 10000 is put back to 10000 with "每页最多显示10000条！".
-void CapPageSizeEdit(kit::TQWTEdit* edit);
-// The size the edit gives (1000 unless a number of at least 1, at most 10000); the edit then
-// shows that size. True when it differs from the pager's: the pager takes it and it is stored
-// per user under "SysConfig"/"PageSize".
-bool ApplyPageSize(IPageInfo* pager, kit::TQWTEdit* edit);
+// The paged list views' columns, controls and pager, shared with the other families' views.
+using viewfw::paged::ApplyPageSize;
+using viewfw::paged::CapPageSizeEdit;
+using viewfw::paged::NewButton;
+using viewfw::paged::NewLabel;
+using viewfw::paged::NewPagerBar;
+using viewfw::paged::NewSearchEdit;
+using viewfw::paged::PagerBar;
+using viewfw::paged::ResetToCheckColumn;
+using viewfw::paged::SetColumnByType;
+using viewfw::paged::SetColumnFooter;
+using viewfw::paged::SetColumnFromInfo;
+using viewfw::paged::ShowPagerState;
 
 }  // namespace qwt::wagetax::views::support

@@ -11,6 +11,7 @@
 #include "classinc/core/declare/declareinfo.h"
 #include "classinc/core/declare/rowvalues.h"
 #include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
@@ -330,14 +331,8 @@ bool TFLSDReportFileGenerator::DoGenerateJZKCFB() {
         if (!manager) throw ServiceError("创建附表管理接口失败！");
         std::string sdyf;
         info_->GetSDYF(sdyf);
-        ComPtr<IQWT_JZKCSummarys> list, invalid;
-        if (manager->LoadSchedules(list, invalid, nullptr, 1, sdyf, 2) != 0) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            else error_->SetError(1, "捐赠扣除附表加载失败。");
-            return false;
-        }
+        ComPtr<IQWT_JZKCSummarys> list;
+        if (!LoadDonations(manager.get(), sdyf, 2, error_.get(), list)) return false;
         TaxmlDictionaries dicts;
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
@@ -345,9 +340,8 @@ bool TFLSDReportFileGenerator::DoGenerateJZKCFB() {
         TaxmlScheduleDoc doc(kTaxmlDonationSchedule, TaxmlTempFolder());
         WriteDonationRows(doc, dicts, names_, list.get(), ratio30);
         // Without rows the file is closed and removed: it goes into no package.
-        doc.finish(doc.rows() > 0);
-        if (doc.rows() > 0) files_.push_back(doc.path());
-        else std::remove(doc.path().c_str());
+        doc.finishListed(files_, doc.rows() > 0);
+        if (doc.rows() == 0) std::remove(doc.path().c_str());
         return true;
     } catch (const std::exception& e) {
         return caught("DoGenerateJZKCFB", e);
@@ -376,8 +370,7 @@ bool TFLSDReportFileGenerator::DoGenerateGQZRFB() {
                         [&](ComPtr<INsrItem> own, const std::string& nsrid) {
                             return schedulePayee(own, nsrid, "DoGenerateGQZRFB");
                         });
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        doc.finishListed(files_);
         return true;
     } catch (const Refused& e) {
         return fail(1, e.what());

@@ -5,6 +5,9 @@
 #include "classinc/core/access.h"
 #include "classinc/core/category/category_manager.h"
 #include "classinc/core/records/items.h"
+#include "classinc/core/schedules/gqzr.h"
+#include "classinc/core/schedules/jmxx_manager.h"
+#include "classinc/core/schedules/jzxx_manager.h"
 #include "classinc/core/units.h"
 #include "kernel/info/commonunit.h"
 #include "kernel/info/itemrules.h"
@@ -30,6 +33,9 @@ const ServiceClass CCZLClass{"TQWT_FLSD_TaxItemManagerCCZL", &createInstanceOf<T
 const ServiceClass ORSDClass{"TQWT_FLSD_TaxItemManagerORSD", &createInstanceOf<TQWT_FLSD_TaxItemManagerORSD>};
 const ServiceClass CCZRSDClass{"TQWT_FLSD_TaxItemManagerCCZRSD",
                                &createInstanceOf<TQWT_FLSD_TaxItemManagerCCZRSD>};
+const ServiceClass JZXXClass{"TQWT_FLSD_JZXXManager", &createInstanceOf<TQWT_FLSD_JZXXManager>};
+const ServiceClass JMXXClass{"TQWT_FLSD_JMXXManager", &createInstanceOf<TQWT_FLSD_JMXXManager>};
+const ServiceClass GQZRFBClass{"TFLSD_GQZRFB_Manager", &createInstanceOf<TFLSD_GQZRFB_Manager>};
 const ServiceClass CategoryClass{"TQWT_FLSD_CategoryManager", &createInstanceOf<TQWT_FLSD_CategoryManager>};
 
 // One unit's entries of the table, from..to: registered in order, and removed in the same order
@@ -128,18 +134,17 @@ const std::vector<FLSDServiceEntry>& FLSDServiceTable() {
         {"{18CE97B8-ABDA-4F3C-ABA1-DAD74C2FEF93}", &CCZLClass},
         {"{A4C65384-F6F3-450D-8714-54CA883A3FF7}", &ORSDClass},
         {"{14313DF7-AAF6-4422-B037-6F35C40C262B}", &CCZRSDClass},
-        {"{A39B9D7F-A25D-4B9A-A07E-7489FD372BFB}", nullptr},  // the donation schedule
-        {"{E1F9E4F6-23B5-4A40-871D-B4857A05F5AC}", nullptr},  // the relief schedule
+        {"{A39B9D7F-A25D-4B9A-A07E-7489FD372BFB}", &JZXXClass},  // the donation schedule
+        {"{E1F9E4F6-23B5-4A40-871D-B4857A05F5AC}", &JMXXClass},  // the relief schedule
         {"{C08742A4-FBF6-4C21-909F-2BF5A2AAF5A4}", &CategoryClass},
-        {"{7B9F2869-4F26-459A-AF3E-ABE162033EBE}", nullptr},  // the equity-transfer schedule
+        {"{7B9F2869-4F26-459A-AF3E-ABE162033EBE}", &GQZRFBClass},  // the equity-transfer schedule
     };
     return table;
 }
 
 void AddManagerUnits(AddUnit add) {
     add(ServiceUnit{&RegisterCommonInfoClasses, &UnregisterCommonInfoClasses});
-    add(ServiceUnit{&registerFLSDServices<6, 9>, &unregisterFLSDServices<6, 9>});
-    add(ServiceUnit{&registerFLSDServices<12, 12>, &unregisterFLSDServices<12, 12>});
+    add(ServiceUnit{&registerFLSDServices<6, 13>, &unregisterFLSDServices<6, 13>});
 }
 
 }  // namespace qwt::classinc

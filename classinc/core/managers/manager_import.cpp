@@ -16,6 +16,7 @@
 
 #include "classinc/core/managers/manager.h"
 #include "kernel/bo/itemmgr/export.h"
+#include "kernel/bo/itemmgr/mappedimport.h"
 #include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
@@ -67,30 +68,26 @@ bool isDividendWithShare(const std::string& code) {
 
 // ---- the mapped import ----------------------------------------------------------------------------
 
-class TQWT_FLSD_TaxItemManager::FLSDSheetImport {
+class TQWT_FLSD_TaxItemManager::FLSDSheetImport : private MappedImport {
 public:
     FLSDSheetImport(TQWT_FLSD_TaxItemManager& m, IQWT_FLSD_TaxItems* correct, IQWT_FLSD_TaxItems* faulty,
                     IProgressView* progress)
         : m_(m), correct_(correct), faulty_(faulty), progress_(progress) {}
 
     std::int32_t run(const std::string& fileName, IExcelColumnInfoItems* mapping, std::string& rowKeys) {
-        if (!sheet_.open(fileName, m_.ErrorInfo.get())) return -1;
-        readMapping(mapping);
-        std::vector<std::string> mapped;
-        for (const auto& e : entries_) mapped.push_back(e.prop);
-        if (!SheetImport::isTemplate(m_.ColumnInfos.get(), mapped, m_.ErrorInfo.get())) return -1;
-        if (typeAt_ < 0 || numberAt_ < 0) {
-            m_.ErrorInfo->SetError(kFLSDMustImport, Format("[%s]为必导入列，请重新选择。", typeAt_ < 0 ? "证件类型" : "证件号码"));
-            return -1;
-        }
+        MappedImportRules rules;
+        rules.itemCaptions = {"所得项目", "年金类型"};
+        rules.starredCaptionFallback = true;
+        rules.captionFromColumns = true;
+        rules.mustImportCode = kFLSDMustImport;
+        if (!begin(fileName, mapping, m_.ColumnInfos.get(), rules, m_.ErrorInfo.get())) return -1;
+        changedProps_ = "|";
+        for (const auto& e : entries_)
+            if (e.column >= 0) changedProps_ += e.prop + "|";
         items_ = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
         types_ = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         if (rowKeys.empty()) {
-            std::vector<std::string> captions;
-            for (int at : {typeAt_, numberAt_, itemAt_})
-                if (at >= 0 && !trim(entries_[static_cast<std::size_t>(at)].header).empty())
-                    captions.push_back(trim(entries_[static_cast<std::size_t>(at)].header));
-            sheet_.rowsBelowHeader(captions, progress_, rows_, lines_);
+            firstRows({typeAt_, numberAt_, itemAt_}, progress_);
         } else {
             chooseRefusedRows(rowKeys);
         }
@@ -107,64 +104,22 @@ public:
             sortBySheetRow(correct_);
         }
         sortBySheetRow(faulty_);
-        rowKeys.clear();
-        for (const auto& line : lines_) rowKeys += line + "\r\n";
+        rowKeys = joinedLines();
         return 0;
     }
 
 private:
-    struct Entry {
-        std::string prop, header, caption;
-        int sheetColumn = -1;
-        int column = -1;  // the manager's column of the caption; -1 none
-        std::int32_t type = 0;
-    };
-
-    void readMapping(IExcelColumnInfoItems* mapping) {
-        changedProps_ = "|";
-        for (int i = 0, n = mapping ? mapping->GetCount() : 0; i < n; ++i) {
-            ComPtr<IExcelColumnInfoItem> item;
-            mapping->GetItem(i, item);
-            Entry e;
-            if (item) {
-                item->GetZDM(e.prop);
-                item->GetCaption(e.header);
-                item->GetXTSBX(e.caption);
-                e.sheetColumn = item->GetColumnState() == TColumnState::csNotImport ? -1 : item->GetColumnIndex();
-            }
-            const std::string key = WithoutStars(e.caption);
-            const int at = static_cast<int>(entries_.size());
-            if (e.sheetColumn >= 0) {
-                if (key == "证件类型") typeAt_ = at;
-                else if (key == "证件号码") numberAt_ = at;
-                else if (key == "所得项目" || key == "年金类型") itemAt_ = at;
-            }
-            e.column = key.empty() ? -1 : m_.ColumnInfos->IndexOfCaption(key);
-            if (e.column < 0) e.column = key.empty() ? -1 : m_.ColumnInfos->IndexOfCaption(e.caption);
-            if (e.column >= 0) {
-                ComPtr<IColumnInfo> info;
-                m_.ColumnInfos->GetColumn(e.column, info);
-                info->GetPropName(e.prop);
-                info->GetCaption(e.caption);
-                e.type = info->GetColumnType();
-                changedProps_ += e.prop + "|";
-            }
-            entries_.push_back(std::move(e));
-        }
-    }
-
     // A re-import reads again the rows the refused records came from; the refused list starts anew.
     void chooseRefusedRows(const std::string& rowKeys) {
-        lines_ = splitLines(rowKeys);
-        if (correct_->GetCount() == 0) std::fill(lines_.begin(), lines_.end(), std::string());
+        std::vector<int> rowIds;
         std::string errors;
         for (int i = 0, n = faulty_->GetCount(); i < n; ++i) {
             auto r = FLSDRecordAt(faulty_, i);
             if (!r) continue;
             r->GetErrorMsg(errors);
-            const int rowId = FirstRowId(errors, 0);
-            if (rowId >= 1 && rowId <= sheet_.rows()) rows_.push_back(rowId - 1);
+            rowIds.push_back(FirstRowId(errors, 0));
         }
+        refusedRows(rowKeys, correct_->GetCount() > 0, rowIds);
         faulty_->Clear();
         // The records accepted before keep their keys: a payee refused then may come back now.
         std::string zzlx, zzhm;
@@ -176,19 +131,10 @@ private:
             }
     }
 
-    std::string& line(int r) {
-        if (r >= static_cast<int>(lines_.size())) lines_.resize(static_cast<std::size_t>(r) + 1);
-        return lines_[static_cast<std::size_t>(r)];
-    }
-
     std::string itemName(const std::string& code) {
         std::string name;
         items_->GetNameByCode(code, name);
         return name.empty() ? code : name;
-    }
-
-    std::string cell(int at, int r) const {
-        return at < 0 ? std::string() : sheet_.cellText(entries_[static_cast<std::size_t>(at)].sheetColumn, r);
     }
 
     bool blank(int r) const {
@@ -293,7 +239,7 @@ private:
         bool failed = false;
         std::string changed = "|", problem;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const Entry& e = entries_[i];
+            const MappedColumn& e = entries_[i];
             const int at = static_cast<int>(i);
             if (e.column < 0 || e.sheetColumn < 0 || at == typeAt_ || at == numberAt_ || at == itemAt_) continue;
             sheet_.cells()->GetCellProblem(e.sheetColumn, r, problem);
@@ -404,12 +350,7 @@ private:
     IQWT_FLSD_TaxItems* const correct_;
     IQWT_FLSD_TaxItems* const faulty_;
     IProgressView* const progress_;
-    SheetImport sheet_;
-    std::vector<Entry> entries_;
     std::string changedProps_;
-    int typeAt_ = -1, numberAt_ = -1, itemAt_ = -1;
-    std::vector<int> rows_;
-    std::vector<std::string> lines_;  // per sheet row, the NSRID of the record accepted from it
     std::unordered_set<std::string> seen_;
     ComPtr<ISDXMCodeDict> items_;
     ComPtr<IZZLXCodeDict> types_;

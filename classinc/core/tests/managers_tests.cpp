@@ -528,8 +528,22 @@ TEST_F(FLSDManagerTest, TheShippedCategoryConfigListsTheFourItemsInOrder) {
         names.push_back(name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"利息股息红利所得", "财产租赁所得", "财产转让所得", "偶然所得"}));
-    // The schedules' managers are not part of this library yet: their rows are left out.
-    EXPECT_EQ(schedules->GetCount(), 0);
+    // The schedules' category: relief, donation and equity transfer, each row with its manager.
+    ASSERT_EQ(schedules->GetCount(), 1);
+    ComPtr<IQWT_FLSD_CategoryItem> fb;
+    schedules->GetItem(0, fb);
+    ComPtr<IQWT_FLSD_ReportItems> scheduleRows;
+    fb->GetReportItems(scheduleRows);
+    ASSERT_EQ(scheduleRows->GetCount(), 3);
+    std::vector<bool> managed;
+    for (int i = 0; i < scheduleRows->GetCount(); ++i) {
+        ComPtr<IQWT_FLSD_ReportItem> row;
+        scheduleRows->GetItem(i, row);
+        ComPtr<IBusinessObject> m;
+        row->GetManager(m);
+        managed.push_back(static_cast<bool>(m));
+    }
+    EXPECT_EQ(managed, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(category->ReSet(), 0);
 }
 

@@ -11,13 +11,13 @@
 
 namespace qwt {
 
-std::string FormTemplatePath() {
+std::string FormTemplatePath(const char* file) {
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
     if (!subApp) throw ServiceError("创建子应用信息接口失败！");
     std::string folder;
     subApp->GetPath(folder);
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder + "Help/zy/XXXX年XX月_综合所得申报.xlsx";
+    return folder + "Help/zy/" + file;
 }
 
 ComPtr<IExcelSheet> FindFormSheet(IExcelService* excel) {

@@ -15,8 +15,11 @@ inline constexpr int kFormTotalsRow = 14;
 inline constexpr int kFormColumns = 40;
 inline constexpr const char* kFormSheetName = "个人所得税扣缴申报表";
 
-// The form template in the sub-application's help folder; raises when there is no sub-application.
-std::string FormTemplatePath();
+// The withholding family's form template and the non-resident family's: the same sheet and rows.
+inline constexpr const char* kFormTemplateFile = "XXXX年XX月_综合所得申报.xlsx";
+inline constexpr const char* kFJMFormTemplateFile = "企业信息_非居民所得申报_yyyymm.xlsx";
+// A form template in the sub-application's help folder; raises when there is no sub-application.
+std::string FormTemplatePath(const char* file = kFormTemplateFile);
 // The first sheet of the open workbook with the form's name; none when there is no such sheet.
 ComPtr<IExcelSheet> FindFormSheet(IExcelService* excel);
 // The header lines of the month "yyyyMM" and the current agent in column 0 of rows 1 to 3; raises

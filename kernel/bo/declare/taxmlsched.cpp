@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
@@ -60,6 +60,11 @@ void TaxmlScheduleDoc::finish(bool endTags) {
     file_.close();
 }
 
+void TaxmlScheduleDoc::finishListed(std::vector<std::string>& files, bool endTags) {
+    finish(endTags);
+    if (rows_ > 0) files.push_back(path_);
+}
+
 void AppendTaxmlPayee(std::string& row, TaxmlDictionaries& dicts, TaxmlNames& names, INsrItem* payee,
                       const std::string* country) {
     const std::string zzlx = payeeText(payee, &INsrItem::GetZZLX);
@@ -76,133 +81,111 @@ void AppendTaxmlPayee(std::string& row, TaxmlDictionaries& dicts, TaxmlNames& na
 
 void WriteReliefRows(TaxmlScheduleDoc& doc, TaxmlDictionaries& dicts, TaxmlNames& names, IJMXXYHCodeDict* relief,
                      IQWT_YKYJ_JMSummarys* list, const char* kind, const TaxmlPayeeOf& payeeOf) {
-    for (int i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
-        list->GetItem(i, summary);
-        ComPtr<IQWT_YKYJ_JMItems> items;
-        if (summary) summary->GetJMItems(items);
-        for (int k = 0; items && k < items->GetCount(); ++k) {
-            ComPtr<IQWT_YKYJ_JMItem> item;
-            items->GetItem(k, item);
-            if (!item) continue;
-            ComPtr<INsrItem> own;
-            item->GetNsrItem(own);
-            std::string nsrid;
-            item->GetNSRID(nsrid);
-            ComPtr<INsrItem> payee = payeeOf(own, nsrid);
-            std::string row = doc.begin();
-            AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
-            AppendTaxmlPayee(row, dicts, names, payee.get());
-            AppendReliefElements(row, dicts, relief, item.get(), kind);
-            doc.add(names.encode(row));
-        }
-    }
+    ForEachReliefLine(list, [&](IQWT_YKYJ_JMItem* item, INsrItem*) {
+        ComPtr<INsrItem> own;
+        item->GetNsrItem(own);
+        std::string nsrid;
+        item->GetNSRID(nsrid);
+        ComPtr<INsrItem> payee = payeeOf(own, nsrid);
+        std::string row = doc.begin();
+        AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
+        AppendTaxmlPayee(row, dicts, names, payee.get());
+        AppendReliefElements(row, dicts, relief, item, kind);
+        doc.add(names.encode(row));
+        return true;
+    });
 }
 
 void WriteEquityRows(TaxmlScheduleDoc& doc, TaxmlDictionaries& dicts, TaxmlNames& names, IGQZR_Items* transfers,
                      INsrItems* payees, const TaxmlPayeeOf& payeeOf) {
-    for (int i = 0; transfers && i < transfers->GetCount(); ++i) {
-        ComPtr<IGQZR_Item> t;
-        transfers->GetItem(i, t);
-        if (!t) continue;
+    ComPtr<INsrItem> transferor;
+    auto transfer = [&](IGQZR_Item* t) {
+        std::string nsrid;
+        t->GetNSRID(nsrid);
+        t->GetNsrItem(transferor);
+        transferor = payeeOf(transferor, nsrid);
+        return true;
+    };
+    ForEachTransferLine(transfers, transfer, [&](IGQZR_Item* t, IGQZR_MXItem* line) {
         auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) {
             std::string value;
-            (t.get()->*getter)(value);
+            (t->*getter)(value);
             return value;
         };
-        ComPtr<INsrItem> transferor;
-        t->GetNsrItem(transferor);
-        transferor = payeeOf(transferor, tt(&IGQZR_Item::GetNSRID));
-        ComPtr<IGQZR_MXItems> lines;
-        t->GetMXItems(lines);
-        for (int k = 0; lines && k < lines->GetCount(); ++k) {
-            ComPtr<IGQZR_MXItem> line;
-            lines->GetItem(k, line);
-            if (!line) continue;
-            auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) {
-                std::string value;
-                (line.get()->*getter)(value);
-                return value;
-            };
-            // A natural-person transferee is found in the register by its taxpayer number.
-            ComPtr<INsrItem> transferee;
-            const std::string srfsbh = lt(&IGQZR_MXItem::GetSRF_KJYWRBM);
-            for (int p = 0; line->GetSRF_SRFLX() == 1 && !srfsbh.empty() && payees && p < payees->GetCount(); ++p) {
-                ComPtr<INsrItem> candidate;
-                payees->GetItem(p, candidate);
-                if (candidate && sameText(payeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
-                    transferee = candidate;
-                    break;
-                }
+        auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) {
+            std::string value;
+            (line->*getter)(value);
+            return value;
+        };
+        // A natural-person transferee is found in the register by its taxpayer number.
+        ComPtr<INsrItem> transferee;
+        const std::string srfsbh = lt(&IGQZR_MXItem::GetSRF_KJYWRBM);
+        for (int p = 0; line->GetSRF_SRFLX() == 1 && !srfsbh.empty() && payees && p < payees->GetCount(); ++p) {
+            ComPtr<INsrItem> candidate;
+            payees->GetItem(p, candidate);
+            if (candidate && sameText(payeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
+                transferee = candidate;
+                break;
             }
-            const std::string zzlx = tt(&IGQZR_Item::GetZZLX);
-            const std::string gj = payeeText(transferor.get(), &INsrItem::GetGJ);
-            std::string row = doc.begin();
-            AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-            AppendTaxmlElement(row, "gqzrgrsdssblx", t->GetGQZRGRSDSSBLX() == 0 ? "2" : "3");
-            AppendTaxmlElement(row, "zrhtbh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_ZRHTBH)));
-            AppendTaxmlElement(row, "btzqynsrsbh", TaxmlText(tt(&IGQZR_Item::GetBTZQYKJYWRBM)));
-            AppendTaxmlElement(row, "btzqymc", TaxmlText(tt(&IGQZR_Item::GetBTZQYMC)));
-            AppendTaxmlElement(row, "btzqydjxh", TaxmlText(tt(&IGQZR_Item::GetBTZQYDJXH)));
-            AppendTaxmlElement(row, "btzqyzczbtze", TaxmlMoney(t->GetBTZQYZCZB()));
-            AppendTaxmlElement(row, "gqbdsj", dateToStr(t->GetGQZRSJ()));
-            AppendTaxmlElement(row, "zrsqyzmjzcje", TaxmlMoney(t->GetZRSQYZMJZCJE()));
-            AppendTaxmlElement(row, "sszb", TaxmlMoney(t->GetSSZB()));
-            AppendTaxmlElement(row, "zbgj", TaxmlMoney(t->GetZBGJ()));
-            AppendTaxmlElement(row, "yygj", TaxmlMoney(t->GetYYGJ()));
-            AppendTaxmlElement(row, "wfplr", TaxmlMoney(t->GetWFPLR()));
-            AppendTaxmlElement(row, "qt", TaxmlMoney(t->GetQTZCJE()));
-            AppendTaxmlElement(row, "yygdzcdqyzrsjzcgyjz", TaxmlMoney(t->GetYYGDZCDQYZRSJZCGYJZ()));
-            AppendTaxmlElement(row, "crfxm", names.placeholder(tt(&IGQZR_Item::GetXM)));
-            AppendTaxmlElement(row, "crfsfzjlxdm", dicts.documentNewCode(zzlx));
-            AppendTaxmlElement(row, "crfsfzjlxmc", dicts.documentName(zzlx));
-            AppendTaxmlElement(row, "crfsfzjhm", TaxmlText(tt(&IGQZR_Item::GetZZHM)));
-            AppendTaxmlElement(row, "crfgjhdqdm", TaxmlText(gj));
-            AppendTaxmlElement(row, "crfgjhdqmc", dicts.countryName(gj));
-            AppendTaxmlElement(row, "crfdjxh", TaxmlText(payeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
-            AppendTaxmlElement(row, "crfdah", TaxmlText(payeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
-            AppendTaxmlElement(row, "gqzrfe", TaxmlMoney(line->GetCRF_GQZRFE()));
-            AppendTaxmlElement(row, "zrgqzqyzgfbz", TaxmlMoney(line->GetCRF_ZRGQZQYZGFBZ()));
-            AppendTaxmlElement(row, "gqzrhtxyjg", TaxmlMoney(line->GetCRF_GQZRHTXYJG()));
-            AppendTaxmlElement(row, "gqyz", TaxmlMoney(line->GetCRF_GQYZ()));
-            AppendTaxmlElement(row, "xghlsf", TaxmlMoney(line->GetCRF_XGHLSF()));
-            AppendTaxmlElement(row, "sffqdyns", line->GetCRF_SFFQDYNS() ? "1" : "0");
-            AppendTaxmlElement(row, "babh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BABH)));
-            AppendTaxmlElement(row, "crfbz", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BZ)));
-            AppendTaxmlElement(row, "srflx", std::to_string(line->GetSRF_SRFLX()));
-            AppendTaxmlElement(row, "srfnsrsbh", TaxmlText(srfsbh));
-            AppendTaxmlElement(row, "srfmc", TaxmlText(lt(&IGQZR_MXItem::GetSRF_KJYWRMC)));
-            AppendTaxmlElement(row, "srfdjxh", TaxmlText(payeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
-            AppendTaxmlElement(row, "srfdah", TaxmlText(payeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
-            AppendTaxmlElement(row, "ygqcrfgx", Format("%.2d", line->GetSRF_YGQCRFGX()));
-            AppendTaxmlElement(row, "srfbz", TaxmlText(lt(&IGQZR_MXItem::GetSRF_BZ)));
-            doc.add(names.encode(row));
         }
-    }
+        const std::string zzlx = tt(&IGQZR_Item::GetZZLX);
+        const std::string gj = payeeText(transferor.get(), &INsrItem::GetGJ);
+        std::string row = doc.begin();
+        AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
+        AppendTaxmlElement(row, "gqzrgrsdssblx", t->GetGQZRGRSDSSBLX() == 0 ? "2" : "3");
+        AppendTaxmlElement(row, "zrhtbh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_ZRHTBH)));
+        AppendTaxmlElement(row, "btzqynsrsbh", TaxmlText(tt(&IGQZR_Item::GetBTZQYKJYWRBM)));
+        AppendTaxmlElement(row, "btzqymc", TaxmlText(tt(&IGQZR_Item::GetBTZQYMC)));
+        AppendTaxmlElement(row, "btzqydjxh", TaxmlText(tt(&IGQZR_Item::GetBTZQYDJXH)));
+        AppendTaxmlElement(row, "btzqyzczbtze", TaxmlMoney(t->GetBTZQYZCZB()));
+        AppendTaxmlElement(row, "gqbdsj", dateToStr(t->GetGQZRSJ()));
+        AppendTaxmlElement(row, "zrsqyzmjzcje", TaxmlMoney(t->GetZRSQYZMJZCJE()));
+        AppendTaxmlElement(row, "sszb", TaxmlMoney(t->GetSSZB()));
+        AppendTaxmlElement(row, "zbgj", TaxmlMoney(t->GetZBGJ()));
+        AppendTaxmlElement(row, "yygj", TaxmlMoney(t->GetYYGJ()));
+        AppendTaxmlElement(row, "wfplr", TaxmlMoney(t->GetWFPLR()));
+        AppendTaxmlElement(row, "qt", TaxmlMoney(t->GetQTZCJE()));
+        AppendTaxmlElement(row, "yygdzcdqyzrsjzcgyjz", TaxmlMoney(t->GetYYGDZCDQYZRSJZCGYJZ()));
+        AppendTaxmlElement(row, "crfxm", names.placeholder(tt(&IGQZR_Item::GetXM)));
+        AppendTaxmlElement(row, "crfsfzjlxdm", dicts.documentNewCode(zzlx));
+        AppendTaxmlElement(row, "crfsfzjlxmc", dicts.documentName(zzlx));
+        AppendTaxmlElement(row, "crfsfzjhm", TaxmlText(tt(&IGQZR_Item::GetZZHM)));
+        AppendTaxmlElement(row, "crfgjhdqdm", TaxmlText(gj));
+        AppendTaxmlElement(row, "crfgjhdqmc", dicts.countryName(gj));
+        AppendTaxmlElement(row, "crfdjxh", TaxmlText(payeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
+        AppendTaxmlElement(row, "crfdah", TaxmlText(payeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
+        AppendTaxmlElement(row, "gqzrfe", TaxmlMoney(line->GetCRF_GQZRFE()));
+        AppendTaxmlElement(row, "zrgqzqyzgfbz", TaxmlMoney(line->GetCRF_ZRGQZQYZGFBZ()));
+        AppendTaxmlElement(row, "gqzrhtxyjg", TaxmlMoney(line->GetCRF_GQZRHTXYJG()));
+        AppendTaxmlElement(row, "gqyz", TaxmlMoney(line->GetCRF_GQYZ()));
+        AppendTaxmlElement(row, "xghlsf", TaxmlMoney(line->GetCRF_XGHLSF()));
+        AppendTaxmlElement(row, "sffqdyns", line->GetCRF_SFFQDYNS() ? "1" : "0");
+        AppendTaxmlElement(row, "babh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BABH)));
+        AppendTaxmlElement(row, "crfbz", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BZ)));
+        AppendTaxmlElement(row, "srflx", std::to_string(line->GetSRF_SRFLX()));
+        AppendTaxmlElement(row, "srfnsrsbh", TaxmlText(srfsbh));
+        AppendTaxmlElement(row, "srfmc", TaxmlText(lt(&IGQZR_MXItem::GetSRF_KJYWRMC)));
+        AppendTaxmlElement(row, "srfdjxh", TaxmlText(payeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
+        AppendTaxmlElement(row, "srfdah", TaxmlText(payeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
+        AppendTaxmlElement(row, "ygqcrfgx", Format("%.2d", line->GetSRF_YGQCRFGX()));
+        AppendTaxmlElement(row, "srfbz", TaxmlText(lt(&IGQZR_MXItem::GetSRF_BZ)));
+        doc.add(names.encode(row));
+        return true;
+    });
 }
 
 void WriteDonationRows(TaxmlScheduleDoc& doc, TaxmlDictionaries& dicts, TaxmlNames& names, IQWT_JZKCSummarys* list,
                        const std::string& ratio30) {
-    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_JZKCSummary> entry;
-        list->GetSummary(i, entry);
-        ComPtr<INsrItem> payee;
-        if (entry) entry->GetNsrItem(payee);
-        if (!payee) continue;
-        std::string month, first, last;
-        entry->GetSDYF(month);
-        if (!MonthDays(month, first, last)) throw std::invalid_argument("捐赠扣除附表的所得月份【" + month + "】无效。");
-        for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
-            ComPtr<IQWT_JZKCItem> item;
-            entry->GetItem(k, item);
-            if (!item) continue;
-            std::string row = doc.begin();
-            AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-            AppendTaxmlPayee(row, dicts, names, payee.get());
-            AppendDonationElements(row, dicts, item.get(), first, last, ratio30);
-            doc.add(names.encode(row));
-        }
-    }
+    ForEachDonation(list, [&](INsrItem* payee, IQWT_JZKCSummary* entry, IQWT_JZKCItem* item) {
+        std::string first, last;
+        DonationDays(entry, first, last);
+        std::string row = doc.begin();
+        AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
+        AppendTaxmlPayee(row, dicts, names, payee);
+        AppendDonationElements(row, dicts, item, first, last, ratio30);
+        doc.add(names.encode(row));
+        return true;
+    });
 }
 
 }  // namespace qwt

@@ -2,7 +2,8 @@
 // The schedule documents the families' returns carry beside them (reliefs A061001054, equity
 // transfers A061001056, donations A061001059): the document with its list element, its rows
 // written a thousand at a time, and the rows the families write alike (the payee's elements, an
-// equity transfer's line, a donation). A family's generator chooses the lists and the payees.
+// equity transfer's line, a donation) over the walks of schedulelines.h. A family's generator
+// chooses the lists and the payees.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -53,6 +54,8 @@ public:
     void add(const std::string& row);
     // endTags false: the file is closed as it is (a document that goes into no package).
     void finish(bool endTags);
+    // Finished (with its end tags unless told otherwise) and added to files when it holds a row.
+    void finishListed(std::vector<std::string>& files, bool endTags = true);
     std::int32_t rows() const { return rows_; }
     const std::string& path() const { return path_; }
 

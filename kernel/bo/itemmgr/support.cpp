@@ -7,6 +7,7 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
 #include "kernel/info/itemrules.h"
+#include "kernel/info/storedvalues.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
@@ -417,6 +418,20 @@ std::string StoredText(IDBValue* value) {
     if (value && !value->IsNull()) value->AsText(text);
     return text;
 }
+
+namespace {
+
+ComPtr<IDBValue> fieldOf(IDBRecord* row, const char* field) {
+    ComPtr<IDBValue> value;
+    if (row) row->GetValueByName(field, value);
+    return value;
+}
+
+}  // namespace
+
+std::string RecordText(IDBRecord* row, const char* field) { return StoredText(fieldOf(row, field).get()); }
+std::int32_t RecordInteger(IDBRecord* row, const char* field) { return StoredInteger(fieldOf(row, field).get()); }
+Currency RecordAmount(IDBRecord* row, const char* field) { return StoredAmount(fieldOf(row, field).get()); }
 
 bool StoredDate(IDBValue* value, TDateTime& out) {
     const std::string text = trim(StoredText(value));

@@ -236,6 +236,10 @@ std::string StoredText(IDBValue* value);
 bool StoredDate(IDBValue* value, TDateTime& out);
 // An amount as the item tables store it: two decimals, halves away from zero.
 BoundValue StoredMoney(Currency value);
+// A column of a result row by name, read as the readers above (and StoredAmount) read it.
+std::string RecordText(IDBRecord* row, const char* field);
+std::int32_t RecordInteger(IDBRecord* row, const char* field);
+Currency RecordAmount(IDBRecord* row, const char* field);
 
 // The index of the column whose caption (byCaption) or property name is key; -1 for none, an
 // empty key or no list.

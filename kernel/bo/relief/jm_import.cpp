@@ -168,6 +168,10 @@ void GetJMItemsFromExcel(JMImportHost& host, IExcelCells* cells, IQWT_YKYJ_JMIte
                 refuse(Format(kInvalid, "所得项目", itemText));
                 continue;
             }
+            if (const std::string refusal = host.ItemRefusal(sdxm); !refusal.empty()) {
+                refuse(refusal);
+                continue;
+            }
             const std::string& modeText = cell[4];
             if (modeText.empty()) {
                 refuse(Format(kEmpty, "减免方式"));

@@ -56,6 +56,8 @@ public:
     virtual std::string LineMonth() = 0;     // the month the lines are made for
     // The income item's code for the sheet's text; empty when it names none.
     virtual std::string IncomeItemCode(ISDXMCodeDict* items, const std::string& text) = 0;
+    // Why lines of the income item are not imported at all; empty when they are.
+    virtual std::string ItemRefusal(const std::string&) { return {}; }
     // The refusal of a line whose payee, item and mode carry no amount.
     virtual std::string NoAmountMessage(const std::string& xm, const std::string& typeName, const std::string& zzhm,
                                         const std::string& sdxm) = 0;

@@ -137,4 +137,18 @@ void TQWT_YKYJ_JMSummarys::FindSummary(const std::string& nsrid, const std::stri
     }
 }
 
+void JMCopySummaries(IQWT_YKYJ_JMSummarys* target, IQWT_YKYJ_JMSummarys* source,
+                     const std::function<ComPtr<IQWT_YKYJ_JMSummary>()>& make) {
+    if (!target || source == target) return;
+    target->Clear();
+    for (int i = 0; source && i < source->GetCount(); ++i) {
+        ComPtr<IQWT_YKYJ_JMSummary> from;
+        source->GetItem(i, from);
+        if (!from) continue;
+        ComPtr<IQWT_YKYJ_JMSummary> copy = make();
+        copy->Assign(from.get());
+        target->Add(copy.get());
+    }
+}
+
 }  // namespace qwt

@@ -4,6 +4,7 @@
 // family derives its classes, adding its interfaces and making its own classes through the
 // protected makers.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kernel/bo/businessobject.h"
@@ -165,5 +166,10 @@ std::string JMText(T* object, void (I::*getter)(std::string&)) {
     if (object) (static_cast<I*>(object)->*getter)(out);
     return out;
 }
+
+// Clears target, then appends a deep copy (made by make, then Assign) of every source summary;
+// nothing when both are the same list.
+void JMCopySummaries(IQWT_YKYJ_JMSummarys* target, IQWT_YKYJ_JMSummarys* source,
+                     const std::function<ComPtr<IQWT_YKYJ_JMSummary>()>& make);
 
 }  // namespace qwt

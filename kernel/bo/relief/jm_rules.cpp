@@ -31,6 +31,16 @@ std::string JMSummaryKey(IQWT_YKYJ_JMSummary* summary) {
                         summary->GetJMFS());
 }
 
+std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> JMIndexByKey(IQWT_YKYJ_JMSummarys* list) {
+    std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> out;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        ComPtr<IQWT_YKYJ_JMSummary> summary;
+        list->GetItem(i, summary);
+        if (summary) out.emplace(JMSummaryKey(summary.get()), summary.get());
+    }
+    return out;
+}
+
 JMSummaryRowKey JMRowKeyOf(IQWT_YKYJ_JMSummary* summary) {
     JMSummaryRowKey key;
     key.kjywrid = summary->GetKJYWRID();
@@ -173,6 +183,20 @@ std::int32_t JMCheckCJLSGLCeiling(IQWT_YKYJ_JMSummary* summary, IErrorInfo* erro
         LogError(text);
         error->SetError(1000001, text);
         return 0;
+    }
+}
+
+void JMDropRefused(IQWT_YKYJ_JMSummarys* list, std::string& message, IErrorInfo* error,
+                   const std::function<std::int32_t(IQWT_YKYJ_JMSummary*)>& verify) {
+    for (int i = list ? list->GetCount() - 1 : -1; i >= 0; --i) {
+        ComPtr<IQWT_YKYJ_JMSummary> summary;
+        list->GetItem(i, summary);
+        if (!summary || verify(summary.get()) == 0) continue;
+        std::string text;
+        error->GetErrorMsg(text);
+        message += (message.empty() ? "" : "\r\n") + text;
+        list->Delete(i);
+        error->Reset();
     }
 }
 

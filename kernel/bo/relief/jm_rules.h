@@ -3,7 +3,9 @@
 // held ones and the columns of its stored lines, the disabled/elderly/bereaved reduction (the
 // payee's record of it and the ceiling of the parameter dictionary) and the payee's line in a notice.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/businessobject.h"
@@ -19,6 +21,8 @@ std::string JMCJLSGLItemCode();
 // The identity of a summary among the held ones: payee, item and mode.
 std::string JMSummaryKey(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs);
 std::string JMSummaryKey(IQWT_YKYJ_JMSummary* summary);
+// The summaries of a list by that identity (the first of a key wins); the list keeps them alive.
+std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> JMIndexByKey(IQWT_YKYJ_JMSummarys* list);
 
 // The columns that identify a summary's stored rows; the payee id is its payee record's, else
 // its own.
@@ -60,5 +64,10 @@ std::string JMPayeeLine(IQWT_YKYJ_JMSummary* summary);
 // error when the summary's lines of that item and nature exceed it. A dictionary that cannot be
 // read limits nothing (logged under tag).
 std::int32_t JMCheckCJLSGLCeiling(IQWT_YKYJ_JMSummary* summary, IErrorInfo* error, const std::string& tag);
+
+// Walks the list from the last summary to the first: a summary verify refuses is removed, the
+// error's message appended to message (CR LF between two) and the error cleared.
+void JMDropRefused(IQWT_YKYJ_JMSummarys* list, std::string& message, IErrorInfo* error,
+                   const std::function<std::int32_t(IQWT_YKYJ_JMSummary*)>& verify);
 
 }  // namespace qwt

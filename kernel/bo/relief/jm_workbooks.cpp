@@ -4,17 +4,25 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kernel/bo/itemmgr/documentcells.h"
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/relief/jm_import.h"
 #include "kernel/bo/relief/jm_records.h"
 #include "kernel/getters.h"
+#include "kernel/info/excelsession.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
@@ -37,6 +45,23 @@ std::vector<std::string> listLines(const std::string& text) {
     std::vector<std::string> out = split(text, "\r\n");
     while (!out.empty() && out.back().empty()) out.pop_back();
     return out;
+}
+
+// "yyyy-mm-dd" of the first and last day of a month "yyyyMM".
+void jmMonthDays(const std::string& month, std::string& first, std::string& last) {
+    TDateTime from, to;
+    MonthPeriod(month, from, to);
+    first = dateToStr(from);
+    last = dateToStr(to);
+}
+
+std::string jmChineseDate(const std::string& iso) {
+    return iso.size() < 10 ? iso : iso.substr(0, 4) + "年" + iso.substr(5, 2) + "月" + iso.substr(8, 2) + "日";
+}
+
+bool workbookExists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(name), ec);
 }
 
 }  // namespace
@@ -187,6 +212,107 @@ bool JMWriteCodeRows(std::int32_t mode, const std::string& sdxm, const std::stri
         }
     }
     return true;
+}
+
+void JMWriteFormHead(IExcelCells* cells, const std::string& month, Currency grand) {
+    std::string from, to;
+    jmMonthDays(month, from, to);
+    cells->SetText(0, 1, "所属期：  " + jmChineseDate(from) + " 至 " + jmChineseDate(to));
+    if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) {
+        std::string value;
+        agent->GetKJYWRMC(value);
+        cells->SetText(2, 2, value);
+        agent->GetKJYWRBM(value);
+        cells->SetText(7, 2, value);
+    }
+    JMWriteMoney(cells, 8, 28, grand);
+}
+
+std::int32_t JMWriteCodeSheet(const std::string& fileName, const std::string& month,
+                              const std::vector<std::string>& incomeItems, IErrorInfo* error, const std::string& tag) {
+    ComPtr<IExcelService> excel = GetGlobalExcelService();
+    if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
+    OpenWorkbook workbook(excel.get());
+    auto failed = [&] {
+        error->SetError(1, "写文件失败！");
+        LogError("[" + tag + "]写文件失败 AFilePath = " + fileName);
+        return -1;
+    };
+    ComPtr<IExcelSheet> sheet;
+    if (excel->Open(fileName) && excel->SetActiveSheet(1)) excel->GetActiveSheet(sheet);
+    if (!sheet) return failed();
+    std::string first, last;
+    jmMonthDays(month, first, last);
+    auto items = IncomeItemDict();
+    int row = 2;
+    for (std::int32_t mode : {0, 1}) {
+        for (const auto& code : incomeItems) {
+            if (JMWriteCodeRows(mode, code, first, last, row, sheet.get())) continue;
+            std::string name;
+            items->GetNameByCode(code, name);
+            LogError(Format("[%s]未查询到[%s][%s]减免事项信息。", tag, code, name));
+        }
+    }
+    return excel->SaveAs(fileName) ? 0 : failed();
+}
+
+std::int32_t JMDownloadTemplate(const JMTemplateTexts& texts, const std::string& fileName, IProgressView* view,
+                                IErrorInfo* error, const std::function<std::int32_t(const std::string&)>& writeCodeSheet) {
+    ProgressRun run(view);
+    run.start(texts.downloading, 100, "进度");
+    view->ProcessMessages();
+    const std::string target = SavedWorkbookName(fileName);
+    // The user's copy is the user's alone (0600), whatever the template's mode.
+    if (!CopyToPrivateFile(texts.importTemplate, target)) {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::u8path(target), ec);
+        error->SetError(1, texts.downloadFailed);
+        return -1;
+    }
+    view->SetPosition(30);
+    return writeCodeSheet(target) == 0 ? 0 : -1;
+}
+
+std::int32_t JMExportListWorkbook(const JMTemplateTexts& texts, IQWT_YKYJ_JMSummarys* jmList,
+                                  IQWT_YKYJ_JMSummarys* msList, const std::string& fileName, IErrorInfo* error,
+                                  const std::function<std::int32_t(const std::string&)>& writeCodeSheet) {
+    if (countOf(jmList) == 0 && countOf(msList) == 0) {
+        error->SetError(1, "没有可供导出的记录。");
+        return -1;
+    }
+    if (!workbookExists(texts.importTemplate)) {
+        error->SetError(1, texts.noTemplate);
+        return -1;
+    }
+    const std::string target = SavedWorkbookName(fileName);
+    ComPtr<IExcelService> excel = GetGlobalExcelService();
+    if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
+    {
+        OpenWorkbook workbook(excel.get());
+        ComPtr<IExcelSheet> sheet;
+        if (excel->Open(texts.importTemplate)) sheet = workbook.firstSheet();
+        ComPtr<IExcelCells> cells;
+        if (sheet) sheet->GetCells(cells);
+        cells = DocumentCells(cells);
+        if (!cells) {
+            error->SetError(1, texts.noTemplate);
+            return -1;
+        }
+        int row = 0;
+        const bool jmWritten = JMWriteListRows(jmList, cells.get(), row, texts.managerClass) == 0;
+        const bool msWritten = jmWritten && JMWriteListRows(msList, cells.get(), row, texts.managerClass) == 0;
+        // What was written is saved also when a part failed.
+        const bool saved = excel->SaveAs(target);
+        if (!jmWritten || !msWritten) {
+            error->SetError(1, jmWritten ? "导出免税数据失败！" : "导出减免数据失败！");
+            return -1;
+        }
+        if (!saved) {
+            error->SetError(1, "写文件失败！");
+            return -1;
+        }
+    }
+    return writeCodeSheet(target);
 }
 
 }  // namespace qwt

@@ -24,6 +24,7 @@
 #include "kernel/rtl/text.h"
 #include "nonres/core/access.h"
 #include "nonres/core/declare/declare_schema.h"
+#include "nonres/core/declare/formrows.h"
 
 namespace qwt::nonres {
 
@@ -69,24 +70,6 @@ std::string genStored(IDBRecord* row, const char* column) {
     ComPtr<IDBValue> value;
     if (!row->GetValueByName(column, value) || !value || value->IsNull()) return "0";
     return TaxmlMoney2(StoredAmount(value.get()).round2(RoundMode::HalfUp));
-}
-
-std::string genText(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    std::string text;
-    if (row->GetValueByName(column, value) && value && !value->IsNull()) value->AsText(text);
-    return text;
-}
-
-bool genNull(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    return !row->GetValueByName(column, value) || !value || value->IsNull();
-}
-
-std::string genPayeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
-    std::string text;
-    if (payee) (payee->*getter)(text);
-    return text;
 }
 
 std::string genDictCode(ISDXMCodeDict* dict, void (ISDXMCodeDict::*getter)(std::string&)) {
@@ -236,8 +219,8 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
     query->GetRecord(row);
     for (; row && !query->Eof(); query->Next()) {
         names_.reset();
-        const std::string nsrid = genText(row.get(), "NSRID");
-        const std::string sdxm = genText(row.get(), "SDXM");
+        const std::string nsrid = FormRowText(row.get(), "NSRID");
+        const std::string sdxm = FormRowText(row.get(), "SDXM");
         bool collective = false;
         if (!labour)
             for (const auto& id : run.reserved) collective = collective || (!id.empty() && sameText(id, nsrid));
@@ -249,27 +232,27 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
                 return fail(1, kGenPayeeMissing);
             }
         }
-        const std::string rate = genNull(row.get(), "SL") ? "0" : TaxmlRate(genAmount(row.get(), "SL"));
+        const std::string rate = FormRowNull(row.get(), "SL") ? "0" : TaxmlRate(genAmount(row.get(), "SL"));
         if (rate == "0") {
-            std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
+            std::string zzlx = FormPayeeText(payee.get(), &INsrItem::GetZZLX);
             if (!labour) zzlx = run.dicts.documentNewCode(zzlx);
             LogError(Format("姓名：%s，证件类型：%s，证件号码：%s人员存在税率为：%s的异常数据。",
-                            genPayeeText(payee.get(), &INsrItem::GetXM), zzlx,
-                            genPayeeText(payee.get(), &INsrItem::GetZZHM), rate));
+                            FormPayeeText(payee.get(), &INsrItem::GetXM), zzlx,
+                            FormPayeeText(payee.get(), &INsrItem::GetZZHM), rate));
             return fail(1, kGenRateRefused);
         }
         std::string r = "<fjmdkdjbgbMx>";
         AppendTaxmlElement(r, "xh", std::to_string(++rowNumber_));
-        const std::string zzlx = genPayeeText(payee.get(), &INsrItem::GetZZLX);
-        const std::string gj = genPayeeText(payee.get(), &INsrItem::GetGJ);
-        AppendTaxmlElement(r, "nsrxm", payee ? names_.placeholder(genPayeeText(payee.get(), &INsrItem::GetXM)) : "");
+        const std::string zzlx = FormPayeeText(payee.get(), &INsrItem::GetZZLX);
+        const std::string gj = FormPayeeText(payee.get(), &INsrItem::GetGJ);
+        AppendTaxmlElement(r, "nsrxm", payee ? names_.placeholder(FormPayeeText(payee.get(), &INsrItem::GetXM)) : "");
         AppendTaxmlElement(r, "sfzjlxdm", payee ? run.dicts.documentNewCode(zzlx) : "");
         AppendTaxmlElement(r, "sfzjlxmc", payee ? run.dicts.documentName(zzlx) : "");
-        AppendTaxmlElement(r, "sfzjhm", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZZHM)));
+        AppendTaxmlElement(r, "sfzjhm", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZZHM)));
         AppendTaxmlElement(r, "gjhdqszdm", TaxmlText(gj));
         AppendTaxmlElement(r, "gjhdqmc", payee ? run.dicts.countryName(gj) : "");
-        AppendTaxmlElement(r, "djxh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDJXH)));
-        AppendTaxmlElement(r, "zrrdah", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
+        AppendTaxmlElement(r, "djxh", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZRRDJXH)));
+        AppendTaxmlElement(r, "zrrdah", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetZRRDZDAH)));
         // Labour remuneration is declared under its general sub-item.
         AppendTaxmlElement(r, "sdxmdm",
                            labour && sdxm == "0400" ? std::string("0401") : run.dicts.itemNewCode(sdxm));
@@ -292,14 +275,14 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
         AppendTaxmlElement(r, "jmse", genStored(row.get(), "JMSE"));
         AppendTaxmlElement(r, "yikjse", genStored(row.get(), "YKJSE"));
         AppendTaxmlElement(r, "ybtse", genStored(row.get(), "YBTSE"));
-        AppendTaxmlElement(r, "bz", TaxmlText(genText(row.get(), "BZ")));
-        const bool noTreaty = genNull(row.get(), "XDSL") || genAmount(row.get(), "XDSL") == Currency::fromInt(-1);
+        AppendTaxmlElement(r, "bz", TaxmlText(FormRowText(row.get(), "BZ")));
+        const bool noTreaty = FormRowNull(row.get(), "XDSL") || genAmount(row.get(), "XDSL") == Currency::fromInt(-1);
         AppendTaxmlElement(r, "xdsl", noTreaty ? "" : TaxmlRate(genAmount(row.get(), "XDSL")));
         bool dividend = false;
         for (const auto& code : run.dividendCodes) dividend = dividend || (!code.empty() && sdxm == code);
         std::string jjbl;
         if (dividend)
-            jjbl = genNull(row.get(), "JJBL")
+            jjbl = FormRowNull(row.get(), "JJBL")
                        ? "0"
                        : TaxmlMoney(genAmount(row.get(), "JJBL").div(Currency::fromInt(100), RoundMode::HalfUp)
                                         .round2(RoundMode::HalfUp));
@@ -318,6 +301,16 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
 
 // ---- the schedules ------------------------------------------------------------------------------
 
+bool TFJMReportFileGenerator::scheduleDocument(const char* operation, const std::function<bool()>& body) {
+    TraceScope trace(std::string("TReportFileGenerator.") + operation);
+    try {
+        return body();
+    } catch (const ScheduleRefused& e) {
+        return fail(1, e.what());
+    } catch (const std::exception& e) {
+        return caught(operation, e);
+    }
+}
 
 // The payee of a schedule line: its own, else the staff register's of its id; none fails the
 // document as a detail row without its payee does.
@@ -333,20 +326,11 @@ ComPtr<INsrItem> TFJMReportFileGenerator::schedulePayee(ComPtr<INsrItem> own, co
 }
 
 bool TFJMReportFileGenerator::DoGenerateJMSX() {
-    TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
-    try {
-        ComPtr<IBusinessObject> found;
-        GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
-        jmxx_ = queryAs<IQWT_FJM_JMXXManager>(found.get());
-        if (!jmxx_) throw ServiceError("创建减免事项附表管理接口失败！");
+    return scheduleDocument("DoGenerateJMSX", [&] {
         std::string sdyf;
         info_->GetSDYF(sdyf);
-        if (jmxx_->Init(sdyf, "") != 0) {
-            ComPtr<IErrorInfo> reason;
-            jmxx_->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            return false;
-        }
+        jmxx_ = LoadedFJMReliefSchedule(sdyf, error_.get());
+        if (!jmxx_) return false;
         TaxmlDictionaries dicts;
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
         TaxmlScheduleDoc doc(kTaxmlReliefSchedule, tempPath());
@@ -358,19 +342,13 @@ bool TFJMReportFileGenerator::DoGenerateJMSX() {
         jmxx_->GetMSSummarys(exempt);
         WriteReliefRows(doc, dicts, names_, relief.get(), reductions.get(), "1", payeeOf);
         WriteReliefRows(doc, dicts, names_, relief.get(), exempt.get(), "2", payeeOf);
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        doc.finishListed(files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateJMSX", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateSSXD() {
-    TraceScope trace("TReportFileGenerator.DoGenerateSSXD");
-    try {
+    return scheduleDocument("DoGenerateSSXD", [&] {
         // The treaty list the exemption schedule's Init has just loaded.
         ComPtr<IQWT_FJM_SSXDItems> treaties;
         if (jmxx_) jmxx_->GetSSXDItems(treaties);
@@ -392,7 +370,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             const std::string xdnr = text(&IQWT_FJM_SSXDItem::GetXDNR);
             const std::string sdxm = text(&IQWT_FJM_SSXDItem::GetSDXM);
             std::string residence = text(&IQWT_FJM_SSXDItem::GetJMG_DQ);
-            if (residence.empty()) residence = genPayeeText(payee.get(), &INsrItem::GetGJ);
+            if (residence.empty()) residence = FormPayeeText(payee.get(), &INsrItem::GetGJ);
             std::string contentName, itemCode, itemName, natureCode, natureName;
             relief->GetXDNRMCByDM(xdnr, contentName);
             relief->GetXDJMSXDMByXDNR(xdnr, itemCode);
@@ -418,7 +396,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             AppendTaxmlElement(row, "jmxzDm", TaxmlText(natureCode));
             AppendTaxmlElement(row, "jmxzmc", TaxmlText(natureName));
             AppendTaxmlElement(row, "zwxm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetZWMC)));
-            AppendTaxmlElement(row, "zzgdnsrsbh", TaxmlText(genPayeeText(payee.get(), &INsrItem::GetNSRSBH)));
+            AppendTaxmlElement(row, "zzgdnsrsbh", TaxmlText(FormPayeeText(payee.get(), &INsrItem::GetNSRSBH)));
             AppendTaxmlElement(row, "zzgdlxdh", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDH)));
             AppendTaxmlElement(row, "zzgdyzbm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetYZBM)));
             AppendTaxmlElement(row, "zzgdlxdz", TaxmlText(text(&IQWT_FJM_SSXDItem::GetLXDZ_XXDZ)));
@@ -434,29 +412,15 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             AppendTaxmlElement(row, "qsm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSM)));
             doc.add(names_.encode(row));
         }
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        doc.finishListed(files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateSSXD", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
-    TraceScope trace("TReportFileGenerator.DoGenerateGQZRFB");
-    try {
-        ComPtr<IBusinessObject> found;
-        GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, found);
-        auto manager = queryAs<IGQZRFB_Manager>(found.get());
-        if (!manager) throw ServiceError("创建股权转让附表管理接口失败！");
-        if (!manager->Init(0, nullptr)) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            return false;
-        }
+    return scheduleDocument("DoGenerateGQZRFB", [&] {
+        ComPtr<IGQZRFB_Manager> manager = LoadedFJMEquitySchedule(error_.get());
+        if (!manager) return false;
         TaxmlDictionaries dicts;
         ComPtr<INsrItems> payees = ReportPayees();
         TaxmlScheduleDoc doc(kTaxmlEquitySchedule, tempPath());
@@ -466,42 +430,27 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
                         [&](ComPtr<INsrItem> own, const std::string& nsrid) {
                             return schedulePayee(own, nsrid, "DoGenerateGQZRFB");
                         });
-        doc.finish(true);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        doc.finishListed(files_);
         return true;
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateGQZRFB", e);
-    }
+    });
 }
 
 bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
-    TraceScope trace("TReportFileGenerator.DoGenerateJZKCFB");
-    try {
+    return scheduleDocument("DoGenerateJZKCFB", [&] {
         ComPtr<IQWT_ScheduleManager> manager = GetFJMDonationScheduleManager();
         std::string sdyf;
         info_->GetSDYF(sdyf);
-        ComPtr<IQWT_JZKCSummarys> list, invalid;
-        if (manager->LoadSchedules(list, invalid, nullptr, 1, sdyf, 3) != 0 || !list) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            else error_->SetError(1, "捐赠扣除附表加载失败。");
-            return false;
-        }
+        ComPtr<IQWT_JZKCSummarys> list;
+        if (!LoadDonations(manager.get(), sdyf, kFJMDonationModule, error_.get(), list)) return false;
         TaxmlDictionaries dicts;
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
         TaxmlScheduleDoc doc(kTaxmlDonationSchedule, tempPath());
         WriteDonationRows(doc, dicts, names_, list.get(), ratio30);
         // Without rows the document stays unfinished and out of the package.
-        doc.finish(doc.rows() > 0);
-        if (doc.rows() > 0) files_.push_back(doc.path());
+        doc.finishListed(files_, doc.rows() > 0);
         return true;
-    } catch (const std::exception& e) {
-        return caught("DoGenerateJZKCFB", e);
-    }
+    });
 }
 
 }  // namespace qwt::nonres

@@ -5,6 +5,7 @@
 // of the return. Written with the shared taxML writer (kernel/bo/declare/taxml.h); the declaration
 // manager makes one generator per call.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ namespace qwt::nonres {
 inline constexpr const char* kFJMReturnFile = "TaxMLBd_A061005020.xml";
 inline constexpr const char* kFJMPackagePrefix = "FJM";
 inline constexpr int kFJMTotalCount = 14;
+// The non-resident module of the host's schedule manager.
+inline constexpr std::int32_t kFJMDonationModule = 3;
 
 class TFJMReportFileGenerator {
 public:
@@ -55,6 +58,9 @@ private:
         using std::runtime_error::runtime_error;
     };
     ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid, const char* operation);
+    // Runs a schedule document's operation traced: a refused line stops it with its message, any
+    // other exception is caught.
+    bool scheduleDocument(const char* operation, const std::function<bool()>& body);
     bool caught(const char* operation, const std::exception& e);
     bool fail(std::int32_t code, const std::string& text);
     std::string tempPath() const;

@@ -21,6 +21,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "nonres/core/declare/declare_schema.h"
+#include "nonres/core/declare/formrows.h"
 
 namespace qwt::nonres {
 
@@ -41,25 +42,10 @@ constexpr const char* kFormOtherRows =
     "SELECT NSRID, SDXM, SRE, MSSD, CCYZ, YXKCSF, QT, SQKCXMHJ, JCFY, ZYKCDJZE, YNSSDE, SL, 0.0 AS SSKCS, YNSE, "
     "(JMSE + ifnull(XDJM, 0.0) + 0.0) AS JMSE, YKJSE, YBTSE, BZ, 0.0 AS FY, XDSL, JJBL, 0.0 AS LJSRE, 0.0 AS LJQT "
     "FROM QWT_FJM_FLDSDB WHERE KJYWRID = ? AND SDYF = ? ORDER BY SDXM, ROWID";
-constexpr const char* kFormRateRefused = "系统检测到您本次申报数据中存在税率非法的异常数据。";
 
+// The form shows amounts to the cent.
 Currency formAmount(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    if (!row->GetValueByName(column, value) || !value || value->IsNull()) return Currency();
-    return StoredAmount(value.get()).round2(RoundMode::HalfUp);
-}
-
-std::string formText(IDBRecord* row, const char* column) {
-    ComPtr<IDBValue> value;
-    std::string text;
-    if (row->GetValueByName(column, value) && value && !value->IsNull()) value->AsText(text);
-    return text;
-}
-
-std::string formPayeeText(INsrItem* payee, void (INsrItem::*getter)(std::string&)) {
-    std::string text;
-    if (payee) (payee->*getter)(text);
-    return text;
+    return FormRowAmount(row, column).round2(RoundMode::HalfUp);
 }
 
 std::int64_t formCount(IDBMechanism* db, const char* sql, const BoundValues& values) {
@@ -118,7 +104,7 @@ std::int32_t TQWT_FJM_ExportStandardExcel::DoExportExcel(const std::string& targ
         ComPtr<IExcelService> excel = GetGlobalExcelService();
         if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
         OpenWorkbook workbook(excel.get());
-        excel->Open(FormTemplatePath());
+        excel->Open(FormTemplatePath(kFJMFormTemplateFile));
         ComPtr<IExcelSheet> sheet = FindFormSheet(excel.get());
         if (!sheet) return fail("Excel模板文件读取出错。");
         ComPtr<IExcelCells> cells;
@@ -154,14 +140,11 @@ bool TQWT_FJM_ExportStandardExcel::exportSection(Section section, IExcelSheet* s
                             : section == Section::EquityIncentive ? "DoExportGQJL"
                                                                   : "DoExportFJMFLSD";
     TaxmlDictionaries dicts;
-    std::string equityCode, reserved[3], dividends[3];
+    std::string equityCode, dividends[3];
     dicts.items()->Get0109DM(equityCode);
     dicts.items()->Get0701DM(dividends[0]);
     dicts.items()->Get0702DM(dividends[1]);
     dicts.items()->Get0709DM(dividends[2]);
-    dicts.documents()->GetSSGSGDZKey(reserved[0]);
-    dicts.documents()->GetNCXYSKey(reserved[1]);
-    dicts.documents()->GetHZSBKey(reserved[2]);
     const char* sql = section == Section::Labour ? kFormLabourRows
                       : section == Section::EquityIncentive ? kFormEquityRows
                                                             : kFormOtherRows;
@@ -177,56 +160,37 @@ bool TQWT_FJM_ExportStandardExcel::exportSection(Section section, IExcelSheet* s
         return false;
     }
     AllocateFormRows(sheet, FormAllocation::A, row, n);
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
-    std::string reason;
-    if (!OpenQuery(query.get(), sql, values, reason)) {
-        LogError(Format("%s.%s 执行SQL【%s】异常，原因：%s。", kFormTag, operation, sql, reason));
-        fail(DbFailureMessage("执行数据库操作失败，请联系主管税务机关。", reason));
-        return false;
-    }
+    const std::string tag = std::string(kFormTag) + "." + operation;
+    ComPtr<IDBQuery> query = OpenFormRows(sql, values, tag, error_.get());
+    if (!query) return false;
     struct Closer {
         IDBQuery* q;
         ~Closer() { q->Close(); }
     } closer{query.get()};
-    ComPtr<INsrItems> payees = ReportPayees();
+    FormPayees payees;
     ComPtr<IDBRecord> rec;
     query->GetRecord(rec);
     const bool equity = section == Section::EquityIncentive;
     for (; rec && !query->Eof(); query->Next()) {
-        const std::string nsrid = formText(rec.get(), "NSRID");
-        const std::string sdxm = formText(rec.get(), "SDXM");
-        bool collective = false;
-        if (section == Section::Other)
-            for (const auto& id : reserved) collective = collective || (!id.empty() && sameText(id, nsrid));
+        const std::string sdxm = FormRowText(rec.get(), "SDXM");
         ComPtr<INsrItem> payee;
-        if (!collective) {
-            payee = PayeeIn(payees.get(), nsrid);
-            if (!payee) {
-                LogError(Format("%s.%s 纳税人ID【%s】无对应的人员信息。", kFormTag, operation, nsrid));
-                fail(section == Section::Other ? "组织申报文件失败，明细数据中查询不到对应的人员信息。"
-                                               : "导出申报表失败，明细数据中查询不到对应的人员信息。");
-                return false;
-            }
-        }
+        if (!payees.Find(FormRowText(rec.get(), "NSRID"), section == Section::Other, tag, error_.get(), payee))
+            return false;
         const Currency rate = formAmount(rec.get(), "SL").div(Currency::fromInt(100), RoundMode::HalfUp);
         if (rate.isZero()) {
-            LogError(Format("姓名：%s，证件类型：%s，证件号码：%s人员存在税率为：%s的异常数据。",
-                            formPayeeText(payee.get(), &INsrItem::GetXM), formPayeeText(payee.get(), &INsrItem::GetZZLX),
-                            formPayeeText(payee.get(), &INsrItem::GetZZHM), TaxmlMoney(rate)));
-            fail(kFormRateRefused);
+            RefuseFormRate(payee.get(), TaxmlMoney(rate), error_.get());
             return false;
         }
         std::string itemName;
         dicts.items()->GetNameByCode(sdxm, itemName);
         std::string documentName;
-        const std::string zzlx = formPayeeText(payee.get(), &INsrItem::GetZZLX);
+        const std::string zzlx = FormPayeeText(payee.get(), &INsrItem::GetZZLX);
         if (!zzlx.empty()) dicts.documents()->GetNameByCode(zzlx, documentName);
         cells->SetText(0, row, std::to_string(row - 7));
-        cells->SetText(1, row, formPayeeText(payee.get(), &INsrItem::GetXM));
+        cells->SetText(1, row, FormPayeeText(payee.get(), &INsrItem::GetXM));
         cells->SetText(2, row, documentName);
-        cells->SetText(3, row, formPayeeText(payee.get(), &INsrItem::GetZZHM));
-        cells->SetText(4, row, formPayeeText(payee.get(), &INsrItem::GetNSRSBH));
+        cells->SetText(3, row, FormPayeeText(payee.get(), &INsrItem::GetZZHM));
+        cells->SetText(4, row, FormPayeeText(payee.get(), &INsrItem::GetNSRSBH));
         cells->SetText(5, row, "是");
         cells->SetText(6, row, itemName);
         auto number = [&](int col, const char* column) { cells->SetNumber(col, row, formAmount(rec.get(), column).toDouble()); };
@@ -262,7 +226,7 @@ bool TQWT_FJM_ExportStandardExcel::exportSection(Section section, IExcelSheet* s
         number(36, "JMSE");
         number(37, "YKJSE");
         number(38, "YBTSE");
-        cells->SetText(39, row, formText(rec.get(), "BZ"));
+        cells->SetText(39, row, FormRowText(rec.get(), "BZ"));
         // The totals by form column.
         const std::pair<int, const char*> summed[] = {
             {7, "SRE"},  {8, "FY"},        {9, "MSSD"},    {10, "JCFY"}, {18, "CCYZ"}, {19, "YXKCSF"},

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/bo/itemmgr/export.h"
+#include "kernel/bo/itemmgr/mappedimport.h"
 #include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
@@ -46,32 +47,22 @@ ExportSheet fjmRecordSheet(TQWT_FJM_TaxItemManager& m, std::vector<ExportColumn>
 // One spreadsheet import of non-resident records: the sheet opened and checked through the shared
 // reader, then a record per row made, matched to its payee, checked for the income item the payee
 // may have, filled, calculated and verified, into the accepted or the refused list.
-class TQWT_FJM_TaxItemManager::FJMSheetImport {
+class TQWT_FJM_TaxItemManager::FJMSheetImport : private MappedImport {
 public:
     FJMSheetImport(TQWT_FJM_TaxItemManager& m, IQWT_FJM_TaxItems* items, IQWT_FJM_TaxItems* failed,
                    IProgressView* progress)
         : m_(m), items_(items), failed_(failed), progress_(progress) {}
 
     std::int32_t run(const std::string& fileName, IExcelColumnInfoItems* columns, std::string& rowText) {
-        if (!sheet_.open(fileName, m_.ErrorInfo.get())) return -1;
-        readMapping(columns);
-        std::vector<std::string> mapped;
-        for (const auto& e : entries_) mapped.push_back(e.prop);
-        if (!SheetImport::isTemplate(m_.ColumnInfos.get(), mapped, m_.ErrorInfo.get())) return -1;
-        if (typeAt_ < 0 || numberAt_ < 0) {
-            m_.ErrorInfo->SetError(kMustImportColumn,
-                                   Format("[%s]为必导入列，请重新选择。", typeAt_ < 0 ? "证件类型" : "证件号码"));
-            return -1;
-        }
+        MappedImportRules rules;
+        rules.itemCaptions = {"所得项目"};
+        rules.mustImportCode = kMustImportColumn;
+        if (!begin(fileName, columns, m_.ColumnInfos.get(), rules, m_.ErrorInfo.get())) return -1;
         incomeItems_ = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
         documentTypes_ = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         lateMonth_ = m_.IncomeMonth() >= m_.WithholdingMonth();
         if (rowText.empty()) {
-            std::vector<std::string> captions;
-            for (int at : {typeAt_, numberAt_})
-                if (!trim(entries_[static_cast<std::size_t>(at)].header).empty())
-                    captions.push_back(trim(entries_[static_cast<std::size_t>(at)].header));
-            sheet_.rowsBelowHeader(captions, progress_, rows_, lines_);
+            firstRows({typeAt_, numberAt_}, progress_);
         } else {
             chooseRefusedRows(rowText);
         }
@@ -86,56 +77,15 @@ public:
         }
         sortBySheetRow(items_);
         sortBySheetRow(failed_);
-        rowText.clear();
-        for (const auto& line : lines_) rowText += line + "\r\n";
+        rowText = joinedLines();
         return 0;
     }
 
 private:
     static constexpr std::int32_t kMustImportColumn = 2002021;
 
-    struct Entry {
-        std::string prop, header, caption;
-        int sheetColumn = -1;
-        int column = -1;  // the manager's column of the caption; -1 none
-        ComPtr<IColumnInfo> info;
-        std::int32_t type = 0;
-    };
-
-    void readMapping(IExcelColumnInfoItems* columns) {
-        for (int i = 0, n = columns ? columns->GetCount() : 0; i < n; ++i) {
-            ComPtr<IExcelColumnInfoItem> item;
-            columns->GetItem(i, item);
-            Entry e;
-            if (item) {
-                item->GetZDM(e.prop);
-                item->GetCaption(e.header);
-                item->GetXTSBX(e.caption);
-                e.sheetColumn = item->GetColumnState() == TColumnState::csNotImport ? -1 : item->GetColumnIndex();
-            }
-            const std::string key = WithoutStars(e.caption);
-            const int at = static_cast<int>(entries_.size());
-            if (key == "证件类型") typeAt_ = e.sheetColumn >= 0 ? at : typeAt_;
-            else if (key == "证件号码") numberAt_ = e.sheetColumn >= 0 ? at : numberAt_;
-            else if (key == "所得项目") itemAt_ = e.sheetColumn >= 0 ? at : itemAt_;
-            e.column = key.empty() ? -1 : m_.ColumnInfos->IndexOfCaption(key);
-            if (e.column >= 0) {
-                m_.ColumnInfos->GetColumn(e.column, e.info);
-                if (e.info) {
-                    e.info->GetPropName(e.prop);
-                    e.type = e.info->GetColumnType();
-                } else {
-                    e.column = -1;
-                }
-            }
-            entries_.push_back(std::move(e));
-        }
-    }
-
     // A re-import reads the rows the refused records came from, and starts the refused list anew.
     void chooseRefusedRows(const std::string& rowText) {
-        lines_ = splitLines(rowText);
-        if (items_->GetCount() == 0) std::fill(lines_.begin(), lines_.end(), std::string());
         std::string key;
         for (int i = 0, n = items_->GetCount(); i < n && m_.CheckRepeatNsr; ++i) {
             ComPtr<IQWT_FJM_TaxItem> r;
@@ -144,21 +94,17 @@ private:
             r->GetUniqueKey(key);
             seen_[key] = r;
         }
+        std::vector<int> rowIds;
         std::string errors;
         for (int i = 0, n = failed_->GetCount(); i < n; ++i) {
             ComPtr<IQWT_FJM_TaxItem> r;
             failed_->GetTaxItem(i, r);
             if (!r) continue;
             r->GetErrorMsg(errors);
-            const int rowId = FirstRowId(errors, 0);
-            if (rowId >= 1 && rowId <= sheet_.rows()) rows_.push_back(rowId - 1);
+            rowIds.push_back(FirstRowId(errors, 0));
         }
+        refusedRows(rowText, items_->GetCount() > 0, rowIds);
         failed_->Clear();
-    }
-
-    std::string& line(int r) {
-        if (r >= static_cast<int>(lines_.size())) lines_.resize(static_cast<std::size_t>(r) + 1);
-        return lines_[static_cast<std::size_t>(r)];
     }
 
     std::string itemName(const std::string& code) {
@@ -302,7 +248,7 @@ private:
         bool failed = false;
         std::string problem;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const Entry& e = entries_[i];
+            const MappedColumn& e = entries_[i];
             const int at = static_cast<int>(i);
             if (e.column < 0 || e.sheetColumn < 0 || at == typeAt_ || at == numberAt_ || at == itemAt_) continue;
             std::string caption;
@@ -427,11 +373,6 @@ private:
     IQWT_FJM_TaxItems* const items_;
     IQWT_FJM_TaxItems* const failed_;
     IProgressView* const progress_;
-    SheetImport sheet_;
-    std::vector<Entry> entries_;
-    int typeAt_ = -1, numberAt_ = -1, itemAt_ = -1;
-    std::vector<int> rows_;
-    std::vector<std::string> lines_;  // per sheet row, the NSRID of the record accepted from it
     std::vector<std::string> raw_;
     std::string content_;
     std::unordered_map<std::string, ComPtr<IQWT_FJM_TaxItem>> seen_;

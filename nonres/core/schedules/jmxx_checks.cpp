@@ -108,17 +108,10 @@ std::int32_t TQWT_FJM_JMXXManager::VerifyJMSummarys(IQWT_FJM_JMSummarys* list, s
     try {
         error_->Reset();
         if (!list) return 0;
-        for (int i = list->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
-            list->GetItem(i, summary);
-            auto typed = summary.as<IQWT_FJM_JMSummary>();
-            if (!typed || VerifyJMSummary(typed.get()) == 0) continue;
-            std::string text;
-            error_->GetErrorMsg(text);
-            message += (message.empty() ? "" : "\r\n") + text;
-            list->Delete(i);
-            error_->Reset();
-        }
+        JMDropRefused(list, message, error_.get(), [this](IQWT_YKYJ_JMSummary* summary) {
+            auto typed = queryAs<IQWT_FJM_JMSummary>(summary);
+            return typed ? VerifyJMSummary(typed.get()) : 0;
+        });
         return 0;
     } catch (const std::exception& e) {
         return Caught("VerifyJMSummarys", e.what());

@@ -140,51 +140,18 @@ std::vector<std::string> codeSheetItems() {
     return unique;
 }
 
-// "yyyy-mm-dd" of the first and last day of a month "yyyyMM".
-void monthDays(const std::string& month, std::string& first, std::string& last) {
-    TDateTime from, to;
-    MonthPeriod(month, from, to);
-    first = dateToStr(from);
-    last = dateToStr(to);
-}
-
-std::string chineseDate(const std::string& iso) {
-    return iso.size() < 10 ? iso : iso.substr(0, 4) + "年" + iso.substr(5, 2) + "月" + iso.substr(8, 2) + "日";
-}
-
 int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
+
+JMTemplateTexts templateTexts() {
+    return {importTemplate(), "正在下载减免事项附表模板...", "减免事项附表模板下载失败，请重试！",
+            "分类所得减免信息导出模板不存在", kJMXXManagerClass};
+}
 
 }  // namespace
 
 std::int32_t TQWT_FJM_JMXXManager::WriteTemplateToFile(const std::string& fileName) {
-    ComPtr<IExcelService> excel = GetGlobalExcelService();
-    if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
-    OpenWorkbook workbook(excel.get());
-    ComPtr<IExcelSheet> sheet;
-    if (excel->Open(fileName) && excel->SetActiveSheet(1)) excel->GetActiveSheet(sheet);
-    if (!sheet) {
-        error_->SetError(1, "写文件失败！");
-        LogError("[" + JMXXOperation("WriteTemplateToFile") + "]写文件失败 AFilePath = " + fileName);
-        return -1;
-    }
-    std::string first, last;
-    monthDays(FJMIncomeMonth(), first, last);
-    auto items = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
-    int row = 2;
-    for (std::int32_t mode : {0, 1}) {
-        for (const auto& code : codeSheetItems()) {
-            if (JMWriteCodeRows(mode, code, first, last, row, sheet.get())) continue;
-            std::string name;
-            items->GetNameByCode(code, name);
-            LogError(Format("[%s]未查询到[%s][%s]减免事项信息。", JMXXOperation("WriteTemplateToFile"), code, name));
-        }
-    }
-    if (!excel->SaveAs(fileName)) {
-        error_->SetError(1, "写文件失败！");
-        LogError("[" + JMXXOperation("WriteTemplateToFile") + "]写文件失败 AFilePath = " + fileName);
-        return -1;
-    }
-    return 0;
+    return JMWriteCodeSheet(fileName, FJMIncomeMonth(), codeSheetItems(), error_.get(),
+                            JMXXOperation("WriteTemplateToFile"));
 }
 
 std::int32_t TQWT_FJM_JMXXManager::ExportTemplate(const std::string& fileName, IProgressView* progress) {
@@ -193,18 +160,8 @@ std::int32_t TQWT_FJM_JMXXManager::ExportTemplate(const std::string& fileName, I
         error_->Reset();
         if (fileName.empty()) return -1;
         ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        ProgressRun run(view.get());
-        run.start("正在下载减免事项附表模板...", 100, "进度");
-        const std::string target = SavedWorkbookName(fileName);
-        // The user's copy is the user's alone (0600), whatever the template's mode.
-        if (!CopyToPrivateFile(importTemplate(), target)) {
-            std::error_code ec;
-            fs::remove(fs::u8path(target), ec);
-            error_->SetError(1, "减免事项附表模板下载失败，请重试！");
-            return -1;
-        }
-        view->SetPosition(30);
-        return WriteTemplateToFile(target) == 0 ? 0 : -1;
+        return JMDownloadTemplate(templateTexts(), fileName, view.get(), error_.get(),
+                                  [this](const std::string& file) { return WriteTemplateToFile(file); });
     } catch (const std::exception& e) {
         return Caught("ExportTemplate", e.what());
     }
@@ -250,16 +207,6 @@ std::int32_t TQWT_FJM_JMXXManager::ExportObjects(IQWT_FJM_JMSummarys* jsList, IQ
             treaties->GetItem(0, item);
             if (item) item->GetSDYF(month);
         }
-        std::string from, to;
-        monthDays(month, from, to);
-        cells->SetText(0, 1, "所属期：  " + chineseDate(from) + " 至 " + chineseDate(to));
-        if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) {
-            std::string value;
-            agent->GetKJYWRMC(value);
-            cells->SetText(2, 2, value);
-            agent->GetKJYWRBM(value);
-            cells->SetText(7, 2, value);
-        }
         Currency grand;
         for (IQWT_YKYJ_JMSummarys* list : {static_cast<IQWT_YKYJ_JMSummarys*>(jsList),
                                            static_cast<IQWT_YKYJ_JMSummarys*>(msList)})
@@ -273,7 +220,7 @@ std::int32_t TQWT_FJM_JMXXManager::ExportObjects(IQWT_FJM_JMSummarys* jsList, IQ
             treaties->GetItem(i, item);
             if (item) grand += item->GetJMSE();
         }
-        JMWriteMoney(cells.get(), 8, 28, grand);
+        JMWriteFormHead(cells.get(), month, grand);
         // Bottom up, so that rows inserted into a lower section are written before an upper one grows.
         WriteTreatySection(sheet.get(), cells.get(), treaties);
         JMWriteSection(sheet.get(), cells.get(), msList, 1, 13, 17);
@@ -343,43 +290,8 @@ std::int32_t TQWT_FJM_JMXXManager::ExportObjectsWithList(IQWT_FJM_JMSummarys* js
     TraceScope trace(JMXXOperation("ExportObjectsWithList"));
     try {
         error_->Reset();
-        if (countOf(jsList) == 0 && countOf(msList) == 0) {
-            error_->SetError(1, "没有可供导出的记录。");
-            return -1;
-        }
-        if (!fileExists(importTemplate())) {
-            error_->SetError(1, "分类所得减免信息导出模板不存在");
-            return -1;
-        }
-        const std::string target = SavedWorkbookName(fileName);
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
-        {
-            OpenWorkbook workbook(excel.get());
-            ComPtr<IExcelSheet> sheet;
-            if (excel->Open(importTemplate())) sheet = workbook.firstSheet();
-            ComPtr<IExcelCells> cells;
-            if (sheet) sheet->GetCells(cells);
-            cells = DocumentCells(cells);
-            if (!cells) {
-                error_->SetError(1, "分类所得减免信息导出模板不存在");
-                return -1;
-            }
-            int row = 0;
-            const bool jsWritten = JMWriteListRows(jsList, cells.get(), row, kJMXXManagerClass) == 0;
-            const bool msWritten = jsWritten && JMWriteListRows(msList, cells.get(), row, kJMXXManagerClass) == 0;
-            // What was written is saved also when a part failed.
-            const bool saved = excel->SaveAs(target);
-            if (!jsWritten || !msWritten) {
-                error_->SetError(1, jsWritten ? "导出免税数据失败！" : "导出减免数据失败！");
-                return -1;
-            }
-            if (!saved) {
-                error_->SetError(1, "写文件失败！");
-                return -1;
-            }
-        }
-        return WriteTemplateToFile(target);
+        return JMExportListWorkbook(templateTexts(), jsList, msList, fileName, error_.get(),
+                                    [this](const std::string& file) { return WriteTemplateToFile(file); });
     } catch (const std::exception& e) {
         return Caught("ExportObjectsWithList", e.what());
     }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/querycondition.h"
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
@@ -32,58 +33,6 @@ constexpr const char* kTreatyColumns[] = {
     "SSXDMCJTK", "SSXDDM", "SSXDTK", "SSXDJMSXDM", "SSXDJMXZDM", "LXDZ_SHENG", "LXDZ_SHI", "LXDZ_QX",
     "LXDZ_JD", "LXDZ_XXDZ", "YZBM", "JMG_MC", "JMG_NSRSBH", "JMG_LXDH", "JMG_YZBM", "JMG_LXDZ",
     "DZYX", "SFQDZM", "ZCBH", "SM", "JMG_DQ", "ZWMC", "LXDH"};
-
-std::string rowText(IDBRecord* row, const char* field) {
-    ComPtr<IDBValue> value;
-    row->GetValueByName(field, value);
-    return StoredText(value.get());
-}
-
-Currency rowAmount(IDBRecord* row, const char* field) {
-    ComPtr<IDBValue> value;
-    row->GetValueByName(field, value);
-    return StoredAmount(value.get());
-}
-
-std::int32_t rowInteger(IDBRecord* row, const char* field) {
-    ComPtr<IDBValue> value;
-    row->GetValueByName(field, value);
-    return StoredInteger(value.get());
-}
-
-// Index of the held summaries of one list by payee, item and mode.
-std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> indexOf(IQWT_YKYJ_JMSummarys* list) {
-    std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> out;
-    for (int i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
-        list->GetItem(i, summary);
-        if (summary) out.emplace(JMSummaryKey(summary.get()), summary.get());
-    }
-    return out;
-}
-
-bool contains(const std::string& haystack, const std::string& needle) {
-    return needle.empty() || haystack.find(needle) != std::string::npos;
-}
-
-// The condition's payee filters: staff number, name and document number as substrings, the
-// document type exactly.
-bool payeeMatches(IQueryCondition* condition, INsrItem* payee) {
-    if (!condition) return true;
-    std::string gh, xm, zzlx, zzhm;
-    condition->GetGH(gh);
-    condition->GetXM(xm);
-    condition->GetZZLX(zzlx);
-    condition->GetZZHM(zzhm);
-    if (gh.empty() && xm.empty() && zzlx.empty() && zzhm.empty()) return true;
-    if (!payee) return false;
-    std::string pgh, pxm, pzzlx, pzzhm;
-    payee->GetGH(pgh);
-    payee->GetXM(pxm);
-    payee->GetZZLX(pzzlx);
-    payee->GetZZHM(pzzhm);
-    return contains(pgh, gh) && contains(pxm, xm) && (zzlx.empty() || zzlx == pzzlx) && contains(pzzhm, zzhm);
-}
 
 }  // namespace
 
@@ -166,16 +115,16 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        const std::string nsrid = rowText(row.get(), "NSRID");
+        const std::string nsrid = RecordText(row.get(), "NSRID");
         ComPtr<INsrItem> payee = JMXXPayee(payees.get(), nsrid);
         if (!payee) continue;  // rows of payees the register lacks are ignored
         ComPtr<IQWT_FJM_JMSummary> summary = NewFJMJMSummary();
         summary->SetKJYWRID(static_cast<std::int32_t>(agent));
         summary->SetNSRID(nsrid);
         summary->SetNsrItem(payee.get());
-        summary->SetSDYF(rowText(row.get(), "SDYF"));
-        summary->SetSDXM(rowText(row.get(), "SDXM"));
-        summary->SetJMJE(rowAmount(row.get(), "AMOUNT"));
+        summary->SetSDYF(RecordText(row.get(), "SDYF"));
+        summary->SetSDXM(RecordText(row.get(), "SDXM"));
+        summary->SetJMJE(RecordAmount(row.get(), "AMOUNT"));
         summary->SetJMFS(jmfs);
         target->Add(summary.get());
     }
@@ -188,25 +137,25 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
         JMXXLogFailure("GetJMSXMXItemsFromDB", "查询减免事项明细失败。", reason);
         return false;
     }
-    const auto held = indexOf(target);
-    auto zero = indexOf(zeroList_.get());
+    const auto held = JMIndexByKey(target);
+    auto zero = JMIndexByKey(zeroList_.get());
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        const std::string nsrid = rowText(row.get(), "NSRID");
+        const std::string nsrid = RecordText(row.get(), "NSRID");
         ComPtr<INsrItem> payee = JMXXPayee(payees.get(), nsrid);
         if (!payee) continue;
         ComPtr<IQWT_FJM_JMItem> line = NewFJMJMItem();
-        line->SetKJYWRID(rowInteger(row.get(), "KJYWRID"));
+        line->SetKJYWRID(RecordInteger(row.get(), "KJYWRID"));
         line->SetNSRID(nsrid);
         line->SetNsrItem(payee.get());
-        line->SetSDYF(rowText(row.get(), "SDYF"));
-        line->SetSDXM(rowText(row.get(), "SDXM"));
-        line->SetJMSX(rowText(row.get(), "JMSX"));
-        line->SetJMXZ(rowText(row.get(), "JMXZ"));
-        line->SetJMJE(rowAmount(row.get(), "JMJE"));
-        line->SetJMFS(rowInteger(row.get(), "JMFS"));
-        line->SetSJLY(rowInteger(row.get(), "SJLY"));
+        line->SetSDYF(RecordText(row.get(), "SDYF"));
+        line->SetSDXM(RecordText(row.get(), "SDXM"));
+        line->SetJMSX(RecordText(row.get(), "JMSX"));
+        line->SetJMXZ(RecordText(row.get(), "JMXZ"));
+        line->SetJMJE(RecordAmount(row.get(), "JMJE"));
+        line->SetJMFS(RecordInteger(row.get(), "JMFS"));
+        line->SetSJLY(RecordInteger(row.get(), "SJLY"));
         const std::string key = JMSummaryKey(nsrid, JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM), line->GetJMFS());
         IQWT_YKYJ_JMSummary* owner = nullptr;
         if (auto at = held.find(key); at != held.end()) owner = at->second;
@@ -251,18 +200,18 @@ bool TQWT_FJM_JMXXManager::LoadTreaties(const std::string& sdyf) {
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        const std::string nsrid = rowText(row.get(), "NSRID");
+        const std::string nsrid = RecordText(row.get(), "NSRID");
         ComPtr<INsrItem> payee = JMXXPayee(payees.get(), nsrid);
         if (!payee) continue;
         ComPtr<IQWT_FJM_SSXDItem> item = NewFJMSSXDItem();
         item->SetKJYWRID(static_cast<std::int32_t>(agent));
         item->SetNSRID(nsrid);
         item->SetNsrItem(payee.get());
-        item->SetSDYF(rowText(row.get(), "SDYF"));
-        item->SetSDXM(rowText(row.get(), "SDXM"));
-        item->SetJMSE(rowAmount(row.get(), "XDJM"));
-        item->SetFLDBID(rowText(row.get(), "FLDBID"));
-        item->SetSRE(rowAmount(row.get(), "SRE"));
+        item->SetSDYF(RecordText(row.get(), "SDYF"));
+        item->SetSDXM(RecordText(row.get(), "SDXM"));
+        item->SetJMSE(RecordAmount(row.get(), "XDJM"));
+        item->SetFLDBID(RecordText(row.get(), "FLDBID"));
+        item->SetSRE(RecordAmount(row.get(), "SRE"));
         treaties_->Add(item.get());
         held.emplace(SSXDKey(item.get()), item.get());
     }
@@ -278,18 +227,18 @@ bool TQWT_FJM_JMXXManager::LoadTreaties(const std::string& sdyf) {
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        const std::string nsrid = rowText(row.get(), "NSRID");
+        const std::string nsrid = RecordText(row.get(), "NSRID");
         ComPtr<INsrItem> payee = JMXXPayee(payees.get(), nsrid);
         if (!payee) continue;
         ComPtr<IQWT_FJM_SSXDItem> detail = NewFJMSSXDItem();
-        detail->SetKJYWRID(rowInteger(row.get(), "KJYWRID"));
+        detail->SetKJYWRID(RecordInteger(row.get(), "KJYWRID"));
         detail->SetNSRID(nsrid);
         detail->SetNsrItem(payee.get());
-        detail->SetSDYF(rowText(row.get(), "SDYF"));
-        detail->SetSDXM(rowText(row.get(), "SDXM"));
-        detail->SetFLDBID(rowText(row.get(), "FLDBID"));
-        detail->SetXDNR(rowText(row.get(), "XDNRDM"));
-        for (const char* column : kTreatyColumns) detail->SetPropValueByName(column, rowText(row.get(), column));
+        detail->SetSDYF(RecordText(row.get(), "SDYF"));
+        detail->SetSDXM(RecordText(row.get(), "SDXM"));
+        detail->SetFLDBID(RecordText(row.get(), "FLDBID"));
+        detail->SetXDNR(RecordText(row.get(), "XDNRDM"));
+        for (const char* column : kTreatyColumns) detail->SetPropValueByName(column, RecordText(row.get(), column));
         const std::string key = SSXDKey(detail.get());
         if (auto at = held.find(key); at != held.end()) {
             at->second->CopyFrom(detail.get());
@@ -325,7 +274,7 @@ std::int32_t TQWT_FJM_JMXXManager::LoadObjects(IQWT_FJM_JMQueryCondition* condit
             if (!summary) continue;
             ComPtr<INsrItem> payee;
             summary->GetNsrItem(payee);
-            if (!payeeMatches(condition, payee.get())) continue;
+            if (!PayeeMatchesCondition(condition, payee.get())) continue;
             if (txzt != 0 && summary->GetVerifyState() != txzt) continue;
             list->Add(summary.get());
         }
@@ -350,7 +299,7 @@ std::int32_t TQWT_FJM_JMXXManager::LoadSSXDObjects(IQWT_FJM_JMQueryCondition* co
             if (!item) continue;
             ComPtr<INsrItem> payee;
             item->GetNsrItem(payee);
-            if (!payeeMatches(condition, payee.get())) continue;
+            if (!PayeeMatchesCondition(condition, payee.get())) continue;
             if (txzt != 0 && item->GetTXZT() != txzt) continue;
             list->Add(item.get());
         }

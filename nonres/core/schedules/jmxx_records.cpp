@@ -35,16 +35,7 @@ ComPtr<IQWT_YKYJ_JMItem> TQWT_FJM_JMItems::NewLine() { return MakeAs<IQWT_YKYJ_J
 ComPtr<IQWT_YKYJ_JMItems> TQWT_FJM_JMSummary::NewDetails() { return MakeAs<IQWT_YKYJ_JMItems, TQWT_FJM_JMItems>(); }
 
 void TQWT_FJM_JMSummarys::CopyFrom(IQWT_YKYJ_JMSummarys* source) {
-    if (source == static_cast<IQWT_YKYJ_JMSummarys*>(this)) return;
-    Clear();
-    for (int i = 0; source && i < source->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> from;
-        source->GetItem(i, from);
-        if (!from) continue;
-        ComPtr<IQWT_FJM_JMSummary> copy = NewFJMJMSummary();
-        copy->Assign(from.get());
-        Add(copy.get());
-    }
+    JMCopySummaries(this, source, [] { return MakeAs<IQWT_YKYJ_JMSummary, TQWT_FJM_JMSummary>(); });
 }
 
 // ---- treaty items --------------------------------------------------------------------------------

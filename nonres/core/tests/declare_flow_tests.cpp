@@ -21,6 +21,7 @@
 #include "nonres/core/declare/declareinfo.h"
 #include "nonres/core/declare/exportmgr.h"
 #include "nonres/core/declare/hallpackage.h"
+#include "nonres/core/access.h"
 #include "nonres/core/declare/payfamily.h"
 #include "nonres/core/declare/reportgen.h"
 #include "nonres/core/declare/standardform.h"
@@ -30,6 +31,7 @@
 #include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
+#include "platform/hostsvc/schedule/testing/donations.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
@@ -157,6 +159,11 @@ protected:
         return text;
     }
     std::vector<wagetax::test::TextRow> rows(const std::string& sql) const { return QueryRows(db_.get(), sql); }
+    static std::string agentNumber() {
+        std::string number;
+        GetGlobalKjywrInfo()->GetKJYWRBM(number);
+        return number;
+    }
     std::string tempFolder() const {
         std::string folder;
         GetGlobalSubAppInfo()->GetTempPath(folder);
@@ -383,13 +390,19 @@ print(v(17, 0), v(17, 6), v(17, 8), v(17, 20), v(17, 21), v(17, 29), v(17, 30))
 print(v(16, 6), v(16, 8), v(16, 21), v(16, 29), v(16, 30))
 print(v(18, 0), v(18, 7), v(18, 21), v(18, 30), v(18, 38))
 print(v(2, 0))
+print(v(1, 0))
+# The agent's number, 318 blanks, then the unit after a line break (the workbook keeps CR as _x000D_).
+print(repr(v(3, 0).split(' ' * 318)))
 )", "'" + target + "'");
     EXPECT_EQ(out,
               "1 约翰·史密斯 10000 100% 0.1\n"
               "10 上市公司股息红利所得(沪市、深市、创业板) 0 0 - - 50%\n"
               "个人股权激励收入 - 9000 500 100%\n"
               "合计 90000 9000 - 4220\n"
-              "扣缴义务人名称：测试&<非居民>有限公司\n")
+              "扣缴义务人名称：测试&<非居民>有限公司\n"
+              "税款所属期：2019年10月01日至2019年10月31日\n"
+              "['扣缴义务人纳税人识别号（统一社会信用代码）：" + agentNumber() +
+                  "', '_x000D_\\n金额单位：人民币元（列至角分）']\n")
         << out;
     std::error_code ec;
     fs::remove(target, ec);
@@ -462,6 +475,163 @@ for name in ['fjmdkdjsbb_template.xlsx', 'fjmdkdjsbb_template1.xlsx']:
         << out;
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+// The package's schedule sheets over the fixture month: the category's declaration manager set to
+// that month (the equity schedule reads it), the equity and donation schedules emptied around
+// each test.
+class FJMHallSheetsTest : public FJMFlowTest {
+protected:
+    void SetUp() override {
+        FJMFlowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The equity schedule reads the month of the category's declaration manager.
+        qwt::GetFJMCategoryManager()->GetDeclareManager(category_);
+        ASSERT_TRUE(category_);
+        category_->GetSDYF(categoryMonth_);
+        category_->SetSDYF(kFlowMonth);
+        clearSchedules();
+    }
+    void TearDown() override {
+        if (WtEnv::get().ok()) clearSchedules();
+        if (category_) category_->SetSDYF(categoryMonth_);
+        FJMFlowTest::TearDown();
+    }
+    void clearSchedules() {
+        for (const char* t : {"QWT_FJM_GQZRFB", "QWT_FJM_GQZR_MXB"}) exec(std::string("DELETE FROM ") + t);
+        if (auto donations = GetFJMDonationScheduleManager())
+            for (const char* id : {"FJM-P1", "FJM-P2"})
+                qwt::test::SaveTestDonations(donations.get(), id, kFlowMonth, kFJMDonationModule, {});
+    }
+    void declaredInDetail(const std::string& nsrid, std::int32_t sbfs) {
+        ComPtr<INsrItem> p;
+        loaded_->GetItem(loaded_->IndexOfNSRID(nsrid), p);
+        ASSERT_TRUE(p);
+        p->SetSBFS(sbfs);
+    }
+    // A transfer of P1 (income record W5) with lines contracts HT-1 to HT-<lines>.
+    void transfer(int lines) {
+        std::string equity;
+        GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->Get0905DM(equity);
+        exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, YNSSDE, SL, YNSE, YKJSE, YBTSE) "
+             "VALUES ('W5', 12, 'FJM-P1', '201910', '" + equity + "', 100000, 50000, 20, 10000, 0, 10000)");
+        exec("INSERT INTO QWT_FJM_GQZRFB (KJYWRID, SDYF, NSRID, GQZRWYID, BTZQYKJYWRBM, BTZQYMC, BTZQYZCZB, GQZRSJ, "
+             "ZRSQYZMJZCJE, SSZB, ZBGJ, YYGJ, WFPLR, QTZCJE, YYGDZCDQYZRSJZCGYJZ, GQZRGRSDSSBLX) VALUES (12, '201910', "
+             "'FJM-P1', 'W5', '91110000MA0001', '甲&乙公司', 1000000, '2019-10-08', 500000, 100000, 2, 3, 4, 5, 6, 1)");
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(lines) +
+             ") INSERT INTO QWT_FJM_GQZR_MXB (KJYWRID, SDYF, NSRID, GQZRWYID, CRF_ZRHTBH, CRF_GQZRFE, CRF_ZRGQZQYZGFBZ, "
+             "CRF_GQZRHTXYJG, CRF_GQYZ, CRF_XGHLSF, CRF_SFFQDYNS, CRF_BABH, CRF_BZ, SRF_SRFLX, SRF_SZSF, SRF_KJYWRBM, "
+             "SRF_KJYWRMC, SRF_YGQCRFGX, SRF_BZ) SELECT 12, '201910', 'FJM-P1', 'W5', 'HT-' || i, 1000, 12.3456, "
+             "200000, 100000, 500, 1, 'BA1', '出让备注', 1, '', '110101199001011234', '受让人', 1, '受让备注' FROM n");
+    }
+    // Exports the package into a folder of its own and answers what script prints of it
+    // (sys.argv[1] is the package), with the export's failure in place of the output.
+    std::string readPackage(const std::string& folder, const char* script) {
+        auto info = monthRecord();
+        if (!info) return "no month";
+        // The exemption schedule keeps a month once loaded: the lines just stored are read again.
+        ComPtr<IBusinessObject> found;
+        GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
+        if (queryAs<IQWT_FJM_JMXXManager>(found.get())->Init(kFlowMonth, "FORCEUPDATE") != 0) return "reload";
+        const fs::path dir = fs::path(WtEnv::get().programFolder()) / folder;
+        fs::create_directories(dir);
+        TQWT_FJM_ExportHallExcel package;
+        if (package.ExportExcel(info.get(), (dir / "package.zip").string(), "", nullptr) != 0) {
+            std::string t;
+            package.GetErrorInfo()->GetErrorMsg(t);
+            return "export failed: " + t;
+        }
+        const std::string python = wagetax::test::PythonWith("openpyxl");
+        if (python.empty()) return "python3 with openpyxl is needed to read the package";
+        const std::string out =
+            wagetax::test::RunPythonScript(python, dir, script, "'" + (dir / "package.zip").string() + "'");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        return out;
+    }
+
+    ComPtr<IFJMDeclareManager> category_;
+    std::string categoryMonth_;
+};
+
+// Every sheet of the package from copy 0, read back by openpyxl: the reduction line, the treaty
+// item, the equity transfer and only the donation of the payee declared in detail.
+TEST_F(FJMHallSheetsTest, EachScheduleSheetCarriesTheMonthsLinesAndOpenpyxlReadsThem) {
+    fillMonth();
+    exec("UPDATE QWT_FJM_LDSDB SET JMSE = 100, MSSD = 50 WHERE NSRID = 'FJM-P1' AND SDXM = '0102'");
+    exec("INSERT INTO QWT_FJM_JMMXB (KJYWRID, NSRID, SDYF, SDXM, JMSX, JMXZ, JMJE, JMFS, SJLY) VALUES "
+         "(12, 'FJM-P1', '201910', '0102', 'X1', 'Y1', 100, 0, 0), (12, 'FJM-P1', '201910', '0102', 'X2', 'Y2', 50, 1, 0)");
+    exec("UPDATE QWT_FJM_SSXDSXB SET DZYX = 'a@b.jp', JMG_MC = '居民国&机构', SFQDZM = '1', YZBM = '100000'");
+    transfer(1);
+    ASSERT_NO_FATAL_FAILURE(declaredInDetail("FJM-P1", 1));
+    ASSERT_NO_FATAL_FAILURE(declaredInDetail("FJM-P2", 2));
+    auto donations = GetFJMDonationScheduleManager();
+    ASSERT_TRUE(donations);
+    ASSERT_EQ(qwt::test::SaveTestDonations(donations.get(), "FJM-P1", kFlowMonth, kFJMDonationModule,
+                                           {{"PZ-1", "2019/10/9", "1000", "300", 1, "捐赠&备注"}}), 0);
+    ASSERT_EQ(qwt::test::SaveTestDonations(donations.get(), "FJM-P2", kFlowMonth, kFJMDonationModule,
+                                           {{"PZ-2", "2019/10/9", "10", "10", 2}}), 0);
+
+    // Rows and columns as the sheet numbers them from 0; each sheet's first data row and the next.
+    const std::string out = readPackage("fjm_hall_sheets", R"(
+import sys, io, zipfile, openpyxl
+z = zipfile.ZipFile(sys.argv[1])
+print(' '.join(sorted(n.split('/')[-1] for n in z.namelist())))
+wb = openpyxl.load_workbook(io.BytesIO(z.read([n for n in z.namelist() if n.endswith('template.xlsx')][0])))
+def row(sheet, r, cols):
+    ws = wb[sheet]
+    v = lambda c: ws.cell(row=r + 1, column=c + 1).value
+    t = lambda x: '' if x is None else ('%.15g' % x if isinstance(x, float) else str(x))
+    return '|'.join(t(v(c)) for c in cols)
+print(row('减免事项报告表（减免税额明细）', 4, range(1, 9)))
+print(row('减免事项报告表（减免税额明细）', 5, range(1, 9)))
+print(row('减免事项报告表（免税收入明细）', 4, [1, 5, 6, 8]))
+print(row('减免事项报告表（税收协定部分）', 4, range(1, 24)))
+print(row('个人股东股权转让信息表', 5, range(1, 32)))
+print(row('捐赠扣除明细', 4, range(1, 15)))
+print(row('捐赠扣除明细', 5, range(1, 3)))
+)");
+    // Before 2020 the month has no exempt-income schedule: its sheet stays as in the template.
+    EXPECT_EQ(out,
+              "fjmdkdjsbb_template.xlsx\n"
+              "约翰·史密斯|201|居民身份证|E10000001|840|美利坚合众国|无住所个人正常工资薪金|__X1____|__Y1____|100\n"
+              "|||||||\n"
+              "|||\n"
+              "山田&太郎|201|居民身份证|TK2000002|392|日本国|a@b.jp|||100000||__392__日本国|居民国&机构|||||"
+              "特许权使用费所得|__12__特许权使用费条款__|__JP____|5000|40|是|第四条|说明&备注\n"
+              "被投资企业申报|HT-1|91110000MA0001|甲&乙公司|1000000|2019-10-08 00:00:00|500000|100000|2|3|4|5|6|"
+              "约翰·史密斯|201|居民身份证|E10000001|840|美利坚合众国|1000|12.3456|200000|100000|500|是|BA1|出让备注|"
+              "自然人||110101199001011234|受让人|__01__直系亲属__|受让备注\n"
+              "约翰·史密斯|201|居民身份证|E10000001|840|美利坚合众国|正常工资薪金||53100000500021676K|某某慈善基金会|"
+              "PZ-1|2019/10/9|1000|0.3|300|捐赠&备注\n"
+              "|\n")
+        << out;
+}
+
+// 5,001 lines of one transfer: copy 0 holds rows 5 to 5004 of the equity sheet, a new copy 1 the
+// last line in row 5 and, as every copy, the return's header.
+TEST_F(FJMHallSheetsTest, AnEquitySheetOf5001LinesMovesItsLastLineToANewCopy) {
+    payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
+    transfer(5001);
+    const std::string out = readPackage("fjm_hall_split", R"(
+import sys, io, zipfile, openpyxl
+z = zipfile.ZipFile(sys.argv[1])
+names = sorted(n.split('/')[-1] for n in z.namelist())
+print(' '.join(names))
+for name in names:
+    wb = openpyxl.load_workbook(io.BytesIO(z.read([n for n in z.namelist() if n.endswith(name)][0])), read_only=True)
+    ws = wb['个人股东股权转让信息表']
+    ws.reset_dimensions()
+    rows = [r for r in ws.iter_rows(min_row=6, max_col=3, values_only=True) if r[2] is not None]
+    head = wb['非居民个人所得税代扣代缴申报表']
+    head.reset_dimensions()
+    print(name, len(rows), rows[0][2], rows[-1][2], list(head.iter_rows(min_row=3, max_row=3, max_col=6, values_only=True))[0][5])
+)");
+    EXPECT_EQ(out,
+              "fjmdkdjsbb_template.xlsx fjmdkdjsbb_template1.xlsx\n"
+              "fjmdkdjsbb_template.xlsx 5000 HT-1 HT-5000 测试&<非居民>有限公司\n"
+              "fjmdkdjsbb_template1.xlsx 1 HT-5001 HT-5001 测试&<非居民>有限公司\n")
+        << out;
 }
 
 TEST(FJMTaxmlNames, PastAThousandNamesGBKCannotHoldEachKeepsItsOwnSlot) {

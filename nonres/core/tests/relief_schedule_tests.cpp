@@ -51,28 +51,11 @@ protected:
 
 class ReliefScheduleTest : public ScheduleTest {
 protected:
-    static std::string reliefFile() {
-        std::string configs;
-        GetGlobalSubAppInfo()->GetConfigsPath(configs);
-        return configs + "JMXXYH.dat";
-    }
     static void SetUpTestSuite() {
-        if (!WtEnv::get().ok()) return;
-        shipped() = qwt::test::readFile(reliefFile());
-        const std::string plain = WtEnv::get().programFolder() + "fjm-jmxxyh-test.json";
-        qwt::test::writeFile(plain, kReliefs);
-        GetGlobalBaseFuncs()->CommonEncryptFile(plain, reliefFile(), GetGlobalFileKey(), 0);
-        fs::remove(plain);
-        GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1);
+        if (WtEnv::get().ok()) wagetax::test::UseReliefDictionary(kReliefs);
     }
     static void TearDownTestSuite() {
-        if (!WtEnv::get().ok() || shipped().empty()) return;
-        qwt::test::writeFile(reliefFile(), shipped());
-        GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1);
-    }
-    static std::string& shipped() {
-        static std::string bytes;  // the installation's dictionary, put back after the suite
-        return bytes;
+        if (WtEnv::get().ok()) wagetax::test::RestoreReliefDictionary();
     }
 
     void SetUp() override {

@@ -27,6 +27,7 @@
 #include "pay/widgets/paydialogs.h"
 #include "shell/login/tests/qrdecode.h"
 #include "viewfw/grid/vstviewer.h"
+#include "pay/bizviews/tests/bizfixture.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::pay::biz::test {
@@ -228,10 +229,10 @@ public slots:
     void open(const QUrl& url) { opened.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }
 };
 
-class BizPayViewsTest : public ViewsTest {
+class BizPayViewsTest : public BizViewsTestBase {
 protected:
     void SetUp() override {
-        ViewsTest::SetUp();
+        BizViewsTestBase::SetUp();
         static WebRecorder* recorder = nullptr;
         if (!recorder) {
             recorder = new WebRecorder();  // lives for the process, as the handler does
@@ -258,20 +259,10 @@ protected:
         manager_->items.push_back(it);
         return it;
     }
-    template <class V>
-    V* open(const char* code) {
-        auto* view = openEmbedded<V>(&ShowScjyPayTaxReceiptsView, code, "");
-        if (view) EXPECT_TRUE(WaitFor([&] { return view->Loads() > 0; }, 5000));
-        return view;
-    }
     static std::vector<std::int32_t> states(ISCJYQueryCondition* c) {
         std::vector<std::int32_t> s;
         for (std::int32_t i = 0; c && i < c->GetStateCount(); ++i) s.push_back(c->GetState(i));
         return s;
-    }
-    static void check(grid::TVSTGridViewer* g, int row) {
-        auto* tree = g->MainTree();
-        tree->SetSelected(tree->Model()->TopNode(row), true);
     }
 
     ComPtr<TFakeManager> manager_;

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
+#include "kernel/info/cloudpost.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/info/netfailure.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"
 #include "kernel/log.h"
@@ -37,9 +37,7 @@ constexpr std::size_t kMaxCertificateBytes = 8u << 20;
 constexpr std::size_t kMaxRequestBytes = 64u << 10;
 
 // A refusal whose text the user reads.
-class QueryRefused : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using QueryRefused = CloudRefusal;
 
 struct Category {
     const char* bblb;
@@ -58,12 +56,6 @@ const Category* categoryOf(const std::string& bblb) {
     for (const auto& c : kCategories)
         if (sameText(bblb, c.bblb)) return &c;
     return nullptr;
-}
-
-std::string agentText(void (IKjywrInfo::*getter)(std::string&)) {
-    std::string out;
-    if (auto agent = GetGlobalKjywrInfo()) (agent.get()->*getter)(out);
-    return out;
 }
 
 // The folder where downloaded details are marked, ending with a delimiter; empty without one.
@@ -194,19 +186,7 @@ public:
 private:
     template <class F>
     std::int32_t run(const char* operation, F&& body) {
-        TraceScope trace(std::string("TQWT_QueryManager.") + operation);
-        error_->Reset();
-        try {
-            body();
-            return 0;
-        } catch (const QueryRefused& e) {
-            LogWarning(std::string("[TQWT_QueryManager.") + operation + "]" + e.what());
-            error_->SetError(1, e.what());
-        } catch (const std::exception& e) {
-            LogError(std::string("[TQWT_QueryManager.") + operation + "]" + e.what());
-            error_->SetError(1, e.what());
-        }
-        return -1;
+        return RunRefusable(error_.get(), std::string("TQWT_QueryManager.") + operation, std::forward<F>(body));
     }
 
     static std::string MemberText(const query_json& obj, const char* member) {
@@ -229,29 +209,8 @@ private:
     // Posts a request through the cloud channel and gives the answer's data; raises with the reason.
     static query_json post(const char* serviceCode, query_json request, const std::string& failedText,
                            const std::string& subject) {
-        auto company = GetDOZACompanyManager();
-        if (!company || company->GetIdentifyMethod() == TIdentifyMethod::imOffline)
-            throw QueryRefused("离线登录状态下不能从税务局端查询，请在线登录后再查询。");
-        ComPtr<INetManager> net = GetGlobalNetManagerCloud();
-        if (!net) throw QueryRefused("创建网络通信接口失败！");
-        ComPtr<INetInfo> info;
-        net->NewNetInfo(serviceCode, info);
-        if (!info) throw QueryRefused("创建网络请求失败！");
-        request["djxh"] = agentText(&IKjywrInfo::GetDJXH);
-        request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
-        info->SetRequestData(request.dump());
-        if (net->HttpPost(info.get()) != 0) throw QueryRefused(failedText + NetFailureText(net.get(), info.get()));
-        std::string response;
-        info->GetResponseData(response);
-        if (response.size() > kMaxAnswerBytes) throw QueryRefused("税务局端返回的" + subject + "超过32MB，未予接收。");
-        bool tooDeep = false;
-        const auto answer = ParseBoundedJson<query_json>(response, &tooDeep);
-        if (answer.is_discarded() || !answer.is_object())
-            throw QueryRefused(JsonRefusedText("税务局端返回的" + subject + "格式不正确。", tooDeep));
-        query_json data = answer.contains("data") ? answer["data"] : query_json();
-        if (data.is_string()) data = ParseBoundedJson<query_json>(data.get<std::string>(), &tooDeep);
-        if (data.is_discarded()) throw QueryRefused(JsonRefusedText("税务局端返回的" + subject + "格式不正确。", tooDeep));
-        return data;
+        return PostCloudData(serviceCode, std::move(request),
+                             {"离线登录状态下不能从税务局端查询，请在线登录后再查询。", failedText, subject}, kMaxAnswerBytes);
     }
 
     ComPtr<TErrorInfo> error_;

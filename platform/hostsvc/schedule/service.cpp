@@ -103,28 +103,21 @@ public:
     std::vector<ComPtr<TJZKCSummary>> entries;
 };
 
-std::mutex g_schemaMutex;
-IDBMechanism* g_schemaReady = nullptr;  // the connection whose table was made last
-
 ComPtr<IDBMechanism> scheduleDatabase() {
-    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
-    if (!db) throw std::runtime_error("数据库连接不可用。");
-    std::lock_guard<std::mutex> lock(g_schemaMutex);
-    if (g_schemaReady == db.get() && db->TableExists(kTable)) return db;
-    SchemaPlan plan;
-    plan.component = kSchemaName;
-    plan.version = kSchemaVersion;
-    plan.upgrade = [](SchemaWriter& writer, int) {
-        writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kTable +
-                    " (KJYWRID INTEGER NOT NULL, MKBH INTEGER NOT NULL, SDYF TEXT NOT NULL, NSRID TEXT NOT NULL, "
-                    "XH INTEGER NOT NULL, SDXM TEXT, JZPZH TEXT, SZDWMC TEXT, SZDWNSRSBH TEXT, JZRQ TEXT, "
-                    "JZJE TEXT, KCBL INTEGER, BZ TEXT, KCJE TEXT, "
-                    "PRIMARY KEY (KJYWRID, MKBH, SDYF, NSRID, XH))");
-    };
-    plan.companyTables = {kTable};
-    EnsureComponentSchema(db.get(), plan);
-    g_schemaReady = db.get();
-    return db;
+    return DatabaseWithSchema(kSchemaName, kTable, [] {
+        SchemaPlan plan;
+        plan.component = kSchemaName;
+        plan.version = kSchemaVersion;
+        plan.upgrade = [](SchemaWriter& writer, int) {
+            writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kTable +
+                        " (KJYWRID INTEGER NOT NULL, MKBH INTEGER NOT NULL, SDYF TEXT NOT NULL, NSRID TEXT NOT NULL, "
+                        "XH INTEGER NOT NULL, SDXM TEXT, JZPZH TEXT, SZDWMC TEXT, SZDWNSRSBH TEXT, JZRQ TEXT, "
+                        "JZJE TEXT, KCBL INTEGER, BZ TEXT, KCJE TEXT, "
+                        "PRIMARY KEY (KJYWRID, MKBH, SDYF, NSRID, XH))");
+        };
+        plan.companyTables = {kTable};
+        return plan;
+    });
 }
 
 std::int32_t currentAgent() {
@@ -200,13 +193,6 @@ BoundValues donationValues(IQWT_JZKCItem* item, int row) {
     requireAmount(kcje, "实际扣除金额", row);
     if (kcje > jzje) throw std::invalid_argument("第" + r + "条捐赠的实际扣除金额不能大于捐赠金额。");
     return {sdxm, jzpzh, szdwmc, szdwnsrsbh, day, jzje.toPlainString(), std::int64_t{kcbl}, bz, kcje.toPlainString()};
-}
-
-std::string columnText(IDBRecord* record, int index) {
-    ComPtr<IDBValue> value;
-    std::string text;
-    if (record->GetValueByIndex(index, value) && value) value->AsText(text);
-    return text;
 }
 
 Currency storedAmount(const std::string& text) {
@@ -361,7 +347,7 @@ private:
         query->GetRecord(record);
         ComPtr<TJZKCSummary> entry;
         for (; !query->Eof(); query->Next()) {
-            const std::string nsrid = columnText(record.get(), 0);
+            const std::string nsrid = FieldText(record.get(), 0);
             if (!entry || entry->nsrid != nsrid) {
                 entry = makeCom<TJZKCSummary>();
                 entry->nsrid = nsrid;
@@ -371,17 +357,17 @@ private:
                 (entry->payee ? found : lost).entries.push_back(entry);
             }
             auto item = makeCom<TJZKCItem>();
-            item->sdxm = columnText(record.get(), 1);
-            item->jzpzh = columnText(record.get(), 2);
-            item->szdwmc = columnText(record.get(), 3);
-            item->szdwnsrsbh = columnText(record.get(), 4);
-            item->jzrq = columnText(record.get(), 5);
-            item->jzje = storedAmount(columnText(record.get(), 6));
+            item->sdxm = FieldText(record.get(), 1);
+            item->jzpzh = FieldText(record.get(), 2);
+            item->szdwmc = FieldText(record.get(), 3);
+            item->szdwnsrsbh = FieldText(record.get(), 4);
+            item->jzrq = FieldText(record.get(), 5);
+            item->jzje = storedAmount(FieldText(record.get(), 6));
             long long kcbl = 0;
-            tryParseInt(columnText(record.get(), 7), kcbl);
+            tryParseInt(FieldText(record.get(), 7), kcbl);
             item->kcbl = static_cast<std::int32_t>(kcbl);
-            item->bz = columnText(record.get(), 8);
-            item->kcje = storedAmount(columnText(record.get(), 9));
+            item->bz = FieldText(record.get(), 8);
+            item->kcje = storedAmount(FieldText(record.get(), 9));
             entry->items.push_back(item);
         }
         query->Close();

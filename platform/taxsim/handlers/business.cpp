@@ -19,6 +19,8 @@ void RegisterBusinessHandlers(HandlerRegistry& registry) {
     RegisterPayChannelHandlers(registry);
     // The query views: declarations, details, per-person declarations, payments, certificates.
     RegisterQueryHandlers(registry);
+    // Business-income payment.
+    RegisterScjyPayHandlers(registry);
 }
 
 }  // namespace qwt::taxsim

@@ -94,6 +94,13 @@ void RegisterPayAgreementHandlers(HandlerRegistry& registry);
 // tax-paid certificate (NQ206).
 void RegisterQueryHandlers(HandlerRegistry& registry);
 
+// Business-income payment: the declarations still to pay, their arrears, the payees' agreement
+// accounts, payment by agreement, UnionPay and QR code, bank-side vouchers, payment results and
+// records, and tax-paid certificates (NS101 ... NS111).
+void RegisterScjyPayHandlers(HandlerRegistry& registry);
+// A PNG of a real QR symbol holding text (grey, 4 pixels a module, a margin of 2 modules).
+std::string QrSymbolPng(const std::string& text);
+
 // Every family above, in one call.
 void RegisterBusinessHandlers(HandlerRegistry& registry);
 

@@ -375,6 +375,8 @@ Handler guarded(SimAnswer (*answer)(const SimRequest&, SimContext&)) {
 
 }  // namespace
 
+std::string QrSymbolPng(const std::string& text) { return qrPicture(text); }
+
 void RegisterLoginHandlers(HandlerRegistry& registry) {
     // Each code under its own name and under the older action code the client's settings use.
     const struct {

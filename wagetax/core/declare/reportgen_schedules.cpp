@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -168,28 +169,18 @@ bool TReportFileGenerator::DoGenerateJMSX() {
         ScheduleDocument doc(*this, kJMSXKind);
         doc.open(tempPath());
         auto writeKind = [&](IQWT_YKYJ_JMSummarys* list, const char* kind) {
-            for (int i = 0; list && i < list->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> summary;
-                list->GetItem(i, summary);
-                ComPtr<IQWT_YKYJ_JMItems> items;
-                if (summary) summary->GetJMItems(items);
-                ComPtr<INsrItem> summaryPayee;
-                if (summary) summary->GetNsrItem(summaryPayee);
-                for (int k = 0; items && k < items->GetCount(); ++k) {
-                    ComPtr<IQWT_YKYJ_JMItem> item;
-                    items->GetItem(k, item);
-                    if (!item) continue;
-                    ComPtr<INsrItem> own;
-                    item->GetNsrItem(own);
-                    std::string nsrid;
-                    item->GetNSRID(nsrid);
-                    ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee.get(), nsrid);
-                    std::string row = doc.begin();
-                    appendPayee(row, dicts, payee.get(), kPayeeTags);
-                    AppendReliefElements(row, dicts, relief.get(), item.get(), kind);
-                    doc.add(row);
-                }
-            }
+            ForEachReliefLine(list, [&](IQWT_YKYJ_JMItem* item, INsrItem* summaryPayee) {
+                ComPtr<INsrItem> own;
+                item->GetNsrItem(own);
+                std::string nsrid;
+                item->GetNSRID(nsrid);
+                ComPtr<INsrItem> payee = schedulePayee(own, summaryPayee, nsrid);
+                std::string row = doc.begin();
+                appendPayee(row, dicts, payee.get(), kPayeeTags);
+                AppendReliefElements(row, dicts, relief.get(), item, kind);
+                doc.add(row);
+                return true;
+            });
         };
         ComPtr<IQWT_YKYJ_JMSummarys> reductions;
         manager->GetJMSummarys(reductions);
@@ -318,34 +309,23 @@ bool TReportFileGenerator::DoGenerateJZKCFB() {
         ComPtr<IQWT_ScheduleManager> manager;
         GetScheduleManager(manager);
         if (!manager) throw ServiceError("创建附表管理接口失败！");
-        ComPtr<IQWT_JZKCSummarys> list, invalid;
-        if (manager->LoadSchedules(list, invalid, nullptr, 1, DeclaredMonth(), kComprehensiveModule) != 0 || !list)
-            return loadRefused(manager.get(), "捐赠扣除附表加载失败。");
+        ComPtr<IQWT_JZKCSummarys> list;
+        if (!LoadDonations(manager.get(), DeclaredMonth(), kComprehensiveModule, FErrorInfo.get(), list)) return false;
         ReportDictionaries dicts;
         // The ratio code of the 30 % deduction: the dictionary's first.
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
         ScheduleDocument doc(*this, kJZKCFBKind);
         doc.open(tempPath());
-        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_JZKCSummary> entry;
-            list->GetSummary(i, entry);
-            ComPtr<INsrItem> payee;
-            if (entry) entry->GetNsrItem(payee);
-            if (!payee) continue;
-            std::string sdyf, first, last;
-            entry->GetSDYF(sdyf);
-            if (!MonthDays(sdyf, first, last)) throw std::invalid_argument("捐赠扣除附表的所得月份【" + sdyf + "】无效。");
-            for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
-                ComPtr<IQWT_JZKCItem> item;
-                entry->GetItem(k, item);
-                if (!item) continue;
-                std::string row = doc.begin();
-                appendPayee(row, dicts, payee.get(), kPayeeTags);
-                AppendDonationElements(row, dicts, item.get(), first, last, ratio30);
-                doc.add(row);
-            }
-        }
+        ForEachDonation(list.get(), [&](INsrItem* payee, IQWT_JZKCSummary* entry, IQWT_JZKCItem* item) {
+            std::string first, last;
+            DonationDays(entry, first, last);
+            std::string row = doc.begin();
+            appendPayee(row, dicts, payee, kPayeeTags);
+            AppendDonationElements(row, dicts, item, first, last, ratio30);
+            doc.add(row);
+            return true;
+        });
         listIfRows(doc);
         return true;
     } catch (const std::exception& e) {

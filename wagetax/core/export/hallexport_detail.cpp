@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -76,41 +77,15 @@ using namespace hallexport_detail;
 
 // The dictionaries' names, each code asked for once per export.
 struct TQWT_YKYJ_ExportHallExcelDetail::Dicts {
-    ComPtr<ISDXMCodeDict> items = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
-    ComPtr<IZZLXCodeDict> documents = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-    ComPtr<IGJDQCodeDict> countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
+    HallNames names;
     ComPtr<INJLQFSCodeDict> methods = GetCodeDict(&ICodeDictService::GetNJLQFSCodeDict);
     ComPtr<INJLQYYCodeDict> reasons = GetCodeDict(&ICodeDictService::GetNJLQYYCodeDict);
-    ComPtr<IJMXXYHCodeDict> reliefs = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
-    std::unordered_map<std::string, std::string> cache;
-
-    template <class Dict>
-    const std::string& name(const char* kind, Dict* dict, const std::string& code) {
-        const std::string key = std::string(kind) + '\x01' + code;
-        auto it = cache.find(key);
-        if (it != cache.end()) return it->second;
-        std::string out;
-        if (dict && dict->IndexOfCode(code) >= 0) dict->GetNameByCode(code, out);
-        return cache.emplace(key, out).first->second;
-    }
-    std::string item(const std::string& code) { return name("sdxm", items.get(), code); }
-    std::string document(const std::string& code) { return code + "|" + name("zzlx", documents.get(), code); }
-    std::string country(const std::string& code) { return "__" + code + "__" + name("gj", countries.get(), code); }
+    std::string item(const std::string& code) { return names.item(code); }
     std::string method(const std::string& code) {
-        return code.empty() ? std::string() : "__" + code + "__" + name("lqfs", methods.get(), code);
+        return code.empty() ? std::string() : "__" + code + "__" + names.name("lqfs", methods.get(), code);
     }
     std::string reason(const std::string& code) {
-        return code.empty() ? std::string() : "__" + code + "__" + name("lqyy", reasons.get(), code);
-    }
-    std::string matter(const std::string& jmsx) {
-        std::string out;
-        if (reliefs) reliefs->GetYHJMSXMCByDM(jmsx, out);
-        return "__" + jmsx + "__" + out + "__";
-    }
-    std::string nature(std::int32_t mode, const std::string& sdxm, const std::string& jmsx, const std::string& jmxz) {
-        std::string out;
-        if (reliefs) reliefs->GetYHJMXZMCByDM(mode, sdxm, jmsx, jmxz, out);
-        return "__" + jmxz + "__" + out + "__";
+        return code.empty() ? std::string() : "__" + code + "__" + names.name("lqyy", reasons.get(), code);
     }
 };
 
@@ -165,9 +140,9 @@ void TQWT_YKYJ_ExportHallExcelDetail::stepProgress() {
 
 void TQWT_YKYJ_ExportHallExcelDetail::writePayee(IExcelCells* cells, int row, INsrItem* payee) {
     cells->SetText(1, row, payeeText(payee, &INsrItem::GetXM));
-    cells->SetText(2, row, dicts_->document(payeeText(payee, &INsrItem::GetZZLX)));
+    cells->SetText(2, row, dicts_->names.document(payeeText(payee, &INsrItem::GetZZLX)));
     cells->SetText(3, row, payeeText(payee, &INsrItem::GetZZHM));
-    cells->SetText(4, row, dicts_->country(payeeText(payee, &INsrItem::GetGJ)));
+    cells->SetText(4, row, dicts_->names.countryMarked(payeeText(payee, &INsrItem::GetGJ)));
 }
 
 std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportExcel() {
@@ -390,11 +365,8 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportJMSX(int mode, int row) {
                         " select * from QWT_YKYJ_JMMXB WHERE KJYWRID = ? AND SDYF = ? AND JMFS = ? ",
                         {std::int64_t{RequiredAgentId()}, month(), std::int64_t{mode}}, row,
                         [&](IExcelCells* c, int r, RowReader& q) {
-                            const std::string sdxm = q.text("SDXM"), jmsx = q.text("JMSX");
-                            c->SetText(5, r, dicts_->item(sdxm));
-                            c->SetText(6, r, dicts_->matter(jmsx));
-                            c->SetText(7, r, dicts_->nature(mode, sdxm, jmsx, q.text("JMXZ")));
-                            money(c, 8, r, q.amount("JMJE"));
+                            WriteHallReliefCells(c, r, dicts_->names, mode, q.text("SDXM"), q.text("JMSX"),
+                                                 q.text("JMXZ"), q.amount("JMJE"));
                         });
 }
 
@@ -441,47 +413,18 @@ std::int32_t TQWT_YKYJ_ExportHallExcelDetail::DoExportJZKCFB(int row) {
         ComPtr<IQWT_ScheduleManager> manager;
         GetScheduleManager(manager);
         if (!manager) throw ServiceError("创建附表管理接口失败！");
-        ComPtr<IQWT_JZKCSummarys> list, invalid;
-        if (manager->LoadSchedules(list, invalid, nullptr, 1, month(), kHallDonationModule) != 0 || !list) {
-            ComPtr<IErrorInfo> reason;
-            manager->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            else error_->SetError(1, "捐赠扣除附表加载失败。");
-            return -1;
-        }
-        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_JZKCSummary> entry;
-            list->GetSummary(i, entry);
-            ComPtr<INsrItem> payee;
-            if (entry) entry->GetNsrItem(payee);
-            if (!payee || std::to_string(payee->GetSBFS()) != detailCode_) continue;
-            for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
-                ComPtr<IQWT_JZKCItem> item;
-                entry->GetItem(k, item);
-                if (!item) continue;
-                if (!switchToFileEx(row, cells, kJzSheet)) return -1;
-                std::string text;
-                writePayee(cells.get(), row, payee.get());
-                item->GetSDXM(text);
-                cells->SetText(5, row, dicts_->item(text));
-                item->GetSZDWNSRSBH(text);
-                cells->SetText(7, row, text);
-                item->GetSZDWMC(text);
-                cells->SetText(8, row, text);
-                item->GetJZPZH(text);
-                cells->SetText(9, row, text);
-                item->GetJZRQ(text);
-                cells->SetText(10, row, text);
-                cells->SetText(11, row, item->GetJZJE().toPlainString());
-                const std::int32_t ratio = item->GetKCBL();
-                cells->SetText(12, row, ratio == 1 ? "0.3" : ratio == 2 ? "1" : "");
-                cells->SetText(13, row, item->GetKCJE().toPlainString());
-                item->GetBZ(text);
-                cells->SetText(14, row, text);
-                ++row;
-                progress_->ProcessMessages();
-            }
-        }
+        ComPtr<IQWT_JZKCSummarys> list;
+        if (!LoadDonations(manager.get(), month(), kHallDonationModule, error_.get(), list)) return -1;
+        const bool written = ForEachDonation(list.get(), [&](INsrItem* payee, IQWT_JZKCSummary*, IQWT_JZKCItem* item) {
+            if (std::to_string(payee->GetSBFS()) != detailCode_) return true;
+            if (!switchToFileEx(row, cells, kJzSheet)) return false;
+            writePayee(cells.get(), row, payee);
+            WriteHallDonationCells(cells.get(), row, dicts_->names, item);
+            ++row;
+            progress_->ProcessMessages();
+            return true;
+        });
+        if (!written) return -1;
         return 0;
     } catch (const std::exception& e) {
         return caught("TQWT_YKYJ_ExportHallExcelDetail.DoExportJZKCFB", e.what());

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         WriteFormTemplate(app);
         WriteHallTemplates(app);
         WriteGQZRTemplate(app);
+        WriteSSXDReportTemplate(app);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -17,5 +17,7 @@ void WriteFormTemplate(const std::string& app);     // the declaration form of a
 void WriteHallTemplates(const std::string& app);    // the hall filing package's detail and summary templates
 // The equity-transfer information sheet of the families that carry the schedule.
 void WriteGQZRTemplate(const std::string& app);
+// The non-resident taxpayer's report on treaty benefits, one workbook per treaty item.
+void WriteSSXDReportTemplate(const std::string& app);
 
 }  // namespace qwt::wagetax::tools

@@ -131,9 +131,12 @@ void WriteFormTemplate(const std::string& app) {
     wb->setText(*s, 21, foot + 4, "受理税务机关（章）：");
     wb->setText(*s, 21, foot + 5, "受理日期：    年    月    日");
 
-    const std::string path = app + "Help/zy/XXXX年XX月_综合所得申报.xlsx";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    wb->saveAs(path);
+    // The non-resident family's standard form has a template of its own name with the same layout.
+    for (const char* file : {"XXXX年XX月_综合所得申报.xlsx", "企业信息_非居民所得申报_yyyymm.xlsx"}) {
+        const std::string path = app + "Help/zy/" + file;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        wb->saveAs(path);
+    }
 }
 
 }  // namespace qwt::wagetax::tools

@@ -114,6 +114,8 @@ void WriteJMTemplates(const std::string& app) {
     // The non-resident schedule: the same import layout, and the report form with its treaty section.
     writeImportTemplate(app + "Help/zy/非居民所得减免事项附表导入模板.xlsx");
     writeReportTemplate(app + "Misc/Template/非居民减免信息导出.xlsx", true);
+    // The classified-income schedule: the same import layout; its report form is the withholding one.
+    writeImportTemplate(app + "Help/zy/分类所得减免事项附表导入模板.xlsx");
 }
 
 }  // namespace qwt::wagetax::tools

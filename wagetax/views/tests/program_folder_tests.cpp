@@ -131,6 +131,11 @@ std::vector<std::string> FilesTheCodeOpens() {
         kSub + "Help/zy/非居民所得减免事项附表导入模板.xlsx",
         kTemplates + "非居民减免信息导出.xlsx",
         kTemplates + "非居民_个人股东股权转让信息表.xlsx",
+        // the classified schedules (classinc/core/schedules/jmxx_io.cpp, jmxx_manager.cpp, jzxx_manager.cpp)
+        kSub + "Help/zy/分类所得减免事项附表导入模板.xlsx",
+        kColumns + "FLSD_QTFB_JMSXFB_JMSXEdit.dat",
+        kColumns + "FLSD_QTFB_JMSXFB_MSSREdit.dat",
+        kColumns + "FLSD_QTFB_JZQKFB_Edit.dat",
     };
     // Each income item's import template and column set.
     for (const auto& item : kImportTemplates) {

@@ -13,6 +13,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/records/itemchecks.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -42,18 +43,6 @@ constexpr const char* kReliefs = R"({"jmxxLb":[
  {"jmsxdm":"SXA031999998","jmsxmc":"免税项目","jmlx":"2","sdxmdm":"0100","jmxzLb":[
    {"jmxzdm":"0005129999","jmxzmc":"其他免税","yxbz":"Y","yxqq":"2019-01-01","yxqz":"9999-12-31"}]}]})";
 
-std::string& shippedReliefs() {
-    static std::string bytes;  // the installation's dictionary file, put back after the suite
-    return bytes;
-}
-
-std::string reliefFile() {
-    std::string configs;
-    GetGlobalSubAppInfo()->GetConfigsPath(configs);
-    return configs + "JMXXYH.dat";
-}
-
-void loadReliefs() { GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1); }
 
 constexpr const char* kReader = R"PY(
 import json, sys
@@ -99,20 +88,11 @@ std::string TypeName(const std::string& zzlx) {
 std::string Money(Currency value) { return value.toString(2); }
 
 void JMIoTest::SetUpTestSuite() {
-    if (!WtEnv::get().ok()) return;
-    const std::string file = reliefFile();
-    shippedReliefs() = qwt::test::readFile(file);
-    const std::string plain = WtEnv::get().programFolder() + "jmxxyh-test.json";
-    qwt::test::writeFile(plain, kReliefs);
-    GetGlobalBaseFuncs()->CommonEncryptFile(plain, file, GetGlobalFileKey(), 0);
-    fs::remove(plain);
-    loadReliefs();
+    if (WtEnv::get().ok()) UseReliefDictionary(kReliefs);
 }
 
 void JMIoTest::TearDownTestSuite() {
-    if (!WtEnv::get().ok() || shippedReliefs().empty()) return;
-    qwt::test::writeFile(reliefFile(), shippedReliefs());
-    loadReliefs();
+    if (WtEnv::get().ok()) RestoreReliefDictionary();
 }
 
 void JMIoTest::SetUp() {

@@ -10,7 +10,10 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/dicts_region.h"
 #include "kernel/rendezvous.h"
+#include "kernel/tests/support/files.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
@@ -117,6 +120,38 @@ void reloadParameters() {
     GetCodeDictService()->GetZHCSCodeDict(dict);
     ASSERT_TRUE(dict);
     dict->UpdateDict(1);
+}
+
+namespace {
+
+std::string reliefDictionaryFile() {
+    std::string configs;
+    GetGlobalSubAppInfo()->GetConfigsPath(configs);
+    return configs + "JMXXYH.dat";
+}
+
+std::string& shippedReliefDictionary() {
+    static std::string bytes;  // the installation's file while a suite uses its own
+    return bytes;
+}
+
+}  // namespace
+
+void UseReliefDictionary(const std::string& json) {
+    const std::string file = reliefDictionaryFile();
+    if (shippedReliefDictionary().empty()) shippedReliefDictionary() = qwt::test::readFile(file);
+    const std::string plain = WtEnv::get().programFolder() + "jmxxyh-suite.json";
+    qwt::test::writeFile(plain, json);
+    GetGlobalBaseFuncs()->CommonEncryptFile(plain, file, GetGlobalFileKey(), 0);
+    std::filesystem::remove(plain);
+    GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1);
+}
+
+void RestoreReliefDictionary() {
+    if (shippedReliefDictionary().empty()) return;
+    qwt::test::writeFile(reliefDictionaryFile(), shippedReliefDictionary());
+    shippedReliefDictionary().clear();
+    GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1);
 }
 
 void EnsureParameterRules() {

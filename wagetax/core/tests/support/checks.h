@@ -72,6 +72,11 @@ inline constexpr const char* kParameterRuleTypes[] = {"pjgzxxGz", "gjjxxGz", "nj
 // Reloads the comprehensive-parameter dictionary from the rules.
 void reloadParameters();
 
+// A test suite's own relief dictionary: the JSON text enciphered over the installation's file and
+// loaded; RestoreReliefDictionary puts the installation's file back and reloads it.
+void UseReliefDictionary(const std::string& json);
+void RestoreReliefDictionary();
+
 // The comprehensive parameters load only once the agent's rules are in the database, as after
 // the first download; without them the monthly deduction reads 0. Written for every test that
 // needs them: other suites remove the same rules when they end.

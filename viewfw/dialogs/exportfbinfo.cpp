@@ -1,5 +1,5 @@
 // The export options dialog of the attached schedules.
-#include "wagetax/views/sched_exportopt.h"
+#include "viewfw/dialogs/exportfbinfo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,12 +12,13 @@
 #include "kernel/log.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
-#include "wagetax/views/sched_common.h"
-#include "wagetax/views/viewsupport.h"
+#include "viewfw/dialogs/pagedlist.h"
+#include "viewfw/schedlist.h"
 #include "viewfw/failurereport.h"
 
-namespace qwt::wagetax::views {
+namespace qwt::viewfw {
 
 namespace sched_exportopt_detail {
 QLabel* explanation(QWidget* parent, const char* text) {
@@ -27,8 +28,9 @@ QLabel* explanation(QWidget* parent, const char* text) {
 }
 }  // namespace sched_exportopt_detail
 
+
 Tfrm_ExportFBInfo::Tfrm_ExportFBInfo(std::string saveTitle, std::string filter, IExportInfo* info, QWidget* parent)
-    : viewfw::Tfrm_CustomedDlg(parent), saveTitle_(std::move(saveTitle)), filter_(std::move(filter)), info_(info) {
+    : Tfrm_CustomedDlg(parent), saveTitle_(std::move(saveTitle)), filter_(std::move(filter)), info_(info) {
     ModuleCode = "frm_ExportFBInfo";
     resize(420, 260);
     lblSysTitle->setText(QStringLiteral("导出"));
@@ -49,9 +51,9 @@ Tfrm_ExportFBInfo::Tfrm_ExportFBInfo(std::string saveTitle, std::string filter, 
     area->addWidget(sched_exportopt_detail::explanation(ClientArea(), "根据总局标准电子表样格式导出。"));
     area->addStretch(1);
 
-    btnOk = viewfw::NewDialogButton(pnl_Bottom, "确认", {80, 32});
+    btnOk = NewDialogButton(pnl_Bottom, "确认", {80, 32});
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = viewfw::NewDialogButton(pnl_Bottom, "取消", {80, 32}, kit::TModalButtonKind::mbkCancel);
+    btnCancel = NewDialogButton(pnl_Bottom, "取消", {80, 32}, kit::TModalButtonKind::mbkCancel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* bottom = new QHBoxLayout(pnl_Bottom);
     bottom->addStretch(1);
@@ -79,23 +81,23 @@ void Tfrm_ExportFBInfo::btnOkClick() {
         info_->SetExportMode(RBtnListExport->isChecked() ? 0 : 1);
         done(1);
     } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("导出", "Tfrm_ExportFBInfo.btnOkClick", e);
+        ReportActionFailure("导出", "Tfrm_ExportFBInfo.btnOkClick", e);
     }
 }
 
 int ShowExportFBOption(const std::string& title, ComPtr<IExportInfo>& info, const std::string& filter) {
     TraceScope trace("ShowExportFBOption");
     try {
-        ComPtr<IExportInfo> filled = info ? info : support::NewFactoryObject<IExportInfo>();
+        ComPtr<IExportInfo> filled = info ? info : paged::NewFactoryObject<IExportInfo>();
         if (!filled) return -1;
         Tfrm_ExportFBInfo dialog(title, filter, filled.get());
         if (dialog.ShowModal() != 1) return -1;
         info = filled;
         return 0;
     } catch (const std::exception& e) {
-        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowExportFBOption", e);
+        ReportActionFailure(kOpenAction, "ShowExportFBOption", e);
         return -1;
     }
 }
 
-}  // namespace qwt::wagetax::views
+}  // namespace qwt::viewfw

@@ -1,0 +1,880 @@
+// Step 3 of the main view: the declaration panel. The entries that would be declared and the
+// checks before a send, the state of the month's declaration record, the commands it allows, the
+// exports of the return and the message area.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/payees.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/win/sync.h"
+#include "nonres/views/mainview.h"
+#include "nonres/views/nraccess.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/controls/popmenu.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/declarehead.h"
+#include "viewfw/dialogs/feedbackwaitdlg.h"
+#include "viewfw/dialogs/invitedlg.h"
+#include "viewfw/failurereport.h"
+#include "viewfw/grid/vsttree.h"
+#include "viewfw/grid/vstviewer.h"
+#include "viewfw/viewroutines.h"
+#include "viewfw/viewservices.h"
+
+namespace qwt::nonres::views {
+
+namespace declpanel_detail {  // named: the library's files compile in batches
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStatusEvent = "DS_SB_STATUS_CHANGED_FJM_2021";
+constexpr const char* kCheckHeader = "【非居民代扣代缴申报表】校验结果：";
+constexpr const char* kFeedbackHeader = "【非居民代扣代缴申报表】反馈结果：";
+constexpr const char* kCheckFailed = "申报校验不通过，请核对。";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+void Info(const std::string& message) {
+    if (auto ui = GetUIService()) ui->ShowInfo(message, 0);
+}
+
+bool Ask(const std::string& question) {
+    auto ui = GetUIService();
+    return ui && ui->AskYesNo(question) == 1;
+}
+
+ComPtr<IProgressView> Progress() {
+    ComPtr<IProgressView> progress;
+    if (auto ui = GetUIService()) ui->GetProgressView(progress);
+    return progress;
+}
+
+template <class M>
+ComPtr<IErrorInfo> ErrorOf(M* manager) {
+    ComPtr<IErrorInfo> error;
+    if (manager) manager->GetErrorInfo(error);
+    return error;
+}
+
+std::string MessageOf(IErrorInfo* info) {
+    std::string msg;
+    if (info) info->GetErrorMsg(msg);
+    return msg;
+}
+
+std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&)) {
+    std::string out;
+    if (record) (record->*getter)(out);
+    return out;
+}
+
+std::string PropText(IBusinessObject* object, const char* name) {
+    std::string out;
+    if (object) object->GetPropValueByName(name, out);
+    return out;
+}
+
+std::string MonthText(const std::string& month) {
+    std::string out;
+    if (auto funcs = GetBaseFuncs()) funcs->FormatDateText(month, "yyyy年MM月", out);
+    return out;
+}
+
+// The progress window of a refresh, closed however the refresh ends.
+struct ProgressScope {
+    ComPtr<IProgressView> view;
+    explicit ProgressScope(const char* text) : view(Progress()) {
+        if (view) view->ShowProgress(text, 100, "进度");
+    }
+    void position(int p) {
+        if (view) view->SetPosition(p);
+    }
+    ~ProgressScope() {
+        if (view) view->Finish();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
+const TDeclareEntry* EntryOf(const std::vector<std::shared_ptr<TDeclareEntry>>& roots, const grid::TVSTNode* node) {
+    if (!node) return nullptr;
+    if (node->Level() == 0)
+        return node->Index() < static_cast<int>(roots.size()) ? roots[static_cast<std::size_t>(node->Index())].get()
+                                                              : nullptr;
+    const TDeclareEntry* parent = EntryOf(roots, node->Parent());
+    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
+    return parent->Children[static_cast<std::size_t>(node->Index())].get();
+}
+
+template <class D>
+std::string NameOf(const ComPtr<D>& dict, const std::string& code) {
+    std::string name;
+    if (dict) dict->GetNameByCode(code, name);
+    return name;
+}
+
+}  // namespace declpanel_detail
+
+namespace dpd = declpanel_detail;
+
+void TFrmFJMMgr::BuildSentPanel() {
+    pnlSent = new QWidget(this);
+    pnlSent->setObjectName("pnlSent");
+    pnlSent->setAutoFillBackground(true);
+    pnlSent->setPalette(QPalette(Qt::white));
+    auto* pnl3 = new QVBoxLayout(pnlSent);
+    pnl3->setContentsMargins(20, 12, 20, 10);
+    pnl3->setSpacing(0);
+
+    const auto head = viewfw::BuildDeclareHead(pnlSent, 95, 569, this);
+    pnlHead = head.panel;
+    lbl_NY = head.lbl_NY;
+    lblSBLX = head.lblSBLX;
+    lblStatus = head.lblStatus;
+    lblUpdate = head.lblUpdate;
+    pnlStatus2 = head.pnlStatus2;
+    pnlOperaterRight = head.pnlOperaterRight;
+    pnl3->addWidget(pnlHead);
+
+    auto* split = new QSplitter(Qt::Vertical, pnlSent);
+    split->setObjectName("splBottom");
+    split->setHandleWidth(12);
+    split->setChildrenCollapsible(false);
+    EntryGrid = new grid::TVSTTree(split);
+    EntryGrid->setObjectName("EntryGrid");
+    grid::TVstUtils::InitVstStyle(EntryGrid);
+    std::vector<grid::TVSTHeaderColumn> columns;
+    const std::pair<const char*, int> captions[] = {{"报表名称", 240}, {"申报人数", 98},       {"收入合计", 98},
+                                                    {"应纳税额", 98},  {"应补（退）税额", 98}, {"是否可申报", 98}};
+    for (const auto& [caption, width] : captions) {
+        grid::TVSTHeaderColumn c;
+        c.Text = QString::fromUtf8(caption);
+        c.Width = width;
+        c.Alignment = columns.empty() || columns.size() == 5 ? Qt::AlignLeft : Qt::AlignRight;
+        columns.push_back(c);
+    }
+    EntryGrid->SetHeaderColumns(std::move(columns), 0);
+    EntryGrid->OnInitNode = [this](grid::TVSTNode* node) {
+        if (const TDeclareEntry* e = dpd::EntryOf(Entries, node)) node->SetHasChildren(!e->Children.empty());
+    };
+    EntryGrid->OnInitChildren = [this](grid::TVSTNode* node, int& count) {
+        const TDeclareEntry* e = dpd::EntryOf(Entries, node);
+        count = e ? static_cast<int>(e->Children.size()) : 0;
+    };
+    EntryGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
+        const TDeclareEntry* e = dpd::EntryOf(Entries, node);
+        if (!e) return;
+        const bool innerParent = node->Level() > 0 && !e->Children.empty();
+        switch (column) {
+            case 0: out = node->Level() == 0 ? QStringLiteral("非居民所得") : dpd::q(e->SDXM); break;
+            case 1: out = innerParent ? QStringLiteral("--") : QString::number(e->NSRS); break;
+            case 2:
+            case 3:
+            case 4: {
+                if (!e->IsMain || innerParent) {
+                    out = QStringLiteral("--");
+                    break;
+                }
+                const Currency v = column == 2 ? e->SRE : column == 3 ? e->YNSE : e->YBTSE;
+                out = dpd::q(FormatCurrency("0.00", v));
+                break;
+            }
+            case 5:
+                out = e->IsMain && innerParent ? QStringLiteral("--")
+                      : e->CanDeclare          ? QStringLiteral("是")
+                                               : QStringLiteral("否");
+                break;
+            default: break;
+        }
+    };
+    EntryGrid->OnClick = [this] { EntryGridClick(); };
+    split->addWidget(EntryGrid);
+
+    const auto memo = viewfw::BuildDeclareMemo(split, this);
+    pnlBottom = memo.panel;
+    mmoInfo = memo.mmoInfo;
+    pnlStreamInfo = memo.pnlStreamInfo;
+    split->addWidget(pnlBottom);
+    split->setStretchFactor(0, 1);
+    pnl3->addWidget(split, 1);
+}
+
+void TFrmFJMMgr::FormResize() {
+    viewfw::Tfrm_CustomedViewer::FormResize();
+    if (mmoInfo && !mmoInfo->toPlainText().isEmpty()) ApplyBottomHeight();
+    if (pnlStreamInfo && pnlBottom)
+        pnlStreamInfo->move(pnlBottom->width() - pnlStreamInfo->sizeHint().width() - 20, 4);
+}
+
+void TFrmFJMMgr::ApplyBottomHeight() {
+    auto* split = qobject_cast<QSplitter*>(pnlBottom->parentWidget());
+    if (!split) return;
+    const int height = mmoInfo->toPlainText().isEmpty()
+                           ? 1
+                           : std::max(1, (pnlSent->contentsRect().height() - pnlHead->height()) * 4 / 10 - 12);
+    split->setSizes({std::max(0, split->height() - height), height});
+}
+
+std::vector<std::string> TFrmFJMMgr::MemoLines() const {
+    std::vector<std::string> lines;
+    if (mmoInfo->toPlainText().isEmpty()) return lines;
+    for (QTextBlock b = mmoInfo->document()->begin(); b.isValid(); b = b.next()) lines.push_back(b.text().toStdString());
+    return lines;
+}
+
+// ---- step 3 -----------------------------------------------------------------------------------
+
+void TFrmFJMMgr::btnSBBBSClick() {
+    if (pnlSent->isVisibleTo(this)) return;
+    SwitchStep(3);
+    Messages.clear();
+    mmoInfo->clear();
+    LoadPendingInvitations();
+    RefreshSentPanel(true);
+    ShowInvitationsIfPending();
+    tmrFK->start();
+}
+
+TDateTime TFrmFJMMgr::InvitationTime() { return viewfw::InvitationTimeOf(DeclareManager().get(), DeclareInfo().get()); }
+
+void TFrmFJMMgr::ShowInvitationsIfPending() {
+    if (PendingInvitations && PendingInvitations->GetCount() > 0)
+        viewfw::ShowInvitationConfirmation("A061005020", PendingInvitations.get(), InvitationTime());
+}
+
+void TFrmFJMMgr::RefreshSentPanel(bool full) {
+    dpd::ProgressScope progress("正在初始化申报界面，请稍候...");
+    try {
+        const int steps = full ? 3 : 2;
+        const int share = 100 / steps;
+        progress.position(0);
+        RefreshDeclareState();
+        progress.position(share);
+        BuildActionButtons();
+        progress.position(2 * share);
+        if (full) {
+            ShowDeclareEntries();
+            FillResultMessages();
+        }
+        progress.position(100);
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("刷新申报表", "[TFrmFJMMgr.RefreshSentPanel]", e);
+    }
+}
+
+void TFrmFJMMgr::RefreshDeclareState() {
+    auto declare = GetFJMDeclareManager();
+    if (!declare) return;
+    std::string month;
+    declare->GetSDYF(month);
+    lbl_NY->setText(dpd::q(dpd::MonthText(month)));
+    auto info = DeclareInfo();
+    const std::string kind = info && info->GetSBLX() != 0 ? "更正申报" : "正常申报";
+    lblSBLX->setText(dpd::q(kind));
+    viewfw::SetLabelColor(lblSBLX, GetDeclareKindColor(kind));
+    const std::string state = dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetStatusText);
+    lblStatus->setText(dpd::q(state));
+    viewfw::SetLabelColor(lblStatus, GetDeclareStateColor(state));
+    lblUpdate->setVisible(info && info->GetSYBZ() == 1 &&
+                          (state.find("待缴款") != std::string::npos || state.find("状态不明") != std::string::npos));
+    if (state != LastStateText) {
+        LastStateText = state;
+        win::NamedEvent event(dpd::kStatusEvent);
+        if (event.valid()) event.set();
+        ++StatusEventCount;
+    }
+}
+
+void TFrmFJMMgr::BuildActionButtons() {
+    for (QWidget* w : ActionControls) {
+        w->hide();
+        w->deleteLater();
+    }
+    ActionControls.clear();
+    exportPop_ = nullptr;
+    auto info = DeclareInfo();
+    const TDeclareActions allowed = info ? info->GetAllowedActions() : 0;
+    const std::pair<TDeclareAction, const char*> defs[] = {{TDeclareAction::daDeclare, "发送申报"},
+                                                           {TDeclareAction::daFeedback, "获取反馈"},
+                                                           {TDeclareAction::daCancel, "作废申报"},
+                                                           {TDeclareAction::daStartAmend, "更正申报"},
+                                                           {TDeclareAction::daRevokeAmend, "撤销更正"}};
+    for (const auto& [action, caption] : defs) {
+        if (!(allowed & declareActionBit(action))) continue;
+        const int tag = static_cast<int>(action);
+        auto* button = new kit::TQWTSpeedButton(pnlOperaterRight);
+        button->setObjectName(QString("btnAction%1").arg(tag));
+        button->resize(88, 32);
+        button->setCursor(Qt::PointingHandCursor);
+        button->SetCaption(QString::fromUtf8(caption));
+        button->SetExtraTag(QString::number(tag));
+        connect(button, &kit::TQWTSpeedButton::clicked, this, [this, tag] { ActionButtonClick(tag); });
+        if (action == TDeclareAction::daFeedback) ActionControls.insert(ActionControls.begin(), button);
+        else ActionControls.push_back(button);
+    }
+    exportPop_ = new kit::TPopControl(pnlOperaterRight);
+    exportPop_->setObjectName("popExport");
+    exportPop_->SetButtonKind(kit::TButtonKind::bkUnUsually);
+    exportPop_->SetText(QStringLiteral("导出申报表"));
+    exportPop_->resize(120, 32);
+    exportPop_->AddItem({QStringLiteral("标准表样"), QStringLiteral("export_standard_form"), true, true});
+    exportPop_->AddItem({QStringLiteral("大厅申报表样"), QStringLiteral("export_hall_form"), true, true});
+    connect(exportPop_, &kit::TPopControl::popSelect, this,
+            [this](const kit::TPopRec& entry) { ExportMenuClick(entry.Name.toStdString()); });
+    ActionControls.insert(ActionControls.begin(), exportPop_);
+    int x = pnlOperaterRight->width();
+    for (auto it = ActionControls.rbegin(); it != ActionControls.rend(); ++it) {
+        x -= (*it)->width() + 12;
+        (*it)->move(x, (46 - (*it)->height()) / 2);
+        (*it)->show();
+    }
+}
+
+kit::TQWTSpeedButton* TFrmFJMMgr::ActionButton(int tag) const {
+    for (QWidget* w : ActionControls)
+        if (auto* b = qobject_cast<kit::TQWTSpeedButton*>(w); b && b->ExtraTag() == QString::number(tag)) return b;
+    return nullptr;
+}
+
+void TFrmFJMMgr::SetActionEnabled(int tag, bool enabled) {
+    for (QWidget* w : ActionControls)
+        if (auto* b = qobject_cast<kit::TQWTSpeedButton*>(w); b && b->ExtraTag() == QString::number(tag)) {
+            b->setEnabled(enabled);
+            b->update();
+        }
+}
+
+// ---- declaration entries and checks ------------------------------------------------------------
+
+void TFrmFJMMgr::ShowDeclareEntries() {
+    BuildRootEntry();
+    BuildItemEntries();
+    BuildScheduleEntries();
+    EntryGrid->BeginUpdate();
+    EntryGrid->Clear();
+    EntryGrid->SetRootNodeCount(static_cast<int>(Entries.size()));
+    EntryGrid->EndUpdate();
+    if (EntryGrid->RootNodeCount() > 0) {
+        grid::TVSTNode* root = EntryGrid->Model()->TopNode(0);
+        EntryGrid->Model()->InitNode(root);
+        EntryGrid->Expand(root);
+    }
+}
+
+void TFrmFJMMgr::BuildRootEntry() {
+    Entries.clear();
+    auto root = std::make_shared<TDeclareEntry>();
+    root->CanDeclare = true;
+    if (auto info = DeclareInfo()) {
+        root->SRE = info->GetSRE();
+        root->NSRS = info->GetSBRS();
+        root->YNSE = info->GetYNSE();
+        root->YBTSE = info->GetYBTSE();
+    }
+    Entries.push_back(root);
+}
+
+void TFrmFJMMgr::BuildItemEntries() {
+    TDeclareEntry& root = *Entries.front();
+    root.Children.clear();
+    auto category = GetFJMCategoryManager();
+    auto declare = DeclareManager();
+    std::string month;
+    declare->GetSDYF(month);
+    const bool declared = declare->IsDeclared();
+    ComPtr<IQWT_FJM_CategoryItems> categories;
+    if (category) category->GetCategoryItems(categories);
+    for (int i = 0; categories && i < categories->GetCount(); ++i) {
+        ComPtr<IQWT_FJM_CategoryItem> c;
+        categories->GetItem(i, c);
+        if (!c || !c->GetEnable()) continue;
+        auto group = std::make_shared<TDeclareEntry>();
+        c->GetName(group->SDXM);
+        c->GetCode(group->Code);
+        ComPtr<IQWT_FJM_ReportItems> rows;
+        c->GetReportItems(rows);
+        for (int r = 0; rows && r < rows->GetCount(); ++r) {
+            ComPtr<IQWT_FJM_ReportItem> row;
+            rows->GetItem(r, row);
+            if (!row || !row->GetEnable()) continue;
+            ComPtr<IBusinessObject> mo;
+            try {
+                row->GetManager(mo);
+            } catch (const std::exception& e) {
+                LogError(std::string("[TFrmFJMMgr.BuildItemEntries]") + e.what());
+            }
+            auto manager = mo ? queryAs<IQWT_FJM_TaxItemManager>(mo.get()) : ComPtr<IQWT_FJM_TaxItemManager>();
+            if (!manager || manager->GetTotalRS() == 0) continue;
+            auto item = std::make_shared<TDeclareEntry>();
+            row->GetNbFuncCode(item->Code);
+            manager->GetSDXMMC(item->SDXM);
+            item->NSRS = manager->GetTotalRS();
+            item->SRE = manager->GetTotalSRE();
+            item->YNSE = manager->GetTotalYNSE();
+            item->YBTSE = manager->GetTotalYBTSE();
+            bool ok = true;
+            if (!declared) {
+                if (auto lgh = queryAs<IQWT_FJM_TaxItemManagerLGH>(manager.get()); lgh && lgh->CheckExistSSDYXSYYLJ() != 0) {
+                    Messages.push_back(dpd::MessageOf(dpd::ErrorOf(lgh.get()).get()));
+                    ok = false;
+                }
+                ComPtr<INsrItems> abnormal;
+                if (manager->LoadNsrByOption(abnormal, true, nullptr, nullptr, 5, month) != 0) {
+                    Messages.push_back(Format("查询【%s】状态异常人员失败，请联系主管税务机关。", item->SDXM));
+                    ok = false;
+                } else if (abnormal && abnormal->GetCount() > 0) {
+                    Messages.push_back(Format("所得项目【%s】存在以下状态异常人员记录：", item->SDXM));
+                    auto docs = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+                    auto jobs = GetCodeDict(&ICodeDictService::GetRZSGCYLXCodeDict);
+                    for (int p = 0; p < abnormal->GetCount(); ++p) {
+                        ComPtr<INsrItem> person;
+                        abnormal->GetNsrItem(p, person);
+                        if (!person) continue;
+                        const std::string xm = dpd::PropText(person.get(), "XM");
+                        const std::string zzlx = dpd::NameOf(docs, dpd::PropText(person.get(), "ZZLX"));
+                        const std::string zzhm = dpd::PropText(person.get(), "ZZHM");
+                        const std::string nsrzt = dpd::PropText(person.get(), "NSRZT");
+                        if (!nsrzt.empty() && nsrzt != "0")
+                            Messages.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】：人员状态为：非正常。", xm, zzlx, zzhm));
+                        else
+                            Messages.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】：任职受雇从业类型为：%s。", xm,
+                                                      zzlx, zzhm, dpd::NameOf(jobs, dpd::PropText(person.get(), "RZSGLX"))));
+                    }
+                    ok = false;
+                }
+            }
+            item->CanDeclare = ok;
+            if (!ok) root.CanDeclare = false;
+            group->Children.push_back(item);
+        }
+        if (group->Children.size() > 1) root.Children.push_back(group);
+        else if (group->Children.size() == 1) root.Children.push_back(group->Children.front());
+    }
+    const int pending = PendingInvitations ? PendingInvitations->GetCount() : 0;
+    if (pending == 0) {
+        for (const auto& child : root.Children)
+            if (!child->CanDeclare) root.CanDeclare = false;
+    } else if (!root.Children.empty()) {
+        root.CanDeclare = false;
+    }
+    if (root.Children.empty()) {
+        root.CanDeclare = false;
+        Messages.push_back("当前月份申报数据未填写！");
+    }
+    if (pending > 0) {
+        root.CanDeclare = false;
+        Messages.push_back(Format("以下%d位纳税人需要同意您发起的确认邀请后才能申报，您可以发起确认邀请，并通知纳税人确认同意后"
+                                  "再申报；无需申报的，请删除纳税人的申报信息后再申报。",
+                                  pending));
+        PendingInvitations->Sort("QRZT", "XM", true, true);
+        auto docs = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+        const auto names = viewfw::DictionaryCodeNames();
+        for (int i = 0; i < pending; ++i) {
+            ComPtr<IBusinessObject> person;
+            PendingInvitations->GetItem(i, person);
+            if (!person) continue;
+            Messages.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】状态为：%s。", dpd::PropText(person.get(), "XM"),
+                                      names.DocumentType(dpd::PropText(person.get(), "ZZLX")),
+                                      dpd::PropText(person.get(), "ZZHM"),
+                                      names.Status(dpd::PropText(person.get(), "QRZT"))));
+        }
+        Messages.push_back(dpd::kCheckFailed);
+    }
+}
+
+void TFrmFJMMgr::BuildScheduleEntries() {
+    TDeclareEntry& root = *Entries.front();
+    if (root.Children.empty()) return;
+    auto add = [&root](std::shared_ptr<TDeclareEntry> entry) {
+        if (entry->NSRS <= 0) return;
+        if (!entry->CanDeclare) root.CanDeclare = false;
+        root.Children.push_back(std::move(entry));
+    };
+    auto schedule = [](const char* caption, const char* code, bool ok, std::int32_t persons) {
+        auto e = std::make_shared<TDeclareEntry>();
+        e->SDXM = caption;
+        e->Code = code;
+        e->IsMain = false;
+        e->CanDeclare = ok;
+        e->NSRS = persons;
+        return e;
+    };
+    if (auto jm = GetFJMJMXXManager()) {
+        const bool ok = jm->GetCanDeclare();
+        if (!ok) {
+            Messages.push_back("减免事项附表填写校验结果如下：");
+            Messages.push_back(dpd::MessageOf(dpd::ErrorOf(jm.get()).get()));
+        }
+        ComPtr<IQWT_FJM_JMSummarys> js, ms;
+        ComPtr<IQWT_FJM_SSXDItems> xd;
+        jm->GetJSSummarys(js);
+        jm->GetMSSummarys(ms);
+        jm->GetSSXDItems(xd);
+        add(schedule("减免事项附表", "300-09-02-14-00", ok,
+                     (js ? js->GetCount() : 0) + (ms ? ms->GetCount() : 0) + (xd ? xd->Count() : 0)));
+    }
+    if (auto gq = GetFJMGQZRFBManager()) {
+        const bool ok = gq->GetCanDeclare() != 0;
+        if (!ok) {
+            Messages.push_back("股权转让附表填写校验结果如下：");
+            Messages.push_back(dpd::MessageOf(dpd::ErrorOf(gq.get()).get()));
+        }
+        ComPtr<IGQZR_Items> items;
+        gq->GetItems(items);
+        add(schedule("股权转让附表", "300-09-02-15-00", ok, items ? items->GetPersonCount() : 0));
+    }
+    if (auto schedules = viewfw::GetScheduleManager(); schedules && DonationState) {
+        const bool ok = schedules->ValidateSchedules(DonationState.get());
+        if (!ok) {
+            const std::string file = dpd::MessageOf(dpd::ErrorOf(schedules.get()).get());
+            std::error_code ec;
+            if (file.empty() || !std::filesystem::exists(file, ec)) {
+                // Without its result file the failed check has nothing to show: the donation
+                // schedule is left out of the tree, and the send stays blocked by this line.
+                Messages.push_back("捐赠扣除附表填写校验结果如下：");
+                Messages.push_back("捐赠扣除附表校验不通过。");
+                return;
+            }
+            Messages.push_back("捐赠扣除附表填写校验结果如下：");
+            Messages.push_back(LoadFileToString(file));
+        }
+        add(schedule("捐赠扣除附表", "300-19-01-00-00", ok, DonationState->GetRecordCount()));
+    }
+}
+
+void TFrmFJMMgr::EntryGridClick() {
+    grid::TVSTNode* node = EntryGrid->FocusedNode();
+    const TDeclareEntry* e = dpd::EntryOf(Entries, node);
+    if (!e || e->Code.empty() || EntryGrid->FocusedColumn() != 0) return;
+    try {
+        auto platform = GetPlatformManager();
+        if (!platform) throw std::runtime_error("获取平台服务失败，无法打开功能。");
+        std::string app;
+        platform->GetCurSubApp(app);
+        std::string params;
+        platform->OpenFunction(0, app + e->Code, params);
+    } catch (const std::exception& ex) {
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "[TFrmFJMMgr.EntryGridClick]", ex);
+    }
+}
+
+void TFrmFJMMgr::LoadPendingInvitations() {
+    try {
+        if (!PendingInvitations) return;
+        PendingInvitations->Clear();
+        std::string flag;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(flag);
+        auto info = DeclareInfo();
+        if (flag == "1" || !info || info->GetSBBZ() == 2) return;
+        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), info.get());
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("查询确认邀请", "[TFrmFJMMgr.LoadPendingInvitations]", e);
+    }
+}
+
+void TFrmFJMMgr::FillResultMessages() {
+    auto declare = DeclareManager();
+    auto info = DeclareInfo();
+    if (declare->IsDeclared()) {
+        if (info && info->GetZFBZ() != 2) {
+            if (info->GetKKFKBZ() != 0) {
+                Messages.push_back(dpd::kFeedbackHeader);
+                Messages.push_back(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetKKFKXX));
+            } else if (info->GetSBFKBZ() != 5) {
+                Messages.push_back(dpd::kFeedbackHeader);
+                Messages.push_back(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetSBFKXX));
+            }
+        }
+    } else {
+        if (Messages.empty()) {
+            if (info && info->GetSBBZ() == 1 && info->GetSBFKBZ() == 4) {
+                Messages.push_back(dpd::kFeedbackHeader);
+                Messages.push_back(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetSBFKXX));
+            }
+        } else {
+            Messages.insert(Messages.begin(), dpd::kCheckHeader);
+            SetActionEnabled(static_cast<int>(TDeclareAction::daDeclare), false);
+        }
+    }
+    mmoInfo->clear();
+    for (const auto& line : Messages) mmoInfo->appendPlainText(dpd::q(line));
+    ApplyBottomHeight();
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void TFrmFJMMgr::ActionButtonClick(int tag) {
+    Messages.clear();
+    mmoInfo->clear();
+    try {
+        switch (static_cast<TDeclareAction>(tag)) {
+            case TDeclareAction::daDeclare: DoDeclare(); break;
+            case TDeclareAction::daFeedback: DoFeedBack(); break;
+            case TDeclareAction::daCancel: DoInvalidDeclare(); break;
+            case TDeclareAction::daStartAmend: DoStartAmend(); break;
+            case TDeclareAction::daRevokeAmend: DoRevokeAmend(); break;
+            default: dpd::Info("异常申报操作标识。"); break;
+        }
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("申报操作", "[TFrmFJMMgr.ActionButtonClick]", e);
+    }
+}
+
+void TFrmFJMMgr::DoDeclare() {
+    auto periods = GetGlobalSystemBusinessInfo();
+    if (periods && !periods->IsInDeclareTime()) {
+        dpd::Info("当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
+        return;
+    }
+    auto declare = DeclareManager();
+    std::string month;
+    if (periods) periods->GetSDYF(month);
+    ComPtr<IStringList> ids;
+    auto progress = dpd::Progress();
+    if (declare->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
+        dpd::Info(dpd::MessageOf(dpd::ErrorOf(declare.get()).get()));
+        return;
+    }
+    auto payees = TryGetTaxNsrManager();
+    if (!payees) throw std::runtime_error("创建人员管理接口失败，无法检查人员报送状态。");
+    if (ids && payees->HasDeclareFailData(ids.get(), progress.get())) {
+        dpd::Info("您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
+                  "再提交申报。");
+        return;
+    }
+    auto info = DeclareInfo();
+    if (!info || info->GetSBRS() <= 0) {
+        dpd::Info("还未填写报表，请填写后再申报。");
+        return;
+    }
+    if (!declare->CanDeclare()) {
+        viewfw::ShowResultMessage("发送申报", dpd::ErrorOf(declare.get()).get(), "关闭");
+        return;
+    }
+    if (declare->Declare(info.get(), progress.get()) == 0) AfterDeclareSent();
+    else ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
+}
+
+void TFrmFJMMgr::AfterDeclareSent() {
+    auto info = DeclareInfo();
+    const int answer = viewfw::ShowFeedbackWaiting(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetWYSBH), "");
+    if (answer == viewfw::FeedbackWaitElapsed) {
+        DoFeedBack();
+        PromptPayment();
+    } else if (answer == viewfw::FeedbackWaitFetchNow) {
+        DoFeedBack();
+        info = DeclareInfo();
+        const std::int32_t state = info ? info->GetSBFKBZ() : 0;
+        if (state == 5) dpd::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
+        else if (state == 4) dpd::Info("申报失败。");
+        else if (state == 3 && !PromptPayment()) dpd::Info("申报成功。");
+    } else {
+        dpd::Info("已成功发送申报，请稍候获取反馈结果。");
+        win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
+    }
+}
+
+void TFrmFJMMgr::DoFeedBack() {
+    auto declare = DeclareManager();
+    auto info = DeclareInfo();
+    if (declare->FeedBack(info.get(), dpd::Progress().get()) != 0) {
+        viewfw::ShowResultMessage("反馈结果", dpd::ErrorOf(declare.get()).get(), "关闭");
+    } else {
+        ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
+        win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
+    }
+}
+
+void TFrmFJMMgr::DoInvalidDeclare() {
+    if (!dpd::Ask("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。")) return;
+    auto declare = DeclareManager();
+    const bool ok = declare->InvalidDeclare(DeclareInfo().get(), dpd::Progress().get()) == 0;
+    ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
+    if (ok) win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
+}
+
+void TFrmFJMMgr::DoStartAmend() {
+    if (!dpd::Ask("是否确认要进行更正（更正后，后续所得月份无需逐月更正）？")) return;
+    auto declare = DeclareManager();
+    if (declare->StartAmend(DeclareInfo().get(), dpd::Progress().get()) != 0) {
+        ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
+        return;
+    }
+    dpd::Info("已启动更正申报，您可在报表填写中修改申报数据后重新申报。");
+    RefreshViewForAmend();
+}
+
+void TFrmFJMMgr::DoRevokeAmend() {
+    if (!dpd::Ask("撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？")) return;
+    auto declare = DeclareManager();
+    if (declare->RevokeAmend(DeclareInfo().get(), dpd::Progress().get()) != 0) {
+        ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
+        return;
+    }
+    viewfw::ShowResultMessage("撤销更正", dpd::ErrorOf(declare.get()).get(), "关闭");
+    RefreshViewForAmend();
+}
+
+void TFrmFJMMgr::RefreshViewForAmend() {
+    TraceScope trace("TFrmFJMMgr.RefreshViewForAmend");
+    dpd::ProgressScope progress("正在初始化申报界面，请稍候...");
+    try {
+        progress.position(20);
+        RefreshDeclareState();
+        BuildActionButtons();
+        progress.position(40);
+        Messages.clear();
+        LoadPendingInvitations();
+        ShowDeclareEntries();
+        FillResultMessages();
+        ShowInvitationsIfPending();
+        progress.position(100);
+    } catch (const std::exception& e) {
+        progress.position(100);
+        viewfw::ReportActionFailure("刷新申报表", "[TFrmFJMMgr.RefreshViewForAmend]", e);
+    }
+}
+
+void TFrmFJMMgr::ShowDeclareResult(IErrorInfo* info) {
+    std::string text;
+    const std::int32_t code = info ? info->GetErrorCode() : 0;
+    if (code == 1 || code == -1) {
+        text = dpd::MessageOf(info);
+    } else if (code == 2) {
+        const std::string file = dpd::MessageOf(info);
+        std::error_code ec;
+        if (!file.empty() && std::filesystem::exists(file, ec)) {
+            text = LoadFileToString(file);
+            std::filesystem::remove(file, ec);
+        }
+    }
+    mmoInfo->setPlainText(dpd::q(std::string(dpd::kFeedbackHeader) + "\r\n" + text));
+    ApplyBottomHeight();
+}
+
+bool TFrmFJMMgr::PromptPayment() { return viewfw::OfferPaymentAfterDeclare(DeclareInfo().get()); }
+
+void TFrmFJMMgr::tmrFKTimer() {
+    tmrFK->stop();
+    std::string month;
+    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
+    const int feedback = static_cast<int>(TDeclareAction::daFeedback);
+    if (month > "201908" && ActionButton(feedback)) ActionButtonClick(feedback);
+}
+
+void TFrmFJMMgr::lblUpdateClick() {
+    TraceScope trace("TFrmFJMMgr.lblUpdateClick");
+    try {
+        auto declare = DeclareManager();
+        auto info = DeclareInfo();
+        if (declare->GetTaxPaymentResult(info.get(), dpd::Progress().get()) == -1) {
+            dpd::Info(dpd::MessageOf(dpd::ErrorOf(declare.get()).get()));
+            return;
+        }
+        Messages = {dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetKKFKXX)};
+        mmoInfo->setPlainText(dpd::q(Messages.front()));
+        win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("更新缴款状态", "[TFrmFJMMgr.lblUpdateClick]", e);
+    }
+}
+
+void TFrmFJMMgr::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoInfo); }
+
+// ---- exports ----------------------------------------------------------------------------------
+
+void TFrmFJMMgr::ExportMenuClick(const std::string& name) {
+    if (name == "export_standard_form") DoGenerateReport("form=standard;");
+    else if (name == "export_hall_form") DoGenerateReport("form=hall;");
+}
+
+bool TFrmFJMMgr::CheckBeforeExport() {
+    auto info = DeclareInfo();
+    if (info && info->GetSBFKBZ() == 3) return true;
+    bool ok = info && info->GetSBRS() > 0;
+    ok = ok && DeclareManager()->CanDeclare();
+    if (ok) {
+        auto jm = GetFJMJMXXManager();
+        ok = jm && jm->GetCanDeclare();
+    }
+    if (ok) {
+        auto gq = GetFJMGQZRFBManager();
+        ok = gq && gq->GetCanDeclare() != 0;
+    }
+    if (ok && DonationState) {
+        auto schedules = viewfw::GetScheduleManager();
+        ok = schedules && schedules->ValidateSchedules(DonationState.get());
+    }
+    if (!ok) dpd::Info(dpd::kCheckFailed);
+    return ok;
+}
+
+bool TFrmFJMMgr::DoGenerateReport(const std::string& params) {
+    TraceScope trace("TFrmFJMMgr.DoGenerateReport");
+    try {
+        if (!CheckBeforeExport()) return false;
+        auto funcs = GetBaseFuncs();
+        auto ui = GetUIService();
+        if (!funcs || !ui) throw std::runtime_error("获取界面服务失败，无法导出。");
+        std::string form;
+        funcs->GetParamByKey(params, "form", form);
+        const bool hall = form == "hall";
+        if (hall && !dpd::Ask("导出的文件请勿修改，否则可能无法在办税服务厅导入。如需修改，请在扣缴端修改完成后再导出。"))
+            return false;
+        std::string agent, month;
+        if (auto kjywr = GetGlobalKjywrInfo()) kjywr->GetKJYWRMC(agent);
+        DeclareManager()->GetSDYF(month);
+        std::string chosen = Format(hall ? "%s_非居民个人所得税代扣代缴申报表_%s" : "%s_非居民所得申报_%s", agent, month);
+        if (!ui->SaveFileDialog(chosen, hall ? "导出大厅表样" : "导出标准表样", hall ? ".zip" : ".xls",
+                                hall ? "导出zip文件（*.zip）|*.zip" : "导出EXCEL文件（*.xls）|*.xls"))
+            return false;
+        const std::string path = trim(chosen) + (hall ? ".zip" : ".xls");
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            if (!dpd::Ask(std::filesystem::path(path).filename().string() + "文件已存在。\r\n要替换它吗？")) return false;
+            if (funcs->IsFileInUse(path)) {
+                dpd::Info("\"" + path + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
+                return false;
+            }
+            std::filesystem::remove(path, ec);
+        }
+        ComPtr<IQWT_ExportMgr> exporter;
+        if (auto category = GetFJMCategoryManager()) category->GetExportMgr(exporter);
+        if (!exporter) throw std::runtime_error("创建申报表导出管理接口失败！");
+        const std::int32_t result = hall ? exporter->ExportHallExcel(path, params, dpd::Progress().get())
+                                         : exporter->ExportStandardExcel(path, dpd::Progress().get());
+        if (result != 0) {
+            dpd::Info(dpd::MessageOf(dpd::ErrorOf(exporter.get()).get()));
+            return false;
+        }
+        dpd::Info("导出申报表成功！");
+        return true;
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("导出申报表", "[TFrmFJMMgr.DoGenerateReport]", e);
+        return false;
+    }
+}
+
+}  // namespace qwt::nonres::views

@@ -1,0 +1,181 @@
+// A non-resident month through the main view's widgets, as the agent goes: opened by the host's
+// code, the labour income of the month in step 1, the schedules of step 2, the checks of step 3,
+// the send against the tax-server stand-in with the feedback fetched until "申报成功", and the
+// hall package exported; a refusal of the servers shows their message and leaves the month
+// undeclared; a month without income is refused by the checks.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <filesystem>
+#include <unistd.h>
+
+#include "kernel/getters.h"
+#include "nonres/views/editdialogs.h"
+#include "nonres/views/editdlg_labour.h"
+#include "nonres/views/tests/nrfixture.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/controls/popmenu.h"
+#include "viewfw/grid/vsttree.h"
+
+namespace qwt::nonres::views::test {
+namespace main_flow_cases {
+
+namespace fs = std::filesystem;
+
+// The report grid's row of a node whose persons column reads persons; none when there is none.
+grid::TVSTNode* FilledRow(TFrmFJMMgr* view) {
+    auto* model = view->VSTFLSDGrid->Model();
+    for (int i = 0; i < model->RootNodeCount(); ++i) {
+        grid::TVSTNode* top = model->TopNode(i);
+        model->InitNode(top);
+        if (view->ReportCellText(top, 2) == QStringLiteral("1")) return top;
+        for (int c = 0; top && c < top->ChildCount(); ++c) {
+            grid::TVSTNode* child = model->ChildNode(top, c);
+            model->InitNode(child);
+            if (view->ReportCellText(child, 2) == QStringLiteral("1")) return child;
+        }
+    }
+    return nullptr;
+}
+
+class MainFlowTest : public NrViewsTest {
+protected:
+    // Presses "立即获取" of the feedback wait as soon as it shows, for as long as the test runs.
+    void fetchFeedbackAtOnce() {
+        auto* timer = new QTimer(container());
+        QObject::connect(timer, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    if (auto* b = ButtonOf(w, QStringLiteral("立即获取"))) Click(b);
+        });
+        timer->start(50);
+    }
+    bool said(const std::string& part) const {
+        for (const auto& m : ui().messages())
+            if (m.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->CurrentStep(), 1);
+    EXPECT_EQ(view->lblSDYF->text(), QStringLiteral("2020年01月"));
+    EXPECT_FALSE(FilledRow(view)) << "nothing is filled yet";
+
+    ASSERT_FALSE(AddLabour("非居民甲", "10000.00").empty());
+    // The list views tell the main view after a change.
+    win::PostWinMessage(win::HandleOf(view), win::msg::RefreshSchedules, 1, 0);
+    QApplication::processEvents();
+    grid::TVSTNode* row = FilledRow(view);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(view->ReportCellText(row, 1), QStringLiteral("已填写"));
+    EXPECT_EQ(view->ReportCellText(row, 3), QStringLiteral("10000.00"));
+    EXPECT_EQ(view->ReportCellText(row, 5), QStringLiteral("590.00"));
+    EXPECT_EQ(view->ReportCellText(row, 6), QStringLiteral("填写  清除数据"));
+
+    Click(view->btnTXFB);
+    EXPECT_EQ(view->CurrentStep(), 2);
+    EXPECT_GT(view->VSTFLSDFBGrd->RootNodeCount(), 0);
+
+    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    Click(view->btnSBBBS);
+    ASSERT_EQ(view->CurrentStep(), 3);
+    EXPECT_TRUE(view->Messages.empty()) << testing::PrintToString(view->Messages);
+    ASSERT_EQ(view->Entries.size(), 1u);
+    EXPECT_TRUE(view->Entries[0]->CanDeclare);
+    ASSERT_EQ(view->Entries[0]->Children.size(), 1u);
+    EXPECT_EQ(view->Entries[0]->Children[0]->YBTSE, *Currency::parse("590.00"));
+    EXPECT_EQ(view->lblStatus->text(), QStringLiteral("待申报"));
+    QWidget* send = ButtonOf(view, QStringLiteral("发送申报"));
+    ASSERT_TRUE(send);
+    EXPECT_TRUE(send->isEnabled());
+
+    fetchFeedbackAtOnce();
+    Click(send);
+    // The servers may still be working at the first fetch: the agent fetches again.
+    ASSERT_TRUE(WaitFor([&] {
+        if (view->lblStatus->text().startsWith(QStringLiteral("申报成功"))) return true;
+        if (auto* again = ButtonOf(view, QStringLiteral("获取反馈"))) Click(again);
+        return false;
+    }, 10000)) << view->lblStatus->text().toStdString() << " / " << testing::PrintToString(ui().messages())
+                << view->mmoInfo->toPlainText().toStdString();
+    EXPECT_EQ(view->lblStatus->palette().color(QPalette::WindowText),
+              GetDeclareStateColor(view->lblStatus->text().toStdString()));
+    EXPECT_GE(WtNet::get().postCount("ND002"), 1);
+    EXPECT_GE(view->StatusEventCount, 1) << "the change of state is announced";
+
+    // The hall package: the agent agrees to the warning and names the file.
+    const fs::path folder = fs::temp_directory_path() / ("nrviews_hall_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ui().clear();
+    ui().answer(true);
+    ui().answerFile((folder / "hall").string());
+    ASSERT_TRUE(view->DoGenerateReport("form=hall;")) << testing::PrintToString(ui().messages());
+    EXPECT_TRUE(fs::exists(folder / "hall.zip"));
+    EXPECT_TRUE(said("导出申报表成功！"));
+    fs::remove_all(folder);
+}
+
+TEST_F(MainFlowTest, TheLabourDialogFillsStepOne) {
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    // The labour dialog as the list opens it: payee, item 0401, income 10,000 give the tax 590.00.
+    ASSERT_TRUE(AddReportedForeigner("非居民甲"));
+    auto labour = Manager<IQWT_FJM_TaxItemManagerLWBC>();  // its payees asked anew
+    ASSERT_TRUE(labour);
+    WhenModal<TfrmEditLWBC>([](TfrmEditLWBC& d) {
+        CloseWhenDone closer{d};
+        Pick(d.edtXM, QStringLiteral("非居民甲"));
+        ASSERT_TRUE(Choose(d.cbbEdtSDXM, QStringLiteral("一般劳务报酬所得")));
+        Type(d.edtEdtSRE, "10000");
+        EXPECT_EQ(d.edtEdtYNSE->text(), QStringLiteral("590.00"));
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ExecuteFJMEditDialog("LWBC", labour, nullptr, femAdd));
+    win::PostWinMessage(win::HandleOf(view), win::msg::RefreshSchedules, 1, 0);
+    QApplication::processEvents();
+    grid::TVSTNode* row = FilledRow(view);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(view->ReportCellText(row, 3), QStringLiteral("10000.00"));
+    EXPECT_EQ(view->ReportCellText(row, 5), QStringLiteral("590.00"));
+}
+
+TEST_F(MainFlowTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndeclared) {
+    ASSERT_FALSE(AddLabour("非居民乙", "10000.00").empty());
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "申报表数据有误"));
+    Click(view->btnSBBBS);
+    QWidget* send = ButtonOf(view, QStringLiteral("发送申报"));
+    ASSERT_TRUE(send);
+    Click(send);
+    ASSERT_TRUE(WaitFor([&] { return view->mmoInfo->toPlainText().contains(QStringLiteral("申报表数据有误")); }, 5000))
+        << view->mmoInfo->toPlainText().toStdString() << " / " << testing::PrintToString(ui().messages());
+    EXPECT_FALSE(view->lblStatus->text().startsWith(QStringLiteral("申报成功")));
+    EXPECT_FALSE(GetFJMDeclareManager()->IsDeclared());
+}
+
+TEST_F(MainFlowTest, AnEmptyMonthIsRefusedByTheChecksAndCannotBeSent) {
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    Click(view->btnSBBBS);
+    ASSERT_EQ(view->Entries.size(), 1u);
+    EXPECT_TRUE(view->Entries[0]->Children.empty());
+    EXPECT_FALSE(view->Entries[0]->CanDeclare);
+    const QStringList memo = view->mmoInfo->toPlainText().split('\n');
+    ASSERT_GE(memo.size(), 2);
+    EXPECT_EQ(memo[0], QStringLiteral("【非居民代扣代缴申报表】校验结果："));
+    EXPECT_TRUE(memo.contains(QStringLiteral("当前月份申报数据未填写！")));
+    EXPECT_EQ(view->EntryGrid->NodeText(view->EntryGrid->Model()->TopNode(0), 5), QStringLiteral("否"));
+    if (QWidget* send = ButtonOf(view, QStringLiteral("发送申报"))) EXPECT_FALSE(send->isEnabled());
+    // A second click on the shown step refreshes nothing.
+    view->Messages.push_back("marker");
+    Click(view->btnSBBBS);
+    EXPECT_EQ(view->Messages.back(), "marker");
+}
+
+}  // namespace main_flow_cases
+}  // namespace qwt::nonres::views::test

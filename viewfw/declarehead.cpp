@@ -1,0 +1,169 @@
+#include "viewfw/declarehead.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QDesktopServices>
+#include <QTextBlock>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+
+namespace qwt::viewfw {
+
+void SetLabelColor(QLabel* label, const QColor& color) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+QLabel* NewLinkLabel(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    QFont f = label->font();
+    f.setUnderline(true);
+    label->setFont(f);
+    SetLabelColor(label, QColor(66, 133, 244));
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+TDeclareHead BuildDeclareHead(QWidget* parent, int height, int commandsWidth, QObject* filter) {
+    TDeclareHead h;
+    h.panel = new QWidget(parent);
+    h.panel->setObjectName("pnlHead");
+    h.panel->setFixedHeight(height);
+    auto* head = new QVBoxLayout(h.panel);
+    head->setContentsMargins(0, 0, 0, 0);
+    auto* unit = new QWidget(h.panel);
+    unit->setFixedHeight(48);
+    auto* unitRow = new QHBoxLayout(unit);
+    auto* marker = new QLabel(unit);
+    marker->setFixedSize(4, 16);
+    marker->setStyleSheet("background: rgb(66,133,244);");
+    h.lbl_NY = new QLabel(unit);
+    h.lbl_NY->setObjectName("lbl_NY");
+    auto* caption = h.lblBBInfo = new QLabel(QStringLiteral("申报表报送"), unit);
+    QFont bold = h.lbl_NY->font();
+    bold.setBold(true);
+    bold.setPixelSize(16);
+    h.lbl_NY->setFont(bold);
+    caption->setFont(bold);
+    unitRow->addWidget(marker);
+    unitRow->addWidget(h.lbl_NY);
+    unitRow->addWidget(caption);
+    unitRow->addStretch();
+    head->addWidget(unit);
+
+    auto* operater = new QWidget(h.panel);
+    operater->setFixedHeight(46);
+    auto* opRow = new QHBoxLayout(operater);
+    opRow->setContentsMargins(0, 0, 0, 0);
+    auto* status1 = new QWidget(operater);
+    status1->setFixedWidth(96);
+    auto* s1 = new QVBoxLayout(status1);
+    // Two text lines in the 46-pixel row: no frame margins, or the second line is cut.
+    s1->setContentsMargins(0, 2, 0, 2);
+    s1->setSpacing(2);
+    s1->addWidget(new QLabel(QStringLiteral("申报类型"), status1));
+    h.lblSBLX = new QLabel(status1);
+    h.lblSBLX->setObjectName("lblSBLX");
+    s1->addWidget(h.lblSBLX);
+    opRow->addWidget(status1);
+    h.pnlStatus2 = new QWidget(operater);
+    auto* s2 = new QVBoxLayout(h.pnlStatus2);
+    s2->setContentsMargins(0, 2, 0, 2);
+    s2->setSpacing(2);
+    s2->addWidget(new QLabel(QStringLiteral("申报状态"), h.pnlStatus2));
+    auto* statusRow = new QHBoxLayout();
+    h.lblStatus = new QLabel(h.pnlStatus2);
+    h.lblStatus->setObjectName("lblStatus");
+    h.lblUpdate = NewLinkLabel("(更新)", h.pnlStatus2);
+    h.lblUpdate->setObjectName("lblUpdate");
+    h.lblUpdate->setVisible(false);
+    if (filter) h.lblUpdate->installEventFilter(filter);
+    statusRow->addWidget(h.lblStatus);
+    statusRow->addSpacing(4);
+    statusRow->addWidget(h.lblUpdate);
+    statusRow->addStretch();
+    s2->addLayout(statusRow);
+    h.pnlStatus2->setMinimumWidth(220);  // room for the longest state with its update link
+    opRow->addWidget(h.pnlStatus2);
+    opRow->addStretch();
+    h.pnlOperaterRight = new QWidget(operater);
+    h.pnlOperaterRight->setObjectName("pnlOperaterRight");
+    h.pnlOperaterRight->setFixedWidth(commandsWidth);
+    opRow->addWidget(h.pnlOperaterRight);
+    head->addWidget(operater);
+    return h;
+}
+
+void SetDeclareMemoHover(QPlainTextEdit* memo, bool over) {
+    memo->setStyleSheet(over ? "QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(66,133,244); }"
+                             : "QPlainTextEdit { background: rgb(244,246,249); border: 1px solid rgb(244,246,249); }");
+}
+
+TDeclareMemo BuildDeclareMemo(QWidget* parent, QObject* filter) {
+    TDeclareMemo m;
+    m.panel = new QWidget(parent);
+    m.panel->setObjectName("pnlBottom");
+    auto* bottom = new QVBoxLayout(m.panel);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    m.mmoInfo = new QPlainTextEdit(m.panel);
+    m.mmoInfo->setObjectName("mmoInfo");
+    m.mmoInfo->setReadOnly(true);
+    SetDeclareMemoHover(m.mmoInfo, false);
+    bottom->addWidget(m.mmoInfo);
+    m.pnlStreamInfo = NewLinkLabel("导出结果", m.panel);
+    m.pnlStreamInfo->setObjectName("pnlStreamInfo");
+    if (filter) {
+        m.mmoInfo->installEventFilter(filter);
+        m.pnlStreamInfo->installEventFilter(filter);
+    }
+    m.pnlStreamInfo->raise();
+    return m;
+}
+
+void ExportMemoLines(QPlainTextEdit* memo) {
+    if (!memo || memo->toPlainText().isEmpty()) return;
+    auto ui = GetUIService();
+    std::string target;
+    if (!ui || !ui->SaveFileDialog(target, "导出", ".txt", "文本文件(*.txt)|*.txt")) return;
+    std::string body;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) body += b.text().toStdString() + "\r\n";
+    const bool saved = SavePrivateFile(target, body);
+    const int lastError = errno;
+    std::error_code ec;
+    if (saved && std::filesystem::exists(target, ec)) {
+        std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(target), ec);
+        folder = (ec ? std::filesystem::path(target) : folder).parent_path();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+        ui->ShowInfo("文件保存成功。", 0);
+    } else {
+        ui->ShowInfo(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()), 0);
+    }
+}
+
+bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record) {
+    auto config = GetGlobalSysConfig();
+    if (!config || config->GetPayType() != 1 || !record) return false;
+    std::string state;
+    record->GetStatusText(state);
+    if (state.find("待缴款") == std::string::npos) return false;
+    auto ui = GetUIService();
+    if (ui && ui->Confirm("申报成功，是否立即办理缴税业务？", 0)) {
+        std::string params = "CloseOldForm=1;";  // the host may write its answer into it
+        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", params);
+    }
+    return true;
+}
+
+}  // namespace qwt::viewfw

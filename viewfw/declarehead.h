@@ -1,0 +1,50 @@
+#pragma once
+// What the declaration pages of every income family show alike: the head (the month with the
+// page's caption, the return's kind and state with the "(更新)" link, and the panel on the right
+// that takes the commands) and the message area (a read-only memo with its "导出结果" link). The
+// pages own the widgets (children of the parent given) and their behaviour; a click on either link
+// and the pointer entering or leaving the memo go to the filter given.
+#include <QColor>
+#include <QObject>
+
+#include "kernel/intf/declareinfo.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+
+namespace qwt::viewfw {
+
+struct TDeclareHead {
+    QWidget* panel = nullptr;
+    QLabel* lbl_NY = nullptr;
+    QLabel* lblBBInfo = nullptr;
+    QLabel* lblSBLX = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblUpdate = nullptr;  // hidden until the state asks for it
+    QWidget* pnlStatus2 = nullptr;
+    QWidget* pnlOperaterRight = nullptr;
+};
+TDeclareHead BuildDeclareHead(QWidget* parent, int height, int commandsWidth, QObject* filter);
+
+struct TDeclareMemo {
+    QWidget* panel = nullptr;
+    QPlainTextEdit* mmoInfo = nullptr;
+    QLabel* pnlStreamInfo = nullptr;
+};
+TDeclareMemo BuildDeclareMemo(QWidget* parent, QObject* filter);
+// The memo's border while the pointer is over it, and after.
+void SetDeclareMemoHover(QPlainTextEdit* memo, bool over);
+
+// "导出结果": the memo's lines saved to a text file the agent names (owner only), its folder opened
+// and "文件保存成功。" shown, or "保存文件出错：" with the system's reason. Nothing for an empty memo.
+void ExportMemoLines(QPlainTextEdit* memo);
+// After a declaration that waits for payment, when the configuration pays through the platform:
+// asks whether to pay now and opens the payment on yes. True when it asked.
+bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record);
+
+void SetLabelColor(QLabel* label, const QColor& color);
+// An underlined link label in the link colour with the hand cursor.
+QLabel* NewLinkLabel(const char* text, QWidget* parent);
+
+}  // namespace qwt::viewfw
