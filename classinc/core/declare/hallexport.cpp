@@ -8,6 +8,7 @@
 #include "classinc/core/declare/formexport.h"
 #include "classinc/core/declare/rowvalues.h"
 #include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
@@ -54,10 +55,9 @@ void TQWT_FLSD_ExportHallExcel::Amounts::add(const Amounts& row) {
 // What the sheets read of the dictionaries, asked once per export.
 struct TQWT_FLSD_ExportHallExcel::Context {
     TaxmlDictionaries taxml;
-    ComPtr<IGJDQCodeDict> countries = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
-    ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
+    HallNames names{true};
     ComPtr<IXZQHDMCodeDict> regions = GetCodeDict(&ICodeDictService::GetXZQHDMCodeDict);
-    std::string dividends[3], summaryPayee, detailMode, ratio30, ratio100;
+    std::string dividends[3], summaryPayee, detailMode;
 
     Context() {
         taxml.items()->Get0701DM(dividends[0]);
@@ -65,27 +65,10 @@ struct TQWT_FLSD_ExportHallExcel::Context {
         taxml.items()->Get0709DM(dividends[2]);
         taxml.documents()->GetHZSBKey(summaryPayee);
         GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(detailMode);
-        auto ratios = GetCodeDict(&ICodeDictService::GetKCBLCodeDict);
-        ratios->GetKCBLCode_30(ratio30);
-        ratios->GetKCBLCode_100(ratio100);
     }
-    std::string itemName(const std::string& code, bool hallBrackets) {
-        std::string name;
-        if (taxml.items()->IndexOfCode(code) >= 0) taxml.items()->GetNameByCode(code, name);
-        if (!hallBrackets) return name;
-        return replaceAll(replaceAll(name, "（", "("), "）", ")");
-    }
-    std::string document(const std::string& code) {
-        std::string name;
-        if (taxml.documents()->IndexOfCode(code) >= 0) taxml.documents()->GetNameByCode(code, name);
-        return code + "|" + name;
-    }
-    std::string country(const std::string& code) {
-        if (code.empty()) return {};
-        std::string name;
-        if (countries && countries->IndexOfCode(code) >= 0) countries->GetNameByCode(code, name);
-        return code + "|" + name;
-    }
+    std::string document(const std::string& code) { return names.document(code); }
+    // No nationality leaves its cell empty.
+    std::string country(const std::string& code) { return code.empty() ? std::string() : names.country(code); }
     bool dividend(const std::string& sdxm) const {
         for (const auto& code : dividends)
             if (!code.empty() && sameText(code, sdxm)) return true;
@@ -285,7 +268,7 @@ bool TQWT_FLSD_ExportHallExcel::DoExportFLSD(ComPtr<IExcelCells>& cells, int& ro
             c->SetText(4, row, FieldText(line.payee.get(), &INsrItem::GetZZHM));
             c->SetText(5, row, d.country(FieldText(line.payee.get(), &INsrItem::GetGJ)));
         }
-        const std::string item = d.itemName(line.sdxm, true);
+        const std::string item = d.names.sheetItem(line.sdxm);
         c->SetText(6, row, item);
         for (std::size_t i = 0; i < line.amounts.v.size(); ++i)
             c->SetNumber(kHallFormColumns[i], row, line.amounts.v[i].toDouble());
@@ -339,21 +322,13 @@ bool TQWT_FLSD_ExportHallExcel::DoExportJMSX(ComPtr<IExcelCells>& cells, int& ro
         }
         if (!d.detailed(payee.get())) continue;
         if (!copies_->Advance(row, cells, sheet, 3, kFLSDHallRowsPerCopy)) return false;
-        const std::string sdxm = ColumnText(rec.get(), "SDXM");
-        const std::string jmsx = ColumnText(rec.get(), "JMSX");
-        const std::string jmxz = ColumnText(rec.get(), "JMXZ");
-        std::string jmsxmc, jmxzmc;
-        d.relief->GetYHJMSXMCByDM(jmsx, jmsxmc);
-        d.relief->GetYHJMXZMCByDM(mode, sdxm, jmsx, jmxz, jmxzmc);
         IExcelCells* c = cells.get();
         c->SetText(1, row, FieldText(payee.get(), &INsrItem::GetXM));
         c->SetText(2, row, d.document(FieldText(payee.get(), &INsrItem::GetZZLX)));
         c->SetText(3, row, FieldText(payee.get(), &INsrItem::GetZZHM));
         c->SetText(4, row, d.country(FieldText(payee.get(), &INsrItem::GetGJ)));
-        c->SetText(5, row, d.itemName(sdxm, true));
-        c->SetText(6, row, "__" + jmsx + "__" + jmsxmc + "__");
-        c->SetText(7, row, "__" + jmxz + "__" + jmxzmc + "__");
-        c->SetNumber(8, row, ColumnAmount(rec.get(), "JMJE").toDouble());
+        WriteHallReliefCells(c, row, d.names, mode, ColumnText(rec.get(), "SDXM"), ColumnText(rec.get(), "JMSX"),
+                             ColumnText(rec.get(), "JMXZ"), ColumnAmount(rec.get(), "JMJE"));
         ++row;
     }
     return true;
@@ -368,57 +343,50 @@ bool TQWT_FLSD_ExportHallExcel::DoExportGRGDGQZR(ComPtr<IExcelCells>& cells, int
     ComPtr<IGQZR_Items> entries;
     manager->GetItems(entries);
     Context& d = *context_;
-    for (int i = 0; entries && i < entries->GetCount(); ++i) {
-        ComPtr<IGQZR_Item> e;
-        entries->GetItem(i, e);
-        if (!e) continue;
-        ComPtr<INsrItem> payee;
+    ComPtr<INsrItem> payee;
+    auto entry = [&](IGQZR_Item* e) {
         e->GetNsrItem(payee);
-        ComPtr<IGQZR_MXItems> lines;
-        e->GetMXItems(lines);
-        for (int k = 0; lines && k < lines->GetCount(); ++k) {
-            ComPtr<IGQZR_MXItem> l;
-            lines->GetItem(k, l);
-            if (!l) continue;
-            if (!copies_->Advance(row, cells, kFLSDHallEquitySheet, 5, kFLSDHallRowsPerCopy)) return false;
-            IExcelCells* c = cells.get();
-            c->SetText(1, row, e->GetGQZRGRSDSSBLX() == 0 ? "扣缴义务人申报" : "被投资企业申报");
-            c->SetText(2, row, FieldText(l.get(), &IGQZR_MXItem::GetCRF_ZRHTBH));
-            c->SetText(3, row, FieldText(e.get(), &IGQZR_Item::GetBTZQYKJYWRBM));
-            c->SetText(4, row, FieldText(e.get(), &IGQZR_Item::GetBTZQYMC));
-            c->SetNumber(5, row, e->GetBTZQYZCZB().toDouble());
-            c->SetDateTime(6, row, e->GetGQZRSJ());
-            const Currency amounts[] = {e->GetZRSQYZMJZCJE(), e->GetSSZB(),  e->GetZBGJ(),
-                                        e->GetYYGJ(),         e->GetWFPLR(), e->GetQTZCJE(),
-                                        e->GetYYGDZCDQYZRSJZCGYJZ()};
-            for (int a = 0; a < 7; ++a) c->SetNumber(7 + a, row, amounts[a].toDouble());
-            c->SetText(14, row, FieldText(e.get(), &IGQZR_Item::GetXM));
-            c->SetText(15, row, d.document(FieldText(e.get(), &IGQZR_Item::GetZZLX)));
-            c->SetText(16, row, FieldText(e.get(), &IGQZR_Item::GetZZHM));
-            c->SetText(17, row, d.country(FieldText(payee.get(), &INsrItem::GetGJ)));
-            c->SetNumber(18, row, l->GetCRF_GQZRFE().toDouble());
-            c->SetNumberDecimals(19, row, l->GetCRF_ZRGQZQYZGFBZ().toDouble(), 4);
-            c->SetNumber(20, row, l->GetCRF_GQZRHTXYJG().toDouble());
-            c->SetNumber(21, row, l->GetCRF_GQYZ().toDouble());
-            c->SetNumber(22, row, l->GetCRF_XGHLSF().toDouble());
-            c->SetText(23, row, l->GetCRF_SFFQDYNS() ? "是" : "否");
-            c->SetText(24, row, FieldText(l.get(), &IGQZR_MXItem::GetCRF_BABH));
-            c->SetText(25, row, FieldText(l.get(), &IGQZR_MXItem::GetCRF_BZ));
-            c->SetText(26, row, l->GetSRF_SRFLX() == 1 ? "自然人" : "组织");
-            const std::string province = FieldText(l.get(), &IGQZR_MXItem::GetSRF_SZSF);
-            std::string provinceName;
-            if (!province.empty() && d.regions && d.regions->IndexOfCode(province) >= 0)
-                d.regions->GetNameByCode(province, provinceName);
-            c->SetText(27, row, provinceName.empty() ? std::string() : "__" + province + "__" + provinceName);
-            c->SetText(28, row, FieldText(l.get(), &IGQZR_MXItem::GetSRF_KJYWRBM));
-            c->SetText(29, row, FieldText(l.get(), &IGQZR_MXItem::GetSRF_KJYWRMC));
-            c->SetText(30, row, Format("__%.2d__%s__", l->GetSRF_YGQCRFGX(),
-                                       l->GetSRF_YGQCRFGX() == 1 ? "直系亲属" : "非直系亲属"));
-            c->SetText(31, row, FieldText(l.get(), &IGQZR_MXItem::GetSRF_BZ));
-            ++row;
-        }
-    }
-    return true;
+        return true;
+    };
+    return ForEachTransferLine(entries.get(), entry, [&](IGQZR_Item* e, IGQZR_MXItem* l) {
+        if (!copies_->Advance(row, cells, kFLSDHallEquitySheet, 5, kFLSDHallRowsPerCopy)) return false;
+        IExcelCells* c = cells.get();
+        c->SetText(1, row, e->GetGQZRGRSDSSBLX() == 0 ? "扣缴义务人申报" : "被投资企业申报");
+        c->SetText(2, row, FieldText(l, &IGQZR_MXItem::GetCRF_ZRHTBH));
+        c->SetText(3, row, FieldText(e, &IGQZR_Item::GetBTZQYKJYWRBM));
+        c->SetText(4, row, FieldText(e, &IGQZR_Item::GetBTZQYMC));
+        c->SetNumber(5, row, e->GetBTZQYZCZB().toDouble());
+        c->SetDateTime(6, row, e->GetGQZRSJ());
+        const Currency amounts[] = {e->GetZRSQYZMJZCJE(), e->GetSSZB(),  e->GetZBGJ(),
+                                    e->GetYYGJ(),         e->GetWFPLR(), e->GetQTZCJE(),
+                                    e->GetYYGDZCDQYZRSJZCGYJZ()};
+        for (int a = 0; a < 7; ++a) c->SetNumber(7 + a, row, amounts[a].toDouble());
+        c->SetText(14, row, FieldText(e, &IGQZR_Item::GetXM));
+        c->SetText(15, row, d.document(FieldText(e, &IGQZR_Item::GetZZLX)));
+        c->SetText(16, row, FieldText(e, &IGQZR_Item::GetZZHM));
+        c->SetText(17, row, d.country(FieldText(payee.get(), &INsrItem::GetGJ)));
+        c->SetNumber(18, row, l->GetCRF_GQZRFE().toDouble());
+        c->SetNumberDecimals(19, row, l->GetCRF_ZRGQZQYZGFBZ().toDouble(), 4);
+        c->SetNumber(20, row, l->GetCRF_GQZRHTXYJG().toDouble());
+        c->SetNumber(21, row, l->GetCRF_GQYZ().toDouble());
+        c->SetNumber(22, row, l->GetCRF_XGHLSF().toDouble());
+        c->SetText(23, row, l->GetCRF_SFFQDYNS() ? "是" : "否");
+        c->SetText(24, row, FieldText(l, &IGQZR_MXItem::GetCRF_BABH));
+        c->SetText(25, row, FieldText(l, &IGQZR_MXItem::GetCRF_BZ));
+        c->SetText(26, row, l->GetSRF_SRFLX() == 1 ? "自然人" : "组织");
+        const std::string province = FieldText(l, &IGQZR_MXItem::GetSRF_SZSF);
+        std::string provinceName;
+        if (!province.empty() && d.regions && d.regions->IndexOfCode(province) >= 0)
+            d.regions->GetNameByCode(province, provinceName);
+        c->SetText(27, row, provinceName.empty() ? std::string() : "__" + province + "__" + provinceName);
+        c->SetText(28, row, FieldText(l, &IGQZR_MXItem::GetSRF_KJYWRBM));
+        c->SetText(29, row, FieldText(l, &IGQZR_MXItem::GetSRF_KJYWRMC));
+        c->SetText(30, row, Format("__%.2d__%s__", l->GetSRF_YGQCRFGX(),
+                                   l->GetSRF_YGQCRFGX() == 1 ? "直系亲属" : "非直系亲属"));
+        c->SetText(31, row, FieldText(l, &IGQZR_MXItem::GetSRF_BZ));
+        ++row;
+        return true;
+    });
 }
 
 bool TQWT_FLSD_ExportHallExcel::DoExportJZKCFB(ComPtr<IExcelCells>& cells, int& row) {
@@ -426,48 +394,23 @@ bool TQWT_FLSD_ExportHallExcel::DoExportJZKCFB(ComPtr<IExcelCells>& cells, int& 
     step();
     ComPtr<IQWT_ScheduleManager> schedules = GetFLSDHostScheduleManager();
     if (!schedules) throw ServiceError("创建附表管理接口失败！");
-    ComPtr<IQWT_JZKCSummarys> list, invalid;
-    if (schedules->LoadSchedules(list, invalid, nullptr, 1, sdyf_, 2) != 0) {
-        ComPtr<IErrorInfo> reason;
-        schedules->GetErrorInfo(reason);
-        if (reason) error_->Assign(reason.get());
-        else error_->SetError(1, "捐赠扣除附表加载失败。");
-        return false;
-    }
+    ComPtr<IQWT_JZKCSummarys> list;
+    if (!LoadDonations(schedules.get(), sdyf_, 2, error_.get(), list)) return false;
     Context& d = *context_;
-    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_JZKCSummary> entry;
-        list->GetSummary(i, entry);
-        ComPtr<INsrItem> payee;
-        if (entry) entry->GetNsrItem(payee);
-        if (!d.detailed(payee.get())) continue;
-        for (std::int32_t k = 0; k < entry->GetItemCount(); ++k) {
-            ComPtr<IQWT_JZKCItem> item;
-            entry->GetItem(k, item);
-            if (!item) continue;
-            if (!copies_->Advance(row, cells, kFLSDHallDonationSheet, 3, kFLSDHallRowsPerCopy)) return false;
-            IExcelCells* c = cells.get();
-            c->SetText(1, row, FieldText(payee.get(), &INsrItem::GetXM));
-            c->SetText(2, row, d.document(FieldText(payee.get(), &INsrItem::GetZZLX)));
-            c->SetText(3, row, FieldText(payee.get(), &INsrItem::GetZZHM));
-            c->SetText(4, row, d.country(FieldText(payee.get(), &INsrItem::GetGJ)));
-            c->SetText(5, row, d.itemName(FieldText(item.get(), &IQWT_JZKCItem::GetSDXM), false));
-            // Column 6 (the recipient's kind) has no value in the host's donation rows.
-            c->SetText(7, row, FieldText(item.get(), &IQWT_JZKCItem::GetSZDWNSRSBH));
-            c->SetText(8, row, FieldText(item.get(), &IQWT_JZKCItem::GetSZDWMC));
-            c->SetText(9, row, FieldText(item.get(), &IQWT_JZKCItem::GetJZPZH));
-            c->SetText(10, row, FieldText(item.get(), &IQWT_JZKCItem::GetJZRQ));
-            c->SetText(11, row, item->GetJZJE().toString(2));
-            const std::string ratio = std::to_string(item->GetKCBL());
-            if (ratio == d.ratio30) c->SetText(12, row, "0.3");
-            else if (ratio == d.ratio100) c->SetText(12, row, "1");
-            c->SetText(13, row, item->GetKCJE().toString(2));
-            c->SetText(14, row, FieldText(item.get(), &IQWT_JZKCItem::GetBZ));
-            ++row;
-            progress_->ProcessMessages();
-        }
-    }
-    return true;
+    return ForEachDonation(list.get(), [&](INsrItem* payee, IQWT_JZKCSummary*, IQWT_JZKCItem* item) {
+        if (!d.detailed(payee)) return true;
+        if (!copies_->Advance(row, cells, kFLSDHallDonationSheet, 3, kFLSDHallRowsPerCopy)) return false;
+        IExcelCells* c = cells.get();
+        c->SetText(1, row, FieldText(payee, &INsrItem::GetXM));
+        c->SetText(2, row, d.document(FieldText(payee, &INsrItem::GetZZLX)));
+        c->SetText(3, row, FieldText(payee, &INsrItem::GetZZHM));
+        c->SetText(4, row, d.country(FieldText(payee, &INsrItem::GetGJ)));
+        // Column 6 (the recipient's kind) has no value in the host's donation rows.
+        WriteHallDonationCells(c, row, d.names, item, true);
+        ++row;
+        progress_->ProcessMessages();
+        return true;
+    });
 }
 
 void TQWT_FLSD_ExportHallExcel::DoExportMisc(IExcelCells* cells) {
