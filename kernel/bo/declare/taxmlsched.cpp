@@ -66,17 +66,25 @@ void TaxmlScheduleDoc::finishListed(std::vector<std::string>& files, bool endTag
 }
 
 void AppendTaxmlPayee(std::string& row, TaxmlDictionaries& dicts, TaxmlNames& names, INsrItem* payee,
-                      const std::string* country) {
+                      const std::string* country, const std::string* tags, INsrItem* namePayee) {
+    static const std::string kScheduleTags[16] = {
+        "<xm>",        "</xm>",        "<sfzjlxdm>", "</sfzjlxdm>", "<sfzjlxmc>", "</sfzjlxmc>", "<sfzjhm>", "</sfzjhm>",
+        "<gjhdqszdm>", "</gjhdqszdm>", "<gjhdqmc>",  "</gjhdqmc>",  "<djxh>",     "</djxh>",     "<zrrdah>", "</zrrdah>",
+    };
+    if (!tags) tags = kScheduleTags;
+    auto put = [&](int element, const std::string& text) {
+        row.append(tags[2 * element]).append(text).append(tags[2 * element + 1]);
+    };
     const std::string zzlx = payeeText(payee, &INsrItem::GetZZLX);
     const std::string gj = country ? *country : payeeText(payee, &INsrItem::GetGJ);
-    AppendTaxmlElement(row, "xm", names.placeholder(payeeText(payee, &INsrItem::GetXM)));
-    AppendTaxmlElement(row, "sfzjlxdm", dicts.documentNewCode(zzlx));
-    AppendTaxmlElement(row, "sfzjlxmc", dicts.documentName(zzlx));
-    AppendTaxmlElement(row, "sfzjhm", TaxmlText(payeeText(payee, &INsrItem::GetZZHM)));
-    AppendTaxmlElement(row, "gjhdqszdm", TaxmlText(gj));
-    AppendTaxmlElement(row, "gjhdqmc", dicts.countryName(gj));
-    AppendTaxmlElement(row, "djxh", TaxmlText(payeeText(payee, &INsrItem::GetZRRDJXH)));
-    AppendTaxmlElement(row, "zrrdah", TaxmlText(payeeText(payee, &INsrItem::GetZRRDZDAH)));
+    put(0, names.placeholder(payeeText(namePayee ? namePayee : payee, &INsrItem::GetXM)));
+    put(1, dicts.documentNewCode(zzlx));
+    put(2, dicts.documentName(zzlx));
+    put(3, TaxmlText(payeeText(payee, &INsrItem::GetZZHM)));
+    put(4, TaxmlText(gj));
+    put(5, dicts.countryName(gj));
+    put(6, TaxmlText(payeeText(payee, &INsrItem::GetZRRDJXH)));
+    put(7, TaxmlText(payeeText(payee, &INsrItem::GetZRRDZDAH)));
 }
 
 void WriteReliefRows(TaxmlScheduleDoc& doc, TaxmlDictionaries& dicts, TaxmlNames& names, IJMXXYHCodeDict* relief,

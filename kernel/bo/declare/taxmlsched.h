@@ -68,9 +68,12 @@ private:
 };
 
 // Elements xm to zrrdah of a schedule row from a payee (none: empty elements); country, when
-// given, stands for the payee's nationality.
+// given, stands for the payee's nationality. tags: the start and end tags of the eight elements
+// where a list names them otherwise (16 texts; none: the schedules' own); namePayee: the payee
+// whose name is written, where it is another.
 void AppendTaxmlPayee(std::string& row, TaxmlDictionaries& dicts, TaxmlNames& names, INsrItem* payee,
-                      const std::string* country = nullptr);
+                      const std::string* country = nullptr, const std::string* tags = nullptr,
+                      INsrItem* namePayee = nullptr);
 
 // The payee of a schedule line: its own or the one the family finds by id; raises to refuse.
 using TaxmlPayeeOf = std::function<ComPtr<INsrItem>(ComPtr<INsrItem> own, const std::string& nsrid)>;
