@@ -32,10 +32,12 @@ constexpr std::array<FLSDManagerService, FLSDManagerCount> kManagers = {{
 
 // Uncounted: the factory keeps the managers alive and empties a slot when it lets one go.
 std::array<IInterface*, FLSDManagerCount> managerSlots{};
+IInterface* hostScheduleSlot = nullptr;
 
 void releaseServiceSlots() {
     for (auto& slot : managerSlots)
         if (slot) ReleaseSingletonSlot(slot);
+    if (hostScheduleSlot) ReleaseSingletonSlot(hostScheduleSlot);
 }
 
 void managerObject(const Guid& iid, int from, int to, ComPtr<IBusinessObject>& out) {
@@ -73,6 +75,12 @@ void GetFLSDScheduleManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out)
 
 void GetFLSDItemManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out) {
     managerObject(iid, static_cast<int>(FLSDManager::LGH), static_cast<int>(FLSDManager::CCZRSD), out);
+}
+
+ComPtr<IQWT_ScheduleManager> GetFLSDHostScheduleManager() {
+    return TryGetSingletonInstance(IQWT_ScheduleManager::IID, "创建附表管理接口失败！", "[QWT_ScheduleManager]",
+                                   hostScheduleSlot)
+        .as<IQWT_ScheduleManager>();
 }
 
 std::string GetJMLXText(bool exemptIncome) { return exemptIncome ? "免税收入" : "减免税额"; }

@@ -9,6 +9,7 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/declareinfo.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/schedule.h"
 
 namespace qwt::classinc {
 
@@ -38,6 +39,10 @@ ComPtr<IInterface> GetFLSDManager(FLSDManager kind);
 // item manager by GUID; none for any other GUID.
 void GetFLSDScheduleManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out);
 void GetFLSDItemManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out);
+
+// The host's schedule manager (donations of the month for the return and the hall export); none,
+// with "[QWT_ScheduleManager]" and the reason in the log, when it cannot be had.
+ComPtr<IQWT_ScheduleManager> GetFLSDHostScheduleManager();
 
 // "免税收入" for exempt income, "减免税额" for a tax reduction.
 std::string GetJMLXText(bool exemptIncome);

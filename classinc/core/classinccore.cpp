@@ -5,6 +5,7 @@ namespace qwt {
 
 void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) {
     classinc::AddManagerUnits(add);
+    classinc::AddPayFamilyUnits(add);
     classinc::AddAccessUnits(add);
 }
 

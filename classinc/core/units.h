@@ -8,5 +8,6 @@ using AddUnit = void (*)(const ServiceUnit& unit);
 
 void AddManagerUnits(AddUnit add);  // the shared objects, the item, schedule and category managers
 void AddAccessUnits(AddUnit add);  // the library's service caches, emptied at unload
+void AddPayFamilyUnits(AddUnit add);  // the family's declarations offered to the payment core
 
 }  // namespace qwt::classinc

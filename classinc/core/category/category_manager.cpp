@@ -6,6 +6,7 @@
 
 #include "classinc/core/access.h"
 #include "classinc/core/declare/declaremanager.h"
+#include "classinc/core/declare/formexport.h"
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
@@ -96,6 +97,11 @@ bool TQWT_FLSD_CategoryManager::LoadItemsFromRoot(const TXMLRootType& root) {
         LogError(std::string("[TQWT_FLSD_CategoryManager.LoadItemFromXML]") + e.what());
         return false;
     }
+}
+
+void TQWT_FLSD_CategoryManager::GetExportMgr(ComPtr<IQWT_ExportMgr>& out) {
+    if (!export_) export_ = NewFLSDExportMgr();
+    out = export_;
 }
 
 void TQWT_FLSD_CategoryManager::GetDeclareManager(ComPtr<IQWT_DeclareManager>& out) {

@@ -49,7 +49,8 @@ public:
     // Resets LGH, CCZL, CCZRSD and ORSD, then the declaration manager's record; 0, or -1 (logged)
     // at the first failure.
     std::int32_t ReSet() override;
-    void GetExportMgr(ComPtr<IQWT_ExportMgr>& out) override { out = nullptr; }
+    // The export manager, made at the first call and kept.
+    void GetExportMgr(ComPtr<IQWT_ExportMgr>& out) override;
 
     bool LoadItemFromXML();
     bool LoadItemsFromRoot(const TXMLRootType& root);
@@ -57,7 +58,8 @@ public:
 private:
     ComPtr<IQWT_FLSD_CategoryItems> categories_;  // owned
     ComPtr<IQWT_FLSD_CategoryItems> schedules_;   // owned
-    ComPtr<IQWT_DeclareManager> declare_;         // made on first request
+    ComPtr<IQWT_DeclareManager> declare_;
+    ComPtr<IQWT_ExportMgr> export_;         // made on first request
 };
 
 }  // namespace qwt::classinc

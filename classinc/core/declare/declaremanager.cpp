@@ -104,12 +104,6 @@ std::int32_t TQWT_FLSD_DeclareManager::caught(const char* operation, const std::
     return -1;
 }
 
-std::int32_t TQWT_FLSD_DeclareManager::notInThisLibrary(const char* operation) {
-    TraceScope trace(std::string(kTag) + operation);
-    error_->SetError(1, "分类所得申报的该项功能尚未提供。");
-    return -1;
-}
-
 std::int32_t TQWT_FLSD_DeclareManager::Init() {
     TraceScope trace(std::string(kTag) + "Init");
     current_ = nullptr;
@@ -314,30 +308,6 @@ std::int32_t TQWT_FLSD_DeclareManager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
     } catch (const std::exception& e) {
         return caught("SaveDeclareInfo", e);
     }
-}
-
-std::int32_t TQWT_FLSD_DeclareManager::Declare(IQWT_DeclareInfo*, IProgressView*) {
-    return notInThisLibrary("Declare");
-}
-std::int32_t TQWT_FLSD_DeclareManager::FeedBack(IQWT_DeclareInfo*, IProgressView*) {
-    return notInThisLibrary("FeedBack");
-}
-std::int32_t TQWT_FLSD_DeclareManager::StartAmend(IQWT_DeclareInfo*, IProgressView*) {
-    return notInThisLibrary("StartAmend");
-}
-std::int32_t TQWT_FLSD_DeclareManager::RevokeAmend(IQWT_DeclareInfo*, IProgressView*) {
-    return notInThisLibrary("RevokeAmend");
-}
-std::int32_t TQWT_FLSD_DeclareManager::InvalidDeclare(IQWT_DeclareInfo*, IProgressView*) {
-    return notInThisLibrary("InvalidDeclare");
-}
-std::int32_t TQWT_FLSD_DeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo*, IProgressView*) {
-    return notInThisLibrary("GetTaxPaymentResult");
-}
-bool TQWT_FLSD_DeclareManager::GenerateQueryFile(IQWT_DeclareInfo*, std::string& fileName, std::int32_t) {
-    fileName.clear();
-    notInThisLibrary("GenerateQueryFile");
-    return false;
 }
 
 bool TQWT_FLSD_DeclareManager::IsDeclared() {

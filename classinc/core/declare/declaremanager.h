@@ -2,15 +2,24 @@
 // The classified-income declaration manager: the declaration records of the months in
 // QWT_FLSD_SBZB, the current month's record with the month's totals, the status record other
 // programs follow, and the month's totals after a save of its items (Summarize). The category
-// manager makes it and hands it out; sending, feedback, amendment, invalidation and the payment
-// result are not part of this library yet and answer -1 with the reason.
+// manager makes it and hands it out. Sending, feedback, amendment, invalidation, the payment
+// result and the query file (declareflow.cpp) run on the shared declaration workflow
+// (kernel/bo/declare/) with the family below.
 #include <cstdint>
 #include <string>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/declare/answers.h"
+#include "kernel/bo/declare/steps.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/intf/declareinfo.h"
 
 namespace qwt::classinc {
+
+inline constexpr const char* kFLSDBusinessType = "A061005018";
+inline constexpr const char* kFLSDReportCategory = "一般分类所得代扣代缴";
+// What the shared declaration workflow is told of classified income.
+const DeclareFamily& FLSDDeclareFamily();
 
 class TQWT_FLSD_DeclareManager : public BusinessObject<IQWT_DeclareManager> {
     QWT_CLASS_NAME(TQWT_FLSD_DeclareManager)
@@ -60,7 +69,18 @@ private:
     // (creating the row, to be declared, the first time). False with the reason in the error info.
     bool loadMonth(const std::string& sdyf, IQWT_DeclareInfo* info);
     bool statusChangeDue(IQWT_DeclareInfo* info);
-    std::int32_t notInThisLibrary(const char* operation);
+    // The workflows (declareflow.cpp).
+    ComPtr<IQWT_DeclareInfo> workingCopy(IQWT_DeclareInfo* info);
+    DeclareSteps steps();
+    // True (with the refusal set and logged) when the record's state does not allow the action.
+    bool refuse(IQWT_DeclareInfo* info, TDeclareAction action, const char* text);
+    bool unreportedPayeesChecked();
+    bool doDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
+    bool generateDocuments(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress);
+    bool doFeedBack(IQWT_DeclareInfo* info, IProgressView* progress);
+    std::int32_t invalidate(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest, IProgressView* progress);
+    std::int32_t startAmend(IQWT_DeclareInfo* info, IProgressView* progress);
+    std::int32_t revokeAmend(IQWT_DeclareInfo* info, IProgressView* progress);
     std::int32_t caught(const char* operation, const std::exception& e);
 
     ComPtr<IErrorInfo> error_;

@@ -31,21 +31,6 @@ using Sheet = std::vector<std::vector<std::string>>;
 
 constexpr const char* kIdCard = "201";
 
-// The four managers and the category manager are the factory's instances of their GUIDs, as
-// classinccore registers them, once per process.
-bool registerManagers() {
-    static bool done = false;
-    if (done) return true;
-    ComPtr<IServiceFactory> factory = GetServiceFactory();
-    if (!factory) return false;
-    auto add = [&](const char* guid, ComPtr<IInterface> made) {
-        factory->RegisterService(*Guid::fromString(guid), made.get());
-    };
-    for (const auto& entry : FLSDServiceTable())
-        if (entry.cls) add(entry.guid, entry.cls->create());
-    done = true;
-    return true;
-}
 
 ComPtr<IQWT_FLSD_TaxItemManager> manager(FLSDManager kind) {
     return GetFLSDManager(kind).as<IQWT_FLSD_TaxItemManager>();
@@ -69,7 +54,7 @@ class FLSDManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_CIENV();
-        ASSERT_TRUE(registerManagers());
+        ASSERT_TRUE(RegisterFLSDServices());
         EnsureClassincSchema(WtEnv::get().db().get());
         run("DELETE FROM QWT_FLSD_MXB", {});
         run("DELETE FROM QWT_FLSD_SBZB", {});

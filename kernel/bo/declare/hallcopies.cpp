@@ -53,6 +53,16 @@ std::string HallWorkFolder() {
     return folder + "temp/ExportExcel/";
 }
 
+bool ResetHallWorkFolder(const std::string& folder) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::u8path(folder), ec)) {
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
+        if (!funcs) throw ServiceError("创建基础函数接口失败！");
+        funcs->DeleteFolder(folder, 0);
+    }
+    return MakePrivateFolder(folder);
+}
+
 std::string HallOperatorName() {
     std::string name;
     ComPtr<ICZYManager> czy =

@@ -19,6 +19,9 @@ void WriteHallAgentHeader(IExcelCells* cells, const std::string& month, const in
 // The work folder of the hall exports, "<sub-application>/temp/ExportExcel/"; raises without a
 // sub-application folder.
 std::string HallWorkFolder();
+// The work folder emptied for a new export (made 0700 when missing); false when it cannot be
+// made again.
+bool ResetHallWorkFolder(const std::string& folder);
 // The logged-in operator's name; empty without an operator service.
 std::string HallOperatorName();
 

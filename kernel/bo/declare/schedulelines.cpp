@@ -137,7 +137,8 @@ void WriteHallReliefCells(IExcelCells* cells, int row, HallNames& names, std::in
     cells->SetNumber(8, row, jmje.toDouble());
 }
 
-void WriteHallDonationCells(IExcelCells* cells, int row, HallNames& names, IQWT_JZKCItem* item) {
+void WriteHallDonationCells(IExcelCells* cells, int row, HallNames& names, IQWT_JZKCItem* item, bool twoDecimals) {
+    auto money = [twoDecimals](Currency c) { return twoDecimals ? c.toString(2) : c.toPlainString(); };
     std::string text;
     item->GetSDXM(text);
     cells->SetText(5, row, names.item(text));
@@ -149,10 +150,10 @@ void WriteHallDonationCells(IExcelCells* cells, int row, HallNames& names, IQWT_
     cells->SetText(9, row, text);
     item->GetJZRQ(text);
     cells->SetText(10, row, text);
-    cells->SetText(11, row, item->GetJZJE().toPlainString());
+    cells->SetText(11, row, money(item->GetJZJE()));
     const std::string ratio = names.ratio(item->GetKCBL());
     if (!ratio.empty()) cells->SetText(12, row, ratio);
-    cells->SetText(13, row, item->GetKCJE().toPlainString());
+    cells->SetText(13, row, money(item->GetKCJE()));
     item->GetBZ(text);
     cells->SetText(14, row, text);
 }

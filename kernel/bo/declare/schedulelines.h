@@ -84,7 +84,9 @@ void WriteHallReliefCells(IExcelCells* cells, int row, HallNames& names, std::in
                           const std::string& jmsx, const std::string& jmxz, Currency jmje);
 // Columns 5 to 14 of a donation line: item name, (donee kind left empty), donee number and name,
 // certificate, date, amount, "0.3" for the ratio dictionary's 30 % code and "1" for its full code
-// (nothing otherwise), deduction and remark.
-void WriteHallDonationCells(IExcelCells* cells, int row, HallNames& names, IQWT_JZKCItem* item);
+// (nothing otherwise), deduction and remark. twoDecimals: the family's sheets write the amounts
+// with two decimals ("300.00") in place of their plain form.
+void WriteHallDonationCells(IExcelCells* cells, int row, HallNames& names, IQWT_JZKCItem* item,
+                            bool twoDecimals = false);
 
 }  // namespace qwt

@@ -61,16 +61,18 @@ void TaxmlFile::close() {
     fd_ = -1;
 }
 
-std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool twoBlanks, const char* list) {
+std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool twoBlanks, const char* list,
+                        bool joined) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<taxML xsi:type=\"";
     text.append(type).append("\" bbh=\"String\" xmlbh=\"String\" xmlmc=\"String\" xsi:schemaLocation=\"");
-    text.append(kTaxmlNamespace).append(" ").append(schemaFile).append(twoBlanks ? "\"  xmlns=\"" : "\" xmlns=\"");
+    text.append(kTaxmlNamespace).append(joined ? "" : " ").append(schemaFile).append(twoBlanks ? "\"  xmlns=\"" : "\" xmlns=\"");
     text.append(kTaxmlNamespace).append("\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
     if (list) text.append("<").append(list).append(">");
     return text;
 }
 
-std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag) {
+std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag,
+                      bool withDepartment) {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     if (!agent) throw ServiceError("创建全局访问接口失败！");
     auto field = [&](void (IKjywrInfo::*getter)(std::string&)) {
@@ -119,7 +121,11 @@ std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const c
         {"jdxzDm", field(&IKjywrInfo::GetJDXZDM)},
     };
     std::string text = "<head>";
-    for (const auto& [tag, value] : elements) AppendTaxmlElement(text, tag, TaxmlText(value));
+    for (const auto& [tag, value] : elements) {
+        const std::string_view name = tag;
+        if (!withDepartment && (name == "sffbmsb" || name == "bmbh" || name == "bmmc")) continue;
+        AppendTaxmlElement(text, tag, TaxmlText(value));
+    }
     return text + "</head>";
 }
 
@@ -244,6 +250,33 @@ void TaxmlBackup(const std::string& returnPath, IQWT_DeclareInfo* info, const ch
         // The log copy is a convenience: its failure is only logged.
         LogError(std::string("[") + tag + "]" + e.what());
     }
+}
+
+void TaxmlKeepReturn(const std::string& returnPath, IQWT_DeclareInfo* info, const char* tag) {
+    TaxmlBackup(returnPath, info, "TReportFileGenerator.BackupMainDocument");
+    std::string message;
+    if (EncryptToQueryFile(info, returnPath, message, 0) != 0) LogError(std::string("[") + tag + "]" + message);
+}
+
+bool TaxmlQueryFileOf(IQWT_DeclareInfo* info, const std::function<bool(std::string&)>& write, std::string& queryFile,
+                      IErrorInfo* error) {
+    TraceScope trace("TReportFileGenerator.GenerateQueryFile");
+    std::string path;
+    try {
+        if (!info) throw std::invalid_argument("申报对象错误！");
+        if (!write(path)) {
+            TaxmlClearTemp(path);
+            return false;
+        }
+        TaxmlBackup(path, info, "TReportFileGenerator.BackupMainDocument");
+    } catch (const std::exception& e) {
+        const std::string text = std::string("[TReportFileGenerator.GenerateQueryFile]") + e.what();
+        LogError(text);
+        error->SetError(1000001, text);
+        TaxmlClearTemp(path);
+        return false;
+    }
+    return TaxmlQueryFile(path, info, queryFile, error);
 }
 
 bool TaxmlQueryFile(const std::string& returnPath, IQWT_DeclareInfo* info, std::string& queryFile, IErrorInfo* error) {

@@ -6,6 +6,7 @@
 // query file. A family's generator supplies its documents' elements and rows; everything about
 // writing them is here.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,10 @@ private:
 
 // The XML declaration, CR LF and the root's start tag of a document; twoBlanks: the return's
 // header, with two blanks before xmlns; list: a schedule's list element whose start tag follows
-// on the same line (nullptr for none).
-std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool twoBlanks, const char* list = nullptr);
+// on the same line (nullptr for none); joined: the schema file follows the namespace in
+// xsi:schemaLocation without the blank, as some of the authority's schemas are named.
+std::string TaxmlHeader(std::string_view type, std::string_view schemaFile, bool twoBlanks, const char* list = nullptr,
+                        bool joined = false);
 
 // An element text as the documents write it: escaped for XML and passed through GBK (what GBK
 // cannot hold becomes "?"). Raises UnwritableText for a text that is no XML text.
@@ -63,8 +66,10 @@ void AppendTaxmlElement(std::string& row, std::string_view tag, std::string_view
 // The return's "<head>" element: the declaration's kind, the agent, the month's first and last
 // day, today, the filer (the person logged in by account or QR code, else the agent's declarer or
 // "未实名") and the tax office under the tags the family's schema names ("zgswjgDm"/"zgswjgMc" or
-// "slswjgDm"/"slswjgMc"). Raises for a record whose month is no month.
-std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag);
+// "slswjgDm"/"slswjgMc"); withDepartment false leaves out the department's elements (sffbmsb,
+// bmbh, bmmc) of returns that have none. Raises for a record whose month is no month.
+std::string TaxmlHead(IQWT_DeclareInfo* info, const char* officeCodeTag, const char* officeNameTag,
+                      bool withDepartment = true);
 
 // Amount forms of the documents: the shortest decimal form ("1234.5", "100", "0") and exactly two
 // decimals ("1234.50").
@@ -111,6 +116,15 @@ void TaxmlBackup(const std::string& returnPath, IQWT_DeclareInfo* info, const ch
 // made. False with code and text in error. The plain return and its zip are removed afterwards,
 // whatever the outcome, and the temporary folder cleared.
 bool TaxmlQueryFile(const std::string& returnPath, IQWT_DeclareInfo* info, std::string& queryFile, IErrorInfo* error);
+
+// A return written for sending: its log copy and the record's query copy, which serves later
+// look-ups only (its failure is logged under tag).
+void TaxmlKeepReturn(const std::string& returnPath, IQWT_DeclareInfo* info, const char* tag);
+// The query file of a return that write makes (false: refused, the reason in error already):
+// written, backed up, zipped and encrypted as TaxmlQueryFile does; an exception is logged and
+// kept in error as code 1000001 with "[TReportFileGenerator.GenerateQueryFile]".
+bool TaxmlQueryFileOf(IQWT_DeclareInfo* info, const std::function<bool(std::string&)>& write, std::string& queryFile,
+                      IErrorInfo* error);
 
 // Removes the plain return (when given) and clears the temporary folder; failures are logged.
 void TaxmlClearTemp(const std::string& returnPath);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
@@ -125,7 +126,7 @@ bool TFJMDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progre
     bool unlock = true;
     progress->Start("正在生成申报信息，请稍候...", 100, kDeclareFlowCaption);
     try {
-        if (LockSBB(info)) {
+        if (steps().Lock(info)) {
             progress->SetPosition(DeclareRandomStep());
             progress->ProcessMessages();
             progress->BeginPhase(progress->GetPosition(), 70);
@@ -154,11 +155,8 @@ bool TFJMDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progre
     // The attempt's files go whatever happened; a refused or unsent return is unlocked again,
     // one whose answer was lost stays locked for the feedback to settle.
     try {
-        std::string temp;
-        if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(temp);
-        if (!temp.empty() && !ClearFolder(temp) && std::filesystem::is_directory(temp))
-            LogError(std::string(kFlowTag) + "DoDeclare 清理临时目录失败：" + temp);
-        if (!result && unlock) UnLockSBB(info);
+        DeclareSteps::ClearSendingFiles("TFJMDeclareManager.DoDeclare");
+        if (!result && unlock) steps().Unlock(info);
     } catch (const std::exception& e) {
         caught("DoDeclare", e.what());
         result = false;
@@ -167,39 +165,9 @@ bool TFJMDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progre
     return result;
 }
 
-bool TFJMDeclareManager::LockSBB(IQWT_DeclareInfo* info) {
-    TraceScope trace(std::string(kFlowTag) + "LockSBB");
-    if (info->GetSBLX() == 0) {
-        ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
-        if (!periods) throw ServiceError("创建全局访问接口失败！");
-        const std::int32_t flag = periods->GetServerCloudFlag();
-        if (flag == -1) {
-            ComPtr<IErrorInfo> reason;
-            periods->GetErrorInfo(reason);
-            if (reason) error_->Assign(reason.get());
-            return false;
-        }
-        info->SetSYBZ(flag);
-        info->SetQDSY(1);
-    }
-    info->SetSBBZ(2);
-    info->SetSBSJ(now());
-    info->SetSBFKBZ(5);
-    info->SetYBLSH(Guid::create().toString());
-    return SaveDeclareInfo(info) == 0;
-}
-
-bool TFJMDeclareManager::UnLockSBB(IQWT_DeclareInfo* info) {
-    TraceScope trace(std::string(kFlowTag) + "UnLockSBB");
-    // The lock's reason stays for the agent; the unlock's own failure replaces it.
-    ComPtr<IErrorInfo> kept = CreateErrorInfo();
-    kept->Assign(error_.get());
-    info->SetSBFKBZ(0);
-    info->SetSBBZ(1);
-    info->SetSBSJ(MinDateTime);
-    if (SaveDeclareInfo(info) != 0) return false;
-    error_->Assign(kept.get());
-    return true;
+DeclareSteps TFJMDeclareManager::steps() {
+    return DeclareSteps(FJMDeclareFamily(), error_.get(), [this](IQWT_DeclareInfo* r) { return SaveDeclareInfo(r) == 0; },
+                        [this](IQWT_DeclareInfo* r) { return workingCopy(r); });
 }
 
 bool TFJMDeclareManager::GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress) {
@@ -230,40 +198,12 @@ bool TFJMDeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progr
     FlowFinish finish{progress};
     progress->Start("正在获取反馈信息，请稍候...", 100, kDeclareFlowCaption);
     progress->SetPosition(10);
-    const bool bySerial = info->GetSBFKBZ() == 3 && !flowText(info, &IQWT_DeclareInfo::GetSBLSH).empty();
-    std::string text = DeclareFeedbackRequest(info, bySerial);
-    bool unlock = true;
-    std::string response;
-    if (!SendDeclareRequest(bySerial ? "ND004" : "ND003", unlock, response, text, error_.get())) return false;
     std::string message;
-    if (!ParseFeedBackData(info, response, message, bySerial)) return false;
-    // An accepted amendment settles its payment at once; its outcome is the feedback shown.
-    if (info->GetSBLX() == 1 && info->GetSBFKBZ() == 3 && info->GetKKFKBZ() != 3) {
-        if (DoGetTaxPaymentResult(info, 1) == -1) return false;
-        message = flowText(info, &IQWT_DeclareInfo::GetSBFKXX);
-    }
+    if (!steps().Feedback(info, message)) return false;
     const std::string file = WriteTempReport("“获取反馈”操作完成。\r\n" + message, ReportEncoding::Gbk);
     error_->SetError(2, file);
     WriteDeclareOperationLog(FJMDeclareFamily(), info, "获取反馈");
     progress->SetPosition(100);
-    return true;
-}
-
-bool TFJMDeclareManager::ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response, std::string& message,
-                                           bool bySerial) {
-    TraceScope trace(std::string(kFlowTag) + "ParseFeedBackData");
-    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
-    const DeclareAnswerResult read =
-        ReadFeedbackAnswer(FJMDeclareFamily(), copy.get(), response, CurrentAnswerAgent(), bySerial);
-    if (!read.ok) {
-        error_->SetError(1, read.message);
-        LogError(read.logLine);
-        return false;
-    }
-    message += read.summary;
-    if (!read.store) return true;
-    if (SaveDeclareInfo(copy.get()) != 0) return false;
-    info->CopyFrom(copy.get());
     return true;
 }
 
@@ -280,36 +220,7 @@ std::int32_t TFJMDeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo* info, IPr
 }
 
 std::int32_t TFJMDeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* info, int mode) {
-    TraceScope trace(std::string(kFlowTag) + "DoGetTaxPaymentResult");
-    error_->Reset();
-    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
-    std::string text = DeclarePaymentRequest(copy.get());
-    bool unlock = true;
-    std::string response;
-    if (!SendDeclareRequest("NM002", unlock, response, text, error_.get())) {
-        std::string message;
-        error_->GetErrorMsg(message);
-        LogError("[TFJMDeclareManager.DoGetTaxPaymentResult]  " + message);
-        return -1;
-    }
-    const DeclareAnswerResult read = ReadPaymentAnswer(FJMDeclareFamily(), copy.get(), response, mode);
-    if (!read.ok) {
-        error_->SetError(1, read.message);
-        LogError(read.logLine);
-        return -1;
-    }
-    // The record and the payment table's code are kept together or not at all.
-    ComPtr<IDBMechanism> db = FJMDeclareDatabase();
-    TransactionGuard transaction(db.get());
-    if (SaveDeclareInfo(copy.get()) != 0) return -1;
-    if (mode == 2 && UpdatePaymentTableCode(FJMDeclareFamily(), db.get(), FJMCurrentAgent(), copy.get(), error_.get()) != 0)
-        return -1;
-    if (!transaction.commit()) {
-        error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, transaction.failure()));
-        return -1;
-    }
-    info->CopyFrom(copy.get());
-    return 0;
+    return steps().Payment(info, mode, FJMDeclareDatabase().get(), FJMCurrentAgent());
 }
 
 // ---- invalidation ------------------------------------------------------------------------------
@@ -330,19 +241,9 @@ std::int32_t TFJMDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_D
                                                   IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "DoInvalidDeclare");
     FlowFinish finish{progress};
-    progress->Start("正在作废申报记录，请稍候...", 100, kDeclareFlowCaption);
-    ComPtr<IQWT_DeclareInfo> copy = workingCopy(info);
-    std::string text = DeclareInvalidRequest(FJMDeclareFamily(), copy.get());
-    progress->SetPosition(60 - DeclareRandomStep());
-    progress->ProcessMessages();
-    bool unlock = true;
-    std::string response;
-    if (!SendDeclareRequest("ND005", unlock, response, text, error_.get())) return -1;
-    const DeclareAnswerResult read = ReadInvalidAnswer(FJMDeclareFamily(), copy.get(), response, CurrentAnswerAgent());
-    if (!read.logLine.empty()) LogError(read.logLine);
+    ComPtr<IQWT_DeclareInfo> copy;
     // The answer's message is the agent's, whatever the servers decided.
-    error_->SetError(1, read.ok ? read.summary : read.message);
-    if (!read.ok) return -1;
+    if (!steps().Invalidation(info, progress, copy)) return -1;
     ComPtr<IErrorInfo> message = CreateErrorInfo();
     message->Assign(error_.get());
     const bool current = latest && flowText(latest, &IQWT_DeclareInfo::GetSBXH) == flowText(info, &IQWT_DeclareInfo::GetSBXH);

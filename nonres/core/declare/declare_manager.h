@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/workflow.h"
 #include "kernel/intf/nonresdeclare.h"
 
@@ -94,17 +95,15 @@ private:
     bool statusEntryDue(IQWT_DeclareInfo* info);
     // The workflows (declare_flow.cpp).
     bool DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
-    bool LockSBB(IQWT_DeclareInfo* info);
-    bool UnLockSBB(IQWT_DeclareInfo* info);
     bool GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress);
     bool DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progress);
-    bool ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response, std::string& message, bool bySerial);
     std::int32_t DoGetTaxPaymentResult(IQWT_DeclareInfo* info, int mode);
     std::int32_t DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest, IProgressView* progress);
     std::int32_t DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
     std::int32_t DoRevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress);
     bool DeleteDeclareInfo(IQWT_DeclareInfo* info);
     ComPtr<IQWT_DeclareInfo> workingCopy(IQWT_DeclareInfo* info);
+    DeclareSteps steps();
     std::int32_t caught(const char* operation, const char* what);
 
     bool initialized_ = false;

@@ -79,13 +79,7 @@ std::int32_t TQWT_FJM_ExportHallExcel::ExportExcel(IQWT_DeclareInfo* info, const
     TraceScope trace("TQWT_FJM_AbstractExportExcel.ExportExcel:[" + note + "]");
     try {
         const std::string folder = WorkFolder();
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::u8path(folder), ec)) {
-            ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
-            if (!funcs) throw ServiceError("创建基础函数接口失败！");
-            funcs->DeleteFolder(folder, 0);
-        }
-        if (!MakePrivateFolder(folder)) return fail("创建临时目录失败：" + folder);
+        if (!ResetHallWorkFolder(folder)) return fail("创建临时目录失败：" + folder);
         if (!info) {
             LogError("TQWT_FJM_AbstractExportExcel.ExportExcel ADeclareInfo = nil，提示：参数异常。");
             return fail("参数异常。");

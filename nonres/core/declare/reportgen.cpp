@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/bo/declare/month.h"
-#include "kernel/bo/declare/schedulelines.h"
+#include "kernel/bo/declare/taxmlsched.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
@@ -31,7 +31,6 @@ namespace qwt::nonres {
 namespace {
 
 constexpr std::int32_t kGenCaught = 1000001;
-constexpr std::size_t kGenBatchRows = 1000;
 constexpr const char* kGenDbFailed = "执行数据库操作失败，请联系主管税务机关。";
 constexpr const char* kGenPayeeMissing = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
 constexpr const char* kGenRateRefused =
@@ -56,18 +55,9 @@ const char* const kGenTotalTags[kFJMTotalCount] = {"hjSre",  "hjFy",      "hjMss
                                                    "hjQtje", "hjSqkcxmhj", "hjJcfy",    "hjZykcdjze", "hjYnssde",
                                                    "hjYnse", "hjJmse",    "hjYikjse",   "hjYbtse"};
 
-struct GenSchedule {
-    const char* file;
-    const char* type;
-    const char* schema;
-    const char* list;
-    const char* row;
-};
-const GenSchedule kGenJMSX{"TaxMLBd_A061001054.xml", "jmssxbgbYwbw", "TaxMLBd_A061001054_v1.1.xsd", "jmsxxlb", "jmssxMx"};
-const GenSchedule kGenSSXD{"TaxMLBd_A061001055.xml", "ssxdbgbYwbw", "TaxMLBd_A061001055_v1.1.xsd", "ssxdlb", "ssxdMx"};
-const GenSchedule kGenGQZR{"TaxMLBd_A061001056.xml", "grgdgqzrYwbw", "TaxMLBd_A061001056_v1.1.xsd", "grgdgqzrmxlb",
-                           "grgdgqzrmx"};
-const GenSchedule kGenJZKC{"TaxMLBd_A061001059.xml", "gyjzkcYwbw", "TaxMLBd_A061001059_v1.1", "gyjzkcmxlb", "gyjzkcmx"};
+
+const TaxmlScheduleKind kGenSSXD{"TaxMLBd_A061001055.xml", "ssxdbgbYwbw", "TaxMLBd_A061001055_v1.1.xsd", "ssxdlb",
+                                 "ssxdMx"};
 
 Currency genAmount(IDBRecord* row, const char* column) {
     ComPtr<IDBValue> value;
@@ -88,40 +78,8 @@ std::string genDictCode(ISDXMCodeDict* dict, void (ISDXMCodeDict::*getter)(std::
     return code;
 }
 
-// A batch of finished rows: written in one write every thousand rows and at the end.
-class GenBatch {
-public:
-    explicit GenBatch(TaxmlFile& file) : file_(file) { rows_.reserve(kGenBatchRows); }
-    void add(std::string row) {
-        rows_.push_back(std::move(row));
-        if (rows_.size() >= kGenBatchRows) flush();
-    }
-    void flush() {
-        if (rows_.empty()) return;
-        file_.write(TaxmlJoin(rows_));
-        rows_.clear();
-    }
-
-private:
-    TaxmlFile& file_;
-    std::vector<std::string> rows_;
-};
-
 }  // namespace
 
-void TFJMReportFileGenerator::appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee,
-                                          const std::string* country) {
-    const std::string zzlx = FormPayeeText(payee, &INsrItem::GetZZLX);
-    const std::string gj = country ? *country : FormPayeeText(payee, &INsrItem::GetGJ);
-    AppendTaxmlElement(row, "xm", names_.placeholder(FormPayeeText(payee, &INsrItem::GetXM)));
-    AppendTaxmlElement(row, "sfzjlxdm", dicts.documentNewCode(zzlx));
-    AppendTaxmlElement(row, "sfzjlxmc", dicts.documentName(zzlx));
-    AppendTaxmlElement(row, "sfzjhm", TaxmlText(FormPayeeText(payee, &INsrItem::GetZZHM)));
-    AppendTaxmlElement(row, "gjhdqszdm", TaxmlText(gj));
-    AppendTaxmlElement(row, "gjhdqmc", dicts.countryName(gj));
-    AppendTaxmlElement(row, "djxh", TaxmlText(FormPayeeText(payee, &INsrItem::GetZRRDJXH)));
-    AppendTaxmlElement(row, "zrrdah", TaxmlText(FormPayeeText(payee, &INsrItem::GetZRRDZDAH)));
-}
 
 struct TFJMReportFileGenerator::Run {
     TaxmlDictionaries dicts;
@@ -189,22 +147,8 @@ bool TFJMReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::st
 }
 
 bool TFJMReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& queryFile) {
-    TraceScope trace("TReportFileGenerator.GenerateQueryFile");
-    std::string path;
-    try {
-        if (!info) throw std::invalid_argument("申报对象错误！");
-        info_ = ComPtr<IQWT_DeclareInfo>(info);
-        if (!writeReturn(path)) {
-            TaxmlClearTemp(path);
-            return false;
-        }
-        TaxmlBackup(path, info, "TReportFileGenerator.BackupMainDocument");
-    } catch (const std::exception& e) {
-        caught("GenerateQueryFile", e);
-        TaxmlClearTemp(path);
-        return false;
-    }
-    return TaxmlQueryFile(path, info, queryFile, error_.get());
+    info_ = ComPtr<IQWT_DeclareInfo>(info);
+    return TaxmlQueryFileOf(info, [this](std::string& path) { return writeReturn(path); }, queryFile, error_.get());
 }
 
 // ---- the return ---------------------------------------------------------------------------------
@@ -215,11 +159,7 @@ bool TFJMReportFileGenerator::DoGenerateFJM() {
         std::string path;
         if (!writeReturn(path)) return false;
         files_.push_back(path);
-        TaxmlBackup(path, info_.get(), "TReportFileGenerator.BackupMainDocument");
-        // The query copy is a convenience for later look-ups: its failure does not stop the return.
-        std::string message;
-        if (EncryptToQueryFile(info_.get(), path, message, 0) != 0)
-            LogError("[TReportFileGenerator.DoGenerateFJM]" + message);
+        TaxmlKeepReturn(path, info_.get(), "TReportFileGenerator.DoGenerateFJM");
         return true;
     } catch (const std::exception& e) {
         return caught("DoGenerateFJM", e);
@@ -274,7 +214,7 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
         IDBQuery* q;
         ~Closer() { q->Close(); }
     } closer{query.get()};
-    GenBatch batch(file);
+    TaxmlBatch batch(file);
     ComPtr<IDBRecord> row;
     query->GetRecord(row);
     for (; row && !query->Eof(); query->Next()) {
@@ -361,47 +301,6 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
 
 // ---- the schedules ------------------------------------------------------------------------------
 
-namespace {
-
-// A schedule document: header with its list's start tag, rows in batches, end tags when it is
-// finished; listed for the package only with rows.
-class GenScheduleDoc {
-public:
-    GenScheduleDoc(const GenSchedule& kind, const std::string& folder) : kind_(kind), path_(folder + kind.file), batch_(file_) {
-        file_.open(path_);
-        file_.write(TaxmlHeader(kind.type, kind.schema, false, kind.list));
-    }
-    std::string begin() {
-        std::string row = std::string("<") + kind_.row + ">";
-        ++rows_;
-        return row;
-    }
-    void add(std::string row) { batch_.add(row + "</" + kind_.row + ">"); }
-    void finish(bool endTags) {
-        batch_.flush();
-        if (endTags) file_.write(std::string("</") + kind_.list + "></taxML>");
-        file_.close();
-    }
-    std::int32_t rows() const { return rows_; }
-    const std::string& path() const { return path_; }
-
-private:
-    const GenSchedule& kind_;
-    std::string path_;
-    TaxmlFile file_;
-    GenBatch batch_;
-    std::int32_t rows_ = 0;
-};
-
-// Finishes a schedule document (with its end tags unless told otherwise) and lists it for the
-// package when it holds a row.
-void finishListed(GenScheduleDoc& doc, std::vector<std::string>& files, bool endTags = true) {
-    doc.finish(endTags);
-    if (doc.rows() > 0) files.push_back(doc.path());
-}
-
-}  // namespace
-
 bool TFJMReportFileGenerator::scheduleDocument(const char* operation, const std::function<bool()>& body) {
     TraceScope trace(std::string("TReportFileGenerator.") + operation);
     try {
@@ -434,28 +333,16 @@ bool TFJMReportFileGenerator::DoGenerateJMSX() {
         if (!jmxx_) return false;
         TaxmlDictionaries dicts;
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
-        GenScheduleDoc doc(kGenJMSX, tempPath());
-        auto walk = [&](IQWT_FJM_JMSummarys* list, const char* kind) {
-            ForEachReliefLine(list, [&](IQWT_YKYJ_JMItem* item, INsrItem*) {
-                ComPtr<INsrItem> own;
-                item->GetNsrItem(own);
-                std::string nsrid;
-                item->GetNSRID(nsrid);
-                ComPtr<INsrItem> payee = schedulePayee(own, nsrid, "DoGenerateJMSX");
-                std::string row = doc.begin();
-                AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
-                appendPayee(row, dicts, payee.get());
-                AppendReliefElements(row, dicts, relief.get(), item, kind);
-                doc.add(names_.encode(row));
-                return true;
-            });
+        TaxmlScheduleDoc doc(kTaxmlReliefSchedule, tempPath());
+        const TaxmlPayeeOf payeeOf = [&](ComPtr<INsrItem> own, const std::string& nsrid) {
+            return schedulePayee(own, nsrid, "DoGenerateJMSX");
         };
         ComPtr<IQWT_FJM_JMSummarys> reductions, exempt;
         jmxx_->GetJSSummarys(reductions);
         jmxx_->GetMSSummarys(exempt);
-        walk(reductions.get(), "1");
-        walk(exempt.get(), "2");
-        finishListed(doc, files_);
+        WriteReliefRows(doc, dicts, names_, relief.get(), reductions.get(), "1", payeeOf);
+        WriteReliefRows(doc, dicts, names_, relief.get(), exempt.get(), "2", payeeOf);
+        doc.finishListed(files_);
         return true;
     });
 }
@@ -467,7 +354,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
         if (jmxx_) jmxx_->GetSSXDItems(treaties);
         TaxmlDictionaries dicts;
         ComPtr<IJMXXCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXCodeDict);
-        GenScheduleDoc doc(kGenSSXD, tempPath());
+        TaxmlScheduleDoc doc(kGenSSXD, tempPath());
         for (int i = 0; treaties && i < treaties->Count(); ++i) {
             ComPtr<IQWT_FJM_SSXDItem> item;
             treaties->GetItem(i, item);
@@ -493,7 +380,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             const std::string partner = text(&IQWT_FJM_SSXDItem::GetXDGJDM);
             std::string row = doc.begin();
             AppendTaxmlElement(row, "xh", std::to_string(doc.rows()));
-            appendPayee(row, dicts, payee.get(), &residence);
+            AppendTaxmlPayee(row, dicts, names_, payee.get(), &residence);
             AppendTaxmlElement(row, "sdxmdm", dicts.itemNewCode(sdxm));
             AppendTaxmlElement(row, "sdxmmc", dicts.itemName(sdxm));
             AppendTaxmlElement(row, "sdlxDm", TaxmlText(xdnr));
@@ -525,7 +412,7 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
             AppendTaxmlElement(row, "qsm", TaxmlText(text(&IQWT_FJM_SSXDItem::GetSM)));
             doc.add(names_.encode(row));
         }
-        finishListed(doc, files_);
+        doc.finishListed(files_);
         return true;
     });
 }
@@ -536,78 +423,14 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
         if (!manager) return false;
         TaxmlDictionaries dicts;
         ComPtr<INsrItems> payees = ReportPayees();
-        GenScheduleDoc doc(kGenGQZR, tempPath());
+        TaxmlScheduleDoc doc(kTaxmlEquitySchedule, tempPath());
         ComPtr<IGQZR_Items> transfers;
         manager->GetItems(transfers);
-        ComPtr<INsrItem> transferor;
-        ForEachTransferLine(
-            transfers.get(),
-            [&](IGQZR_Item* t) {
-                std::string nsrid;
-                t->GetNSRID(nsrid);
-                t->GetNsrItem(transferor);
-                transferor = schedulePayee(transferor, nsrid, "DoGenerateGQZRFB");
-                return true;
-            },
-            [&](IGQZR_Item* t, IGQZR_MXItem* line) {
-                auto tt = [&](void (IGQZR_Item::*getter)(std::string&)) { return FormTextOf(t, getter); };
-                auto lt = [&](void (IGQZR_MXItem::*getter)(std::string&)) { return FormTextOf(line, getter); };
-                // A natural-person transferee is found in the register by its taxpayer number.
-                ComPtr<INsrItem> transferee;
-                const std::string srfsbh = lt(&IGQZR_MXItem::GetSRF_KJYWRBM);
-                for (int p = 0; line->GetSRF_SRFLX() == 1 && !srfsbh.empty() && payees && p < payees->GetCount(); ++p) {
-                    ComPtr<INsrItem> candidate;
-                    payees->GetItem(p, candidate);
-                    if (candidate && sameText(FormPayeeText(candidate.get(), &INsrItem::GetNSRSBH), srfsbh)) {
-                        transferee = candidate;
-                        break;
-                    }
-                }
-                const std::string zzlx = tt(&IGQZR_Item::GetZZLX);
-                const std::string gj = FormPayeeText(transferor.get(), &INsrItem::GetGJ);
-                std::string row = doc.begin();
-                AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-                AppendTaxmlElement(row, "gqzrgrsdssblx", t->GetGQZRGRSDSSBLX() == 0 ? "2" : "3");
-                AppendTaxmlElement(row, "zrhtbh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_ZRHTBH)));
-                AppendTaxmlElement(row, "btzqynsrsbh", TaxmlText(tt(&IGQZR_Item::GetBTZQYKJYWRBM)));
-                AppendTaxmlElement(row, "btzqymc", TaxmlText(tt(&IGQZR_Item::GetBTZQYMC)));
-                AppendTaxmlElement(row, "btzqydjxh", TaxmlText(tt(&IGQZR_Item::GetBTZQYDJXH)));
-                AppendTaxmlElement(row, "btzqyzczbtze", TaxmlMoney(t->GetBTZQYZCZB()));
-                AppendTaxmlElement(row, "gqbdsj", dateToStr(t->GetGQZRSJ()));
-                AppendTaxmlElement(row, "zrsqyzmjzcje", TaxmlMoney(t->GetZRSQYZMJZCJE()));
-                AppendTaxmlElement(row, "sszb", TaxmlMoney(t->GetSSZB()));
-                AppendTaxmlElement(row, "zbgj", TaxmlMoney(t->GetZBGJ()));
-                AppendTaxmlElement(row, "yygj", TaxmlMoney(t->GetYYGJ()));
-                AppendTaxmlElement(row, "wfplr", TaxmlMoney(t->GetWFPLR()));
-                AppendTaxmlElement(row, "qt", TaxmlMoney(t->GetQTZCJE()));
-                AppendTaxmlElement(row, "yygdzcdqyzrsjzcgyjz", TaxmlMoney(t->GetYYGDZCDQYZRSJZCGYJZ()));
-                AppendTaxmlElement(row, "crfxm", names_.placeholder(tt(&IGQZR_Item::GetXM)));
-                AppendTaxmlElement(row, "crfsfzjlxdm", dicts.documentNewCode(zzlx));
-                AppendTaxmlElement(row, "crfsfzjlxmc", dicts.documentName(zzlx));
-                AppendTaxmlElement(row, "crfsfzjhm", TaxmlText(tt(&IGQZR_Item::GetZZHM)));
-                AppendTaxmlElement(row, "crfgjhdqdm", TaxmlText(gj));
-                AppendTaxmlElement(row, "crfgjhdqmc", dicts.countryName(gj));
-                AppendTaxmlElement(row, "crfdjxh", TaxmlText(FormPayeeText(transferor.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "crfdah", TaxmlText(FormPayeeText(transferor.get(), &INsrItem::GetZRRDZDAH)));
-                AppendTaxmlElement(row, "gqzrfe", TaxmlMoney(line->GetCRF_GQZRFE()));
-                AppendTaxmlElement(row, "zrgqzqyzgfbz", TaxmlMoney(line->GetCRF_ZRGQZQYZGFBZ()));
-                AppendTaxmlElement(row, "gqzrhtxyjg", TaxmlMoney(line->GetCRF_GQZRHTXYJG()));
-                AppendTaxmlElement(row, "gqyz", TaxmlMoney(line->GetCRF_GQYZ()));
-                AppendTaxmlElement(row, "xghlsf", TaxmlMoney(line->GetCRF_XGHLSF()));
-                AppendTaxmlElement(row, "sffqdyns", line->GetCRF_SFFQDYNS() ? "1" : "0");
-                AppendTaxmlElement(row, "babh", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BABH)));
-                AppendTaxmlElement(row, "crfbz", TaxmlText(lt(&IGQZR_MXItem::GetCRF_BZ)));
-                AppendTaxmlElement(row, "srflx", std::to_string(line->GetSRF_SRFLX()));
-                AppendTaxmlElement(row, "srfnsrsbh", TaxmlText(srfsbh));
-                AppendTaxmlElement(row, "srfmc", TaxmlText(lt(&IGQZR_MXItem::GetSRF_KJYWRMC)));
-                AppendTaxmlElement(row, "srfdjxh", TaxmlText(FormPayeeText(transferee.get(), &INsrItem::GetZRRDJXH)));
-                AppendTaxmlElement(row, "srfdah", TaxmlText(FormPayeeText(transferee.get(), &INsrItem::GetZRRDZDAH)));
-                AppendTaxmlElement(row, "ygqcrfgx", Format("%.2d", line->GetSRF_YGQCRFGX()));
-                AppendTaxmlElement(row, "srfbz", TaxmlText(lt(&IGQZR_MXItem::GetSRF_BZ)));
-                doc.add(names_.encode(row));
-                return true;
-            });
-        finishListed(doc, files_);
+        WriteEquityRows(doc, dicts, names_, transfers.get(), payees.get(),
+                        [&](ComPtr<INsrItem> own, const std::string& nsrid) {
+                            return schedulePayee(own, nsrid, "DoGenerateGQZRFB");
+                        });
+        doc.finishListed(files_);
         return true;
     });
 }
@@ -622,19 +445,10 @@ bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
         TaxmlDictionaries dicts;
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
-        GenScheduleDoc doc(kGenJZKC, tempPath());
-        ForEachDonation(list.get(), [&](INsrItem* payee, IQWT_JZKCSummary* entry, IQWT_JZKCItem* item) {
-            std::string first, last;
-            DonationDays(entry, first, last);
-            std::string row = doc.begin();
-            AppendTaxmlElement(row, "mxxh", std::to_string(doc.rows()));
-            appendPayee(row, dicts, payee);
-            AppendDonationElements(row, dicts, item, first, last, ratio30);
-            doc.add(names_.encode(row));
-            return true;
-        });
+        TaxmlScheduleDoc doc(kTaxmlDonationSchedule, tempPath());
+        WriteDonationRows(doc, dicts, names_, list.get(), ratio30);
         // Without rows the document stays unfinished and out of the package.
-        finishListed(doc, files_, doc.rows() > 0);
+        doc.finishListed(files_, doc.rows() > 0);
         return true;
     });
 }

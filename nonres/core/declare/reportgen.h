@@ -58,8 +58,6 @@ private:
         using std::runtime_error::runtime_error;
     };
     ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid, const char* operation);
-    // Elements xm to zrrdah of a schedule row; country: in place of the payee's nationality.
-    void appendPayee(std::string& row, TaxmlDictionaries& dicts, INsrItem* payee, const std::string* country = nullptr);
     // Runs a schedule document's operation traced: a refused line stops it with its message, any
     // other exception is caught.
     bool scheduleDocument(const char* operation, const std::function<bool()>& body);

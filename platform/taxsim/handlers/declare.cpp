@@ -59,6 +59,7 @@ const SimReturnKind* returnKindOf(const std::string& ywlxDm) {
     if (ywlxDm == kComprehensiveReturn.businessType) return &kComprehensiveReturn;
     if (ywlxDm == NonresReturnKind().businessType) return &NonresReturnKind();
     if (ywlxDm == ShareTransferReturnKind().businessType) return &ShareTransferReturnKind();
+    if (ywlxDm == ClassincReturnKind().businessType) return &ClassincReturnKind();
     return nullptr;
 }
 constexpr const char* kCodeRefused = "10500";

@@ -38,6 +38,8 @@ struct SimReturnKind {
 const SimReturnKind& NonresReturnKind();
 // The restricted-share transfer return (handlers/sharexfer.cpp).
 const SimReturnKind& ShareTransferReturnKind();
+// The classified-income return (handlers/declare_flsd.cpp).
+const SimReturnKind& ClassincReturnKind();
 // The insurance information platform: the identity credential (NO005), the month's policies
 // (NO009 health, NO010 pension) and the upload of the month's schedules (J025, J061).
 void RegisterInsuranceHandlers(HandlerRegistry& registry);

@@ -1,5 +1,6 @@
 #include "wagetax/core/declare/reportgen_rows.h"
 
+#include "kernel/bo/declare/taxmlsched.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/rendezvous.h"
@@ -21,21 +22,7 @@ std::string ReportDictionaries::earlyRetirementCode() {
 
 void TReportFileGenerator::appendPayee(std::string& row, ReportDictionaries& dicts, INsrItem* payee,
                                        const std::string* tags, INsrItem* namePayee) {
-    std::string xm, zzlx, zzhm, gj, djxh, dah;
-    (namePayee ? namePayee : payee)->GetXM(xm);
-    payee->GetZZLX(zzlx);
-    payee->GetZZHM(zzhm);
-    payee->GetGJ(gj);
-    payee->GetZRRDJXH(djxh);
-    payee->GetZRRDZDAH(dah);
-    AppendElement(row, tags[0], GetNamePlaceholder(xm), tags[1]);
-    AppendElement(row, tags[2], dicts.documentNewCode(zzlx), tags[3]);
-    AppendElement(row, tags[4], dicts.documentName(zzlx), tags[5]);
-    AppendElement(row, tags[6], ElementText(zzhm), tags[7]);
-    AppendElement(row, tags[8], ElementText(gj), tags[9]);
-    AppendElement(row, tags[10], dicts.countryName(gj), tags[11]);
-    AppendElement(row, tags[12], ElementText(djxh), tags[13]);
-    AppendElement(row, tags[14], ElementText(dah), tags[15]);
+    AppendTaxmlPayee(row, dicts, FHeldNames, payee, nullptr, tags, namePayee);
 }
 
 void TReportFileGenerator::addPageRow(ReportFile& file, std::vector<std::string>& page, const std::string& row) const {

@@ -148,9 +148,49 @@ void writeFJMHallTemplate(const std::string& path) {
     wb->saveAs(path);
 }
 
+// The classified-income hall template: the return's sheet (header values in row 2 at columns 3,
+// 7, 11, 15, 19 and the handler in row 3 column 3, totals row 8, data from row 9) and the relief,
+// exempt-income, equity-transfer and donation sheets.
+void writeFLSDHallTemplate(const std::string& path) {
+    auto wb = Workbook::createEmpty();
+    const char* name = "扣缴个人所得税申报表（适用于分类所得代扣代缴）";
+    wb->renameSheet(0, name);
+    auto main = wb->sheet(0);
+    titleRow(*wb, *main, name, 24);
+    labels(*wb, *main, 2,
+           {{3, "扣缴义务人纳税人识别号："}, {7, "扣缴义务人名称："}, {11, "所属期起："}, {15, "所属期止："},
+            {19, "填表日期："}});
+    labels(*wb, *main, 3, {{3, "经办人："}});
+    captionRow(*wb, *main, 6,
+               {"序号", "是否明细申报", "*姓名", "*证件类型", "*证件号码", "国籍(地区)", "*所得项目", "收入额",
+                "免税收入", "财产原值", "允许扣除的税费", "投资抵扣", "其他", "扣除项目合计", "减除费用",
+                "准予扣除的捐赠额", "减按计税比例", "应纳税所得额", "税率", "应纳税额", "减免税额", "应扣缴税额",
+                "已扣缴税额", "应补(退)税额", "备注"});
+    wb->setText(*main, 0, 8, "合计");
+    auto schedule = [&](const char* sheet, int dataRow, const std::vector<const char*>& captions) {
+        auto s = wb->addSheet(sheet);
+        titleRow(*wb, *s, sheet, static_cast<int>(captions.size()) - 1);
+        captionRow(*wb, *s, dataRow - 1, captions);
+    };
+    schedule("减免事项报告表（减免税额明细）", 3, withPayee({"*所得项目", "*减免事项", "*减免性质", "*减免税额"}));
+    schedule("减免事项报告表（免税收入明细）", 3, withPayee({"*所得项目", "*免税事项", "*免税性质", "*免税收入"}));
+    schedule("个人股东股权转让信息表", 5,
+             {"序号", "申报类型", "转让合同编号", "被投资企业纳税人识别号", "被投资企业名称", "注册资本",
+              "股权转让时间", "净资产金额", "实收资本", "资本公积", "盈余公积", "未分配利润", "其他资产",
+              "固定资产等增值", "*姓名", "*证件类型", "*证件号码", "国籍(地区)", "转让份额", "占股比例",
+              "转让价格", "股权原值", "合理税费", "是否分期缴纳", "备案编号", "备注", "受让方类型", "所在省份",
+              "受让方识别号", "受让方名称", "与转让方关系", "受让方备注"});
+    schedule("捐赠扣除明细", 3,
+             withPayee({"*所得项目", "受赠单位类型", "*受赠单位纳税人识别号", "*受赠单位名称", "*捐赠凭证号",
+                        "*捐赠日期", "*捐赠金额", "*扣除比例", "*实际扣除金额", "备注"}));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    wb->saveAs(path);
+}
+
 }  // namespace
 
 void WriteHallTemplates(const std::string& app) {
+    writeFLSDHallTemplate(app + "Help/zy/flsddkdjbgb_template.xlsx");
     writeFJMHallTemplate(app + "Help/zy/fjmdkdjsbb_template.xlsx");
     writeDetailTemplate(app + "Help/zy/zhsdykyjsbb_template.xlsx");
     writeSummaryTemplate(app + "Help/zy/扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报.xlsx");

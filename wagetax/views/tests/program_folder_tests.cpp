@@ -101,6 +101,7 @@ std::vector<std::string> FilesTheCodeOpens() {
         kSub + "Help/zy/zhsdykyjsbb_template.xlsx",                    // wagetax/core/export/hallexport_detail.cpp
         kSub + "Help/zy/扣缴个人所得税申报表（适用于综合所得预扣预缴）汇总申报.xlsx",  // hallexport_summary.cpp
         kSub + "Help/zy/fjmdkdjsbb_template.xlsx",                     // nonres/core/declare/hallpackage.cpp
+        kSub + "Help/zy/flsddkdjbgb_template.xlsx",                    // classinc/core/declare/hallexport.cpp
         // templates below the templates folder
         kTemplates + kSyjkbxFormTemplateName,
         kTemplates + "税延养老保险扣除情况明细表_导出模板.xlsx",  // wagetax/core/schedules/syylbx_io.cpp

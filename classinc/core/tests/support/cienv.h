@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "classinc/core/managers/families.h"
 #include "kernel/getters.h"
 #include "kernel/intf/classinc.h"
 #include "kernel/intf/codedict.h"
@@ -28,6 +29,19 @@ using wagetax::test::RegisterLookupPayee;
 using wagetax::test::WtEnv;
 
 #define QWT_REQUIRE_CIENV() QWT_REQUIRE_WTENV()
+
+// The four managers and the category manager are the factory's instances of their GUIDs, as
+// classinccore registers them, once per process.
+inline bool RegisterFLSDServices() {
+    static bool done = false;
+    if (done) return true;
+    ComPtr<IServiceFactory> factory = GetServiceFactory();
+    if (!factory) return false;
+    for (const auto& entry : FLSDServiceTable())
+        if (entry.cls) factory->RegisterService(*Guid::fromString(entry.guid), entry.cls->create().get());
+    done = true;
+    return true;
+}
 
 // Each message as "PropName|Type|ErrorMsg", in order.
 inline std::vector<std::string> messageLines(IQWT_FLSD_TaxItem* r) {
