@@ -562,7 +562,14 @@ void TfrmFJMEditBase::WriteRateCombo(kit::TQWTComboBox* combo, int whenMissing) 
     QStringList items = QString::fromStdString(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     SetComboItems(combo, items, index);
     const QSignalBlocker block(combo);
-    const int at = combo->findText(QString::fromStdString(PropText("SL")));
+    const QString rate = QString::fromStdString(PropText("SL"));
+    int at = combo->findText(rate);
+    if (at < 0 && (whenMissing < 0 || combo->count() == 0) && !rate.isEmpty()) {
+        // The rate the record was computed with is shown even when the list lacks it: the combo is
+        // read back into the record, and an empty choice would store a rate of zero.
+        combo->addItem(rate);
+        at = combo->count() - 1;
+    }
     combo->setCurrentIndex(at >= 0 ? at : whenMissing);
 }
 

@@ -146,7 +146,8 @@ protected:
     // Replaces a combo's items without raising its change.
     static void SetComboItems(kit::TQWTComboBox* combo, const QStringList& items, int index);
     // The rate combo filled from the record's rate list, then the record's rate selected;
-    // whenMissing: the index selected when the rate is not listed (-1 none).
+    // whenMissing: the index selected when the rate is not listed; -1 (or an empty list) shows the
+    // record's rate added to the items.
     void WriteRateCombo(kit::TQWTComboBox* combo, int whenMissing);
     // The treaty-rate combo: "不享受" and the record's treaty rates, the manager's shown rate
     // (without its "%") selected when listed.

@@ -51,10 +51,13 @@ TEST_F(NrLabourTest, PayeeItemAndIncomeGiveTheTaxAndSaveOnce) {
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(Said("新增成功！"));
     EXPECT_EQ(Count("MessageDlg"), 0);
-    const auto stored = rows("SELECT SDXM, SRE, YNSE FROM QWT_FJM_LDSDB");
+    const auto stored = rows("SELECT SDXM, SRE, SL, SSKCS, YNSE FROM QWT_FJM_LDSDB");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("SDXM"), "0401");
     EXPECT_DOUBLE_EQ(std::stod(stored[0].at("YNSE")), 590.0);
+    // The rate and quick deduction the tax was computed with are stored with it.
+    EXPECT_DOUBLE_EQ(std::stod(stored[0].at("SL")), 10.0);
+    EXPECT_DOUBLE_EQ(std::stod(stored[0].at("SSKCS")), 210.0);
 }
 
 TEST_F(NrLabourTest, SubItemsFollowThePayeesEmployment) {
@@ -153,6 +156,29 @@ TEST_F(NrLabourTest, TheUnsavedQuestionOnClosing) {
         EXPECT_EQ(ExecuteFJMEditDialog("GCSD", m, nullptr, femAdd), c.saved) << c.answer;
         EXPECT_EQ(rows("SELECT SDXM FROM QWT_FJM_LDSDB").size(), c.saved ? 1u : 0u) << c.answer;
         EXPECT_EQ(ui().pendingAnswers(), 0u);
+    }
+}
+
+// Author's remuneration and royalties store the rate of the monthly table their tax was computed with.
+TEST_F(NrLabourTest, TheOtherRemunerationsStoreTheirComputedRate) {
+    QWT_REQUIRE_VIEWSENV();
+    ASSERT_TRUE(AddForeigner("稿酬庚", 10));
+    auto enter = [](auto& d) {
+        CloseWhenDone closer{d};
+        Pick(d.edtXM, QStringLiteral("稿酬庚"));
+        Type(d.edtEdtSRE, "10000");
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        Dismiss(d);
+    };
+    WhenModal<TfrmEditGCSD>(enter);
+    EXPECT_TRUE(ExecuteFJMEditDialog("GCSD", Manager<IQWT_FJM_TaxItemManagerGCSD>(), nullptr, femAdd));
+    WhenModal<TfrmEditTXQSYFSD>(enter);
+    EXPECT_TRUE(ExecuteFJMEditDialog("TXQSYFSD", Manager<IQWT_FJM_TaxItemManagerTXQSYFSD>(), nullptr, femAdd));
+    const auto stored = rows("SELECT SDXM, SL, YNSE FROM QWT_FJM_LDSDB ORDER BY SDXM");
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& r : stored) {
+        EXPECT_DOUBLE_EQ(std::stod(r.at("SL")), 10.0) << r.at("SDXM");
+        EXPECT_GT(std::stod(r.at("YNSE")), 0.0) << r.at("SDXM");
     }
 }
 

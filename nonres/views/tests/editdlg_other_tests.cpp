@@ -85,7 +85,9 @@ TEST_F(NrOtherTest, SomeIncidentalBonusesAreTaxFreeInFull) {
         Dismiss(d);
     });
     EXPECT_TRUE(ExecuteFJMEditDialog("ORSD", m, nullptr, femAdd));
-    EXPECT_EQ(rows("SELECT SDXM FROM QWT_FJM_FLDSDB").size(), 1u);
+    const auto stored = rows("SELECT SDXM, SL FROM QWT_FJM_FLDSDB");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::stod(stored[0].at("SL")), 20.0);
 }
 
 TEST_F(NrOtherTest, LeaseRateIsChosenAndRecalculates) {

@@ -118,7 +118,7 @@ TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
     fs::remove_all(folder);
 }
 
-TEST_F(MainFlowTest, TheLabourDialogFillsStepOne) {
+TEST_F(MainFlowTest, TheLabourDialogFillsStepOneAndTheMonthIsDeclared) {
     auto* view = OpenMain();
     ASSERT_TRUE(view);
     // The labour dialog as the list opens it: payee, item 0401, income 10,000 give the tax 590.00.
@@ -141,6 +141,22 @@ TEST_F(MainFlowTest, TheLabourDialogFillsStepOne) {
     ASSERT_TRUE(row);
     EXPECT_EQ(view->ReportCellText(row, 3), QStringLiteral("10000.00"));
     EXPECT_EQ(view->ReportCellText(row, 5), QStringLiteral("590.00"));
+
+    // The record the dialog stored carries its rate: the servers take the month.
+    Click(view->btnTXFB);
+    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    Click(view->btnSBBBS);
+    ASSERT_EQ(view->CurrentStep(), 3);
+    QWidget* send = ButtonOf(view, QStringLiteral("发送申报"));
+    ASSERT_TRUE(send);
+    fetchFeedbackAtOnce();
+    Click(send);
+    ASSERT_TRUE(WaitFor([&] {
+        if (view->lblStatus->text().startsWith(QStringLiteral("申报成功"))) return true;
+        if (auto* again = ButtonOf(view, QStringLiteral("获取反馈"))) Click(again);
+        return false;
+    }, 10000)) << view->lblStatus->text().toStdString() << " / " << testing::PrintToString(ui().messages())
+                << view->mmoInfo->toPlainText().toStdString();
 }
 
 TEST_F(MainFlowTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndeclared) {
