@@ -4,6 +4,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
+#include "kernel/intf/nonresdeclare.h"
 #include "nonres/views/tests/nrmonth.h"
 #include "platform/win/winmsg.h"
 
@@ -50,6 +51,43 @@ TEST_F(EntryTest, EveryListOpensAndTheEquityEditorChecksItsParametersFirst) {
     }
     EXPECT_EQ(ViewCenter(1, "09-02-16-00", "Handle=5;PreHandle=0;GQZRWYID=X;"), -1);
     EXPECT_EQ(ViewCenter(1, "09-02-16-00", "Handle=5;PreHandle=5;GQZRWYID=;"), -1);
+}
+
+// The main view opens each row of the shipped category configuration through the host by the
+// row's function code ("300-" and the view's code): every row but the host's own donation schedule
+// must name a view of this library, or "填写" on it can never open anything.
+TEST_F(EntryTest, EveryShippedRowNamesAViewOfThisLibrary) {
+    auto category = GetFJMCategoryManager();
+    ASSERT_TRUE(category);
+    int rows = 0;
+    for (bool schedules : {false, true}) {
+        ComPtr<IQWT_FJM_CategoryItems> list;
+        if (schedules)
+            category->GetFBCategoryItems(list);
+        else
+            category->GetCategoryItems(list);
+        ASSERT_TRUE(list);
+        for (int c = 0; c < list->GetCount(); ++c) {
+            ComPtr<IQWT_FJM_CategoryItem> item;
+            list->GetItem(c, item);
+            ComPtr<IQWT_FJM_ReportItems> reports;
+            item->GetReportItems(reports);
+            for (int r = 0; reports && r < reports->GetCount(); ++r) {
+                ComPtr<IQWT_FJM_ReportItem> row;
+                reports->GetItem(r, row);
+                std::string code, name;
+                row->GetNbFuncCode(code);
+                row->GetName(name);
+                if (code == "300-19-01-00-00") continue;  // the host's donation schedule
+                ++rows;
+                ASSERT_EQ(code.rfind("300-", 0), 0u) << name << ": " << code;
+                const std::intptr_t h = ViewCenter(1, code.substr(4).c_str(), "Handle=0;");
+                EXPECT_NE(h, -1) << name << ": " << code;
+                if (h != -1) delete win::WidgetOfHandle(h);
+            }
+        }
+    }
+    EXPECT_EQ(rows, 15) << "the thirteen income items and two schedules of the shipped configuration";
 }
 
 TEST_F(EntryTest, AHostThatRefusesAFunctionHasItsMessageShown) {
