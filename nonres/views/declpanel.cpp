@@ -330,7 +330,10 @@ void TFrmFJMMgr::BuildActionButtons() {
         button->setCursor(Qt::PointingHandCursor);
         button->SetCaption(QString::fromUtf8(caption));
         button->SetExtraTag(QString::number(tag));
-        connect(button, &kit::TQWTSpeedButton::clicked, this, [this, tag] { ActionButtonClick(tag); });
+        // Queued: a command's messages run nested event loops in which the panel is rebuilt and
+        // this button deleted; the button's own click must have returned by then.
+        connect(button, &kit::TQWTSpeedButton::clicked, this, [this, tag] { ActionButtonClick(tag); },
+                Qt::QueuedConnection);
         if (action == TDeclareAction::daFeedback) ActionControls.insert(ActionControls.begin(), button);
         else ActionControls.push_back(button);
     }
@@ -692,8 +695,10 @@ void TFrmFJMMgr::AfterDeclareSent() {
         else if (state == 3 && !PromptPayment()) dpd::Info("申报成功。");
     } else {
         dpd::Info("已成功发送申报，请稍候获取反馈结果。");
-        win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
     }
+    // Whatever the wait ended with, the panel now shows the sent month's state and commands
+    // ("获取反馈" among them while no result has come).
+    win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
 }
 
 void TFrmFJMMgr::DoFeedBack() {
