@@ -113,6 +113,11 @@ struct IQWT_FJM_TaxItemManager : virtual IBusinessObject {
                                                IProgressView* progress, const std::string& options) = 0;
     virtual std::int32_t ClearMemItems() = 0;  // empties the in-memory record lists
     virtual bool IsSupportSDXM(const std::string& sdxm) = 0;
+    // A record an edit dialog or an in-grid edit changed: its tag's SAVETYPE marked UPDATE when the
+    // month stores its row already (the same WYID), else INSERT; the checks read the mark.
+    virtual std::int32_t MarkEditedSaveType(IQWT_FJM_TaxItem* item) = 0;
+    // Marks it as above and saves it by that mark; the tag then tells how it was saved.
+    virtual std::int32_t SaveEditedObject(IQWT_FJM_TaxItem* item) = 0;
 
 protected:
     ~IQWT_FJM_TaxItemManager() = default;
@@ -126,6 +131,9 @@ struct IQWT_FJM_TaxItemManagerWJRZCGZXJ : virtual IQWT_FJM_TaxItemManager {
     // The saved records are appended to target when given.
     virtual std::int32_t ImportFromPreMonth(const std::string& sdyf, std::string& report, IProgressView* progress,
                                             IQWT_FJM_TaxItems* target) = 0;
+    // has: whether the month before sdyf holds wages of this item to copy; -1 when they cannot be
+    // counted (the reason in the error information).
+    virtual std::int32_t HasPreMonthData(const std::string& sdyf, bool& has) = 0;
 
 protected:
     ~IQWT_FJM_TaxItemManagerWJRZCGZXJ() = default;

@@ -460,7 +460,6 @@ void TfrmFJMEditBase::ReadBaseInfo() {
     record_->SetZZRQ(dtpEdtZZRQ->Date());
     record_->SetSDYF(fed::CurrentMonth());
     if (gh.empty() && zzhm.empty() && xm.empty()) payee_ = nullptr;
-    record_->SetTagValue("SAVETYPE", editMode_ != femAdd ? "UPDATE" : "INSERT");
     if (editMode_ == femAdd && payee_) {
         std::string nsrid;
         payee_->GetNSRID(nsrid);
@@ -522,7 +521,6 @@ void TfrmFJMEditBase::InitTaxItem(IQWT_FJM_TaxItem* record) {
 // ---- view and record --------------------------------------------------------------------------------
 
 void TfrmFJMEditBase::SetViewToData() {
-    record_->SetTagValue("SAVETYPE", editMode_ != femAdd || existRecord_ ? "UPDATE" : "INSERT");
     for (const auto& b : Bindings()) {
         try {
             if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
@@ -692,8 +690,13 @@ bool TfrmFJMEditBase::CheckData() {
             return false;
         }
     }
-    std::string options = editMode_ != femAdd ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
-    if (manager_->VerifyObject(record_.get(), options) == 0) return true;
+    // The checks of a new record differ from those of a stored one: the manager marks which it is.
+    if (manager_->MarkEditedSaveType(record_.get()) != 0) {
+        ShowSaveError();
+        return false;
+    }
+    std::string rowId;
+    if (manager_->VerifyObject(record_.get(), rowId) == 0) return true;
     std::string text;
     record_->GetErrorMsg(text);
     return ShowVerifyEntries(text, viewfw::TVerifyHints::Skip);
@@ -724,8 +727,7 @@ bool TfrmFJMEditBase::DoSave() {
         if (!record_ || editMode_ == femView) return false;
         ReadBaseInfo();
         if (!CheckData()) return false;
-        std::string options = editMode_ != femAdd || existRecord_ ? "SAVETYPE=UPDATE;" : "SAVETYPE=INSERT;";
-        if (manager_->SaveObject(record_.get(), options) != 0) {
+        if (manager_->SaveEditedObject(record_.get()) != 0) {
             ShowSaveError();
             return false;
         }

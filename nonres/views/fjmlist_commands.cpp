@@ -4,9 +4,7 @@
 #include <filesystem>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
 #include "kernel/intf/basefuncs.h"
-#include "kernel/intf/db.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/nonresdeclare.h"
@@ -53,31 +51,17 @@ ComPtr<IProgressView> NewProgress() {
 
 using namespace fjmcmd;
 
-// True when the agent has wage records of the income item in the month before the declaration
-// manager's month; a failing query tells the user and answers false.
-bool FJMPreviousMonthHasData(const std::string& month, const std::string& itemCode) {
-    try {
-        std::string previous;
-        GetBaseFuncs()->GetPreMonth(month, previous);
-        auto agent = GetGlobalKjywrInfo();
-        auto db = GetGlobalDBMechanism();
-        if (!db) throw std::runtime_error("no database");
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        const std::int64_t kjywrid = agent ? agent->GetKJYWRID() : 0;
-        if (!OpenQuery(query.get(), "SELECT COUNT(*) FROM QWT_FJM_LDSDB WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ?",
-                       {kjywrid, previous, itemCode}, reason))
-            throw std::runtime_error(reason);
-        std::string count;
-        query->GetFirstText(count);
-        long long n = 0;
-        return tryParseInt(trim(count), n) && n > 0;
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_ImportConfig.HasPreMonthData]") + e.what());
-        GetUIService()->ShowInfo("执行数据库操作失败，请联系主管税务机关。", 0);
-        return false;
-    }
+// True when the month before the declaration manager's holds wages to copy; a failed count tells
+// the user why and answers false.
+bool FJMPreviousMonthHasData(IQWT_FJM_TaxItemManagerWJRZCGZXJ* manager, const std::string& month) {
+    bool has = false;
+    if (manager->HasPreMonthData(month, has) == 0) return has;
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    std::string message;
+    if (error) error->GetErrorMsg(message);
+    GetUIService()->ShowInfo(message.empty() ? "执行数据库操作失败，请联系主管税务机关。" : message, 0);
+    return false;
 }
 
 bool ShowFJMPromtImp(std::string& month, int& choice, IQWT_FJM_TaxItemManager* manager) {
@@ -87,11 +71,10 @@ bool ShowFJMPromtImp(std::string& month, int& choice, IQWT_FJM_TaxItemManager* m
     manager->GetSDXMMC(options.caption);
     options.copyCaption = "  复制上月当期数据";
     options.offerZero = false;
-    std::string code;
-    manager->GetSDXM(code);
     std::string current = month;
     if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(current);
-    options.canCopy = FJMPreviousMonthHasData(current, code);
+    auto wages = queryAs<IQWT_FJM_TaxItemManagerWJRZCGZXJ>(manager);
+    options.canCopy = wages && FJMPreviousMonthHasData(wages.get(), current);
     return viewfw::ShowPromtImp(month, choice, options);
 }
 

@@ -106,11 +106,18 @@ bool TPropertyEditLink_TaxBase::EndEdit() {
         if (!edited) return KeepOpen();
         edited->CopyFrom(record.get());
         edited->SetTagValue("COL_USERCHANGE", property_ + "|" + "ZYKCJZE");
-        edited->SetTagValue("SAVETYPE", "UPDATE");
         manager_->SetTextByCaption(edited.get(), grid::HeaderCaption(tree_, Column()), text);
         if (sdxm == "0114" && property_ == "SRE")
             if (auto pension = edited.as<IQWT_FJM_TaxItemSSDYXSYYLJ>()) edited->SetMSSD(pension->CalcMSSD());
         if (edited->CalcTax("") != 0) return KeepOpen();
+        auto managerFailed = [&] {
+            ComPtr<IErrorInfo> error;
+            manager_->GetErrorInfo(error);
+            viewfw::ShowResultMessage("报表编辑：", error.get(), "关闭");
+            return KeepOpen();
+        };
+        // The checks of a stored row differ from those of a new one: the manager marks which it is.
+        if (manager_->MarkEditedSaveType(edited.get()) != 0) return managerFailed();
         std::string rowId;
         const std::int32_t verdict = manager_->VerifyObject(edited.get(), rowId);
         if (verdict == -1 || verdict == 1) {
@@ -119,16 +126,7 @@ bool TPropertyEditLink_TaxBase::EndEdit() {
             if (auto ui = GetUIService()) ui->ShowInfo(message, 0);
             if (verdict == -1) return KeepOpen();
         }
-        ComPtr<IQWT_FJM_TaxItems> items;
-        manager_->NewTaxItems(items);
-        items->AddTaxItem(edited.get());
-        std::string command = "SAVETYPE=UPDATE;";
-        if (manager_->SaveObjects(items.get(), command, nullptr) != 0) {
-            ComPtr<IErrorInfo> error;
-            manager_->GetErrorInfo(error);
-            viewfw::ShowResultMessage("报表编辑：", error.get(), "关闭");
-            return KeepOpen();
-        }
+        if (manager_->SaveEditedObject(edited.get()) != 0) return managerFailed();
         record->CopyFrom(edited.get());
         Host()->InvalidateNode(Node());
         if (onSaved_) onSaved_(true);

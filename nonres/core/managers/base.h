@@ -147,6 +147,8 @@ public:
                               IQWT_FJM_TaxQueryCondition* condition, IProgressView* progress) override;
     std::int32_t SaveObjects(IQWT_FJM_TaxItems* items, std::string& command, IProgressView* progress) override;
     std::int32_t SaveObject(IQWT_FJM_TaxItem* item, std::string& command) override;
+    std::int32_t MarkEditedSaveType(IQWT_FJM_TaxItem* item) override;
+    std::int32_t SaveEditedObject(IQWT_FJM_TaxItem* item) override;
     std::int32_t ExportObjects(IExportInfo* info, IProgressView* progress) override;
     std::int32_t ExportObjects(IExportInfo* info, IColumnInfos* columns, IProgressView* progress) override;
     std::int32_t ExportErrorObjects(IExportInfo* info, IExcelColumnInfoItems* headings,

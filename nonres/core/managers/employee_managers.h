@@ -40,6 +40,7 @@ public:
         return SaveThroughList(item, command);
     }
     bool CanImportFromPreMonth() override { return true; }
+    std::int32_t HasPreMonthData(const std::string& sdyf, bool& has) override;
     // Copies the previous month's wages into sdyf, recalculated; the report names every copy
     // dropped and why (Chinese, CR LF lines) and goes to a temporary file named by error code 2.
     std::int32_t DoImportFromPreMonth(const std::string& sdyf, std::string& report, IProgressView* progress,

@@ -7,6 +7,7 @@
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
@@ -34,6 +35,36 @@ std::string payeeLine(INsrItem* payee, const std::string& reason) {
 }
 
 }  // namespace
+
+std::int32_t TQWT_FJM_TaxItemManagerWJRZCGZXJ::HasPreMonthData(const std::string& sdyf, bool& has) {
+    TraceScope trace(TraceName("HasPreMonthData"));
+    has = false;
+    try {
+        if (!Initialized && Init() != 0) return -1;
+        std::string previous, table, code;
+        RequireBaseFuncs()->GetPreMonth(sdyf, previous);
+        GetTableName(table);
+        GetSDXM(code);
+        const std::string sql = "SELECT COUNT(*) FROM " + table + " WHERE KJYWRID=? AND SDYF=? AND SDXM=?";
+        auto db = NonresDatabase();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!query || !OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, previous, code}, reason)) {
+            LogError("[" + TraceName("HasPreMonthData") + "]" + reason, sql);
+            ErrorInfo->SetError(kItemMgrQueryFailed, DbFailureMessage("查询数据库信息失败！", reason));
+            return -1;
+        }
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        has = !query->Eof() && row && FieldInteger(row.get(), 0) > 0;
+        query->Close();
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("HasPreMonthData", e.what());
+        return -1;
+    }
+}
 
 std::int32_t TQWT_FJM_TaxItemManagerWJRZCGZXJ::DoImportFromPreMonth(const std::string& sdyf, std::string& report,
                                                                    IProgressView* progress,

@@ -170,6 +170,32 @@ TEST_F(NonresItemManagerTest, InsertOfAStoredOrRepeatedKeyBecomesAnUpdate) {
     EXPECT_EQ(store_.summaries, 2);
 }
 
+// An edited record is saved as what the month stores: a new one is inserted, the same record
+// saved again (or the stored row loaded into a fresh dialog record) updates its row.
+TEST_F(NonresItemManagerTest, AnEditedRecordIsInsertedWhenNewAndUpdatesItsStoredRowAfterwards) {
+    auto edited = record("P1", "100");
+    ASSERT_EQ(manager_->MarkEditedSaveType(edited.get()), 0) << error().second;
+    EXPECT_EQ(tagOf(edited.get(), "SAVETYPE"), "INSERT");
+    ASSERT_EQ(manager_->SaveEditedObject(edited.get()), 0) << error().second;
+    EXPECT_EQ(tagOf(edited.get(), "SAVETYPE"), "INSERT");
+
+    edited->SetSRE(money("120"));
+    ASSERT_EQ(manager_->SaveEditedObject(edited.get()), 0) << error().second;
+    EXPECT_EQ(tagOf(edited.get(), "SAVETYPE"), "UPDATE");
+
+    bool found = false;
+    auto reopened = record("P1", "0");
+    ASSERT_EQ(manager_->LoadExistData(reopened.get(), found), 0);
+    ASSERT_TRUE(found);
+    reopened->SetSRE(money("130"));
+    ASSERT_EQ(manager_->SaveEditedObject(reopened.get()), 0) << error().second;
+    EXPECT_EQ(tagOf(reopened.get(), "SAVETYPE"), "UPDATE");
+
+    const auto rows = QueryRows(db_.get(), "SELECT NSRID, SRE FROM QWT_FJM_LDSDB");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("SRE"), "130");
+}
+
 TEST_F(NonresItemManagerTest, ARecordThatFailsIsNamedAndAnUpdateOfNoRowIsNotCountedAsSaved) {
     auto ghost = record("P9", "5", "无此行");
     auto refused = record("P8", "5", "被拒");

@@ -206,7 +206,10 @@ TEST_F(TypeManagersTest, CopyingThePreviousMonthsWages) {
     EXPECT_EQ(m->ImportFromPreMonth("201902", report, nullptr, nullptr), -1);
     EXPECT_EQ(error->GetErrorCode(), 2002026);
 
-    // Nothing in the previous month: nothing done, no report.
+    // Nothing in the previous month: nothing to offer, nothing done, no report.
+    bool has = true;
+    ASSERT_EQ(m->HasPreMonthData("201901", has), 0);
+    EXPECT_FALSE(has);
     EXPECT_EQ(m->ImportFromPreMonth("201901", report, nullptr, nullptr), 0);
     EXPECT_NE(error->GetErrorCode(), 2);
 
@@ -214,6 +217,8 @@ TEST_F(TypeManagersTest, CopyingThePreviousMonthsWages) {
     exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SRE, WYID) "
          "VALUES (?, 'P-GONE', '2018-12-01', '2018-12-31', '201812', '0102', '201812', 8000, 'W-OLD')",
          {std::int64_t{WtEnv::AgentId}});
+    ASSERT_EQ(m->HasPreMonthData("201901", has), 0);
+    EXPECT_TRUE(has);
     EXPECT_EQ(m->ImportFromPreMonth("201901", report, nullptr, nullptr), 6);
     EXPECT_EQ(error->GetErrorCode(), 2);
     const std::string text = reportOf(error.get());
