@@ -253,7 +253,6 @@ void TfrmFJMEditBase::SetParams(const ComPtr<IQWT_FJM_TaxItemManager>& manager,
                                 const ComPtr<IQWT_FJM_TaxItem>& record) {
     manager_ = manager;
     source_ = record;
-    existRecord_ = false;
 }
 
 bool TfrmFJMEditBase::CreateTaxItem() {
@@ -498,7 +497,6 @@ void TfrmFJMEditBase::InitTaxItem(IQWT_FJM_TaxItem* record) {
             GetUIService()->ShowError(message);
             return;
         }
-        existRecord_ = found;
     }
     if (found) return;
     std::string nsrid, code;
@@ -770,7 +768,6 @@ bool TfrmFJMEditBase::DoSave() {
 
 void TfrmFJMEditBase::ResetForNextRecord() {
     payee_ = nullptr;
-    existRecord_ = false;
     for (auto* box : {edtGH, edtXM, edtZZHM}) box->SetText({});
     edtEdtZZLX->clear();
     record_->SetQSRQ(dtpEdtQSRQ->Date());

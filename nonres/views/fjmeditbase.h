@@ -54,7 +54,6 @@ public:
     const std::string& Code() const { return sdxm_; }
     IQWT_FJM_TaxItem* WorkingRecord() const { return record_.get(); }
     IQWT_FJM_TaxItem* SourceRecord() const { return source_.get(); }
-    bool ExistRecord() const { return existRecord_; }
     // The payees the three search boxes offer, in order (the data of their entries is the index).
     const std::vector<ComPtr<INsrItem>>& Candidates() const { return candidates_; }
     // Chooses a payee as the search boxes do (box: the box it was chosen in).
@@ -180,7 +179,6 @@ protected:
     ComPtr<INsrItem> payee_;
     std::string sdxm_;
     std::int32_t editMode_ = femAdd;
-    bool existRecord_ = false;
     viewfw::TEditSection secIncome, secDeduct, secTax;
     bool inDataChange_ = false;
     // The fresh record of a payee without a stored one is made for the record's own code.
