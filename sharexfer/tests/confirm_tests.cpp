@@ -11,36 +11,13 @@
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/notice.h"
+#include "kernel/tests/support/notice_person.h"
 #include "sharexfer/tests/xsgenv.h"
 
 namespace qwt::sharexfer::test {
 namespace {
 
-// A person entry of the centre: its fields by name.
-class Person : public ComObject<IBusinessObject> {
-public:
-    explicit Person(std::map<std::string, std::string> f) : fields(std::move(f)) {}
-    std::map<std::string, std::string> fields;
-    void GetTagText(std::string& out) override { out.clear(); }
-    std::int32_t GetRefCount() override { return 0; }
-    int GetPropDataType(int) override { return 0; }
-    int GetPropDataTypeByName(const std::string&) override { return 0; }
-    int GetPropCount() override { return static_cast<int>(fields.size()); }
-    void GetPropName(int, std::string& out) override { out.clear(); }
-    void GetPropValue(int, std::string& out) override { out.clear(); }
-    void GetPropValueByName(const std::string& name, std::string& out) override {
-        auto it = fields.find(name);
-        out = it == fields.end() ? std::string() : it->second;
-    }
-    void SetTagText(const std::string&) override {}
-    void SetPropValue(int, const std::string&) override {}
-    void SetPropValueByName(const std::string& name, const std::string& value) override { fields[name] = value; }
-    TBusinessObject* GetObject() override { return nullptr; }
-    void CopyFrom(IBusinessObject*) override {}
-    void Clear() override { fields.clear(); }
-    bool HasProperty(const std::string& name) override { return fields.count(name) > 0; }
-    int IndexOfProp(const std::string&) override { return -1; }
-};
+using qwt::test::NoticePerson;
 
 class People : public ComObject<INoticeInfos> {
 public:
@@ -88,7 +65,7 @@ public:
             const std::size_t to = std::min(ids.find(',', from), ids.size());
             const std::string id = ids.substr(from, to - from);
             const auto state = states.find(id);
-            list->Add(makeCom<Person>(std::map<std::string, std::string>{
+            list->Add(makeCom<NoticePerson>(std::map<std::string, std::string>{
                           {"NSRID", id}, {"QRZT", state == states.end() ? "2" : state->second}})
                           .get());
             from = to + 1;
