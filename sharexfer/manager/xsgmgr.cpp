@@ -417,12 +417,13 @@ std::int32_t TQWT_FLSD_XSGMgr::doLoad(ComPtr<IQWT_FLSD_XSGItems>& items, IQWT_FL
     std::int64_t counted = 0, taken = 0;
     std::unordered_set<std::string> payeesSeen;
     IQWT_FLSD_XSGItems* into = items.get();
-    const std::int32_t loaded = LoadRows(items, clear, refused, progress, condition, checkNsr, [&](IQWT_FLSD_XSGItem* record) {
+    auto take = [&](IQWT_FLSD_XSGItem* record) {
         ++counted;
         if (counted < first || ++taken > limit) return;
         into->AddTaxItem(record);
         addToTotals(record, payeesSeen);
-    });
+    };
+    const std::int32_t loaded = LoadRows(items, clear, refused, progress, condition, checkNsr, take);
     if (loaded != 0) return loaded;
     ErrorInfo->Reset();  // a refused payee's reason went with its record
     recordCount_ = static_cast<std::int32_t>(counted);

@@ -183,7 +183,8 @@ TEST_F(XsgDeclareTest, APaymentStateIsKeptOnlyTogetherWithThePaymentTablesCode) 
          {std::int64_t{WtEnv::AgentId}, wysbh});
     // The payment table refuses the code: the declaration keeps its payment state.
     Exec("CREATE TEMP TRIGGER xsg_jkzb_refuses BEFORE UPDATE ON JKZB BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[{"jsztDm":"A2"}]}})"));
+    const char* paid = R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[{"jsztDm":"A2"}]}})";
+    ASSERT_TRUE(WtNet::get().putState("nm002.answer", paid));
     const std::string before = stored()["KKFKBZ"];
     EXPECT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), -1);
     EXPECT_EQ(stored()["KKFKBZ"], before);

@@ -83,7 +83,8 @@ TEST_F(XsgSheetTest, TheHeaderHashIsTheTemplatesFormula) {
     } cases[] = {{{"ab", "中"}, 219774847u}, {{"证件类型", "证件号码", "姓名"}, 746392650u}, {{}, 0u}};
     for (const Case& c : cases) {
         auto wb = excel::Workbook::createEmpty();
-        for (std::size_t i = 0; i < c.header.size(); ++i) wb->setText(*wb->sheet(0), static_cast<int>(i), 0, c.header[i]);
+        for (std::size_t i = 0; i < c.header.size(); ++i)
+            wb->setText(*wb->sheet(0), static_cast<int>(i), 0, c.header[i]);
         wb->setText(*wb->sheet(0), 0, 1, "not in the header");
         const std::string file = (dir_ / "h.xlsx").string();
         wb->saveAs(file);

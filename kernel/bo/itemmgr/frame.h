@@ -197,8 +197,8 @@ public:
 
 template <class Family>
 std::int32_t ItemManagerCore<Family>::LoadObjectsFrame(ComPtr<Items>& items, bool clear, Items* unmatched,
-                                                        IProgressView* progress, Condition* condition,
-                                                        bool checkPayees) {
+                                                       IProgressView* progress, Condition* condition,
+                                                       bool checkPayees) {
     TraceScope trace(TraceName("LoadObjects"));
     ErrorInfo->Reset();
     Manager& m = self();
@@ -319,7 +319,7 @@ std::int32_t ItemManagerCore<Family>::LoadRows(ComPtr<Items>& items, bool clear,
 
 template <class Family>
 void ItemManagerCore<Family>::ConditionWhere(Condition* c, std::string& where, BoundValues& values,
-                                              bool& joinPayees) {
+                                             bool& joinPayees) {
     AppendPayeeFilter(c, where, values, joinPayees);
     auto add = [&](const char* sql, BoundValue value) {
         where += sql;
@@ -339,7 +339,7 @@ void ItemManagerCore<Family>::ConditionWhere(Condition* c, std::string& where, B
 
 template <class Family>
 void ItemManagerCore<Family>::LoadStatement(const std::string& where, const BoundValues& filterValues, bool join,
-                                             std::string& sql, BoundValues& values) {
+                                            std::string& sql, BoundValues& values) {
     std::string table;
     self().GetTableName(table);
     values.clear();
@@ -358,7 +358,7 @@ void ItemManagerCore<Family>::LoadStatement(const std::string& where, const Boun
 template <class Family>
 template <class SkipPayee, class Extra>
 void ItemManagerCore<Family>::QueryRecords(Items* found, Items* source, Condition* c, SkipPayee&& skipPayee,
-                                            Extra&& extra) {
+                                           Extra&& extra) {
     if (!source || !c) return;
     const PayeeRecordFilter payeeFilter(c);
     std::string sdxm, sdyfQ, sdyfZ, nsrid;
@@ -418,7 +418,7 @@ std::int32_t ItemManagerCore<Family>::LoadExisting(Item* item, Condition* condit
 template <class Family>
 template <class Options, class AfterSave>
 std::int32_t ItemManagerCore<Family>::SaveObjectsFrame(Items* items, Options& options, IProgressView* progress,
-                                                        AfterSave&& afterSave) {
+                                                       AfterSave&& afterSave) {
     TraceScope trace(TraceName("SaveObjects"));
     Manager& m = self();
     return RunItemOperation(Initialized, [&] { return m.Init(); }, progress,
@@ -441,7 +441,7 @@ std::int32_t ItemManagerCore<Family>::SaveObjectsFrame(Items* items, Options& op
 
 template <class Family>
 std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType, Items* items,
-                                                     IProgressView* progress, bool consultStored) {
+                                                    IProgressView* progress, bool consultStored) {
     ErrorInfo->Reset();
     // The keys stored already, read once, so that each record's choice is a hash look-up.
     std::unordered_set<std::string> stored, batch;
@@ -504,7 +504,7 @@ std::int32_t ItemManagerCore<Family>::SaveList(Items* items, const std::string& 
 template <class Family>
 template <class AfterSave>
 std::int32_t ItemManagerCore<Family>::SaveStatementFrame(const SaveStatement& statement, const std::string& saveType,
-                                                          AfterSave&& afterSave) {
+                                                         AfterSave&& afterSave) {
     constexpr const char* kNoRow = "数据库中没有可更新的记录。";
     if (statement.empty()) {
         std::string known;
@@ -538,7 +538,7 @@ std::int32_t ItemManagerCore<Family>::SaveStatementFrame(const SaveStatement& st
 
 template <class Family>
 std::int32_t ItemManagerCore<Family>::DeleteMonth(const std::string& month, const std::string& range,
-                                                   IProgressView* progress) {
+                                                  IProgressView* progress) {
     std::string table, caption, itemFilter;
     self().GetTableName(table);
     self().GetSDXMMC(caption);
@@ -552,7 +552,7 @@ std::int32_t ItemManagerCore<Family>::DeleteMonth(const std::string& month, cons
 template <class Family>
 template <class ReadRow>
 std::int32_t ItemManagerCore<Family>::ReadMonthTotals(const std::string& sums, const std::string& month,
-                                                       ReadRow&& readRow) {
+                                                      ReadRow&& readRow) {
     std::string table, itemFilter;
     self().GetTableName(table);
     BoundValues values{std::int64_t{RequiredAgentId()}, month};
