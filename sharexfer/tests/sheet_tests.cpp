@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/globalvars.h"
@@ -192,6 +193,28 @@ TEST_F(XsgSheetTest, TheHallPackageSplitsAfter5001Records) {
         "    print(last - 5, first[9], first[1])\n",
         "'" + package.string() + "'");
     EXPECT_EQ(listing, "5001 100 201|居民身份证\n1 500200 201|居民身份证");
+}
+
+TEST_F(XsgSheetTest, ANameNoWorkbookMayHoldStopsBothLayoutsBeforeTheCallersFiles) {
+    rows(2);
+    Exec("UPDATE QWT_NSRJCXXZB SET XM=? WHERE KJYWRID=12 AND NSRID='P1'", {std::string("张\x01三")});
+    declare_->ResetDeclareInfo();
+    ComPtr<IQWT_ExportMgr> forms;
+    mgr_->GetExportMgr(forms);
+    // The clerk is told which cell (row and column from 1) to mend, as a message of code 1.
+    auto refusal = [&](std::int32_t result) {
+        ComPtr<IErrorInfo> e;
+        forms->GetErrorInfo(e);
+        std::string text;
+        e->GetErrorMsg(text);
+        return std::to_string(result) + " " + std::to_string(e->GetErrorCode()) + " " + text;
+    };
+    const fs::path file = dir_ / "form.xlsx";
+    EXPECT_EQ(refusal(forms->ExportStandardExcel(file.string(), nullptr)), "-1 1 " + Format(kUnwritableCellText, 10, 2));
+    EXPECT_FALSE(fs::exists(file));
+    const fs::path out = dir_ / "hall";
+    EXPECT_EQ(refusal(forms->ExportHallExcel(out.string() + "/", "", nullptr)), "-1 1 " + Format(kUnwritableCellText, 6, 1));
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(XsgSheetTest, TheRecordExportWritesTheVisibleColumns) {
