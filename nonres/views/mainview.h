@@ -52,7 +52,8 @@ struct TDeclareEntry {
 std::string HitTestOperationWord(int x, int columnLeft, int columnWidth, const std::string& cellText,
                                  int (*widthOf)(const std::string& text, const void* context), const void* context);
 
-// Posted by the view to itself: refresh the declaration panel without the entry tree.
+// Refresh the declaration panel without the entry tree. The panel's own commands refresh it at
+// once, before any message of theirs is shown, rather than through this message.
 inline constexpr unsigned kRefreshSentPanel = 0x8071;
 
 class TFrmFJMMgr : public viewfw::Tfrm_CustomedViewer {
