@@ -1,12 +1,12 @@
 #include "kernel/com/guid.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
-#include <pthread.h>
 #include <sys/random.h>
+
+#include "kernel/rtl/forkgeneration.h"
 
 namespace qwt {
 
@@ -19,26 +19,14 @@ int hexDigit(char c) {
     return -1;
 }
 
-// Bumped in every child a fork makes, so that a child draws its own bytes rather than hand out
-// the ones its parent had drawn already.
-unsigned guidForkGeneration() {
-    static std::atomic<unsigned> generation{0};
-    static const bool hooked = [] {
-        ::pthread_atfork(nullptr, nullptr, [] { generation.fetch_add(1, std::memory_order_relaxed); });
-        return true;
-    }();
-    (void)hooked;
-    return generation.load(std::memory_order_relaxed);
-}
-
 // Random bytes drawn from the kernel a few kilobytes at a time per thread: a bulk import makes one
 // id per record, and a system call for each id was a tenth of the import.
 class GuidBytes {
 public:
     bool take(std::uint8_t (&out)[16]) {
-        if (used_ + sizeof out > sizeof pool_ || drawnIn_ != guidForkGeneration()) {
+        if (used_ + sizeof out > sizeof pool_ || drawnIn_ != ForkGeneration()) {
             if (::getrandom(pool_, sizeof pool_, 0) != static_cast<ssize_t>(sizeof pool_)) return false;
-            drawnIn_ = guidForkGeneration();
+            drawnIn_ = ForkGeneration();
             used_ = 0;
         }
         std::memcpy(out, pool_ + used_, sizeof out);
