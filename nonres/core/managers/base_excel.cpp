@@ -369,11 +369,9 @@ private:
         static const char* const kDuplicate = "模板中该人员存在多条数据，请检查后重新导入。";
         std::string key;
         record->GetUniqueKey(key);
-        const auto it = seen_.find(key);
-        if (it == seen_.end()) {
-            seen_.emplace(key, record);
-            return false;
-        }
+        // One look-up both tells a key met before and keeps a new one.
+        const auto [it, fresh] = seen_.try_emplace(key, record);
+        if (fresh) return false;
         ComPtr<IQWT_FJM_TaxItem> earlier = it->second;
         std::string content;
         earlier->GetExcelContent(content);
