@@ -6,6 +6,7 @@
 #include <QColor>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/com/com.h"
 #include "kernel/rtl/currency.h"
@@ -34,6 +35,19 @@ std::string FormatMoney(Currency value);
 // A manager's error information as ShowResultMessage (viewfw/viewroutines.h) shows it, under the
 // title "提示信息" with the button "关闭".
 void ShowErrorInfo(IErrorInfo* info);
+
+// The enabled entries of a family's category or report list, in order (Item is the family's
+// category or report interface; the list answers GetCount and GetItem(index, ComPtr<Item>&)).
+template <class Item, class List>
+std::vector<ComPtr<Item>> EnabledEntries(List* list) {
+    std::vector<ComPtr<Item>> out;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        ComPtr<Item> entry;
+        list->GetItem(i, entry);
+        if (entry && entry->GetEnable()) out.push_back(entry);
+    }
+    return out;
+}
 
 // A guarded service a user's action needs: the service, or none after "<action>失败：<failure
 // text>" was told through the UI service (the getter already logged the reason).
