@@ -264,6 +264,25 @@ void TFamilyDesk::SetMonthText(const QString& text) {
     lblSDYF2->setText(text);
 }
 
+void TFamilyDesk::ShowReportLines(int count) {
+    VSTFLSDGrid->BeginUpdate();
+    VSTFLSDGrid->Clear();
+    VSTFLSDGrid->SetRootNodeCount(count);
+    VSTFLSDGrid->EndUpdate();
+    for (int i = 0; i < VSTFLSDGrid->RootNodeCount(); ++i) {
+        grid::TVSTNode* node = VSTFLSDGrid->Model()->TopNode(i);
+        VSTFLSDGrid->Model()->InitNode(node);
+        if (node && node->HasChildren()) VSTFLSDGrid->Expand(node);
+    }
+}
+
+void TFamilyDesk::ShowScheduleLines(int count) {
+    VSTFLSDFBGrd->BeginUpdate();
+    VSTFLSDFBGrd->Clear();
+    VSTFLSDFBGrd->SetRootNodeCount(count);
+    VSTFLSDFBGrd->EndUpdate();
+}
+
 QString TFamilyDesk::ReportCellText(grid::TVSTNode* node, int column) const {
     if (!node || !node->Data()) return {};
     const TDeskReportRow row = ReportRowOf(node);

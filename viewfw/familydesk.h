@@ -90,6 +90,9 @@ public:
     // caption; an empty one takes both back.
     static void SetStepHint(kit::TGuideButton* button, const std::string& hint);
     void SetMonthText(const QString& text);  // both title bars
+    // The grids made anew with that many top lines (the income grid's categories expanded).
+    void ShowReportLines(int count);
+    void ShowScheduleLines(int count);
 
     // The cells of either grid, as the grids show them.
     QString ReportCellText(grid::TVSTNode* node, int column) const;

@@ -14,6 +14,8 @@
 
 namespace qwt {
 struct IErrorInfo;
+struct IProgressView;
+struct IQWT_DeclareInfo;
 }
 
 namespace qwt::viewfw::family {
@@ -47,6 +49,23 @@ std::vector<ComPtr<Item>> EnabledEntries(List* list) {
         if (entry && entry->GetEnable()) out.push_back(entry);
     }
     return out;
+}
+
+// The host's boxes and progress view, and the texts of managers' error information.
+void Info(const std::string& message);      // an information box
+bool Ask(const std::string& question);      // yes or no; true for yes
+ComPtr<IProgressView> Progress();           // the "Default" UI service's, none without it
+std::string MessageOf(IErrorInfo* info);    // empty for none
+std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&));
+template <class M>
+ComPtr<IErrorInfo> ErrorOf(M* manager) {
+    ComPtr<IErrorInfo> error;
+    if (manager) manager->GetErrorInfo(error);
+    return error;
+}
+template <class M>
+std::string ErrorText(M* manager) {
+    return MessageOf(ErrorOf(manager).get());
 }
 
 // A guarded service a user's action needs: the service, or none after "<action>失败：<failure

@@ -55,39 +55,12 @@ const QColor kText(51, 51, 51);
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-void Info(const std::string& message) {
-    if (auto ui = GetUIService()) ui->ShowInfo(message, 0);
-}
-
-bool Ask(const std::string& question) {
-    auto ui = GetUIService();
-    return ui && ui->AskYesNo(question) == 1;
-}
-
-ComPtr<IProgressView> Progress() {
-    ComPtr<IProgressView> progress;
-    if (auto ui = GetUIService()) ui->GetProgressView(progress);
-    return progress;
-}
-
-template <class M>
-ComPtr<IErrorInfo> ErrorOf(M* manager) {
-    ComPtr<IErrorInfo> error;
-    if (manager) manager->GetErrorInfo(error);
-    return error;
-}
-
-std::string MessageOf(IErrorInfo* info) {
-    std::string msg;
-    if (info) info->GetErrorMsg(msg);
-    return msg;
-}
-
-std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&)) {
-    std::string out;
-    if (record) (record->*getter)(out);
-    return out;
-}
+using viewfw::family::Ask;
+using viewfw::family::ErrorOf;
+using viewfw::family::Info;
+using viewfw::family::MessageOf;
+using viewfw::family::Progress;
+using viewfw::family::RecordText;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 

@@ -61,29 +61,10 @@ ComPtr<IBusinessObject> ManagerOf(IQWT_FLSD_ReportItem* row) {
     return manager;
 }
 
-ComPtr<IProgressView> Progress() {
-    ComPtr<IProgressView> progress;
-    if (auto ui = GetUIService()) ui->GetProgressView(progress);
-    return progress;
-}
-
-void Info(const std::string& message) {
-    if (auto ui = GetUIService()) ui->ShowInfo(message, 0);
-}
-
-template <class M>
-ComPtr<IErrorInfo> ErrorOf(M* manager) {
-    ComPtr<IErrorInfo> error;
-    if (manager) manager->GetErrorInfo(error);
-    return error;
-}
-
-template <class M>
-std::string ErrorText(M* manager) {
-    std::string msg;
-    if (auto error = ErrorOf(manager)) error->GetErrorMsg(msg);
-    return msg;
-}
+using viewfw::family::ErrorOf;
+using viewfw::family::ErrorText;
+using viewfw::family::Info;
+using viewfw::family::Progress;
 
 bool Done(std::int32_t state) { return state == 2 || state == 4; }
 
@@ -250,16 +231,7 @@ void TFrmFLSDMgr::LoadMainGrid() {
     auto category = GetFLSDCategoryManager();
     ComPtr<IQWT_FLSD_CategoryItems> list;
     if (category) category->GetCategoryItems(list);
-    VSTFLSDGrid->BeginUpdate();
-    VSTFLSDGrid->Clear();
-    VSTFLSDGrid->SetRootNodeCount(
-        static_cast<int>(viewfw::family::EnabledEntries<IQWT_FLSD_CategoryItem>(list.get()).size()));
-    VSTFLSDGrid->EndUpdate();
-    for (int i = 0; i < VSTFLSDGrid->RootNodeCount(); ++i) {
-        grid::TVSTNode* node = VSTFLSDGrid->Model()->TopNode(i);
-        VSTFLSDGrid->Model()->InitNode(node);
-        if (node && node->HasChildren()) VSTFLSDGrid->Expand(node);
-    }
+    ShowReportLines(static_cast<int>(viewfw::family::EnabledEntries<IQWT_FLSD_CategoryItem>(list.get()).size()));
 }
 
 void TFrmFLSDMgr::LoadFBGrid() {
@@ -271,12 +243,8 @@ void TFrmFLSDMgr::LoadFBGrid() {
     auto category = GetFLSDCategoryManager();
     ComPtr<IQWT_FLSD_CategoryItems> list;
     if (category) category->GetFBCategoryItems(list);
-    VSTFLSDFBGrd->BeginUpdate();
-    VSTFLSDFBGrd->Clear();
-    VSTFLSDFBGrd->SetRootNodeCount(static_cast<int>(
-        viewfw::EnabledScheduleReports<IQWT_FLSD_CategoryItem, IQWT_FLSD_ReportItem, IQWT_FLSD_ReportItems>(list.get())
-            .size()));
-    VSTFLSDFBGrd->EndUpdate();
+    ShowScheduleLines(static_cast<int>(
+        viewfw::EnabledScheduleReports<IQWT_FLSD_CategoryItem, IQWT_FLSD_ReportItem, IQWT_FLSD_ReportItems>(list.get()).size()));
     RefreshFBHint();
 }
 

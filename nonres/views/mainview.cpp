@@ -52,28 +52,9 @@ ComPtr<IQWT_FJM_TaxItemManager> ItemManagerOf(IQWT_FJM_ReportItem* row) {
     return manager ? queryAs<IQWT_FJM_TaxItemManager>(manager.get()) : ComPtr<IQWT_FJM_TaxItemManager>();
 }
 
-ComPtr<IProgressView> Progress() {
-    ComPtr<IProgressView> progress;
-    if (auto ui = GetUIService()) ui->GetProgressView(progress);
-    return progress;
-}
-
-void Info(const std::string& message) {
-    if (auto ui = GetUIService()) ui->ShowInfo(message, 0);
-}
-
-std::string ErrorText(IErrorInfo* info) {
-    std::string msg;
-    if (info) info->GetErrorMsg(msg);
-    return msg;
-}
-
-template <class M>
-std::string ManagerError(M* manager) {
-    ComPtr<IErrorInfo> error;
-    if (manager) manager->GetErrorInfo(error);
-    return ErrorText(error.get());
-}
+using viewfw::family::Info;
+using viewfw::family::Progress;
+using viewfw::family::ErrorText;
 
 }  // namespace mainview_detail
 
@@ -224,16 +205,7 @@ void TFrmFJMMgr::LoadReportGrid() {
     auto category = GetFJMCategoryManager();
     ComPtr<IQWT_FJM_CategoryItems> list;
     if (category) category->GetCategoryItems(list);
-    VSTFLSDGrid->BeginUpdate();
-    VSTFLSDGrid->Clear();
-    VSTFLSDGrid->SetRootNodeCount(
-        static_cast<int>(viewfw::family::EnabledEntries<IQWT_FJM_CategoryItem>(list.get()).size()));
-    VSTFLSDGrid->EndUpdate();
-    for (int i = 0; i < VSTFLSDGrid->RootNodeCount(); ++i) {
-        grid::TVSTNode* node = VSTFLSDGrid->Model()->TopNode(i);
-        VSTFLSDGrid->Model()->InitNode(node);
-        if (node && node->HasChildren()) VSTFLSDGrid->Expand(node);
-    }
+    ShowReportLines(static_cast<int>(viewfw::family::EnabledEntries<IQWT_FJM_CategoryItem>(list.get()).size()));
 }
 
 viewfw::TDeskReportRow TFrmFJMMgr::ReportRowOf(grid::TVSTNode* node) const {
@@ -319,7 +291,7 @@ void TFrmFJMMgr::DoClearAction(IQWT_FJM_ReportItem* row) {
             win::PostWinMessage(win::HandleOf(this), win::msg::RefreshSchedules, 1, 0);
             LoadReportGrid();
         } else {
-            mvd::Info(mvd::ManagerError(manager.get()));
+            mvd::Info(mvd::ErrorText(manager.get()));
         }
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("清除数据", "[TFrmFJMMgr.DoClearAction]", e);
@@ -335,25 +307,21 @@ void TFrmFJMMgr::LoadDonationScheduleState() {
     std::string month;
     declare->GetSDYF(month);
     if (schedules->LoadSchedules(DonationState, DonationCompanion, nullptr, 1, month, 3) != 0) {
-        LogWarning(std::string("[TFrmFJMMgr.LoadDonationScheduleState]") + mvd::ManagerError(schedules.get()));
+        LogWarning(std::string("[TFrmFJMMgr.LoadDonationScheduleState]") + mvd::ErrorText(schedules.get()));
     }
 }
 
 void TFrmFJMMgr::LoadScheduleGrid() {
     std::string month;
     if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(month);
-    if (auto jm = GetFJMJMXXManager(); jm && jm->Init(month, "FORCEUPDATE") != 0) mvd::Info(mvd::ManagerError(jm.get()));
+    if (auto jm = GetFJMJMXXManager(); jm && jm->Init(month, "FORCEUPDATE") != 0) mvd::Info(mvd::ErrorText(jm.get()));
     if (auto gq = GetFJMGQZRFBManager(); gq && !gq->Init(0, mvd::Progress().get()))
-        mvd::Info(mvd::ManagerError(gq.get()));
+        mvd::Info(mvd::ErrorText(gq.get()));
     auto category = GetFJMCategoryManager();
     ComPtr<IQWT_FJM_CategoryItems> list;
     if (category) category->GetFBCategoryItems(list);
-    VSTFLSDFBGrd->BeginUpdate();
-    VSTFLSDFBGrd->Clear();
-    VSTFLSDFBGrd->SetRootNodeCount(static_cast<int>(
-        viewfw::EnabledScheduleReports<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(list.get())
-            .size()));
-    VSTFLSDFBGrd->EndUpdate();
+    ShowScheduleLines(static_cast<int>(
+        viewfw::EnabledScheduleReports<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(list.get()).size()));
     UpdateScheduleHint();
 }
 
@@ -475,7 +443,7 @@ void TFrmFJMMgr::AutoCreateJMItemsForGCSD() {
         if (!ui || ui->AskYesNo("当前存在未填写的稿酬所得免税附表信息，是否需要对法定减免的免税收入自动生成附表信息？") != 1)
             return;
         if (jm->SaveAutoCreateJMItemsForGCSD(items.get(), mvd::Progress().get()) == -1) {
-            mvd::Info("自动生成失败，" + mvd::ManagerError(jm.get()) + "。");
+            mvd::Info("自动生成失败，" + mvd::ErrorText(jm.get()) + "。");
         } else {
             LoadScheduleGrid();
             mvd::Info("自动生成成功。");

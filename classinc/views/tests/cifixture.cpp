@@ -52,16 +52,7 @@ void CiViewsTest::TearDown() {
 }
 
 TFrmFLSDMgr* CiViewsTest::OpenMain() {
-    const std::intptr_t h = ViewCenter(1, "05-01-00-00", "");
-    EXPECT_NE(h, -1);
-    main_ = qobject_cast<TFrmFLSDMgr*>(win::WidgetOfHandle(h));
-    EXPECT_TRUE(main_);
-    if (!main_) return nullptr;
-    win::ViewSize size{container()->width(), container()->height()};
-    win::SendWinMessage(h, win::msg::ViewEmbed, reinterpret_cast<std::intptr_t>(&size), win::HandleOf(container()));
-    if (main_->parentWidget() != container()) main_->setParent(container());
-    main_->resize(container()->size());
-    main_->show();
+    main_ = openEmbedded<TFrmFLSDMgr>(ViewCenter, "05-01-00-00", "");
     QApplication::processEvents();
     return main_;
 }

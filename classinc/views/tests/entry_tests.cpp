@@ -2,6 +2,9 @@
 // service stops; the host-function call; the grids' value accessor of income records.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <filesystem>
+
 #include "classinc/views/tests/cifixture.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -92,6 +95,17 @@ TEST_F(ClassincEntryTest, TheValueAccessorReadsTheManagersTextAndWritesNothing) 
     cells->SetValue(item.get(), "SRE", grid::GridValue(std::string("1")));
     EXPECT_EQ(item->GetSRE(), *Currency::parse("12345.6")) << "the grids change no record";
     EXPECT_THROW(cells->GetValue(manager.get(), "SRE", value), std::invalid_argument) << "a row that is no record";
+}
+
+// The host opens a "05-" code (the home page's tile and the menu give "300-05-01-00-00") through
+// the library its Host.ini names for the prefix.
+TEST_F(ClassincEntryTest, TheHostRoutesTheFamilysCodesToThisLibrary) {
+    const std::string folder = WtEnv::get().programFolder();
+    QSettings ini(QString::fromStdString(folder + "Common/Host.ini"), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("ViewLibraries"));
+    EXPECT_EQ(ini.value(QStringLiteral("05-")).toString(), QStringLiteral("classincpane.so"));
+    ini.endGroup();
+    EXPECT_TRUE(std::filesystem::exists(folder + "classincpane.so"));
 }
 
 }  // namespace entry_cases
