@@ -866,8 +866,7 @@ void DockFLSDSent(QWidget* parent, const std::string& params, QPointer<Tfrm_FLSD
     TraceScope trace("DockFLSDSent");
     try {
         if (view) {
-            // Shown again with its panel: the show re-initialises it.
-            if (view->isVisible()) QMetaObject::invokeMethod(view, "show");
+            // Shown again with its panel, it starts its initialisation anew.
             view->tmrInit->start();
             return;
         }

@@ -155,6 +155,17 @@ TEST_F(ClassincDeclareTest, AnEmptyMonthIsRefusedByTheChecks) {
     ui().clear();
     EXPECT_FALSE(sent->DoGenerateReport("form=standard;"));
     EXPECT_TRUE(Said("申报校验不通过，请核对。"));
+
+    // "导出结果": the area's lines in a file of the owner only, its folder opened by the desktop.
+    const fs::path folder = fs::temp_directory_path() / ("civiews_log_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ui().answerFile((folder / "结果.txt").string());
+    Click(sent->pnlStreamInfo);
+    ASSERT_TRUE(fs::exists(folder / "结果.txt")) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(fs::status(folder / "结果.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(desktopOpens(), (std::vector<std::string>{folder.string()}));
+    EXPECT_TRUE(Said("文件保存成功。"));
+    fs::remove_all(folder);
 }
 
 }  // namespace declare_flow_cases
