@@ -209,6 +209,22 @@ bool ExportDeclareForm(const TDeclareFormExport& form, IQWT_ExportMgr* exporter)
     return true;
 }
 
+std::string ExportFormParams(const std::string& entryName) {
+    if (entryName == "export_standard_form") return "form=standard;";
+    if (entryName == "export_hall_form") return "form=hall;";
+    return {};
+}
+
+bool ExportChecksPass(IQWT_DeclareInfo* record, std::initializer_list<std::function<bool()>> checks) {
+    if (record && record->GetSBFKBZ() == 3) return true;
+    bool ok = record && record->GetSBRS() > 0;
+    for (const auto& check : checks) ok = ok && check();
+    if (!ok) {
+        if (auto ui = GetUIService()) ui->ShowInfo("申报校验不通过，请核对。", 0);
+    }
+    return ok;
+}
+
 bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record) {
     auto config = GetGlobalSysConfig();
     if (!config || config->GetPayType() != 1 || !record) return false;

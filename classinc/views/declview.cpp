@@ -747,29 +747,25 @@ void Tfrm_FLSDSent::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoJyjg); }
 // ---- exports ----------------------------------------------------------------------------------
 
 void Tfrm_FLSDSent::ppGenerateReportPopSelect(const std::string& name) {
-    if (name == "export_standard_form") DoGenerateReport("form=standard;");
-    else if (name == "export_hall_form") DoGenerateReport("form=hall;");
+    if (const std::string params = viewfw::ExportFormParams(name); !params.empty()) DoGenerateReport(params);
 }
 
 bool Tfrm_FLSDSent::CheckBeforeExport() {
-    auto record = Record();
-    if (record && record->GetSBFKBZ() == 3) return true;
-    bool ok = record && record->GetSBRS() > 0;
-    if (ok) {
-        auto jm = GetFLSDJMXXManager();
-        ok = jm && jm->GetCanDeclare();
-    }
-    if (ok) {
-        auto gq = GetFLSDGQZRFBManager();
-        ok = gq && gq->GetCanDeclare() != 0;
-    }
-    if (ok) {
-        auto schedules = GetScheduleManager();
-        ok = schedules && SharedSchedule && schedules->ValidateSchedules(SharedSchedule.get());
-    }
-    ok = ok && dvd::AllLeavesDeclarable(Rows);
-    if (!ok) dvd::Info("申报校验不通过，请核对。");
-    return ok;
+    return viewfw::ExportChecksPass(Record().get(),
+                                    {[] {
+                                         auto jm = GetFLSDJMXXManager();
+                                         return jm && jm->GetCanDeclare();
+                                     },
+                                     [] {
+                                         auto gq = GetFLSDGQZRFBManager();
+                                         return gq && gq->GetCanDeclare() != 0;
+                                     },
+                                     [this] {
+                                         auto schedules = GetScheduleManager();
+                                         return schedules && SharedSchedule &&
+                                                schedules->ValidateSchedules(SharedSchedule.get());
+                                     },
+                                     [this] { return dvd::AllLeavesDeclarable(Rows); }});
 }
 
 bool Tfrm_FLSDSent::DoGenerateReport(const std::string& params) {

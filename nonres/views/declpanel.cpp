@@ -755,29 +755,25 @@ void TFrmFJMMgr::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoInfo); }
 // ---- exports ----------------------------------------------------------------------------------
 
 void TFrmFJMMgr::ExportMenuClick(const std::string& name) {
-    if (name == "export_standard_form") DoGenerateReport("form=standard;");
-    else if (name == "export_hall_form") DoGenerateReport("form=hall;");
+    if (const std::string params = viewfw::ExportFormParams(name); !params.empty()) DoGenerateReport(params);
 }
 
 bool TFrmFJMMgr::CheckBeforeExport() {
-    auto info = DeclareInfo();
-    if (info && info->GetSBFKBZ() == 3) return true;
-    bool ok = info && info->GetSBRS() > 0;
-    ok = ok && DeclareManager()->CanDeclare();
-    if (ok) {
-        auto jm = GetFJMJMXXManager();
-        ok = jm && jm->GetCanDeclare();
-    }
-    if (ok) {
-        auto gq = GetFJMGQZRFBManager();
-        ok = gq && gq->GetCanDeclare() != 0;
-    }
-    if (ok && DonationState) {
-        auto schedules = viewfw::GetScheduleManager();
-        ok = schedules && schedules->ValidateSchedules(DonationState.get());
-    }
-    if (!ok) dpd::Info(dpd::kCheckFailed);
-    return ok;
+    return viewfw::ExportChecksPass(
+        DeclareInfo().get(),
+        {[this] { return DeclareManager()->CanDeclare(); },
+         [] {
+             auto jm = GetFJMJMXXManager();
+             return jm && jm->GetCanDeclare();
+         },
+         [] {
+             auto gq = GetFJMGQZRFBManager();
+             return gq && gq->GetCanDeclare() != 0;
+         },
+         [this] {
+             auto schedules = viewfw::GetScheduleManager();
+             return !DonationState || (schedules && schedules->ValidateSchedules(DonationState.get()));
+         }});
 }
 
 bool TFrmFJMMgr::DoGenerateReport(const std::string& params) {

@@ -89,7 +89,9 @@ Tfrm_FLSDSent* CiViewsTest::EnterDeclareStep(TFrmFLSDMgr* view) {
     EXPECT_EQ(view->CurrentStep(), 3);
     Tfrm_FLSDSent* sent = view->SentView.data();
     EXPECT_TRUE(sent);
-    if (sent) EXPECT_TRUE(WaitIdle(sent));
+    if (sent) {
+        EXPECT_TRUE(WaitIdle(sent));
+    }
     return sent;
 }
 

@@ -80,7 +80,9 @@ TEST_F(ClassincEntryTest, AHostFunctionCarriesTheViewsHandleAndARefusalIsShown) 
 TEST_F(ClassincEntryTest, TheValueAccessorReadsTheManagersTextAndWritesNothing) {
     auto manager = GetFLSDTaxItemManager(FLSDItemKind::ORSD);
     ASSERT_TRUE(manager);
-    if (!manager->IsInitialized()) ASSERT_EQ(manager->Init(), 0);  // its columns
+    if (!manager->IsInitialized()) {
+        ASSERT_EQ(manager->Init(), 0);  // its columns
+    }
     ComPtr<IQWT_FLSD_TaxItem> item;
     ASSERT_EQ(manager->NewTaxItem(item), 0);
     ASSERT_TRUE(item);
