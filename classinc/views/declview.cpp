@@ -62,6 +62,10 @@ using viewfw::family::MessageOf;
 using viewfw::family::Progress;
 using viewfw::family::RecordText;
 
+// The initialisation stops at a step that already told why (or, for the host's schedule, stays
+// silent).
+struct InitStopped {};
+
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A manager's error, or the reason given when it holds none: a refused command always says why.
@@ -260,7 +264,7 @@ void Tfrm_FLSDSent::tmrInitTimer() {
             if (orphans && orphans->GetCount() > 0) {
                 if (jm->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
                     viewfw::ShowResultMessage("清除失败", dvd::ErrorOf(jm.get()).get(), "关闭");
-                    throw std::logic_error("");
+                    throw dvd::InitStopped{};
                 }
                 dvd::Info("减免附表本月存在无效数据，已经自动清除。");
                 orphans->Clear();
@@ -270,11 +274,11 @@ void Tfrm_FLSDSent::tmrInitTimer() {
         SharedSchedule = nullptr;
         SharedInvalid = nullptr;
         if (!schedules || schedules->LoadSchedules(SharedSchedule, SharedInvalid, nullptr, 1, Month, 2) != 0)
-            throw std::logic_error("");
+            throw dvd::InitStopped{};
         if (SharedInvalid && SharedInvalid->GetCount() > 0) {
             if (schedules->ClearInvalidRows(SharedInvalid.get()) != 0) {
                 viewfw::ShowResultMessage("清除失败", dvd::ErrorOf(schedules.get()).get(), "关闭");
-                throw std::logic_error("");
+                throw dvd::InitStopped{};
             }
             dvd::Info("捐赠扣除附表本月存在无效数据，已经自动清除。");
             SharedInvalid = nullptr;
@@ -306,7 +310,7 @@ void Tfrm_FLSDSent::tmrInitTimer() {
             if (!sbfkxx.empty()) AppendTitledLog(dvd::kFeedbackTitle, monthLine + sbfkxx);
             if (!kkfkxx.empty()) AppendTitledLog(dvd::kFeedbackTitle, monthLine + kkfkxx);
         }
-    } catch (const std::logic_error&) {
+    } catch (const dvd::InitStopped&) {
         // A stop already told (or, for the host's schedule, silent): the view stays as it was.
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("刷新申报表", "[Tfrm_FLSDSent.tmrInitTimer]", e);
