@@ -279,6 +279,9 @@ private:
         if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
         auto agent = GetGlobalKjywrInfo();
         const std::string name = agentText(agent.get(), &IKjywrInfo::GetKJYWRMC);
+        // The files are named after the agent: its name from the register must stay one name in the
+        // work folder.
+        const std::string namePart = SafePathComponent(name, 120);
         std::string operatorName;
         if (auto op = TryGetSingletonInstance(ICZYManager::IID, "创建操作员信息管理单元出错。", "[ICZYManager]",
                                                g_operatorSlot)
@@ -303,8 +306,8 @@ private:
         const int count = static_cast<int>(rows.size());
         const int fileCount = count == 0 ? 1 : (count + kHallRowsPerFile - 1) / kHallRowsPerFile;
         for (int n = 0; n < fileCount; ++n) {
-            const std::string file = workFolder_ + (n == 0 ? Format("%s_限售股申报表_%s.xlsx", name, sdyf)
-                                                           : Format("%s_限售股申报表_%s_%d.xlsx", name, sdyf, n));
+            const std::string file = workFolder_ + (n == 0 ? Format("%s_限售股申报表_%s.xlsx", namePart, sdyf)
+                                                           : Format("%s_限售股申报表_%s_%d.xlsx", namePart, sdyf, n));
             fs::copy_file(templateFile, file, fs::copy_options::overwrite_existing);
             ComPtr<IExcelSheet> sheet;
             auto cells = openSheet(excel.get(), file, kHallSheet, sheet);
@@ -340,7 +343,7 @@ private:
             excel->Close();
             files.push_back(file);
         }
-        const std::string package = workFolder_ + Format("%s_限售股申报表_%s.zip", name, sdyf);
+        const std::string package = workFolder_ + Format("%s_限售股申报表_%s.zip", namePart, sdyf);
         std::string list;
         for (const auto& f : files) list += f + "\r\n";
         auto funcs = GetGlobalBaseFuncs();

@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "kernel/bo/declare/confirmations.h"
 #include "kernel/getters.h"
+#include "kernel/rendezvous.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/datetime.h"
@@ -26,59 +28,26 @@
 namespace qwt::viewfw {
 
 TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
-    TDateTime time = now();
-    if (manager && record && record->GetSBLX() == 1) {
-        ComPtr<IQWT_DeclareInfo> normal;
-        manager->GetNormalDeclareByAmend(record, normal);
-        if (normal) time = normal->GetSBSJ();
-    }
-    return time;
+    return DeclareConfirmationTime(manager, record);
 }
 
 void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
     if (!list || !manager || !record) return;
     auto ui = GetUIService();
-    auto tell = [&ui](IErrorInfo* error) {
-        std::string message;
-        if (error) error->GetErrorMsg(message);
-        if (ui) ui->ShowInfo(message, 0);
-    };
-    std::string month;
-    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
+    DeclareConfirmationQuery query;
+    query.manager = manager;
+    query.record = record;
+    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(query.sdyf);
     ComPtr<IProgressView> progress;
     if (ui) ui->GetProgressView(progress);
-    ComPtr<IStringList> ids;
-    if (manager->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-        ComPtr<IErrorInfo> error;
-        manager->GetErrorInfo(error);
-        tell(error.get());
-        return;
-    }
-    if (!ids || ids->GetCount() == 0) return;
-    std::string idText;
-    for (int i = 0; i < ids->GetCount(); ++i) {
-        std::string id;
-        ids->GetString(i, id);
-        idText += (i ? "," : "") + id;
-    }
-    auto notices = GetNoticeManager();
-    if (!notices) return;
-    std::string recordMonth;
-    record->GetSDYF(recordMonth);
-    if (notices->QueryPendingConfirmations(recordMonth, idText, progress.get(), InvitationTimeOf(manager, record),
-                                           list) != 0) {
-        ComPtr<IErrorInfo> error;
-        notices->GetErrorInfo(error);
-        tell(error.get());
-        return;
-    }
-    for (int i = list->GetCount() - 1; i >= 0; --i) {
-        ComPtr<IBusinessObject> entry;
-        list->GetItem(i, entry);
-        std::string state;
-        if (entry) entry->GetPropValueByName("QRZT", state);
-        if (state == "3") list->Delete(i);
-    }
+    query.progress = progress.get();
+    ComPtr<INoticeManager> notices = GetNoticeManager();
+    query.centre = notices.get();
+    ComPtr<IErrorInfo> error = CreateErrorInfo();
+    if (LoadDeclareConfirmations(query, list, error.get()) == 0) return;
+    std::string message;
+    error->GetErrorMsg(message);
+    if (ui) ui->ShowInfo(message, 0);
 }
 
 namespace {

@@ -35,9 +35,9 @@ ComPtr<INoticeManager> GetNoticeManager();
 TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
 // Fills list with the month's payees still to confirm an invitation: the payees of the global
 // income month from the declaration manager, asked of the message centre for the record's month
-// at InvitationTimeOf; those who agreed ("QRZT" 3) are left out. A failure of the manager or the
-// centre is shown (its message) and leaves the list as it got. The caller decides first whether
-// the agent and the record need the question at all.
+// at InvitationTimeOf; those who agreed ("QRZT" 3) are left out (the kernel's
+// LoadDeclareConfirmations). A failure of the manager or the centre is shown (its message) and
+// leaves the list empty. The caller decides first whether the agent needs the question at all.
 void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
 
 // The check lines of a list of payees still to confirm: the heading with their count, then one
