@@ -68,11 +68,6 @@ struct InitStopped {};
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// A manager's error, or the reason given when it holds none: a refused command always says why.
-void ShowRefusal(IErrorInfo* info, const char* fallback) {
-    if (!MessageOf(info).empty()) ShowErrorInfo(info);
-    else Info(fallback);
-}
 
 void ShowErrorText(const std::string& message) {
     auto info = CreateErrorInfo();
@@ -660,7 +655,8 @@ void Tfrm_FLSDSent::btnDeleteClick() {
         const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
                          dvd::StartsWith(state, "申报成功") && paid != 1 && paid != 4 && paid != 5;
         if (!can) {
-            dvd::ShowRefusal(dvd::ErrorOf(declare.get()).get(), "当前申报状态不能作废申报。");
+            // The state refuses it: said as it is (the manager's error would be an older one's).
+            dvd::Info("当前申报状态不能作废申报。");
             return;
         }
         if (!dvd::Ask("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。")) return;
@@ -687,7 +683,7 @@ void Tfrm_FLSDSent::btnUpdateClick() {
         const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
                          dvd::StartsWith(dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText), "申报成功");
         if (!can) {
-            dvd::ShowRefusal(dvd::ErrorOf(declare.get()).get(), "当前申报状态不能更正申报。");
+            dvd::Info("当前申报状态不能更正申报。");
             return;
         }
         if (declare->StartAmend(record.get(), dvd::Progress().get()) != 0) {
@@ -712,7 +708,7 @@ void Tfrm_FLSDSent::btnCancelClick() {
         const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
                          record->GetSBBZ() == 1 && record->GetSBLX() == 1;
         if (!can) {
-            dvd::ShowRefusal(dvd::ErrorOf(declare.get()).get(), "当前申报状态不能撤销更正。");
+            dvd::Info("当前申报状态不能撤销更正。");
             return;
         }
         if (declare->RevokeAmend(record.get(), dvd::Progress().get()) != 0) {

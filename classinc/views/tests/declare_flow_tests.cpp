@@ -126,6 +126,16 @@ TEST_F(ClassincDeclareTest, AnAmendmentIsStartedAndRevoked) {
     EXPECT_TRUE(Said("撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？"));
     EXPECT_TRUE(sent->lblSbzt->text().startsWith(QStringLiteral("申报成功"))) << sent->lblSbzt->text().toStdString();
     EXPECT_FALSE(sent->btnCancel->isVisible());
+
+    // While the payment is under way the return cannot be invalidated: told why, nothing asked or sent.
+    ComPtr<IQWT_DeclareInfo> record;
+    GetFLSDDeclareManager()->GetDeclareInfo(record);
+    ASSERT_TRUE(record);
+    record->SetKKFKBZ(5);
+    ui().clear();
+    sent->btnDeleteClick();
+    EXPECT_EQ(ui().messages(), std::vector<std::string>{"当前申报状态不能作废申报。"});
+    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
 }
 
 TEST_F(ClassincDeclareTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndeclared) {
