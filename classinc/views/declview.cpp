@@ -583,7 +583,12 @@ void Tfrm_FLSDSent::btnSentClick() {
         }
         auto record = Record();
         if (declare->Declare(record.get(), progress.get()) != 0) {
-            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
+            // A send whose answer was lost stays locked for the feedback: the state line and the
+            // commands show it before the reason is told.
+            ComPtr<IErrorInfo> reason = CreateErrorInfo();
+            if (reason) reason->Assign(dvd::ErrorOf(declare.get()).get());
+            RefreshDeclareState();
+            ShowErrorInfo(reason ? reason.get() : dvd::ErrorOf(declare.get()).get());
             return;
         }
         RefreshDeclareState();

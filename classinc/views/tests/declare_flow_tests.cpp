@@ -149,6 +149,7 @@ TEST_F(ClassincDeclareTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndecl
     }, 5000)) << sent->LogText() << " / " << testing::PrintToString(ui().messages());
     EXPECT_FALSE(sent->lblSbzt->text().startsWith(QStringLiteral("申报成功")));
     EXPECT_FALSE(GetFLSDDeclareManager()->IsDeclared());
+    EXPECT_TRUE(sent->btnSent->isVisible()) << "a refused return may be sent again";
 }
 
 TEST_F(ClassincDeclareTest, AnEmptyMonthIsRefusedByTheChecks) {
