@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +36,13 @@ constexpr TColor kHallFrame = 0x8E8E8E;
 const char* const kWithholdingName = "扣缴单位版";
 const char* const kHallName = "办税大厅版";
 
-QImage art(const char* name) { return QImage(QStringLiteral(":/launcher/%1.png").arg(QLatin1String(name))); }
+// Read as PNG and nothing else: left to guess, the reader loads every image-format plug-in of
+// the system before it takes its own PNG reader, which delayed this first window.
+QImage art(const char* name) {
+    QImageReader reader(QStringLiteral(":/launcher/%1.png").arg(QLatin1String(name)), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 QString colorCss(TColor c) { return kit::ToQColor(c).name(); }
 

@@ -5,6 +5,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/declareinfo.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
@@ -56,6 +57,33 @@ QColor GetDefaultTextColor(const std::string&) { return QColor(51, 51, 51); }
 std::string FormatMoney(Currency value) { return FormatCurrency("#,##0.00", value); }
 
 void ShowErrorInfo(IErrorInfo* info) { ShowResultMessage("提示信息", info, "关闭"); }
+
+void Info(const std::string& message) {
+    if (auto ui = GetUIService()) ui->ShowInfo(message, 0);
+}
+
+bool Ask(const std::string& question) {
+    auto ui = GetUIService();
+    return ui && ui->AskYesNo(question) == 1;
+}
+
+ComPtr<IProgressView> Progress() {
+    ComPtr<IProgressView> progress;
+    if (auto ui = GetUIService()) ui->GetProgressView(progress);
+    return progress;
+}
+
+std::string MessageOf(IErrorInfo* info) {
+    std::string msg;
+    if (info) info->GetErrorMsg(msg);
+    return msg;
+}
+
+std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&)) {
+    std::string out;
+    if (record) (record->*getter)(out);
+    return out;
+}
 
 void TellMissingService(const std::string& action, const GuardedServiceText& text) {
     ReportActionFailure(action, text.tag, text.failure);

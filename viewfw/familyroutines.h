@@ -6,6 +6,7 @@
 #include <QColor>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/com/com.h"
 #include "kernel/rtl/currency.h"
@@ -13,6 +14,8 @@
 
 namespace qwt {
 struct IErrorInfo;
+struct IProgressView;
+struct IQWT_DeclareInfo;
 }
 
 namespace qwt::viewfw::family {
@@ -34,6 +37,36 @@ std::string FormatMoney(Currency value);
 // A manager's error information as ShowResultMessage (viewfw/viewroutines.h) shows it, under the
 // title "提示信息" with the button "关闭".
 void ShowErrorInfo(IErrorInfo* info);
+
+// The enabled entries of a family's category or report list, in order (Item is the family's
+// category or report interface; the list answers GetCount and GetItem(index, ComPtr<Item>&)).
+template <class Item, class List>
+std::vector<ComPtr<Item>> EnabledEntries(List* list) {
+    std::vector<ComPtr<Item>> out;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        ComPtr<Item> entry;
+        list->GetItem(i, entry);
+        if (entry && entry->GetEnable()) out.push_back(entry);
+    }
+    return out;
+}
+
+// The host's boxes and progress view, and the texts of managers' error information.
+void Info(const std::string& message);      // an information box
+bool Ask(const std::string& question);      // yes or no; true for yes
+ComPtr<IProgressView> Progress();           // the "Default" UI service's, none without it
+std::string MessageOf(IErrorInfo* info);    // empty for none
+std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&));
+template <class M>
+ComPtr<IErrorInfo> ErrorOf(M* manager) {
+    ComPtr<IErrorInfo> error;
+    if (manager) manager->GetErrorInfo(error);
+    return error;
+}
+template <class M>
+std::string ErrorText(M* manager) {
+    return MessageOf(ErrorOf(manager).get());
+}
 
 // A guarded service a user's action needs: the service, or none after "<action>失败：<failure
 // text>" was told through the UI service (the getter already logged the reason).

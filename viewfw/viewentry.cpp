@@ -47,6 +47,12 @@ std::intptr_t CallerHandleOf(const std::string& params) {
     return static_cast<std::intptr_t>(handle);
 }
 
+bool TableHasCode(std::span<const ViewRow> table, std::string_view code) {
+    for (const auto& row : table)
+        if (row.code == code) return true;
+    return false;
+}
+
 std::intptr_t OpenViewByCode(std::span<const ViewRow> table, const char* funcCode, const char* params) {
     if (!funcCode) return -1;
     const std::string_view code(funcCode);

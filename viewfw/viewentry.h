@@ -38,6 +38,9 @@ struct ViewRow {
 // The first row of the table whose code is funcCode opens its view; -1 when none is.
 std::intptr_t OpenViewByCode(std::span<const ViewRow> table, const char* funcCode, const char* params);
 
+// Whether the table holds a row of the code (compared as OpenViewByCode compares).
+bool TableHasCode(std::span<const ViewRow> table, std::string_view code);
+
 // The caller's window handle the parameter text names by "Handle"; 0 when missing, not a number,
 // or when the key-value service is missing (told).
 std::intptr_t CallerHandleOf(const std::string& params);

@@ -30,6 +30,8 @@ const std::array<ViewRow, 9> kViewTable{{
 
 }  // namespace entry_detail
 
+bool ServesCode(const std::string& funcCode) { return viewfw::TableHasCode(entry_detail::kViewTable, funcCode); }
+
 std::intptr_t ViewCenter(std::intptr_t, const char* funcCode, const char* params) {
     return viewfw::OpenViewByCode(entry_detail::kViewTable, funcCode, params);
 }

@@ -17,6 +17,8 @@ namespace qwt::classinc::views {
 using viewfw::CallerHandleOf;
 
 std::intptr_t ViewCenter(std::intptr_t hostApp, const char* funcCode, const char* params);
+// Whether a function code ("05-...") names a view of this library.
+bool ServesCode(const std::string& funcCode);
 
 // The makers of the table: a view owned by nobody and not shown, told of its caller's window where
 // the table hands one over; none when it could not be made (logged by the maker).

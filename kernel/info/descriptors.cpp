@@ -42,8 +42,10 @@ std::int32_t TPageInfo::sourceCount() { return source_ ? source_->GetCount() : 0
 std::int32_t TPageInfo::GetTotalCount() { return totalCount_ >= 0 ? totalCount_ : sourceCount(); }
 
 std::int32_t TPageInfo::GetPageCount() {
-    if (!source_) return 0;
-    std::int64_t count = sourceCount();
+    // Pages count Source; without one, a loader that cut its page itself has set the total of
+    // every page, and the pages follow from that.
+    if (!source_ && totalCount_ < 0) return 0;
+    std::int64_t count = source_ ? sourceCount() : totalCount_;
     return static_cast<std::int32_t>((count + pageSize_ - 1) / pageSize_);
 }
 

@@ -9,6 +9,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/declareinfo.h"
+#include "kernel/intf/notice.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/rtl/currency.h"
@@ -102,34 +103,47 @@ protected:
     ~IQWT_XSGZR_DeclareManager() = default;
 };
 
+// The row errors of an import: error informations in row order.
+struct IErrorList : virtual IItems {
+    static constexpr Guid IID = Guid::parse("{B26F807B-E589-4D67-AF67-867C564C11EB}");
+    using IItems::GetItem;
+    virtual void GetError(int index, ComPtr<IErrorInfo>& out) = 0;  // none out of range
+    virtual void SetError(int index, IErrorInfo* error) = 0;
+
+protected:
+    ~IErrorList() = default;
+};
+
 // The item manager of the month's transfer records.
 struct IQWT_FLSD_XSGMgr : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{62BD2C8F-565D-4FBC-9F02-334B44E8A0BC}");
     virtual void GetLastError(ComPtr<IErrorInfo>& out) = 0;
+    // The page of the last load: its total (the accepted records of every page), current page and
+    // page size (the row limit).
+    virtual void GetPageInfo(ComPtr<IPageInfo>& out) = 0;
+    virtual void SetSBZRS(std::int32_t value) = 0;
+    virtual void SetSRZEHZ(Currency value) = 0;
+    virtual void SetYKJSEHZ(Currency value) = 0;
+    virtual void SetYNSEHZ(Currency value) = 0;
     virtual std::int32_t GetSBZRS() = 0;  // distinct payees counted with the totals
     virtual Currency GetSRZEHZ() = 0;     // total income
     virtual Currency GetYKJSEHZ() = 0;    // total tax to withhold
     virtual Currency GetYNSEHZ() = 0;     // total tax payable
     virtual void Getsdyf(std::string& out) = 0;
-    virtual void Getkjyf(std::string& out) = 0;
     virtual void GetTempletMC(std::string& out) = 0;
+    virtual void Getkjyf(std::string& out) = 0;
     virtual void GetSDXM(std::string& out) = 0;
-    virtual void GetDBTable(std::string& out) = 0;
-    // The page the next load cuts (from 1) and its row limit.
-    virtual void SetQueryPage(std::int32_t page, std::int32_t limit) = 0;
-    // The accepted records of the last load (all pages).
-    virtual std::int32_t GetRecordCount() = 0;
     virtual std::int32_t LoadObjects(IQWT_FLSD_XSGZRQueryCondition* condition, ComPtr<IQWT_FLSD_XSGItems>& items,
                                      IQWT_FLSD_XSGItems* refused, IProgressView* progress,
                                      const std::string& options, bool checkNsr, bool clear) = 0;
     virtual std::int32_t QueryObjects(IQWT_FLSD_XSGZRQueryCondition* condition, ComPtr<IQWT_FLSD_XSGItems>& items,
                                       IProgressView* progress, IQWT_FLSD_XSGItems* refused) = 0;
-    virtual std::int32_t QueryTotalInfo() = 0;
     virtual std::int32_t VerifyObject(IQWT_FLSD_XSGItem* record, std::string& fieldCaption) = 0;
     // params: "SAVETYPE=INSERT;" or "UPDATE" (required); "SAVEBG=1;" writes the backup table.
     virtual std::int32_t SaveObjects(IQWT_FLSD_XSGItems* items, const std::string& params,
                                      IProgressView* progress) = 0;
     virtual std::int32_t DeleteObjects(const std::vector<std::string>& wyids, IProgressView* progress) = 0;
+    // errors: the refused rows, each an IErrorInfo (code: the sheet row from 0, text: the entry).
     virtual std::int32_t ImportObjects(const std::string& fileName, std::int32_t& validCount,
                                        IProgressView* progress, const std::string& params, ComPtr<IItems>& errors,
                                        std::int32_t& errorCount) = 0;
@@ -139,10 +153,23 @@ struct IQWT_FLSD_XSGMgr : virtual IInterface {
     virtual void NewTaxItems(ComPtr<IQWT_FLSD_XSGItems>& out) = 0;
     virtual std::int32_t NewTaxItem(ComPtr<IQWT_FLSD_XSGItem>& out) = 0;
     virtual void NewQueryCondition(ComPtr<IQWT_FLSD_XSGZRQueryCondition>& out) = 0;
+    // A new, empty list of row errors (an IErrorList).
+    virtual void NewErrorList(ComPtr<IItems>& out) = 0;
     virtual void GetExportMgr(ComPtr<IQWT_ExportMgr>& out) = 0;
     // Option 5: the month's payees (sdyf, empty for the current month) that are not in normal state.
     virtual std::int32_t LoadNsrByOption(ComPtr<INsrItems>& payees, bool clear, IProgressView* progress,
                                          std::int32_t option, const std::string& sdyf) = 0;
+    virtual void GetDBTable(std::string& out) = 0;
+    // Refreshes the month's payees still to confirm an invitation before the month is declared;
+    // a failure leaves its reason in the last error.
+    virtual void LoadDeclareConfirmationItems(const std::string& sdyf, IProgressView* progress) = 0;
+    virtual void GetDeclareConfirmationItems(ComPtr<INoticeInfos>& out) = 0;
+    // The page the next load cuts (from 1) and its row limit (0: the page size).
+    virtual void SetQueryPage(std::int32_t page, std::int32_t limit) = 0;
+    // The accepted records of the last load (all pages).
+    virtual std::int32_t GetRecordCount() = 0;
+    // The month's totals over all its pages (payees whose register entry refuses them left out).
+    virtual std::int32_t QueryTotalInfo() = 0;
 
 protected:
     ~IQWT_FLSD_XSGMgr() = default;

@@ -192,6 +192,19 @@ TEST(PageInfo, InitResetsTheErrorAndTakesAtLeastOneItemPerPage) {
     EXPECT_EQ(pageOf(pager.get())->GetCount(), 0);
 }
 
+TEST(PageInfo, WithoutASourceTheTotalCountGivesThePages) {
+    // A loader that keeps only the page it cut tells the pager the total of every page.
+    auto pager = makeCom<TPageInfo>();
+    pager->Init(nullptr, nullptr, 1000);
+    pager->SetTotalCount(1500);
+    pager->SetCurrentPage(2);
+    EXPECT_EQ(pager->GetPageCount(), 2);
+    EXPECT_EQ(pager->GetCurrentPage(), 2);
+    EXPECT_TRUE(pager->IsLastPage());
+    pager->SetCurrentPage(7);
+    EXPECT_EQ(pager->GetCurrentPage(), 2);
+}
+
 TEST(ImportInfo, ResetEmptiesEveryField) {
     auto info = makeCom<TImportInfo>();
     info->SetImportText1("a");

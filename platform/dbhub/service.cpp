@@ -561,8 +561,9 @@ bool DBCommand::run() {
         }
         return runScript();
     }
+    // Every slot is bound, the unset ones NULL: the bindings of the last run need no clearing.
     std::string error;
-    bool ok = params_.bind(lease_.stmt, error);
+    bool ok = params_.bind(lease_.stmt, error, true);
     if (ok) {
         int rc;
         while ((rc = sqlite3_step(lease_.stmt)) == SQLITE_ROW) {
@@ -574,8 +575,9 @@ bool DBCommand::run() {
             error = conn_.engineError();
     }
     sqlite3_reset(lease_.stmt);
-    // The texts were bound without a copy; the statement lets go of them before they go.
-    sqlite3_clear_bindings(lease_.stmt);
+    // The texts stay bound without a copy until the next run binds every slot again: the slots
+    // keep their buffers, and nothing reads a binding before a step. The statement lets go of
+    // them when it goes back to the connection (release clears the bindings) or is finalized.
     params_.clear();
     return ok || fail(error);
 }

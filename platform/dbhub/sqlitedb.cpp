@@ -99,17 +99,26 @@ void Params::setFloat(int index, double v) {
 }
 void Params::setNull(int index) { slot(index).kind = Param::Null; }
 
-bool Params::bind(sqlite3_stmt* stmt, std::string& error) const {
+bool Params::bind(sqlite3_stmt* stmt, std::string& error, bool nullUnset) const {
     if (badIndex_) {
         error = "参数序号必须从1开始";
         return false;
     }
-    if (set_ == 0) return true;
+    if (set_ == 0 && !nullUnset) return true;
     const int count = sqlite3_bind_parameter_count(stmt);
     for (std::size_t k = 0; k < items_.size(); ++k) {
         const Param& p = items_[k];
         const int index = static_cast<int>(k) + 1;
-        if (p.kind == Param::Unset) continue;
+        if (p.kind == Param::Unset) {
+            if (nullUnset && index <= count) {
+                const int rc = sqlite3_bind_null(stmt, index);
+                if (rc != SQLITE_OK) {
+                    error = "参数[" + intToStr(index) + "]绑定失败：" + sqlite3_errstr(rc);
+                    return false;
+                }
+            }
+            continue;
+        }
         if (index > count) {
             error = "参数序号[" + intToStr(index) + "]超出语句的参数个数[" + intToStr(count) + "]";
             return false;

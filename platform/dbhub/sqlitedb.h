@@ -40,8 +40,10 @@ public:
     }
     bool empty() const { return set_ == 0 && !badIndex_; }
     // Binds every set slot; texts are bound without a copy, so the Params must outlive the run.
-    // False with the reason when a slot does not exist in the statement.
-    bool bind(sqlite3_stmt* stmt, std::string& error) const;
+    // False with the reason when a slot does not exist in the statement. With `nullUnset` the
+    // unset slots are bound NULL too, so that a statement whose bindings were not cleared since
+    // its last run (with these Params) binds no stale value.
+    bool bind(sqlite3_stmt* stmt, std::string& error, bool nullUnset = false) const;
 
 private:
     Param& slot(int index);

@@ -7,9 +7,6 @@
 #include <utility>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QFontDatabase>
-#include <QPainter>
 #include <QSettings>
 #include <QSplashScreen>
 
@@ -75,56 +72,17 @@ using SwitchLoginMethodFn = void (*)(std::intptr_t, std::intptr_t, std::intptr_t
 std::unique_ptr<win::NamedEvent> g_startEvent;
 }  // namespace
 
-std::string ProgramFolder() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0) return "./";
-    std::string p(buf, static_cast<std::size_t>(n));
-    return p.substr(0, p.rfind('/') + 1);
-}
-
-void ApplyChineseFont() {
-    const QStringList families = QFontDatabase::families();
-    QString chosen;
-    for (const auto& f : families)
-        if (f.contains(QStringLiteral("WenQuanYi Micro Hei"), Qt::CaseInsensitive)) chosen = f;
-    if (chosen.isEmpty()) {
-        for (const auto& f : families) {
-            if (QFontDatabase::writingSystems(f).contains(QFontDatabase::SimplifiedChinese)) {
-                chosen = f;
-                break;
-            }
-        }
-    }
-    if (chosen.isEmpty()) return;
-    QFont font(chosen);
-    font.setPointSize(10);
-    QApplication::setFont(font);
-}
-
 HostApp::HostApp(std::string programFolder) : folder_(std::move(programFolder)) {
     if (folder_.empty() || folder_.back() != '/') folder_ += '/';
 }
 
 HostApp::~HostApp() { shutdown(); }
 
-void HostApp::createFrame() {
-    QPixmap pix(480, 270);
-    pix.fill(QColor(0x2B, 0x7B, 0xD6));
-    {
-        QPainter p(&pix);
-        p.setPen(Qt::white);
-        QFont f = QApplication::font();
-        f.setPointSize(20);
-        p.setFont(f);
-        p.drawText(pix.rect(), Qt::AlignCenter, QStringLiteral("扣缴客户端"));
-    }
+void HostApp::createFrame(std::unique_ptr<QSplashScreen> splash) {
     // The splash is what the user sees while the frame, the services, the database and the
     // login are set up; the main view library closes it before its first dialog, showFrame() at
-    // the latest. Shown first, so that the start is seen at once.
-    splash_ = std::make_unique<QSplashScreen>(pix);
-    splash_->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // the latest. The program shows it before it loads this module; made here when not given.
+    splash_ = splash ? std::move(splash) : ShowStartSplash();
     frame_ = std::make_unique<MainFrame>();
     frame_->setAppPath(folder_);
     frame_->setSplash(splash_.get());

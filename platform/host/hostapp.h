@@ -10,6 +10,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/servicefactory.h"
 #include "platform/host/anchorage.h"
+#include "platform/host/splash.h"
 
 class QSplashScreen;
 
@@ -30,8 +31,9 @@ public:
     HostApp(const HostApp&) = delete;
     HostApp& operator=(const HostApp&) = delete;
 
-    // Frame (hidden) and splash (shown); the module library now answers from this host.
-    void createFrame();
+    // Frame (hidden) and splash (shown: the one given, else a new one); the module library now
+    // answers from this host.
+    void createFrame(std::unique_ptr<QSplashScreen> splash = nullptr);
     // Loads Common/tollhouse.so, starts the factory with "RAZERO" and registers the host services.
     bool startServices(std::string& error);
     // Loads "ServiceConfig.app" into the factory; false with the factory's reason.
@@ -80,10 +82,5 @@ private:
     bool mainViewStarted_ = false;  // InitSubApp of the main view library ran
     int exitCode_ = 0;
 };
-
-// The program folder of the running executable, ending with "/".
-std::string ProgramFolder();
-// Sets a CJK font for the application: "WenQuanYi Micro Hei", else any font with Chinese.
-void ApplyChineseFont();
 
 }  // namespace qwt::host

@@ -1,63 +1,42 @@
 // The portal host program. QWT_SCREENSHOT=<file.png> saves a picture of the main frame once it
 // shows and quits (for checks without a display). "--no-main-view" starts the frame without the
 // main view library of Common/Host.ini (no login; the frame shows empty).
+//
+// The program holds Qt and the splash only: the splash shows first, then the host module
+// hostmain.so (the services, the frame, the database, the login) is loaded and runs the rest.
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
+#include <QSplashScreen>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "kernel/log.h"
 #include "platform/host/displaycheck.h"
-#include "platform/host/hostapp.h"
-#include "platform/host/mainframe.h"
-#include "platform/qtl10n/qtl10n.h"
-#include "platform/uiprobe/uiprobe.h"
+#include "platform/host/splash.h"
 
 int main(int argc, char** argv) {
     // Before QApplication: without a display Qt aborts with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
-    qwt::uiprobe::installUiProbe();
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();
-    if (!qwt::installChineseQtTexts(app)) qwt::LogError("[TessaryQWT]未找到Qt的中文翻译，按钮文字已设为中文");
+    std::unique_ptr<QSplashScreen> splash = qwt::host::ShowStartSplash();
 
-    qwt::host::HostApp host(qwt::host::ProgramFolder());
-    host.createFrame();
-    host.frame().splashStatus("正在启动...");
-
-    std::string error;
-    if (!host.startServices(error)) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QString::fromStdString(error));
+    const std::string module = qwt::host::ProgramFolder() + qwt::host::kHostModule;
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto run = handle ? reinterpret_cast<qwt::host::HostRunProc>(dlsym(handle, qwt::host::kHostModuleEntry)) : nullptr;
+    if (!run) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "cannot load %s: %s\n", module.c_str(), why ? why : "no entry");
+        splash->close();
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
+                        QStringLiteral("加载主程序组件[%1]失败，请重新安装客户端。").arg(QString::fromStdString(module)));
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.exec();
         return 1;
     }
-    if (!host.loadServiceConfig(error)) {
-        // The plug-ins that did load keep working; the reason goes to the user and the log.
-        qwt::LogError("[TessaryQWT]加载服务配置失败", error);
-        host.frame().infoMsgBox(error.empty() ? "加载服务配置失败" : error);
-    }
-    host.loadHostConfig();
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--no-main-view") host.setMainViewEnabled(false);
-    if (host.runMainView() == qwt::host::HostApp::MainView::Refused) {
-        // The login failed or was cancelled: the library is told to close, the host ends.
-        host.shutdown();
-        return host.exitCode();
-    }
-    host.showFrame();
-
-    if (const char* shot = std::getenv("QWT_SCREENSHOT"); shot && *shot) {
-        const QString file = QString::fromLocal8Bit(shot);
-        QTimer::singleShot(0, &app, [&host, file] {
-            host.frame().grab().save(file);
-            QApplication::quit();
-        });
-    }
-    int rc = app.exec();
-    host.shutdown();
-    return rc;
+    // The module is kept loaded to the end: its objects live until the process ends.
+    return run(argc, argv, splash.release());
 }

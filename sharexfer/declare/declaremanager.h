@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/declare/steps.h"
 #include "kernel/intf/sharexfer.h"
 
 namespace qwt::sharexfer {
@@ -55,23 +56,18 @@ public:
 
     // ---- the workflow (workflow.cpp) ----
     bool DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
-    bool LockSBB(IQWT_DeclareInfo* info);
-    bool UnLockSBB(IQWT_DeclareInfo* info);
     bool DOcheckNSRDjxh(std::string& text);
     bool CheckSBData();
-    bool DoSendRequestJSon(const std::string& code, bool& businessError, std::string& response,
-                           const std::string& request);
     bool DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progress);
-    bool ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response, std::string& result, bool queryMode);
     std::int32_t DoGetTaxPaymentResult(IQWT_DeclareInfo* info, int mode, IProgressView* progress);
-    std::int32_t UpdateJKZB(IQWT_DeclareInfo* info);
     std::int32_t DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* stored, IProgressView* progress);
-    bool ParseInvalidData(IQWT_DeclareInfo* info, const std::string& response);
     std::int32_t DoStartAmendDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
     std::int32_t DoRevokeAmend(IQWT_DeclareInfo* info, IProgressView* progress);
     void LogRefusedAction(IQWT_DeclareInfo* info, TDeclareAction action);
 
 private:
+    // The shared workflow steps over this family's save and record copy.
+    DeclareSteps steps();
     // A copy of the record as a record of this family (all published fields).
     ComPtr<IQWT_DeclareInfo> copyOf(IQWT_DeclareInfo* info);
     // The family's record, or none with code 1 "参数异常。".

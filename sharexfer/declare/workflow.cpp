@@ -1,16 +1,11 @@
 // The restricted-share declaration workflow with the tax servers (cloud channel): declare (ND002),
 // feedback (ND003 / ND004), payment result (NM002), invalidation (ND005), and the amendment start
 // and revocation with the backup of the month's transfer records.
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <random>
-
-#include <nlohmann/json.hpp>
 
 #include "kernel/bo/declare/answers.h"
+#include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/workflow.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/bo/itemmgr/support.h"
@@ -23,16 +18,15 @@
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/globalvars.h"
-#include "kernel/intf/net.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
-#include "kernel/rtl/base64.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "sharexfer/access.h"
 #include "sharexfer/declare/amend.h"
+#include "sharexfer/declare/declareinfo.h"
 #include "sharexfer/declare/declaremanager.h"
 #include "sharexfer/declare/reportgen.h"
 #include "sharexfer/records/xsgitem.h"
@@ -44,8 +38,6 @@ namespace {
 
 constexpr const char* kFlowTag = "TQWT_XSGZR_DeclareManager.";
 constexpr const char* k2019 = "系统当前不支持2019年8月及之前属期的申报表操作。";
-using json = nlohmann::json;
-using ojson = nlohmann::ordered_json;
 
 ComPtr<IKjywrInfo> requiredAgent() {
     auto agent = GetGlobalKjywrInfo();
@@ -63,13 +55,6 @@ std::string infoText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(st
     std::string v;
     (info->*getter)(v);
     return v;
-}
-
-void monthBounds(const std::string& sdyf, std::string& first, std::string& last) {
-    TDateTime a, b;
-    MonthPeriod(sdyf, a, b);
-    first = dateToStr(a);
-    last = dateToStr(b);
 }
 
 }  // namespace
@@ -220,43 +205,18 @@ std::int32_t TQWT_XSGZR_DeclareManager::Declare(IQWT_DeclareInfo* info, IProgres
     }
 }
 
-bool TQWT_XSGZR_DeclareManager::LockSBB(IQWT_DeclareInfo* info) {
-    TraceScope trace(std::string(kFlowTag) + "LockSBB");
-    if (info->GetSBLX() == 0) {
-        auto periods = GetGlobalSystemBusinessInfo();
-        if (!periods) throw ServiceError("创建全局访问接口失败！");
-        const std::int32_t flag = periods->GetServerCloudFlag();
-        if (flag == -1) {
-            error_->SetError(1, "获取服务器标志失败。");
-            return false;
-        }
-        info->SetSYBZ(flag);
-        info->SetQDSY(1);
-    }
-    info->SetSBBZ(2);
-    info->SetSBSJ(now());
-    info->SetSBFKBZ(5);
-    std::string id;
-    RequireBaseFuncs()->NewUniqueName(id);
-    info->SetYBLSH(id);
-    return SaveDeclareInfo(info) == 0;
-}
-
-bool TQWT_XSGZR_DeclareManager::UnLockSBB(IQWT_DeclareInfo* info) {
-    TraceScope trace(std::string(kFlowTag) + "UnLockSBB");
-    info->SetSBFKBZ(0);
-    info->SetSBBZ(1);
-    info->SetSBSJ(MinDateTime);
-    return SaveDeclareInfo(info) == 0;
+DeclareSteps TQWT_XSGZR_DeclareManager::steps() {
+    return DeclareSteps(XSGDeclareFamily(), error_.get(), [this](IQWT_DeclareInfo* r) { return SaveDeclareInfo(r) == 0; },
+                        [this](IQWT_DeclareInfo* r) { return copyOf(r); });
 }
 
 bool TQWT_XSGZR_DeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "DoDeclare");
     bool result = false;
     bool unlock = true;  // a refusal or a failure before the request left takes the lock back
-    progress->Start("正在生成申报信息，请稍候...", 100, "进度");
+    progress->Start("正在生成申报信息，请稍候...", 100, kDeclareFlowCaption);
     try {
-        if (LockSBB(info)) {
+        if (steps().Lock(info)) {
             progress->SetPosition(DeclareRandomStep());
             progress->BeginPhase(progress->GetPosition(), 70);
             std::vector<std::string> files;
@@ -270,29 +230,14 @@ bool TQWT_XSGZR_DeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView*
             if (generated && !files.empty()) {
                 progress->SetText("正在发送申报信息，请稍候...");
                 progress->BeginPhase(70, 100);
-                std::string first, last;
-                monthBounds(infoText(info, &IQWT_DeclareInfo::GetSDYF), first, last);
-                ojson request = ojson::object();
-                request["yblsh"] = infoText(info, &IQWT_DeclareInfo::GetYBLSH);
-                request["djxh"] = agentText(&IKjywrInfo::GetDJXH);
-                request["nsrsbh"] = agentText(&IKjywrInfo::GetKJYWRBM);
-                request["sblx"] = std::to_string(info->GetSBLX());
-                request["ysblsh"] = infoText(info, &IQWT_DeclareInfo::GetYSBLSH);
-                request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
-                request["ywbw"] = Base64EncodeStr(LoadFileToString(files.front()));
-                request["skssqq"] = first;
-                request["skssqz"] = last;
-                request["swjgDm"] = agentText(&IKjywrInfo::GetZGSWJG);
-                request["ywlxDm"] = kXSGBusinessType;
-                bool businessError = false;
+                std::string text = DeclareSendRequest(XSGDeclareFamily(), info, LoadFileToString(files.front()));
                 std::string response;
-                const bool sent = DoSendRequestJSon("ND002", businessError, response, request.dump());
+                // A network failure keeps the lock (unlock false): the feedback is asked instead.
+                const bool sent = SendDeclareRequest("ND002", unlock, response, text, error_.get());
                 progress->EndPhase();
                 if (sent) {
                     result = true;
                     writeActionLog(info, "发送申报");
-                } else {
-                    unlock = businessError;  // a network failure keeps the lock: ask for the feedback
                 }
             }
         }
@@ -301,28 +246,14 @@ bool TQWT_XSGZR_DeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView*
         result = false;
     }
     try {
-        std::string temp;
-        if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(temp);
-        if (!temp.empty() && std::filesystem::is_directory(temp)) ClearFolder(temp);
-        if (!result && unlock) {
-            ComPtr<IErrorInfo> reason = CreateErrorInfo();
-            reason->Assign(error_.get());
-            UnLockSBB(info);
-            error_->Assign(reason.get());
-        }
+        DeclareSteps::ClearSendingFiles("TQWT_XSGZR_DeclareManager.DoDeclare");
+        if (!result && unlock) steps().Unlock(info);
     } catch (const std::exception& e) {
         caught("DoDeclare", e);
         result = false;
     }
     progress->Finish();
     return result;
-}
-
-bool TQWT_XSGZR_DeclareManager::DoSendRequestJSon(const std::string& code, bool& businessError, std::string& response,
-                                                  const std::string& requestText) {
-    TraceScope trace(std::string(kFlowTag) + "DoSendRequestJSon");
-    std::string text = requestText;
-    return SendDeclareRequest(code, businessError, response, text, error_.get());
 }
 
 // ---- FeedBack -------------------------------------------------------------------------------
@@ -348,47 +279,13 @@ std::int32_t TQWT_XSGZR_DeclareManager::FeedBack(IQWT_DeclareInfo* info, IProgre
 bool TQWT_XSGZR_DeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "DoFeedBack");
     ProgressRun run(progress);
-    run.start("正在获取反馈信息，请稍候...", 100, "进度");
+    run.start("正在获取反馈信息，请稍候...", 100, kDeclareFlowCaption);
     run->SetPosition(10);
-    const bool queryMode = info->GetSBFKBZ() == 3 && !infoText(info, &IQWT_DeclareInfo::GetSBLSH).empty();
-    ojson request = ojson::object();
-    request["djxh"] = agentText(&IKjywrInfo::GetDJXH);
-    if (queryMode) {
-        request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
-        request["sblsh"] = infoText(info, &IQWT_DeclareInfo::GetSBLSH);
-    } else {
-        request["yblsh"] = infoText(info, &IQWT_DeclareInfo::GetYBLSH);
-    }
-    bool businessError = false;
-    std::string response;
-    if (!DoSendRequestJSon(queryMode ? "ND004" : "ND003", businessError, response, request.dump())) return false;
     std::string result;
-    if (!ParseFeedBackData(info, response, result, queryMode)) return false;
-    if (info->GetSBLX() == 1 && info->GetSBFKBZ() == 3 && info->GetKKFKBZ() != 3) {
-        if (DoGetTaxPaymentResult(info, 1, progress) == -1) return false;
-        result = infoText(info, &IQWT_DeclareInfo::GetSBFKXX);
-    }
+    if (!steps().Feedback(info, result)) return false;
     writeActionLog(info, "获取反馈");
     error_->SetError(2, WriteTempReport("“获取反馈”操作完成。\r\n" + result));
     run->SetPosition(100);
-    return true;
-}
-
-bool TQWT_XSGZR_DeclareManager::ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response,
-                                                  std::string& result, bool queryMode) {
-    TraceScope trace(std::string(kFlowTag) + "ParseFeedBackData");
-    auto copy = copyOf(info);
-    const DeclareAnswerAgent agent{agentText(&IKjywrInfo::GetDJXH), agentText(&IKjywrInfo::GetKJYWRBM)};
-    const DeclareAnswerResult read = ReadFeedbackAnswer(XSGDeclareFamily(), copy.get(), response, agent, queryMode);
-    if (!read.ok) {
-        error_->SetError(1, read.message);
-        if (!read.logLine.empty()) LogError(read.logLine);
-        return false;
-    }
-    result += read.summary;
-    if (!read.store) return true;
-    if (SaveDeclareInfo(copy.get()) != 0) return false;
-    info->CopyFrom(copy.get());
     return true;
 }
 
@@ -405,46 +302,8 @@ std::int32_t TQWT_XSGZR_DeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo* in
 }
 
 std::int32_t TQWT_XSGZR_DeclareManager::DoGetTaxPaymentResult(IQWT_DeclareInfo* info, int mode, IProgressView*) {
-    TraceScope trace(std::string(kFlowTag) + "DoGetTaxPaymentResult");
-    error_->Reset();
-    auto copy = copyOf(info);
-    ojson request = ojson::object();
-    request["nsrlxDm"] = "1";
-    request["btzdwdjxh"] = "";
-    request["nsrdah"] = agentText(&IKjywrInfo::GetDJXH);
-    request["sbxh"] = infoText(info, &IQWT_DeclareInfo::GetSBXH);
-    auto net = GetGlobalNetManagerCloud();
-    if (!net) throw ServiceError("创建网络通信接口失败！");
-    ComPtr<INetInfo> netInfo;
-    net->NewNetInfo("NM002", netInfo);
-    if (!netInfo) throw ServiceError("创建网络请求失败！");
-    netInfo->SetRequestData(request.dump());
-    if (net->HttpPost(netInfo.get()) != 0) {
-        ComPtr<IErrorInfo> e;
-        net->GetErrorInfo(e);
-        if (e) error_->Assign(e.get());
-        std::string text;
-        error_->GetErrorMsg(text);
-        LogError(std::string("[") + kFlowTag + "DoGetTaxPaymentResult]  " + text);
-        return -1;
-    }
-    std::string body;
-    netInfo->GetResponseData(body);
-    const DeclareAnswerResult read = ReadPaymentAnswer(XSGDeclareFamily(), copy.get(), body, mode);
-    if (!read.ok) {
-        error_->SetError(1, read.message);
-        LogError(read.logLine);
-        return -1;
-    }
-    if (SaveDeclareInfo(copy.get()) != 0) return -1;
-    if (mode == 2 && UpdateJKZB(copy.get()) != 0) return -1;
-    info->CopyFrom(copy.get());
-    return 0;
-}
-
-std::int32_t TQWT_XSGZR_DeclareManager::UpdateJKZB(IQWT_DeclareInfo* info) {
-    return UpdatePaymentTableCode(XSGDeclareFamily(), GetGlobalDBMechanism().get(), requiredAgent()->GetKJYWRID(), info,
-                                  error_.get());
+    // The payment state and the payment table's code are saved together or not at all.
+    return steps().Payment(info, mode, GetGlobalDBMechanism().get(), requiredAgent()->GetKJYWRID());
 }
 
 // ---- invalidation ---------------------------------------------------------------------------
@@ -477,22 +336,8 @@ std::int32_t TQWT_XSGZR_DeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info,
                                                          IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "DoInvalidDeclare");
     ProgressRun run(progress);
-    run.start("正在作废申报记录，请稍候...", 100, "进度");
-    auto copy = copyOf(info);
-    std::string first, last;
-    monthBounds(infoText(info, &IQWT_DeclareInfo::GetSDYF), first, last);
-    ojson request = ojson::object();
-    request["ywlxDm"] = kXSGBusinessType;
-    request["bmbh"] = agentText(&IKjywrInfo::GetBMBH);
-    request["sblsh"] = infoText(info, &IQWT_DeclareInfo::GetSBLSH);
-    request["skssqq"] = first;
-    request["skssqz"] = last;
-    request["swjgDm"] = agentText(&IKjywrInfo::GetZGSWJG);
-    run->SetPosition(60 - DeclareRandomStep());
-    bool businessError = false;
-    std::string response;
-    if (!DoSendRequestJSon("ND005", businessError, response, request.dump())) return -1;
-    if (!ParseInvalidData(copy.get(), response)) return -1;
+    ComPtr<IQWT_DeclareInfo> copy;
+    if (!steps().Invalidation(info, progress, copy)) return -1;
     if (stored && infoText(stored, &IQWT_DeclareInfo::GetSBXH) == infoText(info, &IQWT_DeclareInfo::GetSBXH)) {
         ComPtr<IErrorInfo> message = CreateErrorInfo();
         message->Assign(error_.get());
@@ -504,18 +349,6 @@ std::int32_t TQWT_XSGZR_DeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info,
     ResetDeclareInfo();
     writeActionLog(info, "作废申报");
     return 0;
-}
-
-bool TQWT_XSGZR_DeclareManager::ParseInvalidData(IQWT_DeclareInfo* info, const std::string& response) {
-    const DeclareAnswerAgent agent{agentText(&IKjywrInfo::GetDJXH), agentText(&IKjywrInfo::GetKJYWRBM)};
-    const DeclareAnswerResult read = ReadInvalidAnswer(XSGDeclareFamily(), info, response, agent);
-    if (!read.ok) {
-        error_->SetError(1, read.message);
-        if (!read.logLine.empty()) LogError(read.logLine);
-        return false;
-    }
-    error_->SetError(1, read.summary);  // the view shows it
-    return true;
 }
 
 // ---- amendment ------------------------------------------------------------------------------

@@ -3,8 +3,10 @@
 
 #include <exception>
 #include <set>
+#include <unordered_set>
 #include <stdexcept>
 
+#include "kernel/bo/declare/confirmations.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/info/collectivepayee.h"
@@ -53,20 +55,22 @@ std::string fieldText(IDBRecord* row, int index, bool& isNull) {
 }  // namespace
 
 TQWT_FLSD_XSGMgr::TQWT_FLSD_XSGMgr() {
-    NewColumnInfos(columns_);
-    error_ = CreateErrorInfo();
+    NewColumnInfos(ColumnInfos);
+    ErrorInfo = CreateErrorInfo();
+    NewPageInfo(PageInfo);
+    NewTaxItems(PageItems);
     try {
-        sdxm_ = ItemCode(&ISDXMCodeDict::Get0904DM);
+        SDXM = ItemCode(&ISDXMCodeDict::Get0904DM);
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_FLSD_XSGMgr.Create]") + e.what());
-        sdxm_ = "0904";
+        SDXM = "0904";
     }
+    // The confirmation items start as an empty list of the message centre, when there is one.
+    if (auto centre = GetGuardedNoticeManager()) centre->NewNoticeList(confirmations_);
 }
 
 std::int32_t TQWT_FLSD_XSGMgr::caught(const char* operation, const std::exception& e) {
-    const std::string text = std::string("[") + kMgrTag + operation + "]" + e.what();
-    LogError(text);
-    error_->SetError(kItemMgrCaught, text);
+    Fail(operation, e.what());
     return -1;
 }
 
@@ -79,27 +83,96 @@ void TQWT_FLSD_XSGMgr::Getsdyf(std::string& out) { out = XSGCurrentSDYF(); }
 void TQWT_FLSD_XSGMgr::Getkjyf(std::string& out) { out = XSGCurrentKJYF(); }
 void TQWT_FLSD_XSGMgr::GetTempletMC(std::string& out) { out = kXSGCaption; }
 void TQWT_FLSD_XSGMgr::GetDBTable(std::string& out) { out = kXSGTable; }
+void TQWT_FLSD_XSGMgr::GetSDXMMC(std::string& out) { out = kXSGCaption; }
+
+void TQWT_FLSD_XSGMgr::NewErrorList(ComPtr<IItems>& out) { out = makeCom<TErrorList>(); }
+
+void TQWT_FLSD_XSGMgr::SetQueryPage(std::int32_t page, std::int32_t limit) {
+    // A page before the first is the first; a limit past the page size would reach into the next.
+    queryPage_ = page < 1 ? 1 : page;
+    queryLimit_ = limit < 1 || limit > pageSize_ ? pageSize_ : limit;
+}
+
+// ---- the family's steps of the shared frame ---------------------------------------------------
+
+ComPtr<IDBMechanism> XSGItemFamily::Database() {
+    auto db = GetGlobalDBMechanism();
+    if (!db) throw ServiceError("创建数据库访问接口失败！");
+    return db;
+}
+
+std::string XSGItemFamily::IncomeMonth() { return XSGCurrentSDYF(); }
+
+void XSGItemFamily::NewCondition(Manager& m, ComPtr<Condition>& out) { m.NewQueryCondition(out); }
+
+std::int32_t XSGItemFamily::LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values) {
+    std::string clauses;
+    BoundValues filterValues;
+    bool joinStaff = true;
+    m.ConditionClauses(condition, clauses, filterValues, joinStaff);
+    if (!m.SDXM.empty()) {
+        clauses += " and t.SDXM = ?";
+        filterValues.emplace_back(m.SDXM);
+    }
+    // The staff register is always joined: the payee filters and the collective payees read it.
+    m.LoadStatement(clauses, filterValues, true, sql, values);
+    return 0;
+}
+
+std::int32_t XSGItemFamily::MakeRecord(Manager& m, ComPtr<Item>& out, const std::string&) { return m.NewTaxItem(out); }
+
+void XSGItemFamily::ReadField(Manager& m, const std::string& name, IDBValue* value, Item* record) {
+    if (value->IsNull()) return;
+    const auto prop = m.fieldProps_.find(upperCase(name));
+    if (prop == m.fieldProps_.end()) return;
+    std::string text;
+    value->AsText(text);
+    record->SetPropValueByName(prop->second, text);
+}
+
+void XSGItemFamily::LinkPayee(Item* record, const std::string& nsrid, INsrItems*) {
+    record->SetPropValueByName("NSRID", nsrid);
+    ComPtr<INsrItem> payee;
+    LoadXSGPayee(nsrid, payee);
+    if (payee) record->SetNsrItem(payee.get());
+}
+
+bool XSGItemFamily::RecordStatement(Manager& m, Item* record, SaveStatement& out) {
+    return m.SaveStatementOf(record, m.saveParams_, out.sql, out.values);
+}
 
 std::int32_t TQWT_FLSD_XSGMgr::Init() {
     TraceScope trace(std::string(kMgrTag) + "Init");
     try {
-        error_->Reset();
-        initialized_ = false;
-        if (!columns_) throw std::runtime_error("创建列信息接口失败！");
-        columns_->Clear();
-        if (!LoadColumnFile(columns_.get(), ColumnFileFolder() + kXSGColumnFile + ".dat", kXSGCaption, error_.get()))
+        ErrorInfo->Reset();
+        Initialized = false;
+        if (!ColumnInfos) throw std::runtime_error("创建列信息接口失败！");
+        ColumnInfos->Clear();
+        if (!LoadColumnFile(ColumnInfos.get(), ColumnFileFolder() + kXSGColumnFile + ".dat", kXSGCaption, ErrorInfo.get()))
             return -1;
         ComPtr<IColumnInfo> msxmhj;
-        columns_->GetColumn(columns_->IndexOfPropName("MSXMHJ"), msxmhj);
+        ColumnInfos->GetColumn(ColumnInfos->IndexOfPropName("MSXMHJ"), msxmhj);
         if (msxmhj) {
             msxmhj->SetVisible(false);
             msxmhj->SetIsImport(false);
             msxmhj->SetIsExport(false);
         }
+        // The load reads each stored column into the property of the column set's field.
+        fieldProps_.clear();
+        for (int i = 0; i < ColumnInfos->GetCount(); ++i) {
+            ComPtr<IColumnInfo> column;
+            ColumnInfos->GetColumn(i, column);
+            std::string field, prop;
+            column->GetFieldName(field);
+            column->GetPropName(prop);
+            if (!field.empty() && !prop.empty()) fieldProps_.emplace(upperCase(field), prop);
+        }
         pageSize_ = ConfiguredPageSize();
+        // The load cuts its page itself: the page info keeps no list, only the counts.
+        if (PageInfo->Init(nullptr, nullptr, pageSize_) != 0) return -1;
         EnsureShareXferSchema(GetGlobalDBMechanism().get());
         zeroTotals();
-        initialized_ = true;
+        Initialized = true;
         GetXSGDeclareManager()->Init();
         return 0;
     } catch (const std::exception& e) {
@@ -119,10 +192,10 @@ void TQWT_FLSD_XSGMgr::NewQueryCondition(ComPtr<IQWT_FLSD_XSGZRQueryCondition>& 
 std::int32_t TQWT_FLSD_XSGMgr::NewTaxItem(ComPtr<IQWT_FLSD_XSGItem>& out) {
     out = nullptr;
     try {
-        error_->Reset();
+        ErrorInfo->Reset();
         auto record = makeCom<TQWT_FLSD_XSGItem>();
         record->SetPropValueByName("KJYWRID", std::to_string(RequiredAgentId()));
-        record->SetPropValueByName("SDXM", sdxm_);
+        record->SetPropValueByName("SDXM", SDXM);
         std::string sdyf, kjyf;
         SystemMonths(sdyf, kjyf);
         record->SetPropValueByName("SDYF", sdyf);
@@ -133,7 +206,7 @@ std::int32_t TQWT_FLSD_XSGMgr::NewTaxItem(ComPtr<IQWT_FLSD_XSGItem>& out) {
         record->SetPropValueByName("QSRQ", dateToStr(first));
         record->SetPropValueByName("ZZRQ", dateToStr(last));
         const Currency rate =
-            GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetItemTaxRate(sdxm_, sdyf);  // a fraction
+            GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetItemTaxRate(SDXM, sdyf);  // a fraction
         record->SetPropValueByName("SL", rate.mulInt(100).toString(4));
         std::string content;
         SetParam(content, "STATE", "1");
@@ -153,7 +226,7 @@ bool TQWT_FLSD_XSGMgr::filterNsr(INsrItem* payee, std::string& fieldName) {
     SystemMonths(sdyf, kjyf);
     if (sdyf >= kjyf && payee->GetNSRZT() != 0) {
         fieldName = "NSRZT";
-        error_->SetError(kItemMgrPayeeAbnormal, "状态不能为[非正常]。");
+        ErrorInfo->SetError(kItemMgrPayeeAbnormal, "状态不能为[非正常]。");
         return false;
     }
     return true;
@@ -161,12 +234,12 @@ bool TQWT_FLSD_XSGMgr::filterNsr(INsrItem* payee, std::string& fieldName) {
 
 std::int32_t TQWT_FLSD_XSGMgr::UpdateNsrInfo(const std::string& key, IQWT_FLSD_XSGItem* record, bool keyIsNsrId) {
     try {
-        error_->Reset();
+        ErrorInfo->Reset();
         ComPtr<IErrorInfo> recordError;
         record->GetErrorInfo(recordError);
         auto refuse = [&](std::int32_t code, const std::string& text) {
-            error_->SetError(code, text);
-            if (recordError) recordError->Assign(error_.get());
+            ErrorInfo->SetError(code, text);
+            if (recordError) recordError->Assign(ErrorInfo.get());
             return -1;
         };
         // The collective payees stand for parties outside the staff register.
@@ -199,7 +272,7 @@ std::int32_t TQWT_FLSD_XSGMgr::UpdateNsrInfo(const std::string& key, IQWT_FLSD_X
         record->SetNsrItem(payee.get());
         std::string field;
         if (!filterNsr(payee.get(), field)) {
-            if (recordError) recordError->Assign(error_.get());
+            if (recordError) recordError->Assign(ErrorInfo.get());
             return -1;
         }
         return 0;
@@ -297,9 +370,9 @@ std::int32_t TQWT_FLSD_XSGMgr::LoadObjects(IQWT_FLSD_XSGZRQueryCondition* condit
                                            bool clear) {
     TraceScope trace(std::string(kMgrTag) + "LoadObjects");
     return RunItemOperation(
-        initialized_, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
+        Initialized, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
         "LoadObjects", [&](IProgressView* view) {
-            error_->Reset();
+            ErrorInfo->Reset();
             if (!items) NewTaxItems(items);
             return doLoad(items, condition, options, view, refused, checkNsr, clear);
         });
@@ -310,7 +383,7 @@ std::int32_t TQWT_FLSD_XSGMgr::QueryObjects(IQWT_FLSD_XSGZRQueryCondition* condi
                                             IQWT_FLSD_XSGItems* refused) {
     TraceScope trace(std::string(kMgrTag) + "QueryObjects");
     return RunItemOperation(
-        initialized_, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
+        Initialized, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
         "QueryObjects", [&](IProgressView* view) {
             if (!items) NewTaxItems(items);
             auto declare = GetXSGDeclareManager();
@@ -322,119 +395,43 @@ std::int32_t TQWT_FLSD_XSGMgr::QueryObjects(IQWT_FLSD_XSGZRQueryCondition* condi
         });
 }
 
+void TQWT_FLSD_XSGMgr::addToTotals(IQWT_FLSD_XSGItem* record, std::unordered_set<std::string>& payeesSeen) {
+    std::string nsrid;
+    record->GetNSRID(nsrid);
+    if (payeesSeen.insert(nsrid).second) ++sbzrs_;
+    srzehz_ += record->GetSRE();
+    ynsehz_ += record->GetYNSE();
+    ykjsehz_ += record->GetSJYNSE();
+}
+
 std::int32_t TQWT_FLSD_XSGMgr::doLoad(ComPtr<IQWT_FLSD_XSGItems>& items, IQWT_FLSD_XSGZRQueryCondition* condition,
                                       const std::string& options, IProgressView* progress,
                                       IQWT_FLSD_XSGItems* refused, bool checkNsr, bool clear) {
-    if (clear) {
-        items->Clear();
-        zeroTotals();
-    }
-    ComPtr<IQWT_FLSD_XSGZRQueryCondition> cond(condition);
-    if (!cond) NewQueryCondition(cond);
-    ProgressRun run(progress);
-    run.start(std::string("正在查询[") + kXSGCaption + "]数据，请稍等", 100, "进度");
-
-    std::string clauses;
-    BoundValues values{std::int64_t{RequiredAgentId()}};
-    bool joinStaff = true;
-    ConditionClauses(cond.get(), clauses, values, joinStaff);
-    std::string sql = std::string("SELECT t.* FROM ") + kXSGTable +
-                      " t LEFT JOIN QWT_NSRJCXXZB n ON t.KJYWRID=n.KJYWRID and t.NSRID=n.NSRID WHERE t.KJYWRID=?" +
-                      clauses;
-    if (!sdxm_.empty()) {
-        sql += " and t.SDXM = ?";
-        values.emplace_back(sdxm_);
-    }
-    sql += " order by t.rowid asc";
-    LogInfo("查询SQL:" + sql);  // the statement only: its values stay out of the log
-
-    ComPtr<IDBQuery> query;
-    GetGlobalDBMechanism()->NewQuery(0, query);
-    std::string reason;
-    if (!query || !OpenQuery(query.get(), sql, values, reason)) {
-        LogError(std::string("[") + kMgrTag + "DoLoadObjects]" + reason);
-        error_->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
-        return -1;
-    }
-    // The columns the rows fill, by their upper-cased names.
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    const int fields = row ? row->GetFieldCount() : 0;
-    int sdxmField = -1, nsridField = -1;
-    std::vector<std::string> props(static_cast<std::size_t>(fields));
-    for (int f = 0; f < fields; ++f) {
-        std::string name;
-        row->GetFieldName(f, name);
-        name = upperCase(name);
-        if (name == "SDXM") sdxmField = f;
-        else if (name == "NSRID") nsridField = f;
-        else {
-            const int at = columns_->IndexOfFieldName(name);
-            if (at >= 0) {
-                ComPtr<IColumnInfo> column;
-                columns_->GetColumn(at, column);
-                column->GetPropName(props[static_cast<std::size_t>(f)]);
-            }
-        }
-    }
-    std::int32_t first = 1, limit = 0;
-    if (ParamOf(options, "option") == "all") {
-        first = 0;
-        limit = INT32_MAX;
-    } else {
-        const std::int32_t page = queryPage_ < 1 ? 1 : queryPage_;
-        limit = queryLimit_ > 0 ? queryLimit_ : pageSize_;
-        first = pageSize_ * (page - 1) + 1;
-    }
-    std::int32_t counted = 0, taken = 0, rowNo = 0;
-    std::set<std::string> payeesSeen;
-    for (; !query->Eof(); query->Next()) {
-        ++rowNo;
-        run->SetPosition(rowNo);
-        if (rowNo % 100 == 1) run->ProcessMessages();
-        bool isNull = false;
-        if (sdxmField < 0 || fieldText(row.get(), sdxmField, isNull).empty()) continue;
-        ComPtr<IQWT_FLSD_XSGItem> record;
-        if (NewTaxItem(record) != 0) continue;
-        if (!record) {
-            error_->SetError(kItemMgrNoRecord, "未成功创建数据对象！");
-            return -1;
-        }
-        bool left = false;
-        for (int f = 0; f < fields && !left; ++f) {
-            const std::string text = fieldText(row.get(), f, isNull);
-            if (f == nsridField) {
-                if (checkNsr) {
-                    if (UpdateNsrInfo(text, record.get(), true) != 0) {
-                        if (refused) refused->AddTaxItem(record.get());
-                        left = true;
-                    }
-                } else {
-                    record->SetPropValueByName("NSRID", text);
-                    ComPtr<INsrItem> payee;
-                    LoadXSGPayee(text, payee);
-                    if (payee) record->SetNsrItem(payee.get());
-                }
-            } else if (!isNull && !props[static_cast<std::size_t>(f)].empty()) {
-                record->SetPropValueByName(props[static_cast<std::size_t>(f)], text);
-            }
-        }
-        if (left) continue;
+    if (clear) zeroTotals();
+    const bool all = ParamOf(options, "option") == "all";
+    const std::int32_t page = queryPage_ < 1 ? 1 : queryPage_;
+    const std::int32_t limit = all ? INT32_MAX : (queryLimit_ > 0 ? queryLimit_ : pageSize_);
+    // The page is cut while reading, from the records that passed the payee check: only the
+    // page stays in memory, and the totals are the page's.
+    const std::int64_t first = all ? 0 : std::int64_t{pageSize_} * (page - 1) + 1;
+    std::int64_t counted = 0, taken = 0;
+    std::unordered_set<std::string> payeesSeen;
+    IQWT_FLSD_XSGItems* into = items.get();
+    auto take = [&](IQWT_FLSD_XSGItem* record) {
         ++counted;
-        if (counted < first) continue;
-        ++taken;
-        if (taken > limit) continue;
-        items->AddTaxItem(record.get());
-        std::string nsrid;
-        record->GetNSRID(nsrid);
-        if (payeesSeen.insert(nsrid).second) ++sbzrs_;
-        srzehz_ += record->GetSRE();
-        ynsehz_ += record->GetYNSE();
-        ykjsehz_ += record->GetSJYNSE();
+        if (counted < first || ++taken > limit) return;
+        into->AddTaxItem(record);
+        addToTotals(record, payeesSeen);
+    };
+    const std::int32_t loaded = LoadRows(items, clear, refused, progress, condition, checkNsr, take);
+    if (loaded != 0) return loaded;
+    ErrorInfo->Reset();  // a refused payee's reason went with its record
+    recordCount_ = static_cast<std::int32_t>(counted);
+    if (!all) {
+        PageInfo->SetPageSize(limit);
+        PageInfo->SetTotalCount(recordCount_);
+        PageInfo->SetCurrentPage(page);
     }
-    error_->Reset();
-    recordCount_ = counted;
-    query->Close();
     return 0;
 }
 
@@ -448,14 +445,14 @@ std::int32_t TQWT_FLSD_XSGMgr::QueryTotalInfo() {
         if (!query || !OpenQuery(query.get(),
                                  std::string("SELECT NSRID,SRE,YNSE,SJYNSE from ") + kXSGTable +
                                      " where KJYWRID=? and SDYF=? and SDXM=?",
-                                 {std::int64_t{RequiredAgentId()}, XSGCurrentSDYF(), sdxm_}, reason)) {
+                                 {std::int64_t{RequiredAgentId()}, XSGCurrentSDYF(), SDXM}, reason)) {
             LogError(std::string("[") + kMgrTag + "QueryTotalInfo]" + reason);
-            error_->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
+            ErrorInfo->SetError(kItemMgrQueryFailed, "查询数据库信息失败！");
             return -1;
         }
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
-        std::set<std::string> seen;
+        std::unordered_set<std::string> seen;
         for (; !query->Eof(); query->Next()) {
             bool isNull = false;
             auto record = makeCom<TQWT_FLSD_XSGItem>();
@@ -464,12 +461,9 @@ std::int32_t TQWT_FLSD_XSGMgr::QueryTotalInfo() {
             record->SetPropValueByName("YNSE", fieldText(row.get(), 2, isNull));
             record->SetPropValueByName("SJYNSE", fieldText(row.get(), 3, isNull));
             if (UpdateNsrInfo(nsrid, record.get(), true) != 0) continue;
-            if (seen.insert(nsrid).second) ++sbzrs_;
-            srzehz_ += record->GetSRE();
-            ynsehz_ += record->GetYNSE();
-            ykjsehz_ += record->GetSJYNSE();
+            addToTotals(record.get(), seen);
         }
-        error_->Reset();
+        ErrorInfo->Reset();
         query->Close();
         return 0;
     } catch (const std::exception& e) {
@@ -480,20 +474,20 @@ std::int32_t TQWT_FLSD_XSGMgr::QueryTotalInfo() {
 std::int32_t TQWT_FLSD_XSGMgr::VerifyObject(IQWT_FLSD_XSGItem* record, std::string& fieldCaption) {
     TraceScope trace(std::string(kMgrTag) + "VerifyObject");
     try {
-        if (!initialized_ && Init() != 0) return -1;
-        error_->Reset();
+        if (!Initialized && Init() != 0) return -1;
+        ErrorInfo->Reset();
         fieldCaption.clear();
         if (!record) {
-            error_->SetError(1, "参数异常。");
+            ErrorInfo->SetError(1, "参数异常。");
             return -1;
         }
         std::string field;
         const std::int32_t result = record->Verify(field);
         if (result == 0) return 0;
-        if (!field.empty()) columns_->GetCaptionByPropName(field, fieldCaption);
+        if (!field.empty()) ColumnInfos->GetCaptionByPropName(field, fieldCaption);
         ComPtr<IErrorInfo> recordError;
         record->GetErrorInfo(recordError);
-        error_->Assign(recordError.get());
+        ErrorInfo->Assign(recordError.get());
         return result;
     } catch (const std::exception& e) {
         return caught("VerifyObject", e);
@@ -510,18 +504,18 @@ bool TQWT_FLSD_XSGMgr::summarizeMonth() {
         ComPtr<IErrorInfo> e;
         declare->GetErrorInfo(e);
         if (e && e->GetErrorCode() == 1000003) return true;
-        if (e) error_->Assign(e.get());
+        if (e) ErrorInfo->Assign(e.get());
         return false;
     }
-    return Summarize(info.get(), error_.get());
+    return Summarize(info.get(), ErrorInfo.get());
 }
 
 std::int32_t TQWT_FLSD_XSGMgr::DeleteObjects(const std::vector<std::string>& wyids, IProgressView* progress) {
     TraceScope trace(std::string(kMgrTag) + "DeleteObjects");
     return RunItemOperation(
-        initialized_, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
+        Initialized, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
         "DeleteObjects", [&](IProgressView*) -> std::int32_t {
-            error_->Reset();
+            ErrorInfo->Reset();
             auto db = GetGlobalDBMechanism();
             TransactionGuard tx(db.get());
             ComPtr<IDBCommand> command;
@@ -531,7 +525,7 @@ std::int32_t TQWT_FLSD_XSGMgr::DeleteObjects(const std::vector<std::string>& wyi
             for (const auto& wyid : wyids) {
                 if (!ExecCommand(command.get(), std::string("delete from ") + kXSGTable + " where KJYWRID = ? and WYID=?",
                                  {agent, wyid}, reason)) {
-                    error_->SetError(1000002, reason);
+                    ErrorInfo->SetError(1000002, reason);
                     return -1;
                 }
             }
@@ -540,7 +534,7 @@ std::int32_t TQWT_FLSD_XSGMgr::DeleteObjects(const std::vector<std::string>& wyi
             if (Init() != 0) return -1;
             GetXSGDeclareManager()->ResetDeclareInfo();
             if (!tx.commit()) {
-                error_->SetError(1000002, tx.failure());
+                ErrorInfo->SetError(1000002, tx.failure());
                 return -1;
             }
             QueryTotalInfo();
@@ -553,7 +547,7 @@ std::int32_t TQWT_FLSD_XSGMgr::LoadNsrByOption(ComPtr<INsrItems>& payees, bool c
     TraceScope trace(std::string(kMgrTag) + "LoadNsrByOption");
     if (option != 5) return -1;
     return RunItemOperation(
-        initialized_, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
+        Initialized, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
         "LoadNsrByOption", [&](IProgressView* view) -> std::int32_t {
             auto register_ = TryGetTaxNsrManager();
             if (!register_) throw std::runtime_error("创建纳税人管理接口失败！");
@@ -568,9 +562,9 @@ std::int32_t TQWT_FLSD_XSGMgr::LoadNsrByOption(ComPtr<INsrItems>& payees, bool c
             if (!query || !OpenQuery(query.get(),
                                      std::string("SELECT NSRID FROM ") + kXSGTable +
                                          " WHERE KJYWRID=? AND SDYF=? AND SDXM = ?",
-                                     {std::int64_t{RequiredAgentId()}, month, sdxm_}, reason)) {
+                                     {std::int64_t{RequiredAgentId()}, month, SDXM}, reason)) {
                 LogError(std::string("[") + kMgrTag + "GetNsrListFromDB]" + reason);
-                error_->SetError(kItemMgrMonthListFailed, Format("查询[%s]表[%s]所得月份的明细数据出错。", kXSGTable, month));
+                ErrorInfo->SetError(kItemMgrMonthListFailed, Format("查询[%s]表[%s]所得月份的明细数据出错。", kXSGTable, month));
                 return -1;
             }
             std::set<std::string> ids;
@@ -589,9 +583,36 @@ std::int32_t TQWT_FLSD_XSGMgr::LoadNsrByOption(ComPtr<INsrItems>& payees, bool c
                 std::string field;
                 if (payee && !filterNsr(payee.get(), field)) payees->AddNsr(payee.get());
             }
-            error_->Reset();
+            ErrorInfo->Reset();
             return 0;
         });
+}
+
+void TQWT_FLSD_XSGMgr::LoadDeclareConfirmationItems(const std::string& sdyf, IProgressView* progress) {
+    TraceScope trace(std::string(kMgrTag) + "LoadDeclareConfirmationItems");
+    try {
+        ErrorInfo->Reset();
+        auto centre = GetGuardedNoticeManager();
+        if (!confirmations_ && centre) centre->NewNoticeList(confirmations_);
+        if (!confirmations_) return;
+        DeclareConfirmationQuery query;
+        std::string flag;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(flag);
+        query.agentExempt = flag == "1";
+        auto declare = GetXSGDeclareManager();
+        ComPtr<IQWT_DeclareInfo> info;
+        declare->GetDeclareInfo(info);
+        query.centre = centre.get();
+        query.manager = declare.get();
+        query.record = info.get();
+        query.sdyf = sdyf.empty() ? XSGCurrentSDYF() : sdyf;
+        query.progress = progress;
+        LoadDeclareConfirmations(query, confirmations_.get(), ErrorInfo.get());
+    } catch (const std::exception& e) {
+        // The confirmations are a question before declaring, not the declaration: logged only.
+        caught("LoadDeclareConfirmationItems", e);
+        if (confirmations_) confirmations_->Clear();
+    }
 }
 
 void TQWT_FLSD_XSGMgr::GetExportMgr(ComPtr<IQWT_ExportMgr>& out) {

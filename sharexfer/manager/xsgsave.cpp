@@ -75,9 +75,9 @@ bool TQWT_FLSD_XSGMgr::SaveStatementOf(IQWT_FLSD_XSGItem* record, const std::str
     std::string fields, marks, sets, keys;
     BoundValues setValues, keyValues;
     values.clear();
-    for (int i = 0; i < columns_->GetCount(); ++i) {
+    for (int i = 0; i < ColumnInfos->GetCount(); ++i) {
         ComPtr<IColumnInfo> column;
-        columns_->GetColumn(i, column);
+        ColumnInfos->GetColumn(i, column);
         std::string field, prop, tag, def;
         column->GetFieldName(field);
         column->GetPropName(prop);
@@ -105,7 +105,7 @@ bool TQWT_FLSD_XSGMgr::SaveStatementOf(IQWT_FLSD_XSGItem* record, const std::str
     }
     if (saveType == "INSERT") {
         if (fields.empty()) {
-            error_->SetError(2002005, "组织新增数据的SQL出错：没有新增字段！");
+            ErrorInfo->SetError(2002005, "组织新增数据的SQL出错：没有新增字段！");
             return false;
         }
         sql = "INSERT INTO " + table + "(" + fields.substr(0, fields.size() - 2) + ") VALUES(" +
@@ -113,12 +113,12 @@ bool TQWT_FLSD_XSGMgr::SaveStatementOf(IQWT_FLSD_XSGItem* record, const std::str
         return true;
     }
     if (saveType != "UPDATE" && saveType != "DELETE") {
-        error_->SetError(2002009, Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
+        ErrorInfo->SetError(2002009, Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
         return false;
     }
     // Without a key the statement would change every row of the table: it is refused.
     if (keys.empty()) {
-        error_->SetError(2002005, "组织保存数据的SQL出错：没有主键字段！");
+        ErrorInfo->SetError(2002005, "组织保存数据的SQL出错：没有主键字段！");
         return false;
     }
     if (saveType == "DELETE") {
@@ -127,7 +127,7 @@ bool TQWT_FLSD_XSGMgr::SaveStatementOf(IQWT_FLSD_XSGItem* record, const std::str
         return true;
     }
     if (sets.empty()) {
-        error_->SetError(2002005, "组织更新数据的SQL出错：没有更新字段！");
+        ErrorInfo->SetError(2002005, "组织更新数据的SQL出错：没有更新字段！");
         return false;
     }
     sql = "UPDATE " + table + " SET " + sets.substr(0, sets.size() - 2) + " WHERE 1=1" + keys;
@@ -138,31 +138,22 @@ bool TQWT_FLSD_XSGMgr::SaveStatementOf(IQWT_FLSD_XSGItem* record, const std::str
 
 std::int32_t TQWT_FLSD_XSGMgr::SaveObjects(IQWT_FLSD_XSGItems* items, const std::string& params,
                                            IProgressView* progress) {
-    TraceScope trace("TQWT_FLSD_XSGMgr.SaveObjects");
-    return RunItemOperation(
-        initialized_, [&] { return Init(); }, progress, [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); },
-        "SaveObjects", [&](IProgressView* view) -> std::int32_t {
-            auto db = GetGlobalDBMechanism();
-            TransactionGuard tx(db.get());
-            const std::int32_t result = doSave(items, params, view);
-            if (result != 0) return result;
-            if (!tx.commit()) {
-                error_->SetError(1000002, tx.failure());
-                return -1;
-            }
-            GetXSGDeclareManager()->ResetDeclareInfo();
-            return 0;
-        });
+    const std::string options = params;
+    return SaveObjectsFrame(items, options, progress, [](IProgressView*) {
+        GetXSGDeclareManager()->ResetDeclareInfo();
+        return 0;
+    });
 }
 
-std::int32_t TQWT_FLSD_XSGMgr::doSave(IQWT_FLSD_XSGItems* items, const std::string& params, IProgressView* progress) {
+std::int32_t TQWT_FLSD_XSGMgr::DoSaveObjects(IQWT_FLSD_XSGItems* items, const std::string& params,
+                                             IProgressView* progress) {
     const std::string saveType = ParamOf(params, "SAVETYPE");
     if (saveType != "INSERT" && saveType != "UPDATE") {
-        error_->SetError(kItemMgrBadSaveType, Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
+        ErrorInfo->SetError(kItemMgrBadSaveType, Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
         return -1;
     }
     if (!items || items->GetCount() == 0) {
-        error_->SetError(kItemMgrNothingToSave, "没有可处理的数据！");
+        ErrorInfo->SetError(kItemMgrNothingToSave, "没有可处理的数据！");
         return kItemMgrNothingDone;
     }
     for (int i = 0; i < items->GetCount(); ++i) {
@@ -172,23 +163,13 @@ std::int32_t TQWT_FLSD_XSGMgr::doSave(IQWT_FLSD_XSGItems* items, const std::stri
         record->SetContentValue("SAVETYPE", saveType);
         record->SetContentValue("SAVERESULT", "");
     }
-    RecordListSave how;
-    how.statement = [&](IInterface* item, SaveStatement& out) {
-        auto record = queryAs<IQWT_FLSD_XSGItem>(item);
-        return record && SaveStatementOf(record.get(), params, out.sql, out.values);
-    };
-    how.tag = [](IInterface* item, std::string& out) {
-        if (auto r = queryAs<IQWT_FLSD_XSGItem>(item)) r->GetExcelContent(out);
-    };
-    how.setTag = [](IInterface* item, const std::string& tag) {
-        if (auto r = queryAs<IQWT_FLSD_XSGItem>(item)) r->SetExcelContent(tag);
-    };
-    how.xm = [](IInterface* item, std::string& out) {
-        if (auto r = queryAs<IQWT_FLSD_XSGItem>(item)) r->GetXM(out);
-    };
-    how.updateMustTouchRow = true;
-    const std::int32_t listed = SaveRecordList(GetGlobalDBMechanism().get(), items, saveType, kXSGCaption,
-                                               XSGCurrentSDYF(), progress, error_.get(), how);
+    // The statements read the save's parameters (SAVEBG) while the list is saved.
+    struct ParamsScope {
+        std::string& slot;
+        ~ParamsScope() { slot.clear(); }
+    } scope{saveParams_};
+    saveParams_ = params;
+    const std::int32_t listed = SaveList(items, params, progress);
     if (listed != 0) return listed;
     int saved = 0;
     for (int i = 0; i < items->GetCount(); ++i) {
@@ -201,10 +182,10 @@ std::int32_t TQWT_FLSD_XSGMgr::doSave(IQWT_FLSD_XSGItems* items, const std::stri
     // The report stays in the error information (code 2) for the caller to show either way.
     if (saved == 0) return -1;
     ComPtr<IErrorInfo> report = CreateErrorInfo();
-    report->Assign(error_.get());
+    report->Assign(ErrorInfo.get());
     if (!summarizeMonth()) return -1;
     QueryTotalInfo();
-    error_->Assign(report.get());
+    ErrorInfo->Assign(report.get());
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "kernel/bo/items.h"
+#include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
@@ -30,21 +31,6 @@ namespace qwt::sharexfer {
 namespace {
 
 constexpr const char* kRule = "===================================================";  // 51 "="
-constexpr const char* kReadFailed = "读取文件出错。";
-
-std::string serviceError(IExcelService* excel) {
-    std::string text;
-    if (excel) excel->GetLastError(text);
-    return text.empty() ? std::string(kReadFailed) : text;
-}
-
-std::string cellText(IExcelCells* cells, int col, int row) {
-    std::string text;
-    cells->GetText(col, row, text);
-    return text;
-}
-
-std::string withoutStars(const std::string& caption) { return replaceAll(caption, "*", ""); }
 
 }  // namespace
 
@@ -58,35 +44,12 @@ static std::string xsgTemplateFile() {
     return help + "zy/" + kXSGCaption + ".xlsx";
 }
 
-// h = h x 131 + byte over the header cells' texts in the single-byte code page, 32 bits.
-bool XsgHeaderHash(IExcelService* excel, const std::string& file, std::uint32_t& hash, std::string& message) {
-    excel->Close();
-    if (!excel->Open(file)) {
-        message = serviceError(excel);
-        return false;
-    }
-    ComPtr<IExcelSheet> sheet;
-    excel->GetActiveSheet(sheet);
-    ComPtr<IExcelCells> cells;
-    if (sheet) sheet->GetCells(cells);
-    if (!cells) {
-        message = serviceError(excel);
-        return false;
-    }
-    std::string header;
-    for (int c = 0; c < cells->GetColCount(); ++c) header += cellText(cells.get(), c, 0);
-    std::uint32_t h = 0;
-    for (unsigned char b : toGbk(header)) h = h * 131u + b;
-    hash = h;
-    return true;
-}
-
 std::int32_t TQWT_FLSD_XSGMgr::ImportObjects(const std::string& fileName, std::int32_t& validCount,
                                              IProgressView* progress, const std::string& params,
                                              ComPtr<IItems>& errors, std::int32_t& errorCount) {
     TraceScope trace("TQWT_FLSD_XSGMgr.ImportObjects");
     return RunItemOperation(
-        initialized_, [&] { return Init(); }, progress,
+        Initialized, [&] { return Init(); }, progress,
         [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); }, "ImportObjects",
         [&](IProgressView* view) -> std::int32_t {
             validCount = errorCount = 0;
@@ -94,7 +57,7 @@ std::int32_t TQWT_FLSD_XSGMgr::ImportObjects(const std::string& fileName, std::i
             ComPtr<IQWT_DeclareInfo> info;
             declare->GetDeclareInfo(info);
             if (declare->IsDeclared()) {
-                error_->SetError(2002003, Format("发放月份[%s]的数据已经正常申报，不能再重新生成数据！", XSGCurrentSDYF()));
+                ErrorInfo->SetError(2002003, Format("发放月份[%s]的数据已经正常申报，不能再重新生成数据！", XSGCurrentSDYF()));
                 return -1;
             }
             ComPtr<IQWT_FLSD_XSGItems> items;
@@ -102,12 +65,12 @@ std::int32_t TQWT_FLSD_XSGMgr::ImportObjects(const std::string& fileName, std::i
             if (doImport(fileName, items.get(), view, errors, errorCount, validCount) != 0) return -1;
             if (validCount == 0) return 0;
             ComPtr<IErrorInfo> report = CreateErrorInfo();
-            report->Assign(error_.get());
+            report->Assign(ErrorInfo.get());
             std::string saveParams = params;
             SetParam(saveParams, "SAVETYPE", "INSERT");
             const std::int32_t saved = SaveObjects(items.get(), saveParams, view);
             if (saved != 0) return saved;
-            error_->Assign(report.get());  // the import report, which names every refused row
+            ErrorInfo->Assign(report.get());  // the import report, which names every refused row
             return 0;
         });
 }
@@ -116,69 +79,53 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
                                         IProgressView* progress, ComPtr<IItems>& errors, std::int32_t& errorCount,
                                         std::int32_t& validCount) {
     namespace fs = std::filesystem;
-    error_->Reset();
+    ErrorInfo->Reset();
     std::error_code ec;
     if (!fs::is_regular_file(fileName, ec)) {
-        error_->SetError(1, Format("您选择的导入文件[%s]不存在！", fs::path(fileName).filename().string()));
+        ErrorInfo->SetError(1, Format("您选择的导入文件[%s]不存在！", fs::path(fileName).filename().string()));
         return -1;
     }
     const std::string ext = lowerCase(fs::path(fileName).extension().string());
     if (ext != ".xls" && ext != ".xlsx" && ext != ".et") {
-        error_->SetError(1, "不支持该类型文件的导入。");
+        ErrorInfo->SetError(1, "不支持该类型文件的导入。");
         return -1;
     }
-    auto excel = GetGlobalExcelService();
-    if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
     // The template check: the same header, byte for byte, as the system's template.
     const std::string templateFile = xsgTemplateFile();
     if (!fs::is_regular_file(templateFile, ec)) {
-        error_->SetError(1, Format("系统模板文件[%s]不存在，导入失败", kXSGCaption));
+        ErrorInfo->SetError(1, Format("系统模板文件[%s]不存在，导入失败", kXSGCaption));
         return -1;
     }
-    std::uint32_t wanted = 0, given = 0;
+    std::uint32_t wanted = 0;
     std::string message;
-    if (!XsgHeaderHash(excel.get(), templateFile, wanted, message) ||
-        !XsgHeaderHash(excel.get(), fileName, given, message)) {
-        error_->SetError(1, message);
+    if (!WorkbookHeaderHash(templateFile, wanted, message)) {
+        ErrorInfo->SetError(1, message);
         return -1;
     }
-    if (wanted != given) {
-        error_->SetError(1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
+    // The workbook within the caps of every import (rows, columns, cell sizes).
+    SheetImport sheet;
+    if (!sheet.open(fileName, ErrorInfo.get())) return -1;
+    if (sheet.headerHash() != wanted) {
+        ErrorInfo->SetError(1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
         return -1;
     }
     ProgressRun run(progress);
     run.start("正在导入文件，请稍等", 100, "进度");
-    excel->Close();
-    if (!excel->Open(fileName)) {
-        error_->SetError(2002018, serviceError(excel.get()));
-        return -1;
-    }
-    ComPtr<IExcelSheet> sheet;
-    excel->GetActiveSheet(sheet);
-    ComPtr<IExcelCells> cells;
-    if (sheet) sheet->GetCells(cells);
-    if (!cells) {
-        error_->SetError(2002018, serviceError(excel.get()));
-        return -1;
-    }
-    const int cols = cells->GetColCount();
-    const int rows = cells->RowCount();
-    if (rows - 1 > kImportMaxRows) {
-        error_->SetError(1, ImportTooManyRowsText());
-        return -1;
-    }
+    IExcelCells* cells = sheet.cells();
+    const int cols = sheet.cols();
+    const int rows = sheet.rows();
     std::vector<std::string> captions(static_cast<std::size_t>(cols));
     int typeCol = -1, numberCol = -1;
     for (int c = 0; c < cols; ++c) {
-        captions[static_cast<std::size_t>(c)] = trim(withoutStars(cellText(cells.get(), c, 0)));
+        captions[static_cast<std::size_t>(c)] = WithoutStars(sheet.cellText(c, 0));
         if (captions[static_cast<std::size_t>(c)] == "证件类型") typeCol = c;
         if (captions[static_cast<std::size_t>(c)] == "证件号码") numberCol = c;
     }
     if (typeCol < 0 || numberCol < 0) {
-        error_->SetError(2002021, Format("[%s]为必导入列，请重新选择。", typeCol < 0 ? "证件类型" : "证件号码"));
+        ErrorInfo->SetError(2002021, Format("[%s]为必导入列，请重新选择。", typeCol < 0 ? "证件类型" : "证件号码"));
         return -1;
     }
-    if (!errors) errors = NewItems();
+    if (!errors) NewErrorList(errors);
     std::string details;
     auto addEntry = [&](int row, const std::string& description, const std::string& reason) {
         const std::string entry = "\r\n" + description + "\r\n" + reason + "\r\n\r\n";
@@ -196,8 +143,8 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
             run->SetText(Format("正在读取文件[%d/%d]", row, rows));
             run->ProcessMessages();
         }
-        const std::string typeText = trim(cellText(cells.get(), typeCol, row));
-        const std::string number = trim(cellText(cells.get(), numberCol, row));
+        const std::string typeText = trim(sheet.cellText(typeCol, row));
+        const std::string number = trim(sheet.cellText(numberCol, row));
         std::string rowText = Format("行:%d,证件类型:%s,证件号码:%s ", row + 1, typeText, number);
         if (cells->IsEmptyRow(row)) {
             ++emptyRows;
@@ -206,9 +153,9 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
         ComPtr<IQWT_FLSD_XSGItem> record;
         if (NewTaxItem(record) != 0 || !record) {
             std::string reason;
-            error_->GetErrorMsg(reason);
+            ErrorInfo->GetErrorMsg(reason);
             addEntry(row, rowText, reason);
-            error_->Reset();
+            ErrorInfo->Reset();
             break;
         }
         record->SetContentValue("EDITSTATE", "3");
@@ -217,7 +164,7 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
         zzlxDict->GetCodeByName(typeText, typeCode);
         if (UpdateNsrInfo(typeCode + "_" + number, record.get(), false) != 0) {
             std::string reason;
-            error_->GetErrorMsg(reason);
+            ErrorInfo->GetErrorMsg(reason);
             addEntry(row, rowText, reason);
             continue;
         }
@@ -225,15 +172,15 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
         for (int c = 0; c < cols && !refused; ++c) {
             if (c == typeCol || c == numberCol) continue;
             const std::string& caption = captions[static_cast<std::size_t>(c)];
-            const int at = columns_->IndexOfCaption(caption);
+            const int at = ColumnInfos->IndexOfCaption(caption);
             if (at < 0) continue;
             ComPtr<IColumnInfo> column;
-            columns_->GetColumn(at, column);
+            ColumnInfos->GetColumn(at, column);
             std::string prop;
             column->GetPropName(prop);
-            std::string text = trim(cellText(cells.get(), c, row));
+            std::string text = trim(sheet.cellText(c, row));
             if (text.empty()) continue;
-            const std::string problem = ImportCellRefusal(cells.get(), c, row, text, caption);
+            const std::string problem = ImportCellRefusal(cells, c, row, text, caption);
             const std::string cellDescription = Format("行:%d 列:%d 列名:[%s]", row + 1, c + 1, caption);
             if (!problem.empty()) {
                 addEntry(row, cellDescription, problem);
@@ -289,9 +236,9 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
         std::string caption;
         if (VerifyObject(record.get(), caption) == -1) {
             std::string reason;
-            error_->GetErrorMsg(reason);
+            ErrorInfo->GetErrorMsg(reason);
             addEntry(row, rowText, reason);
-            error_->Reset();
+            ErrorInfo->Reset();
             continue;
         }
         items->AddTaxItem(record.get());
@@ -305,7 +252,7 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
                                 Format("共读取[%d]条信息，其中[%d]条信息正确，%s可以导入。", read, validCount,
                                        validCount == 0 ? "不" : "") +
                                 "\r\n" + kRule + "\r\n";
-    error_->SetError(2, WriteTempReport(header + "\r\n" + summary + "\r\n" + details));
+    ErrorInfo->SetError(2, WriteTempReport(header + "\r\n" + summary + "\r\n" + details));
     return 0;
 }
 
@@ -313,7 +260,7 @@ std::int32_t TQWT_FLSD_XSGMgr::ExportObjects(const std::string& fileName, const 
                                              IProgressView* progress, const std::vector<std::string>& ids) {
     TraceScope trace("TQWT_FLSD_XSGMgr.ExportObjects");
     return RunItemOperation(
-        initialized_, [&] { return Init(); }, progress,
+        Initialized, [&] { return Init(); }, progress,
         [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); }, "ExportObjects",
         [&](IProgressView* view) { return doExport(fileName, option, view, ids); });
 }
@@ -326,7 +273,7 @@ std::int32_t TQWT_FLSD_XSGMgr::doExport(const std::string& fileName, const std::
     const std::int32_t loaded = LoadObjects(nullptr, items, nullptr, progress, options, true, true);
     if (loaded != 0) return loaded;
     if (!items || items->GetCount() == 0) {
-        error_->SetError(1, "没有可处理的数据！");
+        ErrorInfo->SetError(1, "没有可处理的数据！");
         return -1;
     }
     auto excel = GetGlobalExcelService();
@@ -342,9 +289,9 @@ std::int32_t TQWT_FLSD_XSGMgr::doExport(const std::string& fileName, const std::
         std::string prop;
     };
     std::vector<Col> visible;
-    for (int i = 0; i < columns_->GetCount(); ++i) {
+    for (int i = 0; i < ColumnInfos->GetCount(); ++i) {
         ComPtr<IColumnInfo> column;
-        columns_->GetColumn(i, column);
+        ColumnInfos->GetColumn(i, column);
         if (!column->GetVisible()) continue;
         Col c{column, {}};
         column->GetPropName(c.prop);
@@ -421,18 +368,18 @@ std::int32_t TQWT_FLSD_XSGMgr::doExport(const std::string& fileName, const std::
         }
     }
     if (exported == 0) {
-        error_->SetError(1, "没有可处理的数据！");
+        ErrorInfo->SetError(1, "没有可处理的数据！");
         return -1;
     }
     for (std::size_t i = 0; i < visible.size(); ++i) sheet->FitColumn(static_cast<int>(i));
     if (!excel->SaveAs(fileName)) {
         std::string reason;
         excel->GetLastError(reason);
-        error_->SetError(1, Format("写文件失败，失败原因：%s", reason));
+        ErrorInfo->SetError(1, Format("写文件失败，失败原因：%s", reason));
         return -1;
     }
     excel->Close();
-    error_->SetError(1, Format("成功导出%d条信息。", exported));
+    ErrorInfo->SetError(1, Format("成功导出%d条信息。", exported));
     return 0;
 }
 

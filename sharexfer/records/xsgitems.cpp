@@ -28,4 +28,16 @@ int TQWT_FLSD_XSGItems::IndexOfWYID(const std::string& wyid) {
     return -1;
 }
 
+int TErrorList::Add(IInterface* item) {
+    if (!queryAs<IErrorInfo>(item)) return -1;
+    return TItems::Add(item);
+}
+
+void TErrorList::SetItem(int index, IInterface* item) {
+    if (!queryAs<IErrorInfo>(item)) return;
+    TItems::SetItem(index, item);
+}
+
+void TErrorList::GetError(int index, ComPtr<IErrorInfo>& out) { out = itemAs<IErrorInfo>(this, index); }
+
 }  // namespace qwt::sharexfer

@@ -26,6 +26,16 @@ private:
     bool keyed_ = true;
 };
 
+// The row errors of an import: only error informations enter the list.
+class TErrorList : public ComImplements<TItems, IErrorList> {
+public:
+    using TItems::GetItem;
+    int Add(IInterface* item) override;
+    void SetItem(int index, IInterface* item) override;
+    void GetError(int index, ComPtr<IErrorInfo>& out) override;
+    void SetError(int index, IErrorInfo* error) override { SetItem(index, error); }
+};
+
 class TQWT_FLSD_XSGZRQueryCondition : public BusinessObjectOn<TQueryCondition, IQWT_FLSD_XSGZRQueryCondition> {
 public:
     void GetZQZH(std::string& out) override { out = zqzh_; }

@@ -173,6 +173,31 @@ TEST_F(XsgDeclareTest, PaymentResultFlags) {
     EXPECT_EQ(errorText(), "没有返回明细状态。");
 }
 
+TEST_F(XsgDeclareTest, APaymentStateIsKeptOnlyTogetherWithThePaymentTablesCode) {
+    declareAndAccept();
+    std::string wysbh;
+    info_->GetWYSBH(wysbh);
+    Exec("CREATE TABLE IF NOT EXISTS JKZB (KJYWRID INTEGER, WYSBH TEXT, KKFHDM TEXT, KKFHMC TEXT)");
+    Exec("DELETE FROM JKZB WHERE KJYWRID=?", {std::int64_t{WtEnv::AgentId}});
+    Exec("INSERT INTO JKZB (KJYWRID, WYSBH, KKFHDM, KKFHMC) VALUES (?, ?, '', '')",
+         {std::int64_t{WtEnv::AgentId}, wysbh});
+    // The payment table refuses the code: the declaration keeps its payment state.
+    Exec("CREATE TEMP TRIGGER xsg_jkzb_refuses BEFORE UPDATE ON JKZB BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const char* paid = R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[{"jsztDm":"A2"}]}})";
+    ASSERT_TRUE(WtNet::get().putState("nm002.answer", paid));
+    const std::string before = stored()["KKFKBZ"];
+    EXPECT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), -1);
+    EXPECT_EQ(stored()["KKFKBZ"], before);
+    EXPECT_NE(info_->GetKKFKBZ(), 1);
+    Exec("DROP TRIGGER xsg_jkzb_refuses");
+    ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
+    EXPECT_EQ(stored()["KKFKBZ"], "1");
+    const auto jkzb = QueryRows(WtEnv::get().db().get(), "SELECT KKFHDM FROM JKZB WHERE KJYWRID=12");
+    ASSERT_EQ(jkzb.size(), 1u);
+    EXPECT_EQ(jkzb[0].at("KKFHDM"), "000");
+    Exec("DELETE FROM JKZB WHERE KJYWRID=? AND WYSBH=?", {std::int64_t{WtEnv::AgentId}, wysbh});
+}
+
 TEST_F(XsgDeclareTest, AnAmendmentRevokedRestoresTheRecordsExactly) {
     declareAndAccept();
     ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));

@@ -115,6 +115,37 @@ TEST_F(XsgManagerTest, PageTwoOfFifteenHundredRowsIsRowsOneThousandOneToFifteenH
     EXPECT_EQ(mgr_->GetRecordCount(), 1500);
     EXPECT_EQ(mgr_->GetSBZRS(), 1);
     EXPECT_EQ(mgr_->GetSRZEHZ(), money("625250"));  // 1001 + ... + 1500
+    // The page info tells the view where it is: the total of every page, the page, its size.
+    ComPtr<IPageInfo> page;
+    mgr_->GetPageInfo(page);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetTotalCount(), 1500);
+    EXPECT_EQ(page->GetPageSize(), 1000);
+    EXPECT_EQ(page->GetPageCount(), 2);
+    EXPECT_EQ(page->GetCurrentPage(), 2);
+    EXPECT_TRUE(page->IsLastPage());
+
+    // Asked out of bounds: before the first page is the first page; a row limit of 0 or past the
+    // page size is the page size; past the last page is the last page, and nothing is loaded.
+    struct Case {
+        std::int32_t page, limit;
+        int rows;
+        const char* firstWyid;
+        std::int32_t shownPage;
+    } cases[] = {{0, 1000, 1000, "W1", 1}, {-3, 0, 1000, "W1", 1}, {2, 5000, 500, "W1001", 2}, {1, 10, 10, "W1", 1},
+                 {9, 1000, 0, "", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " limit " << c.limit);
+        mgr_->SetQueryPage(c.page, c.limit);
+        ASSERT_EQ(mgr_->LoadObjects(nullptr, items, nullptr, nullptr, "", true, true), 0) << lastError();
+        ASSERT_EQ(items->GetCount(), c.rows);
+        if (c.rows > 0) {
+            items->GetTaxItem(0, first);
+            EXPECT_EQ(TextOf(first.get(), "WYID"), c.firstWyid);
+        }
+        EXPECT_EQ(page->GetTotalCount(), 1500);
+        EXPECT_EQ(page->GetCurrentPage(), c.shownPage);
+    }
 }
 
 TEST_F(XsgManagerTest, ALoadLeavesOutRowsWhosePayeeIsGoneOrNotNormal) {

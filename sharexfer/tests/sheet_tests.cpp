@@ -4,8 +4,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "kernel/bo/itemmgr/documentcells.h"
+#include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/intf/excel.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "sharexfer/manager/xsgmgr.h"
@@ -72,17 +77,41 @@ protected:
 };
 
 TEST_F(XsgSheetTest, TheHeaderHashIsTheTemplatesFormula) {
-    auto wb = excel::Workbook::createEmpty();
-    wb->setText(*wb->sheet(0), 0, 0, "ab");
-    wb->setText(*wb->sheet(0), 1, 0, "中");
-    const std::string file = (dir_ / "h.xlsx").string();
-    wb->saveAs(file);
-    std::uint32_t expected = 0;
-    for (unsigned char b : toGbk("ab中")) expected = expected * 131u + b;
+    // h = h x 131 + byte over the header texts in GBK, wrapping at 32 bits.
+    struct Case {
+        std::vector<const char*> header;
+        std::uint32_t hash;
+    } cases[] = {{{"ab", "中"}, 219774847u}, {{"证件类型", "证件号码", "姓名"}, 746392650u}, {{}, 0u}};
+    for (const Case& c : cases) {
+        auto wb = excel::Workbook::createEmpty();
+        for (std::size_t i = 0; i < c.header.size(); ++i)
+            wb->setText(*wb->sheet(0), static_cast<int>(i), 0, c.header[i]);
+        wb->setText(*wb->sheet(0), 0, 1, "not in the header");
+        const std::string file = (dir_ / "h.xlsx").string();
+        wb->saveAs(file);
+        std::uint32_t hash = 1;
+        std::string message;
+        ASSERT_TRUE(WorkbookHeaderHash(file, hash, message)) << message;
+        EXPECT_EQ(hash, c.hash) << c.header.size();
+    }
     std::uint32_t hash = 0;
     std::string message;
-    ASSERT_TRUE(XsgHeaderHash(GetGlobalExcelService().get(), file, hash, message)) << message;
-    EXPECT_EQ(hash, expected);
+    EXPECT_FALSE(WorkbookHeaderHash((dir_ / "missing.xlsx").string(), hash, message));
+    EXPECT_FALSE(message.empty());
+}
+
+TEST_F(XsgSheetTest, AWorkbookPastTheColumnCapIsRefusedBeforeARowIsRead) {
+    enrol({{"P1", "张三", "110101199003070011"}});
+    auto wb = excel::Workbook::open(helpFile("限售股转让所得.xlsx"), {});
+    wb->setText(*wb->sheet(0), kImportMaxColumns, 1, "x");
+    const std::string file = (dir_ / "wide.xlsx").string();
+    wb->saveAs(file);
+    std::int32_t valid = -1, failed = -1;
+    ComPtr<IItems> errors;
+    EXPECT_EQ(mgr_->ImportObjects(file, valid, nullptr, "", errors, failed), -1);
+    EXPECT_EQ(lastError(), Format("导入文件超过%d列，请检查文件内容。", kImportMaxColumns));
+    EXPECT_EQ(valid, 0);
+    EXPECT_TRUE(QueryRows(WtEnv::get().db().get(), "SELECT 1 FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12").empty());
 }
 
 TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
@@ -117,6 +146,10 @@ TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
     EXPECT_EQ(valid, 2);
     EXPECT_EQ(failed, 1);
     ASSERT_EQ(errors->GetCount(), 1);
+    ComPtr<IErrorInfo> refusal;
+    errors.as<IErrorList>()->GetError(0, refusal);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->GetErrorCode(), 3);  // the sheet's row from 0
     const auto stored = QueryRows(WtEnv::get().db().get(), "SELECT MGJSJG, SRE FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12");
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].at("SRE"), "12345.68");
@@ -138,10 +171,18 @@ TEST_F(XsgSheetTest, TheHallPackageSplitsAfter5001Records) {
     ComPtr<IQWT_ExportMgr> forms;
     mgr_->GetExportMgr(forms);
     const fs::path out = dir_ / "hall";
-    ASSERT_EQ(forms->ExportHallExcel(out.string() + "/", "", nullptr), 0);
+    // The files are named after the agent, whose name cannot lead them out of their folder.
+    auto agent = GetGlobalKjywrInfo();
+    std::string name;
+    agent->GetKJYWRMC(name);
+    agent->SetKJYWRMC("上/../海");
+    const std::int32_t exported = forms->ExportHallExcel(out.string() + "/", "", nullptr);
+    agent->SetKJYWRMC(name);
+    ASSERT_EQ(exported, 0);
     fs::path package;
     for (const auto& e : fs::directory_iterator(out)) package = e.path();
     ASSERT_EQ(package.extension(), ".zip");
+    EXPECT_EQ(package.filename().string(), std::string("上_.._海_限售股申报表_") + kMonth + ".zip");
     const std::string listing = python(
         "import sys, zipfile, io, openpyxl\n"
         "z = zipfile.ZipFile(sys.argv[1])\n"
@@ -154,12 +195,59 @@ TEST_F(XsgSheetTest, TheHallPackageSplitsAfter5001Records) {
     EXPECT_EQ(listing, "5001 100 201|居民身份证\n1 500200 201|居民身份证");
 }
 
+TEST_F(XsgSheetTest, EveryHallCopyCarriesTheAgentsHeaderAndThePackageIsPrivate) {
+    if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    rows(5002);
+    ComPtr<IQWT_ExportMgr> forms;
+    mgr_->GetExportMgr(forms);
+    const fs::path out = dir_ / "hall";
+    ASSERT_EQ(forms->ExportHallExcel(out.string() + "/", "", nullptr), 0);
+    const fs::path package = *fs::directory_iterator(out);
+    EXPECT_EQ(fs::status(package).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The agent's code and the month's first and last day (the test agent has no name).
+    std::string code;
+    GetGlobalKjywrInfo()->GetKJYWRBM(code);
+    const std::string header = code + " 2020-01-01 2020-01-31";
+    EXPECT_EQ(python("import sys, zipfile, io, openpyxl\n"
+                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                     "for n in sorted(z.namelist()):\n"
+                     "    ws = openpyxl.load_workbook(io.BytesIO(z.read(n)))['限售股申报表']\n"
+                     "    print(ws['B3'].value, ws['I3'].value, ws['K3'].value)\n",
+                     "'" + package.string() + "'"),
+              header + "\n" + header);
+}
+
+TEST_F(XsgSheetTest, ANameNoWorkbookMayHoldStopsBothLayoutsBeforeTheCallersFiles) {
+    rows(2);
+    Exec("UPDATE QWT_NSRJCXXZB SET XM=? WHERE KJYWRID=12 AND NSRID='P1'", {std::string("张\x01三")});
+    declare_->ResetDeclareInfo();
+    ComPtr<IQWT_ExportMgr> forms;
+    mgr_->GetExportMgr(forms);
+    // The clerk is told which cell (row and column from 1) to mend, as a message of code 1.
+    auto refusal = [&](std::int32_t result) {
+        ComPtr<IErrorInfo> e;
+        forms->GetErrorInfo(e);
+        std::string text;
+        e->GetErrorMsg(text);
+        return std::to_string(result) + " " + std::to_string(e->GetErrorCode()) + " " + text;
+    };
+    const fs::path file = dir_ / "form.xlsx";
+    EXPECT_EQ(refusal(forms->ExportStandardExcel(file.string(), nullptr)), "-1 1 " + Format(kUnwritableCellText, 10, 2));
+    EXPECT_FALSE(fs::exists(file));
+    const fs::path out = dir_ / "hall";
+    EXPECT_EQ(refusal(forms->ExportHallExcel(out.string() + "/", "", nullptr)), "-1 1 " + Format(kUnwritableCellText, 6, 1));
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(XsgSheetTest, TheRecordExportWritesTheVisibleColumns) {
     if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     rows(3);
+    // A name given as ".xls" is written as an .xlsx workbook of that name with "x".
     const std::string file = (dir_ / "records.xlsx").string();
-    ASSERT_EQ(mgr_->ExportObjects(file, "lists", nullptr, {"W1", "NONE", "W3"}), 0) << lastError();
+    ASSERT_EQ(mgr_->ExportObjects((dir_ / "records.xls").string(), "lists", nullptr, {"W1", "NONE", "W3"}), 0)
+        << lastError();
     EXPECT_EQ(lastError(), "成功导出2条信息。");
+    EXPECT_FALSE(fs::exists(dir_ / "records.xls"));
     EXPECT_EQ(python("import sys, openpyxl\n"
                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                      "h = [c.value for c in ws[1]]\n"

@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "kernel/bo/declare/confirmations.h"
 #include "kernel/getters.h"
+#include "kernel/rendezvous.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/datetime.h"
@@ -26,59 +28,29 @@
 namespace qwt::viewfw {
 
 TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
-    TDateTime time = now();
-    if (manager && record && record->GetSBLX() == 1) {
-        ComPtr<IQWT_DeclareInfo> normal;
-        manager->GetNormalDeclareByAmend(record, normal);
-        if (normal) time = normal->GetSBSJ();
-    }
-    return time;
+    return DeclareConfirmationTime(manager, record);
 }
 
 void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
-    if (!list || !manager || !record) return;
+    if (!list) return;
     auto ui = GetUIService();
-    auto tell = [&ui](IErrorInfo* error) {
-        std::string message;
-        if (error) error->GetErrorMsg(message);
-        if (ui) ui->ShowInfo(message, 0);
-    };
-    std::string month;
-    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
+    DeclareConfirmationQuery query;
+    std::string exempt;
+    if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(exempt);
+    query.agentExempt = exempt == "1";
+    query.manager = manager;
+    query.record = record;
+    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(query.sdyf);
     ComPtr<IProgressView> progress;
     if (ui) ui->GetProgressView(progress);
-    ComPtr<IStringList> ids;
-    if (manager->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-        ComPtr<IErrorInfo> error;
-        manager->GetErrorInfo(error);
-        tell(error.get());
-        return;
-    }
-    if (!ids || ids->GetCount() == 0) return;
-    std::string idText;
-    for (int i = 0; i < ids->GetCount(); ++i) {
-        std::string id;
-        ids->GetString(i, id);
-        idText += (i ? "," : "") + id;
-    }
-    auto notices = GetNoticeManager();
-    if (!notices) return;
-    std::string recordMonth;
-    record->GetSDYF(recordMonth);
-    if (notices->QueryPendingConfirmations(recordMonth, idText, progress.get(), InvitationTimeOf(manager, record),
-                                           list) != 0) {
-        ComPtr<IErrorInfo> error;
-        notices->GetErrorInfo(error);
-        tell(error.get());
-        return;
-    }
-    for (int i = list->GetCount() - 1; i >= 0; --i) {
-        ComPtr<IBusinessObject> entry;
-        list->GetItem(i, entry);
-        std::string state;
-        if (entry) entry->GetPropValueByName("QRZT", state);
-        if (state == "3") list->Delete(i);
-    }
+    query.progress = progress.get();
+    ComPtr<INoticeManager> notices = GetNoticeManager();
+    query.centre = notices.get();
+    ComPtr<IErrorInfo> error = CreateErrorInfo();
+    if (LoadDeclareConfirmations(query, list, error.get()) == 0) return;
+    std::string message;
+    error->GetErrorMsg(message);
+    if (ui) ui->ShowInfo(message, 0);
 }
 
 namespace {
@@ -100,6 +72,31 @@ void logCaught(const char* where, const std::exception& e) {
 }  // namespace
 
 ComPtr<INoticeManager> GetNoticeManager() { return GuardedService<INoticeManager>(kNoticeManagerText); }
+
+std::vector<std::string> PendingConfirmationLines(INoticeInfos* list) {
+    std::vector<std::string> lines;
+    const int count = list ? list->GetCount() : 0;
+    if (count == 0) return lines;
+    lines.push_back(Format("以下%d位纳税人需要同意您发起的确认邀请后才能申报，您可以发起确认邀请，并通知纳税人确认同意后"
+                           "再申报；无需申报的，请删除纳税人的申报信息后再申报。",
+                           count));
+    list->Sort("QRZT", "XM", true, true);
+    const auto names = DictionaryCodeNames();
+    auto prop = [](IBusinessObject* object, const char* name) {
+        std::string out;
+        object->GetPropValueByName(name, out);
+        return out;
+    };
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IBusinessObject> person;
+        list->GetItem(i, person);
+        if (!person) continue;
+        lines.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】状态为：%s。", prop(person.get(), "XM"),
+                               names.DocumentType(prop(person.get(), "ZZLX")), prop(person.get(), "ZZHM"),
+                               names.Status(prop(person.get(), "QRZT"))));
+    }
+    return lines;
+}
 
 TInvitationCodeNames DictionaryCodeNames() {
     // Each lookup reaches its dictionary when a cell asks: a missing dictionary costs that

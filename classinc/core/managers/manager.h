@@ -88,7 +88,7 @@ struct FLSDItemFamily {
 };
 
 class TQWT_FLSD_TaxItemManager : public ItemManagerFrame<FLSDItemFamily> {
-    friend class ItemManagerFrame<FLSDItemFamily>;
+    friend class ItemManagerCore<FLSDItemFamily>;
     friend struct FLSDItemFamily;
 
 public:

@@ -378,17 +378,7 @@ std::int32_t TQWT_FLSD_TaxItemManager::ImportExcelObjects(const std::string& fil
 
 bool TQWT_FLSD_TaxItemManager::GetTemplateHash(const std::string& fileName, std::uint32_t& hash,
                                                std::string& message) {
-    SheetImport sheet;
-    ComPtr<IErrorInfo> error = CreateErrorInfo();
-    if (!sheet.open(fileName, error.get())) {
-        message = ErrorTextOf(error.get());
-        return false;
-    }
-    std::string joined;
-    for (int c = 0; c < sheet.cols(); ++c) joined += sheet.cellText(c, 0);
-    hash = 0;
-    for (unsigned char b : joined) hash = hash * 131u + b;
-    return true;
+    return WorkbookHeaderHash(fileName, hash, message);
 }
 
 bool TQWT_FLSD_TaxItemManager::CheckTemplateFile(const std::string& fileName, std::string& message) {

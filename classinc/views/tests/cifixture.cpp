@@ -1,8 +1,12 @@
 #include "classinc/views/tests/cifixture.h"
 
+#include <QTimer>
+
 #include "kernel/getters.h"
 #include "kernel/intf/db.h"
 #include "platform/win/winmsg.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/feedbackwaitdlg.h"
 
 namespace qwt::classinc::views::test {
 
@@ -48,18 +52,67 @@ void CiViewsTest::TearDown() {
 }
 
 TFrmFLSDMgr* CiViewsTest::OpenMain() {
-    const std::intptr_t h = ViewCenter(1, "05-01-00-00", "");
-    EXPECT_NE(h, -1);
-    main_ = qobject_cast<TFrmFLSDMgr*>(win::WidgetOfHandle(h));
-    EXPECT_TRUE(main_);
-    if (!main_) return nullptr;
-    win::ViewSize size{container()->width(), container()->height()};
-    win::SendWinMessage(h, win::msg::ViewEmbed, reinterpret_cast<std::intptr_t>(&size), win::HandleOf(container()));
-    if (main_->parentWidget() != container()) main_->setParent(container());
-    main_->resize(container()->size());
-    main_->show();
+    main_ = openEmbedded<TFrmFLSDMgr>(ViewCenter, "05-01-00-00", "");
     QApplication::processEvents();
     return main_;
+}
+
+std::string CiViewsTest::AddIncidental(const std::string& name, const char* sre) {
+    const std::string nsrid = NewNsrid();
+    auto payee = AddPayee(nsrid, name, NewIdNumber());
+    EXPECT_TRUE(payee) << name;
+    auto manager = GetFLSDTaxItemManager(FLSDItemKind::ORSD);
+    EXPECT_TRUE(manager);
+    if (!payee || !manager) return {};
+    ComPtr<IQWT_FLSD_TaxItem> item;
+    EXPECT_EQ(manager->NewTaxItem(item), 0);
+    if (!item) return {};
+    EXPECT_EQ(manager->UpdateNsrInfo(nsrid, item.get(), true, 0, -1), 0);
+    item->SetSRE(*Currency::parse(sre));
+    EXPECT_EQ(item->CalcTax(""), 0);
+    ComPtr<IQWT_FLSD_TaxItems> list;
+    manager->NewTaxItems(list);
+    list->AddTaxItem(item.get());
+    std::string params = "SAVETYPE=INSERT;";
+    const std::int32_t saved = manager->SaveObjects(list.get(), params, nullptr);
+    ComPtr<IErrorInfo> error;
+    manager->GetErrorInfo(error);
+    std::string why;
+    if (error) error->GetErrorMsg(why);
+    EXPECT_EQ(saved, 0) << why;
+    return saved == 0 ? nsrid : std::string();
+}
+
+Tfrm_FLSDSent* CiViewsTest::EnterDeclareStep(TFrmFLSDMgr* view) {
+    if (!view) return nullptr;
+    Click(view->btnSBBBS);
+    EXPECT_EQ(view->CurrentStep(), 3);
+    Tfrm_FLSDSent* sent = view->SentView.data();
+    EXPECT_TRUE(sent);
+    if (sent) {
+        EXPECT_TRUE(WaitIdle(sent));
+    }
+    return sent;
+}
+
+bool CiViewsTest::WaitIdle(Tfrm_FLSDSent* sent) {
+    return WaitFor([sent] { return !sent->Busy && !sent->tmrInit->isActive(); }, 5000);
+}
+
+void CiViewsTest::FetchFeedbackAtOnce() {
+    auto* timer = new QTimer(container());
+    QObject::connect(timer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* wait = qobject_cast<viewfw::Tfrm_FeedbackWaiting*>(w); wait && wait->isVisible())
+                wait->btnFeedback->Click();
+    });
+    timer->start(50);
+}
+
+bool CiViewsTest::Said(const std::string& part) const {
+    for (const auto& m : ui().messages())
+        if (m.find(part) != std::string::npos) return true;
+    return false;
 }
 
 void CiViewsTest::Click(QWidget* w) {

@@ -2,6 +2,9 @@
 // service stops; the host-function call; the grids' value accessor of income records.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <filesystem>
+
 #include "classinc/views/tests/cifixture.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -58,7 +61,9 @@ TEST_F(ClassincEntryTest, AnActionWithoutItsServiceStopsAndTellsWhy) {
 TEST_F(ClassincEntryTest, AHostFunctionCarriesTheViewsHandleAndARefusalIsShown) {
     CallFunc("300-05-02-01-00", "PrevFuncCode=M9300-05-01-00-00;", 4242);
     ASSERT_EQ(hostFunctions().requests.size(), 1u);
-    EXPECT_EQ(hostFunctions().requests[0].code, "M9300-05-02-01-00");
+    std::string full;
+    viewfw::GetMenuManager()->GetFullFuncCode("300-05-02-01-00", full);
+    EXPECT_EQ(hostFunctions().requests[0].code, full);
     std::string handle, previous;
     GetBaseFuncs()->GetParamByKey(hostFunctions().requests[0].params, "Handle", handle);
     GetBaseFuncs()->GetParamByKey(hostFunctions().requests[0].params, "PrevFuncCode", previous);
@@ -75,6 +80,9 @@ TEST_F(ClassincEntryTest, AHostFunctionCarriesTheViewsHandleAndARefusalIsShown) 
 TEST_F(ClassincEntryTest, TheValueAccessorReadsTheManagersTextAndWritesNothing) {
     auto manager = GetFLSDTaxItemManager(FLSDItemKind::ORSD);
     ASSERT_TRUE(manager);
+    if (!manager->IsInitialized()) {
+        ASSERT_EQ(manager->Init(), 0);  // its columns
+    }
     ComPtr<IQWT_FLSD_TaxItem> item;
     ASSERT_EQ(manager->NewTaxItem(item), 0);
     ASSERT_TRUE(item);
@@ -89,6 +97,60 @@ TEST_F(ClassincEntryTest, TheValueAccessorReadsTheManagersTextAndWritesNothing) 
     cells->SetValue(item.get(), "SRE", grid::GridValue(std::string("1")));
     EXPECT_EQ(item->GetSRE(), *Currency::parse("12345.6")) << "the grids change no record";
     EXPECT_THROW(cells->GetValue(manager.get(), "SRE", value), std::invalid_argument) << "a row that is no record";
+}
+
+// The host opens a "05-" code (the home page's tile and the menu give "300-05-01-00-00") through
+// the library its Host.ini names for the prefix.
+TEST_F(ClassincEntryTest, TheHostRoutesTheFamilysCodesToThisLibrary) {
+    const std::string folder = WtEnv::get().programFolder();
+    QSettings ini(QString::fromStdString(folder + "Common/Host.ini"), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("ViewLibraries"));
+    EXPECT_EQ(ini.value(QStringLiteral("05-")).toString(), QStringLiteral("classincpane.so"));
+    ini.endGroup();
+    EXPECT_TRUE(std::filesystem::exists(folder + "classincpane.so"));
+}
+
+}  // namespace entry_cases
+}  // namespace qwt::classinc::views::test
+
+namespace qwt::classinc::views::test {
+namespace entry_cases {
+
+// The main view opens each row of the shipped category configuration through the host by the row's
+// function code ("300-" and the view's code): every row must name a view of this library, or
+// "填写" on it can never open anything.
+TEST_F(ClassincEntryTest, EveryShippedRowNamesAViewOfThisLibrary) {
+    auto category = GetFLSDCategoryManager();
+    ASSERT_TRUE(category);
+    std::vector<std::string> codes;
+    for (bool schedules : {false, true}) {
+        ComPtr<IQWT_FLSD_CategoryItems> list;
+        if (schedules) category->GetFBCategoryItems(list);
+        else category->GetCategoryItems(list);
+        ASSERT_TRUE(list);
+        for (int c = 0; c < list->GetCount(); ++c) {
+            ComPtr<IQWT_FLSD_CategoryItem> item;
+            list->GetItem(c, item);
+            ComPtr<IQWT_FLSD_ReportItems> reports;
+            item->GetReportItems(reports);
+            for (int r = 0; reports && r < reports->GetCount(); ++r) {
+                ComPtr<IQWT_FLSD_ReportItem> row;
+                reports->GetItem(r, row);
+                std::string code, name;
+                row->GetNbFuncCode(code);
+                row->GetName(name);
+                ASSERT_EQ(code.rfind("300-", 0), 0u) << name << ": " << code;
+                EXPECT_TRUE(ServesCode(code.substr(4))) << name << ": " << code;
+                codes.push_back(name + "=" + code.substr(4));
+            }
+        }
+    }
+    // Each row opens its own view: the donation and equity-transfer schedules are not swapped.
+    EXPECT_EQ(codes, (std::vector<std::string>{"利息股息红利所得=05-02-01-00", "财产租赁所得=05-02-02-00",
+                                               "财产转让所得=05-02-03-00", "偶然所得=05-02-06-00",
+                                               "减免事项附报表=05-03-01-00",
+                                               "个人所得税公益慈善事业捐赠扣除明细表=05-03-03-00",
+                                               "个人股东股权转让信息表=05-03-02-00"}));
 }
 
 }  // namespace entry_cases

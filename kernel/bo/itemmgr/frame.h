@@ -1,9 +1,11 @@
 #pragma once
-// The base every income family's item managers derive from: the state they all keep, the plain
-// operations of their interfaces, and the frames of loading, the in-memory query, the look-up of a
-// payee's stored record and saving. A family supplies its interface types and the few steps that
-// differ (its database, month, record maker, field reader, payee link, statements) as a traits
-// struct; the frame calls them through the family's manager class.
+// The base every income family's item managers derive from. ItemManagerCore holds the state they
+// all keep and the frames of loading, the in-memory query, the look-up of a payee's stored record
+// and saving; ItemManagerFrame adds the plain operations that the interfaces of the families with
+// the common item-manager interface share. A family whose interface has other plain operations
+// (the restricted-share manager) stands on the core alone. A family supplies its interface types
+// and the few steps that differ (its database, month, record maker, field reader, payee link,
+// statements) as a traits struct; the frame calls them through the family's manager class.
 //
 // How a family plugs in:
 //
@@ -31,9 +33,11 @@
 //       static void RecordKey(Item*, std::string&);          // the key the INSERT/UPDATE choice uses
 //       static bool RecordStatement(Manager&, Item*, SaveStatement&);  // by the record's SAVETYPE
 //       static std::vector<std::string> DropTagKeys();       // tag keys a saved record loses
+//       // Optional: where a record keeps its per-record parameters when not in GetTag/SetTag.
+//       static void GetTag(Item*, std::string&);  static void SetTag(Item*, const std::string&);
 //   };
 //   class TMyItemManager : public ItemManagerFrame<MyItemFamily> {
-//       friend class ItemManagerFrame<MyItemFamily>;  // when the steps it calls are not public
+//       friend class ItemManagerCore<MyItemFamily>;   // when the steps it calls are not public
 //       ...
 //   };
 //
@@ -66,24 +70,12 @@
 namespace qwt {
 
 template <class Family>
-class ItemManagerFrame : public Family::Base {
+class ItemManagerCore : public Family::Base {
 public:
     using Manager = typename Family::Manager;
     using Item = typename Family::Item;
     using Items = typename Family::Items;
     using Condition = typename Family::Condition;
-
-    // ---- the plain operations every family's interface has ------------------------------------
-    void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = ColumnInfos; }
-    void GetSDXM(std::string& out) override { out = SDXM; }
-    void SetSDXM(const std::string& value) override { SDXM = value; }
-    bool IsInitialized() override { return Initialized; }
-    void GetPageInfo(ComPtr<IPageInfo>& out) override { out = PageInfo; }
-    void GetQueryCondition(ComPtr<Condition>& out) override { out = QueryCondition; }
-    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = ErrorInfo; }
-    // The paged list's source and page when paging is set up, else the manager's own lists.
-    void GetAllTaxItems(ComPtr<Items>& out) override { out = pagedList(&IPageInfo::GetSource, AllItems); }
-    void GetPageTaxItems(ComPtr<Items>& out) override { out = pagedList(&IPageInfo::GetPageItems, PageItems); }
 
     // "<class>.<operation>", the trace name of an operation.
     std::string TraceName(const char* operation) const {
@@ -108,6 +100,11 @@ public:
     // and one that does not match goes to unmatched instead of items, else its payee is linked.
     std::int32_t LoadRows(ComPtr<Items>& items, bool clear, Items* unmatched, IProgressView* progress,
                           Condition* condition, bool checkPayees);
+    // The same, each accepted record handed to take(record) instead of being added to items (a
+    // family that cuts its page while reading, say).
+    template <class Take>
+    std::int32_t LoadRows(ComPtr<Items>& items, bool clear, Items* unmatched, IProgressView* progress,
+                          Condition* condition, bool checkPayees, Take&& take);
     // The restrictions of a condition every family shares: the payee filters, the payee id, the
     // income-month range and the period's dates (" AND t.<column>...", each value bound).
     static void ConditionWhere(Condition* condition, std::string& where, BoundValues& values, bool& joinPayees);
@@ -179,12 +176,33 @@ protected:
     std::string TempletName;  // the import template's name, set by the item's constructor
 };
 
+template <class Family>
+class ItemManagerFrame : public ItemManagerCore<Family> {
+public:
+    using typename ItemManagerCore<Family>::Items;
+    using typename ItemManagerCore<Family>::Condition;
+
+    // ---- the plain operations every family's interface has ------------------------------------
+    void GetColumnInfos(ComPtr<IColumnInfos>& out) override { out = this->ColumnInfos; }
+    void GetSDXM(std::string& out) override { out = this->SDXM; }
+    void SetSDXM(const std::string& value) override { this->SDXM = value; }
+    bool IsInitialized() override { return this->Initialized; }
+    void GetPageInfo(ComPtr<IPageInfo>& out) override { out = this->PageInfo; }
+    void GetQueryCondition(ComPtr<Condition>& out) override { out = this->QueryCondition; }
+    void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = this->ErrorInfo; }
+    // The paged list's source and page when paging is set up, else the manager's own lists.
+    void GetAllTaxItems(ComPtr<Items>& out) override { out = this->pagedList(&IPageInfo::GetSource, this->AllItems); }
+    void GetPageTaxItems(ComPtr<Items>& out) override {
+        out = this->pagedList(&IPageInfo::GetPageItems, this->PageItems);
+    }
+};
+
 // ---- loading --------------------------------------------------------------------------------------
 
 template <class Family>
-std::int32_t ItemManagerFrame<Family>::LoadObjectsFrame(ComPtr<Items>& items, bool clear, Items* unmatched,
-                                                        IProgressView* progress, Condition* condition,
-                                                        bool checkPayees) {
+std::int32_t ItemManagerCore<Family>::LoadObjectsFrame(ComPtr<Items>& items, bool clear, Items* unmatched,
+                                                       IProgressView* progress, Condition* condition,
+                                                       bool checkPayees) {
     TraceScope trace(TraceName("LoadObjects"));
     ErrorInfo->Reset();
     Manager& m = self();
@@ -199,8 +217,18 @@ std::int32_t ItemManagerFrame<Family>::LoadObjectsFrame(ComPtr<Items>& items, bo
 }
 
 template <class Family>
-std::int32_t ItemManagerFrame<Family>::LoadRows(ComPtr<Items>& items, bool clear, Items* unmatched,
-                                                IProgressView* progress, Condition* condition, bool checkPayees) {
+std::int32_t ItemManagerCore<Family>::LoadRows(ComPtr<Items>& items, bool clear, Items* unmatched,
+                                               IProgressView* progress, Condition* condition, bool checkPayees) {
+    Items* into = items.get();
+    return LoadRows(items, clear, unmatched, progress, condition, checkPayees,
+                    [into](Item* record) { into->AddTaxItem(record); });
+}
+
+template <class Family>
+template <class Take>
+std::int32_t ItemManagerCore<Family>::LoadRows(ComPtr<Items>& items, bool clear, Items* unmatched,
+                                               IProgressView* progress, Condition* condition, bool checkPayees,
+                                               Take&& take) {
     TraceScope trace(TraceName("DoLoadObjects"));
     Manager& m = self();
     ProgressRun run(progress);
@@ -273,12 +301,13 @@ std::int32_t ItemManagerFrame<Family>::LoadRows(ComPtr<Items>& items, bool clear
                 if (checkPayees) {
                     if (m.DoUpdateNsrInfo(nsrid, record.get(), -1, 0, true) != 0) refused = true;
                 } else {
-                    record->SetNSRID(nsrid);
+                    // A record without an NSRID setter takes it with its payee.
+                    if constexpr (requires { record->SetNSRID(nsrid); }) record->SetNSRID(nsrid);
                     Family::LinkPayee(record.get(), nsrid, payees.get());
                 }
             }
             if (!refused)
-                items->AddTaxItem(record.get());
+                take(record.get());
             else if (unmatched)
                 unmatched->AddTaxItem(record.get());
         }
@@ -293,8 +322,8 @@ std::int32_t ItemManagerFrame<Family>::LoadRows(ComPtr<Items>& items, bool clear
 }
 
 template <class Family>
-void ItemManagerFrame<Family>::ConditionWhere(Condition* c, std::string& where, BoundValues& values,
-                                              bool& joinPayees) {
+void ItemManagerCore<Family>::ConditionWhere(Condition* c, std::string& where, BoundValues& values,
+                                             bool& joinPayees) {
     AppendPayeeFilter(c, where, values, joinPayees);
     auto add = [&](const char* sql, BoundValue value) {
         where += sql;
@@ -313,8 +342,8 @@ void ItemManagerFrame<Family>::ConditionWhere(Condition* c, std::string& where, 
 }
 
 template <class Family>
-void ItemManagerFrame<Family>::LoadStatement(const std::string& where, const BoundValues& filterValues, bool join,
-                                             std::string& sql, BoundValues& values) {
+void ItemManagerCore<Family>::LoadStatement(const std::string& where, const BoundValues& filterValues, bool join,
+                                            std::string& sql, BoundValues& values) {
     std::string table;
     self().GetTableName(table);
     values.clear();
@@ -332,8 +361,8 @@ void ItemManagerFrame<Family>::LoadStatement(const std::string& where, const Bou
 
 template <class Family>
 template <class SkipPayee, class Extra>
-void ItemManagerFrame<Family>::QueryRecords(Items* found, Items* source, Condition* c, SkipPayee&& skipPayee,
-                                            Extra&& extra) {
+void ItemManagerCore<Family>::QueryRecords(Items* found, Items* source, Condition* c, SkipPayee&& skipPayee,
+                                           Extra&& extra) {
     if (!source || !c) return;
     const PayeeRecordFilter payeeFilter(c);
     std::string sdxm, sdyfQ, sdyfZ, nsrid;
@@ -376,7 +405,7 @@ void ItemManagerFrame<Family>::QueryRecords(Items* found, Items* source, Conditi
 }
 
 template <class Family>
-std::int32_t ItemManagerFrame<Family>::LoadExisting(Item* item, Condition* condition, ComPtr<Items>& loaded) {
+std::int32_t ItemManagerCore<Family>::LoadExisting(Item* item, Condition* condition, ComPtr<Items>& loaded) {
     Manager& m = self();
     m.NewTaxItems(loaded);
     if (m.LoadObjects(loaded, true, nullptr, nullptr, condition, false) == 0) return 0;
@@ -424,8 +453,8 @@ std::int32_t ItemManagerFrame<Family>::MarkEditedSaveTypeFrame(Item* item) {
 
 template <class Family>
 template <class Options, class AfterSave>
-std::int32_t ItemManagerFrame<Family>::SaveObjectsFrame(Items* items, Options& options, IProgressView* progress,
-                                                        AfterSave&& afterSave) {
+std::int32_t ItemManagerCore<Family>::SaveObjectsFrame(Items* items, Options& options, IProgressView* progress,
+                                                       AfterSave&& afterSave) {
     TraceScope trace(TraceName("SaveObjects"));
     Manager& m = self();
     return RunItemOperation(Initialized, [&] { return m.Init(); }, progress,
@@ -436,14 +465,19 @@ std::int32_t ItemManagerFrame<Family>::SaveObjectsFrame(Items* items, Options& o
                                 const std::int32_t result = m.DoSaveObjects(items, options, view);
                                 if (result != 0) return result;  // the guard takes the work back
                                 if (afterSave(view) != 0) return -1;
-                                transaction.commit();
+                                // A save whose commit failed saved nothing: no success to report.
+                                if (!transaction.commit()) {
+                                    ErrorInfo->SetError(1000002, DbFailureMessage("执行数据库操作失败，请联系主管税务机关。",
+                                                                                  transaction.failure()));
+                                    return -1;
+                                }
                                 return 0;
                             });
 }
 
 template <class Family>
-std::int32_t ItemManagerFrame<Family>::MarkSaveTypes(const std::string& saveType, Items* items,
-                                                     IProgressView* progress, bool consultStored) {
+std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType, Items* items,
+                                                    IProgressView* progress, bool consultStored) {
     ErrorInfo->Reset();
     // The keys stored already, read once, so that each record's choice is a hash look-up.
     std::unordered_set<std::string> stored, batch;
@@ -471,7 +505,7 @@ std::int32_t ItemManagerFrame<Family>::MarkSaveTypes(const std::string& saveType
 }
 
 template <class Family>
-std::int32_t ItemManagerFrame<Family>::SaveList(Items* items, const std::string& options, IProgressView* progress) {
+std::int32_t ItemManagerCore<Family>::SaveList(Items* items, const std::string& options, IProgressView* progress) {
     Manager& m = self();
     auto recordOf = [](IInterface* entry) { return ComPtr<IInterface>(entry).as<Item>(); };
     RecordListSave how;
@@ -479,8 +513,20 @@ std::int32_t ItemManagerFrame<Family>::SaveList(Items* items, const std::string&
         auto record = recordOf(entry);
         return record && Family::RecordStatement(m, record.get(), out);
     };
-    how.tag = [&](IInterface* entry, std::string& out) { recordOf(entry)->GetTag(out); };
-    how.setTag = [&](IInterface* entry, const std::string& tag) { recordOf(entry)->SetTag(tag); };
+    how.tag = [&](IInterface* entry, std::string& out) {
+        auto record = recordOf(entry);
+        if constexpr (requires { Family::GetTag(record.get(), out); })
+            Family::GetTag(record.get(), out);
+        else
+            record->GetTag(out);
+    };
+    how.setTag = [&](IInterface* entry, const std::string& tag) {
+        auto record = recordOf(entry);
+        if constexpr (requires { Family::SetTag(record.get(), tag); })
+            Family::SetTag(record.get(), tag);
+        else
+            record->SetTag(tag);
+    };
     how.xm = [&](IInterface* entry, std::string& out) { recordOf(entry)->GetXM(out); };
     how.dropTagKeys = Family::DropTagKeys();
     how.updateMustTouchRow = Family::kUpdateMustTouchRow;
@@ -493,8 +539,8 @@ std::int32_t ItemManagerFrame<Family>::SaveList(Items* items, const std::string&
 
 template <class Family>
 template <class AfterSave>
-std::int32_t ItemManagerFrame<Family>::SaveStatementFrame(const SaveStatement& statement, const std::string& saveType,
-                                                          AfterSave&& afterSave) {
+std::int32_t ItemManagerCore<Family>::SaveStatementFrame(const SaveStatement& statement, const std::string& saveType,
+                                                         AfterSave&& afterSave) {
     constexpr const char* kNoRow = "数据库中没有可更新的记录。";
     if (statement.empty()) {
         std::string known;
@@ -527,8 +573,8 @@ std::int32_t ItemManagerFrame<Family>::SaveStatementFrame(const SaveStatement& s
 }
 
 template <class Family>
-std::int32_t ItemManagerFrame<Family>::DeleteMonth(const std::string& month, const std::string& range,
-                                                   IProgressView* progress) {
+std::int32_t ItemManagerCore<Family>::DeleteMonth(const std::string& month, const std::string& range,
+                                                  IProgressView* progress) {
     std::string table, caption, itemFilter;
     self().GetTableName(table);
     self().GetSDXMMC(caption);
@@ -541,8 +587,8 @@ std::int32_t ItemManagerFrame<Family>::DeleteMonth(const std::string& month, con
 
 template <class Family>
 template <class ReadRow>
-std::int32_t ItemManagerFrame<Family>::ReadMonthTotals(const std::string& sums, const std::string& month,
-                                                       ReadRow&& readRow) {
+std::int32_t ItemManagerCore<Family>::ReadMonthTotals(const std::string& sums, const std::string& month,
+                                                      ReadRow&& readRow) {
     std::string table, itemFilter;
     self().GetTableName(table);
     BoundValues values{std::int64_t{RequiredAgentId()}, month};

@@ -6,6 +6,7 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
@@ -77,6 +78,25 @@ bool SheetImport::open(const std::string& fileName, IErrorInfo* error) {
         error->SetError(1, Format("导入文件超过%d列，请检查文件内容。", kImportMaxColumns));
         return false;
     }
+    return true;
+}
+
+std::uint32_t SheetImport::headerHash() const {
+    std::string joined;
+    for (int c = 0; c < cols_; ++c) joined += cellText(c, 0);
+    std::uint32_t hash = 0;
+    for (unsigned char b : toGbk(joined)) hash = hash * 131u + b;
+    return hash;
+}
+
+bool WorkbookHeaderHash(const std::string& fileName, std::uint32_t& hash, std::string& message) {
+    SheetImport sheet;
+    ComPtr<IErrorInfo> error = CreateErrorInfo();
+    if (!sheet.open(fileName, error.get())) {
+        error->GetErrorMsg(message);
+        return false;
+    }
+    hash = sheet.headerHash();
     return true;
 }
 

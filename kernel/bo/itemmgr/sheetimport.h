@@ -3,6 +3,7 @@
 // through the host's spreadsheet service within the caps, the template check, the rows below the
 // header or those of an earlier import's refused records, and the JSON lists a record keeps of
 // its cells and messages.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "kernel/intf/excel.h"
 
 namespace qwt {
+
+// The header hash of a workbook (SheetImport::headerHash); false with the reason in message when
+// it cannot be opened.
+bool WorkbookHeaderHash(const std::string& fileName, std::uint32_t& hash, std::string& message);
 
 // Columns one import reads of a sheet at most; a file past it is refused before a row is read.
 inline constexpr int kImportMaxColumns = 1000;
@@ -54,6 +59,10 @@ public:
     // per sheet row.
     void rowsBelowHeader(const std::vector<std::string>& headerCaptions, IProgressView* progress,
                          std::vector<int>& rows, std::vector<std::string>& lines) const;
+
+    // The header hash of the sheet: h = h x 131 + byte over the first row's cell texts joined, in
+    // GBK, wrapping at 32 bits. A workbook is taken for a template when its hash is the template's.
+    std::uint32_t headerHash() const;
 
 private:
     ComPtr<IExcelService> excel_;  // set once a workbook is loaded

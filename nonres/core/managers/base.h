@@ -96,7 +96,7 @@ struct FJMItemFamily {
 
 class TQWT_FJM_TaxItemManager : public ItemManagerFrame<FJMItemFamily> {
     QWT_CLASS_NAME(TQWT_FJM_TaxItemManager)
-    friend class ItemManagerFrame<FJMItemFamily>;
+    friend class ItemManagerCore<FJMItemFamily>;
     friend struct FJMItemFamily;
 public:
     TQWT_FJM_TaxItemManager();

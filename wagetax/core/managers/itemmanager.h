@@ -80,7 +80,7 @@ struct YKYJItemFamily {
 
 class TQWT_YKYJ_TaxItemManager : public ItemManagerFrame<YKYJItemFamily> {
     QWT_CLASS_NAME(TQWT_YKYJ_TaxItemManager)
-    friend class ItemManagerFrame<YKYJItemFamily>;
+    friend class ItemManagerCore<YKYJItemFamily>;
     friend struct YKYJItemFamily;
 public:
     TQWT_YKYJ_TaxItemManager();

@@ -1,0 +1,60 @@
+// The host module hostmain.so: everything of the host after its splash. The program loads it
+// once the splash shows and hands the splash over (see splash.h).
+#include <QApplication>
+#include <QMessageBox>
+#include <QSplashScreen>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kernel/log.h"
+#include "platform/host/hostapp.h"
+#include "platform/host/mainframe.h"
+#include "platform/qtl10n/qtl10n.h"
+#include "platform/uiprobe/uiprobe.h"
+
+extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char** argv, QSplashScreen* splash) {
+    std::unique_ptr<QSplashScreen> shown(splash);
+    QApplication* app = qApp;
+    if (!app) return 1;
+    qwt::uiprobe::installUiProbe();
+    if (!qwt::installChineseQtTexts(*app)) qwt::LogError("[TessaryQWT]未找到Qt的中文翻译，按钮文字已设为中文");
+
+    qwt::host::HostApp host(qwt::host::ProgramFolder());
+    host.createFrame(std::move(shown));
+    host.frame().splashStatus("正在启动...");
+
+    std::string error;
+    if (!host.startServices(error)) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QString::fromStdString(error));
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
+        return 1;
+    }
+    if (!host.loadServiceConfig(error)) {
+        // The plug-ins that did load keep working; the reason goes to the user and the log.
+        qwt::LogError("[TessaryQWT]加载服务配置失败", error);
+        host.frame().infoMsgBox(error.empty() ? "加载服务配置失败" : error);
+    }
+    host.loadHostConfig();
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--no-main-view") host.setMainViewEnabled(false);
+    if (host.runMainView() == qwt::host::HostApp::MainView::Refused) {
+        // The login failed or was cancelled: the library is told to close, the host ends.
+        host.shutdown();
+        return host.exitCode();
+    }
+    host.showFrame();
+
+    if (const char* shot = std::getenv("QWT_SCREENSHOT"); shot && *shot) {
+        const QString file = QString::fromLocal8Bit(shot);
+        QTimer::singleShot(0, app, [&host, file] {
+            host.frame().grab().save(file);
+            QApplication::quit();
+        });
+    }
+    int rc = app->exec();
+    host.shutdown();
+    return rc;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the host shows before anything else of it is loaded: the splash, in the CJK font. The
+// host program itself holds only this and Qt, so that the splash is up before the dynamic loader
+// has mapped the services, the network, spreadsheet and print libraries the host module needs.
+#include <memory>
+#include <string>
+
+class QSplashScreen;
+
+namespace qwt::host {
+
+// The program folder of the running executable, ending with "/".
+std::string ProgramFolder();
+// Sets a CJK font for the application: "WenQuanYi Micro Hei", else any font with Chinese.
+void ApplyChineseFont();
+// The start splash, shown and painted.
+std::unique_ptr<QSplashScreen> ShowStartSplash();
+
+// The host module (hostmain.so, beside the program) and its entry: it takes the splash over and
+// runs the host to its end; the answer is the process's exit code.
+inline constexpr const char* kHostModule = "hostmain.so";
+inline constexpr const char* kHostModuleEntry = "QwtHostRun";
+using HostRunProc = int (*)(int argc, char** argv, QSplashScreen* splash);
+
+}  // namespace qwt::host
