@@ -16,14 +16,10 @@ namespace jmsxedit_detail {
 
 constexpr const char* kInvalidCleared = "减免附表本月存在无效数据，已经自动清除。";
 
-template <class T, class S>
-ComPtr<T> asFamily(S* object) {
-    return object ? ComPtr<S>(object).template as<T>() : ComPtr<T>();
-}
-
-class NonresReliefFamily : public viewfw::sched::TJMSXFamily {
+class NonresReliefFamily
+    : public viewfw::sched::TJMSXFamilyOf<IQWT_FJM_JMXXManager, IQWT_FJM_JMItem, IQWT_FJM_JMSummary, IQWT_FJM_JMSummarys> {
 public:
-    NonresReliefFamily() : manager_(GetFJMJMXXManager()) {}
+    NonresReliefFamily() : TJMSXFamilyOf(GetFJMJMXXManager()) {}
 
     const Texts& Text() const override {
         static const Texts texts{"TfrmFJMJMSXMgr",       "TfrmFJMJMSXEdit", "FJMJMSXEdit",
@@ -33,16 +29,11 @@ public:
         return texts;
     }
     bool TellCloseAlways() const override { return true; }
-    bool Ready() const override { return static_cast<bool>(manager_); }
     bool Month(std::string& sdyf) override {
         auto declare = GetFJMDeclareManager();
         if (!declare) return false;
         declare->GetSDYF(sdyf);
         return declare->IsDeclared();
-    }
-    void GetError(ComPtr<IErrorInfo>& out) override { manager_->GetErrorInfo(out); }
-    std::int32_t Init(const std::string& sdyf, const std::string& params) override {
-        return manager_->Init(sdyf, params);
     }
     void GetList(int mode, ComPtr<IQWT_YKYJ_JMSummarys>& out) override {
         ComPtr<IQWT_FJM_JMSummarys> list;
@@ -50,23 +41,15 @@ public:
         else manager_->GetMSSummarys(list);
         out = list;
     }
-    ComPtr<IQWT_YKYJ_JMSummarys> NewSummarys() override {
-        ComPtr<IQWT_FJM_JMSummarys> list;
-        manager_->NewJMSummarys(list);
-        return list;
-    }
     ComPtr<IQWT_YKYJ_JMQueryCondition> NewCondition() override {
         ComPtr<IQWT_FJM_JMQueryCondition> condition;
         manager_->NewJMQueryCondition(condition);
         return condition;
     }
-    void CopyList(IQWT_YKYJ_JMSummarys* target, IQWT_YKYJ_JMSummarys* source) override {
-        if (auto list = asFamily<IQWT_FJM_JMSummarys>(target)) list->CopyFrom(source);
-    }
     std::int32_t Load(IQWT_YKYJ_JMQueryCondition* condition, ComPtr<IQWT_YKYJ_JMSummarys>& list) override {
-        ComPtr<IQWT_FJM_JMSummarys> own = list ? list.as<IQWT_FJM_JMSummarys>() : ComPtr<IQWT_FJM_JMSummarys>();
+        ComPtr<IQWT_FJM_JMSummarys> own = Own<IQWT_FJM_JMSummarys>(list.get());
         const std::int32_t result =
-            manager_->LoadObjects(asFamily<IQWT_FJM_JMQueryCondition>(condition).get(), own, nullptr);
+            manager_->LoadObjects(Own<IQWT_FJM_JMQueryCondition>(condition).get(), own, nullptr);
         list = own;
         return result;
     }
@@ -86,15 +69,8 @@ public:
         GetUIService()->ShowInfo(kInvalidCleared, 0);
         return true;
     }
-    std::int32_t Import(const std::string& file, ComPtr<IQWT_YKYJ_JMSummarys>& list,
-                        IProgressView* progress) override {
-        ComPtr<IQWT_FJM_JMSummarys> own = list ? list.as<IQWT_FJM_JMSummarys>() : ComPtr<IQWT_FJM_JMSummarys>();
-        const std::int32_t result = manager_->ImportJMFromFile(file, own, progress);
-        list = own;
-        return result;
-    }
     std::int32_t SaveImported(IQWT_YKYJ_JMSummarys* list, IProgressView* progress) override {
-        return manager_->SaveObjects(asFamily<IQWT_FJM_JMSummarys>(list).get(), 0, progress);
+        return manager_->SaveObjects(Own<IQWT_FJM_JMSummarys>(list).get(), 0, progress);
     }
     std::string ReloadParams() const override { return {}; }
     bool TemplateSource(std::string& source) override {
@@ -106,28 +82,12 @@ public:
     }
     std::int32_t Export(IQWT_YKYJ_JMSummarys* js, IQWT_YKYJ_JMSummarys* ms, IExportInfo* info,
                         IProgressView* progress) override {
-        return manager_->ExportObjects(asFamily<IQWT_FJM_JMSummarys>(js).get(), asFamily<IQWT_FJM_JMSummarys>(ms).get(),
+        return manager_->ExportObjects(Own<IQWT_FJM_JMSummarys>(js).get(), Own<IQWT_FJM_JMSummarys>(ms).get(),
                                        nullptr, info, progress);
     }
-    ComPtr<IQWT_YKYJ_JMSummary> NewSummary() override {
-        ComPtr<IQWT_FJM_JMSummary> summary;
-        manager_->NewJMSummary(summary);
-        return summary;
-    }
-    ComPtr<IQWT_YKYJ_JMItem> NewItem() override {
-        ComPtr<IQWT_FJM_JMItem> item;
-        manager_->NewJMItem(item);
-        return item;
-    }
-    std::int32_t Verify(IQWT_YKYJ_JMSummary* summary) override {
-        return manager_->VerifyJMSummary(asFamily<IQWT_FJM_JMSummary>(summary).get());
-    }
     std::int32_t Save(IQWT_YKYJ_JMSummary* summary) override {
-        return manager_->SaveObject(asFamily<IQWT_FJM_JMSummary>(summary).get(), 0);
+        return manager_->SaveObject(Own<IQWT_FJM_JMSummary>(summary).get(), 0);
     }
-
-private:
-    ComPtr<IQWT_FJM_JMXXManager> manager_;
 };
 
 }  // namespace jmsxedit_detail

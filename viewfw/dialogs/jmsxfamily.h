@@ -4,6 +4,7 @@
 // its orphan rule and its texts. Modes: 0 reduction of tax (JMFS 0), 1 exempt income (JMFS 1).
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
@@ -72,6 +73,57 @@ public:
         if (error) error->GetErrorMsg(text);
         return text;
     }
+};
+
+// What every family's adapter does alike over its own relief types (the manager's operations that
+// have one shape in every family); a family adds the rest.
+template <class Manager, class Item, class Summary, class Summarys>
+class TJMSXFamilyOf : public TJMSXFamily {
+public:
+    explicit TJMSXFamilyOf(ComPtr<Manager> manager) : manager_(std::move(manager)) {}
+
+    bool Ready() const override { return static_cast<bool>(manager_); }
+    void GetError(ComPtr<IErrorInfo>& out) override { manager_->GetErrorInfo(out); }
+    std::int32_t Init(const std::string& sdyf, const std::string& params) override {
+        return manager_->Init(sdyf, params);
+    }
+    ComPtr<IQWT_YKYJ_JMSummarys> NewSummarys() override {
+        ComPtr<Summarys> list;
+        manager_->NewJMSummarys(list);
+        return list;
+    }
+    void CopyList(IQWT_YKYJ_JMSummarys* target, IQWT_YKYJ_JMSummarys* source) override {
+        if (auto list = Own<Summarys>(target)) list->CopyFrom(source);
+    }
+    std::int32_t Import(const std::string& file, ComPtr<IQWT_YKYJ_JMSummarys>& list,
+                        IProgressView* progress) override {
+        ComPtr<Summarys> own = Own<Summarys>(list.get());
+        const std::int32_t result = manager_->ImportJMFromFile(file, own, progress);
+        list = own;
+        return result;
+    }
+    ComPtr<IQWT_YKYJ_JMSummary> NewSummary() override {
+        ComPtr<Summary> summary;
+        manager_->NewJMSummary(summary);
+        return summary;
+    }
+    ComPtr<IQWT_YKYJ_JMItem> NewItem() override {
+        ComPtr<Item> item;
+        manager_->NewJMItem(item);
+        return item;
+    }
+    std::int32_t Verify(IQWT_YKYJ_JMSummary* summary) override {
+        return manager_->VerifyJMSummary(Own<Summary>(summary).get());
+    }
+
+protected:
+    // The family's own face of a shared record; none for none.
+    template <class T, class S>
+    static ComPtr<T> Own(S* object) {
+        return object ? ComPtr<S>(object).template as<T>() : ComPtr<T>();
+    }
+
+    ComPtr<Manager> manager_;
 };
 
 }  // namespace qwt::viewfw::sched
