@@ -344,6 +344,37 @@ TEST_F(CiSchedules, DonationEditorAsksBeforeLeavingUnsavedRows) {
     EXPECT_TRUE(rows("SELECT * FROM QWT_FLSD_JZMXB").empty());
 }
 
+TEST_F(CiSchedules, ADeclaredMonthIsOnlyShownInTheDonationAndReliefViews) {
+    const std::string a = payee("甲");
+    donation(a, "3000", "3000", 0);
+    relief(a, "0701", "100", "0");
+    ComPtr<IQWT_DeclareInfo> info;
+    GetFLSDDeclareManager()->GetDeclareInfo(info);
+    ASSERT_TRUE(info);
+    info->SetSBBZ(2);  // declared, in memory
+
+    auto* list = open<Tfrm_QtfbJZQKFB>("05-03-03-00");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(WaitFor([list] { return list->Grid->RootNodeCount() == 1; }));
+    EXPECT_FALSE(list->IsEditable());
+    EXPECT_EQ(list->Grid->NodeText(list->Grid->Model()->TopNode(0), 7), QStringLiteral("查看"));
+    list->OpenEditor(0);
+    Tfra_JZQKEdit* e = list->Editor;
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(e->btnSave->isEnabled());
+    EXPECT_EQ(e->RowCount(), 0) << "no empty row is offered to a declared month";
+    e->btnBackClick();  // leaves without a question
+    EXPECT_EQ(list->pgBase->currentWidget(), list->tsList);
+
+    TfrmJMSXMgr* view = openRelief();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->VSTJMSX->RootNodeCount(), 1);
+    EXPECT_EQ(view->VSTJMSX->NodeText(view->VSTJMSX->Model()->TopNode(0), 7), QStringLiteral("查看"));
+    viewfw::sched::TJMSXEditBase editor(NewFLSDReliefFamily(), 0, view->ShownSummaries(), 0, [] {});
+    EXPECT_FALSE(editor.btnSave->isEnabled());
+    EXPECT_EQ(editor.LineCount(), 0);
+}
+
 // ---- the equity-transfer schedule -----------------------------------------------------------------
 
 TEST_F(CiSchedules, EquityEditorOpensOnlyWithTheCallerAndAKnownEntry) {
