@@ -203,13 +203,23 @@ void TGQZRListBase::FillGrid(bool sort) {
         if (item && Passes(item.get())) rows.push_back(item);
     }
     if (sort && !sortField_.empty()) {
-        // Staff numbers compare as texts, the tax rate as a number; other fields by their text.
+        // Staff numbers compare as texts, the tax rate as a number, the document type by the name
+        // the column shows; other fields by their text.
         const std::string field = sortField_;
         const bool ascending = ascending_;
+        auto types = field == "ZZLX" ? GetZZLXCodeDict() : ComPtr<IZZLXCodeDict>();
+        auto key = [&](IGQZR_Item* item, std::string& out) {
+            item->GetPropValueByName(field, out);
+            if (types && !out.empty()) {
+                std::string name;
+                types->GetNameByCode(out, name);
+                out = name;
+            }
+        };
         std::stable_sort(rows.begin(), rows.end(), [&](const ComPtr<IGQZR_Item>& a, const ComPtr<IGQZR_Item>& b) {
             std::string x, y;
-            a->GetPropValueByName(field, x);
-            b->GetPropValueByName(field, y);
+            key(a.get(), x);
+            key(b.get(), y);
             int c = 0;
             if (field == "SL") {
                 const auto cx = Currency::parse(x), cy = Currency::parse(y);
