@@ -34,29 +34,6 @@ namespace schedule_views_cases {
 using wagetax::test::exec;
 namespace fs = std::filesystem;
 
-// Runs act on the shown dialog of type D once it shows, however late its modal loop starts; fails
-// the test when none shows.
-template <class D>
-void WhenShown(std::function<void(D&)> act) {
-    auto* poll = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll, tries, act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) {
-                poll->deleteLater();
-                poll->stop();
-                act(*d);
-                return;
-            }
-        if (++*tries > 300) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "no dialog showed";
-        }
-    });
-    poll->start(10);
-}
-
 // A window standing for the caller: the messages the views send and post to it.
 class CallerProbe : public QWidget {
 public:
@@ -78,13 +55,17 @@ protected:
     void SetUp() override {
         CiViewsTest::SetUp();
         if (HasFatalFailure()) return;
-        // The family's tables exist once the month's declaration record was asked for.
+        // The family's tables exist once the month's declaration record and schedules were asked for.
         ComPtr<IQWT_DeclareInfo> info;
         if (auto declare = GetFLSDDeclareManager()) declare->GetDeclareInfo(info);
+        if (auto donations = GetFLSDJZXXManager()) donations->Init(kMonth, "FORCEUPDATE");
+        if (auto reliefs = GetFLSDJMXXManager()) reliefs->Init(kMonth, "FORCEUPDATE");
+        polls_ = std::make_unique<QObject>();
         dir_ = fs::temp_directory_path() / ("ci_sched_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override {
+        polls_.reset();  // a wait of this test ends with it
         std::vector<QPointer<QWidget>> views;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TfrmJMSXMgr*>(w) || qobject_cast<Tfrm_QtfbJZQKFB*>(w) ||
@@ -95,6 +76,29 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
         CiViewsTest::TearDown();
+    }
+
+    // Runs act on the shown dialog of type D once it shows, however late its modal loop starts;
+    // fails the test when none shows.
+    template <class D>
+    void WhenShown(std::function<void(D&)> act) {
+        auto* poll = new QTimer(polls_.get());
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, polls_.get(), [poll, tries, act] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    act(*d);
+                    return;
+                }
+            if (++*tries > 300) {
+                poll->stop();
+                poll->deleteLater();
+                ADD_FAILURE() << "no dialog showed";
+            }
+        });
+        poll->start(10);
     }
 
     // A payee of the register declared in detail (the relief schedule lists only those).
@@ -153,6 +157,7 @@ protected:
     }
 
     fs::path dir_;
+    std::unique_ptr<QObject> polls_;  // the waits for dialogs of the running test
 };
 
 // ---- the relief schedule --------------------------------------------------------------------------
