@@ -8,15 +8,19 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <stdexcept>
 #include <filesystem>
 #include <system_error>
 
 #include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/rtl/textfile.h"
 
 namespace qwt::viewfw {
 
@@ -150,6 +154,81 @@ void ExportMemoLines(QPlainTextEdit* memo) {
     } else {
         ui->ShowInfo(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()), 0);
     }
+}
+
+std::string OperationResultText(IErrorInfo* info) {
+    std::string message;
+    if (info) info->GetErrorMsg(message);
+    const std::int32_t code = info ? info->GetErrorCode() : 0;
+    if (code == 1 || code == -1) return message;
+    if (code != 2 || message.empty()) return {};
+    std::error_code ec;
+    if (!std::filesystem::exists(message, ec)) return {};
+    std::string text;
+    try {
+        text = LoadTextFileAsUtf8(message);
+    } catch (const std::exception& e) {
+        text = e.what();  // why the result cannot be shown, in its place
+    }
+    std::filesystem::remove(message, ec);
+    return text;
+}
+
+bool ExportDeclareForm(const TDeclareFormExport& form, IQWT_ExportMgr* exporter) {
+    auto funcs = GetBaseFuncs();
+    auto ui = GetUIService();
+    if (!funcs || !ui) throw std::runtime_error("获取界面服务失败，无法导出。");
+    if (!exporter) throw std::runtime_error("创建申报表导出管理接口失败！");
+    const bool hall = form.hall;
+    if (hall && ui->AskYesNo("导出的文件请勿修改，否则可能无法在办税服务厅导入。如需修改，请在扣缴端修改完成后再导出。") != 1)
+        return false;
+    std::string agent;
+    if (auto kjywr = GetGlobalKjywrInfo()) kjywr->GetKJYWRMC(agent);
+    std::string chosen = Format(hall ? form.hallName : form.standardName, agent, form.month);
+    if (!ui->SaveFileDialog(chosen, hall ? "导出大厅表样" : "导出标准表样", hall ? ".zip" : ".xls",
+                            hall ? "导出zip文件（*.zip）|*.zip" : "导出EXCEL文件（*.xls）|*.xls"))
+        return false;
+    const std::string path = trim(chosen) + (hall ? ".zip" : ".xls");
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        if (ui->AskYesNo(std::filesystem::path(path).filename().string() + "文件已存在。\r\n要替换它吗？") != 1)
+            return false;
+        if (funcs->IsFileInUse(path)) {
+            ui->ShowInfo("\"" + path + "\"文件正在被使用，请先关闭该文件，再进行本操作。", 0);
+            return false;
+        }
+        std::filesystem::remove(path, ec);
+    }
+    ComPtr<IProgressView> progress;
+    ui->GetProgressView(progress);
+    const std::int32_t result = hall ? exporter->ExportHallExcel(path, form.params, progress.get())
+                                     : exporter->ExportStandardExcel(path, progress.get());
+    if (result != 0) {
+        ComPtr<IErrorInfo> error;
+        exporter->GetErrorInfo(error);
+        std::string message;
+        if (error) error->GetErrorMsg(message);
+        ui->ShowInfo(message, 0);
+        return false;
+    }
+    ui->ShowInfo("导出申报表成功！", 0);
+    return true;
+}
+
+std::string ExportFormParams(const std::string& entryName) {
+    if (entryName == "export_standard_form") return "form=standard;";
+    if (entryName == "export_hall_form") return "form=hall;";
+    return {};
+}
+
+bool ExportChecksPass(IQWT_DeclareInfo* record, std::initializer_list<std::function<bool()>> checks) {
+    if (record && record->GetSBFKBZ() == 3) return true;
+    bool ok = record && record->GetSBRS() > 0;
+    for (const auto& check : checks) ok = ok && check();
+    if (!ok) {
+        if (auto ui = GetUIService()) ui->ShowInfo("申报校验不通过，请核对。", 0);
+    }
+    return ok;
 }
 
 bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record) {

@@ -6,8 +6,12 @@
 // and the pointer entering or leaving the memo go to the filter given.
 #include <QColor>
 #include <QObject>
+#include <functional>
+#include <initializer_list>
+#include <string>
 
 #include "kernel/intf/declareinfo.h"
+#include "kernel/intf/ykyj.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -42,6 +46,31 @@ void ExportMemoLines(QPlainTextEdit* memo);
 // After a declaration that waits for payment, when the configuration pays through the platform:
 // asks whether to pay now and opens the payment on yes. True when it asked.
 bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record);
+
+// The text a command's result shows in the message area: the message of code 1 (and -1), the
+// content of the result file code 2 names (read as LoadTextFileAsUtf8 reads it, why not in its
+// place when it cannot be; the file removed after), nothing for other codes.
+std::string OperationResultText(IErrorInfo* info);
+
+// The return exported as a workbook of the standard layout or the hall package, after the page's
+// own checks passed: the hall's warning asked, the file chosen (the suggested name is the
+// family's pattern with the agent's name and the month), an existing file replaced only when the
+// agent agrees and no program holds it open, then the export manager's result told. True when the
+// file was written.
+struct TDeclareFormExport {
+    bool hall = false;
+    const char* hallName;      // Format pattern of the agent's name and the month
+    const char* standardName;  // the same for the standard workbook
+    std::string month;         // yyyyMM
+    std::string params;        // handed to the hall export
+};
+bool ExportDeclareForm(const TDeclareFormExport& form, IQWT_ExportMgr* exporter);
+// The parameters of the export drop-down's entry ("export_standard_form", "export_hall_form");
+// empty for another name.
+std::string ExportFormParams(const std::string& entryName);
+// Before the export of a return the servers have not accepted: persons in the month and each of
+// the family's checks in order, else "申报校验不通过，请核对。" is shown. True when it may export.
+bool ExportChecksPass(IQWT_DeclareInfo* record, std::initializer_list<std::function<bool()>> checks);
 
 void SetLabelColor(QLabel* label, const QColor& color);
 // An underlined link label in the link colour with the hand cursor.

@@ -56,39 +56,12 @@ constexpr const char* kCheckFailed = "申报校验不通过，请核对。";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-void Info(const std::string& message) {
-    if (auto ui = GetUIService()) ui->ShowInfo(message, 0);
-}
-
-bool Ask(const std::string& question) {
-    auto ui = GetUIService();
-    return ui && ui->AskYesNo(question) == 1;
-}
-
-ComPtr<IProgressView> Progress() {
-    ComPtr<IProgressView> progress;
-    if (auto ui = GetUIService()) ui->GetProgressView(progress);
-    return progress;
-}
-
-template <class M>
-ComPtr<IErrorInfo> ErrorOf(M* manager) {
-    ComPtr<IErrorInfo> error;
-    if (manager) manager->GetErrorInfo(error);
-    return error;
-}
-
-std::string MessageOf(IErrorInfo* info) {
-    std::string msg;
-    if (info) info->GetErrorMsg(msg);
-    return msg;
-}
-
-std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&)) {
-    std::string out;
-    if (record) (record->*getter)(out);
-    return out;
-}
+using viewfw::family::Ask;
+using viewfw::family::ErrorOf;
+using viewfw::family::Info;
+using viewfw::family::MessageOf;
+using viewfw::family::Progress;
+using viewfw::family::RecordText;
 
 std::string PropText(IBusinessObject* object, const char* name) {
     std::string out;
@@ -140,10 +113,6 @@ std::string NameOf(const ComPtr<D>& dict, const std::string& code) {
 namespace dpd = declpanel_detail;
 
 void TFrmFJMMgr::BuildSentPanel() {
-    pnlSent = new QWidget(this);
-    pnlSent->setObjectName("pnlSent");
-    pnlSent->setAutoFillBackground(true);
-    pnlSent->setPalette(QPalette(Qt::white));
     auto* pnl3 = new QVBoxLayout(pnlSent);
     pnl3->setContentsMargins(20, 12, 20, 10);
     pnl3->setSpacing(0);
@@ -222,7 +191,7 @@ void TFrmFJMMgr::BuildSentPanel() {
 }
 
 void TFrmFJMMgr::FormResize() {
-    viewfw::Tfrm_CustomedViewer::FormResize();
+    viewfw::TFamilyDesk::FormResize();
     if (mmoInfo && !mmoInfo->toPlainText().isEmpty()) ApplyBottomHeight();
     if (pnlStreamInfo && pnlBottom)
         pnlStreamInfo->move(pnlBottom->width() - pnlStreamInfo->sizeHint().width() - 20, 4);
@@ -488,21 +457,7 @@ void TFrmFJMMgr::BuildItemEntries() {
     }
     if (pending > 0) {
         root.CanDeclare = false;
-        Messages.push_back(Format("以下%d位纳税人需要同意您发起的确认邀请后才能申报，您可以发起确认邀请，并通知纳税人确认同意后"
-                                  "再申报；无需申报的，请删除纳税人的申报信息后再申报。",
-                                  pending));
-        PendingInvitations->Sort("QRZT", "XM", true, true);
-        auto docs = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        const auto names = viewfw::DictionaryCodeNames();
-        for (int i = 0; i < pending; ++i) {
-            ComPtr<IBusinessObject> person;
-            PendingInvitations->GetItem(i, person);
-            if (!person) continue;
-            Messages.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】状态为：%s。", dpd::PropText(person.get(), "XM"),
-                                      names.DocumentType(dpd::PropText(person.get(), "ZZLX")),
-                                      dpd::PropText(person.get(), "ZZHM"),
-                                      names.Status(dpd::PropText(person.get(), "QRZT"))));
-        }
+        for (auto& line : viewfw::PendingConfirmationLines(PendingInvitations.get())) Messages.push_back(std::move(line));
         Messages.push_back(dpd::kCheckFailed);
     }
 }
@@ -768,22 +723,7 @@ void TFrmFJMMgr::RefreshViewForAmend() {
 }
 
 void TFrmFJMMgr::ShowDeclareResult(IErrorInfo* info) {
-    std::string text;
-    const std::int32_t code = info ? info->GetErrorCode() : 0;
-    if (code == 1 || code == -1) {
-        text = dpd::MessageOf(info);
-    } else if (code == 2) {
-        const std::string file = dpd::MessageOf(info);
-        std::error_code ec;
-        if (!file.empty() && std::filesystem::exists(file, ec)) {
-            try {
-                text = LoadTextFileAsUtf8(file);
-            } catch (const std::exception& e) {
-                text = e.what();  // why the result cannot be shown, in its place
-            }
-            std::filesystem::remove(file, ec);
-        }
-    }
+    const std::string text = viewfw::OperationResultText(info);
     mmoInfo->setPlainText(dpd::q(std::string(dpd::kFeedbackHeader) + "\r\n" + text));
     ApplyBottomHeight();
 }
@@ -821,71 +761,39 @@ void TFrmFJMMgr::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoInfo); }
 // ---- exports ----------------------------------------------------------------------------------
 
 void TFrmFJMMgr::ExportMenuClick(const std::string& name) {
-    if (name == "export_standard_form") DoGenerateReport("form=standard;");
-    else if (name == "export_hall_form") DoGenerateReport("form=hall;");
+    if (const std::string params = viewfw::ExportFormParams(name); !params.empty()) DoGenerateReport(params);
 }
 
 bool TFrmFJMMgr::CheckBeforeExport() {
-    auto info = DeclareInfo();
-    if (info && info->GetSBFKBZ() == 3) return true;
-    bool ok = info && info->GetSBRS() > 0;
-    ok = ok && DeclareManager()->CanDeclare();
-    if (ok) {
-        auto jm = GetFJMJMXXManager();
-        ok = jm && jm->GetCanDeclare();
-    }
-    if (ok) {
-        auto gq = GetFJMGQZRFBManager();
-        ok = gq && gq->GetCanDeclare() != 0;
-    }
-    if (ok && DonationState) {
-        auto schedules = viewfw::GetScheduleManager();
-        ok = schedules && schedules->ValidateSchedules(DonationState.get());
-    }
-    if (!ok) dpd::Info(dpd::kCheckFailed);
-    return ok;
+    return viewfw::ExportChecksPass(
+        DeclareInfo().get(),
+        {[this] { return DeclareManager()->CanDeclare(); },
+         [] {
+             auto jm = GetFJMJMXXManager();
+             return jm && jm->GetCanDeclare();
+         },
+         [] {
+             auto gq = GetFJMGQZRFBManager();
+             return gq && gq->GetCanDeclare() != 0;
+         },
+         [this] {
+             auto schedules = viewfw::GetScheduleManager();
+             return !DonationState || (schedules && schedules->ValidateSchedules(DonationState.get()));
+         }});
 }
 
 bool TFrmFJMMgr::DoGenerateReport(const std::string& params) {
     TraceScope trace("TFrmFJMMgr.DoGenerateReport");
     try {
         if (!CheckBeforeExport()) return false;
-        auto funcs = GetBaseFuncs();
-        auto ui = GetUIService();
-        if (!funcs || !ui) throw std::runtime_error("获取界面服务失败，无法导出。");
         std::string form;
-        funcs->GetParamByKey(params, "form", form);
-        const bool hall = form == "hall";
-        if (hall && !dpd::Ask("导出的文件请勿修改，否则可能无法在办税服务厅导入。如需修改，请在扣缴端修改完成后再导出。"))
-            return false;
-        std::string agent, month;
-        if (auto kjywr = GetGlobalKjywrInfo()) kjywr->GetKJYWRMC(agent);
-        DeclareManager()->GetSDYF(month);
-        std::string chosen = Format(hall ? "%s_非居民个人所得税代扣代缴申报表_%s" : "%s_非居民所得申报_%s", agent, month);
-        if (!ui->SaveFileDialog(chosen, hall ? "导出大厅表样" : "导出标准表样", hall ? ".zip" : ".xls",
-                                hall ? "导出zip文件（*.zip）|*.zip" : "导出EXCEL文件（*.xls）|*.xls"))
-            return false;
-        const std::string path = trim(chosen) + (hall ? ".zip" : ".xls");
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
-            if (!dpd::Ask(std::filesystem::path(path).filename().string() + "文件已存在。\r\n要替换它吗？")) return false;
-            if (funcs->IsFileInUse(path)) {
-                dpd::Info("\"" + path + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
-                return false;
-            }
-            std::filesystem::remove(path, ec);
-        }
+        if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "form", form);
+        viewfw::TDeclareFormExport spec{form == "hall", "%s_非居民个人所得税代扣代缴申报表_%s", "%s_非居民所得申报_%s", {},
+                                        params};
+        DeclareManager()->GetSDYF(spec.month);
         ComPtr<IQWT_ExportMgr> exporter;
         if (auto category = GetFJMCategoryManager()) category->GetExportMgr(exporter);
-        if (!exporter) throw std::runtime_error("创建申报表导出管理接口失败！");
-        const std::int32_t result = hall ? exporter->ExportHallExcel(path, params, dpd::Progress().get())
-                                         : exporter->ExportStandardExcel(path, dpd::Progress().get());
-        if (result != 0) {
-            dpd::Info(dpd::MessageOf(dpd::ErrorOf(exporter.get()).get()));
-            return false;
-        }
-        dpd::Info("导出申报表成功！");
-        return true;
+        return viewfw::ExportDeclareForm(spec, exporter.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("导出申报表", "[TFrmFJMMgr.DoGenerateReport]", e);
         return false;

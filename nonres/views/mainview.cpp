@@ -37,8 +37,6 @@ namespace qwt::nonres::views {
 namespace mainview_detail {  // named: the library's files compile in batches
 
 constexpr const char* kDonationCode = "300-19-01-00-00";
-const QColor kLink(0x42, 0x85, 0xF4);  // $F48542 as RGB
-const QColor kText(0x33, 0x33, 0x33);
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -47,37 +45,6 @@ std::string text(IQWT_FJM_ReportItem* row, void (IQWT_FJM_ReportItem::*getter)(s
     if (row) (row->*getter)(out);
     return out;
 }
-std::string text(IQWT_FJM_CategoryItem* c, void (IQWT_FJM_CategoryItem::*getter)(std::string&)) {
-    std::string out;
-    if (c) (c->*getter)(out);
-    return out;
-}
-
-std::string amount(Currency value) { return FormatCurrency("0.00", value); }
-
-// The enabled categories of a list, in order.
-std::vector<ComPtr<IQWT_FJM_CategoryItem>> EnabledCategories(IQWT_FJM_CategoryItems* list) {
-    std::vector<ComPtr<IQWT_FJM_CategoryItem>> out;
-    for (int i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_FJM_CategoryItem> c;
-        list->GetItem(i, c);
-        if (c && c->GetEnable()) out.push_back(c);
-    }
-    return out;
-}
-
-std::vector<ComPtr<IQWT_FJM_ReportItem>> EnabledRows(IQWT_FJM_CategoryItem* category) {
-    std::vector<ComPtr<IQWT_FJM_ReportItem>> out;
-    ComPtr<IQWT_FJM_ReportItems> rows;
-    if (category) category->GetReportItems(rows);
-    for (int i = 0; rows && i < rows->GetCount(); ++i) {
-        ComPtr<IQWT_FJM_ReportItem> r;
-        rows->GetItem(i, r);
-        if (r && r->GetEnable()) out.push_back(r);
-    }
-    return out;
-}
-
 ComPtr<IQWT_FJM_TaxItemManager> ItemManagerOf(IQWT_FJM_ReportItem* row) {
     if (!row) return {};
     ComPtr<IBusinessObject> manager;
@@ -85,114 +52,62 @@ ComPtr<IQWT_FJM_TaxItemManager> ItemManagerOf(IQWT_FJM_ReportItem* row) {
     return manager ? queryAs<IQWT_FJM_TaxItemManager>(manager.get()) : ComPtr<IQWT_FJM_TaxItemManager>();
 }
 
-ComPtr<IProgressView> Progress() {
-    ComPtr<IProgressView> progress;
-    if (auto ui = GetUIService()) ui->GetProgressView(progress);
-    return progress;
-}
-
-void Info(const std::string& message) {
-    if (auto ui = GetUIService()) ui->ShowInfo(message, 0);
-}
-
-std::string ErrorText(IErrorInfo* info) {
-    std::string msg;
-    if (info) info->GetErrorMsg(msg);
-    return msg;
-}
-
-template <class M>
-std::string ManagerError(M* manager) {
-    ComPtr<IErrorInfo> error;
-    if (manager) manager->GetErrorInfo(error);
-    return ErrorText(error.get());
-}
-
-QWidget* Arrow(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(46, 36);
-    QPixmap arrow(46, 36);
-    arrow.fill(Qt::transparent);
-    QPainter p(&arrow);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 204, 212), 2));
-    p.drawLine(20, 12, 26, 18);
-    p.drawLine(26, 18, 20, 24);
-    p.end();
-    label->setPixmap(arrow);
-    return label;
-}
-
-QLabel* TitleBar(QWidget* panel, QVBoxLayout* layout, const char* title) {
-    auto* bar = new QWidget(panel);
-    bar->setFixedHeight(48);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* month = new QLabel(bar);
-    auto* caption = new QLabel(QString::fromUtf8(title), bar);
-    QFont bold = month->font();
-    bold.setBold(true);
-    bold.setPixelSize(16);
-    month->setFont(bold);
-    caption->setFont(bold);
-    row->addWidget(month);
-    row->addWidget(caption);
-    row->addStretch();
-    layout->addWidget(bar);
-    return month;
-}
-
-grid::TVSTTree* NewGrid(QWidget* parent, const std::vector<std::tuple<const char*, int, Qt::Alignment, bool>>& cols) {
-    auto* tree = new grid::TVSTTree(parent);
-    grid::TVstUtils::InitVstStyle(tree);
-    std::vector<grid::TVSTHeaderColumn> columns;
-    for (const auto& [caption, width, alignment, shown] : cols) {
-        grid::TVSTHeaderColumn c;
-        c.Text = QString::fromUtf8(caption);
-        c.Width = width;
-        c.Alignment = alignment;
-        c.Visible = shown;
-        columns.push_back(c);
-    }
-    tree->SetHeaderColumns(std::move(columns), 0);
-    tree->SetHeaderHeight(44);
-    tree->SetDefaultNodeHeight(40);
-    tree->QWidget::setFont(QFont(QStringLiteral("微软雅黑")));
-    tree->viewport()->setMouseTracking(true);
-    return tree;
-}
+using viewfw::family::Info;
+using viewfw::family::Progress;
+using viewfw::family::ErrorText;
 
 }  // namespace mainview_detail
 
 namespace mvd = mainview_detail;
 
-std::string HitTestOperationWord(int x, int columnLeft, int columnWidth, const std::string& cellText,
-                                 int (*widthOf)(const std::string&, const void*), const void* context) {
-    if (cellText == "--") return {};
-    const auto gap = cellText.find("  ");
-    if (gap == std::string::npos) return cellText;
-    const std::string before = cellText.substr(0, gap);
-    const int boundary = columnLeft + (columnWidth - widthOf(cellText, context)) / 2 + widthOf(before, context) +
-                         widthOf("  ", context) / 2;
-    if (columnLeft < x && x < boundary) return trim(before);
-    if (boundary <= x && x < columnLeft + columnWidth) return trim(cellText.substr(gap + 2));
-    return {};
-}
+namespace mainview_detail {
+const viewfw::TFamilyDeskLayout kLayout{
+    "TFrmFJMMgr",
+    "非居民代扣代缴申报",
+    "非居民代扣代缴申报",
+    {{"所得项目名称", 493, Qt::AlignLeft},
+     {"填写状态", 80, Qt::AlignLeft, false},
+     {"填写人数", 80, Qt::AlignRight},
+     {"收入合计", 100, Qt::AlignRight},
+     {"应纳税额", 100, Qt::AlignRight, false},
+     {"应补（退）税额", 120, Qt::AlignRight},
+     {"操作", 120, Qt::AlignLeft}},
+    {{"附表名称", 463, Qt::AlignLeft},
+     {"填写状态", 150, Qt::AlignLeft},
+     {"填写人数", 150, Qt::AlignRight},
+     {"操作", 150, Qt::AlignHCenter}},
+};
+}  // namespace mainview_detail
 
-TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
-    setObjectName(QStringLiteral("TFrmFJMMgr"));
-    setWindowTitle(QStringLiteral("非居民代扣代缴申报"));
-    resize(1000, 600);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    BuildTop();
-    outer->addWidget(pnlTop);
-    BuildFillPanels();
-    outer->addWidget(pnlMain, 1);
+TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, parent) {
+    VSTFLSDGrid->OnInitNode = [](grid::TVSTNode* node) {
+        try {
+            auto category = GetFJMCategoryManager();
+            if (!category) return;
+            ComPtr<IQWT_FJM_CategoryItems> list;
+            category->GetCategoryItems(list);
+            viewfw::InitCategoryNode<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(node,
+                                                                                                     list.get());
+        } catch (const std::exception& e) {
+            LogError(std::string("[TFrmFJMMgr.VSTFLSDGridInitNode]") + e.what());
+        }
+    };
+    VSTFLSDGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
+        count = viewfw::CategoryChildCount<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(node);
+    };
+    VSTFLSDFBGrd->OnInitNode = [](grid::TVSTNode* node) {
+        try {
+            auto category = GetFJMCategoryManager();
+            if (!category) return;
+            ComPtr<IQWT_FJM_CategoryItems> list;
+            category->GetFBCategoryItems(list);
+            viewfw::InitScheduleNode<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(node,
+                                                                                                     list.get());
+        } catch (const std::exception& e) {
+            LogError(std::string("[TFrmFJMMgr.VSTFLSDFBGrdInitNode]") + e.what());
+        }
+    };
     BuildSentPanel();
-    outer->addWidget(pnlSent, 1);
-    pnlSent->hide();
     tmrFK = new QTimer(this);
     tmrFK->setInterval(1000);
     connect(tmrFK, &QTimer::timeout, this, [this] { tmrFKTimer(); });
@@ -200,172 +115,7 @@ TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
 
 TFrmFJMMgr::~TFrmFJMMgr() = default;
 
-void TFrmFJMMgr::BuildTop() {
-    pnlTop = new QWidget(this);
-    pnlTop->setObjectName("pnlTop");
-    pnlTop->setFixedHeight(54);
-    pnlTop->setAutoFillBackground(true);
-    pnlTop->setPalette(QPalette(Qt::white));
-    auto* row = new QHBoxLayout(pnlTop);
-    row->setContentsMargins(20, 16, 20, 0);
-    row->setSpacing(0);
-    const char* captions[3] = {"1 收入及减除填写", "2 附表填写", "3 申报表报送"};
-    const char* names[3] = {"btnTXBB", "btnTXFB", "btnSBBBS"};
-    kit::TGuideButton** buttons[3] = {&btnTXBB, &btnTXFB, &btnSBBBS};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new kit::TGuideButton(pnlTop);
-        b->setObjectName(names[i]);
-        b->setFixedHeight(36);
-        b->setCursor(Qt::PointingHandCursor);
-        b->SetGuideStyleIndex(1);
-        b->SetText(QString::fromUtf8(captions[i]));
-        *buttons[i] = b;
-        row->addWidget(b, i == 2 ? 1 : 0);
-        if (i == 0) row->addWidget(btnSplt1 = mvd::Arrow(pnlTop));
-        if (i == 1) row->addWidget(btnSplt2 = mvd::Arrow(pnlTop));
-    }
-    connect(btnTXBB, &kit::TGuideButton::clicked, this, &TFrmFJMMgr::btnTXBBClick);
-    connect(btnTXFB, &kit::TGuideButton::clicked, this, &TFrmFJMMgr::btnTXFBClick);
-    connect(btnSBBBS, &kit::TGuideButton::clicked, this, &TFrmFJMMgr::btnSBBBSClick);
-    pnlTop->installEventFilter(this);
-}
-
-void TFrmFJMMgr::BuildFillPanels() {
-    using mvd::NewGrid;
-    pnlMain = new QWidget(this);
-    pnlMain->setObjectName("pnlMain");
-    pnlMain->setAutoFillBackground(true);
-    pnlMain->setPalette(QPalette(Qt::white));
-    auto* main = new QVBoxLayout(pnlMain);
-    main->setContentsMargins(20, 0, 20, 16);
-
-    pnlFLSDMain = new QWidget(pnlMain);
-    pnlFLSDMain->setObjectName("pnlFLSDMain");
-    auto* fill = new QVBoxLayout(pnlFLSDMain);
-    fill->setContentsMargins(0, 0, 0, 0);
-    lblSDYF = mvd::TitleBar(pnlFLSDMain, fill, "非居民代扣代缴申报");
-    lblSDYF->setObjectName("lblSDYF");
-    VSTFLSDGrid = NewGrid(pnlFLSDMain, {{"所得项目名称", 493, Qt::AlignLeft, true},
-                                        {"填写状态", 80, Qt::AlignLeft, false},
-                                        {"填写人数", 80, Qt::AlignRight, true},
-                                        {"收入合计", 100, Qt::AlignRight, true},
-                                        {"应纳税额", 100, Qt::AlignRight, false},
-                                        {"应补（退）税额", 120, Qt::AlignRight, true},
-                                        {"操作", 120, Qt::AlignLeft, true}});
-    VSTFLSDGrid->setObjectName("VSTFLSDGrid");
-    VSTFLSDGrid->OnInitNode = [this](grid::TVSTNode* node) {
-        try {
-            auto category = GetFJMCategoryManager();
-            if (!category) return;
-            if (node->Level() == 0) {
-                ComPtr<IQWT_FJM_CategoryItems> list;
-                category->GetCategoryItems(list);
-                const auto enabled = mvd::EnabledCategories(list.get());
-                if (node->Index() >= static_cast<int>(enabled.size())) return;
-                IQWT_FJM_CategoryItem* c = enabled[static_cast<std::size_t>(node->Index())].get();
-                ComPtr<IQWT_FJM_ReportItems> rows;
-                c->GetReportItems(rows);
-                if (rows && rows->GetCount() < 2) {
-                    ComPtr<IQWT_FJM_ReportItem> first;
-                    rows->GetItem(0, first);
-                    node->SetData(first.get());
-                } else {
-                    node->SetData(c);
-                    node->SetHasChildren(true);
-                }
-            } else if (auto* parent = node->Parent(); parent && parent->Data()) {
-                auto c = queryAs<IQWT_FJM_CategoryItem>(parent->Data());
-                const auto rows = mvd::EnabledRows(c.get());
-                if (node->Index() < static_cast<int>(rows.size()))
-                    node->SetData(rows[static_cast<std::size_t>(node->Index())].get());
-            }
-        } catch (const std::exception& e) {
-            LogError(std::string("[TFrmFJMMgr.VSTFLSDGridInitNode]") + e.what());
-        }
-    };
-    VSTFLSDGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
-        auto c = node->Data() ? queryAs<IQWT_FJM_CategoryItem>(node->Data()) : ComPtr<IQWT_FJM_CategoryItem>();
-        count = c ? static_cast<int>(mvd::EnabledRows(c.get()).size()) : 0;
-    };
-    VSTFLSDGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
-        out = ReportCellText(node, column);
-    };
-    VSTFLSDGrid->OnPaintText = [](grid::TVSTNode* node, int column, grid::TVSTPaintText& t) {
-        const bool row = node->Data() && queryAs<IQWT_FJM_ReportItem>(node->Data());
-        t.TextColor = row && (column == 0 || column == 6) ? mvd::kLink
-                      : row && column == 1                ? GetDefaultTextColor({})
-                                                          : mvd::kText;
-    };
-    VSTFLSDGrid->OnMouseUp = [this](QMouseEvent* e) { ReportMouseUp(e); };
-    VSTFLSDGrid->OnMouseMove = [this](QMouseEvent* e) { ReportMouseMove(e); };
-    VSTFLSDGrid->OnHeaderMouseMove = [this](QMouseEvent*) { VSTFLSDGrid->viewport()->setCursor(Qt::ArrowCursor); };
-    fill->addWidget(VSTFLSDGrid, 1);
-    main->addWidget(pnlFLSDMain, 1);
-
-    pnlFLSDFB = new QWidget(pnlMain);
-    pnlFLSDFB->setObjectName("pnlFLSDFB");
-    auto* sched = new QVBoxLayout(pnlFLSDFB);
-    sched->setContentsMargins(0, 0, 0, 0);
-    lblSDYF2 = mvd::TitleBar(pnlFLSDFB, sched, "其他附表");
-    lblSDYF2->setObjectName("lblSDYF2");
-    VSTFLSDFBGrd = NewGrid(pnlFLSDFB, {{"附表名称", 463, Qt::AlignLeft, true},
-                                       {"填写状态", 150, Qt::AlignLeft, true},
-                                       {"填写人数", 150, Qt::AlignRight, true},
-                                       {"操作", 150, Qt::AlignHCenter, true}});
-    VSTFLSDFBGrd->setObjectName("VSTFLSDFBGrd");
-    VSTFLSDFBGrd->OnInitNode = [](grid::TVSTNode* node) {
-        try {
-            auto category = GetFJMCategoryManager();
-            if (!category) return;
-            ComPtr<IQWT_FJM_CategoryItems> list;
-            category->GetFBCategoryItems(list);
-            const auto enabled = mvd::EnabledCategories(list.get());
-            if (node->Index() >= static_cast<int>(enabled.size())) return;
-            ComPtr<IQWT_FJM_ReportItems> rows;
-            enabled[static_cast<std::size_t>(node->Index())]->GetReportItems(rows);
-            ComPtr<IQWT_FJM_ReportItem> first;
-            if (rows) rows->GetItem(0, first);
-            node->SetData(first.get());
-        } catch (const std::exception& e) {
-            LogError(std::string("[TFrmFJMMgr.VSTFLSDFBGrdInitNode]") + e.what());
-        }
-    };
-    VSTFLSDFBGrd->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
-        out = ScheduleCellText(node, column);
-    };
-    VSTFLSDFBGrd->OnPaintText = [](grid::TVSTNode*, int column, grid::TVSTPaintText& t) {
-        t.TextColor = column == 0 || column == 3 ? mvd::kLink : column == 1 ? GetDefaultTextColor({}) : mvd::kText;
-    };
-    VSTFLSDFBGrd->OnAfterCellPaint = [this](QPainter& painter, grid::TVSTNode* node, int column, const QRect& cell) {
-        // The rows that wait for completion carry a mark before their name.
-        if (column != 0 || ScheduleCellText(node, 1) != QStringLiteral("待完善")) return;
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(252, 160, 65));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QRect(cell.right() - 16, cell.top() + (cell.height() - 10) / 2, 10, 10));
-        painter.restore();
-    };
-    VSTFLSDFBGrd->OnMouseUp = [this](QMouseEvent* e) { ScheduleMouseUp(e); };
-    VSTFLSDFBGrd->OnMouseMove = [this](QMouseEvent* e) {
-        int column = -1;
-        grid::TVSTNode* node = VSTFLSDFBGrd->HitTest(e->position().toPoint(), &column);
-        VSTFLSDFBGrd->viewport()->setCursor(node && (column == 0 || column == 3) ? Qt::PointingHandCursor
-                                                                                   : Qt::ArrowCursor);
-    };
-    VSTFLSDFBGrd->OnHeaderMouseMove = [this](QMouseEvent*) { VSTFLSDFBGrd->viewport()->setCursor(Qt::ArrowCursor); };
-    sched->addWidget(VSTFLSDFBGrd, 1);
-    main->addWidget(pnlFLSDFB, 1);
-    pnlFLSDFB->hide();
-}
-
 bool TFrmFJMMgr::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == pnlTop && e->type() == QEvent::Resize && btnSplt1 && btnSplt2) {
-        // The first two steps take a third each of the bar less its margins and arrows.
-        const int third = (pnlTop->width() - 40 - btnSplt1->width() - btnSplt2->width()) / 3;
-        btnTXBB->setFixedWidth(std::max(0, third));
-        btnTXFB->setFixedWidth(std::max(0, third));
-    }
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         if (watched == lblUpdate) {
             lblUpdateClick();
@@ -379,7 +129,7 @@ bool TFrmFJMMgr::eventFilter(QObject* watched, QEvent* e) {
     if (watched == mmoInfo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
         viewfw::SetDeclareMemoHover(mmoInfo, e->type() == QEvent::Enter);
     }
-    return viewfw::Tfrm_CustomedViewer::eventFilter(watched, e);
+    return viewfw::TFamilyDesk::eventFilter(watched, e);
 }
 
 bool TFrmFJMMgr::event(QEvent* e) {
@@ -410,11 +160,11 @@ bool TFrmFJMMgr::event(QEvent* e) {
             RefreshSentPanel(false);
         }
     }
-    return viewfw::Tfrm_CustomedViewer::event(e);
+    return viewfw::TFamilyDesk::event(e);
 }
 
 void TFrmFJMMgr::FormShow() {
-    viewfw::Tfrm_CustomedViewer::FormShow();
+    viewfw::TFamilyDesk::FormShow();
     showToggle_ = !showToggle_;
     if (!showToggle_) return;  // every other show loads
     try {
@@ -422,8 +172,7 @@ void TFrmFJMMgr::FormShow() {
         std::string month, monthText;
         if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(month);
         if (auto funcs = GetBaseFuncs()) funcs->FormatDateText(month, "yyyy年MM月", monthText);
-        lblSDYF->setText(mvd::q(monthText));
-        lblSDYF2->setText(mvd::q(monthText));
+        SetMonthText(mvd::q(monthText));
         PendingInvitations = nullptr;
         if (auto notices = viewfw::GetNoticeManager()) notices->NewNoticeList(PendingInvitations);
         LoadDonationScheduleState();
@@ -447,24 +196,6 @@ void TFrmFJMMgr::FormShow() {
     }
 }
 
-void TFrmFJMMgr::SwitchStep(int tag) {
-    if (tag < 1 || tag > 3) return;
-    btnTXBB->SetDown(tag == 1);
-    btnTXFB->SetDown(tag == 2);
-    btnSBBBS->SetDown(tag == 3);
-    pnlFLSDMain->setVisible(tag == 1);
-    pnlFLSDFB->setVisible(tag == 2);
-    pnlMain->setVisible(tag != 3);
-    pnlSent->setVisible(tag == 3);
-}
-
-int TFrmFJMMgr::CurrentStep() const {
-    if (pnlSent->isVisibleTo(this)) return 3;
-    return pnlFLSDFB->isVisibleTo(this) ? 2 : 1;
-}
-
-void TFrmFJMMgr::btnTXBBClick() { SwitchStep(1); }
-
 void TFrmFJMMgr::btnTXFBClick() {
     SwitchStep(2);
     AutoCreateJMItemsForGCSD();
@@ -474,84 +205,45 @@ void TFrmFJMMgr::LoadReportGrid() {
     auto category = GetFJMCategoryManager();
     ComPtr<IQWT_FJM_CategoryItems> list;
     if (category) category->GetCategoryItems(list);
-    VSTFLSDGrid->BeginUpdate();
-    VSTFLSDGrid->Clear();
-    VSTFLSDGrid->SetRootNodeCount(static_cast<int>(mvd::EnabledCategories(list.get()).size()));
-    VSTFLSDGrid->EndUpdate();
-    for (int i = 0; i < VSTFLSDGrid->RootNodeCount(); ++i) {
-        grid::TVSTNode* node = VSTFLSDGrid->Model()->TopNode(i);
-        VSTFLSDGrid->Model()->InitNode(node);
-        if (node && node->HasChildren()) VSTFLSDGrid->Expand(node);
-    }
+    ShowReportLines(static_cast<int>(viewfw::family::EnabledEntries<IQWT_FJM_CategoryItem>(list.get()).size()));
 }
 
-QString TFrmFJMMgr::ReportCellText(grid::TVSTNode* node, int column) const {
-    if (!node || !node->Data()) return {};
+viewfw::TDeskReportRow TFrmFJMMgr::ReportRowOf(grid::TVSTNode* node) const {
+    viewfw::TDeskReportRow out;
+    if (!node || !node->Data()) return out;
     if (auto c = queryAs<IQWT_FJM_CategoryItem>(node->Data())) {
-        return column == 0 ? mvd::q(mvd::text(c.get(), &IQWT_FJM_CategoryItem::GetName)) : QStringLiteral("--");
+        out.kind = viewfw::TDeskReportRow::Category;
+        c->GetName(out.name);
+        return out;
     }
     auto row = queryAs<IQWT_FJM_ReportItem>(node->Data());
-    if (!row) return {};
-    auto manager = mvd::ItemManagerOf(row.get());
-    const std::int32_t persons = manager ? manager->GetTotalRS() : 0;
-    const bool filled = persons > 0;
-    switch (column) {
-        case 0: return mvd::q(mvd::text(row.get(), &IQWT_FJM_ReportItem::GetName));
-        case 1: return filled ? QStringLiteral("已填写") : QStringLiteral("未填写");
-        case 2: return QString::number(filled ? persons : 0);
-        case 3: return mvd::q(filled ? mvd::amount(manager->GetTotalSRE()) : "0.00");
-        case 4: return mvd::q(filled ? mvd::amount(manager->GetTotalYNSE()) : "0.00");
-        case 5: return mvd::q(filled ? mvd::amount(manager->GetTotalYBTSE()) : "0.00");
-        case 6: return filled ? QStringLiteral("填写  清除数据") : QStringLiteral("填写") + QString(15, ' ');
-        default: return {};
-    }
-}
-
-namespace mainview_detail {
-int WidthOn(const std::string& text, const void* context) {
-    return static_cast<const QFontMetrics*>(context)->horizontalAdvance(QString::fromStdString(text));
-}
-}  // namespace mainview_detail
-
-void TFrmFJMMgr::ReportMouseMove(QMouseEvent* e) {
-    int column = -1;
-    const QPoint pos = e->position().toPoint();
-    grid::TVSTNode* node = VSTFLSDGrid->HitTest(pos, &column);
-    bool hand = false;
-    if (node && node->Data() && queryAs<IQWT_FJM_ReportItem>(node->Data())) {
-        if (column == 0) hand = true;
-        if (column == 6) {
-            const QRect cell = VSTFLSDGrid->CellRect(node, 6);
-            const QFontMetrics metrics(VSTFLSDGrid->font());
-            hand = !HitTestOperationWord(pos.x(), cell.left(), cell.width(), ReportCellText(node, 6).toStdString(),
-                                         mvd::WidthOn, &metrics)
-                        .empty();
+    if (!row) return out;
+    out.kind = viewfw::TDeskReportRow::Report;
+    row->GetName(out.name);
+    if (auto manager = mvd::ItemManagerOf(row.get())) {
+        out.persons = manager->GetTotalRS();
+        if (out.persons > 0) {
+            out.sre = manager->GetTotalSRE();
+            out.ynse = manager->GetTotalYNSE();
+            out.ybtse = manager->GetTotalYBTSE();
         }
     }
-    VSTFLSDGrid->viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    return out;
 }
 
-void TFrmFJMMgr::ReportMouseUp(QMouseEvent* e) {
-    int column = -1;
-    const QPoint pos = e->position().toPoint();
-    grid::TVSTNode* node = VSTFLSDGrid->HitTest(pos, &column);
-    if (!node || !node->Data()) return;
-    auto row = queryAs<IQWT_FJM_ReportItem>(node->Data());
-    if (!row) return;
-    if (column == 0) {
+void TFrmFJMMgr::FillReportRow(grid::TVSTNode* node) {
+    if (auto row = node && node->Data() ? queryAs<IQWT_FJM_ReportItem>(node->Data()) : ComPtr<IQWT_FJM_ReportItem>())
         DoFillAction(row.get());
-    } else if (column == 6) {
-        const QRect cell = VSTFLSDGrid->CellRect(node, 6);
-        const QFontMetrics metrics(VSTFLSDGrid->font());
-        const std::string word = HitTestOperationWord(pos.x(), cell.left(), cell.width(),
-                                                      ReportCellText(node, 6).toStdString(), mvd::WidthOn, &metrics);
-        if (word == "填写") DoFillAction(row.get());
-        else if (word == "清除数据") DoClearAction(row.get());
-    } else {
-        return;
-    }
-    VSTFLSDGrid->Model()->InvalidateNode(node);
-    VSTFLSDFBGrd->viewport()->update();
+}
+
+void TFrmFJMMgr::ClearReportRow(grid::TVSTNode* node) {
+    if (auto row = node && node->Data() ? queryAs<IQWT_FJM_ReportItem>(node->Data()) : ComPtr<IQWT_FJM_ReportItem>())
+        DoClearAction(row.get());
+}
+
+void TFrmFJMMgr::FillScheduleRow(grid::TVSTNode* node) {
+    if (auto row = node && node->Data() ? queryAs<IQWT_FJM_ReportItem>(node->Data()) : ComPtr<IQWT_FJM_ReportItem>())
+        DoFillAction(row.get());
 }
 
 void TFrmFJMMgr::DoFillAction(IQWT_FJM_ReportItem* row) {
@@ -599,7 +291,7 @@ void TFrmFJMMgr::DoClearAction(IQWT_FJM_ReportItem* row) {
             win::PostWinMessage(win::HandleOf(this), win::msg::RefreshSchedules, 1, 0);
             LoadReportGrid();
         } else {
-            mvd::Info(mvd::ManagerError(manager.get()));
+            mvd::Info(mvd::ErrorText(manager.get()));
         }
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("清除数据", "[TFrmFJMMgr.DoClearAction]", e);
@@ -615,23 +307,21 @@ void TFrmFJMMgr::LoadDonationScheduleState() {
     std::string month;
     declare->GetSDYF(month);
     if (schedules->LoadSchedules(DonationState, DonationCompanion, nullptr, 1, month, 3) != 0) {
-        LogWarning(std::string("[TFrmFJMMgr.LoadDonationScheduleState]") + mvd::ManagerError(schedules.get()));
+        LogWarning(std::string("[TFrmFJMMgr.LoadDonationScheduleState]") + mvd::ErrorText(schedules.get()));
     }
 }
 
 void TFrmFJMMgr::LoadScheduleGrid() {
     std::string month;
     if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(month);
-    if (auto jm = GetFJMJMXXManager(); jm && jm->Init(month, "FORCEUPDATE") != 0) mvd::Info(mvd::ManagerError(jm.get()));
+    if (auto jm = GetFJMJMXXManager(); jm && jm->Init(month, "FORCEUPDATE") != 0) mvd::Info(mvd::ErrorText(jm.get()));
     if (auto gq = GetFJMGQZRFBManager(); gq && !gq->Init(0, mvd::Progress().get()))
-        mvd::Info(mvd::ManagerError(gq.get()));
+        mvd::Info(mvd::ErrorText(gq.get()));
     auto category = GetFJMCategoryManager();
     ComPtr<IQWT_FJM_CategoryItems> list;
     if (category) category->GetFBCategoryItems(list);
-    VSTFLSDFBGrd->BeginUpdate();
-    VSTFLSDFBGrd->Clear();
-    VSTFLSDFBGrd->SetRootNodeCount(static_cast<int>(mvd::EnabledCategories(list.get()).size()));
-    VSTFLSDFBGrd->EndUpdate();
+    ShowScheduleLines(static_cast<int>(
+        viewfw::EnabledScheduleReports<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(list.get()).size()));
     UpdateScheduleHint();
 }
 
@@ -669,9 +359,8 @@ int CountSchedulePersons(IQWT_FJM_JMXXManager* jm) {
 }
 }  // namespace mainview_detail
 
-int TFrmFJMMgr::ScheduleState(IQWT_FJM_ReportItem* row, int& persons, QString& operation) const {
+int TFrmFJMMgr::ScheduleState(IQWT_FJM_ReportItem* row, int& persons) const {
     persons = 0;
-    operation.clear();
     int state = 0;
     if (mvd::text(row, &IQWT_FJM_ReportItem::GetNbFuncCode) == mvd::kDonationCode) {
         persons = DonationState ? DonationState->GetPersonCount() : 0;
@@ -694,7 +383,6 @@ int TFrmFJMMgr::ScheduleState(IQWT_FJM_ReportItem* row, int& persons, QString& o
         else if (!noMs && ms->GetVerifyState() != 2) state = 1;
         else if (!noXd) state = xd->GetVerifyState() == 2 ? 2 : 1;
         else state = 2;
-        operation = QStringLiteral("填写");
     } else if (auto gq = queryAs<IGQZRFB_Manager>(manager.get())) {
         ComPtr<IGQZR_Items> items;
         gq->GetItems(items);
@@ -704,53 +392,26 @@ int TFrmFJMMgr::ScheduleState(IQWT_FJM_ReportItem* row, int& persons, QString& o
     return state;
 }
 
-QString TFrmFJMMgr::ScheduleCellText(grid::TVSTNode* node, int column) const {
-    if (!node || !node->Data()) return {};
+viewfw::TDeskScheduleRow TFrmFJMMgr::ScheduleRowOf(grid::TVSTNode* node) const {
+    viewfw::TDeskScheduleRow out;
+    if (!node || !node->Data()) return out;
     try {
         auto row = queryAs<IQWT_FJM_ReportItem>(node->Data());
-        if (!row) return {};
+        if (!row) return out;
+        row->GetName(out.name);
         int persons = 0;
-        QString operation;
-        const int state = ScheduleState(row.get(), persons, operation);
+        out.state = ScheduleState(row.get(), persons);
+        out.persons = persons;
         ComPtr<IBusinessObject> manager;
         if (mvd::text(row.get(), &IQWT_FJM_ReportItem::GetNbFuncCode) != mvd::kDonationCode) row->GetManager(manager);
-        const bool equity = manager && queryAs<IGQZRFB_Manager>(manager.get());
-        QString stateText;
-        if (state == 1 || state == 3) {
-            stateText = equity ? (state == 1 ? QStringLiteral("未填写") : QStringLiteral("部分未填写"))
-                               : QStringLiteral("待完善");
-        } else if (state == 2) {
-            stateText = QStringLiteral("已填写");
-        } else if (state == 4) {
-            stateText = QStringLiteral("无需填写");
-        }
-        if (state >= 1 && state <= 4) operation = QStringLiteral("填写");
-        switch (column) {
-            case 0: return mvd::q(mvd::text(row.get(), &IQWT_FJM_ReportItem::GetName));
-            case 1: return stateText;
-            case 2: return QString::number(persons);
-            case 3: return operation;
-            default: return {};
-        }
+        out.equity = manager && queryAs<IGQZRFB_Manager>(manager.get());
+        out.marker = !out.equity && (out.state == 1 || out.state == 3);
+        out.valid = true;
     } catch (const std::exception& e) {
-        LogError(Format("VSTFLSDFBGrdGetText[%d]异常：", column) + e.what());
-        return {};
+        LogError(std::string("VSTFLSDFBGrdGetText异常：") + e.what());
+        out.valid = false;
     }
-}
-
-void TFrmFJMMgr::ScheduleMouseUp(QMouseEvent* e) {
-    try {
-        int column = -1;
-        grid::TVSTNode* node = VSTFLSDFBGrd->HitTest(e->position().toPoint(), &column);
-        if (!node || !node->Data() || (column != 0 && column != 3)) return;
-        auto row = queryAs<IQWT_FJM_ReportItem>(node->Data());
-        if (!row) return;
-        DoFillAction(row.get());
-        VSTFLSDGrid->viewport()->update();
-        VSTFLSDFBGrd->Model()->InvalidateNode(node);
-    } catch (const std::exception& ex) {
-        mvd::Info(ex.what());
-    }
+    return out;
 }
 
 void TFrmFJMMgr::UpdateScheduleHint() {
@@ -764,8 +425,7 @@ void TFrmFJMMgr::UpdateScheduleHint() {
                    (!ms || ms->GetCount() == 0 || done(ms->GetVerifyState()));
     }
     complete = complete && (!DonationState || done(DonationState->GetFillState()));
-    btnTXFB->SetGuideStyleIndex(complete ? 1 : 0);
-    btnTXFB->SetTextEx(complete ? QString() : QString::fromStdString(Format("(%s)", "有附表待完善")));
+    SetStepHint(btnTXFB, complete ? "" : "有附表待完善");
 }
 
 void TFrmFJMMgr::AutoCreateJMItemsForGCSD() {
@@ -783,7 +443,7 @@ void TFrmFJMMgr::AutoCreateJMItemsForGCSD() {
         if (!ui || ui->AskYesNo("当前存在未填写的稿酬所得免税附表信息，是否需要对法定减免的免税收入自动生成附表信息？") != 1)
             return;
         if (jm->SaveAutoCreateJMItemsForGCSD(items.get(), mvd::Progress().get()) == -1) {
-            mvd::Info("自动生成失败，" + mvd::ManagerError(jm.get()) + "。");
+            mvd::Info("自动生成失败，" + mvd::ErrorText(jm.get()) + "。");
         } else {
             LoadScheduleGrid();
             mvd::Info("自动生成成功。");

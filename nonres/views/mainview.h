@@ -17,7 +17,7 @@
 #include "kernel/intf/notice.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/currency.h"
-#include "viewfw/baseforms.h"
+#include "viewfw/familydesk.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -46,28 +46,21 @@ struct TDeclareEntry {
     std::vector<std::shared_ptr<TDeclareEntry>> Children;
 };
 
-// The word of a "填写  清除数据" operation cell under the pointer x: the part before the two
-// spaces left of the boundary, the part after them right of it; empty outside the cell or for
-// "--". widthOf measures a text on the grid's font.
-std::string HitTestOperationWord(int x, int columnLeft, int columnWidth, const std::string& cellText,
-                                 int (*widthOf)(const std::string& text, const void* context), const void* context);
+using viewfw::HitTestOperationWord;
 
 // Refresh the declaration panel without the entry tree. The panel's own commands refresh it at
 // once, before any message of theirs is shown, rather than through this message.
 inline constexpr unsigned kRefreshSentPanel = 0x8071;
 
-class TFrmFJMMgr : public viewfw::Tfrm_CustomedViewer {
+class TFrmFJMMgr : public viewfw::TFamilyDesk {
     Q_OBJECT
 public:
     explicit TFrmFJMMgr(QWidget* parent = nullptr);
     ~TFrmFJMMgr() override;
 
     // Steps.
-    void SwitchStep(int tag);
-    void btnTXBBClick();
-    void btnTXFBClick();
-    void btnSBBBSClick();
-    int CurrentStep() const;
+    void btnTXFBClick() override;
+    void btnSBBBSClick() override;
 
     // Step 1 and 2.
     void LoadReportGrid();
@@ -76,9 +69,6 @@ public:
     void DoClearAction(IQWT_FJM_ReportItem* row);
     void AutoCreateJMItemsForGCSD();
     void UpdateScheduleHint();
-    // Texts of a row of either grid (for the grids and the tests).
-    QString ReportCellText(grid::TVSTNode* node, int column) const;
-    QString ScheduleCellText(grid::TVSTNode* node, int column) const;
 
     // Step 3.
     void RefreshSentPanel(bool full);
@@ -99,21 +89,7 @@ public:
     kit::TQWTSpeedButton* ActionButton(int tag) const;  // none when the record does not allow it
     std::vector<std::string> MemoLines() const;
 
-    // Controls (children of the view; the tests find them by these names).
-    QWidget* pnlTop = nullptr;
-    kit::TGuideButton* btnTXBB = nullptr;
-    kit::TGuideButton* btnTXFB = nullptr;
-    kit::TGuideButton* btnSBBBS = nullptr;
-    QWidget* btnSplt1 = nullptr;
-    QWidget* btnSplt2 = nullptr;
-    QWidget* pnlMain = nullptr;
-    QWidget* pnlFLSDMain = nullptr;
-    QLabel* lblSDYF = nullptr;
-    grid::TVSTTree* VSTFLSDGrid = nullptr;
-    QWidget* pnlFLSDFB = nullptr;
-    QLabel* lblSDYF2 = nullptr;
-    grid::TVSTTree* VSTFLSDFBGrd = nullptr;
-    QWidget* pnlSent = nullptr;
+    // Controls of step 3 (children of the view; the tests find them by these names).
     QWidget* pnlHead = nullptr;
     QLabel* lbl_NY = nullptr;
     QLabel* lblSBLX = nullptr;
@@ -143,15 +119,16 @@ protected:
     void FormShow() override;
     void FormResize() override;
 
+    viewfw::TDeskReportRow ReportRowOf(grid::TVSTNode* node) const override;
+    viewfw::TDeskScheduleRow ScheduleRowOf(grid::TVSTNode* node) const override;
+    void FillReportRow(grid::TVSTNode* node) override;
+    void ClearReportRow(grid::TVSTNode* node) override;
+    void FillScheduleRow(grid::TVSTNode* node) override;
+
 private:
-    void BuildTop();
-    void BuildFillPanels();
     void BuildSentPanel();
     void LoadDonationScheduleState();
-    void ReportMouseUp(QMouseEvent* e);
-    void ReportMouseMove(QMouseEvent* e);
-    void ScheduleMouseUp(QMouseEvent* e);
-    int ScheduleState(IQWT_FJM_ReportItem* row, int& persons, QString& operation) const;
+    int ScheduleState(IQWT_FJM_ReportItem* row, int& persons) const;
     void BuildRootEntry();
     void BuildItemEntries();
     void BuildScheduleEntries();

@@ -3,12 +3,7 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
-#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dicts.h"
-#include "kernel/intf/platformmanager.h"
-#include "kernel/intf/uiservice.h"
-#include "kernel/log.h"
-#include "kernel/rtl/format.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 
@@ -90,48 +85,6 @@ ComPtr<IFJMDeclareManager> GetFJMDeclareManager() {
     if (auto category = GetFJMCategoryManager()) category->GetDeclareManager(manager);
     return manager;
 }
-
-void CallFunc(const std::string& funcCode, const std::string& params, std::intptr_t handle) {
-    TraceScope trace("TFrmFJMMgr.CallFunc");
-    try {
-        auto menus = viewfw::GetMenuManager();
-        if (!menus) throw std::runtime_error(viewfw::svctext::MenuManager.failure);
-        auto funcs = GetBaseFuncs();
-        auto platform = GetPlatformManager();
-        if (!funcs || !platform) throw std::runtime_error("获取平台服务失败，无法打开功能。");
-        std::string fullCode;
-        menus->GetFullFuncCode(funcCode, fullCode);
-        std::string copy = params;
-        funcs->SetParamByKey(copy, "Handle", std::to_string(handle));
-        if (!platform->OpenFunction(0, fullCode, copy)) {
-            std::string reason;
-            funcs->GetParamByKey(copy, "ExecuteMsg", reason);
-            if (auto ui = GetUIService()) ui->ShowInfo(reason, 0);
-        }
-    } catch (const std::exception& e) {
-        LogError(std::string("[TFrmFJMMgr.CallFunc]") + e.what());
-        // The user asked for the function: a missing service is told, not only logged.
-        if (auto ui = GetUIService()) ui->ShowInfo(std::string("打开功能失败：") + e.what(), 0);
-    }
-}
-
-// This family's own texts: the withholding family's helper names 0, 3 and 4 otherwise.
-std::string GetFillStateText(int state) {
-    switch (state) {
-        case 1: return "未填写";
-        case 2: return "已填写";
-        case 3: return "填写不完整";
-        default: return {};
-    }
-}
-
-bool IsDeclareSuccessText(const std::string& text) { return text.rfind("申报成功", 0) == 0; }
-
-QColor GetDeclareKindColor(const std::string& text) { return viewfw::DeclareKindColor(text); }
-QColor GetDeclareStateColor(const std::string& text) { return viewfw::DeclareStateColor(text); }
-QColor GetDefaultTextColor(const std::string&) { return QColor(51, 51, 51); }
-
-std::string FormatMoney(Currency value) { return FormatCurrency("#,##0.00", value); }
 
 void TQWT_FJM_TaxItemValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {
     // A row that is no record is the grid's fault: it reaches the grid.

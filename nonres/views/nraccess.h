@@ -14,6 +14,7 @@
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/intf/nonressched.h"
 #include "kernel/rtl/currency.h"
+#include "viewfw/familyroutines.h"
 #include "viewfw/grid/vstcolumns.h"
 
 namespace qwt::nonres::views {
@@ -31,18 +32,17 @@ ComPtr<IQWT_FJM_TaxItemManager> GetFJMTaxItemManager(FJMItemKind kind);
 // The declaration manager behind the category manager; none when either cannot be had.
 ComPtr<IFJMDeclareManager> GetFJMDeclareManager();
 
-// Opens the host function funcCode (completed by the menu service) with a copy of params that
-// carries "Handle" = handle; when the host refuses, its "ExecuteMsg" is shown. Never raises.
-void CallFunc(const std::string& funcCode, const std::string& params, std::intptr_t handle);
+using viewfw::family::FormatMoney;
+using viewfw::family::GetDeclareKindColor;
+using viewfw::family::GetDeclareStateColor;
+using viewfw::family::GetDefaultTextColor;
+using viewfw::family::GetFillStateText;
+using viewfw::family::IsDeclareSuccessText;
 
-// "未填写" (1), "已填写" (2), "填写不完整" (3), empty for anything else.
-std::string GetFillStateText(int state);
-bool IsDeclareSuccessText(const std::string& text);  // begins with "申报成功"
-QColor GetDeclareKindColor(const std::string& text);
-QColor GetDeclareStateColor(const std::string& text);
-QColor GetDefaultTextColor(const std::string& text);
-// An amount with thousands separators and two decimals, no currency sign.
-std::string FormatMoney(Currency value);
+// Opens a host function with the view's handle (viewfw/familyroutines.h). Never raises.
+inline void CallFunc(const std::string& funcCode, const std::string& params, std::intptr_t handle) {
+    viewfw::family::CallFunc("TFrmFJMMgr.CallFunc", funcCode, params, handle);
+}
 
 // The list grids' cells of income records: the item manager's text of the property. Writing
 // changes nothing: records are edited in the dialogs.

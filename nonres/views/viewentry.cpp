@@ -1,39 +1,17 @@
 #include "nonres/views/viewentry.h"
 
 #include <array>
-#include <exception>
-#include <string_view>
 
-#include "kernel/getters.h"
-#include "kernel/intf/basefuncs.h"
-#include "kernel/log.h"
-#include "kernel/rtl/text.h"
 #include "nonres/views/fjmlists.h"
 #include "nonres/views/mainview.h"
 #include "nonres/views/schedviews.h"
-#include "platform/win/winmsg.h"
-#include "viewfw/failurereport.h"
 
 namespace qwt::nonres::views {
 
 namespace entry_detail {  // named: the library's files compile in batches
 
-// What an opener hands to its view.
-enum class HandOver {
-    Nothing,       // the view is made with caller handle 0
-    CallerHandle,  // the "Handle" of the parameter text
-    Params,        // the opener reads the parameter text itself (ParamsOpener)
-};
-
-struct ViewRow {
-    std::string_view code;
-    const char* enterTrace;
-    const char* leaveTrace;
-    const char* errorPrefix;
-    HandOver handOver;
-    ViewMaker make;        // nullptr while the view is not part of this library
-    ParamsOpener open;     // for HandOver::Params
-};
+using viewfw::HandOver;
+using viewfw::ViewRow;
 
 // The function codes in the order they are compared. 09-02-11-00 and 09-02-12-00 are not served.
 const std::array<ViewRow, 17> kViewTable{{
@@ -67,47 +45,10 @@ const std::array<ViewRow, 17> kViewTable{{
      CreateFJMListSSDYXSYYLJ, nullptr},
 }};
 
-std::intptr_t Open(const ViewRow& row, const std::string& params) {
-    if (IsLogEnabled()) TraceEnter(row.enterTrace);
-    std::intptr_t result = -1;
-    try {
-        if (row.handOver == HandOver::Params) {
-            if (row.open) result = row.open(params);
-        } else if (row.make) {
-            const std::intptr_t caller = row.handOver == HandOver::CallerHandle ? CallerHandleOf(params) : 0;
-            // A view that could not be made (its creator logged why) is no window.
-            if (QWidget* view = row.make(caller)) result = win::HandleOf(view);
-        }
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure(viewfw::kOpenAction, row.errorPrefix, e);
-        result = -1;
-    }
-    if (IsLogEnabled()) TraceExit(row.leaveTrace);
-    return result;
-}
-
 }  // namespace entry_detail
 
-std::intptr_t CallerHandleOf(const std::string& params) {
-    auto funcs = GetBaseFuncs();
-    if (!funcs) {
-        viewfw::ReportActionFailure(viewfw::kOpenAction, "InternalViewCenter", "获取基础函数服务失败，无法读取调用窗口");
-        return 0;
-    }
-    std::string value;
-    funcs->GetParamByKey(params, "Handle", value);
-    long long handle = 0;
-    if (!tryParseInt(value, handle)) return 0;
-    return static_cast<std::intptr_t>(handle);
-}
-
 std::intptr_t ViewCenter(std::intptr_t, const char* funcCode, const char* params) {
-    if (!funcCode) return -1;
-    const std::string_view code(funcCode);
-    for (const auto& row : entry_detail::kViewTable) {
-        if (row.code == code) return entry_detail::Open(row, params ? params : "");
-    }
-    return -1;
+    return viewfw::OpenViewByCode(entry_detail::kViewTable, funcCode, params);
 }
 
 }  // namespace qwt::nonres::views

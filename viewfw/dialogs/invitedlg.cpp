@@ -73,6 +73,31 @@ void logCaught(const char* where, const std::exception& e) {
 
 ComPtr<INoticeManager> GetNoticeManager() { return GuardedService<INoticeManager>(kNoticeManagerText); }
 
+std::vector<std::string> PendingConfirmationLines(INoticeInfos* list) {
+    std::vector<std::string> lines;
+    const int count = list ? list->GetCount() : 0;
+    if (count == 0) return lines;
+    lines.push_back(Format("以下%d位纳税人需要同意您发起的确认邀请后才能申报，您可以发起确认邀请，并通知纳税人确认同意后"
+                           "再申报；无需申报的，请删除纳税人的申报信息后再申报。",
+                           count));
+    list->Sort("QRZT", "XM", true, true);
+    const auto names = DictionaryCodeNames();
+    auto prop = [](IBusinessObject* object, const char* name) {
+        std::string out;
+        object->GetPropValueByName(name, out);
+        return out;
+    };
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IBusinessObject> person;
+        list->GetItem(i, person);
+        if (!person) continue;
+        lines.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】状态为：%s。", prop(person.get(), "XM"),
+                               names.DocumentType(prop(person.get(), "ZZLX")), prop(person.get(), "ZZHM"),
+                               names.Status(prop(person.get(), "QRZT"))));
+    }
+    return lines;
+}
+
 TInvitationCodeNames DictionaryCodeNames() {
     // Each lookup reaches its dictionary when a cell asks: a missing dictionary costs that
     // cell's text (logged by the grid's text handler), not the dialog.

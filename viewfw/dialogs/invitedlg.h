@@ -41,6 +41,11 @@ TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* recor
 // message) and leaves the list empty.
 void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
 
+// The check lines of a list of payees still to confirm: the heading with their count, then one
+// line per payee (name, document type and number, state), the list sorted by state and name.
+// None for an empty list.
+std::vector<std::string> PendingConfirmationLines(INoticeInfos* list);
+
 // How the codes of an entry become the texts the grid shows.
 struct TInvitationCodeNames {
     std::function<std::string(const std::string&)> DocumentType;  // "ZZLX" code to its name

@@ -1,0 +1,87 @@
+#include "classinc/views/ciaccess.h"
+
+#include <stdexcept>
+
+#include "kernel/getters.h"
+
+namespace qwt::classinc::views {
+
+namespace access_detail {  // named: the library's files compile in batches
+
+template <class I>
+ComPtr<IQWT_FLSD_TaxItemManager> ItemManager(const viewfw::GuardedServiceText& text) {
+    auto typed = viewfw::GuardedService<I>(text);
+    return typed ? queryAs<IQWT_FLSD_TaxItemManager>(typed.get()) : ComPtr<IQWT_FLSD_TaxItemManager>();
+}
+
+}  // namespace access_detail
+
+const viewfw::GuardedServiceText& svctext::ItemManagerText(FLSDItemKind kind) {
+    switch (kind) {
+        case FLSDItemKind::LGH: return LGH;
+        case FLSDItemKind::CCZL: return CCZL;
+        case FLSDItemKind::CCZRSD: return CCZRSD;
+        case FLSDItemKind::ORSD: return ORSD;
+    }
+    return LGH;
+}
+
+ComPtr<IQWT_FLSD_CategoryManagerEx> GetFLSDCategoryManager() {
+    // The root service's GUID is the short interface's (the one every library resets the month
+    // through); the same object answers the full one.
+    auto root = qwt::GetFLSDCategoryManager();
+    auto full = root ? queryAs<IQWT_FLSD_CategoryManagerEx>(root.get()) : ComPtr<IQWT_FLSD_CategoryManagerEx>();
+    if (root && !full) LogError(std::string(svctext::Category.tag) + svctext::Category.failure);
+    return full;
+}
+
+ComPtr<IQWT_DeclareManager> GetFLSDDeclareManager() {
+    ComPtr<IQWT_DeclareManager> manager;
+    if (auto category = GetFLSDCategoryManager()) category->GetDeclareManager(manager);
+    if (!manager) LogError(std::string(svctext::Declare.tag) + svctext::Declare.failure);
+    return manager;
+}
+
+ComPtr<IQWT_FLSD_TaxItemManager> GetFLSDTaxItemManager(FLSDItemKind kind) {
+    using namespace access_detail;
+    switch (kind) {
+        case FLSDItemKind::LGH: return ItemManager<IQWT_FLSD_TaxItemManagerLGH>(svctext::LGH);
+        case FLSDItemKind::CCZL: return ItemManager<IQWT_FLSD_TaxItemManagerCCZL>(svctext::CCZL);
+        case FLSDItemKind::CCZRSD: return ItemManager<IQWT_FLSD_TaxItemManagerCCZRSD>(svctext::CCZRSD);
+        case FLSDItemKind::ORSD: return ItemManager<IQWT_FLSD_TaxItemManagerORSD>(svctext::ORSD);
+    }
+    return {};
+}
+
+ComPtr<IQWT_FLSD_TaxItemManagerLGH> GetFLSDTaxItemManagerLGH() {
+    return viewfw::GuardedService<IQWT_FLSD_TaxItemManagerLGH>(svctext::LGH);
+}
+ComPtr<IQWT_FLSD_TaxItemManagerCCZL> GetFLSDTaxItemManagerCCZL() {
+    return viewfw::GuardedService<IQWT_FLSD_TaxItemManagerCCZL>(svctext::CCZL);
+}
+ComPtr<IQWT_FLSD_TaxItemManagerORSD> GetFLSDTaxItemManagerORSD() {
+    return viewfw::GuardedService<IQWT_FLSD_TaxItemManagerORSD>(svctext::ORSD);
+}
+ComPtr<IQWT_FLSD_TaxItemManagerCCZRSD> GetFLSDTaxItemManagerCCZRSD() {
+    return viewfw::GuardedService<IQWT_FLSD_TaxItemManagerCCZRSD>(svctext::CCZRSD);
+}
+ComPtr<IQWT_FLSD_JMXXManager> GetFLSDJMXXManager() {
+    return viewfw::GuardedService<IQWT_FLSD_JMXXManager>(svctext::JMXX);
+}
+ComPtr<IQWT_FLSD_JZXXManager> GetFLSDJZXXManager() {
+    return viewfw::GuardedService<IQWT_FLSD_JZXXManager>(svctext::JZXX);
+}
+ComPtr<IFLSD_GQZRFB_Manager> GetFLSDGQZRFBManager() {
+    return viewfw::GuardedService<IFLSD_GQZRFB_Manager>(svctext::GQZRFB);
+}
+
+void TQWT_FLSD_TaxItemValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {
+    // A row that is no record is the grid's fault: it reaches the grid.
+    auto item = row ? queryAs<IQWT_FLSD_TaxItem>(row) : ComPtr<IQWT_FLSD_TaxItem>();
+    if (!item) throw std::invalid_argument("表格行不是分类所得记录");
+    std::string text;
+    if (manager_) manager_->GetDisplayValueByProp(item.get(), fieldName, text);
+    out = std::move(text);
+}
+
+}  // namespace qwt::classinc::views

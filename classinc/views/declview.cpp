@@ -1,0 +1,887 @@
+// The declaration view of classified income, docked in step 3 of the main view.
+#include "classinc/views/declview.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+
+#include "classinc/views/ciaccess.h"
+#include "classinc/views/viewentry.h"
+#include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/gvconfig.h"
+#include "kernel/intf/payees.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
+#include "kernel/rtl/textfile.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/controls/popmenu.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/declarehead.h"
+#include "viewfw/dialogs/feedbackwaitdlg.h"
+#include "viewfw/dialogs/invitedlg.h"
+#include "viewfw/failurereport.h"
+#include "viewfw/grid/vsttree.h"
+#include "viewfw/grid/vstviewer.h"
+#include "viewfw/viewroutines.h"
+
+namespace qwt::classinc::views {
+
+namespace declview_detail {  // named: the library's files compile in batches
+
+constexpr const char* kRootName = "一般分类所得";
+constexpr const char* kRootCode = "300-05-01-00-00";
+constexpr const char* kSharedScheduleCode = "300-19-01-00-00";
+constexpr const char* kCheckTitle = "【分类所得代扣代缴申报表】校验结果：";
+constexpr const char* kFeedbackTitle = "【分类所得代扣代缴申报表】反馈结果：";
+const std::string kStars(66, '*');
+const QColor kLink(66, 133, 244);
+const QColor kGreen(49, 195, 124);
+const QColor kRed(252, 85, 65);
+const QColor kText(51, 51, 51);
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+using viewfw::family::Ask;
+using viewfw::family::ErrorOf;
+using viewfw::family::Info;
+using viewfw::family::MessageOf;
+using viewfw::family::Progress;
+using viewfw::family::RecordText;
+
+// The initialisation stops at a step that already told why (or, for the host's schedule, stays
+// silent).
+struct InitStopped {};
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+
+void ShowErrorText(const std::string& message) {
+    auto info = CreateErrorInfo();
+    if (!info) return Info(message);
+    info->SetError(1, message);
+    ShowErrorInfo(info.get());
+}
+
+std::string ColumnSixText(const TReportItem& row, bool top) {
+    if (top) return !row.CanDeclare || (row.Name == kRootName && row.Count == 0) ? "否" : "是";
+    if (!row.CanDeclare) return "否";
+    return row.Count > 0 ? "是" : "--";
+}
+
+void SumChildRows(TReportItem& parent) {
+    for (auto& child : parent.Children) {
+        SumChildRows(*child);
+        parent.SRE += child->SRE;
+        parent.YNSE += child->YNSE;
+        parent.YKJSE += child->YKJSE;
+        parent.YBTSE += child->YBTSE;
+        if (!child->CanDeclare) parent.CanDeclare = false;
+        parent.Problems += child->Problems;
+    }
+}
+
+std::string CollectProblems(const std::vector<std::unique_ptr<TReportItem>>& rows) {
+    std::string out;
+    for (const auto& row : rows) out += row->Problems;
+    return out;
+}
+
+bool AllLeavesDeclarable(const std::vector<std::unique_ptr<TReportItem>>& rows) {
+    for (const auto& row : rows) {
+        if (row->Children.empty() ? !row->CanDeclare : !AllLeavesDeclarable(row->Children)) return false;
+    }
+    return true;
+}
+
+std::vector<ComPtr<IQWT_FLSD_ReportItem>> EnabledReports(IQWT_FLSD_CategoryItem* category, int& total) {
+    ComPtr<IQWT_FLSD_ReportItems> rows;
+    category->GetReportItems(rows);
+    total = rows ? rows->GetCount() : 0;
+    return viewfw::family::EnabledEntries<IQWT_FLSD_ReportItem>(rows.get());
+}
+
+}  // namespace declview_detail
+
+namespace dvd = declview_detail;
+
+Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
+    setObjectName("Tfrm_FLSDSent");
+    setWindowTitle(QStringLiteral("申报表发送"));
+    setAutoFillBackground(true);
+    setPalette(QPalette(Qt::white));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 12, 20, 16);
+    outer->setSpacing(0);
+
+    const auto head = viewfw::BuildDeclareHead(this, 103, 649, this);
+    lbl_NY = head.lbl_NY;
+    lblSblx = head.lblSBLX;
+    lblSbzt = head.lblStatus;
+    lblUpdate = head.lblUpdate;
+    pnlUpdate = head.pnlOperaterRight;
+    pnlUpdate->setObjectName("pnlUpdate");
+    outer->addWidget(head.panel);
+
+    ppGenerateReport = new kit::TPopControl(pnlUpdate);
+    ppGenerateReport->setObjectName("ppGenerateReport");
+    ppGenerateReport->SetButtonKind(kit::TButtonKind::bkUnUsually);
+    ppGenerateReport->SetText(QStringLiteral("导出申报表"));
+    ppGenerateReport->resize(120, 32);
+    connect(ppGenerateReport, &kit::TPopControl::popSelect, this,
+            [this](const kit::TPopRec& entry) { ppGenerateReportPopSelect(entry.Name.toStdString()); });
+    auto button = [this](const char* name, const char* caption, void (Tfrm_FLSDSent::*click)()) {
+        auto* b = new kit::TQWTSpeedButton(pnlUpdate);
+        b->setObjectName(name);
+        b->resize(88, 32);
+        b->setCursor(Qt::PointingHandCursor);
+        b->SetCaption(QString::fromUtf8(caption));
+        // Queued: a command's boxes run nested event loops; the click must have returned first.
+        connect(b, &kit::TQWTSpeedButton::clicked, this, [this, click] { (this->*click)(); }, Qt::QueuedConnection);
+        return b;
+    };
+    btnFeedback = button("btnFeedback", "获取反馈", &Tfrm_FLSDSent::btnFeedbackClick);
+    btnDelete = button("btnDelete", "作废申报", &Tfrm_FLSDSent::btnDeleteClick);
+    btnUpdate = button("btnUpdate", "更正申报", &Tfrm_FLSDSent::btnUpdateClick);
+    btnCancel = button("btnCancel", "撤销更正", &Tfrm_FLSDSent::btnCancelClick);
+    btnSent = button("btnSent", "发送申报", &Tfrm_FLSDSent::btnSentClick);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName("splBottom");
+    split->setHandleWidth(12);
+    split->setChildrenCollapsible(false);
+    VSTFLSDGrid = new grid::TVSTTree(split);
+    VSTFLSDGrid->setObjectName("VSTFLSDGrid");
+    grid::TVstUtils::InitVstStyle(VSTFLSDGrid);
+    std::vector<grid::TVSTHeaderColumn> columns;
+    const std::pair<const char*, int> captions[] = {{"报表名称", 460}, {"申报人数", 80},        {"收入合计", 110},
+                                                    {"应纳税额", 110}, {"已缴税额", 110},        {"应补（退）税额", 115},
+                                                    {"是否可申报", 88}};
+    for (const auto& [caption, width] : captions) {
+        grid::TVSTHeaderColumn c;
+        c.Text = QString::fromUtf8(caption);
+        c.Width = width;
+        c.Alignment = columns.empty() || columns.size() == 6 ? Qt::AlignLeft : Qt::AlignRight;
+        columns.push_back(c);
+    }
+    VSTFLSDGrid->SetHeaderColumns(std::move(columns), 0);
+    VSTFLSDGrid->OnInitNode = [this](grid::TVSTNode* node) {
+        if (const TReportItem* row = RowOf(node)) node->SetHasChildren(!row->Children.empty());
+    };
+    VSTFLSDGrid->OnInitChildren = [this](grid::TVSTNode* node, int& count) {
+        const TReportItem* row = RowOf(node);
+        count = row ? static_cast<int>(row->Children.size()) : 0;
+    };
+    VSTFLSDGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) { out = CellText(node, column); };
+    VSTFLSDGrid->OnPaintText = [this](grid::TVSTNode* node, int column, grid::TVSTPaintText& t) {
+        const TReportItem* row = RowOf(node);
+        t.TextColor = dvd::kText;
+        if (!row) return;
+        if (column == 0 && (node->Level() == 0 || row->Children.empty())) t.TextColor = dvd::kLink;
+        if (column == 6) {
+            const QString text = CellText(node, 6);
+            t.TextColor = text == QStringLiteral("是") ? dvd::kGreen : text == QStringLiteral("否") ? dvd::kRed : dvd::kText;
+        }
+    };
+    VSTFLSDGrid->OnMouseUp = [this](QMouseEvent* e) { GridMouseUp(e); };
+    VSTFLSDGrid->OnMouseMove = [this](QMouseEvent* e) {
+        int column = -1;
+        grid::TVSTNode* node = VSTFLSDGrid->HitTest(e->position().toPoint(), &column);
+        const TReportItem* row = RowOf(node);
+        const bool link = row && column == 0 && (node->Level() == 0 || row->Children.empty());
+        VSTFLSDGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    };
+    VSTFLSDGrid->viewport()->setMouseTracking(true);
+    split->addWidget(VSTFLSDGrid);
+    const auto memo = viewfw::BuildDeclareMemo(split, this);
+    pnlLogInfo = memo.panel;
+    pnlLogInfo->setObjectName("pnlLogInfo");
+    mmoJyjg = memo.mmoInfo;
+    mmoJyjg->setObjectName("mmoJyjg");
+    pnlStreamInfo = memo.pnlStreamInfo;
+    split->addWidget(pnlLogInfo);
+    split->setStretchFactor(0, 1);
+    outer->addWidget(split, 1);
+
+    tmrInit = new QTimer(this);
+    tmrInit->setSingleShot(true);
+    tmrInit->setInterval(1);
+    connect(tmrInit, &QTimer::timeout, this, &Tfrm_FLSDSent::tmrInitTimer);
+    tmrVerify = new QTimer(this);
+    tmrVerify->setSingleShot(true);
+    tmrVerify->setInterval(10);
+    connect(tmrVerify, &QTimer::timeout, this, &Tfrm_FLSDSent::tmrVerifyTimer);
+    ClearLog();
+}
+
+Tfrm_FLSDSent::~Tfrm_FLSDSent() = default;
+
+ComPtr<IQWT_DeclareInfo> Tfrm_FLSDSent::Record() const {
+    ComPtr<IQWT_DeclareInfo> info;
+    if (auto declare = GetFLSDDeclareManager()) declare->GetDeclareInfo(info);
+    return info;
+}
+
+void Tfrm_FLSDSent::FormShow() {
+    viewfw::Tfrm_CustomedViewer::FormShow();
+    Month.clear();
+    if (auto declare = GetFLSDDeclareManager()) declare->GetSDYF(Month);
+    std::string monthText;
+    if (auto funcs = GetBaseFuncs()) funcs->FormatDateText(Month, "yyyy年MM月", monthText);
+    lbl_NY->setText(dvd::q(monthText));
+    ConfirmList = nullptr;
+    if (auto notices = viewfw::GetNoticeManager()) notices->NewNoticeList(ConfirmList);
+    tmrInit->start();
+}
+
+void Tfrm_FLSDSent::tmrInitTimer() {
+    tmrInit->stop();
+    Busy = true;
+    try {
+        ClearLog();
+        // Relief lines that match no summary any more go first.
+        if (auto jm = GetFLSDJMXXManager()) {
+            ComPtr<IQWT_FLSD_JMSummarys> orphans;
+            jm->GetOrphanSummarys(orphans);
+            if (orphans && orphans->GetCount() > 0) {
+                if (jm->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
+                    viewfw::ShowResultMessage("清除失败", dvd::ErrorOf(jm.get()).get(), "关闭");
+                    throw dvd::InitStopped{};
+                }
+                dvd::Info("减免附表本月存在无效数据，已经自动清除。");
+                orphans->Clear();
+            }
+        }
+        auto schedules = GetScheduleManager();
+        SharedSchedule = nullptr;
+        SharedInvalid = nullptr;
+        if (!schedules || schedules->LoadSchedules(SharedSchedule, SharedInvalid, nullptr, 1, Month, 2) != 0)
+            throw dvd::InitStopped{};
+        if (SharedInvalid && SharedInvalid->GetCount() > 0) {
+            if (schedules->ClearInvalidRows(SharedInvalid.get()) != 0) {
+                viewfw::ShowResultMessage("清除失败", dvd::ErrorOf(schedules.get()).get(), "关闭");
+                throw dvd::InitStopped{};
+            }
+            dvd::Info("捐赠扣除附表本月存在无效数据，已经自动清除。");
+            SharedInvalid = nullptr;
+        }
+        RefreshDeclareState();
+        std::string globalMonth;
+        if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(globalMonth);
+        if (globalMonth > "201908") GetFeedback();
+        LoadConfirmList();
+        RefreshGrid();
+        auto record = Record();
+        QApplication::processEvents();
+        if (!record || record->GetSBRS() == 0) {
+            AppendTitledLog(dvd::kCheckTitle, "当前月份申报数据未填写！");
+        } else {
+            std::string text;
+            for (const auto& line : viewfw::PendingConfirmationLines(ConfirmList.get()))
+                text += (text.empty() ? "" : "\r\n") + line;
+            const std::string problems = dvd::CollectProblems(Rows);
+            if (!text.empty() && !problems.empty()) text += "\r\n";
+            AppendTitledLog(dvd::kCheckTitle, text + problems);
+        }
+        if (record) {
+            const std::string sdyf = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF);
+            const std::string monthLine =
+                Format("所得月份：%s年%s月", sdyf.substr(0, 4), sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") + "\r\n";
+            const std::string sbfkxx = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSBFKXX);
+            const std::string kkfkxx = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetKKFKXX);
+            if (!sbfkxx.empty()) AppendTitledLog(dvd::kFeedbackTitle, monthLine + sbfkxx);
+            if (!kkfkxx.empty()) AppendTitledLog(dvd::kFeedbackTitle, monthLine + kkfkxx);
+        }
+    } catch (const dvd::InitStopped&) {
+        // A stop already told (or, for the host's schedule, silent): the view stays as it was.
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("刷新申报表", "[Tfrm_FLSDSent.tmrInitTimer]", e);
+    }
+    Busy = false;
+    tmrVerify->start();
+}
+
+void Tfrm_FLSDSent::tmrVerifyTimer() {
+    tmrVerify->stop();
+    if (!ConfirmList || ConfirmList->GetCount() == 0) return;
+    auto declare = GetFLSDDeclareManager();
+    viewfw::ShowInvitationConfirmation("A061005018", ConfirmList.get(),
+                                       viewfw::InvitationTimeOf(declare.get(), Record().get()));
+}
+
+void Tfrm_FLSDSent::LoadConfirmList() {
+    // The shared routine empties the list and decides whether anybody is asked at all.
+    if (ConfirmList) viewfw::LoadPendingConfirmations(ConfirmList.get(), GetFLSDDeclareManager().get(), Record().get());
+}
+
+void Tfrm_FLSDSent::RefreshGrid() {
+    InitNodeItems();
+    VSTFLSDGrid->BeginUpdate();
+    VSTFLSDGrid->Clear();
+    VSTFLSDGrid->SetRootNodeCount(static_cast<int>(Rows.size()));
+    VSTFLSDGrid->EndUpdate();
+    for (int i = 0; i < VSTFLSDGrid->RootNodeCount(); ++i) {
+        grid::TVSTNode* node = VSTFLSDGrid->Model()->TopNode(i);
+        VSTFLSDGrid->Model()->InitNode(node);
+        if (node && node->HasChildren()) VSTFLSDGrid->Expand(node);
+    }
+    RefreshDeclareState();
+}
+
+void Tfrm_FLSDSent::InitNodeItems() {
+    Rows.clear();
+    try {
+        auto root = std::make_unique<TReportItem>();
+        root->Name = dvd::kRootName;
+        root->NbFuncCode = dvd::kRootCode;
+        if (auto record = Record()) root->Count = record->GetSBRS();
+        auto category = GetFLSDCategoryManager();
+        if (!category) throw std::runtime_error(svctext::Category.failure);
+        ComPtr<IQWT_FLSD_CategoryItems> items, schedules;
+        category->GetCategoryItems(items);
+        category->GetFBCategoryItems(schedules);
+        for (const auto& c : viewfw::family::EnabledEntries<IQWT_FLSD_CategoryItem>(items.get())) {
+            int total = 0;
+            const auto reports = dvd::EnabledReports(c.get(), total);
+            if (reports.empty()) continue;
+            if (total == 1) {
+                auto row = std::make_unique<TReportItem>();
+                FillReportRow(reports.front().get(), *row, 1);
+                if (row->Count > 0) root->Children.push_back(std::move(row));
+                continue;
+            }
+            auto group = std::make_unique<TReportItem>();
+            c->GetName(group->Name);
+            group->Kind = 1;
+            for (const auto& report : reports) {
+                auto row = std::make_unique<TReportItem>();
+                FillReportRow(report.get(), *row, 2);
+                if (row->Count >= 1) group->Children.push_back(std::move(row));
+            }
+            if (!group->Children.empty()) root->Children.push_back(std::move(group));
+        }
+        dvd::SumChildRows(*root);
+        if (ConfirmList && ConfirmList->GetCount() > 0) root->CanDeclare = false;
+        Rows.push_back(std::move(root));
+        for (const auto& c : viewfw::family::EnabledEntries<IQWT_FLSD_CategoryItem>(schedules.get())) {
+            int total = 0;
+            for (const auto& report : dvd::EnabledReports(c.get(), total)) {
+                auto row = std::make_unique<TReportItem>();
+                FillReportRow(report.get(), *row, 0);
+                // An empty schedule that is complete is nothing to declare.
+                if (row->Count < 1 && row->CanDeclare) continue;
+                Rows.push_back(std::move(row));
+            }
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[Tfrm_FLSDSent.InitNodeItems]") + e.what());
+    }
+}
+
+void Tfrm_FLSDSent::FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row, int kind) const {
+    report->GetName(row.Name);
+    report->GetNbFuncCode(row.NbFuncCode);
+    row.Kind = kind;
+    const bool checkMode = btnSent->isVisibleTo(this);
+    if (row.NbFuncCode == dvd::kSharedScheduleCode) {
+        auto schedules = GetScheduleManager();
+        row.Count = SharedSchedule ? SharedSchedule->GetPersonCount() : 0;
+        row.CanDeclare = schedules && SharedSchedule && schedules->ValidateSchedules(SharedSchedule.get());
+        if (checkMode && !row.CanDeclare && schedules) {
+            const std::string file = dvd::MessageOf(dvd::ErrorOf(schedules.get()).get());
+            std::error_code ec;
+            if (!file.empty() && std::filesystem::exists(file, ec)) {
+                std::string findings;
+                try {
+                    findings = LoadTextFileAsUtf8(file);
+                } catch (const std::exception& e) {
+                    findings = e.what();  // why the findings cannot be shown, in their place
+                }
+                row.Problems = "\r\n" + findings + "\r\n" + dvd::kStars;
+            }
+        }
+        return;
+    }
+    ComPtr<IBusinessObject> manager;
+    report->GetManager(manager);
+    if (!manager) return;
+    if (auto items = queryAs<IQWT_FLSD_TaxItemManager>(manager.get())) {
+        row.Count = items->GetRS();
+        row.SRE = items->GetSRE();
+        row.YNSE = items->GetYNSE();
+        row.YKJSE = items->GetYKJSE();
+        row.YBTSE = items->GetYBTSE();
+        row.CanDeclare = items->CanDeclare();
+        if (row.CanDeclare) return;
+        row.Problems = dvd::MessageOf(dvd::ErrorOf(items.get()).get());
+        if (!checkMode) return;
+        // Payees whose register state is abnormal are named with their income item.
+        ComPtr<IQWT_FLSD_TaxItems> records;
+        items->NewTaxItems(records);
+        ComPtr<IQWT_FLSD_TaxQueryCondition> condition;
+        items->NewQueryCondition(0, condition);
+        if (!records || items->LoadObjects(records, true, false, condition.get(), nullptr, nullptr) != 0) return;
+        for (int i = 0; i < records->GetCount(); ++i) {
+            ComPtr<IQWT_FLSD_TaxItem> record;
+            records->GetTaxItem(i, record);
+            ComPtr<INsrItem> payee;
+            if (record) record->GetNsrItem(payee);
+            if (!payee || payee->GetNSRZT() != 1) continue;
+            std::string name, number, sdxm;
+            payee->GetXM(name);
+            payee->GetZZHM(number);
+            items->GetDisplayValueByProp(record.get(), "SDXM", sdxm);
+            row.Problems += Format("【%s：%s】状态为【非正常】，但存在【%s】收入，请修改。", name, number, sdxm) + "\r\n";
+        }
+    } else if (auto jm = queryAs<IQWT_FLSD_JMXXManager>(manager.get())) {
+        ComPtr<IQWT_FLSD_JMSummarys> js;
+        jm->GetJMSummarys(js);
+        row.Count = js ? js->GetCountWithItems() : 0;
+        row.CanDeclare = jm->GetCanDeclare();
+        if (checkMode && !row.CanDeclare) row.Problems = jm->GetIncompleteSummaryText() + "\r\n" + dvd::kStars;
+    } else if (auto jz = queryAs<IQWT_FLSD_JZXXManager>(manager.get())) {
+        ComPtr<IQWT_FLSD_JZXXSummerys> list;
+        jz->GetJZXXSummerys(list);
+        row.Count = list ? list->GetFilledCount() : 0;
+        row.CanDeclare = jz->IsValid();
+        if (checkMode && !row.CanDeclare) row.Problems = "捐赠情况附表待完善。\r\n" + dvd::kStars;
+    } else if (auto gq = queryAs<IFLSD_GQZRFB_Manager>(manager.get())) {
+        ComPtr<IGQZR_Items> list;
+        gq->GetItems(list);
+        row.Count = list ? list->GetPersonCount() : 0;
+        row.CanDeclare = true;
+    }
+}
+
+const TReportItem* Tfrm_FLSDSent::RowOf(const grid::TVSTNode* node) const {
+    if (!node) return nullptr;
+    if (node->Level() == 0)
+        return node->Index() < static_cast<int>(Rows.size()) ? Rows[static_cast<std::size_t>(node->Index())].get()
+                                                             : nullptr;
+    const TReportItem* parent = RowOf(node->Parent());
+    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
+    return parent->Children[static_cast<std::size_t>(node->Index())].get();
+}
+
+QString Tfrm_FLSDSent::CellText(grid::TVSTNode* node, int column) const {
+    const TReportItem* row = RowOf(node);
+    if (!row) return {};
+    const bool top = node->Level() == 0;
+    auto amount = [](Currency v) { return dvd::q(FormatCurrency("0.00", v)); };
+    if (!top && !row->Children.empty()) return column == 0 ? dvd::q(row->Name) : QStringLiteral("--");
+    const bool amounts = !top || row->Name == dvd::kRootName;
+    switch (column) {
+        case 0: return dvd::q(row->Name);
+        case 1: return QString::number(row->Count);
+        case 2: return amounts ? amount(row->SRE) : QStringLiteral("--");
+        case 3: return amounts ? amount(row->YNSE) : QStringLiteral("--");
+        case 4: return amounts ? amount(row->YKJSE) : QStringLiteral("--");
+        case 5: return amounts ? amount(row->YBTSE) : QStringLiteral("--");
+        case 6: return dvd::q(dvd::ColumnSixText(*row, top));
+        default: return {};
+    }
+}
+
+void Tfrm_FLSDSent::GridMouseUp(QMouseEvent* e) {
+    int column = -1;
+    grid::TVSTNode* node = VSTFLSDGrid->HitTest(e->position().toPoint(), &column);
+    const TReportItem* row = RowOf(node);
+    if (!row) return;
+    if (column == 0 && (node->Level() == 0 || row->Children.empty())) {
+        CallFunc(row->NbFuncCode, "", win::HandleOf(this));
+    } else if (!row->Problems.empty()) {
+        AppendTitledLog(row->Name + "存在的问题：", row->Problems);
+    }
+}
+
+std::string Tfrm_FLSDSent::CheckCanDeclare() const {
+    std::string text;
+    for (const auto& row : Rows) {
+        if (dvd::ColumnSixText(*row, true) != "是") text += Format("%s不可申报，请填写完整。", row->Name) + "\r\n";
+    }
+    return text;
+}
+
+void Tfrm_FLSDSent::RefreshDeclareState() {
+    auto record = Record();
+    const std::string kind = record && record->GetSBLX() == 1 ? "更正申报" : "正常申报";
+    lblSblx->setText(dvd::q(kind));
+    viewfw::SetLabelColor(lblSblx, GetDeclareKindColor(kind));
+    const std::string state = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText);
+    lblSbzt->setText(dvd::q(state));
+    viewfw::SetLabelColor(lblSbzt, GetDeclareStateColor(state));
+    lblUpdate->setVisible(record && record->GetSYBZ() == 1 &&
+                          (state.find("待缴款") != std::string::npos || state.find("状态不明") != std::string::npos));
+    const TDeclareActions allowed = record ? record->GetAllowedActions() : 0;
+    auto allows = [allowed](TDeclareAction a) { return (allowed & declareActionBit(a)) != 0; };
+    btnDelete->setVisible(allows(TDeclareAction::daCancel));
+    btnUpdate->setVisible(allows(TDeclareAction::daStartAmend));
+    btnFeedback->setVisible(allows(TDeclareAction::daFeedback));
+    btnCancel->setVisible(allows(TDeclareAction::daRevokeAmend));
+    btnSent->setVisible(allows(TDeclareAction::daDeclare));
+    btnSent->setEnabled(record && record->GetSBRS() >= 1 && CheckCanDeclare().empty());
+    ppGenerateReport->ClearItems();
+    ppGenerateReport->AddItem({QStringLiteral("标准表样"), QStringLiteral("export_standard_form"), true, true});
+    ppGenerateReport->AddItem({QStringLiteral("大厅申报表样"), QStringLiteral("export_hall_form"), true, true});
+    LayoutButtons();
+}
+
+void Tfrm_FLSDSent::LayoutButtons() {
+    // Right to left: the last visible control ends 20 pixels from the edge, 10 between them.
+    QWidget* order[] = {ppGenerateReport, btnFeedback, btnDelete, btnUpdate, btnCancel, btnSent};
+    int x = pnlUpdate->width() - 20;
+    for (auto it = std::rbegin(order); it != std::rend(order); ++it) {
+        if (!(*it)->isVisibleTo(pnlUpdate)) continue;
+        x -= (*it)->width();
+        (*it)->move(x, std::max(0, (pnlUpdate->height() - (*it)->height()) / 2));
+        x -= 10;
+    }
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void Tfrm_FLSDSent::btnSentClick() {
+    TraceScope trace("Tfrm_FLSDSent.btnSentClick");
+    try {
+        ClearLog();
+        auto periods = GetGlobalSystemBusinessInfo();
+        if (periods && !periods->IsInDeclareTime()) {
+            dvd::Info("当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
+            return;
+        }
+        auto declare = NeedService(GetFLSDDeclareManager(), "发送申报", svctext::Declare);
+        if (!declare) return;
+        std::string month;
+        if (periods) periods->GetSDYF(month);
+        auto progress = dvd::Progress();
+        ComPtr<IStringList> ids;
+        if (declare->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
+            dvd::Info(dvd::MessageOf(dvd::ErrorOf(declare.get()).get()));
+            return;
+        }
+        auto payees = TryGetTaxNsrManager();
+        if (!payees) throw std::runtime_error("创建人员管理接口失败，无法检查人员报送状态。");
+        if (ids && payees->HasDeclareFailData(ids.get(), progress.get())) {
+            dvd::Info("您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
+                      "再提交申报。");
+            return;
+        }
+        if (const std::string problems = CheckCanDeclare(); !problems.empty()) {
+            dvd::ShowErrorText(problems);
+            return;
+        }
+        auto record = Record();
+        if (declare->Declare(record.get(), progress.get()) != 0) {
+            // A send whose answer was lost stays locked for the feedback: the state line and the
+            // commands show it before the reason is told.
+            ComPtr<IErrorInfo> reason = CreateErrorInfo();
+            if (reason) reason->Assign(dvd::ErrorOf(declare.get()).get());
+            RefreshDeclareState();
+            ShowErrorInfo(reason ? reason.get() : dvd::ErrorOf(declare.get()).get());
+            return;
+        }
+        RefreshDeclareState();
+        AfterDeclare();
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("发送申报", "[Tfrm_FLSDSent.btnSentClick]", e);
+    }
+}
+
+void Tfrm_FLSDSent::AfterDeclare() {
+    const int answer = viewfw::ShowFeedbackWaiting(dvd::RecordText(Record().get(), &IQWT_DeclareInfo::GetWYSBH), "");
+    if (answer == viewfw::FeedbackWaitElapsed) {
+        btnFeedbackClick();
+        OfferPayment();
+    } else if (answer == viewfw::FeedbackWaitFetchNow) {
+        btnFeedbackClick();
+        auto record = Record();
+        const std::int32_t state = record ? record->GetSBFKBZ() : 0;
+        if (state == 5) dvd::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
+        else if (state == 4) dvd::Info("申报失败。");
+        else if (state == 3 && !OfferPayment()) dvd::Info("申报成功。");
+    }
+}
+
+bool Tfrm_FLSDSent::OfferPayment() {
+    auto record = Record();
+    if (!record || record->GetSBBZ() != 2 || record->GetSBFKBZ() != 3 || record->GetKKFKBZ() != 0) return false;
+    return viewfw::OfferPaymentAfterDeclare(record.get());
+}
+
+void Tfrm_FLSDSent::btnFeedbackClick() {
+    if (!Busy) GetFeedback();
+}
+
+void Tfrm_FLSDSent::GetFeedback() {
+    if (!btnFeedback->isVisibleTo(this)) return;
+    try {
+        ClearLog();
+        auto declare = NeedService(GetFLSDDeclareManager(), "获取反馈", svctext::Declare);
+        if (!declare) return;
+        if (declare->FeedBack(Record().get(), dvd::Progress().get()) != 0) {
+            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
+            return;
+        }
+        RefreshDeclareState();
+        ShowOperationResult(dvd::ErrorOf(declare.get()).get(), true);
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("获取反馈", "[Tfrm_FLSDSent.GetFeedback]", e);
+    }
+}
+
+void Tfrm_FLSDSent::ShowOperationResult(IErrorInfo* info, bool feedback) {
+    const std::string text = viewfw::OperationResultText(info);
+    ClearLog();
+    if (text.empty()) return;
+    AppendLog(std::string(feedback ? dvd::kFeedbackTitle : dvd::kCheckTitle) + "\r\n" + text);
+}
+
+void Tfrm_FLSDSent::btnDeleteClick() {
+    if (Busy) return;
+    try {
+        auto declare = NeedService(GetFLSDDeclareManager(), "作废申报", svctext::Declare);
+        if (!declare) return;
+        auto record = Record();
+        std::string month;
+        declare->GetSDYF(month);
+        const std::string state = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText);
+        const std::int32_t paid = record ? record->GetKKFKBZ() : 0;
+        const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
+                         dvd::StartsWith(state, "申报成功") && paid != 1 && paid != 4 && paid != 5;
+        if (!can) {
+            // The state refuses it: said as it is (the manager's error would be an older one's).
+            dvd::Info("当前申报状态不能作废申报。");
+            return;
+        }
+        if (!dvd::Ask("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。")) return;
+        if (declare->InvalidDeclare(record.get(), dvd::Progress().get()) != 0) {
+            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
+            return;
+        }
+        RefreshDeclareState();
+        ShowOperationResult(dvd::ErrorOf(declare.get()).get(), true);
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("作废申报", "[Tfrm_FLSDSent.btnDeleteClick]", e);
+    }
+}
+
+void Tfrm_FLSDSent::btnUpdateClick() {
+    if (Busy) return;
+    try {
+        if (!dvd::Ask("是否确认要进行更正（更正后，后续所得月份无需逐月更正）？")) return;
+        auto declare = NeedService(GetFLSDDeclareManager(), "更正申报", svctext::Declare);
+        if (!declare) return;
+        auto record = Record();
+        std::string month;
+        declare->GetSDYF(month);
+        const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
+                         dvd::StartsWith(dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText), "申报成功");
+        if (!can) {
+            dvd::Info("当前申报状态不能更正申报。");
+            return;
+        }
+        if (declare->StartAmend(record.get(), dvd::Progress().get()) != 0) {
+            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
+            return;
+        }
+        dvd::Info("已启动更正申报，你可在报表填写中修改申报数据后重新申报。");
+        tmrInit->start();
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("更正申报", "[Tfrm_FLSDSent.btnUpdateClick]", e);
+    }
+}
+
+void Tfrm_FLSDSent::btnCancelClick() {
+    try {
+        if (!dvd::Ask("撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？")) return;
+        auto declare = NeedService(GetFLSDDeclareManager(), "撤销更正", svctext::Declare);
+        if (!declare) return;
+        auto record = Record();
+        std::string month;
+        declare->GetSDYF(month);
+        const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
+                         record->GetSBBZ() == 1 && record->GetSBLX() == 1;
+        if (!can) {
+            dvd::Info("当前申报状态不能撤销更正。");
+            return;
+        }
+        if (declare->RevokeAmend(record.get(), dvd::Progress().get()) != 0) {
+            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
+            return;
+        }
+        ClearLog();
+        if (auto category = GetFLSDCategoryManager()) category->ReSet();
+        if (NotifyHandle != 0) win::SendWinMessage(NotifyHandle, win::msg::RefreshSchedules, 1, 0);
+        tmrInit->start();
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("撤销更正", "[Tfrm_FLSDSent.btnCancelClick]", e);
+    }
+}
+
+void Tfrm_FLSDSent::lblUpdateClick() {
+    TraceScope trace("Tfrm_FLSDSent.lblUpdateClick");
+    try {
+        auto declare = NeedService(GetFLSDDeclareManager(), "更新缴款状态", svctext::Declare);
+        if (!declare) return;
+        auto record = Record();
+        if (declare->GetTaxPaymentResult(record.get(), dvd::Progress().get()) == -1) {
+            dvd::Info(dvd::MessageOf(dvd::ErrorOf(declare.get()).get()));
+            return;
+        }
+        RefreshDeclareState();
+        ClearLog();
+        AppendTitledLog(dvd::kFeedbackTitle, dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetKKFKXX));
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("更新缴款状态", "[Tfrm_FLSDSent.lblUpdateClick]", e);
+    }
+}
+
+void Tfrm_FLSDSent::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoJyjg); }
+
+// ---- exports ----------------------------------------------------------------------------------
+
+void Tfrm_FLSDSent::ppGenerateReportPopSelect(const std::string& name) {
+    if (const std::string params = viewfw::ExportFormParams(name); !params.empty()) DoGenerateReport(params);
+}
+
+bool Tfrm_FLSDSent::CheckBeforeExport() {
+    return viewfw::ExportChecksPass(Record().get(),
+                                    {[] {
+                                         auto jm = GetFLSDJMXXManager();
+                                         return jm && jm->GetCanDeclare();
+                                     },
+                                     [] {
+                                         auto gq = GetFLSDGQZRFBManager();
+                                         return gq && gq->GetCanDeclare() != 0;
+                                     },
+                                     [this] {
+                                         auto schedules = GetScheduleManager();
+                                         return schedules && SharedSchedule &&
+                                                schedules->ValidateSchedules(SharedSchedule.get());
+                                     },
+                                     [this] { return dvd::AllLeavesDeclarable(Rows); }});
+}
+
+bool Tfrm_FLSDSent::DoGenerateReport(const std::string& params) {
+    TraceScope trace("Tfrm_FLSDSent.DoGenerateReport");
+    try {
+        if (!CheckBeforeExport()) return false;
+        std::string form;
+        if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "form", form);
+        viewfw::TDeclareFormExport spec{sameText(form, "hall"), "%s_扣缴个人所得税申报表（适用于分类所得代扣代缴）_%s",
+                                        "%s_分类所得申报_%s", Month, params};
+        ComPtr<IQWT_ExportMgr> exporter;
+        if (auto category = GetFLSDCategoryManager()) category->GetExportMgr(exporter);
+        return viewfw::ExportDeclareForm(spec, exporter.get());
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("导出申报表", "[Tfrm_FLSDSent.DoGenerateReport]", e);
+        return false;
+    }
+}
+
+// ---- the result panel -------------------------------------------------------------------------
+
+int Tfrm_FLSDSent::LogPanelHeight() const {
+    auto* split = qobject_cast<QSplitter*>(pnlLogInfo->parentWidget());
+    return std::max(1, (split ? split->height() : height()) * 4 / 10 - 12);
+}
+
+void Tfrm_FLSDSent::ClearLog() {
+    mmoJyjg->clear();
+    mmoJyjg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (auto* split = qobject_cast<QSplitter*>(pnlLogInfo->parentWidget()))
+        split->setSizes({std::max(0, split->height() - 1), 1});
+}
+
+void Tfrm_FLSDSent::AppendLog(const std::string& text) {
+    if (text.empty()) return;
+    auto* split = qobject_cast<QSplitter*>(pnlLogInfo->parentWidget());
+    if (split && split->sizes().value(1) <= 1) {
+        mmoJyjg->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        const int h = LogPanelHeight();
+        split->setSizes({std::max(0, split->height() - h), h});
+    }
+    mmoJyjg->moveCursor(QTextCursor::End);
+    mmoJyjg->insertPlainText(dvd::q(text));
+    mmoJyjg->verticalScrollBar()->setValue(mmoJyjg->verticalScrollBar()->maximum());
+}
+
+void Tfrm_FLSDSent::AppendTitledLog(const std::string& title, const std::string& text) {
+    if (!text.empty()) AppendLog(title + "\r\n" + text + "\r\n");
+}
+
+std::string Tfrm_FLSDSent::LogText() const { return mmoJyjg->toPlainText().toStdString(); }
+
+void Tfrm_FLSDSent::FormResize() {
+    viewfw::Tfrm_CustomedViewer::FormResize();
+    if (!mmoJyjg->toPlainText().isEmpty()) {
+        if (auto* split = qobject_cast<QSplitter*>(pnlLogInfo->parentWidget())) {
+            const int h = LogPanelHeight();
+            split->setSizes({std::max(0, split->height() - h), h});
+        }
+    }
+    LayoutButtons();
+    pnlStreamInfo->move(pnlLogInfo->width() - pnlStreamInfo->sizeHint().width() - 20, 4);
+}
+
+bool Tfrm_FLSDSent::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (watched == lblUpdate) {
+            lblUpdateClick();
+            return true;
+        }
+        if (watched == pnlStreamInfo) {
+            pnlStreamInfoClick();
+            return true;
+        }
+    }
+    if (watched == mmoJyjg && (e->type() == QEvent::Enter || e->type() == QEvent::Leave))
+        viewfw::SetDeclareMemoHover(mmoJyjg, e->type() == QEvent::Enter);
+    return viewfw::Tfrm_CustomedViewer::eventFilter(watched, e);
+}
+
+bool Tfrm_FLSDSent::event(QEvent* e) {
+    if (e->type() == win::WinMessageEvent::kType) {
+        auto* m = static_cast<win::WinMessageEvent*>(e);
+        if (m->message == win::msg::RefreshSchedules) {
+            // A list opened from this view changed the month: the main view reloads, and so do we.
+            if (NotifyHandle != 0) win::SendWinMessage(NotifyHandle, win::msg::RefreshSchedules, m->wparam, m->lparam);
+            tmrInit->start();
+        }
+    }
+    return viewfw::Tfrm_CustomedViewer::event(e);
+}
+
+void DockFLSDSent(QWidget* parent, const std::string& params, QPointer<Tfrm_FLSDSent>& view) {
+    TraceScope trace("DockFLSDSent");
+    try {
+        if (view) {
+            // Shown again with its panel, it starts its initialisation anew.
+            view->tmrInit->start();
+            return;
+        }
+        view = new Tfrm_FLSDSent(parent);
+        if (parent->layout()) parent->layout()->addWidget(view);
+        view->NotifyHandle = CallerHandleOf(params);
+        view->setGeometry(0, 0, parent->width(), parent->height());
+        view->show();
+    } catch (const std::exception& e) {
+        LogError(std::string("[DockFLSDSent]:") + e.what());
+    }
+}
+
+}  // namespace qwt::classinc::views

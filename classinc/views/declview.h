@@ -1,0 +1,131 @@
+#pragma once
+// Step 3 of the classified-income main view: the declaration view. It shows what the month's
+// return holds (the income items and the schedules with their persons, amounts and whether they
+// may be declared), checks it, sends it, fetches the feedback, invalidates, starts and revokes
+// an amendment, refreshes the payment state, exports the return and offers payment. The main
+// view docks it (DockFLSDSent) and owns it; the declaration manager does the work.
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/classincmgr.h"
+#include "kernel/intf/declareinfo.h"
+#include "kernel/intf/notice.h"
+#include "kernel/intf/schedule.h"
+#include "kernel/rtl/currency.h"
+#include "viewfw/baseforms.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace qwt::kit {
+class TPopControl;
+class TQWTSpeedButton;
+}  // namespace qwt::kit
+namespace qwt::grid {
+class TVSTTree;
+class TVSTNode;
+}  // namespace qwt::grid
+
+namespace qwt::classinc::views {
+
+// One line of the return's grid.
+struct TReportItem {
+    std::string Name;
+    std::int32_t Count = 0;
+    Currency SRE, YKJSE, YBTSE, YNSE;
+    bool CanDeclare = true;
+    std::vector<std::unique_ptr<TReportItem>> Children;
+    int Kind = 0;  // 0 a top line, 1 below the root, 2 a report under a category
+    std::string NbFuncCode;
+    std::string Problems;
+};
+
+class Tfrm_FLSDSent : public viewfw::Tfrm_CustomedViewer {
+    Q_OBJECT
+public:
+    explicit Tfrm_FLSDSent(QWidget* parent = nullptr);
+    ~Tfrm_FLSDSent() override;
+
+    // The deferred initialisation (FormShow starts it): clean the schedules, read the state and
+    // the feedback, build the lines and the check text.
+    void tmrInitTimer();
+    void tmrVerifyTimer();
+    void RefreshDeclareState();
+    void RefreshGrid();
+    // The texts of "是否可申报" not "是" as "<name>不可申报，请填写完整。" lines; empty when all may be declared.
+    std::string CheckCanDeclare() const;
+    QString CellText(grid::TVSTNode* node, int column) const;
+
+    void btnSentClick();
+    void btnFeedbackClick();
+    void btnDeleteClick();
+    void btnUpdateClick();
+    void btnCancelClick();
+    void lblUpdateClick();
+    void pnlStreamInfoClick();
+    void ppGenerateReportPopSelect(const std::string& name);
+    bool DoGenerateReport(const std::string& params);
+
+    void ClearLog();
+    void AppendLog(const std::string& text);
+    void AppendTitledLog(const std::string& title, const std::string& text);
+    std::string LogText() const;
+
+    std::intptr_t NotifyHandle = 0;  // the main view
+    std::string Month;
+    bool Busy = false;
+    std::vector<std::unique_ptr<TReportItem>> Rows;
+    ComPtr<IQWT_JZKCSummarys> SharedSchedule;
+    ComPtr<IQWT_JZKCSummarys> SharedInvalid;
+    ComPtr<INoticeInfos> ConfirmList;
+
+    QLabel* lbl_NY = nullptr;
+    QLabel* lblSblx = nullptr;
+    QLabel* lblSbzt = nullptr;
+    QLabel* lblUpdate = nullptr;
+    QWidget* pnlUpdate = nullptr;
+    kit::TPopControl* ppGenerateReport = nullptr;
+    kit::TQWTSpeedButton* btnFeedback = nullptr;
+    kit::TQWTSpeedButton* btnDelete = nullptr;
+    kit::TQWTSpeedButton* btnUpdate = nullptr;
+    kit::TQWTSpeedButton* btnCancel = nullptr;
+    kit::TQWTSpeedButton* btnSent = nullptr;
+    grid::TVSTTree* VSTFLSDGrid = nullptr;
+    QWidget* pnlLogInfo = nullptr;
+    QPlainTextEdit* mmoJyjg = nullptr;
+    QLabel* pnlStreamInfo = nullptr;
+    QTimer* tmrInit = nullptr;
+    QTimer* tmrVerify = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void FormShow() override;
+    void FormResize() override;
+
+private:
+    void GetFeedback();
+    void AfterDeclare();
+    bool OfferPayment();
+    void ShowOperationResult(IErrorInfo* info, bool feedback);
+    void LoadConfirmList();
+    void InitNodeItems();
+    void FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row, int kind) const;
+    bool CheckBeforeExport();
+    void LayoutButtons();
+    void GridMouseUp(QMouseEvent* e);
+    const TReportItem* RowOf(const grid::TVSTNode* node) const;
+    int LogPanelHeight() const;
+    ComPtr<IQWT_DeclareInfo> Record() const;
+};
+
+// Docks the declaration view into parent (made on the first call, re-initialised afterwards);
+// "Handle" of params is the window told of changes.
+void DockFLSDSent(QWidget* parent, const std::string& params, QPointer<Tfrm_FLSDSent>& view);
+
+}  // namespace qwt::classinc::views

@@ -1,0 +1,46 @@
+#pragma once
+// The classified-income views' tests: the withholding views' fixture (offscreen application,
+// stand-in, scripted UI, host-function recorder) with classinccore loaded, every test starting
+// with the family's records, schedules and declarations removed and a month the servers take.
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <string>
+
+#include "classinc/views/ciaccess.h"
+#include "classinc/views/declview.h"
+#include "classinc/views/mainview.h"
+#include "classinc/views/viewentry.h"
+#include "kernel/com/com.h"
+#include "viewfw/controls/popmenu.h"
+#include "wagetax/views/tests/viewsfixture.h"
+
+namespace qwt::classinc::views::test {
+
+using wagetax::test::WtEnv;
+using wagetax::test::WtNet;
+
+class CiViewsTest : public wagetax::views::test::ViewsTest {
+protected:
+    static constexpr const char* kMonth = "202001";
+    void SetUp() override;
+    void TearDown() override;
+    // Opens the main view as the host does (by its code, then embedded in the container).
+    TFrmFLSDMgr* OpenMain();
+    static void Click(QWidget* w);
+    // A payee in the staff register (reported) and an incidental-income record of the month
+    // (item 1001) for it, made, calculated and saved through the core; the payee's id. Fails the
+    // test when not stored.
+    std::string AddIncidental(const std::string& name, const char* sre);
+    // Step 3 of the main view entered and its deferred initialisation done; the declaration view.
+    Tfrm_FLSDSent* EnterDeclareStep(TFrmFLSDMgr* view);
+    // Waits until the view's initialisation (started by a command) has run.
+    static bool WaitIdle(Tfrm_FLSDSent* sent);
+    // Presses "立即获取" of the feedback wait as soon as it shows, for as long as the test runs.
+    void FetchFeedbackAtOnce();
+    bool Said(const std::string& part) const;
+
+    QPointer<TFrmFLSDMgr> main_;
+};
+
+}  // namespace qwt::classinc::views::test

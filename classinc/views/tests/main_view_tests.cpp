@@ -1,0 +1,164 @@
+// The main view's steps: the income items of step 1 with their totals and links, every schedule
+// of step 2 with its state, and step 3 reached by the guide button and by the relief schedule's
+// message.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "classinc/views/tests/cifixture.h"
+#include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "platform/win/winmsg.h"
+#include "viewfw/grid/vsttree.h"
+
+namespace qwt::classinc::views::test {
+namespace main_view_cases {
+
+class ClassincMainViewTest : public CiViewsTest {
+protected:
+    // The report grid's line of an item by its name (children of the category included).
+    grid::TVSTNode* ItemRow(const QString& name) {
+        QApplication::processEvents();  // the grid lays out its rebuilt lines
+        auto* model = main_->VSTFLSDGrid->Model();
+        for (int i = 0; i < model->RootNodeCount(); ++i) {
+            grid::TVSTNode* top = model->TopNode(i);
+            model->InitNode(top);
+            if (main_->ReportCellText(top, 0) == name) return top;
+            for (int c = 0; top && c < top->ChildCount(); ++c) {
+                grid::TVSTNode* child = model->ChildNode(top, c);
+                model->InitNode(child);
+                if (main_->ReportCellText(child, 0) == name) return child;
+            }
+        }
+        return nullptr;
+    }
+    QStringList RowTexts(grid::TVSTNode* node, bool schedule = false) {
+        QStringList out;
+        for (int c = 0; c < (schedule ? 4 : 7); ++c)
+            out << (schedule ? main_->ScheduleCellText(node, c) : main_->ReportCellText(node, c));
+        return out;
+    }
+    static std::string FullCode(const std::string& code) {
+        std::string full;
+        viewfw::GetMenuManager()->GetFullFuncCode(code, full);
+        return full;
+    }
+    IQWT_FLSD_ReportItem* ReportOf(grid::TVSTNode* node) {
+        // The category list holds the row: the plain pointer outlives the reference.
+        return node && node->Data() ? queryAs<IQWT_FLSD_ReportItem>(node->Data()).get() : nullptr;
+    }
+};
+
+TEST_F(ClassincMainViewTest, StepOneShowsEachItemWithItsMonthsTotalsAndLinks) {
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->CurrentStep(), 1);
+    EXPECT_EQ(view->lblSDYF->text(), QStringLiteral("2020年01月"));
+    EXPECT_EQ(view->lblSDYF2->text(), QStringLiteral("2020年01月"));
+    // The category of four items is a line of its own with its items below it.
+    auto* model = view->VSTFLSDGrid->Model();
+    ASSERT_EQ(model->RootNodeCount(), 1);
+    grid::TVSTNode* category = model->TopNode(0);
+    EXPECT_EQ(RowTexts(category), (QStringList{"分类所得", "--", "--", "--", "--", "--", "--"}));
+    EXPECT_EQ(category->ChildCount(), 4);
+
+    grid::TVSTNode* row = ItemRow(QStringLiteral("偶然所得"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(RowTexts(row), (QStringList{"偶然所得", "未填写", "0", "0.00", "0.00", "0.00",
+                                          QStringLiteral("填写") + QString(15, ' ')}));
+
+    ASSERT_FALSE(AddIncidental("偶然甲", "10000.00").empty());
+    // A list tells the main view after a change.
+    win::PostWinMessage(win::HandleOf(view), win::msg::RefreshSchedules, 1, 0);
+    QApplication::processEvents();
+    row = ItemRow(QStringLiteral("偶然所得"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(RowTexts(row), (QStringList{"偶然所得", "已填写", "1", "10000.00", "2000.00", "2000.00",
+                                          "填写  清除数据"}));
+}
+
+TEST_F(ClassincMainViewTest, FillOpensTheItemsListAndClearRemovesTheMonthUnlessDeclared) {
+    ASSERT_FALSE(AddIncidental("偶然乙", "500.00").empty());
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    grid::TVSTNode* row = ItemRow(QStringLiteral("偶然所得"));
+    ASSERT_TRUE(row);
+    auto* report = ReportOf(row);
+    ASSERT_TRUE(report);
+
+    view->DoFillAction(report);
+    ASSERT_EQ(hostFunctions().requests.size(), 1u);
+    EXPECT_EQ(hostFunctions().requests[0].code, FullCode("300-05-02-06-00"));
+    std::string previous, handle;
+    GetBaseFuncs()->GetParamByKey(hostFunctions().requests[0].params, "PrevFuncCode", previous);
+    GetBaseFuncs()->GetParamByKey(hostFunctions().requests[0].params, "Handle", handle);
+    EXPECT_EQ(previous, "M9300-05-01-00-00");  // the host's main view code, as the host names it
+    EXPECT_EQ(handle, std::to_string(win::HandleOf(view))) << "the list reports back to this view";
+
+    // A declared month keeps its records.
+    ComPtr<IQWT_DeclareInfo> record;
+    GetFLSDDeclareManager()->GetDeclareInfo(record);
+    ASSERT_TRUE(record);
+    record->SetSBBZ(2);
+    view->DoDeleteAction(report);
+    EXPECT_TRUE(Said("您本月[202001]数据已经申报，不能删除数据！")) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(view->ReportCellText(ItemRow(QStringLiteral("偶然所得")), 2), QStringLiteral("1"));
+    record->SetSBBZ(0);
+
+    // The agent says no, then yes.
+    ui().clear();
+    ui().answer(false);
+    view->DoDeleteAction(report);
+    EXPECT_EQ(view->ReportCellText(ItemRow(QStringLiteral("偶然所得")), 2), QStringLiteral("1"));
+    ui().answer(true);
+    view->DoDeleteAction(report);
+    EXPECT_TRUE(Said("确定删除该所得项目数据吗？"));
+    row = ItemRow(QStringLiteral("偶然所得"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(view->ReportCellText(row, 1), QStringLiteral("未填写"));
+    EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM QWT_FLSD_MXB WHERE SDYF = '202001'").at(0).at("N"), "0");
+}
+
+TEST_F(ClassincMainViewTest, StepTwoListsEverySchedule) {
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    Click(view->btnTXFB);
+    EXPECT_EQ(view->CurrentStep(), 2);
+    auto* model = view->VSTFLSDFBGrd->Model();
+    QStringList names;
+    for (int i = 0; i < model->RootNodeCount(); ++i) {
+        grid::TVSTNode* node = model->TopNode(i);
+        model->InitNode(node);
+        names << view->ScheduleCellText(node, 0);
+        // An empty month has nothing to fill: no person count, the link to look anyway.
+        EXPECT_EQ(RowTexts(node, true).mid(1), (QStringList{"无需填写", "", "填写"})) << names.back().toStdString();
+    }
+    EXPECT_EQ(names, (QStringList{"减免事项附报表", "个人所得税公益慈善事业捐赠扣除明细表", "个人股东股权转让信息表"}));
+    EXPECT_TRUE(view->btnTXFB->TextEx().isEmpty()) << "no schedule waits";
+
+    // "填写" on the equity-transfer schedule opens its list through the host.
+    view->DoFillAction(ReportOf(model->TopNode(2)));
+    ASSERT_EQ(hostFunctions().requests.size(), 1u);
+    EXPECT_EQ(hostFunctions().requests[0].code, FullCode("300-05-03-02-00"));
+}
+
+TEST_F(ClassincMainViewTest, TheReliefSchedulesMessageDocksTheDeclarationView) {
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->SentView);
+    win::SendWinMessage(win::HandleOf(view), win::msg::GotoDeclareStep, 3, 0);
+    EXPECT_EQ(view->CurrentStep(), 3);
+    ASSERT_TRUE(view->SentView);
+    EXPECT_EQ(view->SentView->NotifyHandle, win::HandleOf(view));
+    EXPECT_TRUE(WaitIdle(view->SentView));
+    // Back to step 1 and again: the same view, initialised anew.
+    Click(view->btnTXBB);
+    EXPECT_EQ(view->CurrentStep(), 1);
+    Tfrm_FLSDSent* first = view->SentView;
+    Click(view->btnSBBBS);
+    EXPECT_EQ(view->SentView.data(), first);
+    EXPECT_TRUE(WaitIdle(first));
+}
+
+}  // namespace main_view_cases
+}  // namespace qwt::classinc::views::test

@@ -1,0 +1,83 @@
+#pragma once
+// What the views of the income families with a main view of three steps (non-resident and
+// classified income) share besides their tables: the host-function call with the caller's
+// window, the texts and colours of fill and declaration states, the money text, the display of a
+// manager's error information, and a guarded service checked before a user's action uses it.
+#include <QColor>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/com/com.h"
+#include "kernel/rtl/currency.h"
+#include "viewfw/viewservices.h"
+
+namespace qwt {
+struct IErrorInfo;
+struct IProgressView;
+struct IQWT_DeclareInfo;
+}
+
+namespace qwt::viewfw::family {
+
+// Opens the host function funcCode (completed by the menu service) with a copy of params that
+// carries "Handle" = handle; when the host refuses, its "ExecuteMsg" is shown (also when empty). A
+// missing service is told as "打开功能失败：…" and logged under `where`. Never raises.
+void CallFunc(const char* where, const std::string& funcCode, const std::string& params, std::intptr_t handle);
+
+// "未填写" (1), "已填写" (2), "填写不完整" (3), empty for anything else.
+std::string GetFillStateText(int state);
+bool IsDeclareSuccessText(const std::string& text);  // begins with "申报成功"
+QColor GetDeclareKindColor(const std::string& text);
+QColor GetDeclareStateColor(const std::string& text);
+QColor GetDefaultTextColor(const std::string& text);  // always dark grey
+// An amount with thousands separators and two decimals, no currency sign ("-1,234.50").
+std::string FormatMoney(Currency value);
+
+// A manager's error information as ShowResultMessage (viewfw/viewroutines.h) shows it, under the
+// title "提示信息" with the button "关闭".
+void ShowErrorInfo(IErrorInfo* info);
+
+// The enabled entries of a family's category or report list, in order (Item is the family's
+// category or report interface; the list answers GetCount and GetItem(index, ComPtr<Item>&)).
+template <class Item, class List>
+std::vector<ComPtr<Item>> EnabledEntries(List* list) {
+    std::vector<ComPtr<Item>> out;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        ComPtr<Item> entry;
+        list->GetItem(i, entry);
+        if (entry && entry->GetEnable()) out.push_back(entry);
+    }
+    return out;
+}
+
+// The host's boxes and progress view, and the texts of managers' error information.
+void Info(const std::string& message);      // an information box
+bool Ask(const std::string& question);      // yes or no; true for yes
+ComPtr<IProgressView> Progress();           // the "Default" UI service's, none without it
+std::string MessageOf(IErrorInfo* info);    // empty for none
+std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&));
+template <class M>
+ComPtr<IErrorInfo> ErrorOf(M* manager) {
+    ComPtr<IErrorInfo> error;
+    if (manager) manager->GetErrorInfo(error);
+    return error;
+}
+template <class M>
+std::string ErrorText(M* manager) {
+    return MessageOf(ErrorOf(manager).get());
+}
+
+// A guarded service a user's action needs: the service, or none after "<action>失败：<failure
+// text>" was told through the UI service (the getter already logged the reason).
+template <class I>
+ComPtr<I> NeedService(ComPtr<I> service, const std::string& action, const GuardedServiceText& text);
+void TellMissingService(const std::string& action, const GuardedServiceText& text);
+
+template <class I>
+ComPtr<I> NeedService(ComPtr<I> service, const std::string& action, const GuardedServiceText& text) {
+    if (!service) TellMissingService(action, text);
+    return service;
+}
+
+}  // namespace qwt::viewfw::family
