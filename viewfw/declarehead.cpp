@@ -20,7 +20,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "viewfw/textfile.h"
+#include "kernel/rtl/textfile.h"
 
 namespace qwt::viewfw {
 

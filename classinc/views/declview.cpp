@@ -27,6 +27,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/textfile.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
@@ -36,7 +37,6 @@
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/textfile.h"
 #include "viewfw/viewroutines.h"
 
 namespace qwt::classinc::views {
@@ -407,7 +407,7 @@ void Tfrm_FLSDSent::FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row
             if (!file.empty() && std::filesystem::exists(file, ec)) {
                 std::string findings;
                 try {
-                    findings = viewfw::LoadTextFileAsUtf8(file);
+                    findings = LoadTextFileAsUtf8(file);
                 } catch (const std::exception& e) {
                     findings = e.what();  // why the findings cannot be shown, in their place
                 }

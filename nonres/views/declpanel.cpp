@@ -28,6 +28,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/textfile.h"
 #include "kernel/win/sync.h"
 #include "nonres/views/mainview.h"
 #include "nonres/views/nraccess.h"
@@ -39,7 +40,6 @@
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/textfile.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 
@@ -516,7 +516,7 @@ void TFrmFJMMgr::BuildScheduleEntries() {
                 return;
             }
             Messages.push_back("捐赠扣除附表填写校验结果如下：");
-            Messages.push_back(viewfw::LoadTextFileAsUtf8(file));
+            Messages.push_back(LoadTextFileAsUtf8(file));
         }
         add(schedule("捐赠扣除附表", "300-19-01-00-00", ok, DonationState->GetRecordCount()));
     }

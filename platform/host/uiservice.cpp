@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,12 +13,12 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/textfile.h"
 #include "platform/host/ownerwindow.h"
 #include "platform/host/progressstate.h"
 
@@ -104,8 +103,14 @@ public:
     explicit TQtTextViewer(QWidget* mainWindow) : owner_(mainWindow) {}
     std::int32_t ShowFile(const std::string& fileName, const std::string& buttons, const std::string& title) override {
         QString text;
-        if (!ReadDisplayText(fileName, text)) return -1;
-        return runTextWindow(OwnerWindowFor(nullptr, owner_), q(title), text, buttons);
+        std::string why;
+        QWidget* over = OwnerWindowFor(nullptr, owner_);
+        if (!ReadDisplayText(fileName, text, &why)) {
+            LogWarning("[提示用户]" + why);
+            showBox(over, QMessageBox::Warning, kTitle, q(why));
+            return -1;
+        }
+        return runTextWindow(over, q(title), text, buttons);
     }
     std::int32_t ShowText(const std::string& text, const std::string& buttons, const std::string& title) override {
         return runTextWindow(OwnerWindowFor(nullptr, owner_), q(title), q(text), buttons);
@@ -216,15 +221,14 @@ QString QtFileFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-bool ReadDisplayText(const std::string& fileName, QString& out) {
-    QFile f(q(fileName));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = q(fromGbk(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
-    out = text;
-    return true;
+bool ReadDisplayText(const std::string& fileName, QString& out, std::string* why) {
+    try {
+        out = q(LoadTextFileAsUtf8(fileName));
+        return true;
+    } catch (const std::exception& e) {
+        if (why) *why = e.what();
+        return false;
+    }
 }
 
 QWidget* TUIService::dialogOwner() const { return OwnerWindowFor(nullptr, owner_.data()); }

@@ -24,8 +24,9 @@ struct ButtonSpec {
 QList<ButtonSpec> ParseButtons(const std::string& buttons);
 // "描述|*.xls;*.xlsx|其它|*.txt" -> "描述 (*.xls *.xlsx);;其它 (*.txt)".
 QString QtFileFilter(const std::string& filter);
-// A text file as shown: UTF-8 when it is valid UTF-8, else GBK. False when unreadable.
-bool ReadDisplayText(const std::string& fileName, QString& out);
+// A text file as shown (LoadTextFileAsUtf8: UTF-8 when it is valid UTF-8, else GBK). False, with
+// the Chinese reason in why, when it is unreadable or too large to show.
+bool ReadDisplayText(const std::string& fileName, QString& out, std::string* why = nullptr);
 
 class TUIService : public ComObject<IUIService> {
 public:

@@ -31,6 +31,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/textfile.h"
 #include "kernel/win/sync.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
@@ -40,7 +41,6 @@
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/textfile.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewopeners.h"
@@ -746,7 +746,7 @@ void Tfrm_YKYJReportDeclare::AddErrorInfoToMemo(const std::string& title, IError
         AddTextToMemo(title + "数据不正确，请确认。", false);
     } else if (info->GetErrorCode() == 2) {
         if (std::filesystem::exists(msg)) {
-            mmoInfo->setPlainText(q(viewfw::LoadTextFileAsUtf8(msg)));
+            mmoInfo->setPlainText(q(LoadTextFileAsUtf8(msg)));
             const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
             if (withFeedback && !feedback.empty()) AddTextToMemo(feedback, false);
         } else {

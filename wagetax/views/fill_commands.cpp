@@ -16,6 +16,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/textfile.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/batcheditdlg.h"
 #include "viewfw/dialogs/batcheditrules.h"
@@ -64,6 +65,7 @@ void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info) {
         if (file.empty()) GetBaseFuncs()->GetTempFileName(".~tmp", file);
         std::string text;
         std::error_code ec;
+        // The combined file is ours, written as UTF-8 below.
         if (std::filesystem::exists(file, ec)) text = LoadFileToString(file);
         if (!text.empty()) text += "\r\n";
         if (info) {
@@ -71,8 +73,14 @@ void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info) {
             info->GetErrorMsg(message);
             if (info->GetErrorCode() == 2) {
                 if (!message.empty() && std::filesystem::exists(message, ec)) {
-                    text += LoadFileToString(message);
-                    std::filesystem::remove(message, ec);
+                    // The manager's report may be GBK; one that cannot be read stays on disk and
+                    // the combined result shown to the user says why in its place.
+                    try {
+                        text += LoadTextFileAsUtf8(message);
+                        std::filesystem::remove(message, ec);
+                    } catch (const std::runtime_error& e) {
+                        text += e.what();
+                    }
                 }
             } else {
                 text += message;
@@ -520,8 +528,6 @@ void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
 
 namespace prefill_steps {
 
-// The findings of the deduction service's check, one per line: kind 2 names a file of them, which
-// is removed once read.
 std::vector<std::string> FindingLines(IErrorInfo* info) {
     std::string text;
     if (info) info->GetErrorMsg(text);
@@ -530,7 +536,7 @@ std::vector<std::string> FindingLines(IErrorInfo* info) {
         text.clear();
         std::error_code ec;
         if (!file.empty() && std::filesystem::exists(file, ec)) {
-            text = LoadFileToString(file);
+            text = LoadTextFileAsUtf8(file);  // kept when refused
             std::filesystem::remove(file, ec);
         }
     }
@@ -561,7 +567,17 @@ bool TFrm_YKYJView_ReportFill::CheckAndRecalcDeductions(INsrItems* payees, IProg
         ShowResult("检查信息", serviceError().get());
         return false;
     }
-    if (checked == 1 && !ShowYKYJCheckRes(prefill_steps::FindingLines(serviceError().get()))) return false;
+    if (checked == 1) {
+        std::vector<std::string> findings;
+        try {
+            findings = prefill_steps::FindingLines(serviceError().get());
+        } catch (const std::runtime_error& e) {
+            // Findings the agent cannot see are no ground to go on with the fill.
+            GetUIService()->ShowWarning(e.what());
+            return false;
+        }
+        if (!ShowYKYJCheckRes(findings)) return false;
+    }
     ComPtr<INsrItems> everyone;  // an empty list: the service recomputes all payees
     if (auto staff = GetTaxNsrManager()) staff->NewNsrItems(everyone);
     if (prefill->RecalcDeductions(everyone.get(), progress) != 0) {

@@ -177,7 +177,14 @@ TEST(QtUIService, TextViewerShowsFilesAndAnswersButtons) {
     });
     EXPECT_EQ(viewer->ShowFile(path, "确定;导出", "结果"), 2);
     EXPECT_EQ(seen, QStringLiteral("以下数据格式有误"));  // GBK file shown as text
+    // A file that cannot be shown is refused with the reason, not opened empty.
+    QString refusal;
+    whenModal([&refusal](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) refusal = box->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
     EXPECT_EQ(viewer->ShowFile(path + ".none", "确定", "结果"), -1);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("读取结果文件失败"))) << refusal.toStdString();
 
     whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(ui->ShowResultText("结果文本", "继续导入;关闭", "结果"), -1);

@@ -8,6 +8,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "kernel/rtl/textfile.h"
 #include "viewfw/mutieventmgnt.h"
 #include "wagetax/core/tests/support/checks.h"
 
@@ -226,7 +227,36 @@ TEST_F(FillView, TheCombinedDeletionResultGathersBothResultsInOneFile) {
     combined->GetErrorMsg(file);
     EXPECT_EQ(LoadFileToString(file), "明细删除：2条\r\n汇总删除：1条");
     EXPECT_FALSE(std::filesystem::exists(report)) << "the manager's report is taken in";
+
+    // A report the core wrote in GBK joins as the same text.
+    ASSERT_TRUE(SavePrivateFile(report, toGbk("人员“张三”已申报，不能删除")));
+    CombineErrorInfo(combined, info(2, report).get());
+    EXPECT_EQ(LoadFileToString(file), "明细删除：2条\r\n汇总删除：1条\r\n人员“张三”已申报，不能删除");
     std::filesystem::remove(file);
+}
+
+TEST_F(FillView, CheckFindingsWrittenInGbkReadAsWrittenAndAnOversizedFileIsRefused) {
+    std::string findings;
+    GetBaseFuncs()->GetTempFileName(".~tmp", findings);
+    ComPtr<IErrorInfo> info = makeCom<TErrorInfo>();
+    info->SetError(2, findings);
+
+    ASSERT_TRUE(SavePrivateFile(findings, toGbk("张三 住房租金\r\n李四 住房贷款利息\r\n")));
+    const auto lines = prefill_steps::FindingLines(info.get());
+    EXPECT_EQ(lines, (std::vector<std::string>{"张三 住房租金", "李四 住房贷款利息"}));
+    for (const auto& line : lines) EXPECT_EQ(line.find("\xEF\xBF\xBD"), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(findings)) << "the findings file is removed once read";
+
+    ASSERT_TRUE(SavePrivateFile(findings, ""));
+    std::filesystem::resize_file(findings, kMaxResultTextBytes + 1);
+    try {
+        prefill_steps::FindingLines(info.get());
+        ADD_FAILURE() << "an oversized findings file was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("结果文件过大"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::exists(findings)) << "a refused file is kept";
+    std::filesystem::remove(findings);
 }
 
 TEST_F(FillView, MonthDeletionEmptiesTheMonthAfterTheQuestion) {

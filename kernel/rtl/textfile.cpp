@@ -1,4 +1,4 @@
-#include "viewfw/textfile.h"
+#include "kernel/rtl/textfile.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 
-namespace qwt::viewfw {
+namespace qwt {
 
 std::string LoadTextFileAsUtf8(const std::string& path) {
     std::error_code ec;
@@ -23,4 +23,4 @@ std::string LoadTextFileAsUtf8(const std::string& path) {
     return fromGbk(bytes);
 }
 
-}  // namespace qwt::viewfw
+}  // namespace qwt

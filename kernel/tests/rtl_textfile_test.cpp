@@ -7,17 +7,16 @@
 #include <fstream>
 
 #include "kernel/rtl/text.h"
-#include "viewfw/textfile.h"
+#include "kernel/rtl/textfile.h"
 
 using namespace qwt;
-using namespace qwt::viewfw;
 
 namespace {
 
 class ResultTextFile : public ::testing::Test {
 protected:
     std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("viewfw_textfile_" + std::to_string(getpid()) + ".txt");
+                                 ("rtl_textfile_" + std::to_string(getpid()) + ".txt");
     void write(const std::string& bytes) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << bytes;

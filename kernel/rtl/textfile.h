@@ -1,10 +1,10 @@
 #pragma once
 // Reading a text file the core wrote for the agent to read (a server's feedback, the findings of
-// a check) into the UTF-8 text the views show.
+// a check) into the UTF-8 text shown to the agent.
 #include <cstddef>
 #include <string>
 
-namespace qwt::viewfw {
+namespace qwt {
 
 // Larger result files are refused rather than poured into a memo.
 inline constexpr std::size_t kMaxResultTextBytes = 16u << 20;
@@ -15,4 +15,4 @@ inline constexpr std::size_t kMaxResultTextBytes = 16u << 20;
 // kMaxResultTextBytes.
 std::string LoadTextFileAsUtf8(const std::string& path);
 
-}  // namespace qwt::viewfw
+}  // namespace qwt
