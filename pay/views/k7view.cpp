@@ -242,10 +242,7 @@ void Tfrm_PayTaxK7SKJNMain::InitView() {
             close();
             return;
         }
-        if (payable) {
-            RefreshArrears();
-            FillGrid();
-        }
+        if (payable) RefreshArrears();
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("获取缴款信息", "Tfrm_PayTaxK7SKJNMain.InitView", e);
     }
@@ -315,9 +312,15 @@ bool Tfrm_PayTaxK7SKJNMain::LoadAgreements() {
 void Tfrm_PayTaxK7SKJNMain::RefreshArrears() {
     if (!CheckMonthRange()) return;
     ApplyQueryCondition();
-    manager_->DownLoadMX(batches_, condition_.get(), NewProgress().get());
-    viewfw::ShowResultMessage("获取结果", LastError(manager_.get()).get(), "关闭");
     LoadDeclareInfos();
+    ReloadBatches();
+    viewfw::ShowResultMessage("获取结果", LastError(manager_.get()).get(), "关闭");
+}
+
+void Tfrm_PayTaxK7SKJNMain::ReloadBatches() {
+    ClearRows(grid_.get());
+    manager_->DownLoadMX(batches_, condition_.get(), NewProgress().get());
+    FillGrid();
 }
 
 void Tfrm_PayTaxK7SKJNMain::LoadDeclareInfos() { declareInfos_ = LoadMonthDeclarations(CurrentSDYF()); }
@@ -375,9 +378,8 @@ void Tfrm_PayTaxK7SKJNMain::btnTaxPayClick() {
             manager_->FeedBack_YB(condition_.get(), selection_.get(), NewProgress().get());
             viewfw::ShowResultMessage("反馈结果", LastError(manager_.get()).get(), "关闭");
         }
-        manager_->DownLoadMX(batches_, condition_.get(), NewProgress().get());
+        ReloadBatches();
         btnHistory->setVisible(manager_->CanFeedBack());
-        FillGrid();
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("缴款", "Tfrm_PayTaxK7SKJNMain.btnTaxPayClick", e);
     }
@@ -399,10 +401,7 @@ void Tfrm_PayTaxK7SKJNMain::btnSearchClick() {
     try {
         bool payable = false;
         RunAutoFeedBack(payable);
-        if (payable) {
-            RefreshArrears();
-            FillGrid();
-        }
+        if (payable) RefreshArrears();
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询", "Tfrm_PayTaxK7SKJNMain.btnSearchClick", e);
     }

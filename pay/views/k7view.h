@@ -72,6 +72,8 @@ private:
     void ApplyQueryCondition();
     bool LoadAgreements();
     void RefreshArrears();
+    // Downloads the arrears again and shows them.
+    void ReloadBatches();
     void LoadDeclareInfos();
     void FillGrid();
     void CollectChecked();

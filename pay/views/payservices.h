@@ -109,4 +109,11 @@ void FillRows(grid::TVSTGridViewer* grid, List* list) {
     grid->RefreshData();
     grid->EndUpdate();
 }
+
+// Empties the grid before the list it shows is refilled: its rows are not counted references, and
+// it repaints while a progress window or a message runs its event loop.
+inline void ClearRows(grid::TVSTGridViewer* grid) {
+    grid->DataList().clear();
+    grid->RefreshData();
+}
 }  // namespace qwt::pay::views

@@ -177,6 +177,7 @@ void TfrmPayTaxThirdMainView::InitView() {
 }
 
 void TfrmPayTaxThirdMainView::DownloadArrears() {
+    ClearRows(grid_.get());
     if (manager_->DownloadQsxxThird(arrears_, NewProgress().get()) != 0) ShowInfoText(LastMessage(manager_.get()));
 }
 

@@ -145,6 +145,7 @@ void TfrmYLJKView::LoadData() {
 }
 
 void TfrmYLJKView::DownloadQSXX() {
+    ClearRows(grid_.get());
     records_->Clear();
     if (manager_->DownLoadQsxx(records_, NewProgress().get()) == -1)
         GetUIService()->ShowInfo("获取欠税信息失败，失败原因为：" + LastMessage(manager_.get()), 0);

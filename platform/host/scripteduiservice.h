@@ -14,7 +14,9 @@
 // dialogs cancelled).
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/com/com.h"
@@ -22,6 +24,18 @@
 #include "platform/host/progressstate.h"
 
 namespace qwt::host {
+
+// The double's progress view: records like the host's, and runs a test's hook at every change,
+// where the host's progress window processes events and the views behind it repaint.
+class TScriptedProgress : public TProgressState {
+public:
+    std::function<void()> onChange;
+
+protected:
+    void Changed() override {
+        if (onChange) onChange();
+    }
+};
 
 class TScriptedUIService : public ComObject<IUIService> {
 public:
@@ -53,6 +67,8 @@ public:
     void clear() { calls_.clear(); }
     // The progress view handed out (one per service; kept so tests can read its state).
     TProgressState& progress() { return *progress_; }
+    // Runs hook at every change of the progress view until another hook (or none) replaces it.
+    void onProgress(std::function<void()> hook) { progress_->onChange = std::move(hook); }
 
     void ShowInfo(const std::string& text, std::int32_t flags) override;
     void ShowWarning(const std::string& text) override;
@@ -83,7 +99,7 @@ public:
 private:
     std::deque<Answer> queue_;
     std::vector<Call> calls_;
-    ComPtr<TProgressState> progress_ = makeCom<TProgressState>();
+    ComPtr<TScriptedProgress> progress_ = makeCom<TScriptedProgress>();
 };
 
 }  // namespace qwt::host

@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -180,6 +182,53 @@ TEST_F(AgreementPayTest, PayWithoutACheckedBatchAsksForOneAndNothingIsSent) {
     ASSERT_EQ(ui().messages().size(), 1u);
     EXPECT_EQ(ui().messages()[0], "请选择需要缴款的记录。");
     EXPECT_EQ(StoredMonth()->GetKKFKBZ(), 0);
+}
+
+TEST_F(AgreementPayTest, TheGridNeverShowsABatchItsViewReleasedWhileThePaymentAndTheSearchRun) {
+    QWT_REQUIRE_PAYVIEWS();
+    ASSERT_TRUE(DeclareMonth("20019103", "20.00"));
+    auto* view = openEmbedded<Tfrm_PayTaxK7SKJNMain>(&InternalViewCenter, "07-01-00-00", "");
+    ASSERT_TRUE(view && WaitFor([&] { return view->Initialised(); }, 20000));
+    auto* grid = view->Grid();
+    ASSERT_EQ(grid->MainTree()->RootNodeCount(), 1);
+    // The grid's rows are plain pointers. The rows shown now are held here, so that a row the view
+    // let go while the grid still shows it is seen by its count (only this reference left) instead
+    // of read from freed memory, as the host's repaint during the progress window would.
+    std::vector<ComPtr<IInterface>> held(grid->DataList().begin(), grid->DataList().end());
+    int looks = 0;
+    std::set<std::string> orphaned;  // the progress texts showing then
+    ui().onProgress([&] {
+        for (IInterface* row : grid->DataList()) {
+            ++looks;
+            if (std::none_of(held.begin(), held.end(), [&](const auto& h) { return h.get() == row; })) continue;
+            row->AddRef();
+            const auto& texts = ui().progress().texts();
+            if (row->Release() == 1) orphaned.insert(texts.empty() ? "" : texts.back());
+        }
+    });
+    struct Unhook {
+        host::TScriptedUIService& ui;
+        ~Unhook() { ui.onProgress(nullptr); }
+    } unhook{ui()};
+
+    // A search downloads the list again while the grid shows the rows of the last download.
+    view->btnSearchClick();
+    EXPECT_TRUE(orphaned.empty()) << "shown after release during: " << testing::PrintToString(orphaned);
+    ASSERT_EQ(grid->MainTree()->RootNodeCount(), 1);
+
+    // The payment, and the download after it, while the grid shows the search's rows.
+    held.assign(grid->DataList().begin(), grid->DataList().end());
+    WhenModal<Tfrm_PayTaxChoose>([&](Tfrm_PayTaxChoose& dlg) {
+        auto* tree = dlg.Grid()->MainTree();
+        ASSERT_GE(tree->RootNodeCount(), 1);
+        tree->SetSelected(tree->Model()->TopNode(0), true);
+        QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(view->btnTaxPay, Qt::LeftButton);
+    ASSERT_TRUE(StoredMonth());
+    EXPECT_EQ(StoredMonth()->GetKKFKBZ(), 1);
+    EXPECT_GT(looks, 0);
+    EXPECT_TRUE(orphaned.empty()) << "shown after release during: " << testing::PrintToString(orphaned);
 }
 
 TEST(PayWaitTest, TheWaitCountsTheConfiguredSecondsAndThirtyForNoneOrLess) {
