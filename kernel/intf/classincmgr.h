@@ -154,6 +154,11 @@ struct IQWT_FLSD_TaxItemManager : virtual IBusinessObject {
                                             std::string& rowKeys, IProgressView* progress) = 0;
     virtual std::int32_t ExportErrorObjects(IExportInfo* info, IExcelColumnInfoItems* mapping,
                                             IProgressView* progress) = 0;
+    // A record an editor or an in-grid edit changed: its tag's SAVETYPE marked UPDATE when the month
+    // stores its row already (the same WYID), else INSERT; the checks read the mark.
+    virtual std::int32_t MarkEditedSaveType(IQWT_FLSD_TaxItem* item) = 0;
+    // Marks it as above and saves it by that mark; the tag then tells how it was saved.
+    virtual std::int32_t SaveEditedObject(IQWT_FLSD_TaxItem* item) = 0;
 
 protected:
     ~IQWT_FLSD_TaxItemManager() = default;

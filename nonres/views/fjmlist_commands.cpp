@@ -1,5 +1,5 @@
-// The bulk commands of the non-resident list view: import (a workbook through the column mapping
-// and the import result view, or last month's wages), export, the batch change and the column set.
+// The non-resident list's own bulk commands: the choice between a workbook and last month's wages
+// on import, the copy of last month's wages, the batch change and the column set.
 #include <QScrollBar>
 #include <filesystem>
 
@@ -32,10 +32,6 @@
 namespace qwt::nonres::views {
 
 namespace fjmcmd {
-
-ComPtr<IQWT_FJM_TaxItems> AsTaxItems(IItems* items) {
-    return items ? ComPtr<IItems>(items).as<IQWT_FJM_TaxItems>() : ComPtr<IQWT_FJM_TaxItems>();
-}
 
 ComPtr<IQWT_FJM_TaxItem> RowRecord(grid::RowObject row) {
     return row ? queryAs<IQWT_FJM_TaxItem>(row) : ComPtr<IQWT_FJM_TaxItem>();
@@ -94,154 +90,6 @@ bool TfrmFJMListBase::DoImport() {
     return false;
 }
 
-bool TfrmFJMListBase::DoImportFromExcel() {
-    TraceScope trace("TfrmFJMListBase.DoImportFromExcel");
-    auto tracker = viewfw::GetModuleTracker();
-    ComPtr<IProgressView> progress;
-    bool result = false;
-    try {
-        std::string file;
-        bool chosen = false;
-        {
-            viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->OpenFileDialog(file, "导入Excel文件", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx");
-        }
-        std::error_code ec;
-        if (!chosen || file.empty() || !std::filesystem::exists(file, ec)) return false;
-        importText_.clear();
-        ComPtr<IQWT_FJM_TaxItems> passed, failed;
-        Manager->NewTaxItems(passed);
-        Manager->NewTaxItems(failed);
-        mapping_.clear();
-        progress = NewProgress();
-        ComPtr<IColumnInfos> source;
-        Manager->GetColumnInfos(source);
-        std::string code, templ, message;
-        Manager->GetSDXM(code);
-        Manager->GetTempletFileName(templ);
-        if (!viewfw::GetExcelRoleText(file, code, source.get(), mapping_, message, progress.get(), templ)) {
-            if (progress) progress->Finish();
-            if (!message.empty()) GetUIService()->ShowInfo(message, 0);
-            return false;
-        }
-        auto columns = viewfw::MappingColumnItems(mapping_);
-        if (Manager->ImportExcelObjects(file, passed.get(), progress.get(), importText_, columns.get(),
-                                        failed.get()) != 0) {
-            if (progress) progress->Finish();
-            ShowManagerResult("导入结果");
-            return false;
-        }
-        ComPtr<IColumnInfos> mapped = viewfw::paged::NewColumnInfos();
-        for (const auto& rec : mapping_) {
-            const int at = source ? source->IndexOfPropName(rec.PropName) : -1;
-            if (at < 0 || !mapped) continue;
-            ComPtr<IColumnInfo> column;
-            source->GetColumn(at, column);
-            if (column) mapped->Add(column.get());
-        }
-        ComPtr<viewfw::IBaseVSTMgr> passedMgr, failedMgr;
-        viewfw::TBaseVSTMgrClass::CreateBaseVSTMgr(passed.get(), mapped.get(), passedMgr);
-        viewfw::TBaseVSTMgrClass::CreateBaseVSTMgr(failed.get(), mapped.get(), failedMgr);
-        delete importView_;
-        importView_ = nullptr;
-        viewfw::TImportResultActions actions;
-        actions.OnSaveData = [this](IItems* rows, bool& saveFailed) { DoSaveSuccData(rows, saveFailed); };
-        actions.OnReload = [this](const std::string& name, IItems* ok, IItems* bad, viewfw::TExcelColumnMapping* map,
-                                  std::string& text, bool& reloadFailed) {
-            reloadFailed = !Reimport(name, ok, bad, map, text);
-        };
-        actions.OnExportErrors = [this](IItems* rows, IColumnInfos*, bool& done) { ExportFailed(rows, done); };
-        if (progress) progress->Finish();
-        importView_ = viewfw::ShowImportExcelResult(this, file, passedMgr.get(), failedMgr.get(), &mapping_,
-                                                    importText_, actions);
-        if (importView_) importView_->SetOwnerView(this);
-        result = true;
-    } catch (const std::exception& e) {
-        if (progress) progress->Finish();
-        viewfw::ReportActionFailure("导入", "TfrmFJMListBase.DoImport", e);
-    }
-    return result;
-}
-
-void TfrmFJMListBase::DoSaveSuccData(IItems* rows, bool& failed) {
-    TraceScope trace("TfrmFJMListBase.DoSaveSuccData");
-    failed = true;
-    ComPtr<IProgressView> progress;
-    try {
-        auto list = AsTaxItems(rows);
-        if (!list || !Manager) return;
-        progress = NewProgress();
-        if (progress) progress->Start("正在保存数据...", 100, "进度");
-        const auto kept = FJMDedupByKey(list.get());
-        ComPtr<IQWT_FJM_TaxItems> save;
-        Manager->NewTaxItems(save);
-        for (const auto& item : kept) save->Add(item.get());
-        if (progress) progress->SetPosition(50);
-        std::string options = "SAVETYPE=INSERT;";
-        failed = Manager->SaveObjects(save.get(), options, progress.get()) != 0;
-        if (!failed) {
-            DataChanged = true;
-            list->Clear();
-            ComPtr<IQWT_FJM_TaxItems> fresh;
-            Manager->NewTaxItems(fresh);
-            LoadData(fresh);
-            std::string month, code;
-            if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
-            Manager->GetSDXM(code);
-            if (auto vars = GetGlobalVars())
-                vars->WriteDOZALog(Format("用户在所得月份[%s]导入收入[所得(%s)]信息[%d]条。", month, code,
-                                          static_cast<int>(kept.size())));
-        }
-        if (progress) progress->Finish();
-        ShowManagerResult("保存结果");
-    } catch (const std::exception& e) {
-        if (progress) progress->Finish();
-        viewfw::ReportActionFailure("导入", "TfrmFJMListBase.DoSaveSuccData", e);
-    }
-}
-
-bool TfrmFJMListBase::Reimport(const std::string& file, IItems* passed, IItems* failed,
-                               viewfw::TExcelColumnMapping* mapping, std::string& text) {
-    auto progress = NewProgress();
-    auto columns = viewfw::MappingColumnItems(mapping ? *mapping : mapping_);
-    const std::int32_t result = Manager->ImportExcelObjects(file, AsTaxItems(passed).get(), progress.get(), text,
-                                                            columns.get(), AsTaxItems(failed).get());
-    if (progress) progress->Finish();
-    if (result == -1) ShowManagerResult("导入结果");
-    return result == 0;
-}
-
-void TfrmFJMListBase::AddRowsToExport(IExportInfo* info, IItems* rows) {
-    ComPtr<IItems> target;
-    if (info) info->GetExportItems(target);
-    for (int i = 0; rows && target && i < rows->GetCount(); ++i) {
-        ComPtr<IInterface> row;
-        rows->GetItem(i, row);
-        if (row) target->Add(row.get());
-    }
-}
-
-void TfrmFJMListBase::ExportFailed(IItems* rows, bool& done) {
-    done = false;
-    try {
-        std::string file;
-        if (!viewfw::paged::ChooseErrorExportFile(SDYF, Caption(), file)) return;
-        ComPtr<IExportInfo> info;
-        Manager->NewItemsExportInfo(info);
-        if (!info) return;
-        info->SetFileName(file);
-        info->SetExportNumber(1);
-        AddRowsToExport(info.get(), rows);
-        auto progress = NewProgress();
-        auto columns = viewfw::MappingColumnItems(mapping_);
-        done = Manager->ExportErrorObjects(info.get(), columns.get(), progress.get()) == 0;
-        if (progress) progress->Finish();
-        ShowManagerResult("导出结果");
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("导出", "TfrmFJMListBase.ExportFailed", e);
-    }
-}
-
 bool TfrmFJMListBase::DoImportFromPreMonth(const std::string& month) {
     TraceScope trace("TfrmFJMListBase.DoImportFromPreMonth");
     auto wages = Manager ? Manager.as<IQWT_FJM_TaxItemManagerWJRZCGZXJ>() : ComPtr<IQWT_FJM_TaxItemManagerWJRZCGZXJ>();
@@ -259,7 +107,7 @@ bool TfrmFJMListBase::DoImportFromPreMonth(const std::string& month) {
         }
         if (progress) progress->Finish();
         ShowManagerResult("复制结果", "保存;关闭");
-        if (CallerHandle != 0) win::PostWinMessage(CallerHandle, kFJMRefreshMessage, 1, 0);
+        PostChanged();
         ComPtr<IQWT_FJM_TaxItems> fresh;
         Manager->NewTaxItems(fresh);
         LoadData(fresh);
@@ -270,30 +118,6 @@ bool TfrmFJMListBase::DoImportFromPreMonth(const std::string& month) {
         viewfw::ReportActionFailure("导入", "TfrmFJMListBase.DoImportFromPreMonth", e);
     }
     return result;
-}
-
-void TfrmFJMListBase::DoExport(const kit::TPopRec& entry) {
-    TraceScope trace("TfrmFJMListBase.DoExport");
-    try {
-        if (!Manager) return;
-        std::string file;
-        if (!viewfw::paged::ChooseExportFile(SDYF, Caption(), file)) return;
-        ComPtr<IExportInfo> info;
-        Manager->NewItemsExportInfo(info);
-        if (!info) return;
-        info->SetFileName(file);
-        info->SetExportNumber(1);
-        ComPtr<IQWT_FJM_TaxItems> rows;
-        if (entry.Name == QStringLiteral("M_ExportCurPage"))
-            Manager->GetPageTaxItems(rows);
-        else
-            Manager->GetAllTaxItems(rows);
-        AddRowsToExport(info.get(), rows.get());
-        Manager->ExportObjects(info.get(), progress_.get());
-        ShowManagerResult("导出结果");
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("导出", "TfrmFJMListBase.DoExport", e);
-    }
 }
 
 // ---- batch change and column set ----------------------------------------------------------------
@@ -347,7 +171,7 @@ void TfrmFJMListBase::DoEditColumn() {
         ComPtr<IColumnInfo> column;
         const int at = infos ? infos->IndexOfCaption(result.Caption) : -1;
         if (at >= 0) infos->GetColumn(at, column);
-        Manager->ModifyEntireColumn(list.get(), column.get(), progress_.get(),
+        Manager->ModifyEntireColumn(list.get(), column.get(), Progress().get(),
                                     viewfw::GetEditOperatorText(result.Operator), result.Value);
         ShowManagerResult(Caption());
         ShowVstData(false, false);

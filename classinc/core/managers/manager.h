@@ -152,6 +152,8 @@ public:
                                     IProgressView* progress) override;
     std::int32_t ExportErrorObjects(IExportInfo* info, IExcelColumnInfoItems* mapping,
                                     IProgressView* progress) override;
+    std::int32_t MarkEditedSaveType(IQWT_FLSD_TaxItem* item) override { return MarkEditedSaveTypeFrame(item); }
+    std::int32_t SaveEditedObject(IQWT_FLSD_TaxItem* item) override;
 
     // Totals outside the interface's slots.
     std::int32_t GetTotalYINGKJSE(const std::string& month, Currency& total, const std::string& unused);

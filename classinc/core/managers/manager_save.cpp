@@ -46,6 +46,17 @@ std::int32_t TQWT_FLSD_TaxItemManager::SaveObjects(IQWT_FLSD_TaxItems* items, st
     });
 }
 
+std::int32_t TQWT_FLSD_TaxItemManager::SaveEditedObject(IQWT_FLSD_TaxItem* item) {
+    if (MarkEditedSaveType(item) != 0) return -1;
+    std::string saveType;
+    item->GetTagValue("SAVETYPE", saveType);
+    ComPtr<IQWT_FLSD_TaxItems> one;
+    NewTaxItems(one);
+    one->Add(item);
+    std::string params = "SAVETYPE=" + saveType + ";";
+    return SaveObjects(one.get(), params, nullptr);
+}
+
 bool FLSDItemFamily::RecordStatement(Manager& m, Item* record, SaveStatement& out) {
     std::string type;
     record->GetTagValue("SAVETYPE", type);

@@ -133,6 +133,10 @@ public:
     // says so, met before in the list.
     std::int32_t MarkSaveTypes(const std::string& saveType, Items* items, IProgressView* progress,
                                bool consultStored);
+    // Marks a record an editor or an in-grid edit changed: its tag's SAVETYPE UPDATE when the month
+    // stores its row already (the same WYID in its month), else INSERT. The views never decide it.
+    // 0, or -1 with the database's reason.
+    std::int32_t MarkEditedSaveTypeFrame(Item* item);
     // The record loop of a list save (SaveRecordList with the family's statements).
     std::int32_t SaveList(Items* items, const std::string& options, IProgressView* progress);
     // Runs one record's statement and the summary refresh in one transaction (a savepoint inside a
@@ -414,6 +418,38 @@ std::int32_t ItemManagerCore<Family>::LoadExisting(Item* item, Condition* condit
 }
 
 // ---- saving ---------------------------------------------------------------------------------------
+
+template <class Family>
+std::int32_t ItemManagerFrame<Family>::MarkEditedSaveTypeFrame(Item* item) {
+    TraceScope trace(TraceName("MarkEditedSaveType"));
+    try {
+        if (!item) return -1;
+        if (!Initialized && self().Init() != 0) return -1;
+        std::string table, sdyf, wyid;
+        self().GetTableName(table);
+        item->GetSDYF(sdyf);
+        item->GetWYID(wyid);
+        const std::string sql = "SELECT COUNT(*) FROM " + table + " WHERE KJYWRID=? AND SDYF=? AND WYID=?";
+        auto db = Family::Database();
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!query || !OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, sdyf, wyid}, reason)) {
+            LogError("[" + TraceName("MarkEditedSaveType") + "]" + reason, sql);
+            ErrorInfo->SetError(kItemMgrQueryFailed, DbFailureMessage("查询数据库信息失败！", reason));
+            return -1;
+        }
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        const bool stored = !query->Eof() && row && FieldInteger(row.get(), 0) > 0;
+        query->Close();
+        item->SetTagValue("SAVETYPE", stored ? "UPDATE" : "INSERT");
+        return 0;
+    } catch (const std::exception& e) {
+        Fail("MarkEditedSaveType", e.what());
+        return -1;
+    }
+}
 
 template <class Family>
 template <class Options, class AfterSave>

@@ -168,34 +168,7 @@ std::int32_t TQWT_FJM_TaxItemManager::SaveObject(IQWT_FJM_TaxItem* item, std::st
 // An edited record is either the stored row it came from (its WYID in its month) or a new one:
 // the statement follows what the month stores, not what the screen believes.
 std::int32_t TQWT_FJM_TaxItemManager::MarkEditedSaveType(IQWT_FJM_TaxItem* item) {
-    TraceScope trace(TraceName("MarkEditedSaveType"));
-    try {
-        if (!item) return -1;
-        if (!Initialized && Init() != 0) return -1;
-        std::string table, sdyf, wyid;
-        GetTableName(table);
-        item->GetSDYF(sdyf);
-        item->GetWYID(wyid);
-        const std::string sql = "SELECT COUNT(*) FROM " + table + " WHERE KJYWRID=? AND SDYF=? AND WYID=?";
-        auto db = NonresDatabase();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        if (!query || !OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, sdyf, wyid}, reason)) {
-            LogError("[" + TraceName("MarkEditedSaveType") + "]" + reason, sql);
-            ErrorInfo->SetError(kItemMgrQueryFailed, DbFailureMessage("查询数据库信息失败！", reason));
-            return -1;
-        }
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        const bool stored = !query->Eof() && row && FieldInteger(row.get(), 0) > 0;
-        query->Close();
-        item->SetTagValue("SAVETYPE", stored ? "UPDATE" : "INSERT");
-        return 0;
-    } catch (const std::exception& e) {
-        Fail("MarkEditedSaveType", e.what());
-        return -1;
-    }
+    return MarkEditedSaveTypeFrame(item);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::SaveEditedObject(IQWT_FJM_TaxItem* item) {
