@@ -1,78 +1,17 @@
 #pragma once
-// One row of the equity-transfer schedule: the invested enterprise and the detail rows (one
-// transfer contract each, the transferor's figures and the transferee). Works on copies of the
-// row, pages through the month's rows, checks and saves through the schedule's manager.
-#include <QLabel>
-#include <QTimer>
+// One row of the non-resident equity-transfer schedule: the shared editor (viewfw/gqzreditor.h)
+// on this family's manager and month.
 #include <cstdint>
-#include <map>
 #include <string>
 
-#include "kernel/com/com.h"
-#include "kernel/intf/nonressched.h"
-#include "viewfw/baseforms.h"
-#include "viewfw/grid/vsttree.h"
-
-namespace qwt::kit {
-class TQWTSpeedButton;
-class TQWTEdit;
-class TQWTRadioButton;
-}  // namespace qwt::kit
+#include "viewfw/gqzreditor.h"
 
 namespace qwt::nonres::views {
 
-class Tfrm_GQZRFBEditor : public viewfw::Tfrm_CustomedViewer {
+class Tfrm_GQZRFBEditor : public viewfw::sched::TGQZREditorBase {
     Q_OBJECT
 public:
     Tfrm_GQZRFBEditor(std::intptr_t preHandle, int index, QWidget* parent = nullptr);
-    ~Tfrm_GQZRFBEditor() override;
-
-    void ShowRow();
-    // Saving with the final message ("保存"), or before paging and closing without it; true when
-    // the editor may go on.
-    bool Save(bool finalMessage);
-    void Page(int step);
-    void btnAddClick();
-    void btnDelClick();
-    void ChooseDeclarationType(int type);  // 0 the agent declares, 1 the invested enterprise
-    // The check routine of a cell edit (columns 3 to 17): stores the text into the detail row.
-    bool StoreCell(int row, int column, const QString& text);
-    QString CellText(int row, int column) const;
-
-    int Index() const { return index_; }
-    IGQZR_Item* WorkingCopy() const { return copy_.get(); }
-    int DetailCount() const;
-
-    kit::TQWTRadioButton* rbKJYWRSB_GQZRGRSDSSBLX = nullptr;  // children of the view
-    kit::TQWTRadioButton* rbBTZQYSB_GQZRGRSDSSBLX = nullptr;
-    std::map<std::string, kit::TQWTEdit*> Edits;  // by property: BTZQYKJYWRBM, BTZQYMC, amounts, GQZRSJ
-    grid::TVSTTree* VSTTransferor = nullptr;
-    kit::TQWTSpeedButton* btnBack = nullptr;
-    kit::TQWTSpeedButton* btnSave = nullptr;
-    kit::TQWTSpeedButton* btnPre = nullptr;
-    kit::TQWTSpeedButton* btnNext = nullptr;
-    kit::TQWTSpeedButton* btnAdd = nullptr;
-    kit::TQWTSpeedButton* btnDel = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    ComPtr<IGQZR_MXItem> DetailAt(int row) const;
-    ComPtr<IGQZR_MXItem> NewDetail() const;
-    void ReadHeader();
-    void ResetFigures();
-    void RefreshGrid();
-    int ItemCount() const;
-
-    std::intptr_t preHandle_;
-    int index_;
-    ComPtr<IFJM_GQZRFB_Manager> manager_;
-    ComPtr<IGQZR_Item> row_, snapshot_, copy_;
-    std::string btzqydjxh_;
-    std::string agentCode_, agentName_, agentDjxh_;
-    bool declared_ = false;
-    bool closeChecked_ = false;
 };
 
 // Opens the editor for the parameter text "PreHandle=…;GQZRWYID=…": its window handle, or -1

@@ -1,77 +1,21 @@
 #pragma once
-// The month's equity-transfer schedule of non-resident income: one row per payee and invested
-// enterprise, filtered by fill state and search text, sorted by a header, exported, and opened in
-// the editor through the host.
-#include <QLabel>
+// The month's equity-transfer schedule of non-resident income: the shared schedule list
+// (viewfw/gqzrlist.h) on this family's manager, month and editor.
 #include <QWidget>
-#include <cstdint>
-#include <string>
 
-#include "kernel/com/com.h"
-#include "kernel/intf/nonressched.h"
-#include "viewfw/baseforms.h"
-#include "viewfw/grid/vsttree.h"
-
-namespace qwt::kit {
-class TQWTSpeedButton;
-class TQWTEdit;
-class TQWTComboBox;
-}  // namespace qwt::kit
+#include "viewfw/gqzrlist.h"
 
 namespace qwt::nonres::views {
 
-// The message the view posts itself after showing: rows without an income record are removed.
-inline constexpr unsigned kClearLostRows = 32785;
+using viewfw::sched::kClearLostRows;
 
-class Tfrm_GQZRFBMain : public viewfw::Tfrm_CustomedViewer {
+// The non-resident side of the equity-transfer views.
+const viewfw::sched::TGQZRFamily& NonresEquityFamily();
+
+class Tfrm_GQZRFBMain : public viewfw::sched::TGQZRListBase {
     Q_OBJECT
 public:
     explicit Tfrm_GQZRFBMain(QWidget* parent = nullptr);
-    ~Tfrm_GQZRFBMain() override;
-
-    void FillGrid(bool sort);
-    void btn1Click();  // "查询"
-    void btn6Click();  // "重置"
-    void btn_FindClick();
-    void btnExportClick();
-    void SortBy(const std::string& field, bool ascending);
-    // Opens the editor of the item at a row of the grid through the host.
-    void OpenEditor(int row);
-    void ClearLostRows();
-    // The parameter text the host gets for the editor of an item.
-    std::string EditorParams(IGQZR_Item* item) const;
-
-    IGQZR_Items* Shown() const { return shown_.get(); }
-
-    QLabel* lblSDYF = nullptr;  // children of the view
-    kit::TQWTSpeedButton* QWTSpeedButton1 = nullptr;
-    kit::TQWTSpeedButton* btn_Find = nullptr;
-    kit::TQWTSpeedButton* btnExport = nullptr;
-    QWidget* pnlSearch = nullptr;
-    kit::TQWTEdit* edtEdtGH = nullptr;
-    kit::TQWTEdit* edtEdtXM = nullptr;
-    kit::TQWTEdit* edtEdtZZHM = nullptr;
-    kit::TQWTComboBox* cbxEdtTXZT = nullptr;
-    kit::TQWTSpeedButton* btn1 = nullptr;
-    kit::TQWTSpeedButton* btn6 = nullptr;
-    grid::TVSTTree* VST = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool event(QEvent* e) override;
-
-private:
-    bool Passes(IGQZR_Item* item) const;
-    void CellText(grid::TVSTNode* node, int column, QString& text) const;
-
-    ComPtr<IFJM_GQZRFB_Manager> manager_;
-    ComPtr<IGQZR_Items> shown_;
-    std::string sdyf_;
-    int fillFilter_ = 0;
-    std::string search_;
-    std::string sortField_;
-    bool ascending_ = true;
-    bool shownOnce_ = false;
 };
 
 }  // namespace qwt::nonres::views

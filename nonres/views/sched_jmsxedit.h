@@ -1,84 +1,22 @@
 #pragma once
-// The detail lines of one relief summary of the non-resident schedule: relief item, nature and
-// amount per line, edited on a working copy of the summary, paged through the schedule's list and
-// saved through the schedule's manager, whose check holds the business rules.
-#include <QLabel>
+// The detail lines of one relief summary of the non-resident schedule: the shared line editor
+// (viewfw/dialogs/jmsxedit.h) on this family's relief manager.
 #include <functional>
-#include <string>
+#include <memory>
 
-#include "kernel/com/com.h"
-#include "kernel/intf/dicts_region.h"
 #include "kernel/intf/nonressched.h"
-#include "viewfw/baseforms.h"
-#include "viewfw/grid/vsttree.h"
-
-namespace qwt::kit {
-class TQWTSpeedButton;
-}
+#include "viewfw/dialogs/jmsxedit.h"
 
 namespace qwt::nonres::views {
 
-class TfrmFJMJMSXEdit : public viewfw::Tfrm_CustomedDlg {
+// The non-resident side of the relief views; raises when the manager cannot be had.
+std::shared_ptr<viewfw::sched::TJMSXFamily> NewNonresReliefFamily();
+
+class TfrmFJMJMSXEdit : public viewfw::sched::TJMSXEditBase {
     Q_OBJECT
 public:
     TfrmFJMJMSXEdit(int mode, IQWT_FJM_JMSummarys* list, int index, std::function<void()> callback,
                     QWidget* parent = nullptr);
-    ~TfrmFJMJMSXEdit() override;
-
-    void ShowSummary();
-    void AddLine(bool markModified = true);
-    void DeleteLine(int line);
-    bool SaveClick();  // "保存"; true when saved or nothing needed saving
-    // Before paging or closing: true when the dialog may go on.
-    bool AskSave();
-    void Page(int step);
-    // Sets a line's cell from an editor's text, as the end of a cell edit does (1 item, 2 nature,
-    // 3 amount).
-    void EndCellEdit(int line, int column, const QString& text);
-    QStringList ComboItems(int line, int column, int& selected) const;
-    bool Differs() const;
-
-    int Index() const { return index_; }
-    bool Saved() const { return saved_; }
-    bool Modified() const { return modified_; }
-    IQWT_FJM_JMSummary* WorkingCopy() const { return copy_.get(); }
-    int LineCount() const;
-
-    QLabel* lblXM = nullptr;  // children of the dialog
-    QLabel* lblZZLX = nullptr;
-    QLabel* lblZZHM = nullptr;
-    QLabel* lblSDXM = nullptr;
-    QLabel* lblZJE = nullptr;
-    QLabel* lblZJEValue = nullptr;
-    grid::TVSTTree* VSTEdit = nullptr;
-    kit::TQWTSpeedButton* btnPrev = nullptr;
-    kit::TQWTSpeedButton* btnNext = nullptr;
-    kit::TQWTSpeedButton* btnSave = nullptr;
-    kit::TQWTSpeedButton* btnBack = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    ComPtr<IQWT_YKYJ_JMItem> LineAt(int index) const;
-    QString CellText(int line, int column) const;
-    bool DoSave();
-    void RefreshRows();
-    void GridClick();
-    std::string NatureName(IQWT_YKYJ_JMItem* line) const;
-
-    int mode_;
-    ComPtr<IQWT_FJM_JMXXManager> manager_;
-    ComPtr<IJMXXYHCodeDict> dict_;
-    ComPtr<IQWT_FJM_JMSummarys> list_;
-    ComPtr<IQWT_YKYJ_JMSummary> source_;
-    ComPtr<IQWT_FJM_JMSummary> copy_;
-    std::function<void()> callback_;
-    int index_;
-    bool declared_ = false;
-    bool modified_ = false;
-    bool saved_ = false;
-    bool closingChecked_ = false;
 };
 
 // Opens the editor modally on the summary at index of list; index follows the paging, saved is
