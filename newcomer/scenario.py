@@ -833,3 +833,6 @@ STEPS = [
 
 # The declaration query finds the month declared and opens its details (scenario_query.py).
 STEPS += __import__("scenario_query").STEPS
+
+# A non-resident labour month to "申报成功" (scenario_nonres.py).
+STEPS += __import__("scenario_nonres").STEPS

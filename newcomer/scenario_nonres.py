@@ -3,16 +3,11 @@ foreign passport (employment "其他") is added and reported, as none of the res
 home page "非居民所得申报" opens; the labour item's "填写" opens its list, "添加" its dialog, where the
 payee, the item 0401 and an income of 10,000.00 give a withholding of 590.00 (20 % off the income,
 10 % less 210.00); the list shows it; step 3 lists the return as declarable and "发送申报" ends, after
-the feedback, at "申报成功".
+the feedback, at "申报成功", with the servers' feedback readable in the message area.
 
-Belongs after the declaration query (scenario_query.STEPS); scenario.py takes it with
-`STEPS += __import__("scenario_nonres").STEPS` once the labour item's "填写" opens its list: the
-category configuration (QWT_FJM_CategoryConfig) still names the item lists by function codes
-("300-19-03-01-00") that no view serves ("300-09-02-05-00" is the labour list's), and the program
-answers "功能[57300-19-03-01-00]无法打开。". Run so far, the passport payee is added and reported and
-the non-resident declaration opens; the steps after "nr-fill" have not yet run against the
-program. The scenario's helpers are imported when a step runs, so that scenario.py may import
-this file.
+Runs after the declaration query (scenario_query.STEPS): scenario.py chains it last. A message box
+is answered whether or not it has the focus, as a person clicks whatever box stands in front. The
+scenario's helpers are imported when a step runs, so that scenario.py may import this file.
 """
 from harness import StepFailed, centre
 
@@ -29,7 +24,8 @@ def _s():
 
 
 def _box(run):
-    return next((w for w in run.stage.windows() if w.cls == "QMessageBox" and w.active), None)
+    """A message box of the program, focused or not."""
+    return next((w for w in run.stage.windows() if w.cls == "QMessageBox"), None)
 
 
 def _choose_in_combo(run, kw, name, wanted, what):
@@ -114,7 +110,7 @@ def nr_view(run, need=None):
     """The main frame while it shows the non-resident declaration (and need holds)."""
     s = _s()
     for w in run.stage.windows():
-        if w.cls == "QMessageBox" and w.active:
+        if w.cls == "QMessageBox":
             raise StepFailed("the program said: %s" % s.message_text(w))
         if s._ready(run, w) and w.one(name="TFrmFJMMgr") and not w.one(name="btn_Add") and (need is None or need(w)):
             return w
@@ -139,7 +135,7 @@ def _labour_fill_cell(view):
 def _list_view(run):
     s = _s()
     for w in run.stage.windows():
-        if w.cls == "QMessageBox" and w.active:
+        if w.cls == "QMessageBox":
             raise StepFailed("the program said: %s" % s.message_text(w))
         if s._ready(run, w) and w.one(name="btn_Add", enabled=True) and w.one(name="lblYINGKJSE"):
             return w
@@ -225,7 +221,7 @@ def declare_nonresident(run):
         for w in run.stage.windows():
             if w.name == "frm_FeedbackWaiting":
                 return "wait", w
-            if w.active and w.cls == "QMessageBox":
+            if w.cls == "QMessageBox":
                 return "box", w
             if w.active and any(x.get("password") for x in w.widgets):
                 return "password", w
@@ -235,6 +231,7 @@ def declare_nonresident(run):
     for _ in range(10):
         kind, w = run.stage.wait_until("the declaration's answer", next_thing, guard=120)
         if kind == "done":
+            _expect_feedback_in_memo(run)
             return
         if kind == "wait":
             run.click(w, w.one(name="btnFeedback"))
@@ -249,7 +246,7 @@ def declare_nonresident(run):
                 raise StepFailed("declaring, the program said: %s" % text)
             said_success = said_success or "申报成功" in text
             # A question to pay now is for later; anything else is read and acknowledged.
-            button = (w.one(text="否") or w.one(text="取消")) if "缴款" in text else None
+            button = (w.one(text="否") or w.one(text="取消")) if "缴款" in text or "缴税" in text else None
             button = button or w.one(text="确定") or w.one(text="是") or w.one(cls="QPushButton")
             if "暂未获取" in text:
                 run.click(w, button)
@@ -260,6 +257,23 @@ def declare_nonresident(run):
             run.click(w, button)
         run.stage.wait_gone("the window to close", lambda x: x.wid == w.wid)
     raise StepFailed("no \"申报成功\" after the send and its feedback")
+
+
+def _expect_feedback_in_memo(run):
+    """The message area holds the servers' feedback as they wrote it: "申报成功" and no character
+    lost to a wrong decoding (U+FFFD)."""
+    def memo():
+        v = next((w for w in run.stage.windows() if _s()._ready(run, w) and w.one(name="TFrmFJMMgr")), None)
+        m = v and v.one(name="mmoInfo")
+        return m and "申报成功" in (m.get("text") or "") and m
+    try:
+        m = run.stage.wait_until("the feedback in the message area", memo, guard=30)
+    except StepFailed:
+        v = next((w for w in run.stage.windows() if w.one(name="mmoInfo")), None)
+        raise StepFailed("the message area lacks the feedback \"申报成功\": %r"
+                         % ((v.one(name="mmoInfo") or {}).get("text") if v else None))
+    if "\ufffd" in m.get("text", ""):
+        raise StepFailed("the message area shows the feedback garbled: %r" % m.get("text"))
 
 
 STEPS = [

@@ -20,6 +20,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "viewfw/textfile.h"
 
 namespace qwt::viewfw {
 
@@ -163,7 +164,13 @@ std::string OperationResultText(IErrorInfo* info) {
     if (code != 2 || message.empty()) return {};
     std::error_code ec;
     if (!std::filesystem::exists(message, ec)) return {};
-    std::string text = LoadFileToString(message);
+    // The core writes a server's feedback in GBK; a file that cannot be shown says why in its place.
+    std::string text;
+    try {
+        text = LoadTextFileAsUtf8(message);
+    } catch (const std::exception& e) {
+        text = e.what();
+    }
     std::filesystem::remove(message, ec);
     return text;
 }

@@ -25,13 +25,12 @@
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
-#include "kernel/rtl/files.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/win/sync.h"
 #include "nonres/views/mainview.h"
 #include "nonres/views/nraccess.h"
-#include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/declarehead.h"
@@ -40,6 +39,7 @@
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/textfile.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 
@@ -516,7 +516,7 @@ void TFrmFJMMgr::BuildScheduleEntries() {
                 return;
             }
             Messages.push_back("捐赠扣除附表填写校验结果如下：");
-            Messages.push_back(LoadFileToString(file));
+            Messages.push_back(viewfw::LoadTextFileAsUtf8(file));
         }
         add(schedule("捐赠扣除附表", "300-19-01-00-00", ok, DonationState->GetRecordCount()));
     }
@@ -584,6 +584,8 @@ void TFrmFJMMgr::FillResultMessages() {
 // ---- commands ---------------------------------------------------------------------------------
 
 void TFrmFJMMgr::ActionButtonClick(int tag) {
+    // The agent's own command replaces the automatic feedback fetch still pending.
+    tmrFK->stop();
     Messages.clear();
     mmoInfo->clear();
     try {
@@ -631,18 +633,26 @@ void TFrmFJMMgr::DoDeclare() {
         viewfw::ShowResultMessage("发送申报", dpd::ErrorOf(declare.get()).get(), "关闭");
         return;
     }
-    if (declare->Declare(info.get(), progress.get()) == 0) AfterDeclareSent();
-    else ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
+    if (declare->Declare(info.get(), progress.get()) == 0) {
+        AfterDeclareSent();
+        return;
+    }
+    ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
+    // A send whose answer was lost stays locked for the feedback: the panel offers it.
+    RefreshSentPanel(false);
 }
 
 void TFrmFJMMgr::AfterDeclareSent() {
     auto info = DeclareInfo();
     const int answer = viewfw::ShowFeedbackWaiting(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetWYSBH), "");
+    // Whatever the wait ended with, the panel shows the sent month's state and commands
+    // ("获取反馈" among them while no result has come) before any message is shown over it.
+    const bool fetch = answer == viewfw::FeedbackWaitElapsed || answer == viewfw::FeedbackWaitFetchNow;
+    if (fetch) DoFeedBack();
+    else RefreshSentPanel(false);
     if (answer == viewfw::FeedbackWaitElapsed) {
-        DoFeedBack();
         PromptPayment();
     } else if (answer == viewfw::FeedbackWaitFetchNow) {
-        DoFeedBack();
         info = DeclareInfo();
         const std::int32_t state = info ? info->GetSBFKBZ() : 0;
         if (state == 5) dpd::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
@@ -651,20 +661,18 @@ void TFrmFJMMgr::AfterDeclareSent() {
     } else {
         dpd::Info("已成功发送申报，请稍候获取反馈结果。");
     }
-    // Whatever the wait ended with, the panel now shows the sent month's state and commands
-    // ("获取反馈" among them while no result has come).
-    win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
 }
 
 void TFrmFJMMgr::DoFeedBack() {
     auto declare = DeclareManager();
     auto info = DeclareInfo();
-    if (declare->FeedBack(info.get(), dpd::Progress().get()) != 0) {
-        viewfw::ShowResultMessage("反馈结果", dpd::ErrorOf(declare.get()).get(), "关闭");
-    } else {
-        ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
-        win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
-    }
+    const bool fetched = declare->FeedBack(info.get(), dpd::Progress().get()) == 0;
+    // The answer as it came: the refresh below asks the manager again.
+    ComPtr<IErrorInfo> result = CreateErrorInfo();
+    result->Assign(dpd::ErrorOf(declare.get()).get());
+    if (fetched) ShowDeclareResult(result.get());
+    RefreshSentPanel(false);
+    if (!fetched) viewfw::ShowResultMessage("反馈结果", result.get(), "关闭");
 }
 
 void TFrmFJMMgr::DoInvalidDeclare() {
@@ -672,7 +680,7 @@ void TFrmFJMMgr::DoInvalidDeclare() {
     auto declare = DeclareManager();
     const bool ok = declare->InvalidDeclare(DeclareInfo().get(), dpd::Progress().get()) == 0;
     ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
-    if (ok) win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
+    if (ok) RefreshSentPanel(false);
 }
 
 void TFrmFJMMgr::DoStartAmend() {
@@ -682,8 +690,8 @@ void TFrmFJMMgr::DoStartAmend() {
         ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
         return;
     }
-    dpd::Info("已启动更正申报，您可在报表填写中修改申报数据后重新申报。");
     RefreshViewForAmend();
+    dpd::Info("已启动更正申报，您可在报表填写中修改申报数据后重新申报。");
 }
 
 void TFrmFJMMgr::DoRevokeAmend() {
@@ -693,8 +701,10 @@ void TFrmFJMMgr::DoRevokeAmend() {
         ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
         return;
     }
-    viewfw::ShowResultMessage("撤销更正", dpd::ErrorOf(declare.get()).get(), "关闭");
+    ComPtr<IErrorInfo> result = CreateErrorInfo();
+    result->Assign(dpd::ErrorOf(declare.get()).get());
     RefreshViewForAmend();
+    viewfw::ShowResultMessage("撤销更正", result.get(), "关闭");
 }
 
 void TFrmFJMMgr::RefreshViewForAmend() {
@@ -735,6 +745,7 @@ void TFrmFJMMgr::tmrFKTimer() {
 
 void TFrmFJMMgr::lblUpdateClick() {
     TraceScope trace("TFrmFJMMgr.lblUpdateClick");
+    tmrFK->stop();
     try {
         auto declare = DeclareManager();
         auto info = DeclareInfo();
@@ -744,7 +755,7 @@ void TFrmFJMMgr::lblUpdateClick() {
         }
         Messages = {dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetKKFKXX)};
         mmoInfo->setPlainText(dpd::q(Messages.front()));
-        win::PostWinMessage(win::HandleOf(this), kRefreshSentPanel, 0, 0);
+        RefreshSentPanel(false);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("更新缴款状态", "[TFrmFJMMgr.lblUpdateClick]", e);
     }

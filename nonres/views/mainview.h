@@ -48,7 +48,8 @@ struct TDeclareEntry {
 
 using viewfw::HitTestOperationWord;
 
-// Posted by the view to itself: refresh the declaration panel without the entry tree.
+// Refresh the declaration panel without the entry tree. The panel's own commands refresh it at
+// once, before any message of theirs is shown, rather than through this message.
 inline constexpr unsigned kRefreshSentPanel = 0x8071;
 
 class TFrmFJMMgr : public viewfw::TFamilyDesk {

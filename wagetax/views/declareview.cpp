@@ -40,6 +40,7 @@
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/textfile.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/viewopeners.h"
@@ -749,7 +750,7 @@ void Tfrm_YKYJReportDeclare::AddErrorInfoToMemo(const std::string& title, IError
         AddTextToMemo(title + "数据不正确，请确认。", false);
     } else if (info->GetErrorCode() == 2) {
         if (std::filesystem::exists(msg)) {
-            mmoInfo->setPlainText(q(LoadFileToString(msg)));
+            mmoInfo->setPlainText(q(viewfw::LoadTextFileAsUtf8(msg)));
             const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
             if (withFeedback && !feedback.empty()) AddTextToMemo(feedback, false);
         } else {

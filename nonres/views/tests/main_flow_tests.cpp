@@ -1,15 +1,19 @@
 // A non-resident month through the main view's widgets, as the agent goes: opened by the host's
 // code, the labour income of the month in step 1, the schedules of step 2, the checks of step 3,
 // the send against the tax-server stand-in with the feedback fetched until "申报成功", and the
-// hall package exported; a refusal of the servers shows their message and leaves the month
-// undeclared; a month without income is refused by the checks.
+// hall package exported; a result still to come leaves the next fetch to the agent, and the
+// servers' text reads as they sent it; a refusal of the servers shows their message and leaves
+// the month undeclared; a month without income is refused by the checks.
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include "kernel/getters.h"
+#include "kernel/rendezvous.h"
+#include "platform/host/scripteduiservice.h"
 #include "nonres/views/editdialogs.h"
 #include "nonres/views/editdlg_labour.h"
 #include "nonres/views/tests/nrmonth.h"
@@ -157,6 +161,71 @@ TEST_F(MainFlowTest, TheLabourDialogFillsStepOneAndTheMonthIsDeclared) {
         return false;
     }, 10000)) << view->lblStatus->text().toStdString() << " / " << testing::PrintToString(ui().messages())
                 << view->mmoInfo->toPlainText().toStdString();
+}
+
+// The host's message box runs an event loop of its own while it stands: this UI double lets a
+// test look at the view when an information box appears and run what that loop would run.
+class StandingBoxUI : public host::TScriptedUIService {
+public:
+    std::function<void(const std::string&)> whileShown;
+    void ShowInfo(const std::string& text, std::int32_t flags) override {
+        if (whileShown) whileShown(text);
+        TScriptedUIService::ShowInfo(text, flags);
+    }
+};
+
+// Puts a UI service in place of the fixture's for one test.
+struct UIServiceInPlace {
+    explicit UIServiceInPlace(IUIService* ui) { use(ui); }
+    ~UIServiceInPlace() { use(&ViewsEnv::get().ui()); }
+    static void use(IUIService* ui) {
+        auto factory = GetServiceFactory();
+        factory->RegisterNamedService(IUIService::IID, "Default", ui);
+        factory->RegisterService(IUIService::IID, ui);
+    }
+};
+
+TEST_F(MainFlowTest, TheAgentsFetchReplacesTheAutomaticOneAndTheServersTextReadsAsSent) {
+    ASSERT_FALSE(AddLabour("非居民丁", "10000.00").empty());
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    // The servers are still working when the send's own fetch asks.
+    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(WtNet::get().putState("nd003.result", "2"));
+    auto boxes = makeCom<StandingBoxUI>();
+    UIServiceInPlace inPlace(boxes.get());
+    bool notYetShown = false, feedbackOffered = false;
+    int fetchesWhileShown = -1;
+    boxes->whileShown = [&](const std::string& text) {
+        if (text.find("当前暂未获取到申报结果") == std::string::npos) return;
+        notYetShown = true;
+        feedbackOffered = ButtonOf(view, QStringLiteral("获取反馈")) != nullptr;
+        // The box's loop runs what is queued, and the automatic fetch of step 3 falls due while
+        // the agent reads the box, if it is still pending.
+        QApplication::processEvents();
+        if (view->tmrFK->isActive()) view->tmrFKTimer();
+        fetchesWhileShown = WtNet::get().postCount("ND003");
+    };
+
+    Click(view->btnSBBBS);
+    ASSERT_TRUE(view->tmrFK->isActive());
+    view->tmrFK->start(600000);  // falls due only while the box stands (above), not on the clock
+    fetchFeedbackAtOnce();
+    Click(ButtonOf(view, QStringLiteral("发送申报")));
+    ASSERT_TRUE(WaitFor([&] { return notYetShown; }, 10000)) << testing::PrintToString(boxes->messages());
+    EXPECT_TRUE(feedbackOffered) << "the panel offers the fetch before the box tells of it";
+    EXPECT_EQ(fetchesWhileShown, 1) << "the send's own fetch alone";
+    EXPECT_FALSE(view->tmrFK->isActive());
+
+    // The servers are done; the agent fetches.
+    ASSERT_TRUE(WtNet::get().putState("nd003.result", "1"));
+    Click(ButtonOf(view, QStringLiteral("获取反馈")));
+    ASSERT_TRUE(WaitFor([&] { return view->lblStatus->text().startsWith(QStringLiteral("申报成功")); }, 10000))
+        << view->lblStatus->text().toStdString() << " / " << testing::PrintToString(boxes->messages());
+    EXPECT_EQ(WtNet::get().postCount("ND003"), 2);
+    const QString memo = view->mmoInfo->toPlainText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("申报成功"))) << memo.toStdString();
+    EXPECT_FALSE(memo.contains(QChar::ReplacementCharacter)) << memo.toStdString();
 }
 
 TEST_F(MainFlowTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndeclared) {

@@ -1,13 +1,17 @@
 // The main view's own behaviour beside the month's flow: the operation words of the report grid,
-// clearing an item's month, the step messages of the other views, and the list grids' cell
+// clearing an item's month, the step messages of the other views, the reload on every other show,
+// the announcement of a changed declaration state to other programs, and the list grids' cell
 // editor (the decimals of its columns, an edit that recalculates and saves, one refused).
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/db.h"
+#include "kernel/win/sync.h"
 #include "nonres/views/taxeditlink.h"
 #include "nonres/views/tests/nrmonth.h"
 #include "platform/win/winmsg.h"
@@ -99,6 +103,61 @@ TEST_F(MainViewTest, TheScheduleViewTakesTheAgentToStepThree) {
     EXPECT_EQ(view->CurrentStep(), 3);
     EXPECT_TRUE(view->pnlSent->isVisible());
     EXPECT_FALSE(view->pnlMain->isVisible());
+}
+
+TEST_F(MainViewTest, EveryOtherShowReloadsTheView) {
+    auto* view = OpenMain();  // the first show loads
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->CurrentStep(), 1);
+    // A show that loads puts the view back at step 1; one that does not leaves it where it was.
+    const struct {
+        int show;
+        bool loads;
+    } shows[] = {{2, false}, {3, true}, {4, false}, {5, true}};
+    for (const auto& s : shows) {
+        view->SwitchStep(2);
+        view->hide();
+        view->show();
+        QApplication::processEvents();
+        EXPECT_EQ(view->CurrentStep(), s.loads ? 1 : 2) << "show " << s.show;
+    }
+}
+
+TEST_F(MainViewTest, AChangedDeclarationStateIsAnnouncedToOtherProgramsOnce) {
+    const char* name = "DS_SB_STATUS_CHANGED_FJM_2021";
+    win::NamedEvent event(name);
+    ASSERT_TRUE(event.valid());
+    event.reset();
+    ComPtr<IQWT_DeclareInfo> record;
+    GetFJMDeclareManager()->GetDeclareInfo(record);
+    ASSERT_TRUE(record);
+    record->SetSBBZ(2);
+    record->SetSBFKBZ(5);
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    Click(view->btnSBBBS);
+    view->tmrFK->stop();  // the automatic fetch is not this test's
+    ASSERT_EQ(view->lblStatus->text(), QStringLiteral("申报处理中"));
+    EXPECT_FALSE(event.wait(0)) << "opening the view and its step 3 announce nothing";
+
+    // Another program waits for the event by its name.
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        win::NamedEvent waiting(name);
+        _exit(waiting.wait(30000) ? 0 : 1);
+    }
+    record->SetSBFKBZ(3);
+    record->SetKKFKBZ(0);
+    view->RefreshSentPanel(false);
+    EXPECT_TRUE(view->lblStatus->text().startsWith(QStringLiteral("申报成功"))) << view->lblStatus->text().toStdString();
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other program heard of the change";
+    EXPECT_FALSE(event.wait(0)) << "one change, one announcement";
+    view->RefreshSentPanel(false);
+    EXPECT_FALSE(event.wait(0)) << "an unchanged state announces nothing";
 }
 
 TEST(NonresCellEditor, TheDecimalsOfAColumn) {

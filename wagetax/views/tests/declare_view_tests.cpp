@@ -1,18 +1,24 @@
 // The declaration view as it opens: the status and type of the month's record in their colours,
 // the update link, the buttons the record allows in their order, the tree and message area of an
-// empty month, and the status event that follows a changed status.
+// empty month, the status event that follows a changed status, and a result file in GBK in the
+// message area.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kernel/getters.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/files.h"
+#include "kernel/rtl/text.h"
 #include "kernel/intf/schedule.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/core/tests/support/checks.h"
@@ -170,6 +176,20 @@ TEST_F(DeclareViewTest, AChangedStatusSignalsTheEventOnce) {
     EXPECT_TRUE(event.wait(0));
     view->RefreshUI();
     EXPECT_FALSE(event.wait(0)) << "an unchanged status does not signal";
+}
+
+TEST_F(DeclareViewTest, AFeedbackFileInGbkReadsAsTheServersText) {
+    auto* view = openView();
+    ASSERT_NE(view, nullptr);
+    // The core writes the feedback file in GBK; the message area shows its text.
+    const std::string text = "“获取反馈”操作完成。\r\n申报成功，应补（退）税额600.00元，请及时缴纳税款。";
+    const auto file = std::filesystem::temp_directory_path() / ("declare_view_gbk_" + std::to_string(::getpid()));
+    ASSERT_TRUE(SavePrivateFile(file.string(), toGbk(text)));
+    auto info = CreateErrorInfo();
+    info->SetError(2, file.string());
+    view->AddErrorInfoToMemo("反馈", info.get(), false, true);
+    std::filesystem::remove(file);
+    EXPECT_EQ(view->MemoLines(), (std::vector<std::string>{"“获取反馈”操作完成。", "申报成功，应补（退）税额600.00元，请及时缴纳税款。"}));
 }
 
 }  // namespace declare_view_cases
