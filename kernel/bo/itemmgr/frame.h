@@ -420,7 +420,7 @@ std::int32_t ItemManagerCore<Family>::LoadExisting(Item* item, Condition* condit
 // ---- saving ---------------------------------------------------------------------------------------
 
 template <class Family>
-std::int32_t ItemManagerFrame<Family>::MarkEditedSaveTypeFrame(Item* item) {
+std::int32_t ItemManagerCore<Family>::MarkEditedSaveTypeFrame(Item* item) {
     TraceScope trace(TraceName("MarkEditedSaveType"));
     try {
         if (!item) return -1;
