@@ -323,13 +323,8 @@ void Tfrm_FLSDSent::tmrVerifyTimer() {
 }
 
 void Tfrm_FLSDSent::LoadConfirmList() {
-    if (!ConfirmList) return;
-    ConfirmList->Clear();
-    std::string flag;
-    if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(flag);
-    auto record = Record();
-    if (flag == "1" || !record || record->GetSBBZ() == 2) return;
-    viewfw::LoadPendingConfirmations(ConfirmList.get(), GetFLSDDeclareManager().get(), record.get());
+    // The shared routine empties the list and decides whether anybody is asked at all.
+    if (ConfirmList) viewfw::LoadPendingConfirmations(ConfirmList.get(), GetFLSDDeclareManager().get(), Record().get());
 }
 
 void Tfrm_FLSDSent::RefreshGrid() {

@@ -541,12 +541,7 @@ void TFrmFJMMgr::EntryGridClick() {
 void TFrmFJMMgr::LoadPendingInvitations() {
     try {
         if (!PendingInvitations) return;
-        PendingInvitations->Clear();
-        std::string flag;
-        if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(flag);
-        auto info = DeclareInfo();
-        if (flag == "1" || !info || info->GetSBBZ() == 2) return;
-        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), info.get());
+        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), DeclareInfo().get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询确认邀请", "[TFrmFJMMgr.LoadPendingInvitations]", e);
     }

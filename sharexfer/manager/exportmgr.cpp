@@ -7,20 +7,22 @@
 #include "sharexfer/manager/exportmgr.h"
 
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/declare/formsheet.h"
+#include "kernel/bo/declare/hallcopies.h"
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
+#include "kernel/info/excelsession.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/globalvars.h"
-#include "kernel/intf/operator.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
@@ -34,16 +36,14 @@ namespace qwt::sharexfer {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kStandardSheet = "限售股扣缴报告表";
 constexpr const char* kHallSheet = "限售股申报表";
 constexpr int kStandardFirstRow = 9;
 constexpr int kStandardRows = 13;
 constexpr int kHallFirstRow = 5;
 constexpr int kHallRowsPerFile = 5001;
-
-IInterface* g_operatorSlot = nullptr;
+constexpr const char* kStandardTemplate = "企业名称_限售股所得申报_yyyymm.xlsx";
+constexpr const char* kHallTemplate = "限售股申报表.xlsx";
 
 struct FormRow {
     std::map<std::string, std::string> f;
@@ -68,15 +68,6 @@ std::string agentText(IKjywrInfo* agent, void (IKjywrInfo::*getter)(std::string&
     std::string v;
     (agent->*getter)(v);
     return v;
-}
-
-std::string folderOf(void (ISubAppInfo::*getter)(std::string&)) {
-    auto subApp = GetGlobalSubAppInfo();
-    if (!subApp) throw ServiceError("创建全局访问接口失败！");
-    std::string path;
-    (subApp.get()->*getter)(path);
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-    return path;
 }
 
 // The month's records joined with the staff register, each checked as the forms need it.
@@ -133,14 +124,25 @@ std::vector<FormRow> monthRows(const std::string& sdyf, const char* logClass) {
     return rows;
 }
 
-ComPtr<IExcelCells> openSheet(IExcelService* excel, const std::string& file, const char* name,
-                              ComPtr<IExcelSheet>& sheet) {
-    excel->Close();
-    if (!excel->Open(file)) {
-        std::string reason;
-        excel->GetLastError(reason);
-        throw FormFailure(reason.empty() ? std::string("读取文件出错。") : reason);
+// The transfer's own cells of a form row, in the order of kTransferFields: the account, stock and
+// name as texts, the price with six decimals, the rate as a fraction, the rest as numbers.
+constexpr const char* kTransferFields[12] = {"ZQZH",   "GPDM",  "GPMC", "MGJSJG", "ZRGS", "SRE",
+                                             "YZSFHJ", "XSGYZ", "HLSF", "YNSSDE", "SL",   "YNSE"};
+constexpr int kStandardTransferColumns[12] = {5, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18};
+constexpr int kHallTransferColumns[12] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+void writeTransfer(IExcelCells* cells, int row, const FormRow& r, const int (&cols)[12]) {
+    for (int i = 0; i < 12; ++i) {
+        const std::string field = kTransferFields[i];
+        if (i < 3) cells->SetText(cols[i], row, r[kTransferFields[i]]);
+        else if (field == "MGJSJG") cells->SetNumberDecimals(cols[i], row, r.number(kTransferFields[i]), 6);
+        else if (field == "SL") cells->SetNumber(cols[i], row, r.number(kTransferFields[i]) / 100.0);
+        else cells->SetNumber(cols[i], row, r.number(kTransferFields[i]));
     }
+}
+
+// The cells of the named sheet of the workbook open in excel, behind the export's text guard.
+ComPtr<IExcelCells> formSheetCells(IExcelService* excel, const char* name, ComPtr<IExcelSheet>& sheet) {
     ComPtr<IExcelSheets> sheets;
     excel->GetSheets(sheets);
     const int at = sheets ? sheets->IndexOf(name) : -1;
@@ -148,15 +150,9 @@ ComPtr<IExcelCells> openSheet(IExcelService* excel, const std::string& file, con
     if (!sheet) throw FormFailure("Excel模板文件读取出错。");
     ComPtr<IExcelCells> cells;
     sheet->GetCells(cells);
+    cells = DocumentCells(cells);
     if (!cells) throw FormFailure("Excel模板文件读取出错。");
     return cells;
-}
-
-void save(IExcelService* excel, const std::string& file) {
-    if (excel->SaveAs(file)) return;
-    std::string reason;
-    excel->GetLastError(reason);
-    throw FormFailure(Format("写文件失败，失败原因：%s", reason));
 }
 
 class TXSGZRExportMgr : public BusinessObject<IQWT_ExportMgr> {
@@ -167,18 +163,19 @@ public:
     std::int32_t ExportStandardExcel(const std::string& fileName, IProgressView* progress) override {
         TraceScope trace("TXSGZRExportMgr.ExportStandardExcel");
         return run("TQWT_XSGZR_ExportStandardExcel", progress, [&](IQWT_DeclareInfo* info, IProgressView* view) {
-            standard(info, fileName, view);
+            return standard(info, fileName, view);
         });
     }
     std::int32_t ExportHallExcel(const std::string& folder, const std::string& note, IProgressView* progress) override {
         TraceScope trace("TXSGZRExportMgr.ExportHallExcel");
         LogInfo("TQWT_XSGZR_AbstractExportExcel.ExportExcel:[" + note + "]");
         return run("TQWT_XSGZR_ExportHallExcel", progress, [&](IQWT_DeclareInfo* info, IProgressView* view) {
-            hall(info, folder, view);
+            return hall(info, folder, view);
         });
     }
 
 private:
+    // body gives false with error_ already set (the hall copies set their own reasons).
     template <class Body>
     std::int32_t run(const char* logClass, IProgressView* progress, Body&& body) {
         ComPtr<IProgressView> view(progress);
@@ -193,13 +190,14 @@ private:
                 LogError(std::string("TQWT_XSGZR_AbstractExportExcel.ExportExcel ADeclareInfo = nil，提示：参数异常。"));
                 return -1;
             }
-            workFolder_ = folderOf(&ISubAppInfo::GetPath) + "temp/ExportExcel/";
-            std::error_code ec;
-            if (fs::is_directory(workFolder_, ec)) ClearFolder(workFolder_);
-            MakePrivateFolder(workFolder_);
-            body(info.get(), view.get());
-            return 0;
+            workFolder_ = HallWorkFolder();
+            if (!ResetHallWorkFolder(workFolder_)) throw FormFailure("创建临时目录失败：" + workFolder_);
+            return body(info.get(), view.get()) ? 0 : -1;
         } catch (const FormFailure& e) {
+            error_->SetError(1, e.what());
+            return -1;
+        } catch (const UnwritableText& e) {
+            // Names the cell the clerk has to mend; no file was handed over.
             error_->SetError(1, e.what());
             return -1;
         } catch (const std::exception& e) {
@@ -210,17 +208,23 @@ private:
         }
     }
 
-    void standard(IQWT_DeclareInfo* info, const std::string& fileName, IProgressView* view) {
+    bool standard(IQWT_DeclareInfo* info, const std::string& fileName, IProgressView* view) {
         view->Start("", 10, "进度");
         std::string sdyf;
         info->GetSDYF(sdyf);
         const auto rows = monthRows(sdyf, "TQWT_XSGZR_ExportStandardExcel");
         auto excel = GetGlobalExcelService();
         if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
+        OpenWorkbook workbook(excel.get());
+        if (!excel->Open(FormTemplatePath(kStandardTemplate))) {
+            std::string reason;
+            excel->GetLastError(reason);
+            throw FormFailure(reason.empty() ? std::string("读取文件出错。") : reason);
+        }
         ComPtr<IExcelSheet> sheet;
-        auto cells = openSheet(excel.get(), folderOf(&ISubAppInfo::GetHelpPath) + "zy/企业名称_限售股所得申报_yyyymm.xlsx",
-                               kStandardSheet, sheet);
+        auto cells = formSheetCells(excel.get(), kStandardSheet, sheet);
         auto agent = GetGlobalKjywrInfo();
+        if (!agent) throw ServiceError("创建全局访问接口失败！");
         TDateTime first, last;
         MonthPeriod(sdyf, first, last);
         const std::string spaces(51, ' ');
@@ -242,18 +246,7 @@ private:
             cells->SetText(1, row, r["XM"]);
             cells->SetText(2, row, typeName);
             cells->SetText(3, row, r["ZZHM"]);
-            cells->SetText(5, row, r["ZQZH"]);
-            cells->SetText(6, row, r["GPDM"]);
-            cells->SetText(7, row, r["GPMC"]);
-            cells->SetNumberDecimals(8, row, r.number("MGJSJG"), 6);
-            cells->SetNumber(9, row, r.number("ZRGS"));
-            cells->SetNumber(11, row, r.number("SRE"));
-            cells->SetNumber(12, row, r.number("YZSFHJ"));
-            cells->SetNumber(13, row, r.number("XSGYZ"));
-            cells->SetNumber(14, row, r.number("HLSF"));
-            cells->SetNumber(16, row, r.number("YNSSDE"));
-            cells->SetNumber(17, row, r.number("SL") / 100.0);
-            cells->SetNumber(18, row, r.number("YNSE"));
+            writeTransfer(cells.get(), row, r, kStandardTransferColumns);
             xj += Currency::fromDouble(r.number("YZSFHJ"));
             ynssde += Currency::fromDouble(r.number("YNSSDE"));
             kjse += Currency::fromDouble(r.number("YNSE"));
@@ -262,31 +255,29 @@ private:
         cells->SetNumber(12, summary, xj.toDouble());
         cells->SetNumber(16, summary, ynssde.toDouble());
         cells->SetNumber(18, summary, kjse.toDouble());
-        save(excel.get(), fileName);
-        excel->Close();
+        if (!excel->SaveAs(fileName)) {
+            std::string reason;
+            excel->GetLastError(reason);
+            throw FormFailure(Format("写文件失败，失败原因：%s", reason));
+        }
         view->SetPosition(10);
+        return true;
     }
 
-    void hall(IQWT_DeclareInfo* info, const std::string& folder, IProgressView* view) {
+    bool hall(IQWT_DeclareInfo* info, const std::string& folder, IProgressView* view) {
         view->Start("", 10, "进度");
         std::string sdyf;
         info->GetSDYF(sdyf);
         const auto rows = monthRows(sdyf, "TQWT_XSGZR_ExportHallExcel");
-        const std::string templateFile = folderOf(&ISubAppInfo::GetHelpPath) + "zy/限售股申报表.xlsx";
-        std::error_code ec;
-        if (!fs::is_regular_file(templateFile, ec)) throw FormFailure(Format("[%s]模板文件没有找到。", "限售股申报表"));
         auto excel = GetGlobalExcelService();
         if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
         auto agent = GetGlobalKjywrInfo();
+        if (!agent) throw ServiceError("创建全局访问接口失败！");
         const std::string name = agentText(agent.get(), &IKjywrInfo::GetKJYWRMC);
         // The files are named after the agent: its name from the register must stay one name in the
         // work folder.
         const std::string namePart = SafePathComponent(name, 120);
-        std::string operatorName;
-        if (auto op = TryGetSingletonInstance(ICZYManager::IID, "创建操作员信息管理单元出错。", "[ICZYManager]",
-                                               g_operatorSlot)
-                          .as<ICZYManager>())
-            op->GetXM(operatorName);
+        const std::string operatorName = HallOperatorName();
         TDateTime first, last;
         MonthPeriod(sdyf, first, last);
         auto zzlx = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
@@ -302,57 +293,46 @@ private:
             }
             return it->second;
         };
-        std::vector<std::string> files;
-        const int count = static_cast<int>(rows.size());
-        const int fileCount = count == 0 ? 1 : (count + kHallRowsPerFile - 1) / kHallRowsPerFile;
-        for (int n = 0; n < fileCount; ++n) {
-            const std::string file = workFolder_ + (n == 0 ? Format("%s_限售股申报表_%s.xlsx", namePart, sdyf)
-                                                           : Format("%s_限售股申报表_%s_%d.xlsx", namePart, sdyf, n));
-            fs::copy_file(templateFile, file, fs::copy_options::overwrite_existing);
-            ComPtr<IExcelSheet> sheet;
-            auto cells = openSheet(excel.get(), file, kHallSheet, sheet);
+        const std::string work = workFolder_;
+        HallCopies::Layout layout{FormTemplatePath(kHallTemplate),
+                                  [work, namePart, sdyf](int n) {
+                                      return work + (n == 0 ? Format("%s_限售股申报表_%s.xlsx", namePart, sdyf)
+                                                            : Format("%s_限售股申报表_%s_%d.xlsx", namePart, sdyf, n));
+                                  },
+                                  kHallSheet, "[TQWT_XSGZR_ExportHallExcel.switchToFileEx]"};
+        // Every copy carries the agent's header; the sheet has no totals.
+        HallCopies copies(layout, excel, error_.get(), nullptr, [&](IExcelCells* cells) {
             cells->SetText(1, 2, agentText(agent.get(), &IKjywrInfo::GetKJYWRBM));
             cells->SetText(3, 2, name);
             cells->SetText(6, 2, operatorName);
             cells->SetText(8, 2, dateToStr(first));
             cells->SetText(10, 2, dateToStr(last));
-            const int from = n * kHallRowsPerFile;
-            const int to = std::min(count, from + kHallRowsPerFile);
-            for (int i = from; i < to; ++i) {
-                const FormRow& r = rows[static_cast<std::size_t>(i)];
-                const int row = kHallFirstRow + (i - from);
-                cells->SetText(0, row, r["XM"]);
-                cells->SetText(1, row, coded(typeNames, zzlx.get(), r["ZZLX"]));
-                cells->SetText(2, row, r["ZZHM"]);
-                cells->SetText(3, row, coded(countries, gj.get(), r["GJ"]));
-                cells->SetText(4, row, r["ZQZH"]);
-                cells->SetText(5, row, r["GPDM"]);
-                cells->SetText(6, row, r["GPMC"]);
-                cells->SetNumberDecimals(7, row, r.number("MGJSJG"), 6);
-                cells->SetNumber(8, row, r.number("ZRGS"));
-                cells->SetNumber(9, row, r.number("SRE"));
-                cells->SetNumber(10, row, r.number("YZSFHJ"));
-                cells->SetNumber(11, row, r.number("XSGYZ"));
-                cells->SetNumber(12, row, r.number("HLSF"));
-                cells->SetNumber(13, row, r.number("YNSSDE"));
-                cells->SetNumber(14, row, r.number("SL") / 100.0);
-                cells->SetNumber(15, row, r.number("YNSE"));
-                if ((i - from) % 500 == 0) view->ProcessMessages();
-            }
-            save(excel.get(), file);
-            excel->Close();
-            files.push_back(file);
+        });
+        if (!copies.Open(0, kHallSheet)) return false;
+        ComPtr<IExcelCells> cells = copies.SheetCells(kHallSheet);
+        if (!cells) throw FormFailure("Excel模板文件读取出错。");
+        int row = kHallFirstRow;
+        for (std::size_t i = 0; i < rows.size(); ++i, ++row) {
+            if (!copies.Advance(row, cells, kHallSheet, kHallFirstRow, kHallRowsPerFile)) return false;
+            const FormRow& r = rows[i];
+            cells->SetText(0, row, r["XM"]);
+            cells->SetText(1, row, coded(typeNames, zzlx.get(), r["ZZLX"]));
+            cells->SetText(2, row, r["ZZHM"]);
+            cells->SetText(3, row, coded(countries, gj.get(), r["GJ"]));
+            writeTransfer(cells.get(), row, r, kHallTransferColumns);
+            if (i % 500 == 0) view->ProcessMessages();
         }
-        const std::string package = workFolder_ + Format("%s_限售股申报表_%s.zip", namePart, sdyf);
-        std::string list;
-        for (const auto& f : files) list += f + "\r\n";
-        auto funcs = GetGlobalBaseFuncs();
-        if (!funcs || !funcs->ZipFiles(list, package)) throw FormFailure(Format("压缩文件失败：%s", fs::path(package).filename().string()));
+        if (!copies.SaveOpen()) return false;
+        copies.Close();
+        const std::string packageName = Format("%s_限售股申报表_%s.zip", namePart, sdyf);
+        if (!copies.Zip(work + packageName)) return false;
         std::string target = folder;
         if (!target.empty() && target.back() != '/' && target.back() != '\\') target += '/';
         MakePrivateFolder(target);
-        fs::copy_file(package, target + fs::path(package).filename().string(), fs::copy_options::overwrite_existing);
+        if (!CopyToPrivateFile(work + packageName, target + packageName))
+            throw FormFailure("复制文件失败：" + target + packageName);
         view->SetPosition(10);
+        return true;
     }
 
     ComPtr<IErrorInfo> error_;

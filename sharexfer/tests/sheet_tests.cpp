@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/itemmgr/documentcells.h"
 #include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/globalvars.h"
@@ -192,6 +193,50 @@ TEST_F(XsgSheetTest, TheHallPackageSplitsAfter5001Records) {
         "    print(last - 5, first[9], first[1])\n",
         "'" + package.string() + "'");
     EXPECT_EQ(listing, "5001 100 201|居民身份证\n1 500200 201|居民身份证");
+}
+
+TEST_F(XsgSheetTest, EveryHallCopyCarriesTheAgentsHeaderAndThePackageIsPrivate) {
+    if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    rows(5002);
+    ComPtr<IQWT_ExportMgr> forms;
+    mgr_->GetExportMgr(forms);
+    const fs::path out = dir_ / "hall";
+    ASSERT_EQ(forms->ExportHallExcel(out.string() + "/", "", nullptr), 0);
+    const fs::path package = *fs::directory_iterator(out);
+    EXPECT_EQ(fs::status(package).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The agent's code and the month's first and last day (the test agent has no name).
+    std::string code;
+    GetGlobalKjywrInfo()->GetKJYWRBM(code);
+    const std::string header = code + " 2020-01-01 2020-01-31";
+    EXPECT_EQ(python("import sys, zipfile, io, openpyxl\n"
+                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                     "for n in sorted(z.namelist()):\n"
+                     "    ws = openpyxl.load_workbook(io.BytesIO(z.read(n)))['限售股申报表']\n"
+                     "    print(ws['B3'].value, ws['I3'].value, ws['K3'].value)\n",
+                     "'" + package.string() + "'"),
+              header + "\n" + header);
+}
+
+TEST_F(XsgSheetTest, ANameNoWorkbookMayHoldStopsBothLayoutsBeforeTheCallersFiles) {
+    rows(2);
+    Exec("UPDATE QWT_NSRJCXXZB SET XM=? WHERE KJYWRID=12 AND NSRID='P1'", {std::string("张\x01三")});
+    declare_->ResetDeclareInfo();
+    ComPtr<IQWT_ExportMgr> forms;
+    mgr_->GetExportMgr(forms);
+    // The clerk is told which cell (row and column from 1) to mend, as a message of code 1.
+    auto refusal = [&](std::int32_t result) {
+        ComPtr<IErrorInfo> e;
+        forms->GetErrorInfo(e);
+        std::string text;
+        e->GetErrorMsg(text);
+        return std::to_string(result) + " " + std::to_string(e->GetErrorCode()) + " " + text;
+    };
+    const fs::path file = dir_ / "form.xlsx";
+    EXPECT_EQ(refusal(forms->ExportStandardExcel(file.string(), nullptr)), "-1 1 " + Format(kUnwritableCellText, 10, 2));
+    EXPECT_FALSE(fs::exists(file));
+    const fs::path out = dir_ / "hall";
+    EXPECT_EQ(refusal(forms->ExportHallExcel(out.string() + "/", "", nullptr)), "-1 1 " + Format(kUnwritableCellText, 6, 1));
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(XsgSheetTest, TheRecordExportWritesTheVisibleColumns) {

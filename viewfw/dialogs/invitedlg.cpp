@@ -32,9 +32,12 @@ TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* recor
 }
 
 void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
-    if (!list || !manager || !record) return;
+    if (!list) return;
     auto ui = GetUIService();
     DeclareConfirmationQuery query;
+    std::string exempt;
+    if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(exempt);
+    query.agentExempt = exempt == "1";
     query.manager = manager;
     query.record = record;
     if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(query.sdyf);

@@ -33,11 +33,12 @@ ComPtr<INoticeManager> GetNoticeManager();
 // The time the confirmations of a declaration are judged against: now, or for an amendment the
 // declaration time of the normal declaration behind it.
 TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
-// Fills list with the month's payees still to confirm an invitation: the payees of the global
-// income month from the declaration manager, asked of the message centre for the record's month
-// at InvitationTimeOf; those who agreed ("QRZT" 3) are left out (the kernel's
-// LoadDeclareConfirmations). A failure of the manager or the centre is shown (its message) and
-// leaves the list empty. The caller decides first whether the agent needs the question at all.
+// Empties list, then fills it with the month's payees still to confirm an invitation: the payees
+// of the global income month from the declaration manager, asked of the message centre for the
+// record's month at InvitationTimeOf; those who agreed ("QRZT" 3) are left out. Nobody is asked
+// for an agent whose SFMYBMDBZ is "1", without a record or for a month already sent (SBBZ 2): the
+// kernel's LoadDeclareConfirmations decides. A failure of the manager or the centre is shown (its
+// message) and leaves the list empty.
 void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
 
 // The check lines of a list of payees still to confirm: the heading with their count, then one

@@ -409,10 +409,6 @@ TDateTime Tfrm_YKYJReportDeclare::InvitationTime() {
 void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
     try {
         if (!PendingInvitations) return;
-        PendingInvitations->Clear();
-        std::string flag;
-        if (auto agent = GetGlobalKjywrInfo()) agent->GetSFQRPL(flag);
-        if (flag == "1" || !DeclareInfo || DeclareInfo->GetSBBZ() == 2) return;
         viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), DeclareInfo.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询确认邀请", "[Tfrm_YKYJReportDeclare.LoadPendingInvitations]", e);

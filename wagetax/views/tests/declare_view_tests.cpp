@@ -1,7 +1,7 @@
 // The declaration view as it opens: the status and type of the month's record in their colours,
 // the update link, the buttons the record allows in their order, the tree and message area of an
-// empty month, the status event that follows a changed status, and a result file in GBK in the
-// message area.
+// empty month, the status event that follows a changed status, a result file in GBK in the
+// message area, and which agent the confirmation question spares.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/intf/schedule.h"
+#include "kernel/intf/servicefactory.h"
+#include "kernel/tests/support/notice_centre.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "kernel/win/sync.h"
@@ -117,6 +119,50 @@ TEST_F(DeclareViewTest, TheTreeShowsTheMonthsWages) {
     EXPECT_EQ(view->VSTMain->NodeText(wages, 2).toStdString(), "120000.00");
     EXPECT_EQ(view->VSTMain->NodeText(root, 2).toStdString(), "120000.00");
     EXPECT_EQ(view->VSTMain->NodeText(root, 1).toStdString(), "--");
+}
+
+// Only the agent's SFMYBMDBZ "1" spares the month's payees the confirmation question; the
+// agent's other flags (SFQRPL) do not.
+TEST_F(DeclareViewTest, OnlyTheAgentsExemptFlagSparesTheConfirmationQuestion) {
+    fillMonth();
+    auto factory = GetServiceFactory();
+    ASSERT_TRUE(factory);
+    auto agent = GetGlobalKjywrInfo();
+    ASSERT_TRUE(agent);
+    struct Restore {
+        ComPtr<IServiceFactory> factory;
+        ComPtr<IKjywrInfo> agent;
+        ComPtr<IInterface> centre;
+        std::string exempt, sfqrpl;
+        ~Restore() {
+            factory->RegisterService(INoticeManager::IID, centre.get());
+            agent->SetSFMYBMDBZ(exempt);
+            agent->SetSFQRPL(sfqrpl);
+        }
+    } restore{factory, agent, nullptr, "", ""};
+    factory->GetService(INoticeManager::IID, restore.centre);
+    agent->GetSFMYBMDBZ(restore.exempt);
+    agent->GetSFQRPL(restore.sfqrpl);
+    auto centre = makeCom<qwt::test::ScriptedNoticeCentre>();
+    factory->RegisterService(INoticeManager::IID, static_cast<INoticeManager*>(centre.get()));
+
+    const struct {
+        const char* exempt;
+        const char* sfqrpl;
+        int pending;
+    } cases[] = {{"0", "1", 2}, {"1", "0", 0}, {"", "", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.exempt) + "/" + c.sfqrpl);
+        agent->SetSFMYBMDBZ(c.exempt);
+        agent->SetSFQRPL(c.sfqrpl);
+        centre->asked.clear();
+        auto* view = openView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->PendingInvitations);
+        EXPECT_EQ(view->PendingInvitations->GetCount(), c.pending);
+        ASSERT_EQ(centre->asked.size(), c.pending ? 1u : 0u);
+        if (c.pending) EXPECT_EQ(centre->asked[0].sdyf, kMonth);
+    }
 }
 
 TEST_F(DeclareViewTest, ADonationThatCannotStandIsReportedAndKeepsTheMonthFromBeingSent) {
