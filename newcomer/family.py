@@ -152,12 +152,24 @@ def expect_declarable(run, desk, tax):
     view = run.stage.wait_until(desk.what, lambda: desk_view(run, desk))
     run.click(view, view.one(name="btnSBBBS"))
 
-    def declarable(w):
-        cells = [c for g, c in w.cells() if g.get("name") == desk.entries]
-        return (any(_s()._has_amount([c["text"]], tax) for c in cells)
-                and any(c["text"].strip() == "是" for c in cells) and w.one(name=desk.send, enabled=True))
-    run.stage.wait_until("the return declarable with %s withheld" % tax, lambda: desk_view(run, desk, declarable),
-                         guard=60)
+    def cells(w):
+        return [c for g, c in w.cells() if g.get("name") == desk.entries]
+
+    def withheld(w):
+        return any(_s()._has_amount([c["text"]], tax) for c in cells(w)) and w.one(name=desk.send, enabled=True)
+    view = run.stage.wait_until("the return listed with %s withheld and \"发送申报\" offered" % tax,
+                                lambda: desk_view(run, desk, withheld), guard=60)
+    # The last column ("是否可申报") may lie right of the window: the person scrolls the grid
+    # sideways with the wheel until it shows.
+    grid = view.one(name=desk.entries)
+    for _ in range(12):
+        if any(c["text"].strip() == "是" for c in cells(view)):
+            return
+        x, y = centre(grid["rect"])
+        run.stage.expect_on_top(view, x, y, "the return's grid")
+        run.stage.xdo("mousemove", x, y, "click", 7)
+        view = run.stage.wait_until(desk.what, lambda: desk_view(run, desk))
+    raise StepFailed("the return is not declarable (no \"是\"): %s" % [c["text"] for c in cells(view)])
 
 
 def _success_shown(run, desk):
