@@ -164,12 +164,11 @@ std::string OperationResultText(IErrorInfo* info) {
     if (code != 2 || message.empty()) return {};
     std::error_code ec;
     if (!std::filesystem::exists(message, ec)) return {};
-    // The core writes a server's feedback in GBK; a file that cannot be shown says why in its place.
     std::string text;
     try {
         text = LoadTextFileAsUtf8(message);
     } catch (const std::exception& e) {
-        text = e.what();
+        text = e.what();  // why the result cannot be shown, in its place
     }
     std::filesystem::remove(message, ec);
     return text;

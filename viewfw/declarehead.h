@@ -48,7 +48,8 @@ void ExportMemoLines(QPlainTextEdit* memo);
 bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record);
 
 // The text a command's result shows in the message area: the message of code 1 (and -1), the
-// content of the result file code 2 names (the file removed after), nothing for other codes.
+// content of the result file code 2 names (read as LoadTextFileAsUtf8 reads it, why not in its
+// place when it cannot be; the file removed after), nothing for other codes.
 std::string OperationResultText(IErrorInfo* info);
 
 // The return exported as a workbook of the standard layout or the hall package, after the page's

@@ -36,6 +36,7 @@
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/textfile.h"
 #include "viewfw/viewroutines.h"
 
 namespace qwt::classinc::views {
@@ -403,8 +404,15 @@ void Tfrm_FLSDSent::FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row
         if (checkMode && !row.CanDeclare && schedules) {
             const std::string file = dvd::MessageOf(dvd::ErrorOf(schedules.get()).get());
             std::error_code ec;
-            if (!file.empty() && std::filesystem::exists(file, ec))
-                row.Problems = "\r\n" + LoadFileToString(file) + "\r\n" + dvd::kStars;
+            if (!file.empty() && std::filesystem::exists(file, ec)) {
+                std::string findings;
+                try {
+                    findings = viewfw::LoadTextFileAsUtf8(file);
+                } catch (const std::exception& e) {
+                    findings = e.what();  // why the findings cannot be shown, in their place
+                }
+                row.Problems = "\r\n" + findings + "\r\n" + dvd::kStars;
+            }
         }
         return;
     }

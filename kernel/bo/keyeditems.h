@@ -5,11 +5,12 @@
 // the next look-up. The look-ups are keyed by a number made from the case-folded text, so that no
 // entry copies its texts into them. A family's list derives from it with its list and record
 // interfaces and the record operation that gives the key.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -21,6 +22,56 @@
 #include "kernel/rtl/text.h"
 
 namespace qwt {
+
+// Positions by a 64-bit number, in one flat table with open addressing: a list of many thousand
+// records adds an entry per record, and a node-based map allocated a node for each, which weighed
+// on every import. A later position of the same number replaces the earlier one.
+class PositionTable {
+public:
+    void clear() {
+        slots_.clear();
+        count_ = 0;
+    }
+    void reserve(std::size_t count) {
+        if (count * 2 > slots_.size()) regrow(count * 2);
+    }
+    void set(std::uint64_t number, int position) {
+        if ((count_ + 1) * 2 > slots_.size()) regrow(std::max<std::size_t>(16, slots_.size() * 2));
+        Slot& slot = slots_[slotOf(number)];
+        if (slot.position == 0) ++count_;
+        slot = {number, position + 1};
+    }
+    // The position kept for the number; -1 for none.
+    int find(std::uint64_t number) const {
+        if (slots_.empty()) return -1;
+        const Slot& slot = slots_[slotOf(number)];
+        return slot.position == 0 ? -1 : slot.position - 1;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t number = 0;
+        int position = 0;  // the position + 1; 0 for an empty slot
+    };
+    // The slot that holds the number, or the empty one where it goes.
+    std::size_t slotOf(std::uint64_t number) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = static_cast<std::size_t>((number ^ (number >> 29)) * 0x9E3779B97F4A7C15ULL >> 7) & mask;
+        while (slots_[at].position != 0 && slots_[at].number != number) at = (at + 1) & mask;
+        return at;
+    }
+    void regrow(std::size_t atLeast) {
+        std::size_t size = 16;
+        while (size < atLeast) size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.position != 0) slots_[slotOf(slot.number)] = slot;
+    }
+
+    std::vector<Slot> slots_;  // a power of two in size, at most half of it used
+    std::size_t count_ = 0;
+};
 
 template <class ListI, class ItemI, void (ItemI::*KeyOf)(std::string&)>
 class TKeyedItems : public ComImplements<TItems, ListI> {
@@ -192,11 +243,10 @@ private:
     // The position a look-up found, when the entry's text is the one wanted; else the last entry
     // whose text is (two texts of one number), or -1.
     template <class TextOf>
-    int confirmed(const std::unordered_map<std::uint64_t, int>& lookup, std::string_view wanted,
-                  TextOf&& textOf) const {
-        const auto it = lookup.find(foldedNumber(wanted));
-        if (it == lookup.end()) return -1;
-        if (sameText(textOf(entries_[static_cast<std::size_t>(it->second)]), wanted)) return it->second;
+    int confirmed(const PositionTable& lookup, std::string_view wanted, TextOf&& textOf) const {
+        const int found = lookup.find(foldedNumber(wanted));
+        if (found < 0) return -1;
+        if (sameText(textOf(entries_[static_cast<std::size_t>(found)]), wanted)) return found;
         for (std::size_t i = entries_.size(); i-- > 0;)
             if (sameText(textOf(entries_[i]), wanted)) return static_cast<int>(i);
         return -1;
@@ -224,8 +274,8 @@ private:
         // A later entry of the same text shadows the earlier ones.
         Entry& e = entries_[static_cast<std::size_t>(position)];
         e.nsrid = nsridOf(e.item.get());
-        byKey_[foldedNumber(e.key)] = position;
-        byNsrid_[foldedNumber(e.nsrid)] = position;
+        byKey_.set(foldedNumber(e.key), position);
+        byNsrid_.set(foldedNumber(e.nsrid), position);
     }
     void rebuildIfDirty() {
         if (!dirty_ || !useHash_) return;
@@ -239,8 +289,8 @@ private:
     }
 
     std::deque<Entry> entries_;  // parallel to the item list of the base; grows without moving
-    std::unordered_map<std::uint64_t, int> byKey_;    // number of the case-folded key -> position
-    std::unordered_map<std::uint64_t, int> byNsrid_;  // number of the case-folded payee id -> position
+    PositionTable byKey_;    // number of the case-folded key -> position
+    PositionTable byNsrid_;  // number of the case-folded payee id -> position
     bool dirty_ = false;
     bool useHash_ = true;
     std::string tableName_;

@@ -1,9 +1,12 @@
 #include "kernel/com/guid.h"
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include <sys/random.h>
+
+#include "kernel/rtl/forkgeneration.h"
 
 namespace qwt {
 
@@ -15,6 +18,28 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
+
+// Random bytes drawn from the kernel a few kilobytes at a time per thread: a bulk import makes one
+// id per record, and a system call for each id was a tenth of the import.
+class GuidBytes {
+public:
+    bool take(std::uint8_t (&out)[16]) {
+        if (used_ + sizeof out > sizeof pool_ || drawnIn_ != ForkGeneration()) {
+            if (::getrandom(pool_, sizeof pool_, 0) != static_cast<ssize_t>(sizeof pool_)) return false;
+            drawnIn_ = ForkGeneration();
+            used_ = 0;
+        }
+        std::memcpy(out, pool_ + used_, sizeof out);
+        std::memset(pool_ + used_, 0, sizeof out);  // a byte handed out is not kept
+        used_ += sizeof out;
+        return true;
+    }
+
+private:
+    std::uint8_t pool_[4096] = {};
+    std::size_t used_ = sizeof pool_;
+    unsigned drawnIn_ = 0;
+};
 
 }  // namespace
 
@@ -54,10 +79,11 @@ std::optional<Guid> Guid::fromString(std::string_view text) {
 }
 
 Guid Guid::create() {
-    // Sixteen bytes straight from the kernel: opening /dev/urandom as a stream read a whole
-    // buffer of 4 KiB per id, which dominated bulk imports that make one id per record.
+    // Sixteen bytes of the kernel's, drawn ahead per thread (GuidBytes); opening /dev/urandom as a
+    // stream read a whole buffer of 4 KiB per id.
+    thread_local GuidBytes pool;
     std::uint8_t bytes[16];
-    const bool filled = ::getrandom(bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
+    const bool filled = pool.take(bytes);
     if (!filled) {
         std::random_device rd;
         for (auto& b : bytes) b = static_cast<std::uint8_t>(rd());

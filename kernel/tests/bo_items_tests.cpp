@@ -1,10 +1,12 @@
 // The item list: positions, ownership of the items and the change handler.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "kernel/bo/items.h"
+#include "kernel/bo/keyeditems.h"
 
 namespace qwt::test {
 namespace {
@@ -136,3 +138,24 @@ TEST(Items, NoHandlerAfterItIsUnset) {
 
 }  // namespace
 }  // namespace qwt::test
+
+// The keyed lists' look-up table: every number found after many growths, numbers that share
+// their low bits kept apart, a later position replacing an earlier one, nothing left after clear.
+TEST(PositionTable, FindsEveryNumberItWasGiven) {
+    qwt::PositionTable table;
+    EXPECT_EQ(table.find(7), -1);
+    constexpr int kCount = 100000;
+    for (int i = 0; i < kCount; ++i) table.set(static_cast<std::uint64_t>(i) << 32, i);  // low bits all zero
+    table.set(0, 4242);                                                                  // a number given again
+    table.set(1, 1);
+    for (int i = 1; i < kCount; ++i) ASSERT_EQ(table.find(static_cast<std::uint64_t>(i) << 32), i) << i;
+    EXPECT_EQ(table.find(0), 4242);
+    EXPECT_EQ(table.find(1), 1);
+    EXPECT_EQ(table.find(2), -1);
+    EXPECT_EQ(table.find(static_cast<std::uint64_t>(kCount) << 32), -1);
+    table.clear();
+    EXPECT_EQ(table.find(1), -1);
+    table.reserve(10);
+    table.set(1, 0);
+    EXPECT_EQ(table.find(1), 0);
+}

@@ -1,3 +1,9 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "kernel/com/guid.h"
@@ -22,6 +28,32 @@ TEST(RtlGuid, CreateGivesDistinctVersion4Values) {
     EXPECT_EQ(a.d3 >> 12, 4);
     EXPECT_EQ(a.d4[0] & 0xC0, 0x80);
     EXPECT_EQ(Guid::fromString(a.toString()), a);
+}
+
+// The bytes are drawn ahead per thread: many ids in a row stay distinct past a refill, and a
+// forked child draws its own instead of repeating the ids its parent makes next.
+TEST(RtlGuid, CreateStaysDistinctAcrossRefillsAndForks) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(seen.insert(Guid::create().toString()).second);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string made = Guid::create().toString();
+        const bool written = ::write(pipeEnds[1], made.data(), made.size()) == static_cast<ssize_t>(made.size());
+        ::_exit(written ? 0 : 1);
+    }
+    const std::string parentNext = Guid::create().toString();
+    char buffer[38] = {};
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ASSERT_EQ(got, 38);
+    EXPECT_NE(std::string(buffer, 38), parentNext);
+    EXPECT_EQ(seen.count(std::string(buffer, 38)), 0u);
 }
 
 TEST(RtlText, GbkRoundTripAndLength) {

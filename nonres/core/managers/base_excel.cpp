@@ -3,14 +3,15 @@
 // (kernel/bo/itemmgr); the import reads the sheet through the shared sheet reader.
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "kernel/bo/itemmgr/export.h"
+#include "kernel/bo/itemmgr/importedcells.h"
 #include "kernel/bo/itemmgr/mappedimport.h"
 #include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/bo/itemmgr/support.h"
@@ -21,10 +22,12 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "nonres/core/access.h"
+#include "kernel/info/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
 #include "kernel/rtl/json.h"
 #include "nonres/core/managers/base.h"
+#include "nonres/core/records/taxitem.h"
 
 namespace qwt::nonres {
 
@@ -67,6 +70,7 @@ public:
             chooseRefusedRows(rowText);
         }
         progress_->SetMax(static_cast<std::int32_t>(rows_.size()));
+        prepareRows();
         TQWT_FJM_TaxItemManager::PeriodHold period(m_);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             progress_->SetPosition(static_cast<std::int32_t>(i + 1));
@@ -107,6 +111,44 @@ private:
         failed_->Clear();
     }
 
+    // What every row shares: the batch of the rows' cells, each entry's caption and the column
+    // its text is set through, the row's buffers.
+    void prepareRows() {
+        batch_ = std::make_shared<ImportedCells>(entries_.size(), rows_.size());
+        raw_.assign(entries_.size(), std::string());
+        captions_.assign(entries_.size(), std::string());
+        setAt_.assign(entries_.size(), -1);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].info) continue;
+            entries_[i].info->GetCaption(captions_[i]);
+            setAt_[i] = ColumnIndexOf(m_.ColumnInfos.get(), captions_[i], true);
+        }
+    }
+
+    // The row's cells into the buffers and the batch; the record keeps its place there and
+    // writes its ExcelContent, [{"RowId":r,"ColId":i,"Value":text},...], when asked for.
+    void readRow(int r) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            raw_[i].clear();
+            const int col = entries_[i].sheetColumn;
+            if (col >= 0 && col < sheet_.cols()) sheet_.cells()->GetCellText(col, r, raw_[i]);
+        }
+    }
+    void keepRow(IQWT_FJM_TaxItem* record, int r) {
+        const std::size_t at = batch_->beginRow(r);
+        for (const std::string& text : raw_) batch_->addCell(text);
+        if (auto* own = dynamic_cast<TQWT_FJM_TaxItem*>(record)) {
+            own->SetImportedRow(batch_, at);
+        } else {
+            batch_->contentOf(at, content_);
+            record->SetExcelContent(content_);
+        }
+    }
+    const std::string& rawAt(int at) const {
+        static const std::string none;
+        return at < 0 ? none : raw_[static_cast<std::size_t>(at)];
+    }
+
     std::string itemName(const std::string& code) {
         std::string name;
         incomeItems_->GetNameByCode(code, name);
@@ -141,10 +183,11 @@ private:
 
     // 0 the row was taken (accepted or refused), -1 the import ends, 1 no further rows.
     std::int32_t importRow(int r) {
+        readRow(r);
         std::string code = m_.SDXM;
         bool tested = true;
         if (itemAt_ >= 0) {
-            const std::string name = trim(sheet_.cellText(entries_[static_cast<std::size_t>(itemAt_)].sheetColumn, r));
+            const std::string name = trim(rawAt(itemAt_));
             std::string found;
             if (!name.empty()) incomeItems_->GetCodeByName(name, found);
             if (found.empty())
@@ -159,30 +202,25 @@ private:
         ComPtr<IQWT_FJM_TaxItem> r0;
         if (m_.NewTaxItem(r0, code) != 0 || !r0) return 1;
         IQWT_FJM_TaxItem* record = r0.get();
-        record->SetTagValue("EDITSTATE", "3");
-        record->SetTagValue("SAVETYPE", "INSERT");
+        // Most records start with the same tag: its rewrite is worked out once.
+        record->GetTag(tag_);
+        tagKey_.assign(1, '\x01');
+        tagKey_ += tag_;
+        record->SetTag(tags_.get(tagKey_, [&] {
+            std::string t = tag_;
+            SetParam(t, "EDITSTATE", "3");
+            SetParam(t, "SAVETYPE", "INSERT");
+            return t;
+        }));
         std::string own;
         record->GetSDXM(own);
         if (own != code) record->SetSDXM(code);
 
         std::string documentType;
-        documentTypes_->GetCodeByName(trim(sheet_.cellText(entries_[static_cast<std::size_t>(typeAt_)].sheetColumn, r)),
-                                      documentType);
-        const std::string number = trim(sheet_.cellText(entries_[static_cast<std::size_t>(numberAt_)].sheetColumn, r));
+        documentTypes_->GetCodeByName(trim(rawAt(typeAt_)), documentType);
+        const std::string number = trim(rawAt(numberAt_));
         const std::string payeeKey = documentType + "_" + number;
-        // The raw cells as the record keeps them: [{"RowId":r,"ColId":i,"Value":text},...].
-        std::string& content = content_;
-        content.assign(1, '[');
-        raw_.assign(entries_.size(), std::string());
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            raw_[i] = sheet_.cellText(entries_[i].sheetColumn, r);
-            if (i) content += ',';
-            content += "{\"RowId\":" + std::to_string(r) + ",\"ColId\":" + std::to_string(i) + ",\"Value\":";
-            content += nlohmann::json(raw_[i]).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-            content += '}';
-        }
-        content += ']';
-        record->SetExcelContent(content);
+        keepRow(record, r);
         rowOf_[record] = r;
 
         if (!tested) {
@@ -244,21 +282,23 @@ private:
     // Stores the row's cells into the record; false when a cell was refused.
     bool fill(IQWT_FJM_TaxItem* record, const std::string& code, int r) {
         emptyLJXQSR_ = emptyYKJSE_ = false;
-        std::string changed = "|";
+        std::string& changed = changed_;
+        changed.assign(1, '|');
         bool failed = false;
-        std::string problem;
+        std::string& problem = problem_;
+        std::string& text = text_;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const MappedColumn& e = entries_[i];
             const int at = static_cast<int>(i);
             if (e.column < 0 || e.sheetColumn < 0 || at == typeAt_ || at == numberAt_ || at == itemAt_) continue;
-            std::string caption;
-            e.info->GetCaption(caption);
+            const std::string& caption = captions_[i];
             sheet_.cells()->GetCellProblem(e.sheetColumn, r, problem);
             if (!problem.empty()) {
                 failed = markCell(record, e.prop, problem, r);
                 continue;
             }
-            std::string text = trim(raw_[i]);
+            const std::string_view trimmed = trimmedView(raw_[i]);
+            text.assign(trimmed.data(), trimmed.size());
             if (code == "0109" && text.empty() && e.prop == "LJXQSR") emptyLJXQSR_ = true;
             if (code == "0109" && text.empty() && e.prop == "YKJSE") emptyYKJSE_ = true;
             if (text.empty() && !(code == "0108" && e.prop == "MSSD")) continue;
@@ -288,15 +328,24 @@ private:
                 continue;
             }
             try {
-                m_.SetTextByCaption(record, caption, text);
+                if (setAt_[i] >= 0) m_.SetTextByColumn(record, setAt_[i], text);
             } catch (const std::exception& ex) {
                 markCell(record, "XM", ex.what(), r);
                 return false;
             }
-            changed += e.prop + "|";
+            changed += e.prop;
+            changed += '|';
         }
         if (failed) return false;
-        record->SetTagValue("COL_USERCHANGE", changed);
+        record->GetTag(tag_);
+        tagKey_.assign(tag_);
+        tagKey_ += '\x02';
+        tagKey_ += changed;
+        record->SetTag(tags_.get(tagKey_, [&] {
+            std::string t = tag_;
+            SetParam(t, "COL_USERCHANGE", changed);
+            return t;
+        }));
         return true;
     }
 
@@ -320,11 +369,9 @@ private:
         static const char* const kDuplicate = "模板中该人员存在多条数据，请检查后重新导入。";
         std::string key;
         record->GetUniqueKey(key);
-        const auto it = seen_.find(key);
-        if (it == seen_.end()) {
-            seen_.emplace(key, record);
-            return false;
-        }
+        // One look-up both tells a key met before and keeps a new one.
+        const auto [it, fresh] = seen_.try_emplace(key, record);
+        if (fresh) return false;
         ComPtr<IQWT_FJM_TaxItem> earlier = it->second;
         std::string content;
         earlier->GetExcelContent(content);
@@ -373,8 +420,12 @@ private:
     IQWT_FJM_TaxItems* const items_;
     IQWT_FJM_TaxItems* const failed_;
     IProgressView* const progress_;
-    std::vector<std::string> raw_;
-    std::string content_;
+    std::shared_ptr<ImportedCells> batch_;  // every read row's cells, for the records' ExcelContent
+    std::vector<std::string> raw_;          // the row's cell texts, in map order
+    std::vector<std::string> captions_;     // per entry, its column's caption
+    std::vector<int> setAt_;                // per entry, the column its text is set through; -1 none
+    std::string content_, changed_, problem_, text_, tag_, tagKey_;  // a row's buffers, kept from row to row
+    TagRewrites<> tags_;
     std::unordered_map<std::string, ComPtr<IQWT_FJM_TaxItem>> seen_;
     std::unordered_map<IQWT_FJM_TaxItem*, int> rowOf_;  // the sheet row of each record made
     ComPtr<ISDXMCodeDict> incomeItems_;

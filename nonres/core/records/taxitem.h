@@ -6,9 +6,11 @@
 // its calculation and Verify with its rules after the common ones.
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/itemmgr/importedcells.h"
 #include "kernel/bo/payeelink.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/dicts.h"
@@ -65,9 +67,9 @@ public:
     Currency GetJCFY() override { return jcfy_; }
     Currency GetQT() override { return qt_; }
     Currency GetYINGKJSE() override { return yingkjse_; }
-    void GetExcelContent(std::string& out) override { out = excelContent_; }
+    void GetExcelContent(std::string& out) override { out = excelContent_.text(); }
     void SetYINGKJSE(Currency v) override { yingkjse_ = v; }
-    void SetExcelContent(const std::string& v) override { excelContent_ = v; }
+    void SetExcelContent(const std::string& v) override { excelContent_.set(v); }
     void SetErrorMsg(const std::string& v) override { errorMsg_ = v; }
     void SetQT(Currency v) override { qt_ = v; }
     void SetJCFY(Currency v) override { jcfy_ = v; }
@@ -135,6 +137,14 @@ public:
     // Index of the first message of the property in a message list's text; -1.
     static int IndexOfErrorProp(const std::string& listJson, const std::string& propName);
 
+    // The record was made from row `row` of an import's batch: its ExcelContent is that row's
+    // cells, written when asked for.
+    void SetImportedRow(std::shared_ptr<const ImportedCells> batch, std::size_t row) {
+        excelContent_.setImported(std::move(batch), row);
+    }
+    // The sheet row (from 0) of the import row the record was made from; -1 for none.
+    int ImportedSheetRow() const { return excelContent_.sheetRow(); }
+
 protected:
     // The income type's calculation; 0, or -1 after a failure (logged by the type).
     virtual std::int32_t CalcTax_HS(const std::string& text) {
@@ -171,7 +181,8 @@ protected:
     Currency sl_, sskcs_, ynse_, jmse_, yingkjse_, ykjse_, ybtse_;
     std::string bz_;
     std::int32_t sjly_ = 0;
-    std::string tag_, excelContent_, errorMsg_, wyid_;
+    std::string tag_, errorMsg_, wyid_;
+    ImportedContent excelContent_;
     Currency xdjm_;
 
 private:
@@ -190,6 +201,8 @@ private:
     void setNsridProp(const std::string& v) { nsrid_ = v; }
     std::string sdxmValue() const { return sdxm_; }
     void setSdxmProp(const std::string& v) { SetSDXM(v); }  // the income type may override it
+    std::string excelContentText() const { return excelContent_.text(); }
+    void setExcelContentProp(const std::string& v) { excelContent_.set(v); }
     void verifyRules(const std::string& rowId, std::int32_t& result);
 
     PayeeLink payee_;
@@ -218,7 +231,7 @@ private:
                    prop("YINGKJSE", &TQWT_FJM_TaxItem::yingkjse_), prop("YKJSE", &TQWT_FJM_TaxItem::ykjse_),
                    prop("YBTSE", &TQWT_FJM_TaxItem::ybtse_), prop("BZ", &TQWT_FJM_TaxItem::bz_),
                    prop("SJLY", &TQWT_FJM_TaxItem::sjly_), prop("Tag", &TQWT_FJM_TaxItem::tag_),
-                   prop("ExcelContent", &TQWT_FJM_TaxItem::excelContent_),
+                   prop("ExcelContent", &TQWT_FJM_TaxItem::excelContentText, &TQWT_FJM_TaxItem::setExcelContentProp),
                    prop("ErrorMsg", &TQWT_FJM_TaxItem::errorMsg_), prop("WYID", &TQWT_FJM_TaxItem::wyid_),
                    prop("XDJM", &TQWT_FJM_TaxItem::xdjm_))
 };

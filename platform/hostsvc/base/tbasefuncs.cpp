@@ -26,6 +26,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
+#include "kernel/rtl/forkgeneration.h"
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
@@ -739,9 +740,9 @@ public:
     // Sixteen random bytes drawn once per thread and process, followed by a count: unique in
     // this process and unforeseeable outside it, without asking the kernel for each id.
     bool unique(unsigned char (&out)[24]) {
-        if (!seeded_ || seededIn_ != forkGeneration()) {
+        if (!seeded_ || seededIn_ != ForkGeneration()) {
             if (::getrandom(seed_, sizeof seed_, 0) != static_cast<ssize_t>(sizeof seed_)) return false;
-            seededIn_ = forkGeneration();
+            seededIn_ = ForkGeneration();
             seeded_ = true;
             count_ = 0;
         }
@@ -752,18 +753,6 @@ public:
     }
 
 private:
-    // Bumped in every child a fork makes, so that a child draws its own seed rather than repeat
-    // its parent's ids.
-    static unsigned forkGeneration() {
-        static std::atomic<unsigned> generation{0};
-        static const bool hooked = [] {
-            ::pthread_atfork(nullptr, nullptr, [] { generation.fetch_add(1, std::memory_order_relaxed); });
-            return true;
-        }();
-        (void)hooked;
-        return generation.load(std::memory_order_relaxed);
-    }
-
     unsigned char seed_[16] = {};
     std::uint64_t count_ = 0;
     unsigned seededIn_ = 0;

@@ -284,9 +284,17 @@ std::uint32_t TextStore::add(std::string_view text) {
 // Sheet
 
 const Row* Sheet::findRow(int r) const {
-    auto it = std::lower_bound(rows.begin(), rows.end(), static_cast<std::uint32_t>(r),
-                               [](const Row& a, std::uint32_t v) { return a.r < v; });
-    return (it != rows.end() && it->r == static_cast<std::uint32_t>(r)) ? &*it : nullptr;
+    const auto wanted = static_cast<std::uint32_t>(r);
+    const std::size_t hint = lastRow_.load(std::memory_order_relaxed);
+    for (std::size_t at : {hint, hint + 1})
+        if (at < rows.size() && rows[at].r == wanted) {
+            if (at != hint) lastRow_.store(at, std::memory_order_relaxed);
+            return &rows[at];
+        }
+    auto it = std::lower_bound(rows.begin(), rows.end(), wanted, [](const Row& a, std::uint32_t v) { return a.r < v; });
+    if (it == rows.end() || it->r != wanted) return nullptr;
+    lastRow_.store(static_cast<std::size_t>(it - rows.begin()), std::memory_order_relaxed);
+    return &*it;
 }
 
 Row& Sheet::rowFor(int r) {
@@ -1254,7 +1262,8 @@ double Workbook::number(const Sheet& s, int col, int row) const {
 }
 
 bool Workbook::lacksResult(const Sheet& s, int col, int row) const {
-    if (col < 0 || col >= kMaxCols || row < 0) return false;
+    // Only a formula cell can lack its result; most sheets have none.
+    if (s.formulas.empty() || col < 0 || col >= kMaxCols || row < 0) return false;
     const Cell* c = s.findCell(col, row);
     return c && c->formula != 0 && c->type == CellType::Blank;
 }

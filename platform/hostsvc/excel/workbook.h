@@ -3,6 +3,8 @@
 // engine does not change are written back byte for byte; sheets keep everything but their
 // cells, merges and column widths in a small XML skeleton. Cells live in a compact row-major
 // store (sparse rows, each with its cells sorted by column).
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,9 +91,14 @@ public:
     TextStore formulaTexts;
     std::vector<std::string> rowAttrs{std::string()};
 
-    const Row* findRow(int r) const;
+    const Row* findRow(int r) const;  // the row found last, or the one after it, without a search
     Row& rowFor(int r);  // inserts the row when absent
     const Cell* findCell(int col, int r) const;
+
+private:
+    // Where findRow found its last row: an import reads row after row, and a search over many
+    // thousand rows per cell was a tenth of it. Only a hint, checked before use.
+    mutable std::atomic<std::size_t> lastRow_{0};
 };
 
 class Workbook {

@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         const auto map = ImportColumnMap(manager.get(), TemplateHeader(manager.get()));
         writeWorkbook(file, map, rows);
 
-        std::vector<double> floor, floorCpu, inflate, insert, read, import, importCpu;
+        std::vector<double> floor, floorCpu, floorFaults, inflate, insert, read, import, importCpu, importFaults;
         for (int s = 0; s < samples; ++s) {
             clearMonth(db.get());
             const Timing inflating = timed([&] { inflateParts(file); });
@@ -248,11 +248,13 @@ int main(int argc, char** argv) {
             insert.push_back(inserting.wall);
             floor.push_back(inflating.wall + inserting.wall);
             floorCpu.push_back(inflating.cpu + inserting.cpu);
+            floorFaults.push_back(inflating.faults + inserting.faults);
             clearMonth(db.get());
             read.push_back(timed([&] { readAlone(file, rows); }).wall);
             const Timing importing = timed([&] { importAndSave(manager.get(), file, map, rows); });
             import.push_back(importing.wall);
             importCpu.push_back(importing.cpu);
+            importFaults.push_back(importing.faults);
             std::printf("sample %d: floor %.1f ms (inflate %.1f, plain insert %.1f), service reading %.1f ms, "
                         "import and save %.1f ms (import %.1f, save %.1f)\n",
                         s + 1, floor.back(), inflate.back(), insert.back(), read.back(), import.back(), g_importMs,
@@ -267,6 +269,8 @@ int main(int argc, char** argv) {
         std::printf("RESULT import_read_ms %.1f ms\n", median(read));
         std::printf("RESULT import_save_ms %.1f ms\n", median(import));
         std::printf("RESULT import_cpu_ratio %.2f x\n", median(importCpu) / median(floorCpu));
+        std::printf("RESULT import_floor_page_faults %.0f\n", median(floorFaults));
+        std::printf("RESULT import_page_faults %.0f\n", median(importFaults));
         std::printf("RESULT import_read_ratio %.2f x\n", median(import) / median(read));
         std::printf("RESULT import_rows_per_s %.0f rows/s\n", rows / (median(import) / 1000.0));
         std::printf("%d rows: import and save %s (limit 3 x the floor)\n", rows,

@@ -27,17 +27,26 @@ inline double cpuMs() {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Wall and processor milliseconds of one step.
+// The process's page faults that took no disk read: each is a page of memory touched for the
+// first time, which costs far more than the allocation that asked for it on some virtual machines.
+inline double minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
+// Wall and processor milliseconds of one step, and its fresh pages.
 struct Timing {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, faults = 0;
 };
 
 template <class F>
 Timing timed(F&& step) {
     const auto start = Clock::now();
     const double cpu = cpuMs();
+    const double faults = minorFaults();
     step();
-    return {msSince(start), cpuMs() - cpu};
+    return {msSince(start), cpuMs() - cpu, minorFaults() - faults};
 }
 
 inline double median(std::vector<double> v) {

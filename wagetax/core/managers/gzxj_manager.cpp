@@ -152,8 +152,9 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
     item->GetBZ(bz);
     parts.wage->GetSYGS(sygs);
     const std::int64_t agent = item->GetKJYWRID();
-    const std::string qsrq = dateToStr(item->GetQSRQ()), zzrq = dateToStr(item->GetZZRQ());
-    const BoundValues key{agent, nsrid, qsrq, zzrq, sdyf, sdxm};
+    std::string qsrq = dateToStr(item->GetQSRQ()), zzrq = dateToStr(item->GetZZRQ());
+    // The stored row's key, for an update or a deletion.
+    auto key = [&] { return BoundValues{agent, nsrid, qsrq, zzrq, sdyf, sdxm}; };
     auto& zx = *parts.bqzxkc;
     auto& qt = *parts.bqqtkc;
     const auto month = wageSixDeductions(*parts.bqzxfjkc);
@@ -174,10 +175,20 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
             insertSqlTable_ = table;
         }
         out.sql = insertSql_;
-        out.values.assign({agent, nsrid, NewWageWYID(recordKey), qsrq, zzrq, sdyf, sdxm, kjyf,
-                      std::int64_t{item->GetSJLY()}, StoredMoney(item->GetSRE()), StoredMoney(item->GetMSSD()),
-                      StoredMoney(zx.GetJBYLAOBXF()), StoredMoney(zx.GetJBYLBXF()), StoredMoney(zx.GetSYBXF()),
-                      StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ())});
+        // The texts move into the values: a list save binds one record after another.
+        out.values.reserve(48);
+        out.values.emplace_back(agent);
+        out.values.emplace_back(std::move(nsrid));
+        out.values.emplace_back(NewWageWYID(recordKey));
+        out.values.emplace_back(std::move(qsrq));
+        out.values.emplace_back(std::move(zzrq));
+        out.values.emplace_back(std::move(sdyf));
+        out.values.emplace_back(std::move(sdxm));
+        out.values.emplace_back(std::move(kjyf));
+        out.values.insert(out.values.end(),
+                          {std::int64_t{item->GetSJLY()}, StoredMoney(item->GetSRE()), StoredMoney(item->GetMSSD()),
+                           StoredMoney(zx.GetJBYLAOBXF()), StoredMoney(zx.GetJBYLBXF()), StoredMoney(zx.GetSYBXF()),
+                           StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ())});
         for (const Currency& c : month) out.values.push_back(StoredMoney(c));
         out.values.insert(out.values.end(),
                           {StoredMoney(parts.bqzxfjkc->GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()), StoredMoney(qt.GetSYJKBX()),
@@ -215,10 +226,11 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
         }
         out.values.insert(out.values.end(), {sygs, StoredMoney(w.GetJNTS()), StoredMoney(w.GetJWTS()), StoredMoney(w.GetJNZF()),
                                              StoredMoney(w.GetJWZF())});
-        out.values.insert(out.values.end(), key.begin(), key.end());
+        const BoundValues where = key();
+        out.values.insert(out.values.end(), where.begin(), where.end());
     } else if (saveType == "DELETE") {
         out.sql = "DELETE FROM " + table + kWageKeyWhere;
-        out.values = key;
+        out.values = key();
     }
     return 0;
 }

@@ -28,7 +28,7 @@
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
-#include "wagetax/core/records/importedcells.h"
+#include "kernel/bo/itemmgr/importedcells.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/taxitem.h"
@@ -274,8 +274,11 @@ private:
 
     // Every record starts with the same tag and most rows set the same columns: the tags are
     // worked out once per starting tag and column list rather than once per row.
+    // The keys are made in a buffer kept from row to row: only a new one is copied.
     std::string newRecordTag(const std::string& tag) {
-        return tags_.get("\x01" + tag, [&] {
+        tagKey_.assign(1, '\x01');
+        tagKey_ += tag;
+        return tags_.get(tagKey_, [&] {
             std::string t = tag;
             SetParam(t, "EDITSTATE", "3");
             SetParam(t, "SAVETYPE", "INSERT");
@@ -283,7 +286,10 @@ private:
         });
     }
     std::string importedTag(const std::string& tag, const std::string& changed) {
-        return tags_.get(tag + "\x02" + changed, [&] {
+        tagKey_.assign(tag);
+        tagKey_ += '\x02';
+        tagKey_ += changed;
+        return tags_.get(tagKey_, [&] {
             std::string t = tag;
             if (frozen_ && !HasParam(t, "FIELDFILTER")) SetParam(t, "FIELDFILTER", "LJZXFJKC");
             SetParam(t, "COL_USERCHANGE", changed);
@@ -361,9 +367,8 @@ private:
             }
             row.itemError = reason.empty() ? Format("不支持的所得项目类型[%s]！", row.code) : reason;
         }
-        std::string tag;
-        row.item->GetTag(tag);
-        row.item->SetTag(newRecordTag(tag));
+        row.item->GetTag(tag_);
+        row.item->SetTag(newRecordTag(tag_));
         return true;
     }
 
@@ -451,9 +456,8 @@ private:
             changed += '|';
         }
         if (!walkBroken) {
-            std::string tag;
-            item->GetTag(tag);
-            item->SetTag(importedTag(tag, changed));
+            item->GetTag(tag_);
+            item->SetTag(importedTag(tag_, changed));
         }
         return !failed;
     }
@@ -492,12 +496,14 @@ private:
     // A payee met on an earlier row: both rows are refused. True when this row is a duplicate.
     bool markDuplicatePayee(RowRecord& row, const std::string& nsrid) {
         IQWT_YKYJ_TaxItem* item = row.item.get();
-        std::string zzlx, zzhm;
-        item->GetZZLX(zzlx);
-        item->GetZZHM(zzhm);
-        const std::string recordKey = zzlx + "_" + zzhm;
+        std::string& recordKey = recordKey_;
+        item->GetZZLX(recordKey);
+        item->GetZZHM(zzhm_);
+        recordKey += '_';
+        recordKey += zzhm_;
         bool duplicate = false;
-        if (payeeKeys_.count(recordKey) > 0) {
+        // One look-up both tells a payee met before and keeps a new one.
+        if (!payeeKeys_.insert(recordKey).second) {
             const int inFailed = failedItems_->IndexOfNSRID(nsrid);
             if (inFailed >= 0) {
                 ComPtr<IQWT_YKYJ_TaxItem> earlier;
@@ -520,7 +526,6 @@ private:
                 duplicate = true;
             }
         }
-        payeeKeys_.insert(recordKey);
         return duplicate;
     }
 
@@ -590,7 +595,7 @@ private:
     std::vector<MapEntry> entries_;
     TagRewrites<> tags_;
     std::shared_ptr<ImportedCells> batch_;  // every read row's cells, for the records' ExcelContent
-    std::string changed_, text_, problem_;  // a row's buffers, kept from row to row
+    std::string changed_, text_, problem_, tag_, tagKey_, recordKey_, zzhm_;  // a row's buffers, kept from row to row
     std::vector<std::string> raw_;   // the row's cell texts, in map order
     std::unordered_set<std::string> payeeKeys_;
     bool stopped_ = false;

@@ -51,22 +51,12 @@ void TQWT_YKYJ_TaxItem::CopyFrom(IBusinessObject* source) {
     payee_.hold(item.get());
 }
 
-std::string TQWT_YKYJ_TaxItem::excelContentText() const {
-    if (!importedCells_) return excelContent_;
-    std::string out;
-    importedCells_->contentOf(importedRow_, out);
-    return out;
-}
+std::string TQWT_YKYJ_TaxItem::excelContentText() const { return excelContent_.text(); }
 
-void TQWT_YKYJ_TaxItem::setExcelContentProp(const std::string& v) {
-    importedCells_.reset();
-    excelContent_ = v;
-}
+void TQWT_YKYJ_TaxItem::setExcelContentProp(const std::string& v) { excelContent_.set(v); }
 
 void TQWT_YKYJ_TaxItem::SetImportedRow(std::shared_ptr<const ImportedCells> batch, std::size_t row) {
-    excelContent_.clear();
-    importedCells_ = std::move(batch);
-    importedRow_ = row;
+    excelContent_.setImported(std::move(batch), row);
 }
 
 void TQWT_YKYJ_TaxItem::SetNsrItem(INsrItem* item) { payee_.set(item); }

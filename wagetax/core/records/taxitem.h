@@ -10,7 +10,7 @@
 #include "kernel/bo/payeelink.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/ykyjrecords.h"
-#include "wagetax/core/records/importedcells.h"
+#include "kernel/bo/itemmgr/importedcells.h"
 
 namespace qwt::wagetax {
 
@@ -182,7 +182,7 @@ public:
     // cells, written when asked for.
     void SetImportedRow(std::shared_ptr<const ImportedCells> batch, std::size_t row);
     // The sheet row (from 0) of the import row the record was made from; -1 for none.
-    int ImportedSheetRow() const { return importedCells_ ? importedCells_->sheetRow(importedRow_) : -1; }
+    int ImportedSheetRow() const { return excelContent_.sheetRow(); }
 
 protected:
     // The row id messages carry: the given one, "-1" when empty.
@@ -227,9 +227,7 @@ private:
     Currency sre_, mssd_, jmse_, ykjse_;
     std::string bz_;
     std::string tag_;
-    std::string excelContent_;  // when no import batch holds the row's cells
-    std::shared_ptr<const ImportedCells> importedCells_;
-    std::size_t importedRow_ = 0;
+    ImportedContent excelContent_;
     Currency zykcdjze_;
     std::string wyid_;
 

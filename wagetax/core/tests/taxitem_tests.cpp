@@ -9,7 +9,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/hostile_text.h"
-#include "wagetax/core/records/importedcells.h"
+#include "kernel/bo/itemmgr/importedcells.h"
 #include "wagetax/core/records/taxitem.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"

@@ -1,7 +1,7 @@
 // The declaration view as it opens: the status and type of the month's record in their colours,
 // the update link, the buttons the record allows in their order, the tree and message area of an
-// empty month, the status event that follows a changed status, a result file in GBK in the
-// message area, and which agent the confirmation question spares.
+// empty month, the status event that follows a changed status, which agent the confirmation
+// question spares, and a result file in GBK in the message area.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
                                          {"BZ", "备注", "备注"}});
         writeWorkbook(file, passport, rows);
 
-        std::vector<double> floor, inflate, insert, import, floorCpu, importCpu;
+        std::vector<double> floor, inflate, insert, import, floorCpu, importCpu, floorFaults, importFaults;
         for (int s = 0; s < samples; ++s) {
             clearMonth(db.get());
             const Timing inflating = timed([&] {
@@ -189,10 +189,12 @@ int main(int argc, char** argv) {
             insert.push_back(inserting.wall);
             floor.push_back(inflating.wall + inserting.wall);
             floorCpu.push_back(inflating.cpu + inserting.cpu);
+            floorFaults.push_back(inflating.faults + inserting.faults);
             clearMonth(db.get());
             const Timing importing = timed([&] { importAndSave(manager.get(), file, mapping.get(), rows); });
             import.push_back(importing.wall);
             importCpu.push_back(importing.cpu);
+            importFaults.push_back(importing.faults);
             std::printf("sample %d: floor %.1f ms (inflate %.1f, plain insert %.1f), import and save %.1f ms "
                         "(import %.1f, save %.1f)\n",
                         s + 1, floor.back(), inflate.back(), insert.back(), import.back(), g_importMs, g_saveMs);
@@ -203,6 +205,8 @@ int main(int argc, char** argv) {
         std::printf("RESULT nonres_floor_ms %.1f ms\n", median(floor));
         std::printf("RESULT nonres_import_save_ms %.1f ms\n", median(import));
         std::printf("RESULT nonres_import_cpu_ratio %.2f x\n", median(importCpu) / median(floorCpu));
+        std::printf("RESULT nonres_floor_page_faults %.0f\n", median(floorFaults));
+        std::printf("RESULT nonres_page_faults %.0f\n", median(importFaults));
         std::printf("%d rows: import and save %s (limit 3 x the floor)\n", rows,
                     ratio <= 3.0 ? "within target" : "ABOVE target");
         std::printf("RESULT nonres_import_ratio %.2f x\n", ratio);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qwt::wagetax {
+namespace qwt {
 
 class ImportedCells {
 public:
@@ -39,7 +39,35 @@ private:
     std::vector<int> sheetRows_;                   // per row, its sheet row
 };
 
+// A record's ExcelContent: its own text, or the row of an import's batch it was made from,
+// written out only when asked for.
+class ImportedContent {
+public:
+    std::string text() const {
+        if (!batch_) return own_;
+        std::string out;
+        batch_->contentOf(row_, out);
+        return out;
+    }
+    void set(const std::string& text) {
+        batch_.reset();
+        own_ = text;
+    }
+    void setImported(std::shared_ptr<const ImportedCells> batch, std::size_t row) {
+        own_.clear();
+        batch_ = std::move(batch);
+        row_ = row;
+    }
+    // The sheet row (from 0) of the import row; -1 for none.
+    int sheetRow() const { return batch_ ? batch_->sheetRow(row_) : -1; }
+
+private:
+    std::string own_;  // when no import batch holds the row's cells
+    std::shared_ptr<const ImportedCells> batch_;
+    std::size_t row_ = 0;
+};
+
 // A text as a JSON string; most texts need no escape and are copied as they are.
 void AppendJsonText(std::string& out, std::string_view text);
 
-}  // namespace qwt::wagetax
+}  // namespace qwt

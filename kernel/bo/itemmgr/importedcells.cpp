@@ -1,4 +1,4 @@
-#include "wagetax/core/records/importedcells.h"
+#include "kernel/bo/itemmgr/importedcells.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,10 +9,10 @@
 
 #include "kernel/rtl/text.h"
 
-namespace qwt::wagetax {
+namespace qwt {
 
 namespace {
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kImportedCellsBlockBytes = std::size_t{1} << 20;
 }
 
 ImportedCells::ImportedCells(std::size_t columns, std::size_t expectedRows) : columns_(columns) {
@@ -30,7 +30,7 @@ std::size_t ImportedCells::beginRow(int sheetRow) {
 
 void ImportedCells::moveRow(std::size_t more) {
     const std::size_t rowBytes = static_cast<std::size_t>(block_ + used_ - rowStarts_.back());
-    const std::size_t size = std::max(kBlockBytes, 2 * (rowBytes + more));
+    const std::size_t size = std::max(kImportedCellsBlockBytes, 2 * (rowBytes + more));
     auto block = std::make_unique_for_overwrite<char[]>(size);
     if (rowBytes > 0) std::memcpy(block.get(), rowStarts_.back(), rowBytes);
     block_ = block.get();
@@ -87,4 +87,4 @@ void AppendJsonText(std::string& out, std::string_view text) {
     }
 }
 
-}  // namespace qwt::wagetax
+}  // namespace qwt
