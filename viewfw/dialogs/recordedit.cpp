@@ -217,6 +217,7 @@ bool TRecordEditBase::Hookable(QWidget* w) const {
 }
 
 void TRecordEditBase::SetViewChangeEvent(bool on) {
+    rehooked_ = true;
     attached_.clear();
     if (!on) return;
     for (const auto& b : bindings_) {
@@ -240,13 +241,15 @@ void TRecordEditBase::edtControlChange(QWidget* sender) {
     settingView_ = true;
     const std::set<QWidget*> kept = attached_;
     attached_.clear();
+    rehooked_ = false;
     try {
         OnViewChanged(sender);
     } catch (const std::exception& e) {
         // Recalculated as the user types: a box per keystroke would not help; the save's checks tell.
         LogError(LogTag("edtControlChange") + e.what());
     }
-    attached_ = kept;
+    // A change that enabled or disabled fields hooked them anew: that set holds from now on.
+    if (!rehooked_) attached_ = kept;
     settingView_ = false;
 }
 

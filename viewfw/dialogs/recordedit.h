@@ -152,6 +152,7 @@ private:
     std::set<QWidget*> connected_;  // controls whose signal reaches edtControlChange
     std::string snapshot_;
     bool settingView_ = false;
+    bool rehooked_ = false;  // SetViewChangeEvent ran during the change being handled
     bool closeAllowed_ = false;  // the question was answered for the closing under way
 };
 
