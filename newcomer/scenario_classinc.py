@@ -5,7 +5,8 @@ and an income of 10,000.00 give a withholding of 2,000.00 (20 %); the list shows
 main view step 2 lists the schedules with their states, step 3 lists the return as declarable, and
 "发送申报" ends, after the feedback, at "申报成功", with the servers' feedback in the message area.
 
-The month's steps are the non-resident month's (family.py); only the names differ.
+Runs after the non-resident month: scenario.py chains it last. The month's steps are the
+non-resident month's (family.py); only the names differ.
 """
 import family
 from harness import StepFailed
