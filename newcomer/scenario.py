@@ -836,3 +836,6 @@ STEPS += __import__("scenario_query").STEPS
 
 # A non-resident labour month to "申报成功" (scenario_nonres.py).
 STEPS += __import__("scenario_nonres").STEPS
+
+# A classified-income month (an interest item) to "申报成功" (scenario_classinc.py).
+STEPS += __import__("scenario_classinc").STEPS
