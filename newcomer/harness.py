@@ -553,6 +553,8 @@ class Stage:
         end = time.monotonic() + PAINT_GUARD
         while True:
             windows, files, problems = self._grab_once(stem, screen)
+            # A dialog just shown may not be stacked in front yet either: look again like for paint.
+            problems += self._covered_dialogs(windows, screen)
             if not problems or time.monotonic() > end:
                 break
             time.sleep(POLL)
@@ -562,16 +564,20 @@ class Stage:
                        and (x.get("text") or "").replace("&", "") in QT_ENGLISH]
             if english:
                 problems.append("%r shows Qt's own English texts %s, not the Chinese ones" % (w, english))
-        for w in self.dialogs_to_check(windows):
-            under = self.window_under(*centre(w.rect))
-            if under != self.top_of(w.wid):
-                problems.append("the window under the centre of %r is %#x, not the dialog (frame %#x); see %s"
-                                % (w, under, self.top_of(w.wid), screen))
         # The pointer leaves the last checked centre, so that no hover tip lingers over the next step.
         self.xdo("mousemove", SCREEN[0] - 2, SCREEN[1] - 2)
         if problems:
             raise StepFailed("; ".join(problems))
         return files
+
+    def _covered_dialogs(self, windows, screen):
+        problems = []
+        for w in self.dialogs_to_check(windows):
+            under = self.window_under(*centre(w.rect))
+            if under != self.top_of(w.wid):
+                problems.append("the window under the centre of %r is %#x, not the dialog (frame %#x); see %s"
+                                % (w, under, self.top_of(w.wid), screen))
+        return problems
 
     def _grab_once(self, stem, screen):
         _run(["import", "-display", self.display, "-window", "root", screen], env=self.xenv, timeout=60)
