@@ -125,14 +125,20 @@ TDeclareMemo BuildDeclareMemo(QWidget* parent, QObject* filter) {
     m.mmoInfo->setObjectName("mmoInfo");
     m.mmoInfo->setReadOnly(true);
     SetDeclareMemoHover(m.mmoInfo, false);
-    bottom->addWidget(m.mmoInfo);
+    // The export link has a strip of its own above the text: laid over the text, it hid the end of
+    // the first line the server sent.
+    auto* strip = new QHBoxLayout();
+    strip->setContentsMargins(0, 2, 20, 2);
+    strip->addStretch();
     m.pnlStreamInfo = NewLinkLabel("导出结果", m.panel);
     m.pnlStreamInfo->setObjectName("pnlStreamInfo");
+    strip->addWidget(m.pnlStreamInfo);
+    bottom->addLayout(strip);
+    bottom->addWidget(m.mmoInfo);
     if (filter) {
         m.mmoInfo->installEventFilter(filter);
         m.pnlStreamInfo->installEventFilter(filter);
     }
-    m.pnlStreamInfo->raise();
     return m;
 }
 

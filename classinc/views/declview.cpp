@@ -835,7 +835,6 @@ void Tfrm_FLSDSent::FormResize() {
         }
     }
     LayoutButtons();
-    pnlStreamInfo->move(pnlLogInfo->width() - pnlStreamInfo->sizeHint().width() - 20, 4);
 }
 
 bool Tfrm_FLSDSent::eventFilter(QObject* watched, QEvent* e) {

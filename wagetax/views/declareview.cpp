@@ -277,8 +277,6 @@ void Tfrm_YKYJReportDeclare::FormShow() {
 void Tfrm_YKYJReportDeclare::FormResize() {
     Tfrm_CustomedViewer::FormResize();
     if (mmoInfo && mmoInfo->document()->blockCount() > 0 && !mmoInfo->toPlainText().isEmpty()) AdjustBottomPanel();
-    if (pnlStreamInfo && pnlBottom)
-        pnlStreamInfo->move(pnlBottom->width() - pnlStreamInfo->sizeHint().width() - 20, 4);
 }
 
 bool Tfrm_YKYJReportDeclare::eventFilter(QObject* watched, QEvent* e) {
