@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QHeaderView>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -179,6 +180,9 @@ Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pare
         columns.push_back(c);
     }
     VSTFLSDGrid->SetHeaderColumns(std::move(columns), 0);
+    // The return's name takes what the amounts leave: at its full width "是否可申报" lay beyond a
+    // 1,024-pixel window.
+    VSTFLSDGrid->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     VSTFLSDGrid->OnInitNode = [this](grid::TVSTNode* node) {
         if (const TReportItem* row = RowOf(node)) node->SetHasChildren(!row->Children.empty());
     };

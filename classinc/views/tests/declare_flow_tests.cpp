@@ -4,6 +4,8 @@
 // message; an empty month refused by the checks.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -63,6 +65,13 @@ TEST_F(ClassincDeclareTest, AMonthIsSentFedBackOfferedPaymentAndExportedForTheHa
     QStringList line;
     for (int c = 0; c < 7; ++c) line << sent->CellText(root, c);
     EXPECT_EQ(line, (QStringList{"一般分类所得", "1", "10000.00", "2000.00", "0.00", "2000.00", "是"}));
+    // On a 1,024-pixel window every column is in sight, "是否可申报" too.
+    sent->window()->resize(1024, 700);
+    QHeaderView* header = sent->VSTFLSDGrid->header();
+    EXPECT_TRUE(WaitFor([&] {
+        return header->sectionViewportPosition(6) + header->sectionSize(6) <= sent->VSTFLSDGrid->viewport()->width();
+    }, 5000)) << header->sectionViewportPosition(6) << "+" << header->sectionSize(6) << " > "
+              << sent->VSTFLSDGrid->viewport()->width();
     ASSERT_EQ(sent->Rows[0]->Children.size(), 1u);
     EXPECT_EQ(sent->Rows[0]->Children[0]->Name, "分类所得");
     EXPECT_TRUE(sent->CheckCanDeclare().empty());
