@@ -786,11 +786,11 @@ bool Tfrm_FLSDSent::DoGenerateReport(const std::string& params) {
         if (!CheckBeforeExport()) return false;
         std::string form;
         if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "form", form);
-        viewfw::TDeclareFormExport spec{sameText(form, "hall"), "%s_扣缴个人所得税申报表（适用于分类所得代扣代缴）_%s",
+        viewfw::TDeclareFormExport request{sameText(form, "hall"), "%s_扣缴个人所得税申报表（适用于分类所得代扣代缴）_%s",
                                         "%s_分类所得申报_%s", Month, params};
         ComPtr<IQWT_ExportMgr> exporter;
         if (auto category = GetFLSDCategoryManager()) category->GetExportMgr(exporter);
-        return viewfw::ExportDeclareForm(spec, exporter.get());
+        return viewfw::ExportDeclareForm(request, exporter.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("导出申报表", "[Tfrm_FLSDSent.DoGenerateReport]", e);
         return false;

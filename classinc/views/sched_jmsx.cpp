@@ -80,7 +80,8 @@ public:
         return true;
     }
     std::int32_t SaveImported(IQWT_YKYJ_JMSummarys* list, IProgressView* progress) override {
-        return manager_->SaveObjects(Own<IQWT_FLSD_JMSummarys>(list).get(), "SAVETYPE=UPDATE;", progress);
+        // No statement kind: the manager replaces each imported summary's stored lines itself.
+        return manager_->SaveObjects(Own<IQWT_FLSD_JMSummarys>(list).get(), std::string(), progress);
     }
     std::string ReloadParams() const override { return "FORCEUPDATE"; }
     bool TemplateSource(std::string& source) override {

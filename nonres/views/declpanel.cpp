@@ -788,12 +788,12 @@ bool TFrmFJMMgr::DoGenerateReport(const std::string& params) {
         if (!CheckBeforeExport()) return false;
         std::string form;
         if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "form", form);
-        viewfw::TDeclareFormExport spec{form == "hall", "%s_非居民个人所得税代扣代缴申报表_%s", "%s_非居民所得申报_%s", {},
+        viewfw::TDeclareFormExport request{form == "hall", "%s_非居民个人所得税代扣代缴申报表_%s", "%s_非居民所得申报_%s", {},
                                         params};
-        DeclareManager()->GetSDYF(spec.month);
+        DeclareManager()->GetSDYF(request.month);
         ComPtr<IQWT_ExportMgr> exporter;
         if (auto category = GetFJMCategoryManager()) category->GetExportMgr(exporter);
-        return viewfw::ExportDeclareForm(spec, exporter.get());
+        return viewfw::ExportDeclareForm(request, exporter.get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("导出申报表", "[TFrmFJMMgr.DoGenerateReport]", e);
         return false;
