@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::classinc::views {
 
@@ -82,6 +83,20 @@ void TQWT_FLSD_TaxItemValueObject::GetValue(grid::RowObject row, const std::stri
     std::string text;
     if (manager_) manager_->GetDisplayValueByProp(item.get(), fieldName, text);
     out = std::move(text);
+}
+
+bool ClearReliefOrphans(IQWT_FLSD_JMXXManager* jm) {
+    if (!jm) return true;
+    ComPtr<IQWT_FLSD_JMSummarys> orphans;
+    jm->GetOrphanSummarys(orphans);
+    if (!orphans || orphans->GetCount() == 0) return true;
+    if (jm->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
+        viewfw::ShowResultMessage("清除失败", viewfw::family::ErrorOf(jm).get(), "关闭");
+        return false;
+    }
+    if (auto ui = GetUIService()) ui->ShowInfo("减免附表本月存在无效数据，已经自动清除。", 0);
+    orphans->Clear();
+    return true;
 }
 
 }  // namespace qwt::classinc::views

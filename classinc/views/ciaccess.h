@@ -52,6 +52,10 @@ ComPtr<IQWT_FLSD_JMXXManager> GetFLSDJMXXManager();
 ComPtr<IQWT_FLSD_JZXXManager> GetFLSDJZXXManager();
 ComPtr<IFLSD_GQZRFB_Manager> GetFLSDGQZRFBManager();
 
+// Deletes the month's relief lines that match no summary any more and tells the user. False when
+// the manager refused (its reason shown); true also when there was nothing to clear.
+bool ClearReliefOrphans(IQWT_FLSD_JMXXManager* jm);
+
 // The host's services and what the non-resident views' variants already reach.
 using viewfw::GetMenuManager;
 using viewfw::GetScheduleManager;

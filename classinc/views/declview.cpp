@@ -258,18 +258,7 @@ void Tfrm_FLSDSent::tmrInitTimer() {
     try {
         ClearLog();
         // Relief lines that match no summary any more go first.
-        if (auto jm = GetFLSDJMXXManager()) {
-            ComPtr<IQWT_FLSD_JMSummarys> orphans;
-            jm->GetOrphanSummarys(orphans);
-            if (orphans && orphans->GetCount() > 0) {
-                if (jm->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
-                    viewfw::ShowResultMessage("清除失败", dvd::ErrorOf(jm.get()).get(), "关闭");
-                    throw dvd::InitStopped{};
-                }
-                dvd::Info("减免附表本月存在无效数据，已经自动清除。");
-                orphans->Clear();
-            }
-        }
+        if (!ClearReliefOrphans(GetFLSDJMXXManager().get())) throw dvd::InitStopped{};
         auto schedules = GetScheduleManager();
         SharedSchedule = nullptr;
         SharedInvalid = nullptr;

@@ -202,17 +202,7 @@ void TFrmFLSDMgr::btnSBBBSClick() {
 
 void TFrmFLSDMgr::CleanReliefOrphans() {
     try {
-        auto jm = GetFLSDJMXXManager();
-        if (!jm) return;
-        ComPtr<IQWT_FLSD_JMSummarys> orphans;
-        jm->GetOrphanSummarys(orphans);
-        if (!orphans || orphans->GetCount() == 0) return;
-        if (jm->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
-            viewfw::ShowResultMessage("清除失败", mvd::ErrorOf(jm.get()).get(), "关闭");
-            return;
-        }
-        mvd::Info("减免附表本月存在无效数据，已经自动清除。");
-        orphans->Clear();
+        ClearReliefOrphans(GetFLSDJMXXManager().get());
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("清除无效减免附表", "[TFrmFLSDMgr.CleanReliefOrphans]", e);
     }

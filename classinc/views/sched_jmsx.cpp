@@ -65,20 +65,7 @@ public:
         return result;
     }
     // The stored lines of payees, items or modes the month's income no longer carries.
-    bool ClearOrphans() override {
-        ComPtr<IQWT_FLSD_JMSummarys> orphans;
-        manager_->GetOrphanSummarys(orphans);
-        if (!orphans || orphans->GetCount() == 0) return true;
-        if (manager_->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
-            ComPtr<IErrorInfo> error;
-            manager_->GetErrorInfo(error);
-            viewfw::ShowResultMessage("清除失败", error.get(), "关闭");
-            return false;
-        }
-        GetUIService()->ShowInfo("减免附表本月存在无效数据，已经自动清除。", 0);
-        orphans->Clear();
-        return true;
-    }
+    bool ClearOrphans() override { return ClearReliefOrphans(manager_.get()); }
     std::int32_t SaveImported(IQWT_YKYJ_JMSummarys* list, IProgressView* progress) override {
         // No statement kind: the manager replaces each imported summary's stored lines itself.
         return manager_->SaveObjects(Own<IQWT_FLSD_JMSummarys>(list).get(), std::string(), progress);
