@@ -18,6 +18,7 @@
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/currency.h"
 #include "viewfw/baseforms.h"
+#include "viewfw/dialogs/declarepage.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -32,6 +33,8 @@ class TVSTNode;
 }  // namespace qwt::grid
 
 namespace qwt::classinc::views {
+
+class FLSDDeclarePage;
 
 // One line of the return's grid.
 struct TReportItem {
@@ -67,7 +70,6 @@ public:
     void btnUpdateClick();
     void btnCancelClick();
     void lblUpdateClick();
-    void pnlStreamInfoClick();
     void ppGenerateReportPopSelect(const std::string& name);
     bool DoGenerateReport(const std::string& params);
 
@@ -109,9 +111,7 @@ protected:
     void FormResize() override;
 
 private:
-    void GetFeedback();
-    void AfterDeclare();
-    bool OfferPayment();
+    friend class FLSDDeclarePage;
     void ShowOperationResult(IErrorInfo* info, bool feedback);
     void LoadConfirmList();
     void InitNodeItems();
@@ -122,6 +122,10 @@ private:
     const TReportItem* RowOf(const grid::TVSTNode* node) const;
     int LogPanelHeight() const;
     ComPtr<IQWT_DeclareInfo> Record() const;
+
+    // The commands, shared with the other families' pages, over this family's adapter.
+    std::unique_ptr<FLSDDeclarePage> family_;
+    std::unique_ptr<viewfw::TDeclarePage> page_;
 };
 
 // Docks the declaration view into parent (made on the first call, re-initialised afterwards);
