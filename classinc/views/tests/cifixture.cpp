@@ -10,47 +10,6 @@
 
 namespace qwt::classinc::views::test {
 
-namespace {
-const char* const kFamilyTables[] = {"QWT_FLSD_MXB",     "QWT_FLSD_MXBBG",  "QWT_FLSD_SBZB",
-                                     "QWT_FLSD_JMMXB",   "QWT_FLSD_JMMXBBG", "QWT_FLSD_JZMXB",
-                                     "QWT_FLSD_GQZRFB",  "QWT_FLSD_GQZR_MXB", "JKZB"};
-void clearFamily() {
-    auto db = WtEnv::get().db();
-    if (!db) return;
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    for (const char* table : kFamilyTables)
-        if (cmd && db->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
-}
-}  // namespace
-
-void CiViewsTest::SetUp() {
-    ViewsTest::SetUp();
-    if (HasFatalFailure()) return;
-    static bool loaded = false;
-    if (!loaded) {
-        auto factory = GetServiceFactory();
-        ASSERT_TRUE(factory && factory->LoadModule(WtEnv::get().programFolder() + "classinccore.so"));
-        loaded = true;
-    }
-    WtEnv::get().setMonths(kMonth, kMonth);
-    clearFamily();
-    auto category = GetFLSDCategoryManager();
-    ASSERT_TRUE(category);
-    category->ReSet();
-    if (auto declare = GetFLSDDeclareManager()) {
-        declare->ResetDeclareInfo();
-        declare->Init();
-    }
-}
-
-void CiViewsTest::TearDown() {
-    if (main_) delete main_.data();
-    clearFamily();
-    if (auto category = GetFLSDCategoryManager()) category->ReSet();
-    ViewsTest::TearDown();
-}
-
 TFrmFLSDMgr* CiViewsTest::OpenMain() {
     main_ = openEmbedded<TFrmFLSDMgr>(ViewCenter, "05-01-00-00", "");
     QApplication::processEvents();
@@ -113,11 +72,6 @@ bool CiViewsTest::Said(const std::string& part) const {
     for (const auto& m : ui().messages())
         if (m.find(part) != std::string::npos) return true;
     return false;
-}
-
-void CiViewsTest::Click(QWidget* w) {
-    ASSERT_TRUE(w);
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
 
 }  // namespace qwt::classinc::views::test

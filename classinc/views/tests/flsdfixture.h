@@ -4,8 +4,6 @@
 // (choosing a payee in a search box, typing, choosing a combo item).
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <QComboBox>
 #include <QDialog>
 #include <QTest>
@@ -14,9 +12,6 @@
 #include "classinc/views/flsdlists.h"
 #include "classinc/views/tests/cifixture.h"
 #include "kernel/intf/db.h"
-#include "kernel/tests/support/test_host.h"
-#include "platform/hostsvc/excel/register.h"
-#include "platform/tollhouse/tollhouse.h"
 #include "platform/win/winmsg.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/currency.h"
@@ -30,43 +25,14 @@ namespace qwt::classinc::views::test {
 using wagetax::views::test::WhenModal;
 
 // The window a list is told of its changes in: the messages it received.
-class CallerProbe : public QWidget {
-public:
-    std::vector<std::pair<unsigned, std::intptr_t>> received;
-    std::string Param() const { return "Handle=" + std::to_string(static_cast<long long>(win::HandleOf(this))); }
-    bool Told(unsigned message, std::intptr_t wparam) const {
-        QApplication::processEvents();
-        for (const auto& r : received)
-            if (r.first == message && r.second == wparam) return true;
-        return false;
-    }
+using viewfw::support::CallerProbe;
 
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == win::WinMessageEvent::kType) {
-            auto* m = static_cast<win::WinMessageEvent*>(e);
-            received.emplace_back(m->message, m->wparam);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-
-class FLSDViewsTest : public CiViewsTest {
+class FLSDViewsTest : public CiViewsTest, protected viewfw::support::EditorGestures {
 protected:
     void SetUp() override {
         CiViewsTest::SetUp();
         if (HasFatalFailure()) return;
-        // The import's column match asks the factory for a spreadsheet service of its own, as the
-        // host's class list hands out.
-        static const bool excelClass = [] {
-            void* lib = dlopen((qwt::test::appDir() + "/Common/tollhouse.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-            auto offer = lib ? reinterpret_cast<RegisterHostServiceClassProc>(
-                                   dlsym(lib, tollhouse::RegisterHostServiceClassName))
-                             : nullptr;
-            return offer && offer(IExcelService::IID.toString().c_str(), ExcelServiceClass());
-        }();
-        ASSERT_TRUE(excelClass) << "the spreadsheet class";
+        ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
         SetFLSDEditRunner({});
     }
     void TearDown() override {
@@ -128,37 +94,6 @@ protected:
         return view;
     }
 
-    // Closes the dialog without a question when the test's steps left it open, so that a failed
-    // step fails the test instead of holding the modal loop.
-    struct CloseWhenDone {
-        QDialog& d;
-        ~CloseWhenDone() {
-            if (d.isVisible()) d.done(0);
-        }
-    };
-    // Chooses the candidate of a search box whose text begins with text, as the agent does.
-    static void Pick(kit::TIntelligentSearch* box, const QString& text) {
-        box->DropDown();
-        box->Popup()->Edit()->setText(text);
-        box->Popup()->SetSelectedIndex(0);
-        QTest::keyClick(box->Popup()->Edit(), Qt::Key_Return);
-    }
-    static void Type(kit::TQWTEdit* edit, const char* text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    }
-    static bool Choose(QComboBox* combo, const QString& text) {
-        const int at = combo->findText(text);
-        if (at < 0) return false;
-        combo->setCurrentIndex(at);
-        return true;
-    }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList out;
-        for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-        return out;
-    }
     bool Said(const std::string& part) const {
         for (const auto& m : ui().messages())
             if (m.find(part) != std::string::npos) return true;

@@ -708,20 +708,7 @@ namespace qwt::nonres::views::test {
 namespace schedule_views_cases {
 
 // A window standing for the caller: the messages the views send and post to it.
-class CallerProbe : public QWidget {
-public:
-    std::vector<std::pair<unsigned, std::intptr_t>> received;  // message, wParam
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == win::WinMessageEvent::kType) {
-            auto* m = static_cast<win::WinMessageEvent*>(e);
-            received.emplace_back(m->message, m->wparam);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using viewfw::support::CallerProbe;
 
 TEST_F(NonresSchedules, NextStepAsksTheCallerForTheDeclarationAndClosingTellsIt) {
     CallerProbe caller;
