@@ -20,12 +20,24 @@ std::string CiViewsTest::AddIncidental(const std::string& name, const char* sre)
     const std::string nsrid = NewNsrid();
     auto payee = AddPayee(nsrid, name, NewIdNumber());
     EXPECT_TRUE(payee) << name;
-    auto manager = GetFLSDTaxItemManager(FLSDItemKind::ORSD);
-    EXPECT_TRUE(manager);
-    if (!payee || !manager) return {};
+    if (!payee) return {};
+    bool saved = false;
+    AddRecord(FLSDItemKind::ORSD, nsrid, "", sre, &saved);
+    return saved ? nsrid : std::string();
+}
+
+ComPtr<IQWT_FLSD_TaxItem> CiViewsTest::AddRecord(FLSDItemKind kind, const std::string& nsrid, const std::string& sdxm,
+                                                 const char* sre, bool* saved) {
+    auto manager = GetFLSDTaxItemManager(kind);
     ComPtr<IQWT_FLSD_TaxItem> item;
-    EXPECT_EQ(manager->NewTaxItem(item), 0);
-    if (!item) return {};
+    if (!manager || manager->NewTaxItem(item) != 0 || !item) {
+        ADD_FAILURE() << "no record";
+        return {};
+    }
+    if (!sdxm.empty()) {
+        item->SetSDXM(sdxm);
+        manager->NewTaxItem(item);
+    }
     EXPECT_EQ(manager->UpdateNsrInfo(nsrid, item.get(), true, 0, -1), 0);
     item->SetSRE(*Currency::parse(sre));
     EXPECT_EQ(item->CalcTax(""), 0);
@@ -33,13 +45,14 @@ std::string CiViewsTest::AddIncidental(const std::string& name, const char* sre)
     manager->NewTaxItems(list);
     list->AddTaxItem(item.get());
     std::string params = "SAVETYPE=INSERT;";
-    const std::int32_t saved = manager->SaveObjects(list.get(), params, nullptr);
+    const std::int32_t result = manager->SaveObjects(list.get(), params, nullptr);
     ComPtr<IErrorInfo> error;
     manager->GetErrorInfo(error);
     std::string why;
     if (error) error->GetErrorMsg(why);
-    EXPECT_EQ(saved, 0) << why;
-    return saved == 0 ? nsrid : std::string();
+    EXPECT_EQ(result, 0) << why;
+    if (saved) *saved = result == 0;
+    return item;
 }
 
 Tfrm_FLSDSent* CiViewsTest::EnterDeclareStep(TFrmFLSDMgr* view) {

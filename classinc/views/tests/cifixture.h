@@ -40,6 +40,10 @@ protected:
     // (item 1001) for it, made, calculated and saved through the core; the payee's id. Fails the
     // test when not stored.
     std::string AddIncidental(const std::string& name, const char* sre);
+    // A record of the month for the payee, item code and income, saved through the manager (saved
+    // tells whether it was stored; the test fails when not).
+    static ComPtr<IQWT_FLSD_TaxItem> AddRecord(FLSDItemKind kind, const std::string& nsrid, const std::string& sdxm,
+                                               const char* sre, bool* saved = nullptr);
     // Step 3 of the main view entered and its deferred initialisation done; the declaration view.
     Tfrm_FLSDSent* EnterDeclareStep(TFrmFLSDMgr* view);
     // Waits until the view's initialisation (started by a command) has run.

@@ -59,35 +59,6 @@ protected:
         return nsrid;
     }
 
-    // A record of the month for the payee, item code and income, saved through the manager.
-    ComPtr<IQWT_FLSD_TaxItem> AddRecord(FLSDItemKind kind, const std::string& nsrid, const std::string& sdxm,
-                                        const char* sre) {
-        auto manager = GetFLSDTaxItemManager(kind);
-        ComPtr<IQWT_FLSD_TaxItem> item;
-        if (!manager || manager->NewTaxItem(item) != 0 || !item) {
-            ADD_FAILURE() << "no record";
-            return {};
-        }
-        if (!sdxm.empty()) {
-            item->SetSDXM(sdxm);
-            manager->NewTaxItem(item);
-        }
-        EXPECT_EQ(manager->UpdateNsrInfo(nsrid, item.get(), true, 0, -1), 0);
-        item->SetSRE(*Currency::parse(sre));
-        EXPECT_EQ(item->CalcTax(""), 0);
-        ComPtr<IQWT_FLSD_TaxItems> list;
-        manager->NewTaxItems(list);
-        list->AddTaxItem(item.get());
-        std::string params = "SAVETYPE=INSERT;";
-        const std::int32_t saved = manager->SaveObjects(list.get(), params, nullptr);
-        ComPtr<IErrorInfo> error;
-        manager->GetErrorInfo(error);
-        std::string why;
-        if (error) error->GetErrorMsg(why);
-        EXPECT_EQ(saved, 0) << why;
-        return item;
-    }
-
     TfrmFLSDListBase* OpenList(const char* code, const std::string& params = "Handle=0") {
         auto* view = openEmbedded<TfrmFLSDListBase>(&ViewCenter, code, params);
         if (view) EXPECT_TRUE(WaitFor([view] { return view->Loaded(); }, 2500)) << "first load";

@@ -84,6 +84,16 @@ protected:
         ASSERT_TRUE(w);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     }
+    // Whether the scripted UI showed exactly this text; the last text it showed.
+    bool Shown(const std::string& text) const {
+        for (const auto& m : ui().messages())
+            if (m == text) return true;
+        return false;
+    }
+    std::string LastMessage() const {
+        const auto all = ui().messages();
+        return all.empty() ? std::string() : all.back();
+    }
 
     QPointer<typename Family::MainView> main_;
 };
