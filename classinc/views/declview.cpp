@@ -255,35 +255,20 @@ Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pare
     btnCancel = button("btnCancel", "撤销更正", &Tfrm_FLSDSent::btnCancelClick);
     btnSent = button("btnSent", "发送申报", &Tfrm_FLSDSent::btnSentClick);
 
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->setObjectName("splBottom");
-    split->setHandleWidth(12);
-    split->setChildrenCollapsible(false);
-    VSTFLSDGrid = new grid::TVSTTree(split);
-    VSTFLSDGrid->setObjectName("VSTFLSDGrid");
-    grid::TVstUtils::InitVstStyle(VSTFLSDGrid);
-    std::vector<grid::TVSTHeaderColumn> columns;
-    const std::pair<const char*, int> captions[] = {{"报表名称", 460}, {"申报人数", 80},        {"收入合计", 110},
-                                                    {"应纳税额", 110}, {"已缴税额", 110},        {"应补（退）税额", 115},
-                                                    {"是否可申报", 88}};
-    for (const auto& [caption, width] : captions) {
-        grid::TVSTHeaderColumn c;
-        c.Text = QString::fromUtf8(caption);
-        c.Width = width;
-        c.Alignment = columns.empty() || columns.size() == 6 ? Qt::AlignLeft : Qt::AlignRight;
-        columns.push_back(c);
-    }
-    VSTFLSDGrid->SetHeaderColumns(std::move(columns), 0);
+    const auto body = viewfw::BuildDeclareBody(this, "VSTFLSDGrid",
+                                               {{"报表名称", 460},
+                                                {"申报人数", 80},
+                                                {"收入合计", 110},
+                                                {"应纳税额", 110},
+                                                {"已缴税额", 110},
+                                                {"应补（退）税额", 115},
+                                                {"是否可申报", 88}},
+                                               this);
+    VSTFLSDGrid = body.grid;
     // The return's name takes what the amounts leave: at its full width "是否可申报" lay beyond a
     // 1,024-pixel window.
     VSTFLSDGrid->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    VSTFLSDGrid->OnInitNode = [this](grid::TVSTNode* node) {
-        if (const TReportItem* row = RowOf(node)) node->SetHasChildren(!row->Children.empty());
-    };
-    VSTFLSDGrid->OnInitChildren = [this](grid::TVSTNode* node, int& count) {
-        const TReportItem* row = RowOf(node);
-        count = row ? static_cast<int>(row->Children.size()) : 0;
-    };
+    viewfw::BindDeclareRows(VSTFLSDGrid, Rows);
     VSTFLSDGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) { out = CellText(node, column); };
     VSTFLSDGrid->OnPaintText = [this](grid::TVSTNode* node, int column, grid::TVSTPaintText& t) {
         const TReportItem* row = RowOf(node);
@@ -304,16 +289,12 @@ Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pare
         VSTFLSDGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
     };
     VSTFLSDGrid->viewport()->setMouseTracking(true);
-    split->addWidget(VSTFLSDGrid);
-    const auto memo = viewfw::BuildDeclareMemo(split, this);
-    pnlLogInfo = memo.panel;
+    pnlLogInfo = body.memo.panel;
     pnlLogInfo->setObjectName("pnlLogInfo");
-    mmoJyjg = memo.mmoInfo;
+    mmoJyjg = body.memo.mmoInfo;
     mmoJyjg->setObjectName("mmoJyjg");
-    pnlStreamInfo = memo.pnlStreamInfo;
-    split->addWidget(pnlLogInfo);
-    split->setStretchFactor(0, 1);
-    outer->addWidget(split, 1);
+    pnlStreamInfo = body.memo.pnlStreamInfo;
+    outer->addWidget(body.split, 1);
 
     tmrInit = new QTimer(this);
     tmrInit->setSingleShot(true);
@@ -555,15 +536,7 @@ void Tfrm_FLSDSent::FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row
     }
 }
 
-const TReportItem* Tfrm_FLSDSent::RowOf(const grid::TVSTNode* node) const {
-    if (!node) return nullptr;
-    if (node->Level() == 0)
-        return node->Index() < static_cast<int>(Rows.size()) ? Rows[static_cast<std::size_t>(node->Index())].get()
-                                                             : nullptr;
-    const TReportItem* parent = RowOf(node->Parent());
-    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
-    return parent->Children[static_cast<std::size_t>(node->Index())].get();
-}
+const TReportItem* Tfrm_FLSDSent::RowOf(const grid::TVSTNode* node) const { return viewfw::DeclareRowOf(Rows, node); }
 
 QString Tfrm_FLSDSent::CellText(grid::TVSTNode* node, int column) const {
     const TReportItem* row = RowOf(node);

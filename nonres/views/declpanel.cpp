@@ -90,13 +90,7 @@ struct ProgressScope {
 };
 
 const TDeclareEntry* EntryOf(const std::vector<std::shared_ptr<TDeclareEntry>>& roots, const grid::TVSTNode* node) {
-    if (!node) return nullptr;
-    if (node->Level() == 0)
-        return node->Index() < static_cast<int>(roots.size()) ? roots[static_cast<std::size_t>(node->Index())].get()
-                                                              : nullptr;
-    const TDeclareEntry* parent = EntryOf(roots, node->Parent());
-    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
-    return parent->Children[static_cast<std::size_t>(node->Index())].get();
+    return viewfw::DeclareRowOf(roots, node);
 }
 
 template <class D>
@@ -125,31 +119,12 @@ void TFrmFJMMgr::BuildSentPanel() {
     pnlOperaterRight = head.pnlOperaterRight;
     pnl3->addWidget(pnlHead);
 
-    auto* split = new QSplitter(Qt::Vertical, pnlSent);
-    split->setObjectName("splBottom");
-    split->setHandleWidth(12);
-    split->setChildrenCollapsible(false);
-    EntryGrid = new grid::TVSTTree(split);
-    EntryGrid->setObjectName("EntryGrid");
-    grid::TVstUtils::InitVstStyle(EntryGrid);
-    std::vector<grid::TVSTHeaderColumn> columns;
-    const std::pair<const char*, int> captions[] = {{"报表名称", 240}, {"申报人数", 98},       {"收入合计", 98},
-                                                    {"应纳税额", 98},  {"应补（退）税额", 98}, {"是否可申报", 98}};
-    for (const auto& [caption, width] : captions) {
-        grid::TVSTHeaderColumn c;
-        c.Text = QString::fromUtf8(caption);
-        c.Width = width;
-        c.Alignment = columns.empty() || columns.size() == 5 ? Qt::AlignLeft : Qt::AlignRight;
-        columns.push_back(c);
-    }
-    EntryGrid->SetHeaderColumns(std::move(columns), 0);
-    EntryGrid->OnInitNode = [this](grid::TVSTNode* node) {
-        if (const TDeclareEntry* e = dpd::EntryOf(Entries, node)) node->SetHasChildren(!e->Children.empty());
-    };
-    EntryGrid->OnInitChildren = [this](grid::TVSTNode* node, int& count) {
-        const TDeclareEntry* e = dpd::EntryOf(Entries, node);
-        count = e ? static_cast<int>(e->Children.size()) : 0;
-    };
+    const auto body = viewfw::BuildDeclareBody(
+        pnlSent, "EntryGrid",
+        {{"报表名称", 240}, {"申报人数", 98}, {"收入合计", 98}, {"应纳税额", 98}, {"应补（退）税额", 98}, {"是否可申报", 98}},
+        this);
+    EntryGrid = body.grid;
+    viewfw::BindDeclareRows(EntryGrid, Entries);
     EntryGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
         const TDeclareEntry* e = dpd::EntryOf(Entries, node);
         if (!e) return;
@@ -177,15 +152,10 @@ void TFrmFJMMgr::BuildSentPanel() {
         }
     };
     EntryGrid->OnClick = [this] { EntryGridClick(); };
-    split->addWidget(EntryGrid);
-
-    const auto memo = viewfw::BuildDeclareMemo(split, this);
-    pnlBottom = memo.panel;
-    mmoInfo = memo.mmoInfo;
-    pnlStreamInfo = memo.pnlStreamInfo;
-    split->addWidget(pnlBottom);
-    split->setStretchFactor(0, 1);
-    pnl3->addWidget(split, 1);
+    pnlBottom = body.memo.panel;
+    mmoInfo = body.memo.mmoInfo;
+    pnlStreamInfo = body.memo.pnlStreamInfo;
+    pnl3->addWidget(body.split, 1);
 }
 
 void TFrmFJMMgr::FormResize() {
