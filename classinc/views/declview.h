@@ -27,10 +27,6 @@ namespace qwt::kit {
 class TPopControl;
 class TQWTSpeedButton;
 }  // namespace qwt::kit
-namespace qwt::grid {
-class TVSTTree;
-class TVSTNode;
-}  // namespace qwt::grid
 
 namespace qwt::classinc::views {
 

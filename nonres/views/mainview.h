@@ -28,10 +28,6 @@ class TGuideButton;
 class TPopControl;
 class TQWTSpeedButton;
 }  // namespace qwt::kit
-namespace qwt::grid {
-class TVSTTree;
-class TVSTNode;
-}  // namespace qwt::grid
 
 namespace qwt::nonres::views {
 
