@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QDesktopServices>
 #include <QTextBlock>
 #include <QUrl>
@@ -21,6 +22,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/textfile.h"
+#include "viewfw/grid/vstviewer.h"
 
 namespace qwt::viewfw {
 
@@ -140,6 +142,32 @@ TDeclareMemo BuildDeclareMemo(QWidget* parent, QObject* filter) {
         m.pnlStreamInfo->installEventFilter(filter);
     }
     return m;
+}
+
+TDeclareBody BuildDeclareBody(QWidget* parent, const char* gridName,
+                              const std::vector<std::pair<const char*, int>>& columns, QObject* filter) {
+    TDeclareBody b;
+    b.split = new QSplitter(Qt::Vertical, parent);
+    b.split->setObjectName("splBottom");
+    b.split->setHandleWidth(12);
+    b.split->setChildrenCollapsible(false);
+    b.grid = new grid::TVSTTree(b.split);
+    b.grid->setObjectName(gridName);
+    grid::TVstUtils::InitVstStyle(b.grid);
+    std::vector<grid::TVSTHeaderColumn> header;
+    for (const auto& [caption, width] : columns) {
+        grid::TVSTHeaderColumn c;
+        c.Text = QString::fromUtf8(caption);
+        c.Width = width;
+        c.Alignment = header.empty() || header.size() + 1 == columns.size() ? Qt::AlignLeft : Qt::AlignRight;
+        header.push_back(c);
+    }
+    b.grid->SetHeaderColumns(std::move(header), 0);
+    b.split->addWidget(b.grid);
+    b.memo = BuildDeclareMemo(b.split, filter);
+    b.split->addWidget(b.memo.panel);
+    b.split->setStretchFactor(0, 1);
+    return b;
 }
 
 void ExportMemoLines(QPlainTextEdit* memo) {

@@ -9,12 +9,16 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/intf/declareinfo.h"
 #include "kernel/intf/ykyj.h"
+#include "viewfw/grid/vsttree.h"
 
 class QLabel;
 class QPlainTextEdit;
+class QSplitter;
 class QWidget;
 
 namespace qwt::viewfw {
@@ -39,6 +43,42 @@ struct TDeclareMemo {
 TDeclareMemo BuildDeclareMemo(QWidget* parent, QObject* filter);
 // The memo's border while the pointer is over it, and after.
 void SetDeclareMemoHover(QPlainTextEdit* memo, bool over);
+
+// The pages' lower part: the return's grid (its columns of captions and widths, the first and the
+// last left-aligned, the amounts between them right-aligned) above the message area, in a
+// splitter the agent may move. The grid's rows and behaviour are the page's.
+struct TDeclareBody {
+    QSplitter* split = nullptr;
+    grid::TVSTTree* grid = nullptr;
+    TDeclareMemo memo;
+};
+TDeclareBody BuildDeclareBody(QWidget* parent, const char* gridName,
+                              const std::vector<std::pair<const char*, int>>& columns, QObject* filter);
+
+// The row of a grid node in a page's tree of rows (each row holding its Children); none for a
+// node past the rows.
+template <class Rows>
+auto DeclareRowOf(const Rows& roots, const grid::TVSTNode* node) -> decltype(roots.front().get()) {
+    if (!node) return nullptr;
+    if (node->Level() == 0)
+        return node->Index() < static_cast<int>(roots.size()) ? roots[static_cast<std::size_t>(node->Index())].get()
+                                                              : nullptr;
+    auto* parent = DeclareRowOf(roots, node->Parent());
+    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
+    return parent->Children[static_cast<std::size_t>(node->Index())].get();
+}
+// The grid's nodes over the page's tree of rows, which outlives the grid: a node has children
+// when its row has.
+template <class Rows>
+void BindDeclareRows(grid::TVSTTree* tree, const Rows& roots) {
+    tree->OnInitNode = [&roots](grid::TVSTNode* node) {
+        if (auto* row = DeclareRowOf(roots, node)) node->SetHasChildren(!row->Children.empty());
+    };
+    tree->OnInitChildren = [&roots](grid::TVSTNode* node, int& count) {
+        auto* row = DeclareRowOf(roots, node);
+        count = row ? static_cast<int>(row->Children.size()) : 0;
+    };
+}
 
 // "导出结果": the memo's lines saved to a text file the agent names (owner only), its folder opened
 // and "文件保存成功。" shown, or "保存文件出错：" with the system's reason. Nothing for an empty memo.

@@ -5,11 +5,14 @@
 // manager's error information, and a guarded service checked before a user's action uses it.
 #include <QColor>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/com/com.h"
 #include "kernel/rtl/currency.h"
+#include "viewfw/grid/vstcolumns.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt {
@@ -50,6 +53,34 @@ std::vector<ComPtr<Item>> EnabledEntries(List* list) {
     }
     return out;
 }
+
+// The list grids' cells of a family's income records: the item manager's text of the property
+// (TextOf). Writing changes nothing: records are edited in the editors and the grid's edit links.
+// A row that is no record of the family is the grid's fault: it reaches the grid as notRecord.
+template <class Record, class Manager>
+class TItemTextValue : public ComObject<grid::IPropValue> {
+public:
+    using TextOf = void (Manager::*)(Record*, const std::string&, std::string&);
+    TItemTextValue(ComPtr<Manager> manager, TextOf text, const char* notRecord)
+        : manager_(std::move(manager)), text_(text), notRecord_(notRecord) {}
+    void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override {
+        auto item = RecordOf(row);
+        std::string text;
+        if (manager_) (manager_.get()->*text_)(item.get(), fieldName, text);
+        out = std::move(text);
+    }
+    void SetValue(grid::RowObject, const std::string&, const grid::GridValue&) override {}
+
+protected:
+    ComPtr<Record> RecordOf(grid::RowObject row) const {
+        auto item = row ? queryAs<Record>(row) : ComPtr<Record>();
+        if (!item) throw std::invalid_argument(notRecord_);
+        return item;
+    }
+    ComPtr<Manager> manager_;
+    TextOf text_;
+    const char* notRecord_;
+};
 
 // The host's boxes and progress view, and the texts of managers' error information.
 void Info(const std::string& message);      // an information box

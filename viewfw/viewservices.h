@@ -42,6 +42,14 @@ ComPtr<I> GuardedService(const GuardedServiceText& text) {
     return getGuardedSingleton<I>(text.failure, text.tag, slot);
 }
 
+// A guarded service seen through the interface its callers use (each item manager of a family
+// answers the family's item-manager interface); none when it cannot be had or does not answer.
+template <class As, ComInterface I>
+ComPtr<As> GuardedServiceAs(const GuardedServiceText& text) {
+    auto typed = GuardedService<I>(text);
+    return typed ? queryAs<As>(typed.get()) : ComPtr<As>();
+}
+
 // The guarded getters of the managers the views use besides the kernel's (the staff register and
 // the category manager are kernel/getters.h's TryGetTaxNsrManager and GetYKYJCategoryManager).
 inline ComPtr<IMenuManager> GetMenuManager() { return GuardedService<IMenuManager>(svctext::MenuManager); }

@@ -7,16 +7,6 @@
 
 namespace qwt::classinc::views {
 
-namespace access_detail {  // named: the library's files compile in batches
-
-template <class I>
-ComPtr<IQWT_FLSD_TaxItemManager> ItemManager(const viewfw::GuardedServiceText& text) {
-    auto typed = viewfw::GuardedService<I>(text);
-    return typed ? queryAs<IQWT_FLSD_TaxItemManager>(typed.get()) : ComPtr<IQWT_FLSD_TaxItemManager>();
-}
-
-}  // namespace access_detail
-
 const viewfw::GuardedServiceText& svctext::ItemManagerText(FLSDItemKind kind) {
     switch (kind) {
         case FLSDItemKind::LGH: return LGH;
@@ -44,12 +34,13 @@ ComPtr<IQWT_DeclareManager> GetFLSDDeclareManager() {
 }
 
 ComPtr<IQWT_FLSD_TaxItemManager> GetFLSDTaxItemManager(FLSDItemKind kind) {
-    using namespace access_detail;
+    using Item = IQWT_FLSD_TaxItemManager;
     switch (kind) {
-        case FLSDItemKind::LGH: return ItemManager<IQWT_FLSD_TaxItemManagerLGH>(svctext::LGH);
-        case FLSDItemKind::CCZL: return ItemManager<IQWT_FLSD_TaxItemManagerCCZL>(svctext::CCZL);
-        case FLSDItemKind::CCZRSD: return ItemManager<IQWT_FLSD_TaxItemManagerCCZRSD>(svctext::CCZRSD);
-        case FLSDItemKind::ORSD: return ItemManager<IQWT_FLSD_TaxItemManagerORSD>(svctext::ORSD);
+        case FLSDItemKind::LGH: return viewfw::GuardedServiceAs<Item, IQWT_FLSD_TaxItemManagerLGH>(svctext::LGH);
+        case FLSDItemKind::CCZL: return viewfw::GuardedServiceAs<Item, IQWT_FLSD_TaxItemManagerCCZL>(svctext::CCZL);
+        case FLSDItemKind::CCZRSD:
+            return viewfw::GuardedServiceAs<Item, IQWT_FLSD_TaxItemManagerCCZRSD>(svctext::CCZRSD);
+        case FLSDItemKind::ORSD: return viewfw::GuardedServiceAs<Item, IQWT_FLSD_TaxItemManagerORSD>(svctext::ORSD);
     }
     return {};
 }
@@ -74,15 +65,6 @@ ComPtr<IQWT_FLSD_JZXXManager> GetFLSDJZXXManager() {
 }
 ComPtr<IFLSD_GQZRFB_Manager> GetFLSDGQZRFBManager() {
     return viewfw::GuardedService<IFLSD_GQZRFB_Manager>(svctext::GQZRFB);
-}
-
-void TQWT_FLSD_TaxItemValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {
-    // A row that is no record is the grid's fault: it reaches the grid.
-    auto item = row ? queryAs<IQWT_FLSD_TaxItem>(row) : ComPtr<IQWT_FLSD_TaxItem>();
-    if (!item) throw std::invalid_argument("表格行不是分类所得记录");
-    std::string text;
-    if (manager_) manager_->GetDisplayValueByProp(item.get(), fieldName, text);
-    out = std::move(text);
 }
 
 bool ClearReliefOrphans(IQWT_FLSD_JMXXManager* jm) {

@@ -77,14 +77,12 @@ inline void CallFunc(const std::string& funcCode, const std::string& params, std
 
 // The list grids' cells of income records: the item manager's display text of the property.
 // Writing changes nothing: records are edited through the editors and the grid edit links.
-class TQWT_FLSD_TaxItemValueObject : public ComObject<grid::IPropValue> {
+class TQWT_FLSD_TaxItemValueObject
+    : public viewfw::family::TItemTextValue<IQWT_FLSD_TaxItem, IQWT_FLSD_TaxItemManager> {
 public:
-    explicit TQWT_FLSD_TaxItemValueObject(ComPtr<IQWT_FLSD_TaxItemManager> manager) : manager_(std::move(manager)) {}
-    void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override;
-    void SetValue(grid::RowObject, const std::string&, const grid::GridValue&) override {}
-
-private:
-    ComPtr<IQWT_FLSD_TaxItemManager> manager_;
+    explicit TQWT_FLSD_TaxItemValueObject(ComPtr<IQWT_FLSD_TaxItemManager> manager)
+        : TItemTextValue(std::move(manager), &IQWT_FLSD_TaxItemManager::GetDisplayValueByProp,
+                         "表格行不是分类所得记录") {}
 };
 
 }  // namespace qwt::classinc::views

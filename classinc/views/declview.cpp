@@ -19,8 +19,8 @@
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
-#include "kernel/intf/gvconfig.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/gvconfig.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
@@ -33,7 +33,6 @@
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/declarehead.h"
-#include "viewfw/dialogs/feedbackwaitdlg.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
@@ -57,11 +56,9 @@ const QColor kText(51, 51, 51);
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-using viewfw::family::Ask;
 using viewfw::family::ErrorOf;
 using viewfw::family::Info;
 using viewfw::family::MessageOf;
-using viewfw::family::Progress;
 using viewfw::family::RecordText;
 
 // The initialisation stops at a step that already told why (or, for the host's schedule, stays
@@ -120,6 +117,103 @@ std::vector<ComPtr<IQWT_FLSD_ReportItem>> EnabledReports(IQWT_FLSD_CategoryItem*
 
 namespace dvd = declview_detail;
 
+// What this family brings to the shared declaration commands: its manager, its checks of the
+// record's state and of the return, its texts, and how this view shows a result or a refusal.
+class FLSDDeclarePage final : public viewfw::DeclarePageFamily {
+public:
+    explicit FLSDDeclarePage(Tfrm_FLSDSent& view) : view_(view) {}
+
+    ComPtr<IQWT_DeclareManager> Manager(const char* action) override {
+        return NeedService(GetFLSDDeclareManager(), action, svctext::Declare);
+    }
+    ComPtr<IQWT_DeclareInfo> Record() override { return view_.Record(); }
+    viewfw::TDeclareCommandFailure Failure(TDeclareAction command) override {
+        switch (command) {
+            case TDeclareAction::daDeclare: return {"发送申报", "[Tfrm_FLSDSent.btnSentClick]"};
+            case TDeclareAction::daFeedback: return {"获取反馈", "[Tfrm_FLSDSent.GetFeedback]"};
+            case TDeclareAction::daCancel: return {"作废申报", "[Tfrm_FLSDSent.btnDeleteClick]"};
+            case TDeclareAction::daStartAmend: return {"更正申报", "[Tfrm_FLSDSent.btnUpdateClick]"};
+            case TDeclareAction::daRevokeAmend: return {"撤销更正", "[Tfrm_FLSDSent.btnCancelClick]"};
+            default: return {"更新缴款状态", "[Tfrm_FLSDSent.lblUpdateClick]"};
+        }
+    }
+    const char* TraceName() override { return "Tfrm_FLSDSent"; }
+    bool OffersFeedback() override { return view_.btnFeedback->isVisibleTo(&view_); }
+    bool MayStart(TDeclareAction command) override {
+        return command != TDeclareAction::daFeedback || OffersFeedback();
+    }
+    void Starting(TDeclareAction command) override {
+        if (command == TDeclareAction::daDeclare || command == TDeclareAction::daFeedback) view_.ClearLog();
+    }
+    bool StateAllows(TDeclareAction command, IQWT_DeclareManager* declare, IQWT_DeclareInfo* record) override {
+        // The state refuses it: said as it is (the manager's error would be an older one's).
+        std::string month;
+        declare->GetSDYF(month);
+        const bool sameMonth = record && dvd::RecordText(record, &IQWT_DeclareInfo::GetSDYF) == month;
+        const bool accepted =
+            sameMonth && dvd::StartsWith(dvd::RecordText(record, &IQWT_DeclareInfo::GetStatusText), "申报成功");
+        if (command == TDeclareAction::daCancel) {
+            const std::int32_t paid = record ? record->GetKKFKBZ() : 0;
+            if (accepted && paid != 1 && paid != 4 && paid != 5) return true;
+            dvd::Info("当前申报状态不能作废申报。");
+        } else if (command == TDeclareAction::daStartAmend) {
+            if (accepted) return true;
+            dvd::Info("当前申报状态不能更正申报。");
+        } else if (command == TDeclareAction::daRevokeAmend) {
+            if (sameMonth && record->GetSBBZ() == 1 && record->GetSBLX() == 1) return true;
+            dvd::Info("当前申报状态不能撤销更正。");
+        } else {
+            return true;
+        }
+        return false;
+    }
+    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override {
+        const std::string problems = view_.CheckCanDeclare();
+        if (problems.empty()) return true;
+        dvd::ShowErrorText(problems);
+        return false;
+    }
+    bool PaymentDue(IQWT_DeclareInfo* record) override {
+        return record->GetSBBZ() == 2 && record->GetSBFKBZ() == 3 && record->GetKKFKBZ() == 0;
+    }
+    void RefreshState() override { view_.RefreshDeclareState(); }
+    void Refused(TDeclareAction command, IErrorInfo* reason) override {
+        // A send whose answer was lost stays locked for the feedback: the state line and the
+        // commands show it before the reason is told.
+        if (command == TDeclareAction::daDeclare) view_.RefreshDeclareState();
+        ShowErrorInfo(reason);
+    }
+    void ShowResult(IErrorInfo* result) override { view_.ShowOperationResult(result, true); }
+    void Sent() override { view_.RefreshDeclareState(); }
+    void AmendStarted() override {
+        dvd::Info("已启动更正申报，你可在报表填写中修改申报数据后重新申报。");
+        view_.tmrInit->start();
+    }
+    void AmendRevoked(IErrorInfo*) override {
+        view_.ClearLog();
+        if (auto category = GetFLSDCategoryManager()) category->ReSet();
+        if (view_.NotifyHandle != 0) win::SendWinMessage(view_.NotifyHandle, win::msg::RefreshSchedules, 1, 0);
+        view_.tmrInit->start();
+    }
+    void PaymentStateFetched(IQWT_DeclareInfo* record) override {
+        view_.RefreshDeclareState();
+        view_.ClearLog();
+        view_.AppendTitledLog(dvd::kFeedbackTitle, dvd::RecordText(record, &IQWT_DeclareInfo::GetKKFKXX));
+    }
+    bool ExportChecksPass() override { return view_.CheckBeforeExport(); }
+    viewfw::TDeclareFormExport ExportForm(bool hall, const std::string& params) override {
+        return {hall, "%s_扣缴个人所得税申报表（适用于分类所得代扣代缴）_%s", "%s_分类所得申报_%s", view_.Month, params};
+    }
+    ComPtr<IQWT_ExportMgr> Exporter() override {
+        ComPtr<IQWT_ExportMgr> exporter;
+        if (auto category = GetFLSDCategoryManager()) category->GetExportMgr(exporter);
+        return exporter;
+    }
+
+private:
+    Tfrm_FLSDSent& view_;
+};
+
 Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
     setObjectName("Tfrm_FLSDSent");
     setWindowTitle(QStringLiteral("申报表发送"));
@@ -161,35 +255,20 @@ Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pare
     btnCancel = button("btnCancel", "撤销更正", &Tfrm_FLSDSent::btnCancelClick);
     btnSent = button("btnSent", "发送申报", &Tfrm_FLSDSent::btnSentClick);
 
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->setObjectName("splBottom");
-    split->setHandleWidth(12);
-    split->setChildrenCollapsible(false);
-    VSTFLSDGrid = new grid::TVSTTree(split);
-    VSTFLSDGrid->setObjectName("VSTFLSDGrid");
-    grid::TVstUtils::InitVstStyle(VSTFLSDGrid);
-    std::vector<grid::TVSTHeaderColumn> columns;
-    const std::pair<const char*, int> captions[] = {{"报表名称", 460}, {"申报人数", 80},        {"收入合计", 110},
-                                                    {"应纳税额", 110}, {"已缴税额", 110},        {"应补（退）税额", 115},
-                                                    {"是否可申报", 88}};
-    for (const auto& [caption, width] : captions) {
-        grid::TVSTHeaderColumn c;
-        c.Text = QString::fromUtf8(caption);
-        c.Width = width;
-        c.Alignment = columns.empty() || columns.size() == 6 ? Qt::AlignLeft : Qt::AlignRight;
-        columns.push_back(c);
-    }
-    VSTFLSDGrid->SetHeaderColumns(std::move(columns), 0);
+    const auto body = viewfw::BuildDeclareBody(this, "VSTFLSDGrid",
+                                               {{"报表名称", 460},
+                                                {"申报人数", 80},
+                                                {"收入合计", 110},
+                                                {"应纳税额", 110},
+                                                {"已缴税额", 110},
+                                                {"应补（退）税额", 115},
+                                                {"是否可申报", 88}},
+                                               this);
+    VSTFLSDGrid = body.grid;
     // The return's name takes what the amounts leave: at its full width "是否可申报" lay beyond a
     // 1,024-pixel window.
     VSTFLSDGrid->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    VSTFLSDGrid->OnInitNode = [this](grid::TVSTNode* node) {
-        if (const TReportItem* row = RowOf(node)) node->SetHasChildren(!row->Children.empty());
-    };
-    VSTFLSDGrid->OnInitChildren = [this](grid::TVSTNode* node, int& count) {
-        const TReportItem* row = RowOf(node);
-        count = row ? static_cast<int>(row->Children.size()) : 0;
-    };
+    viewfw::BindDeclareRows(VSTFLSDGrid, Rows);
     VSTFLSDGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) { out = CellText(node, column); };
     VSTFLSDGrid->OnPaintText = [this](grid::TVSTNode* node, int column, grid::TVSTPaintText& t) {
         const TReportItem* row = RowOf(node);
@@ -210,16 +289,12 @@ Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pare
         VSTFLSDGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
     };
     VSTFLSDGrid->viewport()->setMouseTracking(true);
-    split->addWidget(VSTFLSDGrid);
-    const auto memo = viewfw::BuildDeclareMemo(split, this);
-    pnlLogInfo = memo.panel;
+    pnlLogInfo = body.memo.panel;
     pnlLogInfo->setObjectName("pnlLogInfo");
-    mmoJyjg = memo.mmoInfo;
+    mmoJyjg = body.memo.mmoInfo;
     mmoJyjg->setObjectName("mmoJyjg");
-    pnlStreamInfo = memo.pnlStreamInfo;
-    split->addWidget(pnlLogInfo);
-    split->setStretchFactor(0, 1);
-    outer->addWidget(split, 1);
+    pnlStreamInfo = body.memo.pnlStreamInfo;
+    outer->addWidget(body.split, 1);
 
     tmrInit = new QTimer(this);
     tmrInit->setSingleShot(true);
@@ -229,6 +304,9 @@ Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pare
     tmrVerify->setSingleShot(true);
     tmrVerify->setInterval(10);
     connect(tmrVerify, &QTimer::timeout, this, &Tfrm_FLSDSent::tmrVerifyTimer);
+    family_ = std::make_unique<FLSDDeclarePage>(*this);
+    page_ = std::make_unique<viewfw::TDeclarePage>(*family_, this);
+    page_->links = {lblUpdate, pnlStreamInfo, mmoJyjg};
     ClearLog();
 }
 
@@ -273,9 +351,7 @@ void Tfrm_FLSDSent::tmrInitTimer() {
             SharedInvalid = nullptr;
         }
         RefreshDeclareState();
-        std::string globalMonth;
-        if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(globalMonth);
-        if (globalMonth > "201908") GetFeedback();
+        page_->AutoFeedback();  // a month after 2019-08 that may be fed back is, at once
         LoadConfirmList();
         RefreshGrid();
         auto record = Record();
@@ -460,15 +536,7 @@ void Tfrm_FLSDSent::FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row
     }
 }
 
-const TReportItem* Tfrm_FLSDSent::RowOf(const grid::TVSTNode* node) const {
-    if (!node) return nullptr;
-    if (node->Level() == 0)
-        return node->Index() < static_cast<int>(Rows.size()) ? Rows[static_cast<std::size_t>(node->Index())].get()
-                                                             : nullptr;
-    const TReportItem* parent = RowOf(node->Parent());
-    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
-    return parent->Children[static_cast<std::size_t>(node->Index())].get();
-}
+const TReportItem* Tfrm_FLSDSent::RowOf(const grid::TVSTNode* node) const { return viewfw::DeclareRowOf(Rows, node); }
 
 QString Tfrm_FLSDSent::CellText(grid::TVSTNode* node, int column) const {
     const TReportItem* row = RowOf(node);
@@ -547,94 +615,23 @@ void Tfrm_FLSDSent::LayoutButtons() {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-void Tfrm_FLSDSent::btnSentClick() {
-    TraceScope trace("Tfrm_FLSDSent.btnSentClick");
-    try {
-        ClearLog();
-        auto periods = GetGlobalSystemBusinessInfo();
-        if (periods && !periods->IsInDeclareTime()) {
-            dvd::Info("当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
-            return;
-        }
-        auto declare = NeedService(GetFLSDDeclareManager(), "发送申报", svctext::Declare);
-        if (!declare) return;
-        std::string month;
-        if (periods) periods->GetSDYF(month);
-        auto progress = dvd::Progress();
-        ComPtr<IStringList> ids;
-        if (declare->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-            dvd::Info(dvd::MessageOf(dvd::ErrorOf(declare.get()).get()));
-            return;
-        }
-        auto payees = TryGetTaxNsrManager();
-        if (!payees) throw std::runtime_error("创建人员管理接口失败，无法检查人员报送状态。");
-        if (ids && payees->HasDeclareFailData(ids.get(), progress.get())) {
-            dvd::Info("您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
-                      "再提交申报。");
-            return;
-        }
-        if (const std::string problems = CheckCanDeclare(); !problems.empty()) {
-            dvd::ShowErrorText(problems);
-            return;
-        }
-        auto record = Record();
-        if (declare->Declare(record.get(), progress.get()) != 0) {
-            // A send whose answer was lost stays locked for the feedback: the state line and the
-            // commands show it before the reason is told.
-            ComPtr<IErrorInfo> reason = CreateErrorInfo();
-            if (reason) reason->Assign(dvd::ErrorOf(declare.get()).get());
-            RefreshDeclareState();
-            ShowErrorInfo(reason ? reason.get() : dvd::ErrorOf(declare.get()).get());
-            return;
-        }
-        RefreshDeclareState();
-        AfterDeclare();
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("发送申报", "[Tfrm_FLSDSent.btnSentClick]", e);
-    }
-}
-
-void Tfrm_FLSDSent::AfterDeclare() {
-    const int answer = viewfw::ShowFeedbackWaiting(dvd::RecordText(Record().get(), &IQWT_DeclareInfo::GetWYSBH), "");
-    if (answer == viewfw::FeedbackWaitElapsed) {
-        btnFeedbackClick();
-        OfferPayment();
-    } else if (answer == viewfw::FeedbackWaitFetchNow) {
-        btnFeedbackClick();
-        auto record = Record();
-        const std::int32_t state = record ? record->GetSBFKBZ() : 0;
-        if (state == 5) dvd::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
-        else if (state == 4) dvd::Info("申报失败。");
-        else if (state == 3 && !OfferPayment()) dvd::Info("申报成功。");
-    }
-}
-
-bool Tfrm_FLSDSent::OfferPayment() {
-    auto record = Record();
-    if (!record || record->GetSBBZ() != 2 || record->GetSBFKBZ() != 3 || record->GetKKFKBZ() != 0) return false;
-    return viewfw::OfferPaymentAfterDeclare(record.get());
-}
+void Tfrm_FLSDSent::btnSentClick() { page_->Run(TDeclareAction::daDeclare); }
 
 void Tfrm_FLSDSent::btnFeedbackClick() {
-    if (!Busy) GetFeedback();
+    if (!Busy) page_->Run(TDeclareAction::daFeedback);
 }
 
-void Tfrm_FLSDSent::GetFeedback() {
-    if (!btnFeedback->isVisibleTo(this)) return;
-    try {
-        ClearLog();
-        auto declare = NeedService(GetFLSDDeclareManager(), "获取反馈", svctext::Declare);
-        if (!declare) return;
-        if (declare->FeedBack(Record().get(), dvd::Progress().get()) != 0) {
-            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
-            return;
-        }
-        RefreshDeclareState();
-        ShowOperationResult(dvd::ErrorOf(declare.get()).get(), true);
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("获取反馈", "[Tfrm_FLSDSent.GetFeedback]", e);
-    }
+void Tfrm_FLSDSent::btnDeleteClick() {
+    if (!Busy) page_->Run(TDeclareAction::daCancel);
 }
+
+void Tfrm_FLSDSent::btnUpdateClick() {
+    if (!Busy) page_->Run(TDeclareAction::daStartAmend);
+}
+
+void Tfrm_FLSDSent::btnCancelClick() { page_->Run(TDeclareAction::daRevokeAmend); }
+
+void Tfrm_FLSDSent::lblUpdateClick() { page_->UpdatePaymentState(); }
 
 void Tfrm_FLSDSent::ShowOperationResult(IErrorInfo* info, bool feedback) {
     const std::string text = viewfw::OperationResultText(info);
@@ -643,113 +640,9 @@ void Tfrm_FLSDSent::ShowOperationResult(IErrorInfo* info, bool feedback) {
     AppendLog(std::string(feedback ? dvd::kFeedbackTitle : dvd::kCheckTitle) + "\r\n" + text);
 }
 
-void Tfrm_FLSDSent::btnDeleteClick() {
-    if (Busy) return;
-    try {
-        auto declare = NeedService(GetFLSDDeclareManager(), "作废申报", svctext::Declare);
-        if (!declare) return;
-        auto record = Record();
-        std::string month;
-        declare->GetSDYF(month);
-        const std::string state = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText);
-        const std::int32_t paid = record ? record->GetKKFKBZ() : 0;
-        const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
-                         dvd::StartsWith(state, "申报成功") && paid != 1 && paid != 4 && paid != 5;
-        if (!can) {
-            // The state refuses it: said as it is (the manager's error would be an older one's).
-            dvd::Info("当前申报状态不能作废申报。");
-            return;
-        }
-        if (!dvd::Ask("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。")) return;
-        if (declare->InvalidDeclare(record.get(), dvd::Progress().get()) != 0) {
-            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
-            return;
-        }
-        RefreshDeclareState();
-        ShowOperationResult(dvd::ErrorOf(declare.get()).get(), true);
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("作废申报", "[Tfrm_FLSDSent.btnDeleteClick]", e);
-    }
-}
-
-void Tfrm_FLSDSent::btnUpdateClick() {
-    if (Busy) return;
-    try {
-        if (!dvd::Ask("是否确认要进行更正（更正后，后续所得月份无需逐月更正）？")) return;
-        auto declare = NeedService(GetFLSDDeclareManager(), "更正申报", svctext::Declare);
-        if (!declare) return;
-        auto record = Record();
-        std::string month;
-        declare->GetSDYF(month);
-        const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
-                         dvd::StartsWith(dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText), "申报成功");
-        if (!can) {
-            dvd::Info("当前申报状态不能更正申报。");
-            return;
-        }
-        if (declare->StartAmend(record.get(), dvd::Progress().get()) != 0) {
-            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
-            return;
-        }
-        dvd::Info("已启动更正申报，你可在报表填写中修改申报数据后重新申报。");
-        tmrInit->start();
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("更正申报", "[Tfrm_FLSDSent.btnUpdateClick]", e);
-    }
-}
-
-void Tfrm_FLSDSent::btnCancelClick() {
-    try {
-        if (!dvd::Ask("撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？")) return;
-        auto declare = NeedService(GetFLSDDeclareManager(), "撤销更正", svctext::Declare);
-        if (!declare) return;
-        auto record = Record();
-        std::string month;
-        declare->GetSDYF(month);
-        const bool can = record && dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF) == month &&
-                         record->GetSBBZ() == 1 && record->GetSBLX() == 1;
-        if (!can) {
-            dvd::Info("当前申报状态不能撤销更正。");
-            return;
-        }
-        if (declare->RevokeAmend(record.get(), dvd::Progress().get()) != 0) {
-            ShowErrorInfo(dvd::ErrorOf(declare.get()).get());
-            return;
-        }
-        ClearLog();
-        if (auto category = GetFLSDCategoryManager()) category->ReSet();
-        if (NotifyHandle != 0) win::SendWinMessage(NotifyHandle, win::msg::RefreshSchedules, 1, 0);
-        tmrInit->start();
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("撤销更正", "[Tfrm_FLSDSent.btnCancelClick]", e);
-    }
-}
-
-void Tfrm_FLSDSent::lblUpdateClick() {
-    TraceScope trace("Tfrm_FLSDSent.lblUpdateClick");
-    try {
-        auto declare = NeedService(GetFLSDDeclareManager(), "更新缴款状态", svctext::Declare);
-        if (!declare) return;
-        auto record = Record();
-        if (declare->GetTaxPaymentResult(record.get(), dvd::Progress().get()) == -1) {
-            dvd::Info(dvd::MessageOf(dvd::ErrorOf(declare.get()).get()));
-            return;
-        }
-        RefreshDeclareState();
-        ClearLog();
-        AppendTitledLog(dvd::kFeedbackTitle, dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetKKFKXX));
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("更新缴款状态", "[Tfrm_FLSDSent.lblUpdateClick]", e);
-    }
-}
-
-void Tfrm_FLSDSent::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoJyjg); }
-
 // ---- exports ----------------------------------------------------------------------------------
 
-void Tfrm_FLSDSent::ppGenerateReportPopSelect(const std::string& name) {
-    if (const std::string params = viewfw::ExportFormParams(name); !params.empty()) DoGenerateReport(params);
-}
+void Tfrm_FLSDSent::ppGenerateReportPopSelect(const std::string& name) { page_->ExportMenuSelect(name); }
 
 bool Tfrm_FLSDSent::CheckBeforeExport() {
     return viewfw::ExportChecksPass(Record().get(),
@@ -769,22 +662,7 @@ bool Tfrm_FLSDSent::CheckBeforeExport() {
                                      [this] { return dvd::AllLeavesDeclarable(Rows); }});
 }
 
-bool Tfrm_FLSDSent::DoGenerateReport(const std::string& params) {
-    TraceScope trace("Tfrm_FLSDSent.DoGenerateReport");
-    try {
-        if (!CheckBeforeExport()) return false;
-        std::string form;
-        if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "form", form);
-        viewfw::TDeclareFormExport request{sameText(form, "hall"), "%s_扣缴个人所得税申报表（适用于分类所得代扣代缴）_%s",
-                                        "%s_分类所得申报_%s", Month, params};
-        ComPtr<IQWT_ExportMgr> exporter;
-        if (auto category = GetFLSDCategoryManager()) category->GetExportMgr(exporter);
-        return viewfw::ExportDeclareForm(request, exporter.get());
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("导出申报表", "[Tfrm_FLSDSent.DoGenerateReport]", e);
-        return false;
-    }
-}
+bool Tfrm_FLSDSent::DoGenerateReport(const std::string& params) { return page_->ExportReport(params); }
 
 // ---- the result panel -------------------------------------------------------------------------
 
@@ -831,18 +709,7 @@ void Tfrm_FLSDSent::FormResize() {
 }
 
 bool Tfrm_FLSDSent::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        if (watched == lblUpdate) {
-            lblUpdateClick();
-            return true;
-        }
-        if (watched == pnlStreamInfo) {
-            pnlStreamInfoClick();
-            return true;
-        }
-    }
-    if (watched == mmoJyjg && (e->type() == QEvent::Enter || e->type() == QEvent::Leave))
-        viewfw::SetDeclareMemoHover(mmoJyjg, e->type() == QEvent::Enter);
+    if (page_ && page_->FilterEvent(watched, e)) return true;
     return viewfw::Tfrm_CustomedViewer::eventFilter(watched, e);
 }
 

@@ -18,6 +18,7 @@
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/currency.h"
 #include "viewfw/baseforms.h"
+#include "viewfw/dialogs/declarepage.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -26,12 +27,10 @@ namespace qwt::kit {
 class TPopControl;
 class TQWTSpeedButton;
 }  // namespace qwt::kit
-namespace qwt::grid {
-class TVSTTree;
-class TVSTNode;
-}  // namespace qwt::grid
 
 namespace qwt::classinc::views {
+
+class FLSDDeclarePage;
 
 // One line of the return's grid.
 struct TReportItem {
@@ -67,7 +66,6 @@ public:
     void btnUpdateClick();
     void btnCancelClick();
     void lblUpdateClick();
-    void pnlStreamInfoClick();
     void ppGenerateReportPopSelect(const std::string& name);
     bool DoGenerateReport(const std::string& params);
 
@@ -109,9 +107,7 @@ protected:
     void FormResize() override;
 
 private:
-    void GetFeedback();
-    void AfterDeclare();
-    bool OfferPayment();
+    friend class FLSDDeclarePage;
     void ShowOperationResult(IErrorInfo* info, bool feedback);
     void LoadConfirmList();
     void InitNodeItems();
@@ -122,6 +118,10 @@ private:
     const TReportItem* RowOf(const grid::TVSTNode* node) const;
     int LogPanelHeight() const;
     ComPtr<IQWT_DeclareInfo> Record() const;
+
+    // The commands, shared with the other families' pages, over this family's adapter.
+    std::unique_ptr<FLSDDeclarePage> family_;
+    std::unique_ptr<viewfw::TDeclarePage> page_;
 };
 
 // Docks the declaration view into parent (made on the first call, re-initialised afterwards);

@@ -55,12 +55,6 @@ std::string FLSDEditTraits::IncomeMonth() {
     return month;
 }
 
-std::int32_t FLSDEditTraits::Calc(Item* item) {
-    std::string tag;
-    item->GetTagText(tag);
-    return item->CalcTax(tag);
-}
-
 std::string FLSDEditTraits::ColumnText(Manager* m, Item* item, const std::string& prop) {
     std::string text;
     m->GetDisplayValueByProp(item, prop, text);
@@ -79,18 +73,6 @@ std::int32_t FLSDEditTraits::Verify(Manager* m, Item* item) {
     const std::int32_t rc = m->VerifyObject(item, prop, params);
     // Hints alone do not block; the editor shows them with the errors.
     return rc == 1 ? 2 : rc;
-}
-
-std::string FLSDEditTraits::ErrorText(Item* item) {
-    std::string text;
-    item->GetErrorMsg(text);
-    return text;
-}
-
-ComPtr<FLSDEditTraits::Items> FLSDEditTraits::Loaded(Manager* m) {
-    ComPtr<Items> loaded;
-    m->GetAllTaxItems(loaded);
-    return loaded;
 }
 
 int FLSDEditTraits::IndexOfRecord(Items* items, Item* item) {

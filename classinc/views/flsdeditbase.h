@@ -23,10 +23,7 @@ class TQWTRadioButton;
 namespace qwt::classinc::views {
 
 // What the shared editor asks of this family's records and managers.
-struct FLSDEditTraits {
-    using Item = IQWT_FLSD_TaxItem;
-    using Items = IQWT_FLSD_TaxItems;
-    using Manager = IQWT_FLSD_TaxItemManager;
+struct FLSDEditTraits : viewfw::TItemEditTraitsOf<IQWT_FLSD_TaxItem, IQWT_FLSD_TaxItems, IQWT_FLSD_TaxItemManager> {
     // Hints are shown, and alone they let the save go on.
     static constexpr viewfw::TVerifyHints kHints = viewfw::TVerifyHints::Show;
     static std::string Caption(Manager* m);
@@ -37,19 +34,14 @@ struct FLSDEditTraits {
     static void SetPayee(Item* item, INsrItem* payee) { item->SetNsrItem(payee); }
     static ComPtr<INsrItem> PayeeOf(Item* item);
     static std::string IncomeMonth();
-    static std::int32_t Calc(Item* item);
     static std::string ColumnText(Manager* m, Item* item, const std::string& prop);
     static void SetColumnText(Manager* m, Item* item, const std::string& prop, const std::string& text) {
         m->SetDisplayValueByProp(item, prop, text);
     }
     static bool SinglePayee(Manager* m) { return m->GetUseSaveFilter(); }
-    static std::int32_t LoadExisting(Manager* m, Item* item, bool& found) { return m->LoadExistData(item, found); }
     static void UpdateBasicData(Manager* m, Item* item);
     static std::int32_t Verify(Manager* m, Item* item);
-    static std::string ErrorText(Item* item);
-    static ComPtr<Items> Loaded(Manager* m);
     static int IndexOfRecord(Items* items, Item* item);
-    static void AddRecord(Items* items, Item* item) { items->AddTaxItem(item); }
 };
 
 // The income items an editor offers: the dictionary readers of their codes, in order.

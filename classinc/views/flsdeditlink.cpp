@@ -12,16 +12,9 @@ namespace qwt::classinc::views {
 
 namespace flsdeditlink {  // named: the library's files compile in batches
 
-class FLSDRowEdit : public viewfw::TaxRowEditFamily {
+class FLSDRowEdit : public viewfw::TTaxRowEditFamilyOf<IQWT_FLSD_TaxItemManager, IQWT_FLSD_TaxItem> {
 public:
-    explicit FLSDRowEdit(ComPtr<IQWT_FLSD_TaxItemManager> manager) : manager_(std::move(manager)) {
-        if (manager_ && !manager_->IsInitialized()) manager_->Init();
-    }
-    ComPtr<IColumnInfos> Columns() override {
-        ComPtr<IColumnInfos> infos;
-        if (manager_) manager_->GetColumnInfos(infos);
-        return infos;
-    }
+    using TTaxRowEditFamilyOf::TTaxRowEditFamilyOf;
     int DecimalsOf(std::int32_t columnType, const std::string& property) override {
         if ((columnType == 1 || columnType == 12) && property != "ZZHM" && property != "GH") return 0;
         return columnType == 3 ? 2 : -1;
@@ -41,11 +34,10 @@ public:
         edited->SetTagValue("COL_USERCHANGE", property + "|" + "ZYKCJZE");
         manager_->SetDisplayValueByCaption(edited.get(), caption, text);
     }
-    bool Recalculate(IInterface* copy) override { return queryAs<IQWT_FLSD_TaxItem>(copy)->CalcTax("") == 0; }
     bool Check(IInterface* copy, const std::string& caption) override {
         auto edited = queryAs<IQWT_FLSD_TaxItem>(copy);
         // The checks of a stored row differ from those of a new one: the manager marks which it is.
-        if (manager_->MarkEditedSaveType(edited.get()) != 0) return failed();
+        if (manager_->MarkEditedSaveType(edited.get()) != 0) return Failed();
         std::string prop, params;
         edited->GetTagValue("SAVETYPE", params);
         params = "SAVETYPE=" + params + ";";
@@ -53,12 +45,6 @@ public:
         std::string text;
         edited->GetErrorMsg(text);
         return ShowEditErrors(caption, text);
-    }
-    bool Save(IInterface* copy) override {
-        return manager_->SaveEditedObject(queryAs<IQWT_FLSD_TaxItem>(copy).get()) == 0 || failed();
-    }
-    void CopyBack(IInterface* row, IInterface* copy) override {
-        queryAs<IQWT_FLSD_TaxItem>(row)->CopyFrom(queryAs<IQWT_FLSD_TaxItem>(copy).get());
     }
 
     // The check's entries that are not hints, one line each "【caption】编辑错误:message", in one
@@ -80,8 +66,8 @@ public:
         return false;
     }
 
-private:
-    bool failed() {
+protected:
+    bool Failed() override {
         ComPtr<IErrorInfo> error;
         manager_->GetErrorInfo(error);
         std::string message;
@@ -89,8 +75,6 @@ private:
         if (auto ui = GetUIService()) ui->ShowInfo("报表编辑：" + message, 0);
         return false;
     }
-
-    ComPtr<IQWT_FLSD_TaxItemManager> manager_;
 };
 
 }  // namespace flsdeditlink

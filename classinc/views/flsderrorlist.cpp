@@ -40,23 +40,8 @@ void TTaxItemBaseErrorValueObject::GetValue(grid::RowObject row, const std::stri
 
 int ShowFLSDErrorList(const std::string& itemName, const ComPtr<IQWT_FLSD_TaxItemManager>& manager,
                       const ComPtr<IQWT_FLSD_TaxItems>& items) {
-    if (!items || !manager || items->GetCount() == 0) return 0;
-    std::vector<ComPtr<IInterface>> rows;
-    for (int i = 0; i < items->GetCount(); ++i) {
-        ComPtr<IInterface> row;
-        items->GetItem(i, row);
-        if (row) rows.push_back(row);
-    }
-    auto clear = [manager, items](ComPtr<IErrorInfo>& info) {
-        ComPtr<IProgressView> progress;
-        GetUIService()->GetProgressView(progress);
-        std::string params = "SAVETYPE=DELETE;";
-        const std::int32_t result = manager->SaveObjects(items.get(), params, progress.get());
-        manager->GetErrorInfo(info);
-        return result;
-    };
-    return viewfw::ShowTaxItemErrorList(itemName, flsderr::kErrorColumns, makeCom<TTaxItemBaseErrorValueObject>(),
-                                        std::move(rows), clear);
+    return viewfw::ShowSetAsideRecords(itemName, flsderr::kErrorColumns, makeCom<TTaxItemBaseErrorValueObject>(),
+                                       manager, items);
 }
 
 }  // namespace qwt::classinc::views

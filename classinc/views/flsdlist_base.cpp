@@ -12,6 +12,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/itemlistfamily.h"
 #include "viewfw/dialogs/pagedlist.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
@@ -20,9 +21,7 @@ namespace qwt::classinc::views {
 
 namespace flsdlist {
 
-ComPtr<IQWT_FLSD_TaxItems> AsTaxItems(IItems* items) {
-    return items ? ComPtr<IItems>(items).as<IQWT_FLSD_TaxItems>() : ComPtr<IQWT_FLSD_TaxItems>();
-}
+ComPtr<IQWT_FLSD_TaxItems> AsTaxItems(IItems* items) { return viewfw::ItemsAs<IQWT_FLSD_TaxItems>(items); }
 
 }  // namespace flsdlist
 
@@ -37,79 +36,23 @@ std::string FLSDTemplateFile(IQWT_FLSD_TaxItemManager* manager) {
 }
 
 // What the shared list asks of a classified-income item manager.
-class FLSDListFamily : public viewfw::ItemListFamily {
+class FLSDListFamily : public viewfw::TItemListFamilyOf<IQWT_FLSD_TaxItemManager, IQWT_FLSD_TaxItems, IQWT_FLSD_TaxItem,
+                                                        IQWT_FLSD_TaxQueryCondition> {
 public:
     explicit FLSDListFamily(TfrmFLSDListBase& view) : view_(view) {}
 
-    bool HasManager() override { return static_cast<bool>(m()); }
     std::string Caption() override {
         std::string caption;
         if (m()) m()->GetSDXMName(caption);
         return caption;
     }
     std::string ColumnSetKey() override { return "FLSD" + Caption(); }
-    std::string IncomeMonth() override {
-        std::string month;
-        if (auto declare = GetFLSDDeclareManager()) declare->GetSDYF(month);
-        return month;
-    }
-    bool IsDeclared() override {
-        auto declare = GetFLSDDeclareManager();
-        return declare && declare->IsDeclared();
-    }
-    std::int32_t Init() override { return m()->Init(); }
-    ComPtr<IErrorInfo> Error() override {
-        ComPtr<IErrorInfo> e;
-        if (m()) m()->GetErrorInfo(e);
-        return e;
-    }
-    ComPtr<IColumnInfos> Columns() override {
-        ComPtr<IColumnInfos> infos;
-        if (m()) m()->GetColumnInfos(infos);
-        return infos;
-    }
-    ComPtr<IPageInfo> Pager() override {
-        ComPtr<IPageInfo> pager;
-        if (m()) m()->GetPageInfo(pager);
-        return pager;
-    }
-    ComPtr<IItems> AllItems() override {
-        ComPtr<IQWT_FLSD_TaxItems> items;
-        if (m()) m()->GetAllTaxItems(items);
-        return items;
-    }
-    ComPtr<IItems> PageItems() override {
-        ComPtr<IQWT_FLSD_TaxItems> items;
-        if (m()) m()->GetPageTaxItems(items);
-        return items;
-    }
-    ComPtr<IItems> NewItems() override {
-        ComPtr<IQWT_FLSD_TaxItems> items;
-        m()->NewTaxItems(items);
-        return items;
-    }
-    void ResetQuery() override {
-        if (auto c = condition()) c->ClearConditions(false);
-    }
-    void SetSearch(const viewfw::ItemListSearch& search) override {
-        auto c = condition();
-        if (!c) return;
-        c->SetSDXM(search.code);
-        c->SetGH(search.gh);
-        c->SetZZHM(search.zzhm);
-        c->SetXM(search.xm);
-        c->SetTriFilter1(search.marks);
-    }
     std::int32_t Load(IItems* setAside, IProgressView* progress) override {
         // Into the manager's own list: the pager and the totals read it.
         ComPtr<IQWT_FLSD_TaxItems> items;
         m()->GetAllTaxItems(items);
         auto aside = AsTaxItems(setAside);
         return m()->LoadObjects(items, true, static_cast<bool>(aside), condition().get(), progress, aside.get());
-    }
-    std::int32_t Save(IItems* items, const std::string& saveType, IProgressView* progress) override {
-        std::string params = "SAVETYPE=" + saveType + ";";
-        return m()->SaveObjects(AsTaxItems(items).get(), params, progress);
     }
     viewfw::ItemListTotals Totals() override { return {m()->GetRS(), m()->GetSRE(), m()->GetYNSE(), m()->GetYINGKJSE()}; }
     void FetchPayees() override {
@@ -118,15 +61,6 @@ public:
     }
     void Sort(IItems* items, const std::string& prop, bool ascending) override {
         if (auto records = AsTaxItems(items)) records->SortBy(prop, prop, ascending, 0);
-    }
-    std::string TagValue(IInterface* record, const std::string& key) override {
-        std::string value;
-        if (auto r = queryAs<IQWT_FLSD_TaxItem>(record)) r->GetTagValue(key, value);
-        return value;
-    }
-    void RemoveRecord(IItems* list, IInterface* record) override {
-        auto records = AsTaxItems(list);
-        if (auto r = queryAs<IQWT_FLSD_TaxItem>(record); r && records) records->Remove(r.get());
     }
     std::vector<ComPtr<IInterface>> KeepLastOfRecord(IItems* rows) override {
         // Of rows of the same record (its WYID) the last one, in sheet order.
@@ -151,30 +85,17 @@ public:
         m()->NewExportInfo(info);
         return info;
     }
-    std::int32_t Export(IExportInfo* info, IProgressView* progress) override { return m()->ExportObjects(info, progress); }
-    std::string ItemCode() override {
-        std::string code;
-        m()->GetSDXM(code);
-        return code;
-    }
     std::string TemplateFile() override { return FLSDTemplateFile(m().get()); }
     std::int32_t ImportWorkbook(const std::string& file, IItems* passed, IItems* failed, IExcelColumnInfoItems* columns,
                                 std::string& report, IProgressView* progress) override {
         return m()->ImportExcelObjects(file, AsTaxItems(passed).get(), AsTaxItems(failed).get(), columns, report,
                                        progress);
     }
-    std::int32_t ExportFailedRows(IExportInfo* info, IExcelColumnInfoItems* columns, IProgressView* progress) override {
-        return m()->ExportErrorObjects(info, columns, progress);
-    }
     ComPtr<grid::IPropValue> CellValues() override { return makeCom<TQWT_FLSD_TaxItemValueObject>(m()); }
 
 private:
-    const ComPtr<IQWT_FLSD_TaxItemManager>& m() const { return view_.Manager; }
-    ComPtr<IQWT_FLSD_TaxQueryCondition> condition() const {
-        ComPtr<IQWT_FLSD_TaxQueryCondition> c;
-        if (m()) m()->GetQueryCondition(c);
-        return c;
-    }
+    const ComPtr<IQWT_FLSD_TaxItemManager>& m() const override { return view_.Manager; }
+    ComPtr<IQWT_DeclareManager> Declaration() const override { return GetFLSDDeclareManager(); }
 
     TfrmFLSDListBase& view_;
 };

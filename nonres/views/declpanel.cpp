@@ -20,8 +20,8 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"
-#include "kernel/intf/gvconfig.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/gvconfig.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
@@ -35,7 +35,6 @@
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/declarehead.h"
-#include "viewfw/dialogs/feedbackwaitdlg.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
@@ -56,7 +55,6 @@ constexpr const char* kCheckFailed = "申报校验不通过，请核对。";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-using viewfw::family::Ask;
 using viewfw::family::ErrorOf;
 using viewfw::family::Info;
 using viewfw::family::MessageOf;
@@ -92,13 +90,7 @@ struct ProgressScope {
 };
 
 const TDeclareEntry* EntryOf(const std::vector<std::shared_ptr<TDeclareEntry>>& roots, const grid::TVSTNode* node) {
-    if (!node) return nullptr;
-    if (node->Level() == 0)
-        return node->Index() < static_cast<int>(roots.size()) ? roots[static_cast<std::size_t>(node->Index())].get()
-                                                              : nullptr;
-    const TDeclareEntry* parent = EntryOf(roots, node->Parent());
-    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
-    return parent->Children[static_cast<std::size_t>(node->Index())].get();
+    return viewfw::DeclareRowOf(roots, node);
 }
 
 template <class D>
@@ -127,31 +119,12 @@ void TFrmFJMMgr::BuildSentPanel() {
     pnlOperaterRight = head.pnlOperaterRight;
     pnl3->addWidget(pnlHead);
 
-    auto* split = new QSplitter(Qt::Vertical, pnlSent);
-    split->setObjectName("splBottom");
-    split->setHandleWidth(12);
-    split->setChildrenCollapsible(false);
-    EntryGrid = new grid::TVSTTree(split);
-    EntryGrid->setObjectName("EntryGrid");
-    grid::TVstUtils::InitVstStyle(EntryGrid);
-    std::vector<grid::TVSTHeaderColumn> columns;
-    const std::pair<const char*, int> captions[] = {{"报表名称", 240}, {"申报人数", 98},       {"收入合计", 98},
-                                                    {"应纳税额", 98},  {"应补（退）税额", 98}, {"是否可申报", 98}};
-    for (const auto& [caption, width] : captions) {
-        grid::TVSTHeaderColumn c;
-        c.Text = QString::fromUtf8(caption);
-        c.Width = width;
-        c.Alignment = columns.empty() || columns.size() == 5 ? Qt::AlignLeft : Qt::AlignRight;
-        columns.push_back(c);
-    }
-    EntryGrid->SetHeaderColumns(std::move(columns), 0);
-    EntryGrid->OnInitNode = [this](grid::TVSTNode* node) {
-        if (const TDeclareEntry* e = dpd::EntryOf(Entries, node)) node->SetHasChildren(!e->Children.empty());
-    };
-    EntryGrid->OnInitChildren = [this](grid::TVSTNode* node, int& count) {
-        const TDeclareEntry* e = dpd::EntryOf(Entries, node);
-        count = e ? static_cast<int>(e->Children.size()) : 0;
-    };
+    const auto body = viewfw::BuildDeclareBody(
+        pnlSent, "EntryGrid",
+        {{"报表名称", 240}, {"申报人数", 98}, {"收入合计", 98}, {"应纳税额", 98}, {"应补（退）税额", 98}, {"是否可申报", 98}},
+        this);
+    EntryGrid = body.grid;
+    viewfw::BindDeclareRows(EntryGrid, Entries);
     EntryGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
         const TDeclareEntry* e = dpd::EntryOf(Entries, node);
         if (!e) return;
@@ -179,15 +152,10 @@ void TFrmFJMMgr::BuildSentPanel() {
         }
     };
     EntryGrid->OnClick = [this] { EntryGridClick(); };
-    split->addWidget(EntryGrid);
-
-    const auto memo = viewfw::BuildDeclareMemo(split, this);
-    pnlBottom = memo.panel;
-    mmoInfo = memo.mmoInfo;
-    pnlStreamInfo = memo.pnlStreamInfo;
-    split->addWidget(pnlBottom);
-    split->setStretchFactor(0, 1);
-    pnl3->addWidget(split, 1);
+    pnlBottom = body.memo.panel;
+    mmoInfo = body.memo.mmoInfo;
+    pnlStreamInfo = body.memo.pnlStreamInfo;
+    pnl3->addWidget(body.split, 1);
 }
 
 void TFrmFJMMgr::FormResize() {
@@ -223,7 +191,7 @@ void TFrmFJMMgr::btnSBBBSClick() {
     LoadPendingInvitations();
     RefreshSentPanel(true);
     ShowInvitationsIfPending();
-    tmrFK->start();
+    page_->ScheduleAutoFeedback();
 }
 
 TDateTime TFrmFJMMgr::InvitationTime() { return viewfw::InvitationTimeOf(DeclareManager().get(), DeclareInfo().get()); }
@@ -314,7 +282,7 @@ void TFrmFJMMgr::BuildActionButtons() {
     exportPop_->AddItem({QStringLiteral("标准表样"), QStringLiteral("export_standard_form"), true, true});
     exportPop_->AddItem({QStringLiteral("大厅申报表样"), QStringLiteral("export_hall_form"), true, true});
     connect(exportPop_, &kit::TPopControl::popSelect, this,
-            [this](const kit::TPopRec& entry) { ExportMenuClick(entry.Name.toStdString()); });
+            [this](const kit::TPopRec& entry) { page_->ExportMenuSelect(entry.Name.toStdString()); });
     ActionControls.insert(ActionControls.begin(), exportPop_);
     int x = pnlOperaterRight->width();
     for (auto it = ActionControls.rbegin(); it != ActionControls.rend(); ++it) {
@@ -578,129 +546,90 @@ void TFrmFJMMgr::FillResultMessages() {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-void TFrmFJMMgr::ActionButtonClick(int tag) {
-    // The agent's own command replaces the automatic feedback fetch still pending.
-    tmrFK->stop();
-    Messages.clear();
-    mmoInfo->clear();
-    try {
-        switch (static_cast<TDeclareAction>(tag)) {
-            case TDeclareAction::daDeclare: DoDeclare(); break;
-            case TDeclareAction::daFeedback: DoFeedBack(); break;
-            case TDeclareAction::daCancel: DoInvalidDeclare(); break;
-            case TDeclareAction::daStartAmend: DoStartAmend(); break;
-            case TDeclareAction::daRevokeAmend: DoRevokeAmend(); break;
-            default: dpd::Info("异常申报操作标识。"); break;
+// What this family brings to the shared declaration commands: its manager, its checks before a
+// send, its texts, and how the panel shows a result or a refusal. Every command refreshes the
+// panel's state and commands before it shows a message, so that no box stands over a state it no
+// longer describes.
+class FJMDeclarePage final : public viewfw::DeclarePageFamily {
+public:
+    explicit FJMDeclarePage(TFrmFJMMgr& view) : view_(view) {}
+
+    ComPtr<IQWT_DeclareManager> Manager(const char*) override { return view_.DeclareManager(); }
+    ComPtr<IQWT_DeclareInfo> Record() override { return view_.DeclareInfo(); }
+    viewfw::TDeclareCommandFailure Failure(TDeclareAction command) override {
+        if (command == TDeclareAction::daPay) return {"更新缴款状态", "[TFrmFJMMgr.lblUpdateClick]"};
+        return {"申报操作", "[TFrmFJMMgr.ActionButtonClick]"};
+    }
+    const char* TraceName() override { return "TFrmFJMMgr"; }
+    bool OffersFeedback() override {
+        return view_.ActionButton(static_cast<int>(TDeclareAction::daFeedback)) != nullptr;
+    }
+    void Starting(TDeclareAction) override {
+        view_.Messages.clear();
+        view_.mmoInfo->clear();
+    }
+    bool SendChecksPass(IQWT_DeclareManager* declare, IQWT_DeclareInfo* record) override {
+        if (!record || record->GetSBRS() <= 0) {
+            dpd::Info("还未填写报表，请填写后再申报。");
+            return false;
         }
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("申报操作", "[TFrmFJMMgr.ActionButtonClick]", e);
+        if (declare->CanDeclare()) return true;
+        viewfw::ShowResultMessage("发送申报", dpd::ErrorOf(declare).get(), "关闭");
+        return false;
     }
-}
-
-void TFrmFJMMgr::DoDeclare() {
-    auto periods = GetGlobalSystemBusinessInfo();
-    if (periods && !periods->IsInDeclareTime()) {
-        dpd::Info("当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
-        return;
+    void RefreshState() override { view_.RefreshSentPanel(false); }
+    void Refused(TDeclareAction command, IErrorInfo* reason) override {
+        if (command == TDeclareAction::daFeedback) {
+            view_.RefreshSentPanel(false);
+            viewfw::ShowResultMessage("反馈结果", reason, "关闭");
+            return;
+        }
+        view_.ShowDeclareResult(reason);
+        // A send whose answer was lost stays locked for the feedback: the panel offers it.
+        if (command == TDeclareAction::daDeclare) view_.RefreshSentPanel(false);
     }
-    auto declare = DeclareManager();
-    std::string month;
-    if (periods) periods->GetSDYF(month);
-    ComPtr<IStringList> ids;
-    auto progress = dpd::Progress();
-    if (declare->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-        dpd::Info(dpd::MessageOf(dpd::ErrorOf(declare.get()).get()));
-        return;
-    }
-    auto payees = TryGetTaxNsrManager();
-    if (!payees) throw std::runtime_error("创建人员管理接口失败，无法检查人员报送状态。");
-    if (ids && payees->HasDeclareFailData(ids.get(), progress.get())) {
-        dpd::Info("您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
-                  "再提交申报。");
-        return;
-    }
-    auto info = DeclareInfo();
-    if (!info || info->GetSBRS() <= 0) {
-        dpd::Info("还未填写报表，请填写后再申报。");
-        return;
-    }
-    if (!declare->CanDeclare()) {
-        viewfw::ShowResultMessage("发送申报", dpd::ErrorOf(declare.get()).get(), "关闭");
-        return;
-    }
-    if (declare->Declare(info.get(), progress.get()) == 0) {
-        AfterDeclareSent();
-        return;
-    }
-    ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
-    // A send whose answer was lost stays locked for the feedback: the panel offers it.
-    RefreshSentPanel(false);
-}
-
-void TFrmFJMMgr::AfterDeclareSent() {
-    auto info = DeclareInfo();
-    const int answer = viewfw::ShowFeedbackWaiting(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetWYSBH), "");
-    // Whatever the wait ended with, the panel shows the sent month's state and commands
-    // ("获取反馈" among them while no result has come) before any message is shown over it.
-    const bool fetch = answer == viewfw::FeedbackWaitElapsed || answer == viewfw::FeedbackWaitFetchNow;
-    if (fetch) DoFeedBack();
-    else RefreshSentPanel(false);
-    if (answer == viewfw::FeedbackWaitElapsed) {
-        PromptPayment();
-    } else if (answer == viewfw::FeedbackWaitFetchNow) {
-        info = DeclareInfo();
-        const std::int32_t state = info ? info->GetSBFKBZ() : 0;
-        if (state == 5) dpd::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
-        else if (state == 4) dpd::Info("申报失败。");
-        else if (state == 3 && !PromptPayment()) dpd::Info("申报成功。");
-    } else {
+    void ShowResult(IErrorInfo* result) override { view_.ShowDeclareResult(result); }
+    void WaitClosed() override {
+        // The panel shows the sent month's state and commands ("获取反馈" among them while no
+        // result has come) before the message is shown over it.
+        view_.RefreshSentPanel(false);
         dpd::Info("已成功发送申报，请稍候获取反馈结果。");
     }
-}
-
-void TFrmFJMMgr::DoFeedBack() {
-    auto declare = DeclareManager();
-    auto info = DeclareInfo();
-    const bool fetched = declare->FeedBack(info.get(), dpd::Progress().get()) == 0;
-    // The answer as it came: the refresh below asks the manager again.
-    ComPtr<IErrorInfo> result = CreateErrorInfo();
-    result->Assign(dpd::ErrorOf(declare.get()).get());
-    if (fetched) ShowDeclareResult(result.get());
-    RefreshSentPanel(false);
-    if (!fetched) viewfw::ShowResultMessage("反馈结果", result.get(), "关闭");
-}
-
-void TFrmFJMMgr::DoInvalidDeclare() {
-    if (!dpd::Ask("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。")) return;
-    auto declare = DeclareManager();
-    const bool ok = declare->InvalidDeclare(DeclareInfo().get(), dpd::Progress().get()) == 0;
-    ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
-    if (ok) RefreshSentPanel(false);
-}
-
-void TFrmFJMMgr::DoStartAmend() {
-    if (!dpd::Ask("是否确认要进行更正（更正后，后续所得月份无需逐月更正）？")) return;
-    auto declare = DeclareManager();
-    if (declare->StartAmend(DeclareInfo().get(), dpd::Progress().get()) != 0) {
-        ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
-        return;
+    void AmendStarted() override {
+        view_.RefreshViewForAmend();
+        dpd::Info("已启动更正申报，您可在报表填写中修改申报数据后重新申报。");
     }
-    RefreshViewForAmend();
-    dpd::Info("已启动更正申报，您可在报表填写中修改申报数据后重新申报。");
+    void AmendRevoked(IErrorInfo* result) override {
+        view_.RefreshViewForAmend();
+        viewfw::ShowResultMessage("撤销更正", result, "关闭");
+    }
+    void PaymentStateFetched(IQWT_DeclareInfo* record) override {
+        view_.Messages = {dpd::RecordText(record, &IQWT_DeclareInfo::GetKKFKXX)};
+        view_.mmoInfo->setPlainText(dpd::q(view_.Messages.front()));
+        view_.RefreshSentPanel(false);
+    }
+    bool ExportChecksPass() override { return view_.CheckBeforeExport(); }
+    viewfw::TDeclareFormExport ExportForm(bool hall, const std::string& params) override {
+        viewfw::TDeclareFormExport request{hall, "%s_非居民个人所得税代扣代缴申报表_%s", "%s_非居民所得申报_%s", {},
+                                           params};
+        view_.DeclareManager()->GetSDYF(request.month);
+        return request;
+    }
+    ComPtr<IQWT_ExportMgr> Exporter() override {
+        ComPtr<IQWT_ExportMgr> exporter;
+        if (auto category = GetFJMCategoryManager()) category->GetExportMgr(exporter);
+        return exporter;
+    }
+
+private:
+    TFrmFJMMgr& view_;
+};
+
+std::unique_ptr<viewfw::DeclarePageFamily> NewFJMDeclarePage(TFrmFJMMgr& view) {
+    return std::make_unique<FJMDeclarePage>(view);
 }
 
-void TFrmFJMMgr::DoRevokeAmend() {
-    if (!dpd::Ask("撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？")) return;
-    auto declare = DeclareManager();
-    if (declare->RevokeAmend(DeclareInfo().get(), dpd::Progress().get()) != 0) {
-        ShowDeclareResult(dpd::ErrorOf(declare.get()).get());
-        return;
-    }
-    ComPtr<IErrorInfo> result = CreateErrorInfo();
-    result->Assign(dpd::ErrorOf(declare.get()).get());
-    RefreshViewForAmend();
-    viewfw::ShowResultMessage("撤销更正", result.get(), "关闭");
-}
+void TFrmFJMMgr::ActionButtonClick(int tag) { page_->Run(static_cast<TDeclareAction>(tag)); }
 
 void TFrmFJMMgr::RefreshViewForAmend() {
     TraceScope trace("TFrmFJMMgr.RefreshViewForAmend");
@@ -728,41 +657,9 @@ void TFrmFJMMgr::ShowDeclareResult(IErrorInfo* info) {
     ApplyBottomHeight();
 }
 
-bool TFrmFJMMgr::PromptPayment() { return viewfw::OfferPaymentAfterDeclare(DeclareInfo().get()); }
-
-void TFrmFJMMgr::tmrFKTimer() {
-    tmrFK->stop();
-    std::string month;
-    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
-    const int feedback = static_cast<int>(TDeclareAction::daFeedback);
-    if (month > "201908" && ActionButton(feedback)) ActionButtonClick(feedback);
-}
-
-void TFrmFJMMgr::lblUpdateClick() {
-    TraceScope trace("TFrmFJMMgr.lblUpdateClick");
-    tmrFK->stop();
-    try {
-        auto declare = DeclareManager();
-        auto info = DeclareInfo();
-        if (declare->GetTaxPaymentResult(info.get(), dpd::Progress().get()) == -1) {
-            dpd::Info(dpd::MessageOf(dpd::ErrorOf(declare.get()).get()));
-            return;
-        }
-        Messages = {dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetKKFKXX)};
-        mmoInfo->setPlainText(dpd::q(Messages.front()));
-        RefreshSentPanel(false);
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("更新缴款状态", "[TFrmFJMMgr.lblUpdateClick]", e);
-    }
-}
-
-void TFrmFJMMgr::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoInfo); }
+void TFrmFJMMgr::tmrFKTimer() { page_->AutoFeedback(); }
 
 // ---- exports ----------------------------------------------------------------------------------
-
-void TFrmFJMMgr::ExportMenuClick(const std::string& name) {
-    if (const std::string params = viewfw::ExportFormParams(name); !params.empty()) DoGenerateReport(params);
-}
 
 bool TFrmFJMMgr::CheckBeforeExport() {
     return viewfw::ExportChecksPass(
@@ -782,22 +679,6 @@ bool TFrmFJMMgr::CheckBeforeExport() {
          }});
 }
 
-bool TFrmFJMMgr::DoGenerateReport(const std::string& params) {
-    TraceScope trace("TFrmFJMMgr.DoGenerateReport");
-    try {
-        if (!CheckBeforeExport()) return false;
-        std::string form;
-        if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "form", form);
-        viewfw::TDeclareFormExport request{form == "hall", "%s_非居民个人所得税代扣代缴申报表_%s", "%s_非居民所得申报_%s", {},
-                                        params};
-        DeclareManager()->GetSDYF(request.month);
-        ComPtr<IQWT_ExportMgr> exporter;
-        if (auto category = GetFJMCategoryManager()) category->GetExportMgr(exporter);
-        return viewfw::ExportDeclareForm(request, exporter.get());
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("导出申报表", "[TFrmFJMMgr.DoGenerateReport]", e);
-        return false;
-    }
-}
+bool TFrmFJMMgr::DoGenerateReport(const std::string& params) { return page_->ExportReport(params); }
 
 }  // namespace qwt::nonres::views

@@ -61,12 +61,6 @@ std::string FJMEditTraits::IncomeMonth() {
     return month;
 }
 
-std::int32_t FJMEditTraits::Calc(Item* item) {
-    std::string tag;
-    item->GetTagText(tag);
-    return item->CalcTax(tag);
-}
-
 std::string FJMEditTraits::ColumnText(Manager* m, Item* item, const std::string& prop) {
     std::string text;
     m->GetTextByPropName(item, prop, text);
@@ -76,18 +70,6 @@ std::string FJMEditTraits::ColumnText(Manager* m, Item* item, const std::string&
 std::int32_t FJMEditTraits::Verify(Manager* m, Item* item) {
     std::string rowId;
     return m->VerifyObject(item, rowId);
-}
-
-std::string FJMEditTraits::ErrorText(Item* item) {
-    std::string text;
-    item->GetErrorMsg(text);
-    return text;
-}
-
-ComPtr<FJMEditTraits::Items> FJMEditTraits::Loaded(Manager* m) {
-    ComPtr<Items> loaded;
-    m->GetAllTaxItems(loaded);
-    return loaded;
 }
 
 int FJMEditTraits::IndexOfRecord(Items* items, Item* item) {

@@ -27,10 +27,7 @@ enum TFJMEditMode : std::int32_t { femAdd = viewfw::iemAdd, femModify = viewfw::
 inline constexpr const char* kFJMPrompt = viewfw::kItemEditPrompt;
 
 // What the shared editor asks of this family's records and managers.
-struct FJMEditTraits {
-    using Item = IQWT_FJM_TaxItem;
-    using Items = IQWT_FJM_TaxItems;
-    using Manager = IQWT_FJM_TaxItemManager;
+struct FJMEditTraits : viewfw::TItemEditTraitsOf<IQWT_FJM_TaxItem, IQWT_FJM_TaxItems, IQWT_FJM_TaxItemManager> {
     static constexpr viewfw::TVerifyHints kHints = viewfw::TVerifyHints::Skip;
     static std::string Caption(Manager* m);
     static std::int32_t NewItem(Manager* m, ComPtr<Item>& out, const std::string& code);
@@ -39,19 +36,14 @@ struct FJMEditTraits {
     static void SetPayee(Item* item, INsrItem* payee) { item->SetNsr(payee); }
     static ComPtr<INsrItem> PayeeOf(Item* item);
     static std::string IncomeMonth();
-    static std::int32_t Calc(Item* item);
     static std::string ColumnText(Manager* m, Item* item, const std::string& prop);
     static void SetColumnText(Manager* m, Item* item, const std::string& prop, const std::string& text) {
         m->SetTextByPropName(item, prop, text);
     }
     static bool SinglePayee(Manager* m) { return m->GetCheckRepeatNsr(); }
-    static std::int32_t LoadExisting(Manager* m, Item* item, bool& found) { return m->LoadExistData(item, found); }
     static void UpdateBasicData(Manager* m, Item* item) { m->UpdateTaxItemBasicData(item, nullptr, false); }
     static std::int32_t Verify(Manager* m, Item* item);
-    static std::string ErrorText(Item* item);
-    static ComPtr<Items> Loaded(Manager* m);
     static int IndexOfRecord(Items* items, Item* item);
-    static void AddRecord(Items* items, Item* item) { items->AddTaxItem(item); }
 };
 
 class TfrmFJMEditBase : public viewfw::TItemEditBase<FJMEditTraits> {

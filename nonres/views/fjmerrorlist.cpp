@@ -23,21 +23,8 @@ const std::vector<viewfw::TaxItemErrorColumn> kErrorColumns = {
 
 int ShowFJMErrorTaxItemList(const std::string& caption, const ComPtr<IQWT_FJM_TaxItemManager>& manager,
                             const ComPtr<IQWT_FJM_TaxItems>& items) {
-    if (!items || !manager || items->GetCount() == 0) return 0;
-    std::vector<ComPtr<IInterface>> rows;
-    for (int i = 0; i < items->GetCount(); ++i) {
-        ComPtr<IInterface> row;
-        items->GetItem(i, row);
-        if (row) rows.push_back(row);
-    }
-    auto clear = [manager, items](ComPtr<IErrorInfo>& info) {
-        ComPtr<IProgressView> progress;
-        GetUIService()->GetProgressView(progress);
-        std::string options = "SAVETYPE=DELETE;";
-        const std::int32_t result = manager->SaveObjects(items.get(), options, progress.get());
-        manager->GetErrorInfo(info);
-        if (result != 0) return result;
-        // The month's declaration record and schedules follow the deleted records.
+    // The month's declaration record and schedules follow the deleted records.
+    auto follow = [] {
         std::string month;
         if (auto declare = GetFJMDeclareManager()) {
             declare->ResetDeclareInfo();
@@ -45,10 +32,9 @@ int ShowFJMErrorTaxItemList(const std::string& caption, const ComPtr<IQWT_FJM_Ta
         }
         if (auto relief = GetFJMJMXXManager()) relief->Init(month, "FORCEUPDATE");
         if (auto equity = GetFJMGQZRFBManager()) equity->Clear();
-        return result;
     };
-    return viewfw::ShowTaxItemErrorList(caption, fjmerr::kErrorColumns, makeCom<TTaxItemBaseErrorValueObject>(manager),
-                                        std::move(rows), clear);
+    return viewfw::ShowSetAsideRecords(caption, fjmerr::kErrorColumns, makeCom<TTaxItemBaseErrorValueObject>(manager),
+                                       manager, items, follow);
 }
 
 }  // namespace qwt::nonres::views

@@ -13,6 +13,7 @@
 #include "nonres/views/nraccess.h"
 #include "nonres/views/taxeditlink.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/itemlistfamily.h"
 #include "viewfw/dialogs/pagedlist.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
@@ -26,9 +27,7 @@ FJMEditRunner& EditRunner() {
     return runner;
 }
 
-ComPtr<IQWT_FJM_TaxItems> AsTaxItems(IItems* items) {
-    return items ? ComPtr<IItems>(items).as<IQWT_FJM_TaxItems>() : ComPtr<IQWT_FJM_TaxItems>();
-}
+ComPtr<IQWT_FJM_TaxItems> AsTaxItems(IItems* items) { return viewfw::ItemsAs<IQWT_FJM_TaxItems>(items); }
 
 }  // namespace fjmlist
 
@@ -42,79 +41,23 @@ std::vector<ComPtr<IQWT_FJM_TaxItem>> FJMDedupByKey(IQWT_FJM_TaxItems* rows) {
 }
 
 // What the shared list asks of a non-resident item manager.
-class FJMListFamily : public viewfw::ItemListFamily {
+class FJMListFamily : public viewfw::TItemListFamilyOf<IQWT_FJM_TaxItemManager, IQWT_FJM_TaxItems, IQWT_FJM_TaxItem,
+                                                       IQWT_FJM_TaxQueryCondition> {
 public:
     explicit FJMListFamily(TfrmFJMListBase& view) : view_(view) {}
 
-    bool HasManager() override { return static_cast<bool>(m()); }
     std::string Caption() override {
         std::string caption;
         if (m()) m()->GetSDXMMC(caption);
         return caption;
     }
     std::string ColumnSetKey() override { return "FJM" + Caption(); }
-    std::string IncomeMonth() override {
-        std::string month;
-        if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(month);
-        return month;
-    }
-    bool IsDeclared() override {
-        auto declare = GetFJMDeclareManager();
-        return declare && declare->IsDeclared();
-    }
-    std::int32_t Init() override { return m()->Init(); }
-    ComPtr<IErrorInfo> Error() override {
-        ComPtr<IErrorInfo> e;
-        if (m()) m()->GetErrorInfo(e);
-        return e;
-    }
-    ComPtr<IColumnInfos> Columns() override {
-        ComPtr<IColumnInfos> infos;
-        if (m()) m()->GetColumnInfos(infos);
-        return infos;
-    }
-    ComPtr<IPageInfo> Pager() override {
-        ComPtr<IPageInfo> pager;
-        if (m()) m()->GetPageInfo(pager);
-        return pager;
-    }
-    ComPtr<IItems> AllItems() override {
-        ComPtr<IQWT_FJM_TaxItems> items;
-        if (m()) m()->GetAllTaxItems(items);
-        return items;
-    }
-    ComPtr<IItems> PageItems() override {
-        ComPtr<IQWT_FJM_TaxItems> items;
-        if (m()) m()->GetPageTaxItems(items);
-        return items;
-    }
-    ComPtr<IItems> NewItems() override {
-        ComPtr<IQWT_FJM_TaxItems> items;
-        m()->NewTaxItems(items);
-        return items;
-    }
-    void ResetQuery() override {
-        if (auto c = condition()) c->ClearConditions(false);
-    }
-    void SetSearch(const viewfw::ItemListSearch& search) override {
-        auto c = condition();
-        if (!c) return;
-        c->SetSDXM(search.code);
-        c->SetGH(search.gh);
-        c->SetZZHM(search.zzhm);
-        c->SetXM(search.xm);
-        c->SetTriFilter1(search.marks);
-    }
     std::int32_t Load(IItems* setAside, IProgressView* progress) override {
         // Into the manager's own list: the pager and the totals read it.
         ComPtr<IQWT_FJM_TaxItems> items;
         m()->GetAllTaxItems(items);
         auto aside = AsTaxItems(setAside);
         return m()->LoadObjects(items, true, aside.get(), progress, condition().get(), static_cast<bool>(aside));
-    }
-    std::int32_t Save(IItems* items, const std::string& saveType, IProgressView* progress) override {
-        std::string options = "SAVETYPE=" + saveType + ";";
-        return m()->SaveObjects(AsTaxItems(items).get(), options, progress);
     }
     viewfw::ItemListTotals Totals() override {
         return {m()->GetTotalRS(), m()->GetTotalSRE(), m()->GetTotalYNSE(), m()->GetTotalYBTSE()};
@@ -126,15 +69,6 @@ public:
     void Sort(IItems* items, const std::string& prop, bool ascending) override {
         if (auto records = AsTaxItems(items)) records->SortBy(prop, prop, ascending, ascending);
     }
-    std::string TagValue(IInterface* record, const std::string& key) override {
-        std::string value;
-        if (auto r = queryAs<IQWT_FJM_TaxItem>(record)) r->GetTagValue(key, value);
-        return value;
-    }
-    void RemoveRecord(IItems* list, IInterface* record) override {
-        auto records = AsTaxItems(list);
-        if (auto r = queryAs<IQWT_FJM_TaxItem>(record); r && records) records->Remove(r.get());
-    }
     std::vector<ComPtr<IInterface>> KeepLastOfRecord(IItems* rows) override {
         std::vector<ComPtr<IInterface>> kept;
         for (const auto& item : FJMDedupByKey(AsTaxItems(rows).get())) kept.emplace_back(item.get());
@@ -144,12 +78,6 @@ public:
         ComPtr<IExportInfo> info;
         m()->NewItemsExportInfo(info);
         return info;
-    }
-    std::int32_t Export(IExportInfo* info, IProgressView* progress) override { return m()->ExportObjects(info, progress); }
-    std::string ItemCode() override {
-        std::string code;
-        m()->GetSDXM(code);
-        return code;
     }
     std::string TemplateFile() override {
         std::string file;
@@ -161,18 +89,11 @@ public:
         return m()->ImportExcelObjects(file, AsTaxItems(passed).get(), progress, report, columns,
                                        AsTaxItems(failed).get());
     }
-    std::int32_t ExportFailedRows(IExportInfo* info, IExcelColumnInfoItems* columns, IProgressView* progress) override {
-        return m()->ExportErrorObjects(info, columns, progress);
-    }
     ComPtr<grid::IPropValue> CellValues() override { return makeCom<TQWT_FJM_TaxItemValueObject>(m()); }
 
 private:
-    const ComPtr<IQWT_FJM_TaxItemManager>& m() const { return view_.Manager; }
-    ComPtr<IQWT_FJM_TaxQueryCondition> condition() const {
-        ComPtr<IQWT_FJM_TaxQueryCondition> c;
-        if (m()) m()->GetQueryCondition(c);
-        return c;
-    }
+    const ComPtr<IQWT_FJM_TaxItemManager>& m() const override { return view_.Manager; }
+    ComPtr<IQWT_DeclareManager> Declaration() const override { return GetFJMDeclareManager(); }
 
     TfrmFJMListBase& view_;
 };

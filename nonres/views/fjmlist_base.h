@@ -22,16 +22,6 @@
 namespace qwt {
 struct IColumnSetItems;
 }
-namespace qwt::grid {
-class TVSTGridViewer;
-class TVSTColumn;
-}  // namespace qwt::grid
-namespace qwt::kit {
-class TQWTComboBox;
-class TQWTEdit;
-class TQWTSpeedButton;
-class IVTEditLink;
-}  // namespace qwt::kit
 namespace qwt::viewfw {
 class TfrmShowExcelContent;
 }

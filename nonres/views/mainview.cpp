@@ -108,27 +108,16 @@ TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pare
         }
     };
     BuildSentPanel();
-    tmrFK = new QTimer(this);
-    tmrFK->setInterval(1000);
-    connect(tmrFK, &QTimer::timeout, this, [this] { tmrFKTimer(); });
+    pageFamily_ = NewFJMDeclarePage(*this);
+    page_ = std::make_unique<viewfw::TDeclarePage>(*pageFamily_, this);
+    page_->links = {lblUpdate, pnlStreamInfo, mmoInfo};
+    tmrFK = page_->PendingFeedback();
 }
 
 TFrmFJMMgr::~TFrmFJMMgr() = default;
 
 bool TFrmFJMMgr::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        if (watched == lblUpdate) {
-            lblUpdateClick();
-            return true;
-        }
-        if (watched == pnlStreamInfo) {
-            pnlStreamInfoClick();
-            return true;
-        }
-    }
-    if (watched == mmoInfo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
-        viewfw::SetDeclareMemoHover(mmoInfo, e->type() == QEvent::Enter);
-    }
+    if (page_ && page_->FilterEvent(watched, e)) return true;
     return viewfw::TFamilyDesk::eventFilter(watched, e);
 }
 

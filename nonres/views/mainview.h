@@ -17,6 +17,7 @@
 #include "kernel/intf/notice.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/currency.h"
+#include "viewfw/dialogs/declarepage.h"
 #include "viewfw/familydesk.h"
 
 class QLabel;
@@ -27,10 +28,6 @@ class TGuideButton;
 class TPopControl;
 class TQWTSpeedButton;
 }  // namespace qwt::kit
-namespace qwt::grid {
-class TVSTTree;
-class TVSTNode;
-}  // namespace qwt::grid
 
 namespace qwt::nonres::views {
 
@@ -80,11 +77,7 @@ public:
     void ActionButtonClick(int tag);
     void ShowDeclareResult(IErrorInfo* info);
     void SetActionEnabled(int tag, bool enabled);
-    void ExportMenuClick(const std::string& name);
     bool DoGenerateReport(const std::string& params);
-    bool CheckBeforeExport();
-    void lblUpdateClick();
-    void pnlStreamInfoClick();
     void tmrFKTimer();
     kit::TQWTSpeedButton* ActionButton(int tag) const;  // none when the record does not allow it
     std::vector<std::string> MemoLines() const;
@@ -101,7 +94,7 @@ public:
     QWidget* pnlBottom = nullptr;
     QPlainTextEdit* mmoInfo = nullptr;
     QLabel* pnlStreamInfo = nullptr;
-    QTimer* tmrFK = nullptr;
+    QTimer* tmrFK = nullptr;  // the automatic feedback fetch, the page's
 
     // State.
     std::vector<std::string> Messages;  // the check lines of the declaration entries
@@ -126,6 +119,7 @@ protected:
     void FillScheduleRow(grid::TVSTNode* node) override;
 
 private:
+    friend class FJMDeclarePage;
     void BuildSentPanel();
     void LoadDonationScheduleState();
     int ScheduleState(IQWT_FJM_ReportItem* row, int& persons) const;
@@ -134,13 +128,7 @@ private:
     void BuildScheduleEntries();
     void EntryGridClick();
     void ApplyBottomHeight();
-    void DoDeclare();
-    void DoFeedBack();
-    void DoInvalidDeclare();
-    void DoStartAmend();
-    void DoRevokeAmend();
-    void AfterDeclareSent();
-    bool PromptPayment();
+    bool CheckBeforeExport();
     void RefreshViewForAmend();
     void ShowInvitationsIfPending();
     TDateTime InvitationTime();
@@ -149,7 +137,13 @@ private:
 
     bool showToggle_ = false;
     kit::TPopControl* exportPop_ = nullptr;
+    // The commands, shared with the other families' pages, over this family's adapter.
+    std::unique_ptr<viewfw::DeclarePageFamily> pageFamily_;
+    std::unique_ptr<viewfw::TDeclarePage> page_;
 };
+
+// This family's adapter of the declaration commands, for the main view's page.
+std::unique_ptr<viewfw::DeclarePageFamily> NewFJMDeclarePage(TFrmFJMMgr& view);
 
 // The main view, for the entry's function code "09-01-00-00".
 QWidget* CreateFJMMgr(std::intptr_t callerHandle);

@@ -36,8 +36,7 @@ inline constexpr GuardedServiceText SSDYXSYYLJ{"创建税收递延型商业养�
 
 template <class I>
 ComPtr<IQWT_FJM_TaxItemManager> ItemManager(const viewfw::GuardedServiceText& text) {
-    auto typed = viewfw::GuardedService<I>(text);
-    return typed ? queryAs<IQWT_FJM_TaxItemManager>(typed.get()) : ComPtr<IQWT_FJM_TaxItemManager>();
+    return viewfw::GuardedServiceAs<IQWT_FJM_TaxItemManager, I>(text);
 }
 
 template <class D>
@@ -86,18 +85,8 @@ ComPtr<IFJMDeclareManager> GetFJMDeclareManager() {
     return manager;
 }
 
-void TQWT_FJM_TaxItemValueObject::GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) {
-    // A row that is no record is the grid's fault: it reaches the grid.
-    auto item = row ? queryAs<IQWT_FJM_TaxItem>(row) : ComPtr<IQWT_FJM_TaxItem>();
-    if (!item) throw std::invalid_argument("表格行不是非居民所得记录");
-    std::string text;
-    if (manager_) manager_->GetTextByPropName(item.get(), fieldName, text);
-    out = std::move(text);
-}
-
 void TQWT_FJM_TaxItemValueObject::SetValue(grid::RowObject row, const std::string& fieldName, const grid::GridValue&) {
-    auto item = row ? queryAs<IQWT_FJM_TaxItem>(row) : ComPtr<IQWT_FJM_TaxItem>();
-    if (!item) throw std::invalid_argument("表格行不是非居民所得记录");
+    auto item = RecordOf(row);
     std::string ignored;
     if (manager_) manager_->GetTextByPropName(item.get(), fieldName, ignored);
 }

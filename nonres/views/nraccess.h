@@ -45,15 +45,12 @@ inline void CallFunc(const std::string& funcCode, const std::string& params, std
 }
 
 // The list grids' cells of income records: the item manager's text of the property. Writing
-// changes nothing: records are edited in the dialogs.
-class TQWT_FJM_TaxItemValueObject : public ComObject<grid::IPropValue> {
+// changes nothing: records are edited in the dialogs (it only asks the text, as reading does).
+class TQWT_FJM_TaxItemValueObject : public viewfw::family::TItemTextValue<IQWT_FJM_TaxItem, IQWT_FJM_TaxItemManager> {
 public:
-    explicit TQWT_FJM_TaxItemValueObject(ComPtr<IQWT_FJM_TaxItemManager> manager) : manager_(std::move(manager)) {}
-    void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override;
+    explicit TQWT_FJM_TaxItemValueObject(ComPtr<IQWT_FJM_TaxItemManager> manager)
+        : TItemTextValue(std::move(manager), &IQWT_FJM_TaxItemManager::GetTextByPropName, "表格行不是非居民所得记录") {}
     void SetValue(grid::RowObject row, const std::string& fieldName, const grid::GridValue& value) override;
-
-private:
-    ComPtr<IQWT_FJM_TaxItemManager> manager_;
 };
 
 // A record's check result: "ERRORMSG" its error lines, "SDXM" and "ZZLX" the names of its codes,

@@ -15,16 +15,9 @@ namespace taxeditlink_detail {  // named: the library's files compile in batches
 constexpr std::array<const char*, 7> kPriceProps{"GPQQXQGPMGJG", "GPQQZFMGSQJG", "GPZZXQRGPJG", "GPZZSQRGPJG",
                                                  "XZXGPDJRJG",   "XZXGPJJZJG",   "MGJSJG"};
 
-class FJMRowEdit : public viewfw::TaxRowEditFamily {
+class FJMRowEdit : public viewfw::TTaxRowEditFamilyOf<IQWT_FJM_TaxItemManager, IQWT_FJM_TaxItem> {
 public:
-    explicit FJMRowEdit(ComPtr<IQWT_FJM_TaxItemManager> manager) : manager_(std::move(manager)) {
-        if (manager_ && !manager_->IsInitialized()) manager_->Init();
-    }
-    ComPtr<IColumnInfos> Columns() override {
-        ComPtr<IColumnInfos> infos;
-        if (manager_) manager_->GetColumnInfos(infos);
-        return infos;
-    }
+    using TTaxRowEditFamilyOf::TTaxRowEditFamilyOf;
     int DecimalsOf(std::int32_t columnType, const std::string& property) override {
         return TPropertyEditLink_TaxBase::DecimalsOf(columnType, property);
     }
@@ -49,11 +42,10 @@ public:
         if (sdxm == "0114" && property == "SRE")
             if (auto pension = edited.as<IQWT_FJM_TaxItemSSDYXSYYLJ>()) edited->SetMSSD(pension->CalcMSSD());
     }
-    bool Recalculate(IInterface* copy) override { return queryAs<IQWT_FJM_TaxItem>(copy)->CalcTax("") == 0; }
     bool Check(IInterface* copy, const std::string&) override {
         auto edited = queryAs<IQWT_FJM_TaxItem>(copy);
         // The checks of a stored row differ from those of a new one: the manager marks which it is.
-        if (manager_->MarkEditedSaveType(edited.get()) != 0) return failed();
+        if (manager_->MarkEditedSaveType(edited.get()) != 0) return Failed();
         std::string rowId;
         const std::int32_t verdict = manager_->VerifyObject(edited.get(), rowId);
         if (verdict == -1 || verdict == 1) {
@@ -63,22 +55,14 @@ public:
         }
         return verdict != -1;
     }
-    bool Save(IInterface* copy) override {
-        return manager_->SaveEditedObject(queryAs<IQWT_FJM_TaxItem>(copy).get()) == 0 || failed();
-    }
-    void CopyBack(IInterface* row, IInterface* copy) override {
-        queryAs<IQWT_FJM_TaxItem>(row)->CopyFrom(queryAs<IQWT_FJM_TaxItem>(copy).get());
-    }
 
-private:
-    bool failed() {
+protected:
+    bool Failed() override {
         ComPtr<IErrorInfo> error;
         manager_->GetErrorInfo(error);
         viewfw::ShowResultMessage("报表编辑：", error.get(), "关闭");
         return false;
     }
-
-    ComPtr<IQWT_FJM_TaxItemManager> manager_;
 };
 
 }  // namespace taxeditlink_detail

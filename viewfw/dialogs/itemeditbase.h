@@ -60,6 +60,33 @@
 
 namespace qwt::viewfw {
 
+// The traits' calls that read alike over every family's record and manager: a family's traits
+// derive from it and add the calls its interfaces name otherwise.
+template <class ItemT, class ItemsT, class ManagerT>
+struct TItemEditTraitsOf {
+    using Item = ItemT;
+    using Items = ItemsT;
+    using Manager = ManagerT;
+    // The record's own tag text says how it is calculated.
+    static std::int32_t Calc(Item* item) {
+        std::string tag;
+        item->GetTagText(tag);
+        return item->CalcTax(tag);
+    }
+    static std::int32_t LoadExisting(Manager* m, Item* item, bool& found) { return m->LoadExistData(item, found); }
+    static std::string ErrorText(Item* item) {
+        std::string text;
+        item->GetErrorMsg(text);
+        return text;
+    }
+    static ComPtr<Items> Loaded(Manager* m) {
+        ComPtr<Items> loaded;
+        m->GetAllTaxItems(loaded);
+        return loaded;
+    }
+    static void AddRecord(Items* items, Item* item) { items->AddTaxItem(item); }
+};
+
 // The editor's modes as the lists hand them over.
 enum TItemEditMode : std::int32_t { iemAdd = 0, iemModify = 1, iemView = 2 };
 

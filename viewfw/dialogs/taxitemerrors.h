@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/getters.h"
 #include "kernel/intf/businessobject.h"
+#include "kernel/intf/uiservice.h"
 #include "viewfw/baseforms.h"
 
 namespace qwt::grid {
@@ -70,5 +72,31 @@ private:
 int ShowTaxItemErrorList(const std::string& caption, std::vector<TaxItemErrorColumn> columns,
                          ComPtr<grid::IPropValue> cells, std::vector<ComPtr<IInterface>> rows,
                          TaxItemErrorClearFn clear);
+
+// The records a family's list load set aside (Items: the family's record list), shown as above;
+// "清除" deletes them all through the item manager's batch save and, when that succeeded, runs
+// the family's follow-ups (afterClear).
+template <class Manager, class Items>
+int ShowSetAsideRecords(const std::string& caption, std::vector<TaxItemErrorColumn> columns,
+                        ComPtr<grid::IPropValue> cells, const ComPtr<Manager>& manager, const ComPtr<Items>& items,
+                        std::function<void()> afterClear = {}) {
+    if (!items || !manager || items->GetCount() == 0) return 0;
+    std::vector<ComPtr<IInterface>> rows;
+    for (int i = 0; i < items->GetCount(); ++i) {
+        ComPtr<IInterface> row;
+        items->GetItem(i, row);
+        if (row) rows.push_back(row);
+    }
+    auto clear = [manager, items, afterClear = std::move(afterClear)](ComPtr<IErrorInfo>& info) {
+        ComPtr<IProgressView> progress;
+        GetUIService()->GetProgressView(progress);
+        std::string params = "SAVETYPE=DELETE;";
+        const std::int32_t result = manager->SaveObjects(items.get(), params, progress.get());
+        manager->GetErrorInfo(info);
+        if (result == 0 && afterClear) afterClear();
+        return result;
+    };
+    return ShowTaxItemErrorList(caption, std::move(columns), std::move(cells), std::move(rows), clear);
+}
 
 }  // namespace qwt::viewfw

@@ -41,6 +41,35 @@ public:
     virtual void CopyBack(IInterface* row, IInterface* copy) = 0;
 };
 
+// The part of a family's TaxRowEditFamily that reads alike over every family's item manager
+// (Manager) and record (Item): the manager initialised when first used, its columns, the
+// recalculation, the save and the copy back. The family tells a refusal of its manager (Failed).
+template <class Manager, class Item>
+class TTaxRowEditFamilyOf : public TaxRowEditFamily {
+public:
+    explicit TTaxRowEditFamilyOf(ComPtr<Manager> manager) : manager_(std::move(manager)) {
+        if (manager_ && !manager_->IsInitialized()) manager_->Init();
+    }
+    ComPtr<IColumnInfos> Columns() override {
+        ComPtr<IColumnInfos> infos;
+        if (manager_) manager_->GetColumnInfos(infos);
+        return infos;
+    }
+    bool Recalculate(IInterface* copy) override { return queryAs<Item>(copy)->CalcTax("") == 0; }
+    bool Save(IInterface* copy) override {
+        return manager_->SaveEditedObject(queryAs<Item>(copy).get()) == 0 || Failed();
+    }
+    void CopyBack(IInterface* row, IInterface* copy) override {
+        queryAs<Item>(row)->CopyFrom(queryAs<Item>(copy).get());
+    }
+
+protected:
+    // The manager's error told the agent; always false.
+    virtual bool Failed() = 0;
+
+    ComPtr<Manager> manager_;
+};
+
 class TTaxRowEditLink : public kit::TPropertyEditLink {
 public:
     using DblClickHandler = std::function<void(kit::EditNode node)>;

@@ -24,6 +24,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/formshadow.h"
 #include "viewfw/viewroutines.h"
+#include "viewfw/tests/support/callerprobe.h"
 #include "viewfw/tests/testapp.h"
 
 #ifdef QWT_VIEWFW_HOST_CORE
@@ -113,21 +114,13 @@ FakeTracker& tracker() {
 }
 
 // Speaks the host's side of the view protocol: embeds by message and records what comes back.
-class TestContainer : public QWidget {
-public:
-    std::vector<std::pair<unsigned, std::intptr_t>> received;
-
+class TestContainer : public viewfw::support::CallerProbe {
 protected:
     bool event(QEvent* e) override {
-        if (e->type() == win::WinMessageEvent::kType) {
-            auto* m = static_cast<win::WinMessageEvent*>(e);
-            received.emplace_back(m->message, m->wparam);
-            return true;
-        }
         // The host keeps an embedded view the size of its container.
         if (e->type() == QEvent::Resize)
             for (auto* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) c->resize(size());
-        return QWidget::event(e);
+        return CallerProbe::event(e);
     }
 };
 

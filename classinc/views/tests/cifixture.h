@@ -13,6 +13,7 @@
 #include "classinc/views/viewentry.h"
 #include "kernel/com/com.h"
 #include "viewfw/controls/popmenu.h"
+#include "viewfw/tests/support/familytests.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::classinc::views::test {
@@ -20,18 +21,29 @@ namespace qwt::classinc::views::test {
 using wagetax::test::WtEnv;
 using wagetax::test::WtNet;
 
-class CiViewsTest : public wagetax::views::test::ViewsTest {
+// The family's part of the shared fixture.
+struct CiFamily {
+    using MainView = TFrmFLSDMgr;
+    static constexpr const char* kCore = "classinccore.so";
+    static constexpr const char* kTables[] = {"QWT_FLSD_MXB",    "QWT_FLSD_MXBBG",   "QWT_FLSD_SBZB",
+                                              "QWT_FLSD_JMMXB",  "QWT_FLSD_JMMXBBG", "QWT_FLSD_JZMXB",
+                                              "QWT_FLSD_GQZRFB", "QWT_FLSD_GQZR_MXB", "JKZB"};
+    static ComPtr<IQWT_FLSD_CategoryManagerEx> Category() { return GetFLSDCategoryManager(); }
+    static ComPtr<IQWT_DeclareManager> Declare() { return GetFLSDDeclareManager(); }
+};
+
+class CiViewsTest : public viewfw::support::FamilyViewsTest<CiFamily> {
 protected:
-    static constexpr const char* kMonth = "202001";
-    void SetUp() override;
-    void TearDown() override;
     // Opens the main view as the host does (by its code, then embedded in the container).
     TFrmFLSDMgr* OpenMain();
-    static void Click(QWidget* w);
     // A payee in the staff register (reported) and an incidental-income record of the month
     // (item 1001) for it, made, calculated and saved through the core; the payee's id. Fails the
     // test when not stored.
     std::string AddIncidental(const std::string& name, const char* sre);
+    // A record of the month for the payee, item code and income, saved through the manager (saved
+    // tells whether it was stored; the test fails when not).
+    static ComPtr<IQWT_FLSD_TaxItem> AddRecord(FLSDItemKind kind, const std::string& nsrid, const std::string& sdxm,
+                                               const char* sre, bool* saved = nullptr);
     // Step 3 of the main view entered and its deferred initialisation done; the declaration view.
     Tfrm_FLSDSent* EnterDeclareStep(TFrmFLSDMgr* view);
     // Waits until the view's initialisation (started by a command) has run.
@@ -39,8 +51,6 @@ protected:
     // Presses "立即获取" of the feedback wait as soon as it shows, for as long as the test runs.
     void FetchFeedbackAtOnce();
     bool Said(const std::string& part) const;
-
-    QPointer<TFrmFLSDMgr> main_;
 };
 
 }  // namespace qwt::classinc::views::test

@@ -4,8 +4,6 @@
 // (choosing a payee in a search box, typing, choosing a combo item).
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <QComboBox>
 #include <QDialog>
 #include <QTest>
@@ -14,9 +12,6 @@
 #include "classinc/views/flsdlists.h"
 #include "classinc/views/tests/cifixture.h"
 #include "kernel/intf/db.h"
-#include "kernel/tests/support/test_host.h"
-#include "platform/hostsvc/excel/register.h"
-#include "platform/tollhouse/tollhouse.h"
 #include "platform/win/winmsg.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/currency.h"
@@ -30,43 +25,14 @@ namespace qwt::classinc::views::test {
 using wagetax::views::test::WhenModal;
 
 // The window a list is told of its changes in: the messages it received.
-class CallerProbe : public QWidget {
-public:
-    std::vector<std::pair<unsigned, std::intptr_t>> received;
-    std::string Param() const { return "Handle=" + std::to_string(static_cast<long long>(win::HandleOf(this))); }
-    bool Told(unsigned message, std::intptr_t wparam) const {
-        QApplication::processEvents();
-        for (const auto& r : received)
-            if (r.first == message && r.second == wparam) return true;
-        return false;
-    }
+using viewfw::support::CallerProbe;
 
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == win::WinMessageEvent::kType) {
-            auto* m = static_cast<win::WinMessageEvent*>(e);
-            received.emplace_back(m->message, m->wparam);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-
-class FLSDViewsTest : public CiViewsTest {
+class FLSDViewsTest : public CiViewsTest, protected viewfw::support::EditorGestures {
 protected:
     void SetUp() override {
         CiViewsTest::SetUp();
         if (HasFatalFailure()) return;
-        // The import's column match asks the factory for a spreadsheet service of its own, as the
-        // host's class list hands out.
-        static const bool excelClass = [] {
-            void* lib = dlopen((qwt::test::appDir() + "/Common/tollhouse.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-            auto offer = lib ? reinterpret_cast<RegisterHostServiceClassProc>(
-                                   dlsym(lib, tollhouse::RegisterHostServiceClassName))
-                             : nullptr;
-            return offer && offer(IExcelService::IID.toString().c_str(), ExcelServiceClass());
-        }();
-        ASSERT_TRUE(excelClass) << "the spreadsheet class";
+        ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
         SetFLSDEditRunner({});
     }
     void TearDown() override {
@@ -93,72 +59,12 @@ protected:
         return nsrid;
     }
 
-    // A record of the month for the payee, item code and income, saved through the manager.
-    ComPtr<IQWT_FLSD_TaxItem> AddRecord(FLSDItemKind kind, const std::string& nsrid, const std::string& sdxm,
-                                        const char* sre) {
-        auto manager = GetFLSDTaxItemManager(kind);
-        ComPtr<IQWT_FLSD_TaxItem> item;
-        if (!manager || manager->NewTaxItem(item) != 0 || !item) {
-            ADD_FAILURE() << "no record";
-            return {};
-        }
-        if (!sdxm.empty()) {
-            item->SetSDXM(sdxm);
-            manager->NewTaxItem(item);
-        }
-        EXPECT_EQ(manager->UpdateNsrInfo(nsrid, item.get(), true, 0, -1), 0);
-        item->SetSRE(*Currency::parse(sre));
-        EXPECT_EQ(item->CalcTax(""), 0);
-        ComPtr<IQWT_FLSD_TaxItems> list;
-        manager->NewTaxItems(list);
-        list->AddTaxItem(item.get());
-        std::string params = "SAVETYPE=INSERT;";
-        const std::int32_t saved = manager->SaveObjects(list.get(), params, nullptr);
-        ComPtr<IErrorInfo> error;
-        manager->GetErrorInfo(error);
-        std::string why;
-        if (error) error->GetErrorMsg(why);
-        EXPECT_EQ(saved, 0) << why;
-        return item;
-    }
-
     TfrmFLSDListBase* OpenList(const char* code, const std::string& params = "Handle=0") {
         auto* view = openEmbedded<TfrmFLSDListBase>(&ViewCenter, code, params);
         if (view) EXPECT_TRUE(WaitFor([view] { return view->Loaded(); }, 2500)) << "first load";
         return view;
     }
 
-    // Closes the dialog without a question when the test's steps left it open, so that a failed
-    // step fails the test instead of holding the modal loop.
-    struct CloseWhenDone {
-        QDialog& d;
-        ~CloseWhenDone() {
-            if (d.isVisible()) d.done(0);
-        }
-    };
-    // Chooses the candidate of a search box whose text begins with text, as the agent does.
-    static void Pick(kit::TIntelligentSearch* box, const QString& text) {
-        box->DropDown();
-        box->Popup()->Edit()->setText(text);
-        box->Popup()->SetSelectedIndex(0);
-        QTest::keyClick(box->Popup()->Edit(), Qt::Key_Return);
-    }
-    static void Type(kit::TQWTEdit* edit, const char* text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    }
-    static bool Choose(QComboBox* combo, const QString& text) {
-        const int at = combo->findText(text);
-        if (at < 0) return false;
-        combo->setCurrentIndex(at);
-        return true;
-    }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList out;
-        for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-        return out;
-    }
     bool Said(const std::string& part) const {
         for (const auto& m : ui().messages())
             if (m.find(part) != std::string::npos) return true;

@@ -35,20 +35,7 @@ using wagetax::test::exec;
 namespace fs = std::filesystem;
 
 // A window standing for the caller: the messages the views send and post to it.
-class CallerProbe : public QWidget {
-public:
-    std::vector<std::pair<unsigned, std::intptr_t>> received;  // message, wParam
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == win::WinMessageEvent::kType) {
-            auto* m = static_cast<win::WinMessageEvent*>(e);
-            received.emplace_back(m->message, m->wparam);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using viewfw::support::CallerProbe;
 
 class CiSchedules : public CiViewsTest {
 protected:
@@ -146,15 +133,6 @@ protected:
         for (int i = 0; i < tree->RootNodeCount(); ++i) texts << tree->NodeText(tree->Model()->TopNode(i), col);
         return texts;
     }
-    bool shown(const std::string& text) const {
-        for (const auto& m : ui().messages())
-            if (m == text) return true;
-        return false;
-    }
-    std::string lastMessage() const {
-        const auto all = ui().messages();
-        return all.empty() ? std::string() : all.back();
-    }
 
     fs::path dir_;
     std::unique_ptr<QObject> polls_;  // the waits for dialogs of the running test
@@ -188,7 +166,7 @@ TEST_F(CiSchedules, ReliefFirstLoadThatFailsIsTold) {
     exec("ALTER TABLE QWT_FLSD_MXB_AWAY RENAME TO QWT_FLSD_MXB");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->VSTJMSX->RootNodeCount(), 0);
-    EXPECT_EQ(lastMessage().rfind("获取减免事项失败：", 0), 0u) << lastMessage();
+    EXPECT_EQ(LastMessage().rfind("获取减免事项失败：", 0), 0u) << LastMessage();
 }
 
 TEST_F(CiSchedules, ReliefEditorSaveIsAChangeTheCallerHearsOfOnClose) {
@@ -224,7 +202,7 @@ TEST_F(CiSchedules, ReliefEditorSaveIsAChangeTheCallerHearsOfOnClose) {
         e.close();
     });
     view->EditRow(0);
-    EXPECT_TRUE(saved) << lastMessage();
+    EXPECT_TRUE(saved) << LastMessage();
     EXPECT_EQ(rows("SELECT * FROM QWT_FLSD_JMMXB").size(), 1u);
     EXPECT_TRUE(view->Changed());
     EXPECT_EQ(view->PayeeCount(viewfw::sched::kJMSXModeJS), 1);
@@ -318,7 +296,7 @@ TEST_F(CiSchedules, DonationEditorAddsDeletesRefusesAndSavesThePayeesRows) {
     EXPECT_EQ(e->CellText(0, 7), QStringLiteral("3,000.00"));
     ui().clear();
     e->btnSaveClick();
-    EXPECT_EQ(lastMessage(), "保存成功。");
+    EXPECT_EQ(LastMessage(), "保存成功。");
     const auto stored = rows("SELECT JZPZH, JZJE FROM QWT_FLSD_JZMXB");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("JZPZH"), "PZ1");

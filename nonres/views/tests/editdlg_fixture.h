@@ -26,7 +26,7 @@ using wagetax::views::test::ViewsTest;
 using wagetax::views::test::WhenModal;
 using wagetax::test::WtEnv;
 
-class NrEditTest : public NrViewsTest {
+class NrEditTest : public NrViewsTest, protected viewfw::support::EditorGestures {
 protected:
     // A payee with a passport (a non-resident may only be one of those) saved in the staff
     // register, employment type as given (29 other), detail declaration unless sbfs says 2.
@@ -76,42 +76,9 @@ protected:
         return m;
     }
 
-    // Closes the dialog without a question when the test's steps left it open, so that a failed
-    // step fails the test instead of holding the modal loop.
-    struct CloseWhenDone {
-        QDialog& d;
-        ~CloseWhenDone() {
-            if (d.isVisible()) d.done(0);
-        }
-    };
-
     // Closes the dialog as its owner would, without the closing question.
     static void Dismiss(QDialog& d) { d.done(0); }
 
-    // Chooses the candidate of a search box whose text begins with text, as the agent does.
-    static void Pick(kit::TIntelligentSearch* box, const QString& text) {
-        box->DropDown();
-        box->Popup()->Edit()->setText(text);
-        box->Popup()->SetSelectedIndex(0);
-        QTest::keyClick(box->Popup()->Edit(), Qt::Key_Return);
-    }
-    static void Type(kit::TQWTEdit* edit, const char* text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    }
-    // Chooses the combo's item of the text as a user's choice does (its change raised).
-    static bool Choose(QComboBox* combo, const QString& text) {
-        const int at = combo->findText(text);
-        if (at < 0) return false;
-        combo->setCurrentIndex(at);
-        return true;
-    }
-    static QStringList Items(const QComboBox* combo) {
-        QStringList out;
-        for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-        return out;
-    }
     int Count(const std::string& op) const {
         int n = 0;
         for (const auto& c : ui().calls()) n += c.op == op;

@@ -14,11 +14,7 @@
 #include "kernel/intf/nonresitems.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/servicefactory.h"
-#include <dlfcn.h>
 
-#include "kernel/tests/support/test_host.h"
-#include "platform/tollhouse/tollhouse.h"
-#include "platform/hostsvc/excel/register.h"
 #include "kernel/rtl/format.h"
 #include "nonres/views/fjmeditbase.h"
 #include "nonres/views/fjmerrorlist.h"
@@ -36,6 +32,7 @@
 #include "viewfw/grid/vstframe.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/tests/support/familytests.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::nonres::views {
@@ -54,16 +51,7 @@ protected:
         if (HasFatalFailure()) return;
         static const bool loaded = GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "nonrescore.so");
         ASSERT_TRUE(loaded) << "nonrescore.so";
-        // The import's column match asks the factory for a spreadsheet service of its own, as the
-        // host's class list hands out.
-        static const bool excelClass = [] {
-            void* lib = dlopen((qwt::test::appDir() + "/Common/tollhouse.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-            auto offer = lib ? reinterpret_cast<RegisterHostServiceClassProc>(
-                                   dlsym(lib, tollhouse::RegisterHostServiceClassName))
-                             : nullptr;
-            return offer && offer(IExcelService::IID.toString().c_str(), ExcelServiceClass());
-        }();
-        ASSERT_TRUE(excelClass) << "the spreadsheet class";
+        ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
         ComPtr<IDBCommand> cmd;
         WtEnv::get().db()->NewCommand(0, cmd);
         for (const char* sql : {"DELETE FROM QWT_FJM_LDSDB", "DELETE FROM QWT_FJM_FLDSDB", "DELETE FROM QWT_FJM_SBCB",

@@ -7,47 +7,6 @@
 
 namespace qwt::nonres::views::test {
 
-namespace {
-const char* const kFamilyTables[] = {"QWT_FJM_SBZB", "QWT_FJM_SBCB", "QWT_FJM_SBCBBG", "QWT_FJM_LDSDB",
-                                     "QWT_FJM_FLDSDB", "QWT_FJM_LDSDBBG", "QWT_FJM_FLDSDBBG", "QWT_FJM_SSXDSXB",
-                                     "QWT_FJM_JMMXB", "JKZB"};
-void clearFamily() {
-    auto db = WtEnv::get().db();
-    if (!db) return;
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    for (const char* table : kFamilyTables)
-        if (cmd && db->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
-}
-}  // namespace
-
-void NrViewsTest::SetUp() {
-    ViewsTest::SetUp();
-    if (HasFatalFailure()) return;
-    static bool loaded = false;
-    if (!loaded) {
-        auto factory = GetServiceFactory();
-        ASSERT_TRUE(factory && factory->LoadModule(WtEnv::get().programFolder() + "nonrescore.so"));
-        loaded = true;
-    }
-    WtEnv::get().setMonths(kMonth, kMonth);
-    clearFamily();
-    auto category = GetFJMCategoryManager();
-    ASSERT_TRUE(category);
-    category->ReSet();
-    if (auto declare = GetFJMDeclareManager()) {
-        declare->ResetDeclareInfo();
-        declare->Init();
-    }
-}
-
-void NrViewsTest::TearDown() {
-    if (main_) delete main_.data();
-    clearFamily();
-    if (auto category = GetFJMCategoryManager()) category->ReSet();
-    ViewsTest::TearDown();
-}
-
 TFrmFJMMgr* NrViewsTest::OpenMain() {
     const std::intptr_t h = ViewCenter(1, "09-01-00-00", "Handle=7;");
     EXPECT_NE(h, -1);
@@ -61,11 +20,6 @@ TFrmFJMMgr* NrViewsTest::OpenMain() {
     main_->show();
     QApplication::processEvents();
     return main_;
-}
-
-void NrViewsTest::Click(QWidget* w) {
-    ASSERT_TRUE(w);
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
 
 QWidget* NrViewsTest::ButtonOf(QWidget* root, const QString& caption) {

@@ -13,6 +13,7 @@
 #include "nonres/views/mainview.h"
 #include "nonres/views/nraccess.h"
 #include "nonres/views/viewentry.h"
+#include "viewfw/tests/support/familytests.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::nonres::views::test {
@@ -20,18 +21,24 @@ namespace qwt::nonres::views::test {
 using wagetax::test::WtEnv;
 using wagetax::test::WtNet;
 
-class NrViewsTest : public wagetax::views::test::ViewsTest {
+// The family's part of the shared fixture.
+struct NrFamily {
+    using MainView = TFrmFJMMgr;
+    static constexpr const char* kCore = "nonrescore.so";
+    static constexpr const char* kTables[] = {"QWT_FJM_SBZB",     "QWT_FJM_SBCB",     "QWT_FJM_SBCBBG",
+                                              "QWT_FJM_LDSDB",    "QWT_FJM_FLDSDB",   "QWT_FJM_LDSDBBG",
+                                              "QWT_FJM_FLDSDBBG", "QWT_FJM_SSXDSXB", "QWT_FJM_JMMXB",
+                                              "JKZB"};
+    static ComPtr<IQWT_FJM_CategoryManager> Category() { return GetFJMCategoryManager(); }
+    static ComPtr<IFJMDeclareManager> Declare() { return GetFJMDeclareManager(); }
+};
+
+class NrViewsTest : public viewfw::support::FamilyViewsTest<NrFamily> {
 protected:
-    static constexpr const char* kMonth = "202001";
-    void SetUp() override;
-    void TearDown() override;
     // Opens the main view as the host does (by its code, then embedded in the container).
     TFrmFJMMgr* OpenMain();
-    static void Click(QWidget* w);
     // The visible kit button of a caption under root; none when there is none.
     static QWidget* ButtonOf(QWidget* root, const QString& caption);
-
-    QPointer<TFrmFJMMgr> main_;
 };
 
 }  // namespace qwt::nonres::views::test

@@ -112,15 +112,6 @@ protected:
         QApplication::processEvents();
         return view;
     }
-    bool shown(const std::string& text) const {
-        for (const auto& m : ui().messages())
-            if (m == text) return true;
-        return false;
-    }
-    std::string lastMessage() const {
-        const auto all = ui().messages();
-        return all.empty() ? std::string() : all.back();
-    }
     // The first relief item and nature the dictionary offers for the income item in the month.
     bool reliefCodes(const std::string& sdxm, std::string& item, std::string& nature) {
         auto dict = viewfw::nonres::GetJMXXYHCodeDict();
@@ -212,7 +203,7 @@ TEST_F(NonresSchedules, ScheduleExportsAndImportsItsOwnListBack) {
         d.btnOkClick();
     });
     view->DoExportSchedule();
-    EXPECT_EQ(lastMessage(), "导出成功。");
+    EXPECT_EQ(LastMessage(), "导出成功。");
     fs::path written = fs::exists(exported) ? exported : fs::path(exported.string() + "x");
     ASSERT_TRUE(fs::exists(written));
 
@@ -223,9 +214,9 @@ TEST_F(NonresSchedules, ScheduleExportsAndImportsItsOwnListBack) {
     ui().answer(1);  // 继续导入
     ui().answer(2);  // the result's 关闭
     view->DoImport();
-    EXPECT_TRUE(shown("导入成功") || ui().pendingAnswers() == 0) << lastMessage();
+    EXPECT_TRUE(Shown("导入成功") || ui().pendingAnswers() == 0) << LastMessage();
     const auto rows = this->rows("SELECT JMSX, JMXZ, JMJE FROM QWT_FJM_JMMXB");
-    ASSERT_EQ(rows.size(), 1u) << lastMessage();
+    ASSERT_EQ(rows.size(), 1u) << LastMessage();
     EXPECT_EQ(rows[0].at("JMSX"), item);
     EXPECT_EQ(view->PayeeCount(kModeJS), 1);
     EXPECT_EQ(view->lblAmount[kModeJS]->text(), QStringLiteral("100.00"));
@@ -237,7 +228,7 @@ TEST_F(NonresSchedules, TemplateDownloadAddsTheExtensionAndImportCancelledSavesN
     TfrmFJMJMSXMgr* view = openSchedule();
     ASSERT_NE(view, nullptr);
     view->DoDownloadTemplate();
-    EXPECT_EQ(lastMessage(), "模板下载成功。");
+    EXPECT_EQ(LastMessage(), "模板下载成功。");
     EXPECT_TRUE(fs::exists(dir_ / "模板.xls") || fs::exists(dir_ / "模板.xlsx"));
 
     ui().answerCancel();
@@ -306,7 +297,7 @@ TEST_F(TreatyEditor, ChecksRefuseInOrderWithTheirMessages) {
         c.change(*dialog);
         ui().clear();
         dialog->btnOKClick();
-        EXPECT_EQ(lastMessage(), c.message) << c.name;
+        EXPECT_EQ(LastMessage(), c.message) << c.name;
     }
     EXPECT_EQ(refreshes_, 0);
 }
@@ -326,10 +317,10 @@ TEST_F(TreatyEditor, BasisRuleFollowsTheArticleAndOtherNeedsAnExplanation) {
         d->cbxSSXDMC->setCurrentIndex(1);
         ui().clear();
         d->btnOKClick();
-        EXPECT_EQ(lastMessage(), "请选择[适用股息、利息、特许权使用费条款时，非居民纳税人为“受益所有人”的政策依据]");
+        EXPECT_EQ(LastMessage(), "请选择[适用股息、利息、特许权使用费条款时，非居民纳税人为“受益所有人”的政策依据]");
         d->cbxZCBH->setCurrentText(QStringLiteral("其他"));
         d->btnOKClick();
-        EXPECT_EQ(lastMessage(), "请填写说明。");
+        EXPECT_EQ(LastMessage(), "请填写说明。");
     }
     // A basis chosen before an article without one is reset and disabled.
     d->cbxZCBH->setCurrentText(QStringLiteral("第二条"));
@@ -377,7 +368,7 @@ TEST_F(TreatyEditor, AFilledReportSavesIntoTheItemAndRefreshesTheTotals) {
     EXPECT_EQ(d->edtLXDH->text(), QStringLiteral("010-1234"));
     ui().clear();
     d->btnOKClick();
-    EXPECT_EQ(lastMessage(), "保存成功");
+    EXPECT_EQ(LastMessage(), "保存成功");
     EXPECT_EQ(refreshes_, 1);
     std::string stored;
     item_->GetXDNR(stored);
@@ -479,7 +470,7 @@ TEST_F(EquitySchedule, RecordAddedEditedAndDeletedThroughTheEditorShowsInTheList
     fillLine(*editor, 1, "HT2");
     ui().clear();
     QTest::mouseClick(editor->btnSave, Qt::LeftButton);
-    ASSERT_EQ(lastMessage(), "保存成功。");
+    ASSERT_EQ(LastMessage(), "保存成功。");
     EXPECT_EQ(rows("SELECT CRF_ZRHTBH FROM QWT_FJM_GQZR_MXB ORDER BY CRF_ZRHTBH").size(), 2u);
     list->FillGrid(false);
     EXPECT_EQ(list->VST->NodeText(list->VST->Model()->TopNode(0), 5), QStringLiteral("已填写"));
@@ -502,7 +493,7 @@ TEST_F(EquitySchedule, RecordAddedEditedAndDeletedThroughTheEditorShowsInTheList
     ASSERT_EQ(editor->DetailCount(), 1);
     ui().clear();
     QTest::mouseClick(editor->btnSave, Qt::LeftButton);
-    ASSERT_EQ(lastMessage(), "保存成功。");
+    ASSERT_EQ(LastMessage(), "保存成功。");
     const auto stored = rows("SELECT CRF_ZRHTBH FROM QWT_FJM_GQZR_MXB");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("CRF_ZRHTBH"), "HT3");
@@ -586,7 +577,7 @@ TEST_F(NonresSchedules, OneOffBonusListLoadsTheMonthsRecordsAndThePensionListOpe
     manager->SetTextByPropName(record.get(), "SRE", "12000.00");
     record->CalcTax("");
     std::string options = "SAVETYPE=INSERT;";
-    ASSERT_EQ(manager->SaveObject(record.get(), options), 0) << lastMessage();
+    ASSERT_EQ(manager->SaveObject(record.get(), options), 0) << LastMessage();
 
     auto* bonus = openEmbedded<TfrmFJMListBase>(&ViewCenter, "09-02-17-00", "Handle=0");
     ASSERT_TRUE(bonus);
@@ -688,7 +679,7 @@ TEST_F(ReliefEditor, SavingAnIncompleteLineIsRefusedAndAFilledOneIsStored) {
     EXPECT_TRUE(editor.Modified());
     ui().clear();
     QTest::mouseClick(editor.btnSave, Qt::LeftButton);
-    EXPECT_EQ(lastMessage(), "保存成功。");
+    EXPECT_EQ(LastMessage(), "保存成功。");
     EXPECT_TRUE(editor.Saved());
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(rows("SELECT * FROM QWT_FJM_JMMXB").size(), 1u);
@@ -697,7 +688,7 @@ TEST_F(ReliefEditor, SavingAnIncompleteLineIsRefusedAndAFilledOneIsStored) {
     // Unchanged and adding up: 保存 saves nothing and still says so.
     ui().clear();
     QTest::mouseClick(editor.btnSave, Qt::LeftButton);
-    EXPECT_EQ(lastMessage(), "保存成功");
+    EXPECT_EQ(LastMessage(), "保存成功");
     EXPECT_EQ(refreshes, 1);
 }
 
@@ -708,20 +699,7 @@ namespace qwt::nonres::views::test {
 namespace schedule_views_cases {
 
 // A window standing for the caller: the messages the views send and post to it.
-class CallerProbe : public QWidget {
-public:
-    std::vector<std::pair<unsigned, std::intptr_t>> received;  // message, wParam
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == win::WinMessageEvent::kType) {
-            auto* m = static_cast<win::WinMessageEvent*>(e);
-            received.emplace_back(m->message, m->wparam);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using viewfw::support::CallerProbe;
 
 TEST_F(NonresSchedules, NextStepAsksTheCallerForTheDeclarationAndClosingTellsIt) {
     CallerProbe caller;
@@ -776,7 +754,7 @@ TEST_F(NonresSchedules, TreatyReportsGoOnePerFilledItemIntoTheZipWithoutOverwrit
     const fs::path zip = dir_ / "协定.zip";
     ui().answerFile((dir_ / "协定").string());
     view->DoExportTreatyReports();
-    ASSERT_EQ(lastMessage(), "导出成功。");
+    ASSERT_EQ(LastMessage(), "导出成功。");
     ASSERT_TRUE(fs::exists(zip));
     const fs::path out = dir_ / "unzipped";
     fs::create_directories(out);

@@ -1,0 +1,239 @@
+#include "viewfw/dialogs/declarepage.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <exception>
+#include <stdexcept>
+
+#include "kernel/getters.h"
+#include "kernel/intf/basefuncs.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/payees.h"
+#include "kernel/log.h"
+#include "kernel/rendezvous.h"
+#include "kernel/rtl/text.h"
+#include "viewfw/dialogs/feedbackwaitdlg.h"
+#include "viewfw/failurereport.h"
+#include "viewfw/familyroutines.h"
+
+namespace qwt::viewfw {
+
+namespace declarepage_detail {  // named: the library's files compile in batches
+
+using family::Ask;
+using family::ErrorOf;
+using family::Info;
+using family::MessageOf;
+using family::Progress;
+using family::RecordText;
+
+// The manager's answer as it came: what the page does next may ask the manager again.
+ComPtr<IErrorInfo> CopyOf(IErrorInfo* error) {
+    ComPtr<IErrorInfo> copy = CreateErrorInfo();
+    if (!copy) return ComPtr<IErrorInfo>(error);
+    copy->Assign(error);
+    return copy;
+}
+
+}  // namespace declarepage_detail
+
+namespace dpg = declarepage_detail;
+
+TDeclarePage::TDeclarePage(DeclarePageFamily& family, QObject* owner) : family_(family), pending_(new QTimer(owner)) {
+    pending_->setInterval(1000);
+    QObject::connect(pending_, &QTimer::timeout, owner, [this] { AutoFeedback(); });
+}
+
+std::string TDeclarePage::Trace(const char* what) const { return std::string(family_.TraceName()) + "." + what; }
+
+void TDeclarePage::ScheduleAutoFeedback() { pending_->start(); }
+
+void TDeclarePage::AutoFeedback() {
+    pending_->stop();
+    std::string month;
+    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
+    if (month > "201908" && family_.OffersFeedback()) Run(TDeclareAction::daFeedback);
+}
+
+void TDeclarePage::Run(TDeclareAction command) {
+    // The agent's own command replaces the automatic feedback fetch still pending.
+    pending_->stop();
+    if (!family_.MayStart(command)) return;
+    const std::string trace = Trace("Run");
+    TraceScope scope(trace.c_str());
+    family_.Starting(command);
+    try {
+        switch (command) {
+            case TDeclareAction::daDeclare: Send(); break;
+            case TDeclareAction::daFeedback: Feedback(); break;
+            case TDeclareAction::daCancel: Invalidate(); break;
+            case TDeclareAction::daStartAmend: StartAmend(); break;
+            case TDeclareAction::daRevokeAmend: RevokeAmend(); break;
+            default: dpg::Info("异常申报操作标识。"); break;
+        }
+    } catch (const std::exception& e) {
+        const TDeclareCommandFailure failure = family_.Failure(command);
+        ReportActionFailure(failure.action, failure.where, e);
+    }
+}
+
+void TDeclarePage::Send() {
+    auto periods = GetGlobalSystemBusinessInfo();
+    if (periods && !periods->IsInDeclareTime()) {
+        dpg::Info("当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
+        return;
+    }
+    auto declare = family_.Manager("发送申报");
+    if (!declare) return;
+    std::string month;
+    if (periods) periods->GetSDYF(month);
+    auto progress = dpg::Progress();
+    ComPtr<IStringList> ids;
+    if (declare->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
+        dpg::Info(dpg::MessageOf(dpg::ErrorOf(declare.get()).get()));
+        return;
+    }
+    auto payees = TryGetTaxNsrManager();
+    if (!payees) throw std::runtime_error("创建人员管理接口失败，无法检查人员报送状态。");
+    if (ids && payees->HasDeclareFailData(ids.get(), progress.get())) {
+        dpg::Info("您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
+                  "再提交申报。");
+        return;
+    }
+    auto record = family_.Record();
+    if (!family_.SendChecksPass(declare.get(), record.get())) return;
+    if (declare->Declare(record.get(), progress.get()) != 0) {
+        // A send whose answer was lost stays locked for the feedback: the page shows it.
+        family_.Refused(TDeclareAction::daDeclare, dpg::CopyOf(dpg::ErrorOf(declare.get()).get()).get());
+        return;
+    }
+    family_.Sent();
+    AfterSend();
+}
+
+void TDeclarePage::AfterSend() {
+    const int answer = ShowFeedbackWaiting(dpg::RecordText(family_.Record().get(), &IQWT_DeclareInfo::GetWYSBH), "");
+    if (answer == FeedbackWaitElapsed || answer == FeedbackWaitFetchNow) Run(TDeclareAction::daFeedback);
+    else family_.WaitClosed();
+    if (answer == FeedbackWaitElapsed) {
+        OfferPayment();
+    } else if (answer == FeedbackWaitFetchNow) {
+        auto record = family_.Record();
+        const std::int32_t state = record ? record->GetSBFKBZ() : 0;
+        if (state == 5) dpg::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
+        else if (state == 4) dpg::Info("申报失败。");
+        else if (state == 3 && !OfferPayment()) dpg::Info("申报成功。");
+    }
+}
+
+bool TDeclarePage::OfferPayment() {
+    auto record = family_.Record();
+    if (!record || !family_.PaymentDue(record.get())) return false;
+    return OfferPaymentAfterDeclare(record.get());
+}
+
+void TDeclarePage::Feedback() {
+    auto declare = family_.Manager("获取反馈");
+    if (!declare) return;
+    const bool fetched = declare->FeedBack(family_.Record().get(), dpg::Progress().get()) == 0;
+    auto result = dpg::CopyOf(dpg::ErrorOf(declare.get()).get());
+    if (!fetched) return family_.Refused(TDeclareAction::daFeedback, result.get());
+    family_.ShowResult(result.get());
+    family_.RefreshState();
+}
+
+void TDeclarePage::Invalidate() {
+    auto declare = family_.Manager("作废申报");
+    if (!declare) return;
+    auto record = family_.Record();
+    if (!family_.StateAllows(TDeclareAction::daCancel, declare.get(), record.get())) return;
+    if (!dpg::Ask("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。")) return;
+    const bool done = declare->InvalidDeclare(record.get(), dpg::Progress().get()) == 0;
+    auto result = dpg::CopyOf(dpg::ErrorOf(declare.get()).get());
+    if (!done) return family_.Refused(TDeclareAction::daCancel, result.get());
+    family_.ShowResult(result.get());
+    family_.RefreshState();
+}
+
+void TDeclarePage::StartAmend() {
+    if (!dpg::Ask("是否确认要进行更正（更正后，后续所得月份无需逐月更正）？")) return;
+    auto declare = family_.Manager("更正申报");
+    if (!declare) return;
+    auto record = family_.Record();
+    if (!family_.StateAllows(TDeclareAction::daStartAmend, declare.get(), record.get())) return;
+    if (declare->StartAmend(record.get(), dpg::Progress().get()) != 0)
+        return family_.Refused(TDeclareAction::daStartAmend, dpg::CopyOf(dpg::ErrorOf(declare.get()).get()).get());
+    family_.AmendStarted();
+}
+
+void TDeclarePage::RevokeAmend() {
+    if (!dpg::Ask("撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？")) return;
+    auto declare = family_.Manager("撤销更正");
+    if (!declare) return;
+    auto record = family_.Record();
+    if (!family_.StateAllows(TDeclareAction::daRevokeAmend, declare.get(), record.get())) return;
+    const bool done = declare->RevokeAmend(record.get(), dpg::Progress().get()) == 0;
+    auto result = dpg::CopyOf(dpg::ErrorOf(declare.get()).get());
+    if (!done) return family_.Refused(TDeclareAction::daRevokeAmend, result.get());
+    family_.AmendRevoked(result.get());
+}
+
+void TDeclarePage::UpdatePaymentState() {
+    const std::string trace = Trace("UpdatePaymentState");
+    TraceScope scope(trace.c_str());
+    pending_->stop();
+    try {
+        auto declare = family_.Manager("更新缴款状态");
+        if (!declare) return;
+        auto record = family_.Record();
+        if (declare->GetTaxPaymentResult(record.get(), dpg::Progress().get()) == -1) {
+            dpg::Info(dpg::MessageOf(dpg::ErrorOf(declare.get()).get()));
+            return;
+        }
+        family_.PaymentStateFetched(record.get());
+    } catch (const std::exception& e) {
+        const TDeclareCommandFailure failure = family_.Failure(TDeclareAction::daPay);
+        ReportActionFailure(failure.action, failure.where, e);
+    }
+}
+
+void TDeclarePage::ExportMenuSelect(const std::string& entryName) {
+    if (const std::string params = ExportFormParams(entryName); !params.empty()) ExportReport(params);
+}
+
+bool TDeclarePage::ExportReport(const std::string& params) {
+    const std::string trace = Trace("ExportReport");
+    TraceScope scope(trace.c_str());
+    try {
+        if (!family_.ExportChecksPass()) return false;
+        std::string form;
+        if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "form", form);
+        const TDeclareFormExport request = family_.ExportForm(sameText(form, "hall"), params);
+        auto exporter = family_.Exporter();
+        return ExportDeclareForm(request, exporter.get());
+    } catch (const std::exception& e) {
+        ReportActionFailure("导出申报表", "[" + Trace("DoGenerateReport") + "]", e);
+        return false;
+    }
+}
+
+bool TDeclarePage::FilterEvent(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (watched && watched == links.update) {
+            UpdatePaymentState();
+            return true;
+        }
+        if (watched && watched == links.exportMemo) {
+            ExportMemoLines(links.memo);
+            return true;
+        }
+    }
+    if (watched && watched == links.memo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave))
+        SetDeclareMemoHover(links.memo, e->type() == QEvent::Enter);
+    return false;
+}
+
+}  // namespace qwt::viewfw

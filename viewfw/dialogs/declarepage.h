@@ -1,0 +1,114 @@
+#pragma once
+// The commands of a family's declaration page, written once: send (the declaration period, the
+// payees' report state, the family's own checks, the wait for the servers' answer and the payment
+// offer), feedback, invalidation, amendment and its revocation, the payment state behind "(更新)",
+// the export of the return, the head's links, and the automatic feedback fetch a page may schedule,
+// which every command of the agent cancels. The page brings a DeclarePageFamily: its declaration
+// manager, its checks, its names and texts, and how its page shows a state, a result or a refusal.
+#include <QPointer>
+#include <cstdint>
+#include <string>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/declareinfo.h"
+#include "kernel/intf/ykyj.h"
+#include "viewfw/declarehead.h"
+
+class QEvent;
+class QLabel;
+class QObject;
+class QPlainTextEdit;
+class QTimer;
+
+namespace qwt::viewfw {
+
+// How a failure that escaped a command is told: "<action>失败：<reason>", logged under where.
+struct TDeclareCommandFailure {
+    std::string action;
+    std::string where;
+};
+
+// What a family's declaration page does for the shared commands. The commands are the record's
+// (TDeclareAction); daPay stands for the payment state behind "(更新)".
+class DeclarePageFamily {
+public:
+    virtual ~DeclarePageFamily() = default;
+    // The declaration manager for a command named `action`: none after the agent was told why,
+    // or a Chinese message raised.
+    virtual ComPtr<IQWT_DeclareManager> Manager(const char* action) = 0;
+    virtual ComPtr<IQWT_DeclareInfo> Record() = 0;
+    virtual TDeclareCommandFailure Failure(TDeclareAction command) = 0;
+    // The page's class, for the log's trace lines.
+    virtual const char* TraceName() = 0;
+    // Whether the page offers the feedback now (the automatic fetch asks).
+    virtual bool OffersFeedback() = 0;
+    // Whether a command runs now; before it runs, the message area as the command wants it.
+    virtual bool MayStart(TDeclareAction) { return true; }
+    virtual void Starting(TDeclareAction) {}
+    // The family's own refusal of a state its record allowed the command in (told, then false).
+    virtual bool StateAllows(TDeclareAction, IQWT_DeclareManager*, IQWT_DeclareInfo*) { return true; }
+    // The family's checks of the return before a send (told, then false).
+    virtual bool SendChecksPass(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) = 0;
+    // Whether a record the servers answered may be offered the payment at all.
+    virtual bool PaymentDue(IQWT_DeclareInfo*) { return true; }
+    // The state, kind and commands shown again from the record.
+    virtual void RefreshState() = 0;
+    // A command the manager refused, with its reason; a command's result for the message area.
+    virtual void Refused(TDeclareAction command, IErrorInfo* reason) = 0;
+    virtual void ShowResult(IErrorInfo* result) = 0;
+    // The send accepted, before the wait; the wait closed without a fetch.
+    virtual void Sent() {}
+    virtual void WaitClosed() {}
+    // An amendment started or revoked (result: the manager's answer), the payment state fetched.
+    virtual void AmendStarted() = 0;
+    virtual void AmendRevoked(IErrorInfo* result) = 0;
+    virtual void PaymentStateFetched(IQWT_DeclareInfo* record) = 0;
+    // The export of the return: the family's checks (told when they fail), file names, exporter.
+    virtual bool ExportChecksPass() = 0;
+    virtual TDeclareFormExport ExportForm(bool hall, const std::string& params) = 0;
+    virtual ComPtr<IQWT_ExportMgr> Exporter() = 0;
+};
+
+class TDeclarePage {
+public:
+    // owner: the page's widget, which owns the pending-fetch timer. The family outlives the page.
+    TDeclarePage(DeclarePageFamily& family, QObject* owner);
+    TDeclarePage(const TDeclarePage&) = delete;
+    TDeclarePage& operator=(const TDeclarePage&) = delete;
+
+    // A command of the agent (an unknown one is told as such).
+    void Run(TDeclareAction command);
+    void UpdatePaymentState();
+    // The export drop-down's entry; the export with the hall's or the standard form's parameters.
+    void ExportMenuSelect(const std::string& entryName);
+    bool ExportReport(const std::string& params);
+
+    // The automatic fetch: scheduled a second ahead, or at once; a command cancels it.
+    QTimer* PendingFeedback() const { return pending_; }
+    void ScheduleAutoFeedback();
+    void AutoFeedback();
+
+    // The head's links and the memo's hover: true when the event was the page's.
+    struct Links {
+        QLabel* update = nullptr;      // "(更新)"
+        QLabel* exportMemo = nullptr;  // "导出结果"
+        QPlainTextEdit* memo = nullptr;
+    };
+    Links links;
+    bool FilterEvent(QObject* watched, QEvent* e);
+
+private:
+    void Send();
+    void AfterSend();
+    bool OfferPayment();
+    void Feedback();
+    void Invalidate();
+    void StartAmend();
+    void RevokeAmend();
+    std::string Trace(const char* what) const;
+
+    DeclarePageFamily& family_;
+    QTimer* pending_;  // owned by the page's widget
+};
+
+}  // namespace qwt::viewfw
