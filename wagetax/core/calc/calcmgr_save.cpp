@@ -317,21 +317,24 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
         }
         const std::int64_t agent = run.agent();
         const std::string& month = run.month();
+        // Without a new remark a row whose flag is clear already is left as it is.
         SqlValues values{std::int64_t(0)};
         if (remarkChanged) values.push_back(newRemark);
+        else values.push_back(std::int64_t(0));
         values.insert(values.end(), {agent, month, nsrid});
         values.insert(values.end(), detailValues.begin(), detailValues.end());
         std::string sql = "UPDATE " + table + " SET GXBZ = ? " + (remarkChanged ? " ,BZ = ? " : "") +
-                          " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " + detailCondition;
+                          " WHERE " + (remarkChanged ? "" : "GXBZ IS NOT ? AND ") +
+                          "KJYWRID = ? AND SDYF = ? AND NSRID = ? " + detailCondition;
         std::string error;
         bool done = run.exec(sql, values, error);
         // A run never adds previous-period rows: when the month had none at its start, there is
         // no flag of them to clear.
         if (done && !run.freshAtStart(kWyljb)) {
-            values = {std::int64_t(0), agent, month, nsrid};
+            values = {std::int64_t(0), std::int64_t(0), agent, month, nsrid};
             values.insert(values.end(), previousValues.begin(), previousValues.end());
-            sql = std::string("UPDATE ") + kWyljb + " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " +
-                  previousCondition;
+            sql = std::string("UPDATE ") + kWyljb +
+                  " SET GXBZ = ? WHERE GXBZ IS NOT ? AND KJYWRID = ? AND SDYF = ? AND NSRID = ? " + previousCondition;
             done = run.exec(sql, values, error);
         }
         if (done) return 0;

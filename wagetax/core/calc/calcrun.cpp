@@ -120,9 +120,12 @@ constexpr std::size_t kClearsPerStatement = 300;
 
 // The key a narrowed row is told by: its columns joined by a unit separator, which no record's
 // text may hold. The payee list in front lets the statement find the rows through the month's
-// index; the key then picks the rows exactly as one statement per row would.
+// index; the key then picks the rows exactly as one statement per row would. A row whose flag is
+// clear already is left as it is: rewriting it would change nothing but still dirty and journal
+// its page.
 std::string clearSql(const std::string& table, ClearShape shape, std::size_t count) {
-    std::string sql = "UPDATE " + table + " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID IN (";
+    std::string sql = "UPDATE " + table +
+                      " SET GXBZ = ? WHERE GXBZ IS NOT ? AND KJYWRID = ? AND SDYF = ? AND NSRID IN (";
     for (std::size_t i = 0; i < count; ++i) sql += i ? ", ?" : "?";
     sql += ")";
     if (shape == ClearShape::Payee) return sql;
@@ -154,8 +157,8 @@ bool CalcRun::clearQueuedFlags(std::string& error) {
         }
         for (std::size_t at = 0; at < group.size(); at += kClearsPerStatement) {
             const std::size_t count = std::min(kClearsPerStatement, group.size() - at);
-            SqlValues values{std::int64_t{0}, agent_, month_};
-            values.reserve(3 + 2 * count);
+            SqlValues values{std::int64_t{0}, std::int64_t{0}, agent_, month_};
+            values.reserve(4 + 2 * count);
             for (std::size_t i = 0; i < count; ++i) values.emplace_back(group[at + i]->nsrid);
             if (shape != ClearShape::Payee) {
                 const std::string separator(1, '\x1f');

@@ -274,6 +274,74 @@ TEST(CalcMonthTest, ACommitTheDatabaseRefusesTellsItsReasonAndKeepsNothing) {
     EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kGzxjJsb), "1");
 }
 
+// Notes every rewrite of a detail row of the given tables for the life of the object, with the
+// flag before and after, through the connection's own temporary triggers.
+class DetailRewrites {
+public:
+    explicit DetailRewrites(std::initializer_list<const char*> tables) {
+        Execute("CREATE TEMP TABLE QWT_TEST_REWRITES (TBL TEXT, NSRID TEXT, SDXM TEXT, BEFORE INTEGER, AFTER INTEGER)");
+        for (const char* table : tables) {
+            const std::string name = std::string("QWT_TEST_REWRITE_") + table;
+            if (Execute("CREATE TEMP TRIGGER " + name + " AFTER UPDATE ON main." + table +
+                        " BEGIN INSERT INTO QWT_TEST_REWRITES VALUES ('" + table +
+                        "', OLD.NSRID, OLD.SDXM, OLD.GXBZ, NEW.GXBZ); END"))
+                triggers_.push_back(name);
+        }
+    }
+    ~DetailRewrites() {
+        for (const auto& name : triggers_) Execute("DROP TRIGGER IF EXISTS temp." + name);
+        Execute("DROP TABLE IF EXISTS temp.QWT_TEST_REWRITES");
+    }
+    DetailRewrites(const DetailRewrites&) = delete;
+    DetailRewrites& operator=(const DetailRewrites&) = delete;
+
+    std::vector<std::map<std::string, std::string>> rows() const {
+        return QueryRows("SELECT TBL, NSRID, SDXM, BEFORE, AFTER FROM temp.QWT_TEST_REWRITES ORDER BY TBL, NSRID, SDXM");
+    }
+
+private:
+    std::vector<std::string> triggers_;
+};
+
+// Clearing the flags rewrites only the rows whose flag is set: a row already clear is left as it
+// is (its page neither written nor journalled again), and the results still count it.
+TEST(CalcMonthTest, OnlyTheDetailRowsWhoseFlagIsSetAreRewritten) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    env.setMonth(kMonth);
+    AddPayee("W01", "张伟", "110101199003070011");
+    Detail("QWT_YKYJ_GZXJB", "W01", "0101", {{"SRE", amount("20000")}});
+    Detail("QWT_YKYJ_GZXJB", "W01", "0102", {{"SRE", amount("6000")}, {"GXBZ", integer(0)}});
+    AddPayee("Q01", "赵强", "110101199003070044");
+    Detail("QWT_YKYJ_QNJMXB", "Q01", "0103", {{"SRE", amount("36000")}});
+    Detail("QWT_YKYJ_QNJMXB", "Q01", "0103", {{"SRE", amount("12000")}, {"GXBZ", integer(0)}});
+    AddPayee("L01", "王芳", "110101199003070022");
+    Detail("QWT_YKYJ_FGZXJB", "L01", "0401", {{"SRE", amount("5000")}, {"FY", amount("1000")}, {"WYID", text("L1")}});
+    Detail("QWT_YKYJ_FGZXJB", "L01", "0401",
+           {{"SRE", amount("3000")}, {"FY", amount("600")}, {"WYID", text("L2")}, {"GXBZ", integer(0)}});
+
+    DetailRewrites rewrites({"QWT_YKYJ_GZXJB", "QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB"});
+    auto m = makeCom<TYKYJTaxCalcManager>();
+    ASSERT_EQ(m->CalcTax(nullptr), 0) << ErrorText(*m);
+
+    const auto rows = rewrites.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const char* const expected[][3] = {{"QWT_YKYJ_FGZXJB", "L01", "0401"},
+                                       {"QWT_YKYJ_GZXJB", "W01", "0101"},
+                                       {"QWT_YKYJ_QNJMXB", "Q01", "0103"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].at("TBL"), expected[i][0]);
+        EXPECT_EQ(rows[i].at("NSRID"), expected[i][1]);
+        EXPECT_EQ(rows[i].at("SDXM"), expected[i][2]);
+        EXPECT_EQ(rows[i].at("BEFORE"), "1");
+        EXPECT_EQ(rows[i].at("AFTER"), "0");
+    }
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_GZXJB WHERE GXBZ <> 0"), "0");
+    // The wage row whose flag was clear still counts in the payee's wage.
+    EXPECT_EQ(ResultOf(kGzxjJsb, "W01", "", "SRE").toString(), money("26000").toString());
+    EXPECT_EQ(ResultOf(kQnjJsb, "Q01", "0103", "YNSSDE").toString(), money("36000").toString());
+}
+
 // Reads the connection's page cache each time the run reports a step of its own.
 class CacheWatch : public RecordingProgressView {
 public:
