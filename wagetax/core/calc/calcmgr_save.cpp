@@ -307,7 +307,19 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
         // statements; a changed remark is the payee's own and is written at once.
         if (run.blockMode() && !remarkChanged) {
             const bool labourRow = !detailValues.empty();
-            run.queueFlagClear(table, nsrid, labourRow ? sdzm : std::string(), labourRow ? wyid : std::string());
+            // The month's rows of the payee, read with their rowids, are the rows the statement
+            // below would narrow to: the same sub-item and, where given, the same row id.
+            const MonthRows* monthRows = run.monthRows(kind);
+            if (monthRows && monthRows->hasRowids()) {
+                for (const DetailRow& row : monthRows->of(nsrid)) {
+                    if (labourRow && (row.text("SDXM") != sdzm || (!wyid.empty() && row.text("WYID") != wyid)))
+                        continue;
+                    run.queueRowClear(table, row.rowid());
+                }
+            } else {
+                run.queueFlagClear(table, nsrid, labourRow ? sdzm : std::string(),
+                                   labourRow ? wyid : std::string());
+            }
             if (!run.freshAtStart(kWyljb)) {
                 const std::string previousCode =
                     previousValues.empty() ? std::string() : std::get<std::string>(previousValues.front());

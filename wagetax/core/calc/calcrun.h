@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kernel/intf/db.h"
@@ -96,16 +97,23 @@ public:
     // `wyid` the `sdxm` is never empty.
     void queueFlagClear(const std::string& table, const std::string& nsrid, const std::string& sdxm,
                         const std::string& wyid);
+    // The same for one row told by its rowid (read with the month's rows): cleared by rowid, which
+    // spares the statement the look-up by payee and key.
+    void queueRowClear(const std::string& table, std::int64_t rowid);
     // Clears the queued flags inside the block's transaction; false with the database's reason.
     // The queue is empty afterwards either way.
     bool clearQueuedFlags(std::string& error);
-    void dropQueuedFlags() { flagClears_.clear(); }
+    void dropQueuedFlags() {
+        flagClears_.clear();
+        rowClears_.clear();
+    }
     // The attempts to write results or flags (the savers count them).
     std::uint64_t writeCount() const { return writeCount_; }
     void noteWrite() { ++writeCount_; }
 
 private:
     void loadLabourCodes();
+    bool clearQueuedRows(std::string& error);
 
     ComPtr<IDBMechanism> db_;
     std::int64_t agent_ = 0;
@@ -131,6 +139,7 @@ private:
         std::string table, nsrid, sdxm, wyid;
     };
     std::vector<FlagClear> flagClears_;
+    std::vector<std::pair<std::string, std::vector<std::int64_t>>> rowClears_;  // by table
 };
 
 }  // namespace qwt::wagetax

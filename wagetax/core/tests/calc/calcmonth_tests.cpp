@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -304,42 +305,56 @@ private:
 };
 
 // Clearing the flags rewrites only the rows whose flag is set: a row already clear is left as it
-// is (its page neither written nor journalled again), and the results still count it.
+// is (its page neither written nor journalled again), and the results still count it. A few
+// payees clear theirs by payee and key, many by the rowids read with the month's rows.
 TEST(CalcMonthTest, OnlyTheDetailRowsWhoseFlagIsSetAreRewritten) {
     QWT_REQUIRE_WTENV();
-    CalcEnv env;
-    env.setMonth(kMonth);
-    AddPayee("W01", "张伟", "110101199003070011");
-    Detail("QWT_YKYJ_GZXJB", "W01", "0101", {{"SRE", amount("20000")}});
-    Detail("QWT_YKYJ_GZXJB", "W01", "0102", {{"SRE", amount("6000")}, {"GXBZ", integer(0)}});
-    AddPayee("Q01", "赵强", "110101199003070044");
-    Detail("QWT_YKYJ_QNJMXB", "Q01", "0103", {{"SRE", amount("36000")}});
-    Detail("QWT_YKYJ_QNJMXB", "Q01", "0103", {{"SRE", amount("12000")}, {"GXBZ", integer(0)}});
-    AddPayee("L01", "王芳", "110101199003070022");
-    Detail("QWT_YKYJ_FGZXJB", "L01", "0401", {{"SRE", amount("5000")}, {"FY", amount("1000")}, {"WYID", text("L1")}});
-    Detail("QWT_YKYJ_FGZXJB", "L01", "0401",
-           {{"SRE", amount("3000")}, {"FY", amount("600")}, {"WYID", text("L2")}, {"GXBZ", integer(0)}});
+    for (int payees : {1, 60}) {
+        SCOPED_TRACE(payees);
+        CalcEnv env;
+        env.setMonth(kMonth);
+        std::vector<std::array<std::string, 3>> expected;
+        for (int i = 0; i < payees; ++i) {
+            const std::string n = std::to_string(100 + i);
+            const std::string id = "11010119900307" + n;
+            const std::string w = "W" + n, q = "Q" + n, l = "L" + n;
+            AddPayee(w, "张伟", id + "1");
+            Detail("QWT_YKYJ_GZXJB", w.c_str(), "0101", {{"SRE", amount("20000")}});
+            Detail("QWT_YKYJ_GZXJB", w.c_str(), "0102", {{"SRE", amount("6000")}, {"GXBZ", integer(0)}});
+            AddPayee(q, "赵强", id + "2");
+            Detail("QWT_YKYJ_QNJMXB", q.c_str(), "0103", {{"SRE", amount("36000")}});
+            Detail("QWT_YKYJ_QNJMXB", q.c_str(), "0103", {{"SRE", amount("12000")}, {"GXBZ", integer(0)}});
+            AddPayee(l, "王芳", id + "3");
+            Detail("QWT_YKYJ_FGZXJB", l.c_str(), "0401",
+                   {{"SRE", amount("5000")}, {"FY", amount("1000")}, {"WYID", SqlValue("A" + n)}});
+            Detail("QWT_YKYJ_FGZXJB", l.c_str(), "0401",
+                   {{"SRE", amount("3000")}, {"FY", amount("600")}, {"WYID", SqlValue("B" + n)}, {"GXBZ", integer(0)}});
+            expected.push_back({"QWT_YKYJ_FGZXJB", l, "0401"});
+            expected.push_back({"QWT_YKYJ_GZXJB", w, "0101"});
+            expected.push_back({"QWT_YKYJ_QNJMXB", q, "0103"});
+        }
+        std::sort(expected.begin(), expected.end());
 
-    DetailRewrites rewrites({"QWT_YKYJ_GZXJB", "QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB"});
-    auto m = makeCom<TYKYJTaxCalcManager>();
-    ASSERT_EQ(m->CalcTax(nullptr), 0) << ErrorText(*m);
+        DetailRewrites rewrites({"QWT_YKYJ_GZXJB", "QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB"});
+        auto m = makeCom<TYKYJTaxCalcManager>();
+        ASSERT_EQ(m->CalcTax(nullptr), 0) << ErrorText(*m);
 
-    const auto rows = rewrites.rows();
-    ASSERT_EQ(rows.size(), 3u);
-    const char* const expected[][3] = {{"QWT_YKYJ_FGZXJB", "L01", "0401"},
-                                       {"QWT_YKYJ_GZXJB", "W01", "0101"},
-                                       {"QWT_YKYJ_QNJMXB", "Q01", "0103"}};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].at("TBL"), expected[i][0]);
-        EXPECT_EQ(rows[i].at("NSRID"), expected[i][1]);
-        EXPECT_EQ(rows[i].at("SDXM"), expected[i][2]);
-        EXPECT_EQ(rows[i].at("BEFORE"), "1");
-        EXPECT_EQ(rows[i].at("AFTER"), "0");
+        const auto rows = rewrites.rows();
+        ASSERT_EQ(rows.size(), expected.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].at("TBL"), expected[i][0]);
+            EXPECT_EQ(rows[i].at("NSRID"), expected[i][1]);
+            EXPECT_EQ(rows[i].at("SDXM"), expected[i][2]);
+            EXPECT_EQ(rows[i].at("BEFORE"), "1");
+            EXPECT_EQ(rows[i].at("AFTER"), "0");
+        }
+        for (const char* table : {"QWT_YKYJ_GZXJB", "QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB"})
+            EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + table + " WHERE GXBZ IS NOT 0"), "0") << table;
+        // The wage row whose flag was clear still counts in the payee's wage.
+        EXPECT_EQ(ResultOf(kGzxjJsb, "W100", "", "SRE").toString(), money("26000").toString());
+        EXPECT_EQ(ResultOf(kQnjJsb, "Q100", "0103", "YNSSDE").toString(), money("36000").toString());
+        EXPECT_EQ(ResultOf(kFgzxjJsb, "L100", "0401", "YNSE").toString(), money("800").toString());
     }
-    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_GZXJB WHERE GXBZ <> 0"), "0");
-    // The wage row whose flag was clear still counts in the payee's wage.
-    EXPECT_EQ(ResultOf(kGzxjJsb, "W01", "", "SRE").toString(), money("26000").toString());
-    EXPECT_EQ(ResultOf(kQnjJsb, "Q01", "0103", "YNSSDE").toString(), money("36000").toString());
 }
 
 // Reads the connection's page cache each time the run reports a step of its own.
