@@ -33,31 +33,19 @@ bool IsPlainIdentifier(const std::string& name) {
 
 namespace {
 
-// Amounts go in as their two-decimal value, as the result tables have always been written. The
-// values are put into `out` in place: a text where a text stood keeps its buffer, so that a run's
-// statements, bound over and over with values of the same kinds, allocate nothing here.
-const BoundValues& boundOf(const SqlValues& values, BoundValues& out) {
-    out.resize(values.size());
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        const SqlValue& v = values[k];
-        if (const auto* i = std::get_if<std::int64_t>(&v)) {
-            out[k] = *i;
-        } else if (const auto* c = std::get_if<Currency>(&v)) {
-            out[k] = StoredMoney(*c);
-        } else if (auto* text = std::get_if<std::string>(&out[k])) {
-            text->assign(std::get<std::string>(v));
-        } else {
-            out[k] = std::get<std::string>(v);
-        }
+// Amounts go in as their two-decimal value, as the result tables have always been written.
+BoundValues boundOf(const SqlValues& values) {
+    BoundValues out;
+    out.reserve(values.size());
+    for (const auto& v : values) {
+        if (const auto* i = std::get_if<std::int64_t>(&v))
+            out.emplace_back(*i);
+        else if (const auto* c = std::get_if<Currency>(&v))
+            out.push_back(StoredMoney(*c));
+        else
+            out.emplace_back(std::get<std::string>(v));
     }
     return out;
-}
-
-// The buffer of the thread's statements: binding copies the values, so it is free again as soon
-// as a statement has them.
-BoundValues& boundBuffer() {
-    thread_local BoundValues buffer;
-    return buffer;
 }
 
 ComPtr<IDBValue> valueAt(IDBRecord* record, int index) {
@@ -123,11 +111,11 @@ std::string SystemIncomeMonth() {
 }
 
 bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error) {
-    return OpenQuery(query, sql, boundOf(values, boundBuffer()), error);
+    return OpenQuery(query, sql, boundOf(values), error);
 }
 
 bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error) {
-    return ExecCommand(command, sql, boundOf(values, boundBuffer()), error);
+    return ExecCommand(command, sql, boundOf(values), error);
 }
 
 Currency AmountAt(IDBRecord* record, int index) { return amountFrom(valueAt(record, index).get()); }
