@@ -264,10 +264,10 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(CalcRun& run, IYKYJSplitItems* sp
             split->GetSDYF(splitMonth);
             split->GetNSRID(splitPayee);
             split->GetSDXM(sdxm);
-            sql = std::string("INSERT INTO ") + kGzxjFcb +
-                  "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, "
-                  "YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
-                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            sql = insertText(kGzxjFcb,
+                             "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, "
+                             "YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
+                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             done = run.exec(sql,
                             {std::int64_t(split->GetKJYWRID()), splitMonth, splitPayee, sdxm, split->GetSRE(),
                              split->GetMSSR(), split->GetZXKC(), split->GetZXFJKC(), split->GetQTKC(),
