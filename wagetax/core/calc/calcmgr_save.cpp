@@ -5,6 +5,7 @@
 // Every value goes into the statements bound: the texts stay constant, so the connection reuses
 // its prepared statements over a whole month's run, and no id, code or remark can change one.
 // None of these operations begins or ends a transaction: the caller holds the payee's.
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
@@ -102,13 +103,19 @@ void deleteStatement(const ResultStatement& s, std::string& sql, SqlValues& valu
 }
 
 // "INSERT INTO table" and the rest of the statement, made once per table: a run writes tens of
-// thousands of results into a handful of tables.
+// thousands of results into a handful of tables. A text stays where it is once made (a deque does
+// not move its elements when it grows).
 const std::string& insertText(const char* table, const char* rest) {
-    thread_local std::vector<std::pair<std::string, std::string>> texts;
-    for (const auto& [name, text] : texts)
-        if (name == table) return text;
-    texts.emplace_back(table, std::string("INSERT INTO ") + table + rest);
-    return texts.back().second;
+    struct Text {
+        std::string table;
+        const char* rest;  // the caller's literal
+        std::string text;
+    };
+    thread_local std::deque<Text> texts;
+    for (const Text& t : texts)
+        if (t.rest == rest && t.table == table) return t.text;
+    texts.push_back({table, rest, std::string("INSERT INTO ") + table + rest});
+    return texts.back().text;
 }
 
 const char* resultTableOf(CalcRun& run, const std::string& sdxm, const std::string& sdzm) {
