@@ -251,10 +251,12 @@ const RowColumns& bonusColumns() {
 
 // The detail rows of one payee (bound after the agent and month, before what `extra` binds) or,
 // for the whole month, every payee's in payee and row order: the order one payee's statement
-// gives his rows in.
-std::string detailRowsSql(const std::string& table, const RowColumns& columns, bool onePayee, const char* extra) {
+// gives his rows in. With `rowids` each row's rowid comes last.
+std::string detailRowsSql(const std::string& table, const RowColumns& columns, bool onePayee, const char* extra,
+                          bool rowids = false) {
     std::string list = "NSRID";
     for (const auto& c : columns.names) list += ", " + c;
+    if (rowids) list += std::string(", rowid AS ") + kDetailRowidColumn;
     return Format("SELECT %s FROM %s WHERE KJYWRID = ? AND SDYF = ?%s%s%s", list, table,
                   onePayee ? " AND NSRID = ?" : "", extra, onePayee ? "" : " ORDER BY NSRID, rowid");
 }
@@ -265,7 +267,9 @@ constexpr int kMonthRowsFrom = 50;
 
 // The month's rows of one item, handed to the run for one accumulation and taken back at its end.
 // Not read for a few payees, or when the statement fails: each payee then reads his own rows, and
-// reports the failure as his.
+// reports the failure as his. With `rowids` the rows keep their rowids, by which the payees' flags
+// are then cleared: only where the statement reads every row of the month (no `extra`), so that a
+// payee's rows are all the rows his flags are cleared on.
 class MonthRowsScope {
 public:
     MonthRowsScope(CalcRun& run, CalcItemKind kind) : run_(run), kind_(kind) {}
@@ -273,10 +277,12 @@ public:
     MonthRowsScope(const MonthRowsScope&) = delete;
     MonthRowsScope& operator=(const MonthRowsScope&) = delete;
 
-    void read(int payees, const RowColumns& columns, const char* extra, const SqlValues& values, const char* tag) {
+    void read(int payees, const RowColumns& columns, const char* extra, const SqlValues& values, const char* tag,
+              bool rowids = false) {
         if (payees < kMonthRowsFrom) return;
-        auto rows = std::make_unique<MonthRows>(columns);
-        const std::string sql = detailRowsSql(run_.table(kind_), columns, false, extra);
+        rowids = rowids && *extra == '\0';
+        auto rows = std::make_unique<MonthRows>(columns, rowids);
+        const std::string sql = detailRowsSql(run_.table(kind_), columns, false, extra, rowids);
         ComPtr<IDBQuery> query = run_.newQuery();
         std::string error;
         if (!OpenBound(query.get(), sql, values, error)) {
@@ -473,7 +479,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
         total = count;
         const std::string normalWage = run.normalWageCode();
         MonthRowsScope monthRows(run, CalcItemKind::Wage);
-        if (wholeMonth) monthRows.read(count, wageColumns(), "", {run.agent(), run.month()}, kTag);
+        if (wholeMonth) monthRows.read(count, wageColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;
@@ -752,7 +758,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
         const int count = ids ? ids->GetCount() : 0;
         total = count;
         MonthRowsScope monthRows(run, CalcItemKind::Labor);
-        if (wholeMonth) monthRows.read(count, labourColumns(), "", {run.agent(), run.month()}, kTag);
+        if (wholeMonth) monthRows.read(count, labourColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;

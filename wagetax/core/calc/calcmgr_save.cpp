@@ -5,9 +5,13 @@
 // Every value goes into the statements bound: the texts stay constant, so the connection reuses
 // its prepared statements over a whole month's run, and no id, code or remark can change one.
 // None of these operations begins or ends a transaction: the caller holds the payee's.
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
@@ -75,97 +79,120 @@ std::int32_t yesFlag() {
 // delete spares the engine the statement journal an insert-or-replace needs, which doubled the
 // cost of every result written in a run.
 struct ResultStatement {
-    std::string sql;
+    const std::string* sql = nullptr;  // built once per table and thread
     SqlValues values;
-    std::string table;
+    const char* table = nullptr;
     std::string code;  // with the row id, what tells one result of the payee from another
-    std::string wyid;
     std::int64_t agent = 0;
-    std::string sdyf, nsrid;
+    CalcItemKey key;
 };
 
 // The one-row delete of the result's key, made only where a row of the key may stand.
 void deleteStatement(const ResultStatement& s, std::string& sql, SqlValues& values) {
-    sql = "DELETE FROM " + s.table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
-    values = {s.agent, s.sdyf, s.nsrid};
-    if (s.table != kGzxjJsb && s.table != kGqjlJsb) {
+    const std::string_view table = s.table;
+    sql = "DELETE FROM " + std::string(table) + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
+    values = {s.agent, s.key.sdyf, s.key.nsrid};
+    if (table != kGzxjJsb && table != kGqjlJsb) {
         sql += " AND SDXM = ?";
         values.push_back(s.code);
     }
-    if (s.table == kFgzxjJsb) {
+    if (table == kFgzxjJsb) {
         sql += " AND WYID = ?";
-        values.push_back(s.wyid);
+        values.push_back(s.key.wyid);
     }
 }
 
+// "INSERT INTO table" and the rest of the statement, made once per table: a run writes tens of
+// thousands of results into a handful of tables. A text stays where it is once made (a deque does
+// not move its elements when it grows).
+const std::string& insertText(const char* table, const char* rest) {
+    struct Text {
+        std::string table;
+        const char* rest;  // the caller's literal
+        std::string text;
+    };
+    thread_local std::deque<Text> texts;
+    for (const Text& t : texts)
+        if (t.rest == rest && t.table == table) return t.text;
+    texts.push_back({table, rest, std::string("INSERT INTO ") + table + rest});
+    return texts.back().text;
+}
+
+const char* resultTableOf(CalcRun& run, const std::string& sdxm, const std::string& sdzm) {
+    static constexpr CalcItemKind order[] = {
+        CalcItemKind::Wage, CalcItemKind::QNJ, CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC,
+        CalcItemKind::YQFZRSR, CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,
+        CalcItemKind::NTBC,
+    };
+    for (CalcItemKind kind : order)
+        if (run.isKind(sdxm, kind)) return ResultTableOf(kind);
+    if (run.isKind(sdxm, CalcItemKind::Labor) && run.isContinuousLabour(sdzm)) return kFgzxjLjJsb;
+    if (run.isKind(sdxm, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
+    return kFgzxjJsb;
+}
+
 ResultStatement resultStatement(CalcRun& run, IYKYJCalcItem* item) {
-    const auto [sdxm, sdzm, sdyf, nsrid, wyid] = KeyOf(item);
+    ResultStatement s;
+    s.key = KeyOf(item);
+    const std::string& sdxm = s.key.sdxm;
+    const std::string& sdzm = s.key.sdzm;
+    const std::string& sdyf = s.key.sdyf;
+    const std::string& nsrid = s.key.nsrid;
     const std::int64_t agent = item->GetKJYWRID();
-    const std::string table = [&run, &sdxm = sdxm, &sdzm = sdzm]() -> std::string {
-        static constexpr CalcItemKind order[] = {
-            CalcItemKind::Wage, CalcItemKind::QNJ, CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC,
-            CalcItemKind::YQFZRSR, CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,
-            CalcItemKind::NTBC,
-        };
-        for (CalcItemKind kind : order)
-            if (run.isKind(sdxm, kind)) return ResultTableOf(kind);
-        if (run.isKind(sdxm, CalcItemKind::Labor) && run.isContinuousLabour(sdzm)) return kFgzxjLjJsb;
-        if (run.isKind(sdxm, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
-        return kFgzxjJsb;
-    }();
+    const char* table = resultTableOf(run, sdxm, sdzm);
+    const std::string_view name = table;
     auto money = [](Currency c) { return SqlValue(c); };
 
-    ResultStatement s;
-    if (table == kGzxjJsb) {
-        s.sql = "INSERT INTO " + table +
+    if (name == kGzxjJsb) {
+        s.sql = &insertText(table,
                 "(KJYWRID, SDYF, NSRID, SRE,MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, "
-                "YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                "YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {agent, sdyf, nsrid, money(item->GetSRE()), money(item->GetMSSR()), money(item->GetZXKC()),
                     money(item->GetQTKC()), money(item->GetZXFJKC()), money(item->GetKCXMHJ()),
                     money(item->GetJCFY()), money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()),
                     money(item->GetYNSE()), money(item->GetJMSE()), money(item->GetYINGKJSE()),
                     money(item->GetYKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE())};
-    } else if (table == kQnjJsb) {
-        s.sql = "INSERT INTO " + table +
+    } else if (name == kQnjJsb) {
+        s.sql = &insertText(table,
                 "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE, DYGZ, "
-                "DYGZJCFY, YGZXJSDYJCFYECE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                "DYGZJCFY, YGZXJSDYJCFYECE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {agent, sdyf, nsrid, sdxm, money(item->GetKCXMHJ()), money(item->GetJCFY()),
                     money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
                     money(item->GetYINGKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE()),
                     money(item->GetDYGZ()), money(item->GetDYGZJCFY()), money(item->GetYGZXJSDYJCFYECE())};
-    } else if (table == kNjlqJsb || table == kJchtJsb || table == kYqfzrsrJsb || table == kTqtxJsb) {
-        s.sql = "INSERT INTO " + table +
+    } else if (name == kNjlqJsb || name == kJchtJsb || name == kYqfzrsrJsb || name == kTqtxJsb) {
+        s.sql = &insertText(table,
                 "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {agent, sdyf, nsrid, sdxm, money(item->GetKCXMHJ()), money(item->GetJCFY()),
                     money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
                     money(item->GetYINGKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE())};
-    } else if (table == kGqjlJsb) {
-        s.sql = "INSERT INTO " + table +
+    } else if (name == kGqjlJsb) {
+        s.sql = &insertText(table,
                 "(KJYWRID, SDYF, NSRID, SDXM, YNSSDE, SL, SSKCS, YNSE, YBTSE, YINGKJSE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {agent, sdyf, nsrid, sdxm, money(item->GetYNSSDE()), money(item->GetSL()),
                     money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetYBTSE()),
                     money(item->GetYINGKJSE())};
-    } else if (table == kDwdjxzgsfJsb || table == kSsdyxsyyljJsb) {
-        s.sql = "INSERT INTO " + table +
+    } else if (name == kDwdjxzgsfJsb || name == kSsdyxsyyljJsb) {
+        s.sql = &insertText(table,
                 "(KJYWRID, NSRID, SDYF, SDXM, KCXMHJ, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {agent, nsrid, sdyf, sdxm, money(item->GetKCXMHJ()), money(item->GetZYKCDJZE()),
                     money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
                     money(item->GetYINGKJSE()), money(item->GetYBTSE())};
-    } else if (table == kNtbcJsb) {
-        s.sql = "INSERT INTO " + table +
+    } else if (name == kNtbcJsb) {
+        s.sql = &insertText(table,
                 "(KJYWRID, NSRID, SDYF, SDXM, DYGZ, KCXMHJ, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {agent, nsrid, sdyf, sdxm, money(item->GetDYGZ()), money(item->GetKCXMHJ()),
                     money(item->GetZYKCDJZE()), money(item->GetYNSSDE()), money(item->GetSL()),
                     money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetYINGKJSE()),
                     money(item->GetYBTSE())};
-    } else if (table == kFgzxjLjJsb) {
-        s.sql = "INSERT INTO " + table +
+    } else if (name == kFgzxjLjJsb) {
+        s.sql = &insertText(table,
                 "(KJYWRID, SDYF, SDXM, NSRID, SRE,MSSR, QTKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, "
-                "YKJSE, YBTSE, ZYKCDJZE, FY) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                "YKJSE, YBTSE, ZYKCDJZE, FY) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {agent, sdyf, sdzm, nsrid, money(item->GetSRE()), money(item->GetMSSR()), money(item->GetQTKC()),
                     money(item->GetKCXMHJ()), money(item->GetJCFY()), money(item->GetYNSSDE()),
                     money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetJMSE()),
@@ -173,22 +200,19 @@ ResultStatement resultStatement(CalcRun& run, IYKYJCalcItem* item) {
                     money(item->GetZYKCDJZE()), money(item->GetFY())};
     } else {
         // One-off labour, author's remuneration and royalties: one row per sub-item and row id.
-        s.sql = "INSERT INTO " + table +
+        s.sql = &insertText(table,
                 "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE, WYID) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {agent, sdyf, nsrid, sdzm.empty() ? sdxm : sdzm, money(item->GetKCXMHJ()),
                     money(item->GetJCFY()), money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()),
                     money(item->GetYNSE()), money(item->GetYINGKJSE()), money(item->GetYBTSE()),
-                    money(item->GetZYKCDJZE()), wyid};
+                    money(item->GetZYKCDJZE()), s.key.wyid};
     }
     // The key each result table has: agent, month, payee, and the code (and row id) that tell one
     // result of the payee from another.
-    s.code = table == kFgzxjLjJsb ? sdzm : table == kFgzxjJsb ? (sdzm.empty() ? sdxm : sdzm) : sdxm;
+    s.code = name == kFgzxjLjJsb ? sdzm : name == kFgzxjJsb ? (sdzm.empty() ? sdxm : sdzm) : sdxm;
     s.table = table;
-    s.wyid = wyid;
     s.agent = agent;
-    s.sdyf = sdyf;
-    s.nsrid = nsrid;
     return s;
 }
 
@@ -202,14 +226,14 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(CalcRun& run, IYKYJCalcItem* item)
         std::string error;
         // In a table that was empty when the run began the insert alone serves; a refused insert
         // (a row of the same key written earlier in the run) is done the usual way.
-        if (run.freshAtStart(s.table) && run.exec(s.sql, s.values, error)) return 0;
+        if (run.freshAtStart(s.table) && run.exec(*s.sql, s.values, error)) return 0;
         std::string deleteSql;
         SqlValues deleteValues;
         deleteStatement(s, deleteSql, deleteValues);
         const bool deleted = run.exec(deleteSql, deleteValues, error);
-        if (deleted && run.exec(s.sql, s.values, error)) return 0;
+        if (deleted && run.exec(*s.sql, s.values, error)) return 0;
         setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
-        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? s.sql : deleteSql,
+        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? *s.sql : deleteSql,
                         error));
     } catch (const std::exception& e) {
         ReportCaught(errorOf(errorInfo_), CalcTag("SaveCalcTax"), e.what());
@@ -247,10 +271,10 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(CalcRun& run, IYKYJSplitItems* sp
             split->GetSDYF(splitMonth);
             split->GetNSRID(splitPayee);
             split->GetSDXM(sdxm);
-            sql = std::string("INSERT INTO ") + kGzxjFcb +
-                  "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, "
-                  "YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
-                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            sql = insertText(kGzxjFcb,
+                             "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, "
+                             "YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
+                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             done = run.exec(sql,
                             {std::int64_t(split->GetKJYWRID()), splitMonth, splitPayee, sdxm, split->GetSRE(),
                              split->GetMSSR(), split->GetZXKC(), split->GetZXFJKC(), split->GetQTKC(),
@@ -307,7 +331,19 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
         // statements; a changed remark is the payee's own and is written at once.
         if (run.blockMode() && !remarkChanged) {
             const bool labourRow = !detailValues.empty();
-            run.queueFlagClear(table, nsrid, labourRow ? sdzm : std::string(), labourRow ? wyid : std::string());
+            // The month's rows of the payee, read with their rowids, are the rows the statement
+            // below would narrow to: the same sub-item and, where given, the same row id.
+            const MonthRows* monthRows = run.monthRows(kind);
+            if (monthRows && monthRows->hasRowids()) {
+                for (const DetailRow& row : monthRows->of(nsrid)) {
+                    if (labourRow && (row.text("SDXM") != sdzm || (!wyid.empty() && row.text("WYID") != wyid)))
+                        continue;
+                    run.queueRowClear(table, row.rowid());
+                }
+            } else {
+                run.queueFlagClear(table, nsrid, labourRow ? sdzm : std::string(),
+                                   labourRow ? wyid : std::string());
+            }
             if (!run.freshAtStart(kWyljb)) {
                 const std::string previousCode =
                     previousValues.empty() ? std::string() : std::get<std::string>(previousValues.front());
@@ -317,21 +353,24 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
         }
         const std::int64_t agent = run.agent();
         const std::string& month = run.month();
+        // Without a new remark a row whose flag is clear already is left as it is.
         SqlValues values{std::int64_t(0)};
         if (remarkChanged) values.push_back(newRemark);
+        else values.push_back(std::int64_t(0));
         values.insert(values.end(), {agent, month, nsrid});
         values.insert(values.end(), detailValues.begin(), detailValues.end());
         std::string sql = "UPDATE " + table + " SET GXBZ = ? " + (remarkChanged ? " ,BZ = ? " : "") +
-                          " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " + detailCondition;
+                          " WHERE " + (remarkChanged ? "" : "GXBZ IS NOT ? AND ") +
+                          "KJYWRID = ? AND SDYF = ? AND NSRID = ? " + detailCondition;
         std::string error;
         bool done = run.exec(sql, values, error);
         // A run never adds previous-period rows: when the month had none at its start, there is
         // no flag of them to clear.
         if (done && !run.freshAtStart(kWyljb)) {
-            values = {std::int64_t(0), agent, month, nsrid};
+            values = {std::int64_t(0), std::int64_t(0), agent, month, nsrid};
             values.insert(values.end(), previousValues.begin(), previousValues.end());
-            sql = std::string("UPDATE ") + kWyljb + " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? " +
-                  previousCondition;
+            sql = std::string("UPDATE ") + kWyljb +
+                  " SET GXBZ = ? WHERE GXBZ IS NOT ? AND KJYWRID = ? AND SDYF = ? AND NSRID = ? " + previousCondition;
             done = run.exec(sql, values, error);
         }
         if (done) return 0;

@@ -109,6 +109,16 @@ void CalcRun::queueFlagClear(const std::string& table, const std::string& nsrid,
     flagClears_.push_back({table, nsrid, sdxm, wyid});
 }
 
+void CalcRun::queueRowClear(const std::string& table, std::int64_t rowid) {
+    for (auto& [name, rowids] : rowClears_) {
+        if (name == table) {
+            rowids.push_back(rowid);
+            return;
+        }
+    }
+    rowClears_.emplace_back(table, std::vector<std::int64_t>{rowid});
+}
+
 namespace {
 
 // Rows of a table narrowed the same way (by payee alone, by payee and sub-item, or by payee,
@@ -117,12 +127,16 @@ enum class ClearShape { Payee, Item, Row };
 
 // Values bound per statement stay well below the engine's limit of 999.
 constexpr std::size_t kClearsPerStatement = 300;
+constexpr std::size_t kRowidsPerStatement = 500;
 
 // The key a narrowed row is told by: its columns joined by a unit separator, which no record's
 // text may hold. The payee list in front lets the statement find the rows through the month's
-// index; the key then picks the rows exactly as one statement per row would.
+// index; the key then picks the rows exactly as one statement per row would. A row whose flag is
+// clear already is left as it is: rewriting it would change nothing but still dirty and journal
+// its page.
 std::string clearSql(const std::string& table, ClearShape shape, std::size_t count) {
-    std::string sql = "UPDATE " + table + " SET GXBZ = ? WHERE KJYWRID = ? AND SDYF = ? AND NSRID IN (";
+    std::string sql = "UPDATE " + table +
+                      " SET GXBZ = ? WHERE GXBZ IS NOT ? AND KJYWRID = ? AND SDYF = ? AND NSRID IN (";
     for (std::size_t i = 0; i < count; ++i) sql += i ? ", ?" : "?";
     sql += ")";
     if (shape == ClearShape::Payee) return sql;
@@ -132,9 +146,37 @@ std::string clearSql(const std::string& table, ClearShape shape, std::size_t cou
     return sql + ")";
 }
 
+// Rows told by their rowids; a row already clear is left as it is. Always as many marks: a short
+// list repeats its last rowid, so that one prepared statement serves every block.
+std::string rowClearSql(const std::string& table) {
+    std::string sql = "UPDATE " + table + " SET GXBZ = ? WHERE GXBZ IS NOT ? AND rowid IN (";
+    for (std::size_t i = 0; i < kRowidsPerStatement; ++i) sql += i ? ", ?" : "?";
+    return sql + ")";
+}
+
 }  // namespace
 
+bool CalcRun::clearQueuedRows(std::string& error) {
+    std::vector<std::pair<std::string, std::vector<std::int64_t>>> clears;
+    clears.swap(rowClears_);
+    for (const auto& [table, rowids] : clears) {
+        const std::string sql = rowClearSql(table);
+        for (std::size_t at = 0; at < rowids.size(); at += kRowidsPerStatement) {
+            SqlValues values{std::int64_t{0}, std::int64_t{0}};
+            values.reserve(2 + kRowidsPerStatement);
+            for (std::size_t i = 0; i < kRowidsPerStatement; ++i)
+                values.emplace_back(rowids[std::min(at + i, rowids.size() - 1)]);
+            if (!exec(sql, values, error)) return false;
+        }
+    }
+    return true;
+}
+
 bool CalcRun::clearQueuedFlags(std::string& error) {
+    if (!clearQueuedRows(error)) {
+        flagClears_.clear();
+        return false;
+    }
     std::vector<FlagClear> clears;
     clears.swap(flagClears_);
     auto shapeOf = [](const FlagClear& c) {
@@ -154,8 +196,8 @@ bool CalcRun::clearQueuedFlags(std::string& error) {
         }
         for (std::size_t at = 0; at < group.size(); at += kClearsPerStatement) {
             const std::size_t count = std::min(kClearsPerStatement, group.size() - at);
-            SqlValues values{std::int64_t{0}, agent_, month_};
-            values.reserve(3 + 2 * count);
+            SqlValues values{std::int64_t{0}, std::int64_t{0}, agent_, month_};
+            values.reserve(4 + 2 * count);
             for (std::size_t i = 0; i < count; ++i) values.emplace_back(group[at + i]->nsrid);
             if (shape != ClearShape::Payee) {
                 const std::string separator(1, '\x1f');

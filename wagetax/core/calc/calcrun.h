@@ -5,11 +5,14 @@
 // the past-period amendment's kept deductions and the block mode all live here, asked for once per
 // run, instead of in statics, thread-locals or setters of the manager.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kernel/intf/db.h"
@@ -82,8 +85,8 @@ public:
     // The result tables that held no row of the month when the run began: a result written there
     // has no earlier row of its key to replace (unless the run itself wrote one, which the saver
     // finds when its insert is refused).
-    bool freshAtStart(const std::string& table) const { return freshTables_.count(table) > 0; }
-    void setFreshTables(std::set<std::string> tables) { freshTables_ = std::move(tables); }
+    bool freshAtStart(std::string_view table) const { return freshTables_.find(table) != freshTables_.end(); }
+    void setFreshTables(const std::set<std::string>& tables) { freshTables_ = {tables.begin(), tables.end()}; }
     // The month's detail rows of the item, read at once while an accumulation over the month's
     // payees runs; none otherwise, and a payee's rows are then read by a statement of his own.
     const MonthRows* monthRows(CalcItemKind kind) const { return monthRows_[static_cast<int>(kind)].get(); }
@@ -96,16 +99,23 @@ public:
     // `wyid` the `sdxm` is never empty.
     void queueFlagClear(const std::string& table, const std::string& nsrid, const std::string& sdxm,
                         const std::string& wyid);
+    // The same for one row told by its rowid (read with the month's rows): cleared by rowid, which
+    // spares the statement the look-up by payee and key.
+    void queueRowClear(const std::string& table, std::int64_t rowid);
     // Clears the queued flags inside the block's transaction; false with the database's reason.
     // The queue is empty afterwards either way.
     bool clearQueuedFlags(std::string& error);
-    void dropQueuedFlags() { flagClears_.clear(); }
+    void dropQueuedFlags() {
+        flagClears_.clear();
+        rowClears_.clear();
+    }
     // The attempts to write results or flags (the savers count them).
     std::uint64_t writeCount() const { return writeCount_; }
     void noteWrite() { ++writeCount_; }
 
 private:
     void loadLabourCodes();
+    bool clearQueuedRows(std::string& error);
 
     ComPtr<IDBMechanism> db_;
     std::int64_t agent_ = 0;
@@ -124,13 +134,14 @@ private:
     std::unordered_map<std::string, Currency> amendJcfy_;
     bool blockMode_ = false;
     bool redoWanted_ = false;
-    std::set<std::string> freshTables_;
+    std::set<std::string, std::less<>> freshTables_;
     std::unique_ptr<MonthRows> monthRows_[kCalcItemKindCount];
     std::uint64_t writeCount_ = 0;
     struct FlagClear {
         std::string table, nsrid, sdxm, wyid;
     };
     std::vector<FlagClear> flagClears_;
+    std::vector<std::pair<std::string, std::vector<std::int64_t>>> rowClears_;  // by table
 };
 
 }  // namespace qwt::wagetax

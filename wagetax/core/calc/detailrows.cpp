@@ -1,6 +1,7 @@
 #include "wagetax/core/calc/detailrows.h"
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "wagetax/core/calc/calcsql.h"
@@ -17,7 +18,7 @@ std::size_t DetailRow::indexOf(const char* column) const {
     throw std::logic_error(std::string("明细行无此列：") + column);
 }
 
-std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns) {
+std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns, bool withRowid) {
     std::vector<DetailRow> rows;
     RowReader reader(query);
     if (!reader.valid()) return rows;
@@ -26,6 +27,8 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
     std::vector<RowReader::Slot> slots;
     slots.reserve(n);
     for (const std::string& name : columns.names) slots.push_back(reader.slot(name));
+    std::optional<RowReader::Slot> rowid;
+    if (withRowid) rowid = reader.slot(kDetailRowidColumn);
     while (!query->Eof()) {
         DetailRow row(&columns.names, reader.text(nsrid));
         std::vector<DetailRow::Cell>& cells = row.cells();
@@ -41,6 +44,7 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
                 case ColumnRead::Integer: cells[c].integer = reader.integer(slots[c]); break;
             }
         }
+        if (rowid) row.setRowid(reader.integer(*rowid));
         rows.push_back(std::move(row));
         query->Next();
     }
@@ -49,7 +53,7 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
 
 void MonthRows::take(IDBQuery* query) {
     byPayee_.clear();
-    for (DetailRow& row : ReadDetailRows(query, columns_)) {
+    for (DetailRow& row : ReadDetailRows(query, columns_, rowids_)) {
         std::vector<DetailRow>& rows = byPayee_[row.nsrid()];
         rows.push_back(std::move(row));
     }

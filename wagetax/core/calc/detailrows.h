@@ -20,6 +20,9 @@ struct RowColumns {
     std::vector<ColumnRead> reads;
 };
 
+// The name the month's statements give the rowid of a detail row (see ReadDetailRows).
+inline constexpr const char* kDetailRowidColumn = "QWT_DETAIL_ROWID";
+
 // One detail row as read: the payee id and the columns by name. A column read only as an amount
 // gives an empty text, one read only as a text a zero amount.
 class DetailRow {
@@ -34,6 +37,9 @@ public:
     DetailRow(const std::vector<std::string>* columns, std::string nsrid) : columns_(columns), nsrid_(std::move(nsrid)) {}
 
     const std::string& nsrid() const { return nsrid_; }
+    // The row's rowid when the statement gave it; 0 otherwise.
+    std::int64_t rowid() const { return rowid_; }
+    void setRowid(std::int64_t rowid) { rowid_ = rowid; }
     // A column the statement does not read is a fault of the caller: it raises.
     Currency amount(const char* column) const { return cells_[indexOf(column)].amount; }
     const std::string& text(const char* column) const { return cells_[indexOf(column)].text; }
@@ -47,12 +53,14 @@ private:
 
     const std::vector<std::string>* columns_;  // the reader's, not owned
     std::string nsrid_;
+    std::int64_t rowid_ = 0;
     std::vector<Cell> cells_;
 };
 
 // Every row of the open query, whose first column is NSRID and whose others are `columns` by
-// name; NULL reads as 0 or empty. The rows keep a pointer to `columns.names`.
-std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns);
+// name; NULL reads as 0 or empty. With `withRowid` the statement gives each row's rowid as
+// kDetailRowidColumn too. The rows keep a pointer to `columns.names`.
+std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns, bool withRowid = false);
 
 // The month's rows of one detail statement, read at once and kept by payee in the order the
 // statement gives them (payee, then row order). A payee's rows are those the same statement
@@ -60,7 +68,8 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
 // taken.
 class MonthRows {
 public:
-    explicit MonthRows(RowColumns columns) : columns_(std::move(columns)) {}
+    // With `rowids` the statement gives each row's rowid (kDetailRowidColumn) and the rows keep it.
+    explicit MonthRows(RowColumns columns, bool rowids = false) : columns_(std::move(columns)), rowids_(rowids) {}
     MonthRows(const MonthRows&) = delete;
     MonthRows& operator=(const MonthRows&) = delete;
 
@@ -68,9 +77,12 @@ public:
     void take(IDBQuery* query);
     // The payee's rows; none when the month has none.
     const std::vector<DetailRow>& of(const std::string& nsrid) const;
+    // Whether every row keeps its rowid.
+    bool hasRowids() const { return rowids_; }
 
 private:
     RowColumns columns_;
+    bool rowids_ = false;
     std::unordered_map<std::string, std::vector<DetailRow>> byPayee_;
 };
 

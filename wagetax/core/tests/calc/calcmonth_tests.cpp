@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -272,6 +273,88 @@ TEST(CalcMonthTest, ACommitTheDatabaseRefusesTellsItsReasonAndKeepsNothing) {
     auto again = makeCom<TYKYJTaxCalcManager>();
     EXPECT_EQ(again->CalcTax(nullptr), 0) << ErrorText(*again);
     EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kGzxjJsb), "1");
+}
+
+// Notes every rewrite of a detail row of the given tables for the life of the object, with the
+// flag before and after, through the connection's own temporary triggers.
+class DetailRewrites {
+public:
+    explicit DetailRewrites(std::initializer_list<const char*> tables) {
+        Execute("CREATE TEMP TABLE QWT_TEST_REWRITES (TBL TEXT, NSRID TEXT, SDXM TEXT, BEFORE INTEGER, AFTER INTEGER)");
+        for (const char* table : tables) {
+            const std::string name = std::string("QWT_TEST_REWRITE_") + table;
+            if (Execute("CREATE TEMP TRIGGER " + name + " AFTER UPDATE ON main." + table +
+                        " BEGIN INSERT INTO QWT_TEST_REWRITES VALUES ('" + table +
+                        "', OLD.NSRID, OLD.SDXM, OLD.GXBZ, NEW.GXBZ); END"))
+                triggers_.push_back(name);
+        }
+    }
+    ~DetailRewrites() {
+        for (const auto& name : triggers_) Execute("DROP TRIGGER IF EXISTS temp." + name);
+        Execute("DROP TABLE IF EXISTS temp.QWT_TEST_REWRITES");
+    }
+    DetailRewrites(const DetailRewrites&) = delete;
+    DetailRewrites& operator=(const DetailRewrites&) = delete;
+
+    std::vector<std::map<std::string, std::string>> rows() const {
+        return QueryRows("SELECT TBL, NSRID, SDXM, BEFORE, AFTER FROM temp.QWT_TEST_REWRITES ORDER BY TBL, NSRID, SDXM");
+    }
+
+private:
+    std::vector<std::string> triggers_;
+};
+
+// Clearing the flags rewrites only the rows whose flag is set: a row already clear is left as it
+// is (its page neither written nor journalled again), and the results still count it. A few
+// payees clear theirs by payee and key, many by the rowids read with the month's rows.
+TEST(CalcMonthTest, OnlyTheDetailRowsWhoseFlagIsSetAreRewritten) {
+    QWT_REQUIRE_WTENV();
+    for (int payees : {1, 60}) {
+        SCOPED_TRACE(payees);
+        CalcEnv env;
+        env.setMonth(kMonth);
+        std::vector<std::array<std::string, 3>> expected;
+        for (int i = 0; i < payees; ++i) {
+            const std::string n = std::to_string(100 + i);
+            const std::string id = "11010119900307" + n;
+            const std::string w = "W" + n, q = "Q" + n, l = "L" + n;
+            AddPayee(w, "张伟", id + "1");
+            Detail("QWT_YKYJ_GZXJB", w.c_str(), "0101", {{"SRE", amount("20000")}});
+            Detail("QWT_YKYJ_GZXJB", w.c_str(), "0102", {{"SRE", amount("6000")}, {"GXBZ", integer(0)}});
+            AddPayee(q, "赵强", id + "2");
+            Detail("QWT_YKYJ_QNJMXB", q.c_str(), "0103", {{"SRE", amount("36000")}});
+            Detail("QWT_YKYJ_QNJMXB", q.c_str(), "0103", {{"SRE", amount("12000")}, {"GXBZ", integer(0)}});
+            AddPayee(l, "王芳", id + "3");
+            Detail("QWT_YKYJ_FGZXJB", l.c_str(), "0401",
+                   {{"SRE", amount("5000")}, {"FY", amount("1000")}, {"WYID", SqlValue("A" + n)}});
+            Detail("QWT_YKYJ_FGZXJB", l.c_str(), "0401",
+                   {{"SRE", amount("3000")}, {"FY", amount("600")}, {"WYID", SqlValue("B" + n)}, {"GXBZ", integer(0)}});
+            expected.push_back({"QWT_YKYJ_FGZXJB", l, "0401"});
+            expected.push_back({"QWT_YKYJ_GZXJB", w, "0101"});
+            expected.push_back({"QWT_YKYJ_QNJMXB", q, "0103"});
+        }
+        std::sort(expected.begin(), expected.end());
+
+        DetailRewrites rewrites({"QWT_YKYJ_GZXJB", "QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB"});
+        auto m = makeCom<TYKYJTaxCalcManager>();
+        ASSERT_EQ(m->CalcTax(nullptr), 0) << ErrorText(*m);
+
+        const auto rows = rewrites.rows();
+        ASSERT_EQ(rows.size(), expected.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].at("TBL"), expected[i][0]);
+            EXPECT_EQ(rows[i].at("NSRID"), expected[i][1]);
+            EXPECT_EQ(rows[i].at("SDXM"), expected[i][2]);
+            EXPECT_EQ(rows[i].at("BEFORE"), "1");
+            EXPECT_EQ(rows[i].at("AFTER"), "0");
+        }
+        for (const char* table : {"QWT_YKYJ_GZXJB", "QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB"})
+            EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + table + " WHERE GXBZ IS NOT 0"), "0") << table;
+        // The wage row whose flag was clear still counts in the payee's wage.
+        EXPECT_EQ(ResultOf(kGzxjJsb, "W100", "", "SRE").toString(), money("26000").toString());
+        EXPECT_EQ(ResultOf(kQnjJsb, "Q100", "0103", "YNSSDE").toString(), money("36000").toString());
+        EXPECT_EQ(ResultOf(kFgzxjJsb, "L100", "0401", "YNSE").toString(), money("800").toString());
+    }
 }
 
 // Reads the connection's page cache each time the run reports a step of its own.
