@@ -185,6 +185,24 @@ using BusinessObjectOn = ComImplements<Base, Ifaces...>;
 template <class... Ifaces>
 using BusinessObject = BusinessObjectOn<TBusinessObject, Ifaces...>;
 
+// A business object kept inside its owner's own block (a record's fixed sub-objects), so that the
+// owner and its parts take one allocation. Its references count on the owner: a part handed out
+// keeps its owner alive, and it goes when the owner goes. Declare it after the owner's bases:
+//
+//   OwnedPart<TDeductions> deductions_{*this};
+template <class T>
+class OwnedPart final : public T {
+public:
+    explicit OwnedPart(IBusinessObject& owner) : owner_(owner) {}
+    std::int32_t AddRef() override { return owner_.AddRef(); }
+    std::int32_t Release() override { return owner_.Release(); }
+    // A counted reference to the part (and so to its owner), for the owner's getters.
+    ComPtr<T> ref() const { return ComPtr<T>(const_cast<OwnedPart*>(this)); }
+
+private:
+    IBusinessObject& owner_;
+};
+
 // Declares the class's property table and its class name. Parent is the nearest class that has
 // one (TBusinessObject at the root).
 #define QWT_PROPERTIES(Class, Parent, ...)                                                   \

@@ -22,7 +22,7 @@ public:
     // IQWT_YKYJ_TaxItem
     // BQQTKCHJ + BQZXKCHJ + BQZXFJKCHJ + JCFY; the accumulated deductions do not count.
     Currency GetKCJJCHJ() override;
-    Currency GetQTJE() override { return bqqtkc_->GetQT(); }
+    Currency GetQTJE() override { return bqqtkc_.GetQT(); }
     // The base checks, then the wage checks; 0 nothing found, 1 only hints, -1 an error.
     std::int32_t Verify(const std::string& rowId) override;
     // The base reset and every entered deduction; JCFY, TJJCFY, SYGS, days and payments stay.
@@ -34,10 +34,10 @@ public:
     void Calc(const std::string& params) override;
 
     // IQWT_YKYJ_TaxItemGZXJ
-    void GetBQZXKC(ComPtr<IQWT_YKYJ_BQZXKC>& out) override { out = bqzxkc_; }
-    void GetBQZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = bqzxfjkc_; }
-    void GetLJZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = ljzxfjkc_; }
-    void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) override { out = bqqtkc_; }
+    void GetBQZXKC(ComPtr<IQWT_YKYJ_BQZXKC>& out) override { out = bqzxkc_.ref(); }
+    void GetBQZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = bqzxfjkc_.ref(); }
+    void GetLJZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = ljzxfjkc_.ref(); }
+    void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) override { out = bqqtkc_.ref(); }
 
     // The caps of the accumulated rent, loan-interest and elderly-support deductions up to the
     // record's month (month number of SDYF times the monthly amount).
@@ -53,15 +53,21 @@ private:
     void checkAdditionalDeductions(RecordChecks& checks);
     void checkOtherDeductions(RecordChecks& checks);
 
-    // Each owned here alone; handed out as further references.
-    ComPtr<TQWT_YKYJ_BQZXKC> bqzxkc_;
-    ComPtr<TQWT_YKYJ_BQZXFJKC> bqzxfjkc_;
-    ComPtr<TQWT_YKYJ_BQZXFJKC> ljzxfjkc_;
-    ComPtr<TQWT_YKYJ_BQQTKC> bqqtkc_;
-    QWT_PROPERTIES(TQWT_YKYJ_TaxItemGZXJ, TQWT_YKYJ_TaxItem, readonlyProp("BQZXKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxkc_),
-                   readonlyProp("BQZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxfjkc_),
-                   readonlyProp("LJZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::ljzxfjkc_),
-                   readonlyProp("BQQTKC", &TQWT_YKYJ_TaxItemGZXJ::bqqtkc_),
+    ComPtr<TQWT_YKYJ_BQZXKC> bqzxkcRef() const { return bqzxkc_.ref(); }
+    ComPtr<TQWT_YKYJ_BQZXFJKC> bqzxfjkcRef() const { return bqzxfjkc_.ref(); }
+    ComPtr<TQWT_YKYJ_BQZXFJKC> ljzxfjkcRef() const { return ljzxfjkc_.ref(); }
+    ComPtr<TQWT_YKYJ_BQQTKC> bqqtkcRef() const { return bqqtkc_.ref(); }
+
+    // In the record's own block (an import makes tens of thousands of records); handed out as
+    // references to the record.
+    OwnedPart<TQWT_YKYJ_BQZXKC> bqzxkc_{*this};
+    OwnedPart<TQWT_YKYJ_BQZXFJKC> bqzxfjkc_{*this};
+    OwnedPart<TQWT_YKYJ_BQZXFJKC> ljzxfjkc_{*this};
+    OwnedPart<TQWT_YKYJ_BQQTKC> bqqtkc_{*this};
+    QWT_PROPERTIES(TQWT_YKYJ_TaxItemGZXJ, TQWT_YKYJ_TaxItem, readonlyProp("BQZXKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxkcRef),
+                   readonlyProp("BQZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxfjkcRef),
+                   readonlyProp("LJZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::ljzxfjkcRef),
+                   readonlyProp("BQQTKC", &TQWT_YKYJ_TaxItemGZXJ::bqqtkcRef),
                    prop("SYGS", &TQWT_YKYJ_TaxItemGZXJ::sygs_), prop("JNTS", &TQWT_YKYJ_TaxItemGZXJ::jnts_),
                    prop("JWTS", &TQWT_YKYJ_TaxItemGZXJ::jwts_), prop("JNZF", &TQWT_YKYJ_TaxItemGZXJ::jnzf_),
                    prop("JWZF", &TQWT_YKYJ_TaxItemGZXJ::jwzf_),
