@@ -165,8 +165,14 @@ std::string genericText(const PropValue& v) {
 
 // The amount text as four-decimal fixed point, as the setters of floating properties read it.
 Currency readAmount(const std::string& text) {
-    std::string t = replaceAll(replaceAll(text, ",", ""), kYuanSign, "");
-    t = trim(t);
+    // Most amounts carry neither separators nor the sign: they are read where they stand.
+    std::string cleaned;
+    std::string_view t = text;
+    if (text.find(',') != std::string::npos || text.find(kYuanSign) != std::string::npos) {
+        cleaned = replaceAll(replaceAll(text, ",", ""), kYuanSign, "");
+        t = cleaned;
+    }
+    t = trimmedView(t);
     if (t.empty()) t = "0.0";
     auto c = Currency::parse(t, RoundMode::HalfEven);
     if (!c) throw std::invalid_argument("not an amount: " + text);
