@@ -275,7 +275,7 @@ private:
     // Every record starts with the same tag and most rows set the same columns: the tags are
     // worked out once per starting tag and column list rather than once per row.
     // The keys are made in a buffer kept from row to row: only a new one is copied.
-    std::string newRecordTag(const std::string& tag) {
+    const std::string& newRecordTag(const std::string& tag) {
         tagKey_.assign(1, '\x01');
         tagKey_ += tag;
         return tags_.get(tagKey_, [&] {
@@ -285,7 +285,7 @@ private:
             return t;
         });
     }
-    std::string importedTag(const std::string& tag, const std::string& changed) {
+    const std::string& importedTag(const std::string& tag, const std::string& changed) {
         tagKey_.assign(tag);
         tagKey_ += '\x02';
         tagKey_ += changed;
