@@ -186,6 +186,11 @@ ComPtr<IBusinessObject> subObjectOf(const TBusinessObject& self, std::string_vie
     const PropInfo* p = self.props().find(name.substr(0, dot));
     rest.assign(name.substr(dot + 1));
     if (!p || !p->readable() || (p->kind != PropKind::Class && p->kind != PropKind::Interface)) return {};
+    // A field holding a business object gives it directly: what the interface query would answer.
+    if (p->object) {
+        TBusinessObject* held = p->object(self);
+        return held ? ComPtr<IBusinessObject>(static_cast<IBusinessObject*>(held)) : ComPtr<IBusinessObject>();
+    }
     PropValue v = p->get(self);
     auto held = std::get_if<ComPtr<IInterface>>(&v);
     return held ? queryAs<IBusinessObject>(held->get()) : ComPtr<IBusinessObject>();

@@ -62,6 +62,9 @@ struct PropInfo {
     std::int64_t minValue = 0, maxValue = 0;  // Integer and Int64 kinds: the field's range
     std::function<PropValue(const TBusinessObject&)> get;         // empty: no read accessor
     std::function<void(TBusinessObject&, const PropValue&)> set;  // empty: no write accessor
+    // Class kind read from a field: the object the field holds (null for none), without a counted
+    // reference, for dotted paths; empty for other properties.
+    std::function<TBusinessObject*(const TBusinessObject&)> object;
     bool isBoolean() const { return kind == PropKind::Enum && enumNames && enumNames->isBoolean; }
     bool readable() const { return static_cast<bool>(get); }
     bool writable() const { return static_cast<bool>(set); }
@@ -225,6 +228,8 @@ namespace prop_detail {
 
 template <class T> struct IsComPtr : std::false_type {};
 template <class T> struct IsComPtr<ComPtr<T>> : std::true_type { using Pointee = T; };
+template <class T> struct IsOwnedPart : std::false_type {};
+template <class T> struct IsOwnedPart<OwnedPart<T>> : std::true_type {};
 
 // Enumerations publish their value names through an ADL function `enumNames(E{})`.
 template <class E>
@@ -240,6 +245,7 @@ constexpr PropKind kindOf() {
     else if constexpr (std::is_same_v<T, Currency>) return PropKind::Currency;
     else if constexpr (std::is_same_v<T, TDateTime>) return PropKind::DateTime;
     else if constexpr (std::is_enum_v<T>) return PropKind::Enum;
+    else if constexpr (IsOwnedPart<T>::value) return PropKind::Class;
     else if constexpr (IsComPtr<T>::value) {
         if constexpr (std::is_base_of_v<TBusinessObject, typename IsComPtr<T>::Pointee>) return PropKind::Class;
         else return PropKind::Interface;
@@ -250,6 +256,7 @@ template <class T>
 PropValue toValue(const T& v) {
     if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return static_cast<std::int64_t>(v);
     else if constexpr (std::is_floating_point_v<T>) return static_cast<double>(v);
+    else if constexpr (IsOwnedPart<T>::value) return ComPtr<IInterface>(static_cast<IBusinessObject*>(&const_cast<T&>(v)));
     else if constexpr (IsComPtr<T>::value) {
         if (!v) return ComPtr<IInterface>();
         if constexpr (std::is_base_of_v<TBusinessObject, typename IsComPtr<T>::Pointee>)
@@ -314,6 +321,19 @@ void fillType(PropInfo& p, PropKind kind, const EnumNames* names) {
     if (names) p.enumNames = names;
 }
 
+// The object accessor of a field that holds a business object.
+template <class C, class T>
+void fillObject(PropInfo& p, T C::*field) {
+    if constexpr (IsOwnedPart<T>::value)
+        p.object = [field](const TBusinessObject& o) -> TBusinessObject* {
+            return &const_cast<T&>(static_cast<const C&>(o).*field);
+        };
+    else if constexpr (IsComPtr<T>::value) {
+        if constexpr (std::is_base_of_v<TBusinessObject, typename IsComPtr<T>::Pointee>)
+            p.object = [field](const TBusinessObject& o) -> TBusinessObject* { return (static_cast<const C&>(o).*field).get(); };
+    }
+}
+
 }  // namespace prop_detail
 
 // A property stored in a field; kind deduced from the field's type unless given (Date, Time,
@@ -325,6 +345,7 @@ PropInfo prop(const char* name, T C::*field, PropKind kind = PropKind::Unknown, 
     prop_detail::fillType<T>(p, kind, names);
     p.get = [field](const TBusinessObject& o) { return prop_detail::toValue(static_cast<const C&>(o).*field); };
     p.set = [field](TBusinessObject& o, const PropValue& v) { static_cast<C&>(o).*field = prop_detail::fromValue<T>(v); };
+    prop_detail::fillObject(p, field);
     return p;
 }
 
@@ -364,6 +385,7 @@ PropInfo readonlyProp(const char* name, T C::*field, PropKind kind = PropKind::U
     p.name = name;
     prop_detail::fillType<T>(p, kind, names);
     p.get = [field](const TBusinessObject& o) { return prop_detail::toValue(static_cast<const C&>(o).*field); };
+    prop_detail::fillObject(p, field);
     return p;
 }
 

@@ -365,9 +365,8 @@ TEST(BusinessObject, ReferenceCountingAndQueryInterface) {
 TEST(BusinessObject, OwnedPartKeepsItsOwnerAlive) {
     class TOwner : public TRecord {
     public:
-        ComPtr<TSub> partRef() const { return part_.ref(); }
         OwnedPart<TSub> part_{*this};
-        QWT_PROPERTIES(TOwner, TRecord, qwt::readonlyProp("PART", &TOwner::partRef))
+        QWT_PROPERTIES(TOwner, TRecord, qwt::readonlyProp("PART", &TOwner::part_))
     };
     const int before = destroyedRecords();
     ComPtr<TSub> part;
@@ -377,7 +376,8 @@ TEST(BusinessObject, OwnedPartKeepsItsOwnerAlive) {
         owner->SetPropValueByName("PART.SL", "3");
         EXPECT_TRUE(owner->HasProperty("PART.SL"));
         EXPECT_EQ(valueOf(owner.get(), "PART.MC"), "部分");
-        part = owner->partRef();
+        part = owner->part_.ref();
+        EXPECT_EQ(owner->GetPropDataTypeByName("PART"), static_cast<int>(PropKind::Class));
         EXPECT_EQ(owner->GetRefCount(), 2);
         ComPtr<IBusinessObject> asObject;
         EXPECT_EQ(part->QueryInterface(IBusinessObject::IID, asObject.putVoid()), S_OK);

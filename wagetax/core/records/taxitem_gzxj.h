@@ -53,21 +53,16 @@ private:
     void checkAdditionalDeductions(RecordChecks& checks);
     void checkOtherDeductions(RecordChecks& checks);
 
-    ComPtr<TQWT_YKYJ_BQZXKC> bqzxkcRef() const { return bqzxkc_.ref(); }
-    ComPtr<TQWT_YKYJ_BQZXFJKC> bqzxfjkcRef() const { return bqzxfjkc_.ref(); }
-    ComPtr<TQWT_YKYJ_BQZXFJKC> ljzxfjkcRef() const { return ljzxfjkc_.ref(); }
-    ComPtr<TQWT_YKYJ_BQQTKC> bqqtkcRef() const { return bqqtkc_.ref(); }
-
     // In the record's own block (an import makes tens of thousands of records); handed out as
     // references to the record.
     OwnedPart<TQWT_YKYJ_BQZXKC> bqzxkc_{*this};
     OwnedPart<TQWT_YKYJ_BQZXFJKC> bqzxfjkc_{*this};
     OwnedPart<TQWT_YKYJ_BQZXFJKC> ljzxfjkc_{*this};
     OwnedPart<TQWT_YKYJ_BQQTKC> bqqtkc_{*this};
-    QWT_PROPERTIES(TQWT_YKYJ_TaxItemGZXJ, TQWT_YKYJ_TaxItem, readonlyProp("BQZXKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxkcRef),
-                   readonlyProp("BQZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxfjkcRef),
-                   readonlyProp("LJZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::ljzxfjkcRef),
-                   readonlyProp("BQQTKC", &TQWT_YKYJ_TaxItemGZXJ::bqqtkcRef),
+    QWT_PROPERTIES(TQWT_YKYJ_TaxItemGZXJ, TQWT_YKYJ_TaxItem, readonlyProp("BQZXKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxkc_),
+                   readonlyProp("BQZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxfjkc_),
+                   readonlyProp("LJZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::ljzxfjkc_),
+                   readonlyProp("BQQTKC", &TQWT_YKYJ_TaxItemGZXJ::bqqtkc_),
                    prop("SYGS", &TQWT_YKYJ_TaxItemGZXJ::sygs_), prop("JNTS", &TQWT_YKYJ_TaxItemGZXJ::jnts_),
                    prop("JWTS", &TQWT_YKYJ_TaxItemGZXJ::jwts_), prop("JNZF", &TQWT_YKYJ_TaxItemGZXJ::jnzf_),
                    prop("JWZF", &TQWT_YKYJ_TaxItemGZXJ::jwzf_),
