@@ -680,6 +680,12 @@ std::string Workbook::loadedText(std::string text) const {
     return text;
 }
 
+std::uint32_t Workbook::addLoadedText(std::string_view text) {
+    if (text.find("_x") != std::string_view::npos) return addString(loadedText(decodeOoxmlEscapes(text)));
+    if (!isValidUtf8(text)) throw ExcelError(std::string(kBadFormat) + "（文字不是有效的UTF-8编码）");
+    return addString(text);
+}
+
 void Workbook::loadStrings(std::string xml) {
     auto room = [this](std::uint64_t bytes) { checkRoom(bytes); };
     auto take = [&](pugi::xml_node parent) {
@@ -698,8 +704,7 @@ void Workbook::loadStrings(std::string xml) {
                     rich = true;  // phonetic runs and properties: kept as written
                 }
             }
-            text = loadedText(decodeOoxmlEscapes(text));
-            std::uint32_t idx = addString(text);
+            std::uint32_t idx = addLoadedText(text);
             if (rich) {
                 std::ostringstream os;
                 si.print(os, "", pugi::format_raw, pugi::encoding_utf8);
@@ -1145,10 +1150,10 @@ void Workbook::loadCellValue(Cell& cell, const CellParts& cp) {
         }
     } else if (t == "inlineStr") {
         cell.type = CellType::String;
-        cell.str = addString(loadedText(decodeOoxmlEscapes(cp.isText)));
+        cell.str = addLoadedText(cp.isText);
     } else if (t == "str" || t == "d") {
         cell.type = CellType::String;
-        cell.str = addString(loadedText(decodeOoxmlEscapes(v)));
+        cell.str = addLoadedText(v);
     } else if (t == "b") {
         cell.type = CellType::Bool;
         cell.num = (!v.empty() && (v[0] == '1' || v[0] == 't')) ? 1 : 0;
