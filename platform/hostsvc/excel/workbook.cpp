@@ -691,20 +691,30 @@ void Workbook::loadStrings(std::string xml) {
     auto take = [&](pugi::xml_node parent) {
         for (pugi::xml_node si = parent.first_child(); si; si = si.next_sibling()) {
             if (si.type() != pugi::node_element || localName(si.name()) != "si") continue;
-            std::string text;
+            // Most strings are one piece: it is taken where the parse left it, and only a string
+            // of several runs is put together.
+            std::string joined;
+            std::string_view single;
+            int pieces = 0;
+            auto add = [&](std::string_view piece) {
+                if (pieces == 1) joined.assign(single);
+                if (pieces == 0) single = piece;
+                else joined += piece;
+                ++pieces;
+            };
             bool rich = false;
             for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
                 std::string_view ln = localName(c.name());
                 if (ln == "t") {
-                    text += c.child_value();
+                    add(c.child_value());
                 } else if (ln == "r") {
                     rich = true;
-                    if (pugi::xml_node t = childByLocal(c, "t")) text += t.child_value();
+                    if (pugi::xml_node t = childByLocal(c, "t")) add(t.child_value());
                 } else if (c.type() == pugi::node_element) {
                     rich = true;  // phonetic runs and properties: kept as written
                 }
             }
-            std::uint32_t idx = addLoadedText(text);
+            std::uint32_t idx = addLoadedText(pieces > 1 ? std::string_view(joined) : single);
             if (rich) {
                 std::ostringstream os;
                 si.print(os, "", pugi::format_raw, pugi::encoding_utf8);
