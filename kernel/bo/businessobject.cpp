@@ -165,8 +165,14 @@ std::string genericText(const PropValue& v) {
 
 // The amount text as four-decimal fixed point, as the setters of floating properties read it.
 Currency readAmount(const std::string& text) {
-    std::string t = replaceAll(replaceAll(text, ",", ""), kYuanSign, "");
-    t = trim(t);
+    // Most amounts carry neither separators nor the sign: they are read where they stand.
+    std::string cleaned;
+    std::string_view t = text;
+    if (text.find(',') != std::string::npos || text.find(kYuanSign) != std::string::npos) {
+        cleaned = replaceAll(replaceAll(text, ",", ""), kYuanSign, "");
+        t = cleaned;
+    }
+    t = trimmedView(t);
     if (t.empty()) t = "0.0";
     auto c = Currency::parse(t, RoundMode::HalfEven);
     if (!c) throw std::invalid_argument("not an amount: " + text);
@@ -180,6 +186,11 @@ ComPtr<IBusinessObject> subObjectOf(const TBusinessObject& self, std::string_vie
     const PropInfo* p = self.props().find(name.substr(0, dot));
     rest.assign(name.substr(dot + 1));
     if (!p || !p->readable() || (p->kind != PropKind::Class && p->kind != PropKind::Interface)) return {};
+    // A field holding a business object gives it directly: what the interface query would answer.
+    if (p->object) {
+        TBusinessObject* held = p->object(self);
+        return held ? ComPtr<IBusinessObject>(static_cast<IBusinessObject*>(held)) : ComPtr<IBusinessObject>();
+    }
     PropValue v = p->get(self);
     auto held = std::get_if<ComPtr<IInterface>>(&v);
     return held ? queryAs<IBusinessObject>(held->get()) : ComPtr<IBusinessObject>();

@@ -62,6 +62,9 @@ struct PropInfo {
     std::int64_t minValue = 0, maxValue = 0;  // Integer and Int64 kinds: the field's range
     std::function<PropValue(const TBusinessObject&)> get;         // empty: no read accessor
     std::function<void(TBusinessObject&, const PropValue&)> set;  // empty: no write accessor
+    // Class kind read from a field: the object the field holds (null for none), without a counted
+    // reference, for dotted paths; empty for other properties.
+    std::function<TBusinessObject*(const TBusinessObject&)> object;
     bool isBoolean() const { return kind == PropKind::Enum && enumNames && enumNames->isBoolean; }
     bool readable() const { return static_cast<bool>(get); }
     bool writable() const { return static_cast<bool>(set); }
@@ -185,6 +188,24 @@ using BusinessObjectOn = ComImplements<Base, Ifaces...>;
 template <class... Ifaces>
 using BusinessObject = BusinessObjectOn<TBusinessObject, Ifaces...>;
 
+// A business object kept inside its owner's own block (a record's fixed sub-objects), so that the
+// owner and its parts take one allocation. Its references count on the owner: a part handed out
+// keeps its owner alive, and it goes when the owner goes. Declare it after the owner's bases:
+//
+//   OwnedPart<TDeductions> deductions_{*this};
+template <class T>
+class OwnedPart final : public T {
+public:
+    explicit OwnedPart(IBusinessObject& owner) : owner_(owner) {}
+    std::int32_t AddRef() override { return owner_.AddRef(); }
+    std::int32_t Release() override { return owner_.Release(); }
+    // A counted reference to the part (and so to its owner), for the owner's getters.
+    ComPtr<T> ref() const { return ComPtr<T>(const_cast<OwnedPart*>(this)); }
+
+private:
+    IBusinessObject& owner_;
+};
+
 // Declares the class's property table and its class name. Parent is the nearest class that has
 // one (TBusinessObject at the root).
 #define QWT_PROPERTIES(Class, Parent, ...)                                                   \
@@ -207,6 +228,8 @@ namespace prop_detail {
 
 template <class T> struct IsComPtr : std::false_type {};
 template <class T> struct IsComPtr<ComPtr<T>> : std::true_type { using Pointee = T; };
+template <class T> struct IsOwnedPart : std::false_type {};
+template <class T> struct IsOwnedPart<OwnedPart<T>> : std::true_type {};
 
 // Enumerations publish their value names through an ADL function `enumNames(E{})`.
 template <class E>
@@ -222,6 +245,7 @@ constexpr PropKind kindOf() {
     else if constexpr (std::is_same_v<T, Currency>) return PropKind::Currency;
     else if constexpr (std::is_same_v<T, TDateTime>) return PropKind::DateTime;
     else if constexpr (std::is_enum_v<T>) return PropKind::Enum;
+    else if constexpr (IsOwnedPart<T>::value) return PropKind::Class;
     else if constexpr (IsComPtr<T>::value) {
         if constexpr (std::is_base_of_v<TBusinessObject, typename IsComPtr<T>::Pointee>) return PropKind::Class;
         else return PropKind::Interface;
@@ -232,6 +256,7 @@ template <class T>
 PropValue toValue(const T& v) {
     if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return static_cast<std::int64_t>(v);
     else if constexpr (std::is_floating_point_v<T>) return static_cast<double>(v);
+    else if constexpr (IsOwnedPart<T>::value) return ComPtr<IInterface>(static_cast<IBusinessObject*>(&const_cast<T&>(v)));
     else if constexpr (IsComPtr<T>::value) {
         if (!v) return ComPtr<IInterface>();
         if constexpr (std::is_base_of_v<TBusinessObject, typename IsComPtr<T>::Pointee>)
@@ -296,6 +321,19 @@ void fillType(PropInfo& p, PropKind kind, const EnumNames* names) {
     if (names) p.enumNames = names;
 }
 
+// The object accessor of a field that holds a business object.
+template <class C, class T>
+void fillObject(PropInfo& p, T C::*field) {
+    if constexpr (IsOwnedPart<T>::value)
+        p.object = [field](const TBusinessObject& o) -> TBusinessObject* {
+            return &const_cast<T&>(static_cast<const C&>(o).*field);
+        };
+    else if constexpr (IsComPtr<T>::value) {
+        if constexpr (std::is_base_of_v<TBusinessObject, typename IsComPtr<T>::Pointee>)
+            p.object = [field](const TBusinessObject& o) -> TBusinessObject* { return (static_cast<const C&>(o).*field).get(); };
+    }
+}
+
 }  // namespace prop_detail
 
 // A property stored in a field; kind deduced from the field's type unless given (Date, Time,
@@ -307,6 +345,7 @@ PropInfo prop(const char* name, T C::*field, PropKind kind = PropKind::Unknown, 
     prop_detail::fillType<T>(p, kind, names);
     p.get = [field](const TBusinessObject& o) { return prop_detail::toValue(static_cast<const C&>(o).*field); };
     p.set = [field](TBusinessObject& o, const PropValue& v) { static_cast<C&>(o).*field = prop_detail::fromValue<T>(v); };
+    prop_detail::fillObject(p, field);
     return p;
 }
 
@@ -346,6 +385,7 @@ PropInfo readonlyProp(const char* name, T C::*field, PropKind kind = PropKind::U
     p.name = name;
     prop_detail::fillType<T>(p, kind, names);
     p.get = [field](const TBusinessObject& o) { return prop_detail::toValue(static_cast<const C&>(o).*field); };
+    prop_detail::fillObject(p, field);
     return p;
 }
 

@@ -360,6 +360,37 @@ TEST(BusinessObject, ReferenceCountingAndQueryInterface) {
     EXPECT_EQ(destroyedRecords(), before + 1);
 }
 
+// A part kept in its owner's block counts its references on the owner: the last reference to
+// either, part or owner, frees both, and dotted paths reach the part as any sub-object.
+TEST(BusinessObject, OwnedPartKeepsItsOwnerAlive) {
+    class TOwner : public TRecord {
+    public:
+        OwnedPart<TSub> part_{*this};
+        QWT_PROPERTIES(TOwner, TRecord, qwt::readonlyProp("PART", &TOwner::part_))
+    };
+    const int before = destroyedRecords();
+    ComPtr<TSub> part;
+    {
+        auto owner = makeCom<TOwner>();
+        owner->SetPropValueByName("PART.MC", "部分");
+        owner->SetPropValueByName("PART.SL", "3");
+        EXPECT_TRUE(owner->HasProperty("PART.SL"));
+        EXPECT_EQ(valueOf(owner.get(), "PART.MC"), "部分");
+        part = owner->part_.ref();
+        EXPECT_EQ(owner->GetPropDataTypeByName("PART"), static_cast<int>(PropKind::Class));
+        EXPECT_EQ(owner->GetRefCount(), 2);
+        ComPtr<IBusinessObject> asObject;
+        EXPECT_EQ(part->QueryInterface(IBusinessObject::IID, asObject.putVoid()), S_OK);
+        EXPECT_EQ(asObject->GetObject(), part.get());
+        EXPECT_EQ(owner->GetRefCount(), 3);
+    }
+    EXPECT_EQ(destroyedRecords(), before);  // the part's references hold the owner
+    EXPECT_EQ(part->mc_, "部分");
+    EXPECT_EQ(part->sl_, 3);
+    part.reset();
+    EXPECT_EQ(destroyedRecords(), before + 1);
+}
+
 TEST(BusinessObject, ExternalTableIsUsedInsteadOfTheClassTable) {
     PropTable only(nullptr, {qwt::prop("XM", &TRecord::xm_)});
     ComPtr<TRecord> rec(adoptRef, new TRecord());

@@ -680,26 +680,41 @@ std::string Workbook::loadedText(std::string text) const {
     return text;
 }
 
+std::uint32_t Workbook::addLoadedText(std::string_view text) {
+    if (text.find("_x") != std::string_view::npos) return addString(loadedText(decodeOoxmlEscapes(text)));
+    if (!isValidUtf8(text)) throw ExcelError(std::string(kBadFormat) + "（文字不是有效的UTF-8编码）");
+    return addString(text);
+}
+
 void Workbook::loadStrings(std::string xml) {
     auto room = [this](std::uint64_t bytes) { checkRoom(bytes); };
     auto take = [&](pugi::xml_node parent) {
         for (pugi::xml_node si = parent.first_child(); si; si = si.next_sibling()) {
             if (si.type() != pugi::node_element || localName(si.name()) != "si") continue;
-            std::string text;
+            // Most strings are one piece: it is taken where the parse left it, and only a string
+            // of several runs is put together.
+            std::string joined;
+            std::string_view single;
+            int pieces = 0;
+            auto add = [&](std::string_view piece) {
+                if (pieces == 1) joined.assign(single);
+                if (pieces == 0) single = piece;
+                else joined += piece;
+                ++pieces;
+            };
             bool rich = false;
             for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
                 std::string_view ln = localName(c.name());
                 if (ln == "t") {
-                    text += c.child_value();
+                    add(c.child_value());
                 } else if (ln == "r") {
                     rich = true;
-                    if (pugi::xml_node t = childByLocal(c, "t")) text += t.child_value();
+                    if (pugi::xml_node t = childByLocal(c, "t")) add(t.child_value());
                 } else if (c.type() == pugi::node_element) {
                     rich = true;  // phonetic runs and properties: kept as written
                 }
             }
-            text = loadedText(decodeOoxmlEscapes(text));
-            std::uint32_t idx = addString(text);
+            std::uint32_t idx = addLoadedText(pieces > 1 ? std::string_view(joined) : single);
             if (rich) {
                 std::ostringstream os;
                 si.print(os, "", pugi::format_raw, pugi::encoding_utf8);
@@ -1145,10 +1160,10 @@ void Workbook::loadCellValue(Cell& cell, const CellParts& cp) {
         }
     } else if (t == "inlineStr") {
         cell.type = CellType::String;
-        cell.str = addString(loadedText(decodeOoxmlEscapes(cp.isText)));
+        cell.str = addLoadedText(cp.isText);
     } else if (t == "str" || t == "d") {
         cell.type = CellType::String;
-        cell.str = addString(loadedText(decodeOoxmlEscapes(v)));
+        cell.str = addLoadedText(v);
     } else if (t == "b") {
         cell.type = CellType::Bool;
         cell.num = (!v.empty() && (v[0] == '1' || v[0] == 't')) ? 1 : 0;

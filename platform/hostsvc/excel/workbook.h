@@ -180,6 +180,9 @@ private:
     void loadStyles(const std::string& xml);
     void loadStrings(std::string xml);
     std::string loadedText(std::string text) const;
+    // A text read from a part into the string pool, its escapes decoded and checked as
+    // loadedText does; one without an escape goes in from where it stands, without a copy.
+    std::uint32_t addLoadedText(std::string_view text);
     // The estimated memory of what the workbook holds grows by `bytes`, or ExcelError past the cap.
     void hold(std::uint64_t bytes);
     // ExcelError when `bytes` more (e.g. a parse tree while a part is read) would pass the cap.

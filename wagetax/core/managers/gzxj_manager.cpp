@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
@@ -132,6 +133,15 @@ void TQWT_YKYJ_TaxItemManagerGZXJ::GetSDXMCondition(std::string& sql, BoundValue
 
 // ---- saving -----------------------------------------------------------------------------------
 
+const std::string& TQWT_YKYJ_TaxItemManagerGZXJ::periodText(TDateTime date) {
+    for (DateText& held : periodTexts_)
+        if (held.held && held.value == date.value) return held.text;
+    // The older slot makes room.
+    std::swap(periodTexts_[0], periodTexts_[1]);
+    periodTexts_[1] = {true, date.value, dateToStr(date)};
+    return periodTexts_[1].text;
+}
+
 std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT_YKYJ_TaxItem* item) {
     TraceScope trace(ClassName(), "DoGetSQL");
     // The statement's buffers serve the next record of a list save again.
@@ -152,7 +162,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
     item->GetBZ(bz);
     parts.wage->GetSYGS(sygs);
     const std::int64_t agent = item->GetKJYWRID();
-    std::string qsrq = dateToStr(item->GetQSRQ()), zzrq = dateToStr(item->GetZZRQ());
+    std::string qsrq = periodText(item->GetQSRQ()), zzrq = periodText(item->GetZZRQ());
     // The stored row's key, for an update or a deletion.
     auto key = [&] { return BoundValues{agent, nsrid, qsrq, zzrq, sdyf, sdxm}; };
     auto& zx = *parts.bqzxkc;

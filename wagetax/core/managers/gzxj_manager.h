@@ -86,6 +86,14 @@ private:
     std::vector<std::string> SDXMList;  // the income-item codes the manager covers
     std::string WageCode;               // the dictionary's wage code
     std::string insertSqlTable_, insertSql_;  // the insert statement's text and the table it is of
+    // The texts of the last two dates written: the records of a month share their period.
+    struct DateText {
+        bool held = false;
+        double value = 0;
+        std::string text;
+    };
+    DateText periodTexts_[2];
+    const std::string& periodText(TDateTime date);
 };
 
 }  // namespace qwt::wagetax

@@ -132,6 +132,8 @@ private:
         std::string prop;
         std::int32_t type = 0;
         bool sharePrice = false;
+        // The properties the row walk treats apart, told once rather than per cell.
+        bool mssd = false, ljsre = false, ykjse = false, annuityWay = false;
     };
 
     struct KeyColumn {
@@ -266,6 +268,10 @@ private:
             e.info = column;
             e.sharePrice = handlesEquity_ && std::find(std::begin(kSharePrices), std::end(kSharePrices), e.prop) !=
                                                  std::end(kSharePrices);
+            e.mssd = e.prop == "MSSD";
+            e.ljsre = e.prop == "LJSRE";
+            e.ykjse = e.prop == "YKJSE";
+            e.annuityWay = handlesAnnuity_ && (e.prop == "LQFS" || e.prop == "LQYY");
         }
         raw_.assign(entries_.size(), std::string());
         batch_ = std::make_shared<ImportedCells>(entries_.size(), rows_.size());
@@ -275,7 +281,7 @@ private:
     // Every record starts with the same tag and most rows set the same columns: the tags are
     // worked out once per starting tag and column list rather than once per row.
     // The keys are made in a buffer kept from row to row: only a new one is copied.
-    std::string newRecordTag(const std::string& tag) {
+    const std::string& newRecordTag(const std::string& tag) {
         tagKey_.assign(1, '\x01');
         tagKey_ += tag;
         return tags_.get(tagKey_, [&] {
@@ -285,7 +291,7 @@ private:
             return t;
         });
     }
-    std::string importedTag(const std::string& tag, const std::string& changed) {
+    const std::string& importedTag(const std::string& tag, const std::string& changed) {
         tagKey_.assign(tag);
         tagKey_ += '\x02';
         tagKey_ += changed;
@@ -404,6 +410,7 @@ private:
         std::string& changed = changed_;
         changed.assign(1, '|');
         std::string& text = text_;
+        const bool compensation = row.code == compensation_, equity = row.code == equity_;
         for (std::size_t i = 0; i < entries_.size() && !walkBroken; ++i) {
             const MapEntry& e = entries_[i];
             if (e.column < 0) continue;
@@ -415,14 +422,15 @@ private:
             }
             const std::string_view trimmed = trimmedView(raw_[i]);
             text.assign(trimmed.data(), trimmed.size());
-            if (u8Length(text) > kImportMaxCellChars) {
+            // A text of no more bytes than the cap has no more characters either.
+            if (text.size() > kImportMaxCellChars && u8Length(text) > kImportMaxCellChars) {
                 addImportError(item, e.rec->PropName, ImportCellTooLongText(), rowNo);
                 failed = true;
                 continue;
             }
-            if (text.empty() && !(row.code == compensation_ && e.prop == "MSSD")) {
-                if (row.code == equity_ && e.prop == "LJSRE") row.emptyLJSRE = true;
-                if (row.code == equity_ && e.prop == "YKJSE") row.emptyYKJSE = true;
+            if (text.empty() && !(compensation && e.mssd)) {
+                if (equity && e.ljsre) row.emptyLJSRE = true;
+                if (equity && e.ykjse) row.emptyYKJSE = true;
                 continue;
             }
             if (e.type == kColumnAmount || e.type == kColumnNumber) {
@@ -441,7 +449,7 @@ private:
                 addImportError(item, e.rec->PropName, Format(kBadCellText, rowNo, WithoutStars(e.rec->Caption)), rowNo);
                 failed = true;
                 continue;
-            } else if (handlesAnnuity_ && (e.prop == "LQFS" || e.prop == "LQYY")) {
+            } else if (e.annuityWay) {
                 item->SetTagValue(e.prop, text);
             }
             try {

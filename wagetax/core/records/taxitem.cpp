@@ -1,5 +1,7 @@
 #include "wagetax/core/records/taxitem.h"
 
+#include <charconv>
+
 #include <nlohmann/json.hpp>
 
 #include "kernel/intf/codedict.h"
@@ -72,9 +74,11 @@ void TQWT_YKYJ_TaxItem::SetNSRID(const std::string& v) {
 
 void TQWT_YKYJ_TaxItem::GetKey(std::string& out) {
     // Put together directly: the save asks each record for its key several times.
+    // Into the caller's buffer, whose room a list asking many records keeps.
     const std::string nsrid = nsridText();
-    out = std::to_string(kjywrid_);
-    out.reserve(out.size() + nsrid.size() + sdyf_.size() + sdxm_.size() + 3);
+    char agent[16];
+    const auto written = std::to_chars(agent, agent + sizeof agent, kjywrid_);
+    out.assign(agent, written.ptr);
     out.append(1, '_').append(nsrid).append(1, '_').append(sdyf_).append(1, '_').append(sdxm_);
 }
 

@@ -111,13 +111,13 @@ public:
     void GetErrorMsg(std::string& out) override { out = errorMsg_; }
     std::int32_t GetKJYWRID() override { return kjywrid_; }
     std::int32_t GetGXBZ() override { return gxbz_; }
-    void GetNSRID(std::string& out) override { out = nsridText(); }
+    void GetNSRID(std::string& out) override { payee_.readThrough(nsrid_, nsrid_, &INsrItem::GetNSRID, out); }
     void GetNsrItem(ComPtr<INsrItem>& out) override { out = payee(); }
-    void GetGH(std::string& out) override { out = ghText(); }
-    void GetXM(std::string& out) override { out = xmText(); }
-    void GetZZLX(std::string& out) override { out = zzlxText(); }
-    void GetZZHM(std::string& out) override { out = zzhmText(); }
-    void GetGJ(std::string& out) override { out = gjText(); }
+    void GetGH(std::string& out) override { payee_.readThrough(nsrid_, gh_, &INsrItem::GetGH, out); }
+    void GetXM(std::string& out) override { payee_.readThrough(nsrid_, xm_, &INsrItem::GetXM, out); }
+    void GetZZLX(std::string& out) override { payee_.readThrough(nsrid_, zzlx_, &INsrItem::GetZZLX, out); }
+    void GetZZHM(std::string& out) override { payee_.readThrough(nsrid_, zzhm_, &INsrItem::GetZZHM, out); }
+    void GetGJ(std::string& out) override { payee_.readThrough(nsrid_, gj_, &INsrItem::GetGJ, out); }
     TDateTime GetQSRQ() override { return qsrq_; }
     TDateTime GetZZRQ() override { return zzrq_; }
     void GetSDXM(std::string& out) override { out = sdxm_; }

@@ -44,16 +44,12 @@ bool exceedsRange(Currency v) { return v > MaxRecordAmount; }
 
 }  // namespace
 
-TQWT_YKYJ_TaxItemGZXJ::TQWT_YKYJ_TaxItemGZXJ()
-    : bqzxkc_(makeCom<TQWT_YKYJ_BQZXKC>()),
-      bqzxfjkc_(makeCom<TQWT_YKYJ_BQZXFJKC>()),
-      ljzxfjkc_(makeCom<TQWT_YKYJ_BQZXFJKC>()),
-      bqqtkc_(makeCom<TQWT_YKYJ_BQQTKC>()) {
+TQWT_YKYJ_TaxItemGZXJ::TQWT_YKYJ_TaxItemGZXJ() {
     // For wages the basic deduction is added to KCJJCHJ on its own, not through BQQTKCHJ.
-    bqqtkc_->SetTJJCFY(false);
+    bqqtkc_.SetTJJCFY(false);
     // The per-month reading holds the basic deduction even before the parameter rules are first
     // downloaded, when the dictionary's plain reading is still 0.
-    bqqtkc_->SetJCFY(GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth()));
+    bqqtkc_.SetJCFY(GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth()));
 }
 
 std::string TQWT_YKYJ_TaxItemGZXJ::sdyf() const {
@@ -63,15 +59,15 @@ std::string TQWT_YKYJ_TaxItemGZXJ::sdyf() const {
 }
 
 Currency TQWT_YKYJ_TaxItemGZXJ::GetKCJJCHJ() {
-    return bqqtkc_->GetBQQTKCHJ() + bqzxkc_->GetBQZXKCHJ() + bqzxfjkc_->GetBQZXFJKCHJ() + bqqtkc_->GetJCFY();
+    return bqqtkc_.GetBQQTKCHJ() + bqzxkc_.GetBQZXKCHJ() + bqzxfjkc_.GetBQZXFJKCHJ() + bqqtkc_.GetJCFY();
 }
 
 void TQWT_YKYJ_TaxItemGZXJ::Reset() {
     TQWT_YKYJ_TaxItem::Reset();
-    bqqtkc_->Clear();  // keeps JCFY and TJJCFY
-    bqzxkc_->Clear();
-    bqzxfjkc_->Clear();
-    ljzxfjkc_->Clear();
+    bqqtkc_.Clear();  // keeps JCFY and TJJCFY
+    bqzxkc_.Clear();
+    bqzxfjkc_.Clear();
+    ljzxfjkc_.Clear();
 }
 
 void TQWT_YKYJ_TaxItemGZXJ::CopyFrom(IBusinessObject* source) {
@@ -129,16 +125,16 @@ void TQWT_YKYJ_TaxItemGZXJ::checkSpecialDeductions(RecordChecks& checks) {
         const char* path;
         const char* caption;
     } insurances[] = {
-        {bqzxkc_->GetJBYLBXF(), "BQZXKC.JBYLBXF", "基本医疗保险费"},
-        {bqzxkc_->GetJBYLAOBXF(), "BQZXKC.JBYLAOBXF", "基本养老保险费"},
-        {bqzxkc_->GetSYBXF(), "BQZXKC.SYBXF", "失业保险费"},
+        {bqzxkc_.GetJBYLBXF(), "BQZXKC.JBYLBXF", "基本医疗保险费"},
+        {bqzxkc_.GetJBYLAOBXF(), "BQZXKC.JBYLAOBXF", "基本养老保险费"},
+        {bqzxkc_.GetSYBXF(), "BQZXKC.SYBXF", "失业保险费"},
     };
     for (const auto& item : insurances) {
         if (exceedsRange(item.value)) checks.tooLarge(item.path, item.caption);
         if (item.value < Currency()) checks.negative(item.path, item.caption);
     }
 
-    const Currency zfgjj = bqzxkc_->GetZFGJJ();
+    const Currency zfgjj = bqzxkc_.GetZFGJJ();
     if (exceedsRange(zfgjj)) {
         checks.tooLarge("BQZXKC.ZFGJJ", "住房公积金");
     } else {
@@ -159,25 +155,25 @@ void TQWT_YKYJ_TaxItemGZXJ::checkSpecialDeductions(RecordChecks& checks) {
     }
     if (zfgjj < Currency()) checks.negative("BQZXKC.ZFGJJ", "住房公积金");
 
-    if (GetSRE() < bqzxkc_->GetBQZXKCHJ())
+    if (GetSRE() < bqzxkc_.GetBQZXKCHJ())
         checks.hint("BQZXKC.BQZXKCHJ", "本期专项扣除一般不会大于本期收入，请注意核实。");
 }
 
 void TQWT_YKYJ_TaxItemGZXJ::checkAdditionalDeductions(RecordChecks& checks) {
-    if (bqzxfjkc_->GetZFDKLXZC() > Currency() && bqzxfjkc_->GetZFZJZC() > Currency())
+    if (bqzxfjkc_.GetZFDKLXZC() > Currency() && bqzxfjkc_.GetZFZJZC() > Currency())
         checks.error("BQZXFJKC.ZFDKLXZC", "住房贷款利息支出和租房租金支出不允许同时填写");
 
-    const Currency loan = ljzxfjkc_->GetZFDKLXZC();
-    const Currency rent = ljzxfjkc_->GetZFZJZC();
-    const Currency elderly = ljzxfjkc_->GetSYLRZC();
+    const Currency loan = ljzxfjkc_.GetZFDKLXZC();
+    const Currency rent = ljzxfjkc_.GetZFZJZC();
+    const Currency elderly = ljzxfjkc_.GetSYLRZC();
     const struct {
         Currency value;
         const char* path;
         const char* message;
     } accumulated[] = {
-        {ljzxfjkc_->GetZNJYZC(), "LJZXFJKC.ZNJYZC", "累计子女教育不能小于0"},
-        {ljzxfjkc_->GetDBYLZC(), "LJZXFJKC.DBYLZC", "累计大病医疗不能小于0"},
-        {ljzxfjkc_->GetJXJYZC(), "LJZXFJKC.JXJYZC", "累计继续教育不能小于0"},
+        {ljzxfjkc_.GetZNJYZC(), "LJZXFJKC.ZNJYZC", "累计子女教育不能小于0"},
+        {ljzxfjkc_.GetDBYLZC(), "LJZXFJKC.DBYLZC", "累计大病医疗不能小于0"},
+        {ljzxfjkc_.GetJXJYZC(), "LJZXFJKC.JXJYZC", "累计继续教育不能小于0"},
         {elderly, "LJZXFJKC.SYLRZC", "累计赡养老人不能小于0"},
         {loan, "LJZXFJKC.ZFDKLXZC", "累计住房贷款利息不能小于0"},
         {rent, "LJZXFJKC.ZFZJZC", "累计住房租金不能小于0"},
@@ -218,7 +214,7 @@ void TQWT_YKYJ_TaxItemGZXJ::checkAdditionalDeductions(RecordChecks& checks) {
 void TQWT_YKYJ_TaxItemGZXJ::checkOtherDeductions(RecordChecks& checks) {
     const Currency sre = GetSRE();
 
-    const Currency nj = bqqtkc_->GetNJ();
+    const Currency nj = bqqtkc_.GetNJ();
     bool qualified = true;
     if (nj > Currency()) {
         // Without an agent record the filing is as unknown as it is absent.
@@ -248,21 +244,21 @@ void TQWT_YKYJ_TaxItemGZXJ::checkOtherDeductions(RecordChecks& checks) {
     if (nj < Currency()) checks.negative("BQQTKC.NJ", "年金");
     if (sre < nj) checks.hint("BQQTKC.NJ", "企业（职业）年金一般不会大于本期收入，请注意核实。");
 
-    const Currency syjkbx = bqqtkc_->GetSYJKBX();
+    const Currency syjkbx = bqqtkc_.GetSYJKBX();
     if (exceedsRange(syjkbx))
         checks.tooLarge("BQQTKC.SYJKBX", "商业健康保险费");
     else
         CheckHealthInsuranceCap(checks, syjkbx);
     if (syjkbx < Currency()) checks.negative("BQQTKC.SYJKBX", "商业健康保险费");
 
-    const Currency syylbx = bqqtkc_->GetSYYLBX();
+    const Currency syylbx = bqqtkc_.GetSYYLBX();
     CheckSyylbxCap(checks, syylbx);
     if (syylbx < Currency()) checks.negative("BQQTKC.SYYLBX", "税延养老保险费");
 
     using enum OtherCheck;
-    CheckOtherDeductions(checks, *this, *bqqtkc_, {JcfyNegative, QtNegative, QtTooLarge});
-    if (sre < bqqtkc_->GetQT()) checks.hint("BQQTKC.QT", "本期其他扣除的其他一般不会大于本期收入，请注意核实。");
-    CheckOtherDeductions(checks, *this, *bqqtkc_, {QtRemark, YxkcdsfNotAllowed, ZycbNotAllowed});
+    CheckOtherDeductions(checks, *this, bqqtkc_, {JcfyNegative, QtNegative, QtTooLarge});
+    if (sre < bqqtkc_.GetQT()) checks.hint("BQQTKC.QT", "本期其他扣除的其他一般不会大于本期收入，请注意核实。");
+    CheckOtherDeductions(checks, *this, bqqtkc_, {QtRemark, YxkcdsfNotAllowed, ZycbNotAllowed});
 }
 
 }  // namespace qwt::wagetax

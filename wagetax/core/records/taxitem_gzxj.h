@@ -22,7 +22,7 @@ public:
     // IQWT_YKYJ_TaxItem
     // BQQTKCHJ + BQZXKCHJ + BQZXFJKCHJ + JCFY; the accumulated deductions do not count.
     Currency GetKCJJCHJ() override;
-    Currency GetQTJE() override { return bqqtkc_->GetQT(); }
+    Currency GetQTJE() override { return bqqtkc_.GetQT(); }
     // The base checks, then the wage checks; 0 nothing found, 1 only hints, -1 an error.
     std::int32_t Verify(const std::string& rowId) override;
     // The base reset and every entered deduction; JCFY, TJJCFY, SYGS, days and payments stay.
@@ -34,10 +34,10 @@ public:
     void Calc(const std::string& params) override;
 
     // IQWT_YKYJ_TaxItemGZXJ
-    void GetBQZXKC(ComPtr<IQWT_YKYJ_BQZXKC>& out) override { out = bqzxkc_; }
-    void GetBQZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = bqzxfjkc_; }
-    void GetLJZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = ljzxfjkc_; }
-    void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) override { out = bqqtkc_; }
+    void GetBQZXKC(ComPtr<IQWT_YKYJ_BQZXKC>& out) override { out = bqzxkc_.ref(); }
+    void GetBQZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = bqzxfjkc_.ref(); }
+    void GetLJZXFJKC(ComPtr<IQWT_YKYJ_BQZXFJKC>& out) override { out = ljzxfjkc_.ref(); }
+    void GetBQQTKC(ComPtr<IQWT_YKYJ_BQQTKC>& out) override { out = bqqtkc_.ref(); }
 
     // The caps of the accumulated rent, loan-interest and elderly-support deductions up to the
     // record's month (month number of SDYF times the monthly amount).
@@ -53,11 +53,12 @@ private:
     void checkAdditionalDeductions(RecordChecks& checks);
     void checkOtherDeductions(RecordChecks& checks);
 
-    // Each owned here alone; handed out as further references.
-    ComPtr<TQWT_YKYJ_BQZXKC> bqzxkc_;
-    ComPtr<TQWT_YKYJ_BQZXFJKC> bqzxfjkc_;
-    ComPtr<TQWT_YKYJ_BQZXFJKC> ljzxfjkc_;
-    ComPtr<TQWT_YKYJ_BQQTKC> bqqtkc_;
+    // In the record's own block (an import makes tens of thousands of records); handed out as
+    // references to the record.
+    OwnedPart<TQWT_YKYJ_BQZXKC> bqzxkc_{*this};
+    OwnedPart<TQWT_YKYJ_BQZXFJKC> bqzxfjkc_{*this};
+    OwnedPart<TQWT_YKYJ_BQZXFJKC> ljzxfjkc_{*this};
+    OwnedPart<TQWT_YKYJ_BQQTKC> bqqtkc_{*this};
     QWT_PROPERTIES(TQWT_YKYJ_TaxItemGZXJ, TQWT_YKYJ_TaxItem, readonlyProp("BQZXKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxkc_),
                    readonlyProp("BQZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::bqzxfjkc_),
                    readonlyProp("LJZXFJKC", &TQWT_YKYJ_TaxItemGZXJ::ljzxfjkc_),

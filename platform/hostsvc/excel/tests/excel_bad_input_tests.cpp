@@ -210,6 +210,34 @@ TEST(ExcelBadInput, CellsWithoutReferencesStopAtTheLastColumn) {
     expectRejected(tall, "行号超出范围");
 }
 
+// Shared strings in each form they come in read back whole: one piece, several runs joined,
+// escapes decoded, none at all.
+TEST(ExcelBadInput, SharedStringsOfOneOrSeveralPiecesReadWhole) {
+    fs::path file = scratch("string_forms.xlsx");
+    const std::string sst =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>居民身份证号码110101199000000001</t></si>"
+        "<si><r><rPr><b/></rPr><t>ab</t></r><r><t xml:space=\"preserve\"> c</t></r><rPh><t>no</t></rPh></si>"
+        "<si><t>_x0041_b</t></si><si/></sst>";
+    std::string row = "<row r=\"1\">";
+    for (int i = 0; i < 4; ++i)
+        row += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+    writePackage(file, {{"xl/worksheets/sheet1.xml", sheetXml(row + "</row>")}, {"xl/sharedStrings.xml", sst},
+                        relsWithStrings()});
+    ComPtr<IExcelService> svc = NewExcelService();
+    ASSERT_TRUE(svc->Open(file.string()));
+    ComPtr<IExcelSheet> sheet;
+    svc->GetActiveSheet(sheet);
+    ComPtr<IExcelCells> cells;
+    sheet->GetCells(cells);
+    const char* const expected[] = {"居民身份证号码110101199000000001", "ab c", "Ab", ""};
+    for (int i = 0; i < 4; ++i) {
+        std::string t;
+        cells->GetText(i, 0, t);
+        EXPECT_EQ(t, expected[i]) << i;
+    }
+}
+
 TEST(ExcelBadInput, BytesThatAreNotUtf8InAFile) {
     // In a shared string: the file is damaged, and refused on opening.
     fs::path strings = scratch("gbk_strings.xlsx");
@@ -219,6 +247,13 @@ TEST(ExcelBadInput, BytesThatAreNotUtf8InAFile) {
                                 toGbk("张三") + "</t></si></sst>"},
                            relsWithStrings()});
     expectRejected(strings, "UTF-8");
+    // In an inline string and a formula's text result alike.
+    for (const std::string cell : {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + toGbk("张三") + "</t></is></c>",
+                                   "<c r=\"A1\" t=\"str\"><f>B1</f><v>" + toGbk("张三") + "</v></c>"}) {
+        fs::path inlineText = scratch("gbk_inline.xlsx");
+        writePackage(inlineText, {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\">" + cell + "</row>")}});
+        expectRejected(inlineText, "UTF-8");
+    }
 
     // Kept as written elsewhere in a sheet (a page header): the workbook reads, but once the sheet
     // is edited, saving would write the bytes into a part no reader accepts; nothing is written.
