@@ -411,6 +411,19 @@ private:
     // Both lists in the order of the sheet rows their records came from (a refused record of an
     // earlier import, without a row of this one, first).
     void sortBySheetRow(IQWT_FJM_TaxItems* list) {
+        // Mostly in order already: the rows alone are read first, and nothing moves when they are.
+        std::vector<int> rows;
+        rows.reserve(static_cast<std::size_t>(list->GetCount()));
+        bool whole = true;
+        for (int i = 0, n = list->GetCount(); i < n && whole; ++i) {
+            ComPtr<IQWT_FJM_TaxItem> r;
+            list->GetTaxItem(i, r);
+            if (r)
+                rows.push_back(rowOf_.find(numberOf(r.get())));
+            else
+                whole = false;
+        }
+        if (whole && std::is_sorted(rows.begin(), rows.end())) return;
         std::vector<std::pair<int, ComPtr<IQWT_FJM_TaxItem>>> sorted;
         for (int i = 0, n = list->GetCount(); i < n; ++i) {
             ComPtr<IQWT_FJM_TaxItem> r;
