@@ -365,7 +365,12 @@ std::int32_t RunItemSave(IErrorInfo* error, int count, const std::string& option
 }
 
 const std::string& SaveTypeTag(TagRewrites<>& rewrites, const std::string& type, const std::string& tag) {
-    return rewrites.get(type + '\x01' + tag, [&] {
+    // The look-up's key in a buffer of the thread's: a save asks for it once per record.
+    thread_local std::string key;
+    key.assign(type);
+    key += '\x01';
+    key += tag;
+    return rewrites.get(key, [&] {
         std::string t = tag;
         SetParam(t, "SAVETYPE", type);
         SetParam(t, "SAVERESULT", "");
