@@ -234,7 +234,6 @@ private:
         std::string documentType;
         documentTypes_->GetCodeByName(trim(rawAt(typeAt_)), documentType);
         const std::string number = trim(rawAt(numberAt_));
-        const std::string payeeKey = documentType + "_" + number;
         keepRow(record, r);
         rowOf_.set(numberOf(record), r);
 
@@ -266,7 +265,7 @@ private:
             failed_->AddTaxItem(record);
             return 0;
         }
-        if (m_.UpdateNsrInfo(payeeKey, record, r + 1, 0, false) != 0) {
+        if (m_.UpdateFoundNsrInfo(documentType, number, payee.get(), record, r + 1) != 0) {
             failed_->AddTaxItem(record);
             return 0;
         }
