@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,36 @@ private:
 
     std::vector<Slot> slots_;  // a power of two in size, at most half of it used
     std::size_t count_ = 0;
+};
+
+// The first position at which each text was met, for a run over many records (an import's
+// duplicate keys, a save's keys met twice) without a copy of every text in a node of a set: the
+// table keeps a number of the text, and a number met before is confirmed against the text of the
+// earlier position, read again through textAt(position, out) (false for a position without one).
+// Positions are given in increasing order. Number makes the number of a text.
+template <class Number = std::hash<std::string_view>>
+class FirstPositions {
+public:
+    void reserve(std::size_t count) { table_.reserve(count); }
+    // The first earlier position of the text; -1 when there is none, and this position is noted
+    // as its first.
+    template <class TextAt>
+    int firstOrNote(std::string_view text, int position, TextAt&& textAt) {
+        const std::uint64_t number = Number{}(text);
+        const int found = table_.find(number);
+        if (found >= 0) {
+            if (textAt(found, earlier_) && earlier_ == text) return found;
+            // Two texts of one number: the earlier positions are read in order.
+            for (int at = 0; at < position; ++at)
+                if (textAt(at, earlier_) && earlier_ == text) return at;
+        }
+        table_.set(number, position);
+        return -1;
+    }
+
+private:
+    PositionTable table_;  // number of a text -> the first position of the last text noted under it
+    std::string earlier_;
 };
 
 template <class ListI, class ItemI, void (ItemI::*KeyOf)(std::string&)>

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -158,4 +160,34 @@ TEST(PositionTable, FindsEveryNumberItWasGiven) {
     table.reserve(10);
     table.set(1, 0);
     EXPECT_EQ(table.find(1), 0);
+}
+
+// The first position of each text: a text met again answers its first position, also when every
+// text has the same number (each hit is confirmed against the earlier text, and a mismatch reads
+// the earlier positions in order), and a position without a text is passed over.
+namespace {
+struct OneNumber {
+    std::uint64_t operator()(std::string_view) const { return 42; }
+};
+template <class Number>
+void expectFirstPositions() {
+    const std::vector<std::string> texts = {"a", "b", "", "a", "c", "b", "b", "c", "d"};
+    const std::vector<int> first = {-1, -1, -1, 0, -1, 1, 1, 4, -1};
+    qwt::FirstPositions<Number> seen;
+    seen.reserve(texts.size());
+    auto textAt = [&](int at, std::string& out) {
+        if (texts[static_cast<std::size_t>(at)].empty()) return false;  // a position without a text
+        out = texts[static_cast<std::size_t>(at)];
+        return true;
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty()) continue;
+        EXPECT_EQ(seen.firstOrNote(texts[i], static_cast<int>(i), textAt), first[i]) << i;
+    }
+}
+}  // namespace
+
+TEST(FirstPositions, AnswersTheFirstPositionOfATextMetAgain) {
+    expectFirstPositions<std::hash<std::string_view>>();
+    expectFirstPositions<OneNumber>();
 }

@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "kernel/bo/itemmgr/payeefilter.h"
+#include "kernel/bo/keyeditems.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/com/com.h"
 #include "kernel/info/hostfuncs.h"
@@ -480,10 +481,19 @@ std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType,
                                                     IProgressView* progress, bool consultStored) {
     ErrorInfo->Reset();
     // The keys stored already, read once, so that each record's choice is a hash look-up.
-    std::unordered_set<std::string> stored, batch;
+    std::unordered_set<std::string> stored;
     if (saveType == "INSERT" && consultStored && self().CreateSaveFilter(stored, progress) != 0) return -1;
     const int count = items ? items->GetCount() : 0;
     std::string key, tag;
+    // The keys met earlier in the list, without a copy of each.
+    FirstPositions<> batch;
+    if (Family::kBatchKeysUpdate && saveType == "INSERT") batch.reserve(static_cast<std::size_t>(count));
+    auto keyAt = [&](int at, std::string& out) {
+        ComPtr<Item> earlier;
+        items->GetTaxItem(at, earlier);
+        if (earlier) Family::RecordKey(earlier.get(), out);
+        return static_cast<bool>(earlier);
+    };
     // The records mostly share their tag: each distinct tag and save type is rewritten once.
     TagRewrites<> rewrites;
     for (int i = 0; i < count; ++i) {
@@ -493,7 +503,8 @@ std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType,
             std::string type = saveType;
             if (saveType == "INSERT") {
                 Family::RecordKey(record.get(), key);
-                if (stored.count(key) || (Family::kBatchKeysUpdate && !batch.insert(key).second)) type = "UPDATE";
+                if (stored.count(key) || (Family::kBatchKeysUpdate && batch.firstOrNote(key, i, keyAt) >= 0))
+                    type = "UPDATE";
             }
             record->GetTag(tag);
             record->SetTag(SaveTypeTag(rewrites, type, tag));

@@ -168,7 +168,7 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
             failure = verb + "出错:无法生成保存语句。";
         } else if (!ExecCommand(cmd.get(), statement.sql, statement.values, reason)) {
             failure = verb + "出错:" + reason;
-        } else if (how.updateMustTouchRow && ParamOf(tag, "SAVETYPE") == "UPDATE" && cmd->GetRowsAffected() == 0) {
+        } else if (how.updateMustTouchRow && cmd->GetRowsAffected() == 0 && ParamOf(tag, "SAVETYPE") == "UPDATE") {
             // The record's key is not stored: nothing was updated, so nothing is counted as saved.
             failure = verb + "出错:数据库中没有可更新的记录。";
         }
@@ -365,7 +365,12 @@ std::int32_t RunItemSave(IErrorInfo* error, int count, const std::string& option
 }
 
 const std::string& SaveTypeTag(TagRewrites<>& rewrites, const std::string& type, const std::string& tag) {
-    return rewrites.get(type + '\x01' + tag, [&] {
+    // The look-up's key in a buffer of the thread's: a save asks for it once per record.
+    thread_local std::string key;
+    key.assign(type);
+    key += '\x01';
+    key += tag;
+    return rewrites.get(key, [&] {
         std::string t = tag;
         SetParam(t, "SAVETYPE", type);
         SetParam(t, "SAVERESULT", "");

@@ -182,6 +182,10 @@ public:
     // record's error list and the error information.
     virtual std::int32_t DoUpdateNsrInfo(const std::string& key, IQWT_FJM_TaxItem* item, std::int32_t rowNo,
                                          std::int32_t reserved, bool byNsrId);
+    // UpdateNsrInfo for the payee of document type and number the caller has found in the
+    // register already: the record is matched to it without a second look-up.
+    std::int32_t UpdateFoundNsrInfo(const std::string& documentType, const std::string& number, INsrItem* payee,
+                                    IQWT_FJM_TaxItem* item, std::int32_t rowNo);
     // 0 when the payee may have records of this type; -1 with the failing property and the reason.
     virtual std::int32_t DoFilterNsr(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem* item);
     // Appends the condition's restrictions to where (" AND ..." with "?" placeholders, their values
@@ -293,6 +297,8 @@ private:
     };
     HeldPeriod Held;
     std::int32_t AgentOfNewRecords();
+    // The record given its payee and checked against the type's payee rule (DoFilterNsr).
+    std::int32_t matchPayee(INsrItem* payee, IQWT_FJM_TaxItem* item, std::int32_t rowNo);
     class FJMSheetImport;  // the spreadsheet import's steps (base_excel.cpp)
     // Fetches the summary when it is stale; false when none can be had (0 totals).
     bool CurrentSummary();

@@ -2,9 +2,9 @@
 // export and the template download are the ones every income family shares
 // (kernel/bo/itemmgr); the import reads the sheet through the shared sheet reader.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
-#include <unordered_map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +15,7 @@
 #include "kernel/bo/itemmgr/mappedimport.h"
 #include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/keyeditems.h"
 #include "kernel/getters.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/codedict.h"
@@ -88,15 +89,26 @@ public:
 private:
     static constexpr std::int32_t kMustImportColumn = 2002021;
 
+    // The key of the record met at a position of met_.
+    struct MetKey {
+        FJMSheetImport* self;
+        bool operator()(int at, std::string& out) const {
+            self->met_[static_cast<std::size_t>(at)].record->GetUniqueKey(out);
+            return true;
+        }
+    };
+    MetKey metKey() { return MetKey{this}; }
+
     // A re-import reads the rows the refused records came from, and starts the refused list anew.
     void chooseRefusedRows(const std::string& rowText) {
         std::string key;
-        for (int i = 0, n = items_->GetCount(); i < n && m_.CheckRepeatNsr; ++i) {
+        // From the last record back, so that of two listed records of one key the later is met.
+        for (int i = items_->GetCount(); i-- > 0 && m_.CheckRepeatNsr;) {
             ComPtr<IQWT_FJM_TaxItem> r;
             items_->GetTaxItem(i, r);
             if (!r) continue;
             r->GetUniqueKey(key);
-            seen_[key] = r;
+            if (seen_.firstOrNote(key, static_cast<int>(met_.size()), metKey()) < 0) met_.push_back({r, -1});
         }
         std::vector<int> rowIds;
         std::string errors;
@@ -118,6 +130,9 @@ private:
         raw_.assign(entries_.size(), std::string());
         captions_.assign(entries_.size(), std::string());
         setAt_.assign(entries_.size(), -1);
+        rowOf_.reserve(rows_.size());
+        seen_.reserve(met_.size() + rows_.size());
+        met_.reserve(met_.size() + rows_.size());
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             if (!entries_[i].info) continue;
             entries_[i].info->GetCaption(captions_[i]);
@@ -219,9 +234,8 @@ private:
         std::string documentType;
         documentTypes_->GetCodeByName(trim(rawAt(typeAt_)), documentType);
         const std::string number = trim(rawAt(numberAt_));
-        const std::string payeeKey = documentType + "_" + number;
         keepRow(record, r);
-        rowOf_[record] = r;
+        rowOf_.set(numberOf(record), r);
 
         if (!tested) {
             refuse(record, "SDXM", "所得项目不能为空", r);
@@ -251,7 +265,7 @@ private:
             failed_->AddTaxItem(record);
             return 0;
         }
-        if (m_.UpdateNsrInfo(payeeKey, record, r + 1, 0, false) != 0) {
+        if (m_.UpdateFoundNsrInfo(documentType, number, payee.get(), record, r + 1) != 0) {
             failed_->AddTaxItem(record);
             return 0;
         }
@@ -367,16 +381,21 @@ private:
     // an earlier row already had: both are refused, naming their rows. True for a duplicate.
     bool markDuplicate(const ComPtr<IQWT_FJM_TaxItem>& record, int r) {
         static const char* const kDuplicate = "模板中该人员存在多条数据，请检查后重新导入。";
-        std::string key;
+        std::string& key = key_;
         record->GetUniqueKey(key);
-        // One look-up both tells a key met before and keeps a new one.
-        const auto [it, fresh] = seen_.try_emplace(key, record);
-        if (fresh) return false;
-        ComPtr<IQWT_FJM_TaxItem> earlier = it->second;
-        std::string content;
-        earlier->GetExcelContent(content);
-        const auto at = rowOf_.find(earlier.get());
-        const int earlierRow = at != rowOf_.end() ? at->second : FirstRowId(content, -1);
+        // One look-up both tells a key met before and notes a new one.
+        const int first = seen_.firstOrNote(key, static_cast<int>(met_.size()), metKey());
+        if (first < 0) {
+            met_.push_back({record, r});
+            return false;
+        }
+        const ComPtr<IQWT_FJM_TaxItem> earlier = met_[static_cast<std::size_t>(first)].record;
+        int earlierRow = met_[static_cast<std::size_t>(first)].row;
+        if (earlierRow < 0) {
+            std::string content;
+            earlier->GetExcelContent(content);
+            earlierRow = FirstRowId(content, -1);
+        }
         earlier->AddError("", kDuplicate, std::to_string(earlierRow + 1), false);
         if (items_->IndexOf(earlier.get()) >= 0) {
             items_->Remove(earlier.get());
@@ -391,13 +410,25 @@ private:
     // Both lists in the order of the sheet rows their records came from (a refused record of an
     // earlier import, without a row of this one, first).
     void sortBySheetRow(IQWT_FJM_TaxItems* list) {
+        // Mostly in order already: the rows alone are read first, and nothing moves when they are.
+        std::vector<int> rows;
+        rows.reserve(static_cast<std::size_t>(list->GetCount()));
+        bool whole = true;
+        for (int i = 0, n = list->GetCount(); i < n && whole; ++i) {
+            ComPtr<IQWT_FJM_TaxItem> r;
+            list->GetTaxItem(i, r);
+            if (r)
+                rows.push_back(rowOf_.find(numberOf(r.get())));
+            else
+                whole = false;
+        }
+        if (whole && std::is_sorted(rows.begin(), rows.end())) return;
         std::vector<std::pair<int, ComPtr<IQWT_FJM_TaxItem>>> sorted;
         for (int i = 0, n = list->GetCount(); i < n; ++i) {
             ComPtr<IQWT_FJM_TaxItem> r;
             list->GetTaxItem(i, r);
             if (!r) continue;
-            const auto it = rowOf_.find(r.get());
-            sorted.emplace_back(it == rowOf_.end() ? -1 : it->second, r);
+            sorted.emplace_back(rowOf_.find(numberOf(r.get())), r);
         }
         auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
         if (std::is_sorted(sorted.begin(), sorted.end(), byRow)) return;
@@ -405,6 +436,8 @@ private:
         list->Clear();
         for (auto& entry : sorted) list->AddTaxItem(entry.second.get());
     }
+
+    static std::uint64_t numberOf(IQWT_FJM_TaxItem* record) { return reinterpret_cast<std::uintptr_t>(record); }
 
     ComPtr<INsrItems> loadedRegister() {
         if (!register_) {
@@ -424,10 +457,17 @@ private:
     std::vector<std::string> raw_;          // the row's cell texts, in map order
     std::vector<std::string> captions_;     // per entry, its column's caption
     std::vector<int> setAt_;                // per entry, the column its text is set through; -1 none
-    std::string content_, changed_, problem_, text_, tag_, tagKey_;  // a row's buffers, kept from row to row
+    std::string content_, changed_, problem_, text_, tag_, tagKey_, key_;  // a row's buffers, kept from row to row
     TagRewrites<> tags_;
-    std::unordered_map<std::string, ComPtr<IQWT_FJM_TaxItem>> seen_;
-    std::unordered_map<IQWT_FJM_TaxItem*, int> rowOf_;  // the sheet row of each record made
+    // The records whose keys the duplicate check met, each with its sheet row (-1 for a record
+    // listed before this import), and the first of them of each key.
+    struct Met {
+        ComPtr<IQWT_FJM_TaxItem> record;
+        int row;
+    };
+    std::vector<Met> met_;
+    FirstPositions<> seen_;
+    PositionTable rowOf_;  // the sheet row of each record made, by its address
     ComPtr<ISDXMCodeDict> incomeItems_;
     ComPtr<IZZLXCodeDict> documentTypes_;
     ComPtr<INsrItems> register_;

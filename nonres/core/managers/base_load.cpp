@@ -285,15 +285,37 @@ std::int32_t TQWT_FJM_TaxItemManager::DoUpdateNsrInfo(const std::string& key, IQ
         item->AddError("ZZHM", text, std::to_string(rowNo), false);
         return -1;
     }
-    item->SetNsr(payee.get());
+    return matchPayee(payee.get(), item, rowNo);
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::matchPayee(INsrItem* payee, IQWT_FJM_TaxItem* item, std::int32_t rowNo) {
+    item->SetNsr(payee);
     std::string prop;
-    if (DoFilterNsr(payee.get(), prop, item) != 0) {
+    if (DoFilterNsr(payee, prop, item) != 0) {
         std::string text;
         ErrorInfo->GetErrorMsg(text);
         item->AddError("XM", text, std::to_string(rowNo), false);
         return -1;
     }
     return 0;
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::UpdateFoundNsrInfo(const std::string& documentType, const std::string& number,
+                                                         INsrItem* payee, IQWT_FJM_TaxItem* item, std::int32_t rowNo) {
+    const std::string key = documentType + "_" + number;
+    // A key the register look-up would read otherwise (a collective payee's, or one whose parts
+    // it would cut or trim differently) takes the whole way.
+    const bool plain = item && payee && documentType.find('_') == std::string::npos &&
+                       !trim(documentType).empty() && trim(number) == number && !number.empty() &&
+                       !IsSpecialPayeeId(key);
+    if (!plain) return UpdateNsrInfo(key, item, rowNo, 0, false);
+    try {
+        ErrorInfo->Reset();
+        return matchPayee(payee, item, rowNo) == 0 ? 0 : -1;
+    } catch (const std::exception& e) {
+        Fail("UpdateNsrInfo", e.what());
+        return -1;
+    }
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::QueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list) {

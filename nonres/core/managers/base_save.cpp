@@ -129,9 +129,8 @@ std::int32_t TQWT_FJM_TaxItemManager::CreateSaveFilter(std::unordered_set<std::s
 
 std::int32_t TQWT_FJM_TaxItemManager::DoGetSQL(SaveStatement& out, IQWT_FJM_TaxItem* item) {
     out = {};
-    std::string tag;
-    item->GetTag(tag);
-    const std::string type = ParamOf(tag, "SAVETYPE");
+    std::string type;
+    item->GetTagValue("SAVETYPE", type);  // read in place: the tag is not copied for each record
     if (type == "INSERT")
         GetInsertSQL(item, out);
     else if (type == "DELETE")

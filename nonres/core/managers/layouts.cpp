@@ -251,19 +251,35 @@ std::vector<const char*> rowKeyColumns(const NonresItemLayout& layout, IQWT_FJM_
     return {};
 }
 
+std::string writeLayoutInsert(const NonresItemLayout& layout) {
+    std::string names, marks;
+    for (const auto& c : layout.columns) {
+        names += (names.empty() ? "" : ",") + std::string(c.column);
+        marks += marks.empty() ? "?" : ",?";
+    }
+    return "INSERT INTO " + std::string(layout.table) + " (" + names + ") VALUES(" + marks + ")";
+}
+
+// The INSERT of each shipped layout, written once: a save of many records writes it for each.
+std::string layoutInsertSql(const NonresItemLayout& layout) {
+    static const auto texts = [] {
+        std::array<std::string, ManagerKindCount> all;
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = writeLayoutInsert(allLayouts()[i]);
+        return all;
+    }();
+    const auto at = static_cast<std::size_t>(layout.kind);
+    return at < texts.size() && &allLayouts()[at] == &layout ? texts[at] : writeLayoutInsert(layout);
+}
+
 }  // namespace
 
 const NonresItemLayout& LayoutOf(ManagerKind kind) { return allLayouts().at(static_cast<std::size_t>(kind)); }
 
 SaveStatement InsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item) {
     SaveStatement s;
-    std::string names, marks;
-    for (const auto& c : layout.columns) {
-        names += (names.empty() ? "" : ",") + std::string(c.column);
-        marks += marks.empty() ? "?" : ",?";
-        s.values.push_back(layoutBound(item, c));
-    }
-    s.sql = "INSERT INTO " + std::string(layout.table) + " (" + names + ") VALUES(" + marks + ")";
+    s.values.reserve(layout.columns.size());
+    for (const auto& c : layout.columns) s.values.push_back(layoutBound(item, c));
+    s.sql = layoutInsertSql(layout);
     return s;
 }
 
