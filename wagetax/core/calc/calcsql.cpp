@@ -33,19 +33,21 @@ bool IsPlainIdentifier(const std::string& name) {
 
 namespace {
 
-// Amounts go in as their two-decimal value, as the result tables have always been written.
-BoundValues boundOf(const SqlValues& values) {
-    BoundValues out;
-    out.reserve(values.size());
+// The values bound as they stand: copying them into the kernel's bound values first cost over a
+// hundredth of a month's run. Amounts go in as their two-decimal value, as the result tables have
+// always been written.
+void bindAll(IDBParams* target, const SqlValues& values) {
+    target->ClearParams();
+    int index = 1;
     for (const auto& v : values) {
         if (const auto* i = std::get_if<std::int64_t>(&v))
-            out.emplace_back(*i);
+            target->BindInt64(index, *i);
         else if (const auto* c = std::get_if<Currency>(&v))
-            out.push_back(StoredMoney(*c));
+            target->BindFloat(index, std::get<double>(StoredMoney(*c)));
         else
-            out.emplace_back(std::get<std::string>(v));
+            target->BindText(index, std::get<std::string>(v));
+        ++index;
     }
-    return out;
 }
 
 ComPtr<IDBValue> valueAt(IDBRecord* record, int index) {
@@ -111,11 +113,21 @@ std::string SystemIncomeMonth() {
 }
 
 bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error) {
-    return OpenQuery(query, sql, boundOf(values), error);
+    if (!query) return OpenQuery(query, sql, {}, error);  // tells that there is no query
+    error.clear();
+    bindAll(query, values);
+    if (query->OpenSQL(sql)) return true;
+    query->GetLastError(error);
+    return false;
 }
 
 bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error) {
-    return ExecCommand(command, sql, boundOf(values), error);
+    if (!command) return ExecCommand(command, sql, {}, error);  // tells that there is no command
+    error.clear();
+    bindAll(command, values);
+    if (command->ExecSQL(sql)) return true;
+    command->GetLastError(error);
+    return false;
 }
 
 Currency AmountAt(IDBRecord* record, int index) { return amountFrom(valueAt(record, index).get()); }
