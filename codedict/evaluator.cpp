@@ -262,6 +262,9 @@ std::string written(Decimal d) {
 constexpr std::array<std::string_view, 17> kOperators = {
     "+", "-", "*", "/", "(", ")", "#", ">", "<", ">=", "<=", "=", "<>", "&", ":", ",", "max("};
 
+// Positions in kOperators the evaluation tells apart.
+constexpr int kOpenBracket = 4, kCloseBracket = 5, kEndMark = 6, kComma = 15, kMax = 16;
+
 // Rows: operator on top of the stack; columns: incoming operator (order of kOperators).
 constexpr std::array<std::string_view, 17> kRelation = {
     "RRSSSRRRRRRRRRRRS",  // +
@@ -314,8 +317,8 @@ int operatorIndex(std::string_view token) {
     }
 }
 
-char relation(std::string_view top, std::string_view incoming) {
-    const int r = operatorIndex(top), c = operatorIndex(incoming);
+// By the operators' positions in kOperators; -1 (no operator) relates as 'R'.
+char relation(int r, int c) {
     if (r < 0 || c < 0) return 'R';
     return kRelation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
 }
@@ -421,7 +424,7 @@ std::optional<std::string> fixedText(Fixed v) {
 
 // The operator's result computed on fixed-point values; nullopt where the digit-text way must
 // decide.
-std::optional<std::string> applyFixed(const std::string& op, const std::string& a, const std::string& b) {
+std::optional<std::string> applyFixed(std::string_view op, const std::string& a, const std::string& b) {
     Fixed x, y;
     if (op.empty() || !parseFixed(a, x) || !parseFixed(b, y)) return std::nullopt;
     auto truth = [](bool v) { return std::optional<std::string>(v ? "1" : "0"); };
@@ -456,7 +459,25 @@ std::optional<std::string> applyFixed(const std::string& op, const std::string& 
     return std::nullopt;
 }
 
-std::string applyOperator(const std::string& op, const std::string& a, const std::string& b, bool fixed) {
+// The largest of the arguments as max( gives it, on fixed-point values; nullopt where the
+// digit-text way must decide.
+std::optional<std::string> maxFixed(const std::vector<std::string>& arguments) {
+    std::optional<Fixed> best;
+    for (const std::string& argument : arguments) {
+        Fixed v;
+        if (!parseFixed(argument, v)) return std::nullopt;
+        if (best) {
+            Fixed a = v, b = *best;
+            if (!align(a, b)) return std::nullopt;
+            if (a.units <= b.units) continue;
+        }
+        best = v;
+    }
+    if (!best) return std::nullopt;
+    return fixedText(*best);
+}
+
+std::string applyOperator(std::string_view op, const std::string& a, const std::string& b, bool fixed) {
     if (fixed) {
         if (auto r = applyFixed(op, a, b)) return std::move(*r);
     }
@@ -483,7 +504,7 @@ std::string applyOperator(const std::string& op, const std::string& a, const std
     if (op == "&") return truth(!Decimal::number(a).isZero() && !Decimal::number(b).isZero());
     if (op == ":") return Decimal::number(a).isZero() ? "0" : b;
     // A bracket, a comma or the end mark left to be applied: the brackets do not balance.
-    throw EvalError(EvalError::Kind::Conversion, "Invalid expression near '" + op + "'");
+    throw EvalError(EvalError::Kind::Conversion, "Invalid expression near '" + std::string(op) + "'");
 }
 
 }  // namespace
@@ -523,8 +544,17 @@ namespace {
 // `fixed`: the common operations on short decimals computed on scaled integers (the same results).
 template <class Source>
 std::string evaluateTokens(Source& expr, bool fixed = true) {
-    TCalcStack operators, operands;
-    operators.push("#");
+    TCalcStack operands;
+    // The operators by their positions in kOperators: told apart without comparing texts. Taken
+    // from an empty stack: -1, which reads as no operator (an empty text).
+    std::vector<int> operators{kEndMark};
+    auto peekOperator = [&] { return operators.empty() ? -1 : operators.back(); };
+    auto popOperator = [&] {
+        if (operators.empty()) return -1;
+        const int top = operators.back();
+        operators.pop_back();
+        return top;
+    };
     // One token of look-ahead for a minus sign in front of a number.
     std::string token;
     bool atEnd = false;
@@ -543,7 +573,7 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
     // every other operator except ")".
     bool operandExpected = true;
     advance();
-    while (!(token == "#" && operators.peek() == "#") && !atEnd) {
+    while (!(token == "#" && peekOperator() == kEndMark) && !atEnd) {
         if (token == "-" && operandExpected) {
             // A minus where an operand belongs signs the number after it. The two-stack scheme
             // would otherwise take the operand left of it, so 800--100 came out as -900.
@@ -557,46 +587,54 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
             }
             pending.emplace(std::move(following), followingEnd);
         }
-        if (operatorIndex(token) < 0) {
+        const int incoming = operatorIndex(token);
+        if (incoming < 0) {
             operands.push(token);
             operandExpected = false;
             advance();
             continue;
         }
-        switch (relation(operators.peek(), token)) {
+        switch (relation(peekOperator(), incoming)) {
             case 'S':
-                operators.push(token);
-                operandExpected = token != ")";
+                operators.push_back(incoming);
+                operandExpected = incoming != kCloseBracket;
                 advance();
                 break;
             case 'M': {
-                std::string t = operators.pop();
+                int t = popOperator();
                 operandExpected = false;
-                if (t == "(") {
+                if (t == kOpenBracket) {
                     advance();
                     break;
                 }
                 std::size_t n = 1;
-                while (t == ",") {
+                while (t == kComma) {
                     ++n;
-                    t = operators.pop();
+                    t = popOperator();
                 }
                 // A bracket closing something other than "(" or "max(": nothing to compute.
-                if (t != "max(") throw EvalError(EvalError::Kind::Conversion, "Invalid expression near ')'");
-                std::optional<Decimal> best;
-                for (std::size_t i = 0; i < n; ++i) {
-                    Decimal v = Decimal::number(operands.pop());
-                    if (!best || compare(v, *best) > 0) best = v;
+                if (t != kMax) throw EvalError(EvalError::Kind::Conversion, "Invalid expression near ')'");
+                std::vector<std::string> arguments(n);
+                for (std::size_t i = 0; i < n; ++i) arguments[i] = operands.pop();
+                std::optional<std::string> largest = fixed ? maxFixed(arguments) : std::nullopt;
+                if (!largest) {
+                    std::optional<Decimal> best;
+                    for (const std::string& argument : arguments) {
+                        Decimal v = Decimal::number(argument);
+                        if (!best || compare(v, *best) > 0) best = v;
+                    }
+                    largest = written(*best);
                 }
-                operands.push(written(*best));
+                operands.push(std::move(*largest));
                 advance();
                 break;
             }
             default: {
-                const std::string op = operators.pop();
+                const int op = popOperator();
                 const std::string right = operands.pop();
                 const std::string left = operands.pop();
-                operands.push(applyOperator(op, left, right, fixed));
+                operands.push(applyOperator(op < 0 ? std::string_view() : kOperators[static_cast<std::size_t>(op)],
+                                            left, right, fixed));
                 break;
             }
         }

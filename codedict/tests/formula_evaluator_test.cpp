@@ -124,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"0.0000<>-0", "0"},
         EvalCase{"(2.5>1)&(0.00=0)", "1"},
         EvalCase{"123456789012345678*1", "123456789012346000"},
-        EvalCase{"1234567890123456789*1", "1234567890123460000"}));
+        EvalCase{"1234567890123456789*1", "1234567890123460000"},
+        EvalCase{"max(9999999999999.9999*0.45,1)", "4500000000000"}, EvalCase{"max(0.10,0.1)", "0.1"},
+        EvalCase{"max(-0.005,-0.0050)", "-0.005"}, EvalCase{"max(123456789012345678,1)", "123456789012346000"},
+        EvalCase{"max(-1.5,-1.50,-2)", "-1.5"}));
 
 // For any mix of operations on amounts of two and four places, rates and large amounts, the
 // evaluator gives what the digit texts alone give, failures included.
@@ -147,6 +150,7 @@ TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
         const int operations = 1 + static_cast<int>(random() % 3);
         for (int k = 0; k < operations; ++k) text += std::string(ops[random() % std::size(ops)]) + number();
         if (random() % 3 == 0) text = "max(" + text + ",0)";
+        else if (random() % 2 == 0) text = "max(" + number() + "," + text + "," + number() + ")";
         std::string expected, got;
         bool expectedThrew = false, gotThrew = false;
         try {
