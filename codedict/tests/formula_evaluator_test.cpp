@@ -15,6 +15,21 @@ struct EvalCase {
     const char* expected;
 };
 
+// What an evaluation gave: its text, or that it raised EvalError.
+struct Outcome {
+    std::string text;
+    bool raised = false;
+};
+
+template <class Evaluation>
+Outcome outcomeOf(Evaluation evaluation) {
+    try {
+        return {evaluation(), false};
+    } catch (const EvalError&) {
+        return {std::string(), true};
+    }
+}
+
 class CalcFormulaValues : public ::testing::TestWithParam<EvalCase> {};
 
 TEST_P(CalcFormulaValues, GivesTheExpectedText) {
@@ -151,20 +166,10 @@ TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
         for (int k = 0; k < operations; ++k) text += std::string(ops[random() % std::size(ops)]) + number();
         if (random() % 3 == 0) text = "max(" + text + ",0)";
         else if (random() % 2 == 0) text = "max(" + number() + "," + text + "," + number() + ")";
-        std::string expected, got;
-        bool expectedThrew = false, gotThrew = false;
-        try {
-            expected = CalcFormulaByDigits(text);
-        } catch (const EvalError&) {
-            expectedThrew = true;
-        }
-        try {
-            got = CalcFormula(text);
-        } catch (const EvalError&) {
-            gotThrew = true;
-        }
-        ASSERT_EQ(gotThrew, expectedThrew) << text;
-        ASSERT_EQ(got, expected) << text;
+        const Outcome expected = outcomeOf([&] { return CalcFormulaByDigits(text); });
+        const Outcome got = outcomeOf([&] { return CalcFormula(text); });
+        ASSERT_EQ(got.raised, expected.raised) << text;
+        ASSERT_EQ(got.text, expected.text) << text;
     }
 }
 
@@ -183,20 +188,10 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
         ASSERT_TRUE(compiled) << text;
         for (const auto& v : values) {
             const std::string replaced = replaceAllText(replaceAllText(text, "jsje", v[0]), "qzd", v[1]);
-            std::string expected, got;
-            bool expectedThrew = false, gotThrew = false;
-            try {
-                expected = CalcFormula(replaced);
-            } catch (const EvalError&) {
-                expectedThrew = true;
-            }
-            try {
-                got = compiled->evaluate({v[0], v[1]});
-            } catch (const EvalError&) {
-                gotThrew = true;
-            }
-            EXPECT_EQ(gotThrew, expectedThrew) << text << " with " << v[0] << ", " << v[1];
-            EXPECT_EQ(got, expected) << text << " with " << v[0] << ", " << v[1];
+            const Outcome expected = outcomeOf([&] { return CalcFormula(replaced); });
+            const Outcome got = outcomeOf([&] { return compiled->evaluate({v[0], v[1]}); });
+            EXPECT_EQ(got.raised, expected.raised) << text << " with " << v[0] << ", " << v[1];
+            EXPECT_EQ(got.text, expected.text) << text << " with " << v[0] << ", " << v[1];
         }
     }
     // A value beside a digit or a point (across blanks too) or another value, no variable at all,
