@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -260,6 +262,9 @@ std::string written(Decimal d) {
 constexpr std::array<std::string_view, 17> kOperators = {
     "+", "-", "*", "/", "(", ")", "#", ">", "<", ">=", "<=", "=", "<>", "&", ":", ",", "max("};
 
+// Positions in kOperators the evaluation tells apart.
+constexpr int kOpenBracket = 4, kCloseBracket = 5, kEndMark = 6, kComma = 15, kMax = 16;
+
 // Rows: operator on top of the stack; columns: incoming operator (order of kOperators).
 constexpr std::array<std::string_view, 17> kRelation = {
     "RRSSSRRRRRRRRRRRS",  // +
@@ -312,8 +317,8 @@ int operatorIndex(std::string_view token) {
     }
 }
 
-char relation(std::string_view top, std::string_view incoming) {
-    const int r = operatorIndex(top), c = operatorIndex(incoming);
+// By the operators' positions in kOperators; -1 (no operator) relates as 'R'.
+char relation(int r, int c) {
     if (r < 0 || c < 0) return 'R';
     return kRelation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
 }
@@ -337,7 +342,145 @@ bool mayContinue(const std::string& token, char next) {
     return kMax.find(std::string_view(joined, token.size() + 1)) != std::string_view::npos;
 }
 
-std::string applyOperator(const std::string& op, const std::string& a, const std::string& b) {
+// --- Fixed-point arithmetic for the common case ----------------------------------------------
+//
+// The amounts, rates and parameters a formula meets are short decimals (two or four places). Their
+// sums, differences, products and comparisons are computed here on 64-bit integers scaled by a
+// power of ten, which gives exactly the digit-text result wherever it applies: every operand a
+// plain decimal of at most 18 digits and 9 places, no overflow, and a result of at most 15
+// significant digits (so that rounding to 15 digits leaves it as it is). Anything else goes the
+// digit-text way.
+
+constexpr std::int64_t kPow10[] = {1,          10,          100,          1000,          10000,
+                                   100000,     1000000,     10000000,     100000000,     1000000000,
+                                   10000000000, 100000000000, 1000000000000, 10000000000000,
+                                   100000000000000, 1000000000000000, 10000000000000000,
+                                   100000000000000000, 1000000000000000000};
+
+// value = units / 10^places.
+struct Fixed {
+    std::int64_t units = 0;
+    int places = 0;
+};
+
+bool parseFixed(std::string_view t, Fixed& out) {
+    std::size_t i = 0;
+    const bool neg = !t.empty() && t[0] == '-';
+    if (neg) i = 1;
+    std::int64_t units = 0;
+    int digits = 0, places = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 18) return false;
+            units = units * 10 + (c - '0');
+            if (point) ++places;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || places > 9) return false;
+    out.units = neg ? -units : units;
+    out.places = places;
+    return true;
+}
+
+// Both at the larger number of places; false on overflow.
+bool align(Fixed& a, Fixed& b) {
+    Fixed& fewer = a.places < b.places ? a : b;
+    const int places = std::max(a.places, b.places);
+    if (__builtin_mul_overflow(fewer.units, kPow10[places - fewer.places], &fewer.units)) return false;
+    fewer.places = places;
+    return true;
+}
+
+// The shortest plain text of the value, as the digit-text way writes it; nullopt where that
+// way would round it (more than 15 significant digits).
+std::optional<std::string> fixedText(Fixed v) {
+    if (v.units == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
+    if (v.units == 0) return std::string("0");
+    while (v.places > 0 && v.units % 10 == 0) {
+        v.units /= 10;
+        --v.places;
+    }
+    const bool neg = v.units < 0;
+    std::uint64_t magnitude = static_cast<std::uint64_t>(neg ? -v.units : v.units);
+    std::uint64_t significant = magnitude;
+    while (significant % 10 == 0) significant /= 10;
+    if (significant >= static_cast<std::uint64_t>(kPow10[kSignificant])) return std::nullopt;
+    std::string whole = std::to_string(magnitude / static_cast<std::uint64_t>(kPow10[v.places]));
+    std::string text = neg ? "-" + whole : whole;
+    if (v.places > 0) {
+        std::string fraction = std::to_string(magnitude % static_cast<std::uint64_t>(kPow10[v.places]));
+        text += '.';
+        text.append(static_cast<std::size_t>(v.places) - fraction.size(), '0');
+        text += fraction;
+    }
+    return text;
+}
+
+// The operator's result computed on fixed-point values; nullopt where the digit-text way must
+// decide.
+std::optional<std::string> applyFixed(std::string_view op, const std::string& a, const std::string& b) {
+    Fixed x, y;
+    if (op.empty() || !parseFixed(a, x) || !parseFixed(b, y)) return std::nullopt;
+    auto truth = [](bool v) { return std::optional<std::string>(v ? "1" : "0"); };
+    switch (op[0]) {
+        case '+':
+        case '-': {
+            if (op.size() != 1 || !align(x, y)) return std::nullopt;
+            Fixed r{0, x.places};
+            const bool overflow = op[0] == '+' ? __builtin_add_overflow(x.units, y.units, &r.units)
+                                               : __builtin_sub_overflow(x.units, y.units, &r.units);
+            if (overflow) return std::nullopt;
+            return fixedText(r);
+        }
+        case '*': {
+            Fixed r{0, x.places + y.places};
+            if (op.size() != 1 || r.places > 18 || __builtin_mul_overflow(x.units, y.units, &r.units))
+                return std::nullopt;
+            return fixedText(r);
+        }
+        case '&':
+            return op.size() == 1 ? truth(x.units != 0 && y.units != 0) : std::nullopt;
+        default:
+            break;
+    }
+    if (!align(x, y)) return std::nullopt;
+    if (op == ">") return truth(x.units > y.units);
+    if (op == "<") return truth(x.units < y.units);
+    if (op == ">=") return truth(x.units >= y.units);
+    if (op == "<=") return truth(x.units <= y.units);
+    if (op == "=") return truth(x.units == y.units);
+    if (op == "<>") return truth(x.units != y.units);
+    return std::nullopt;
+}
+
+// The largest of the arguments as max( gives it, on fixed-point values; nullopt where the
+// digit-text way must decide.
+std::optional<std::string> maxFixed(const std::vector<std::string>& arguments) {
+    std::optional<Fixed> best;
+    for (const std::string& argument : arguments) {
+        Fixed v;
+        if (!parseFixed(argument, v)) return std::nullopt;
+        if (best) {
+            Fixed a = v, b = *best;
+            if (!align(a, b)) return std::nullopt;
+            if (a.units <= b.units) continue;
+        }
+        best = v;
+    }
+    if (!best) return std::nullopt;
+    return fixedText(*best);
+}
+
+std::string applyOperator(std::string_view op, const std::string& a, const std::string& b, bool fixed) {
+    if (fixed) {
+        if (auto r = applyFixed(op, a, b)) return std::move(*r);
+    }
     if (op == "+") {
         if (!a.empty() && !b.empty()) return written(addSigned(Decimal::number(a), Decimal::number(b)));
         if (a.empty() && b.empty()) return "0";
@@ -361,7 +504,7 @@ std::string applyOperator(const std::string& op, const std::string& a, const std
     if (op == "&") return truth(!Decimal::number(a).isZero() && !Decimal::number(b).isZero());
     if (op == ":") return Decimal::number(a).isZero() ? "0" : b;
     // A bracket, a comma or the end mark left to be applied: the brackets do not balance.
-    throw EvalError(EvalError::Kind::Conversion, "Invalid expression near '" + op + "'");
+    throw EvalError(EvalError::Kind::Conversion, "Invalid expression near '" + std::string(op) + "'");
 }
 
 }  // namespace
@@ -398,10 +541,20 @@ namespace {
 
 // The two-stack evaluation over a source of tokens (nextToken(), exhausted()), as TCalcExpr cuts
 // them.
+// `fixed`: the common operations on short decimals computed on scaled integers (the same results).
 template <class Source>
-std::string evaluateTokens(Source& expr) {
-    TCalcStack operators, operands;
-    operators.push("#");
+std::string evaluateTokens(Source& expr, bool fixed = true) {
+    TCalcStack operands;
+    // The operators by their positions in kOperators: told apart without comparing texts. Taken
+    // from an empty stack: -1, which reads as no operator (an empty text).
+    std::vector<int> operators{kEndMark};
+    auto peekOperator = [&] { return operators.empty() ? -1 : operators.back(); };
+    auto popOperator = [&] {
+        if (operators.empty()) return -1;
+        const int top = operators.back();
+        operators.pop_back();
+        return top;
+    };
     // One token of look-ahead for a minus sign in front of a number.
     std::string token;
     bool atEnd = false;
@@ -420,7 +573,7 @@ std::string evaluateTokens(Source& expr) {
     // every other operator except ")".
     bool operandExpected = true;
     advance();
-    while (!(token == "#" && operators.peek() == "#") && !atEnd) {
+    while (!(token == "#" && peekOperator() == kEndMark) && !atEnd) {
         if (token == "-" && operandExpected) {
             // A minus where an operand belongs signs the number after it. The two-stack scheme
             // would otherwise take the operand left of it, so 800--100 came out as -900.
@@ -434,46 +587,54 @@ std::string evaluateTokens(Source& expr) {
             }
             pending.emplace(std::move(following), followingEnd);
         }
-        if (operatorIndex(token) < 0) {
+        const int incoming = operatorIndex(token);
+        if (incoming < 0) {
             operands.push(token);
             operandExpected = false;
             advance();
             continue;
         }
-        switch (relation(operators.peek(), token)) {
+        switch (relation(peekOperator(), incoming)) {
             case 'S':
-                operators.push(token);
-                operandExpected = token != ")";
+                operators.push_back(incoming);
+                operandExpected = incoming != kCloseBracket;
                 advance();
                 break;
             case 'M': {
-                std::string t = operators.pop();
+                int t = popOperator();
                 operandExpected = false;
-                if (t == "(") {
+                if (t == kOpenBracket) {
                     advance();
                     break;
                 }
                 std::size_t n = 1;
-                while (t == ",") {
+                while (t == kComma) {
                     ++n;
-                    t = operators.pop();
+                    t = popOperator();
                 }
                 // A bracket closing something other than "(" or "max(": nothing to compute.
-                if (t != "max(") throw EvalError(EvalError::Kind::Conversion, "Invalid expression near ')'");
-                std::optional<Decimal> best;
-                for (std::size_t i = 0; i < n; ++i) {
-                    Decimal v = Decimal::number(operands.pop());
-                    if (!best || compare(v, *best) > 0) best = v;
+                if (t != kMax) throw EvalError(EvalError::Kind::Conversion, "Invalid expression near ')'");
+                std::vector<std::string> arguments(n);
+                for (std::size_t i = 0; i < n; ++i) arguments[i] = operands.pop();
+                std::optional<std::string> largest = fixed ? maxFixed(arguments) : std::nullopt;
+                if (!largest) {
+                    std::optional<Decimal> best;
+                    for (const std::string& argument : arguments) {
+                        Decimal v = Decimal::number(argument);
+                        if (!best || compare(v, *best) > 0) best = v;
+                    }
+                    largest = written(*best);
                 }
-                operands.push(written(*best));
+                operands.push(std::move(*largest));
                 advance();
                 break;
             }
             default: {
-                const std::string op = operators.pop();
+                const int op = popOperator();
                 const std::string right = operands.pop();
                 const std::string left = operands.pop();
-                operands.push(applyOperator(op, left, right));
+                operands.push(applyOperator(op < 0 ? std::string_view() : kOperators[static_cast<std::size_t>(op)],
+                                            left, right, fixed));
                 break;
             }
         }
@@ -519,21 +680,18 @@ private:
     bool exhausted_ = false;
 };
 
-// The tokens of a text alone, without the end mark.
-std::vector<std::string> tokensOf(std::string_view text) {
-    std::vector<std::string> out;
-    TCalcExpr expr(text);
-    for (std::string t = expr.nextToken(); !expr.exhausted(); t = expr.nextToken()) out.push_back(std::move(t));
-    if (!out.empty() && out.back() == "#") out.pop_back();
-    return out;
-}
-
 }  // namespace
 
 std::string CalcFormula(std::string_view text) {
     if (IsDecimalText(text)) return std::string(text);
     TCalcExpr expr(text);
     return evaluateTokens(expr);
+}
+
+std::string CalcFormulaByDigits(std::string_view text) {
+    if (IsDecimalText(text)) return std::string(text);
+    TCalcExpr expr(text);
+    return evaluateTokens(expr, false);
 }
 
 bool TCompiledFormula::isPlainValue(std::string_view value) {
@@ -606,7 +764,11 @@ std::string TCompiledFormula::evaluate(const std::vector<std::string_view>& valu
     valueTokens.reserve(values.size());
     for (std::string_view v : values) {
         if (!isPlainValue(v)) throw std::invalid_argument("TCompiledFormula: not a plain value");
-        valueTokens.push_back(tokensOf(v));
+        // A plain value is cut into its minus and the digits after it, or is one token whole.
+        if (v[0] == '-')
+            valueTokens.push_back({std::string("-"), std::string(v.substr(1))});
+        else
+            valueTokens.push_back({std::string(v)});
     }
     CompiledSource source(&texts_, &variables_, valueTokens);
     return evaluateTokens(source);

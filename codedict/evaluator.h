@@ -66,6 +66,9 @@ private:
 // Evaluates a formula text; a text that is a decimal number as a whole comes back unchanged.
 // Empty when the expression leaves no operand. Raises EvalError.
 std::string CalcFormula(std::string_view text);
+// The same computed on digit texts alone, without the fixed-point way for short decimals: what
+// the tests hold CalcFormula to.
+std::string CalcFormulaByDigits(std::string_view text);
 
 // A formula text with named variables, cut into tokens once. Computing it with plain decimal
 // values gives what CalcFormula gives for the text with each name replaced by its value

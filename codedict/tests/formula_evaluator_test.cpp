@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,21 @@ struct EvalCase {
     const char* text;
     const char* expected;
 };
+
+// What an evaluation gave: its text, or that it raised EvalError.
+struct Outcome {
+    std::string text;
+    bool raised = false;
+};
+
+template <class Evaluation>
+Outcome outcomeOf(Evaluation evaluation) {
+    try {
+        return {evaluation(), false};
+    } catch (const EvalError&) {
+        return {std::string(), true};
+    }
+}
 
 class CalcFormulaValues : public ::testing::TestWithParam<EvalCase> {};
 
@@ -84,6 +100,79 @@ TEST(Evaluator, TokensFollowTheCuttingRules) {
     EXPECT_EQ(got, (std::vector<std::string>{"12.5", ">=", "max(", "a", "-", "3", "#"}));
 }
 
+// Short decimals are added, subtracted, multiplied and compared on scaled integers: the results
+// are the digit texts' to the last digit, also for halves, negatives, large amounts and results
+// past 15 significant digits (which the digit-text way rounds). The expected texts are the
+// digit-text evaluator's.
+INSTANTIATE_TEST_SUITE_P(
+    FixedPoint, CalcFormulaValues,
+    ::testing::Values(
+        EvalCase{"1234.56*0.03", "37.0368"},
+        EvalCase{"1234.5678*0.03", "37.037034"},
+        EvalCase{"0.005*1", "0.005"},
+        EvalCase{"2.675*1", "2.675"},
+        EvalCase{"-1234.56*0.2", "-246.912"},
+        EvalCase{"-0.01-0.005", "-0.015"},
+        EvalCase{"9999999999999.9999+0.0001", "10000000000000"},
+        EvalCase{"9999999999999.9999*0.45", "4500000000000"},
+        EvalCase{"9999999999999.99*0.45", "4500000000000"},
+        EvalCase{"999999999999.99*0.45", "449999999999.996"},
+        EvalCase{"123456789012.3456*0.03", "3703703670.37037"},
+        EvalCase{"123456789012.34*0.03", "3703703670.3702"},
+        EvalCase{"-9999999999999.9999-9999999999999.9999", "-20000000000000"},
+        EvalCase{"5000.005*0.2-105", "895.001"},
+        EvalCase{"0.125*0.5", "0.0625"},
+        EvalCase{"-0.125*0.5", "-0.0625"},
+        EvalCase{"max(36000*0.1-2520,0)", "1080"},
+        EvalCase{"max(20000.5*0.8*0.2-0,0)", "3200.08"},
+        EvalCase{"(800--100)*0.2", "180"},
+        EvalCase{"12345678.9012-12345678.9011", "0.0001"},
+        EvalCase{"0.0001*0.0001", "0.00000001"},
+        EvalCase{"0.00005*0.0001", "0.000000005"},
+        EvalCase{"100000000000000*10", "1000000000000000"},
+        EvalCase{"99999999999999.9*1", "99999999999999.9"},
+        EvalCase{"999999999999999+1", "1000000000000000"},
+        EvalCase{"1000000000000000-1", "999999999999999"},
+        EvalCase{"3>2.99999", "1"},
+        EvalCase{"-0.5<-0.49", "1"},
+        EvalCase{"1.10=1.1", "1"},
+        EvalCase{"0.0000<>-0", "0"},
+        EvalCase{"(2.5>1)&(0.00=0)", "1"},
+        EvalCase{"123456789012345678*1", "123456789012346000"},
+        EvalCase{"1234567890123456789*1", "1234567890123460000"},
+        EvalCase{"max(9999999999999.9999*0.45,1)", "4500000000000"}, EvalCase{"max(0.10,0.1)", "0.1"},
+        EvalCase{"max(-0.005,-0.0050)", "-0.005"}, EvalCase{"max(123456789012345678,1)", "123456789012346000"},
+        EvalCase{"max(-1.5,-1.50,-2)", "-1.5"}));
+
+// For any mix of operations on amounts of two and four places, rates and large amounts, the
+// evaluator gives what the digit texts alone give, failures included.
+TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
+    std::mt19937 random(20260516);
+    const char* const ops[] = {"+", "-", "*", "/", ">", "<", ">=", "<=", "=", "<>", "&"};
+    auto number = [&] {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        switch (random() % 5) {
+            case 0: text += std::to_string(random() % 100000000) + "." + std::to_string(10 + random() % 90); break;
+            case 1: text += std::to_string(random() % 1000000) + "." + std::to_string(1000 + random() % 9000); break;
+            case 2: text += "0.0" + std::to_string(random() % 10) + (random() % 2 ? "5" : ""); break;
+            case 3: text += "9999999999999.9999"; break;
+            default: text += std::to_string(random() % 10000000000000ULL); break;
+        }
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = number();
+        const int operations = 1 + static_cast<int>(random() % 3);
+        for (int k = 0; k < operations; ++k) text += std::string(ops[random() % std::size(ops)]) + number();
+        if (random() % 3 == 0) text = "max(" + text + ",0)";
+        else if (random() % 2 == 0) text = "max(" + number() + "," + text + "," + number() + ")";
+        const Outcome expected = outcomeOf([&] { return CalcFormulaByDigits(text); });
+        const Outcome got = outcomeOf([&] { return CalcFormula(text); });
+        ASSERT_EQ(got.raised, expected.raised) << text;
+        ASSERT_EQ(got.text, expected.text) << text;
+    }
+}
+
 // A compiled formula gives what the text with its variables replaced gives, for every value; texts
 // where a value could run into a neighbour, or that could read as a number, are not compiled.
 TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
@@ -99,20 +188,10 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
         ASSERT_TRUE(compiled) << text;
         for (const auto& v : values) {
             const std::string replaced = replaceAllText(replaceAllText(text, "jsje", v[0]), "qzd", v[1]);
-            std::string expected, got;
-            bool expectedThrew = false, gotThrew = false;
-            try {
-                expected = CalcFormula(replaced);
-            } catch (const EvalError&) {
-                expectedThrew = true;
-            }
-            try {
-                got = compiled->evaluate({v[0], v[1]});
-            } catch (const EvalError&) {
-                gotThrew = true;
-            }
-            EXPECT_EQ(gotThrew, expectedThrew) << text << " with " << v[0] << ", " << v[1];
-            EXPECT_EQ(got, expected) << text << " with " << v[0] << ", " << v[1];
+            const Outcome expected = outcomeOf([&] { return CalcFormula(replaced); });
+            const Outcome got = outcomeOf([&] { return compiled->evaluate({v[0], v[1]}); });
+            EXPECT_EQ(got.raised, expected.raised) << text << " with " << v[0] << ", " << v[1];
+            EXPECT_EQ(got.text, expected.text) << text << " with " << v[0] << ", " << v[1];
         }
     }
     // A value beside a digit or a point (across blanks too) or another value, no variable at all,

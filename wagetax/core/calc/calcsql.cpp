@@ -33,19 +33,21 @@ bool IsPlainIdentifier(const std::string& name) {
 
 namespace {
 
-// Amounts go in as their two-decimal value, as the result tables have always been written.
-BoundValues boundOf(const SqlValues& values) {
-    BoundValues out;
-    out.reserve(values.size());
+// The values bound as they stand: copying them into the kernel's bound values first cost over a
+// hundredth of a month's run. Amounts go in as their two-decimal value, as the result tables have
+// always been written.
+void bindAll(IDBParams* target, const SqlValues& values) {
+    target->ClearParams();
+    int index = 1;
     for (const auto& v : values) {
         if (const auto* i = std::get_if<std::int64_t>(&v))
-            out.emplace_back(*i);
+            target->BindInt64(index, *i);
         else if (const auto* c = std::get_if<Currency>(&v))
-            out.push_back(StoredMoney(*c));
+            target->BindFloat(index, std::get<double>(StoredMoney(*c)));
         else
-            out.emplace_back(std::get<std::string>(v));
+            target->BindText(index, std::get<std::string>(v));
+        ++index;
     }
-    return out;
 }
 
 ComPtr<IDBValue> valueAt(IDBRecord* record, int index) {
@@ -110,12 +112,30 @@ std::string SystemIncomeMonth() {
     return month;
 }
 
+namespace {
+
+// Binds the values on the statement and runs it (`run`: its OpenSQL or ExecSQL); false with the
+// engine's text.
+template <class Statement>
+bool runBound(Statement* statement, bool (Statement::*run)(const std::string&), const std::string& sql,
+              const SqlValues& values, std::string& error) {
+    error.clear();
+    bindAll(statement, values);
+    if ((statement->*run)(sql)) return true;
+    statement->GetLastError(error);
+    return false;
+}
+
+}  // namespace
+
 bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error) {
-    return OpenQuery(query, sql, boundOf(values), error);
+    if (!query) return OpenQuery(query, sql, {}, error);  // tells that there is no query
+    return runBound(query, &IDBQuery::OpenSQL, sql, values, error);
 }
 
 bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error) {
-    return ExecCommand(command, sql, boundOf(values), error);
+    if (!command) return ExecCommand(command, sql, {}, error);  // tells that there is no command
+    return runBound(command, &IDBCommand::ExecSQL, sql, values, error);
 }
 
 Currency AmountAt(IDBRecord* record, int index) { return amountFrom(valueAt(record, index).get()); }
