@@ -19,28 +19,36 @@ int BindValues(IDBParams* target, const BoundValues& values) {
     return index;
 }
 
-bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& values, std::string& error) {
+bool OpenQueryWith(IDBQuery* query, const std::string& sql, const BindParams& bind, std::string& error) {
     error.clear();
     if (!query) {
         error = "创建数据库查询接口失败";
         return false;
     }
-    BindValues(query, values);
+    bind(query);
     if (query->OpenSQL(sql)) return true;
     query->GetLastError(error);
     return false;
 }
 
-bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error) {
+bool ExecCommandWith(IDBCommand* command, const std::string& sql, const BindParams& bind, std::string& error) {
     error.clear();
     if (!command) {
         error = "创建数据库命令接口失败";
         return false;
     }
-    BindValues(command, values);
+    bind(command);
     if (command->ExecSQL(sql)) return true;
     command->GetLastError(error);
     return false;
+}
+
+bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& values, std::string& error) {
+    return OpenQueryWith(query, sql, [&](IDBParams* target) { BindValues(target, values); }, error);
+}
+
+bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error) {
+    return ExecCommandWith(command, sql, [&](IDBParams* target) { BindValues(target, values); }, error);
 }
 
 std::string FieldText(IDBRecord* record, int index) {

@@ -4,6 +4,7 @@
 // turns its own types into these values itself (money, for one, as its tables store it).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,6 +27,13 @@ bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& value
 // Runs sql on the command with values bound; false with the database's reason in error (or the
 // missing command named). A failed statement changes nothing.
 bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error);
+
+// The same for a caller whose values are of its own types and that binds them itself: `bind`
+// clears the statement's parameters and binds 1..n, as BindValues does (a hot loop need not copy
+// every value into BoundValues first).
+using BindParams = std::function<void(IDBParams*)>;
+bool OpenQueryWith(IDBQuery* query, const std::string& sql, const BindParams& bind, std::string& error);
+bool ExecCommandWith(IDBCommand* command, const std::string& sql, const BindParams& bind, std::string& error);
 
 // A field of the current row by its place in the statement: as text (empty for none), or as an
 // integer (0 for none).

@@ -112,30 +112,12 @@ std::string SystemIncomeMonth() {
     return month;
 }
 
-namespace {
-
-// Binds the values on the statement and runs it (`run`: its OpenSQL or ExecSQL); false with the
-// engine's text.
-template <class Statement>
-bool runBound(Statement* statement, bool (Statement::*run)(const std::string&), const std::string& sql,
-              const SqlValues& values, std::string& error) {
-    error.clear();
-    bindAll(statement, values);
-    if ((statement->*run)(sql)) return true;
-    statement->GetLastError(error);
-    return false;
-}
-
-}  // namespace
-
 bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error) {
-    if (!query) return OpenQuery(query, sql, {}, error);  // tells that there is no query
-    return runBound(query, &IDBQuery::OpenSQL, sql, values, error);
+    return OpenQueryWith(query, sql, [&](IDBParams* target) { bindAll(target, values); }, error);
 }
 
 bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error) {
-    if (!command) return ExecCommand(command, sql, {}, error);  // tells that there is no command
-    return runBound(command, &IDBCommand::ExecSQL, sql, values, error);
+    return ExecCommandWith(command, sql, [&](IDBParams* target) { bindAll(target, values); }, error);
 }
 
 Currency AmountAt(IDBRecord* record, int index) { return amountFrom(valueAt(record, index).get()); }
