@@ -196,6 +196,24 @@ ComPtr<IBusinessObject> subObjectOf(const TBusinessObject& self, std::string_vie
     return held ? queryAs<IBusinessObject>(held->get()) : ComPtr<IBusinessObject>();
 }
 
+// The property the last HasProperty on this thread found in a class's own table, so that the
+// write which usually follows it (a column's import asks whether the record has the property, then
+// writes it) finds it without a second look-up. What a name finds depends only on the table and
+// the name, and a class's table lives as long as the program: a name equal to the entry's own name
+// without regard to case finds that entry, whichever object asks. External tables are not kept.
+struct LastFound {
+    const PropTable* table = nullptr;
+    const PropInfo* info = nullptr;
+};
+thread_local LastFound t_lastFound;
+
+bool sameNameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+    return true;
+}
+
 bool isIntegerKind(PropKind k) { return k == PropKind::Integer || k == PropKind::Int64; }
 bool isDateKind(PropKind k) { return k == PropKind::Date || k == PropKind::Time || k == PropKind::DateTime; }
 bool isFloatKind(PropKind k) { return k == PropKind::Float || k == PropKind::Currency; }
@@ -221,10 +239,7 @@ std::size_t PropTable::NameHash::operator()(std::string_view s) const noexcept {
 }
 
 bool PropTable::NameEq::operator()(std::string_view a, std::string_view b) const noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-    return true;
+    return sameNameAscii(a, b);
 }
 
 PropTable::PropTable(const PropTable* parent, std::vector<PropInfo> own) {
@@ -463,9 +478,14 @@ void TBusinessObject::SetPropValueByName(const std::string& name, const std::str
         // A sub-object property that holds nothing yet is a known name: nothing to write to.
         const PropInfo* p = props().find(std::string_view(name).substr(0, dot));
         if (p && (p->kind == PropKind::Class || p->kind == PropKind::Interface)) return;
-    } else if (const PropInfo* p = props().find(name)) {
-        SetPropText(*p, value);
-        return;
+    } else {
+        const PropTable& table = props();
+        const LastFound& last = t_lastFound;
+        const PropInfo* p = last.table == &table && sameNameAscii(last.info->name, name) ? last.info : table.find(name);
+        if (p) {
+            SetPropText(*p, value);
+            return;
+        }
     }
     ReportUnknownProperty(Format(kUnknownMessage, std::string(ClassName()) + "." + name));
 }
@@ -568,7 +588,10 @@ bool TBusinessObject::HasProperty(const std::string& name) {
         auto sub = subObjectOf(*this, name, rest);
         return sub && sub->HasProperty(rest);
     }
-    return props().indexOf(name) >= 0;
+    const PropTable& table = props();
+    const PropInfo* p = table.find(name);
+    if (p && !props_) t_lastFound = {&table, p};
+    return p != nullptr;
 }
 
 int TBusinessObject::IndexOfProp(const std::string& name) { return props().indexOf(name); }

@@ -186,6 +186,36 @@ TEST(BusinessObject, FirstPropertyOfANameWins) {
     EXPECT_EQ(o->IndexOfProp("a"), 0);
 }
 
+// A write usually follows the look-up of its name; whichever object or class asked last, the
+// write finds the property its own table names first.
+TEST(BusinessObject, WriteAfterALookUpFindsItsOwnProperty) {
+    class TTwice : public TBusinessObject {
+        QWT_PROPERTIES(TTwice, TBusinessObject, qwt::prop("XM", &TTwice::a_), qwt::prop("xm", &TTwice::b_))
+
+    public:
+        std::string a_, b_;
+    };
+    auto rec = makeCom<TRecord>();
+    auto other = makeCom<TOther>();
+    auto twice = makeCom<TTwice>();
+    ASSERT_TRUE(rec->HasProperty("xm"));
+    other->SetPropValueByName("XM", "other");
+    twice->SetPropValueByName("xM", "twice");
+    rec->SetPropValueByName("Xm", "rec");
+    EXPECT_EQ(other->xm_, "other");
+    EXPECT_EQ(twice->a_, "twice");
+    EXPECT_EQ(twice->b_, "");
+    EXPECT_EQ(rec->xm_, "rec");
+    ASSERT_TRUE(other->HasProperty("SRE"));
+    rec->SetPropValueByName("SRE", "12.5");
+    other->SetPropValueByName("sre", "3");
+    EXPECT_EQ(valueOf(rec.get(), "SRE"), "12.50");
+    EXPECT_EQ(valueOf(other.get(), "SRE"), "3.00");
+    ASSERT_FALSE(rec->HasProperty("ZZ"));
+    other->SetPropValueByName("ZZ", "z");
+    EXPECT_EQ(other->zz_, "z");
+}
+
 TEST(BusinessObject, DottedPathReachesTheSubObject) {
     auto rec = makeCom<TRecord>();
     EXPECT_FALSE(rec->HasProperty("SUB.MC"));  // no sub-object yet
