@@ -1056,31 +1056,24 @@ bool standsIn(std::string_view part, std::string_view text) {
 
 // As elementText, but a text of one piece that stands in the part is handed out where it stands.
 std::string_view elementTextIn(XmlPull& x, std::string& out, std::string_view part) {
-    XmlPull::Event e = x.next();
     out.clear();
+    XmlPull::Event e = x.next();
     if (e == XmlPull::Event::Text) {
         const std::string_view first = x.text();
-        const bool stands = standsIn(part, first);
-        if (!stands) out.assign(first);
-        e = x.next();
-        if (stands) {
-            if (e == XmlPull::Event::End || e == XmlPull::Event::Done) return first;
+        if (!standsIn(part, first)) {
             out.assign(first);
-        }
-    }
-    for (;; e = x.next()) {
-        switch (e) {
-        case XmlPull::Event::Text:
-            out += x.text();
-            break;
-        case XmlPull::Event::Start:
-            x.skipElement();
-            break;
-        case XmlPull::Event::End:
-        case XmlPull::Event::Done:
+            appendElementText(x, out);
             return out;
         }
+        e = x.next();
+        if (e == XmlPull::Event::End || e == XmlPull::Event::Done) return first;
+        out.assign(first);
     }
+    if (e == XmlPull::Event::End || e == XmlPull::Event::Done) return out;
+    if (e == XmlPull::Event::Text) out += x.text();
+    else x.skipElement();
+    appendElementText(x, out);
+    return out;
 }
 
 }  // namespace
