@@ -196,14 +196,14 @@ ComPtr<IBusinessObject> subObjectOf(const TBusinessObject& self, std::string_vie
     return held ? queryAs<IBusinessObject>(held->get()) : ComPtr<IBusinessObject>();
 }
 
-// The property the last HasProperty on this thread found in a class's own table, so that the
-// write which usually follows it (a column's import asks whether the record has the property, then
-// writes it) finds it without a second look-up. What a name finds depends only on the table and
-// the name, and a class's table lives as long as the program: a name equal to the entry's own name
-// without regard to case finds that entry, whichever object asks. External tables are not kept.
+// Where the last HasProperty on this thread found its name, so that the write which usually
+// follows it (a column's import asks whether the record has the property, then writes it) finds it
+// without a second look-up. Only the position is kept, and it is read in the asking object's own
+// table: in a table whose names all differ, an entry of the name asked for is the one a look-up
+// finds, whichever object asked before.
 struct LastFound {
     const PropTable* table = nullptr;
-    const PropInfo* info = nullptr;
+    int index = -1;
 };
 thread_local LastFound t_lastFound;
 
@@ -481,7 +481,12 @@ void TBusinessObject::SetPropValueByName(const std::string& name, const std::str
     } else {
         const PropTable& table = props();
         const LastFound& last = t_lastFound;
-        const PropInfo* p = last.table == &table && sameNameAscii(last.info->name, name) ? last.info : table.find(name);
+        const PropInfo* p = nullptr;
+        if (last.table == &table && last.index >= 0 && last.index < table.count() && table.uniqueNames() &&
+            sameNameAscii(table.at(last.index).name, name))
+            p = &table.at(last.index);
+        else
+            p = table.find(name);
         if (p) {
             SetPropText(*p, value);
             return;
@@ -589,9 +594,9 @@ bool TBusinessObject::HasProperty(const std::string& name) {
         return sub && sub->HasProperty(rest);
     }
     const PropTable& table = props();
-    const PropInfo* p = table.find(name);
-    if (p && !props_) t_lastFound = {&table, p};
-    return p != nullptr;
+    const int index = table.indexOf(name);
+    if (index >= 0) t_lastFound = {&table, index};
+    return index >= 0;
 }
 
 int TBusinessObject::IndexOfProp(const std::string& name) { return props().indexOf(name); }
