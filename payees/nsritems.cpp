@@ -37,10 +37,21 @@ INsrItem* TNsrItems::nsr(int index) const {
 std::string TNsrItems::key(const std::string& s) const { return keepCase_ ? s : upperCase(s); }
 
 std::string TNsrItems::docKey(const std::string& zzlx, const std::string& zzhm) const {
-    std::string k = key(zzlx);
-    k += '\x1F';
-    k += key(zzhm);
+    std::string k;
+    docKeyInto(k, zzlx, zzhm);
     return k;
+}
+
+// Put together in place: a look-up per imported row makes no text of its own.
+void TNsrItems::docKeyInto(std::string& out, const std::string& zzlx, const std::string& zzhm) const {
+    out.clear();
+    out.reserve(zzlx.size() + 1 + zzhm.size());
+    out += zzlx;
+    out += '\x1F';
+    out += zzhm;
+    if (!keepCase_)
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
 bool TNsrItems::keysOf(const Slot& s, std::string& idKey, std::string& documentKey) const {
@@ -162,7 +173,9 @@ int TNsrItems::IndexOfNSRID(const std::string& nsrid) {
 
 int TNsrItems::IndexOfDocument(const std::string& zzlx, const std::string& zzhm) {
     ensureIndex();
-    auto it = byDoc_.find(docKey(zzlx, zzhm));
+    thread_local std::string k;
+    docKeyInto(k, zzlx, zzhm);
+    auto it = byDoc_.find(k);
     return it == byDoc_.end() ? -1 : it->second;
 }
 

@@ -56,6 +56,8 @@ private:
     void releaseSlot(Slot& s);
     std::string key(const std::string& s) const;
     std::string docKey(const std::string& zzlx, const std::string& zzhm) const;
+    // The same key in `out`, its buffer reused.
+    void docKeyInto(std::string& out, const std::string& zzlx, const std::string& zzhm) const;
     // The id key and the document key of a slot's record; false for an empty slot.
     bool keysOf(const Slot& s, std::string& idKey, std::string& documentKey) const;
     void indexOne(int index);

@@ -196,6 +196,24 @@ ComPtr<IBusinessObject> subObjectOf(const TBusinessObject& self, std::string_vie
     return held ? queryAs<IBusinessObject>(held->get()) : ComPtr<IBusinessObject>();
 }
 
+// Where the last HasProperty on this thread found its name, so that the write which usually
+// follows it (a column's import asks whether the record has the property, then writes it) finds it
+// without a second look-up. Only the position is kept, and it is read in the asking object's own
+// table: in a table whose names all differ, an entry of the name asked for is the one a look-up
+// finds, whichever object asked before.
+struct LastFound {
+    const PropTable* table = nullptr;
+    int index = -1;
+};
+thread_local LastFound t_lastFound;
+
+bool sameNameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+    return true;
+}
+
 bool isIntegerKind(PropKind k) { return k == PropKind::Integer || k == PropKind::Int64; }
 bool isDateKind(PropKind k) { return k == PropKind::Date || k == PropKind::Time || k == PropKind::DateTime; }
 bool isFloatKind(PropKind k) { return k == PropKind::Float || k == PropKind::Currency; }
@@ -221,10 +239,7 @@ std::size_t PropTable::NameHash::operator()(std::string_view s) const noexcept {
 }
 
 bool PropTable::NameEq::operator()(std::string_view a, std::string_view b) const noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-    return true;
+    return sameNameAscii(a, b);
 }
 
 PropTable::PropTable(const PropTable* parent, std::vector<PropInfo> own) {
@@ -463,9 +478,19 @@ void TBusinessObject::SetPropValueByName(const std::string& name, const std::str
         // A sub-object property that holds nothing yet is a known name: nothing to write to.
         const PropInfo* p = props().find(std::string_view(name).substr(0, dot));
         if (p && (p->kind == PropKind::Class || p->kind == PropKind::Interface)) return;
-    } else if (const PropInfo* p = props().find(name)) {
-        SetPropText(*p, value);
-        return;
+    } else {
+        const PropTable& table = props();
+        const LastFound& last = t_lastFound;
+        const PropInfo* p = nullptr;
+        if (last.table == &table && last.index >= 0 && last.index < table.count() && table.uniqueNames() &&
+            sameNameAscii(table.at(last.index).name, name))
+            p = &table.at(last.index);
+        else
+            p = table.find(name);
+        if (p) {
+            SetPropText(*p, value);
+            return;
+        }
     }
     ReportUnknownProperty(Format(kUnknownMessage, std::string(ClassName()) + "." + name));
 }
@@ -568,7 +593,10 @@ bool TBusinessObject::HasProperty(const std::string& name) {
         auto sub = subObjectOf(*this, name, rest);
         return sub && sub->HasProperty(rest);
     }
-    return props().indexOf(name) >= 0;
+    const PropTable& table = props();
+    const int index = table.indexOf(name);
+    if (index >= 0) t_lastFound = {&table, index};
+    return index >= 0;
 }
 
 int TBusinessObject::IndexOfProp(const std::string& name) { return props().indexOf(name); }

@@ -80,6 +80,8 @@ public:
     // First property of that name, letters compared without regard to case; -1 when none.
     int indexOf(std::string_view name) const;
     const PropInfo* find(std::string_view name) const;
+    // No two properties share a name (letters compared without regard to case).
+    bool uniqueNames() const { return index_.size() == props_.size(); }
     auto begin() const { return props_.begin(); }
     auto end() const { return props_.end(); }
 

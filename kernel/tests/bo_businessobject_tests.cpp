@@ -172,18 +172,45 @@ TEST(BusinessObject, TypeCodesAndLookupIgnoreCase) {
     rec->SetPropValueByName("nope", "1");
 }
 
-TEST(BusinessObject, FirstPropertyOfANameWins) {
-    class TTwice : public TBusinessObject {
-        QWT_PROPERTIES(TTwice, TBusinessObject, qwt::prop("A", &TTwice::a_), qwt::prop("a", &TTwice::b_))
+// Two properties of one name but for the case of its letters.
+class TNamedTwice : public TBusinessObject {
+    QWT_PROPERTIES(TNamedTwice, TBusinessObject, qwt::prop("A", &TNamedTwice::a_), qwt::prop("a", &TNamedTwice::b_))
 
-    public:
-        std::string a_, b_;
-    };
-    auto o = makeCom<TTwice>();
+public:
+    std::string a_, b_;
+};
+
+TEST(BusinessObject, FirstPropertyOfANameWins) {
+    auto o = makeCom<TNamedTwice>();
     o->SetPropValueByName("A", "x");
     EXPECT_EQ(o->a_, "x");
     EXPECT_EQ(o->b_, "");
     EXPECT_EQ(o->IndexOfProp("a"), 0);
+}
+
+// A write usually follows the look-up of its name; whichever object or class asked last, the
+// write finds the property its own table names first.
+TEST(BusinessObject, WriteAfterALookUpFindsItsOwnProperty) {
+    auto rec = makeCom<TRecord>();
+    auto other = makeCom<TOther>();
+    auto twice = makeCom<TNamedTwice>();
+    ASSERT_TRUE(rec->HasProperty("xm"));
+    other->SetPropValueByName("XM", "other");
+    rec->SetPropValueByName("Xm", "rec");
+    EXPECT_EQ(other->xm_, "other");
+    EXPECT_EQ(rec->xm_, "rec");
+    ASSERT_TRUE(twice->HasProperty("a"));
+    twice->SetPropValueByName("a", "twice");
+    EXPECT_EQ(twice->a_, "twice");
+    EXPECT_EQ(twice->b_, "");
+    ASSERT_TRUE(other->HasProperty("SRE"));
+    rec->SetPropValueByName("SRE", "12.5");
+    other->SetPropValueByName("sre", "3");
+    EXPECT_EQ(valueOf(rec.get(), "SRE"), "12.50");
+    EXPECT_EQ(valueOf(other.get(), "SRE"), "3.00");
+    ASSERT_FALSE(rec->HasProperty("ZZ"));
+    other->SetPropValueByName("ZZ", "z");
+    EXPECT_EQ(other->zz_, "z");
 }
 
 TEST(BusinessObject, DottedPathReachesTheSubObject) {

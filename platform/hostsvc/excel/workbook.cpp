@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -1046,6 +1047,35 @@ std::string_view elementText(XmlPull& x, std::string& out) {
     return out;
 }
 
+// Whether a text the reader handed out stands in the part itself (it held nothing to decode):
+// such a text stays valid while the part is read, where the reader's own buffers are reused.
+bool standsIn(std::string_view part, std::string_view text) {
+    const std::less<const char*> before;
+    return !before(text.data(), part.data()) && !before(part.data() + part.size(), text.data() + text.size());
+}
+
+// As elementText, but a text of one piece that stands in the part is handed out where it stands.
+std::string_view elementTextIn(XmlPull& x, std::string& out, std::string_view part) {
+    out.clear();
+    XmlPull::Event e = x.next();
+    if (e == XmlPull::Event::Text) {
+        const std::string_view first = x.text();
+        if (!standsIn(part, first)) {
+            out.assign(first);
+            appendElementText(x, out);
+            return out;
+        }
+        e = x.next();
+        if (e == XmlPull::Event::End || e == XmlPull::Event::Done) return first;
+        out.assign(first);
+    }
+    if (e == XmlPull::Event::End || e == XmlPull::Event::Done) return out;
+    if (e == XmlPull::Event::Text) out += x.text();
+    else x.skipElement();
+    appendElementText(x, out);
+    return out;
+}
+
 }  // namespace
 
 void Workbook::scanRows(RowReader& rd, std::string_view xml) {
@@ -1077,28 +1107,30 @@ void Workbook::scanRows(RowReader& rd, std::string_view xml) {
                 continue;
             }
             cp.clear();
-            // Copied: a decoded value lives in the reader's buffers, which the children reuse.
-            refText.clear();
-            tText.clear();
+            // A decoded value lives in the reader's buffers, which the children reuse: copied.
+            // One that stands in the part is kept where it stands.
+            auto keep = [&](std::string_view value, std::string& copy) -> std::string_view {
+                if (standsIn(xml, value)) return value;
+                copy.assign(value);
+                return copy;
+            };
             for (const XmlPull::Attribute& a : x.attributes()) {
                 if (a.name.size() != 1) continue;
                 if (a.name[0] == 'r') {
                     cp.hasRef = true;
-                    refText = a.value;
+                    cp.ref = keep(a.value, refText);
                 } else if (a.name[0] == 't') {
-                    tText = a.value;
+                    cp.t = keep(a.value, tText);
                 } else if (a.name[0] == 's') {
                     readUint(a.value, cp.style);
                 }
             }
-            cp.ref = refText;
-            cp.t = tText;
             for (XmlPull::Event ce = x.next(); ce != XmlPull::Event::End; ce = x.next()) {
                 if (ce != XmlPull::Event::Start) continue;
                 std::string_view kn = x.localName();
                 if (kn == "v") {
                     cp.hasV = true;
-                    cp.v = elementText(x, vText);
+                    cp.v = elementTextIn(x, vText, xml);
                 } else if (kn == "f") {
                     cp.hasF = true;
                     cp.fAttrs.clear();

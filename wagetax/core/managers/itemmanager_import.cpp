@@ -421,16 +421,17 @@ private:
                 continue;
             }
             const std::string_view trimmed = trimmedView(raw_[i]);
+            // Most mapped cells of a row are blank: told before anything is copied.
+            if (trimmed.empty() && !(compensation && e.mssd)) {
+                if (equity && e.ljsre) row.emptyLJSRE = true;
+                if (equity && e.ykjse) row.emptyYKJSE = true;
+                continue;
+            }
             text.assign(trimmed.data(), trimmed.size());
             // A text of no more bytes than the cap has no more characters either.
             if (text.size() > kImportMaxCellChars && u8Length(text) > kImportMaxCellChars) {
                 addImportError(item, e.rec->PropName, ImportCellTooLongText(), rowNo);
                 failed = true;
-                continue;
-            }
-            if (text.empty() && !(compensation && e.mssd)) {
-                if (equity && e.ljsre) row.emptyLJSRE = true;
-                if (equity && e.ykjse) row.emptyYKJSE = true;
                 continue;
             }
             if (e.type == kColumnAmount || e.type == kColumnNumber) {

@@ -20,6 +20,10 @@ TEST(ExcelRows, EveryWellFormedWayOfWritingACellReadsTheSame) {
          "a&b <中国>"},
         {"<row r=\"1\"><c r=\"A1\" t=\"&#115;tr\"><v>w</v></c></row>", 0, 0, "w"},
         {"<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&nbsp;x&#0;</v></c></row>", 0, 0, "&nbsp;x&#0;"},
+        // Decoded attributes and values beside plain ones, read while the cell's children are.
+        {"<row r=\"1\"><c r=\"&#66;1\" t=\"&#115;tr\"><v>x&amp;y</v></c></row>", 1, 0, "x&y"},
+        {"<row r=\"1\"><c r=\"&#67;1\"><v>&#49;2</v></c><c r=\"D1\" t=\"str\"><v>z</v></c></row>", 2, 0, "12"},
+        {"<row r=\"1\"><c r=\"C1\"><v>7</v></c><c r=\"&#68;1\" t=\"str\"><v>z</v></c></row>", 3, 0, "z"},
         // CDATA, comments and processing instructions between and inside rows.
         {"<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[x<y&amp;]]></v></c></row>", 0, 0, "x<y&amp;"},
         {"<!-- a --><row r=\"1\"><?pi x?><c r=\"B1\"><!--<c r=\"A1\"><v>9</v></c>--><v>5</v></c></row>", 1, 0, "5"},
