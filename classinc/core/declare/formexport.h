@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/bo/declare/hallcopies.h"
+#include "kernel/bo/declare/standardform.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/declareinfo.h"
@@ -69,20 +70,15 @@ private:
     Amounts totals_;
 };
 
-class TQWT_FLSD_ExportStandardExcel {
+class TQWT_FLSD_ExportStandardExcel : public StandardFormExport {
 public:
     TQWT_FLSD_ExportStandardExcel();
-    // 0 when the workbook was written to target; -1 with the reason in the error information.
-    std::int32_t ExportExcel(IQWT_DeclareInfo* info, const std::string& target, IProgressView* progress);
-    ComPtr<IErrorInfo> GetErrorInfo() const { return error_; }
 
 private:
-    std::int32_t DoExportExcel(const std::string& target, IProgressView* progress);
-    std::int32_t fail(const std::string& text);
-    std::int32_t caught(const std::string& tag, const std::string& what);
-
-    ComPtr<IErrorInfo> error_;
-    ComPtr<IQWT_DeclareInfo> info_;
+    std::string TemplatePath() override;
+    // A header that cannot be written is reported; the rows go on.
+    void WriteHeader(IExcelCells* cells, const std::string& sdyf) override;
+    bool WriteRows(IExcelSheet* sheet, IExcelCells* cells, int& row) override;
 };
 
 // The export manager of the category manager.
