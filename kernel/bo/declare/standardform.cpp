@@ -14,21 +14,7 @@
 namespace qwt {
 
 StandardFormExport::StandardFormExport(const char* tag, const char* abstractTag)
-    : tag_(tag), error_(CreateErrorInfo()), abstractTag_(abstractTag) {
-    if (!error_) throw ServiceError("创建错误信息对象失败！");
-}
-
-std::int32_t StandardFormExport::fail(const std::string& text) {
-    error_->SetError(1, text);
-    return -1;
-}
-
-std::int32_t StandardFormExport::caught(const std::string& tag, const std::string& what) {
-    const std::string text = "[" + tag + "]" + what;
-    LogError(text);
-    error_->SetError(1000001, text);
-    return -1;
-}
+    : tag_(tag), abstractTag_(abstractTag) {}
 
 void StandardFormExport::WriteHeader(IExcelCells* cells, const std::string& sdyf) { WriteFormHeader(cells, sdyf); }
 

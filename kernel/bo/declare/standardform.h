@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/bo/declare/exportbase.h"
 #include "kernel/bo/declare/formsheet.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
@@ -16,19 +17,14 @@
 
 namespace qwt {
 
-class StandardFormExport {
+class StandardFormExport : public DeclareExportBase {
 public:
-    StandardFormExport(const StandardFormExport&) = delete;
-    StandardFormExport& operator=(const StandardFormExport&) = delete;
-
     // 0 when the workbook was written to target; -1 with the reason in the error information.
     std::int32_t ExportExcel(IQWT_DeclareInfo* info, const std::string& target, IProgressView* progress);
-    ComPtr<IErrorInfo> GetErrorInfo() const { return error_; }
 
 protected:
     // tag: the class name the traces and logs carry; abstractTag: the one a missing record logs.
     StandardFormExport(const char* tag, const char* abstractTag);
-    virtual ~StandardFormExport() = default;
 
     virtual std::string TemplatePath() = 0;
     // The header lines of the month; by default a failure fails the export.
@@ -37,12 +33,7 @@ protected:
     // set (fail) already.
     virtual bool WriteRows(IExcelSheet* sheet, IExcelCells* cells, int& row) = 0;
 
-    std::int32_t fail(const std::string& text);
-    std::int32_t caught(const std::string& tag, const std::string& what);
-
     const char* tag_;
-    ComPtr<IErrorInfo> error_;
-    ComPtr<IQWT_DeclareInfo> info_;
     std::array<Currency, kFormColumns> totals_{};  // by form column
 
 private:
