@@ -10,6 +10,7 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/querycondition.h"
+#include "kernel/bo/relief/jm_rows.h"
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
@@ -119,13 +120,9 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
         ComPtr<INsrItem> payee = JMXXPayee(payees.get(), nsrid);
         if (!payee) continue;  // rows of payees the register lacks are ignored
         ComPtr<IQWT_FJM_JMSummary> summary = NewFJMJMSummary();
-        summary->SetKJYWRID(static_cast<std::int32_t>(agent));
-        summary->SetNSRID(nsrid);
-        summary->SetNsrItem(payee.get());
-        summary->SetSDYF(RecordText(row.get(), "SDYF"));
-        summary->SetSDXM(RecordText(row.get(), "SDXM"));
+        JMFillSummary(summary.get(), static_cast<std::int32_t>(agent), nsrid, payee.get(), RecordText(row.get(), "SDYF"),
+                      RecordText(row.get(), "SDXM"), jmfs);
         summary->SetJMJE(RecordAmount(row.get(), "AMOUNT"));
-        summary->SetJMFS(jmfs);
         target->Add(summary.get());
     }
     query->Close();
@@ -137,8 +134,7 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
         JMXXLogFailure("GetJMSXMXItemsFromDB", "查询减免事项明细失败。", reason);
         return false;
     }
-    const auto held = JMIndexByKey(target);
-    auto zero = JMIndexByKey(zeroList_.get());
+    JMOwners owners{JMIndexByKey(target), JMIndexByKey(zeroList_.get())};
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
@@ -146,32 +142,9 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
         ComPtr<INsrItem> payee = JMXXPayee(payees.get(), nsrid);
         if (!payee) continue;
         ComPtr<IQWT_FJM_JMItem> line = NewFJMJMItem();
-        line->SetKJYWRID(RecordInteger(row.get(), "KJYWRID"));
-        line->SetNSRID(nsrid);
-        line->SetNsrItem(payee.get());
-        line->SetSDYF(RecordText(row.get(), "SDYF"));
-        line->SetSDXM(RecordText(row.get(), "SDXM"));
-        line->SetJMSX(RecordText(row.get(), "JMSX"));
-        line->SetJMXZ(RecordText(row.get(), "JMXZ"));
-        line->SetJMJE(RecordAmount(row.get(), "JMJE"));
-        line->SetJMFS(RecordInteger(row.get(), "JMFS"));
-        line->SetSJLY(RecordInteger(row.get(), "SJLY"));
-        const std::string key = JMSummaryKey(nsrid, JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM), line->GetJMFS());
-        IQWT_YKYJ_JMSummary* owner = nullptr;
-        if (auto at = held.find(key); at != held.end()) owner = at->second;
-        else if (auto z = zero.find(key); z != zero.end()) owner = z->second;
-        if (!owner) {
-            ComPtr<IQWT_FJM_JMSummary> summary = NewFJMJMSummary();
-            summary->SetKJYWRID(line->GetKJYWRID());
-            summary->SetNsrItem(payee.get());
-            summary->SetNSRID(nsrid);
-            summary->SetSDYF(JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDYF));
-            summary->SetSDXM(JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM));
-            summary->SetJMFS(line->GetJMFS());
-            zeroList_->Add(summary.get());
-            zero.emplace(key, summary.get());
-            owner = summary.get();
-        }
+        JMReadLine(line.get(), row.get(), RecordInteger(row.get(), "KJYWRID"), nsrid, payee.get());
+        IQWT_YKYJ_JMSummary* owner = JMOwnerOf(line.get(), owners, zeroList_.get(),
+                                               [] { return ComPtr<IQWT_YKYJ_JMSummary>(NewFJMJMSummary()); });
         ComPtr<IQWT_YKYJ_JMItems> lines;
         owner->GetJMItems(lines);
         lines->Add(line.get());
