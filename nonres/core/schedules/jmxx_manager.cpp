@@ -35,6 +35,23 @@ constexpr const char* kTreatyColumns[] = {
     "LXDZ_JD", "LXDZ_XXDZ", "YZBM", "JMG_MC", "JMG_NSRSBH", "JMG_LXDH", "JMG_YZBM", "JMG_LXDZ",
     "DZYX", "SFQDZM", "ZCBH", "SM", "JMG_DQ", "ZWMC", "LXDH"};
 
+// Adds to list the count entries of source whose payee matches the condition and whose state is
+// txzt (0: any).
+template <class Entry, class Source, class Target>
+void addMatching(Source* source, int count, Target* list, IQWT_FJM_JMQueryCondition* condition, std::int32_t txzt,
+                 std::int32_t (Entry::*state)()) {
+    for (int i = 0; i < count; ++i) {
+        ComPtr<Entry> entry;
+        source->GetItem(i, entry);
+        if (!entry) continue;
+        ComPtr<INsrItem> payee;
+        entry->GetNsrItem(payee);
+        if (!PayeeMatchesCondition(condition, payee.get())) continue;
+        if (txzt != 0 && (entry.get()->*state)() != txzt) continue;
+        list->Add(entry.get());
+    }
+}
+
 }  // namespace
 
 TQWT_FJM_JMXXManager::TQWT_FJM_JMXXManager()
@@ -241,16 +258,7 @@ std::int32_t TQWT_FJM_JMXXManager::LoadObjects(IQWT_FJM_JMQueryCondition* condit
         if (!list || list.get() == jsList_.get() || list.get() == msList_.get() || list.get() == zeroList_.get())
             list = NewFJMJMSummarys();
         list->Clear();
-        for (int i = 0; i < source->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
-            source->GetItem(i, summary);
-            if (!summary) continue;
-            ComPtr<INsrItem> payee;
-            summary->GetNsrItem(payee);
-            if (!PayeeMatchesCondition(condition, payee.get())) continue;
-            if (txzt != 0 && summary->GetVerifyState() != txzt) continue;
-            list->Add(summary.get());
-        }
+        addMatching(source, source->GetCount(), list.get(), condition, txzt, &IQWT_YKYJ_JMSummary::GetVerifyState);
         return 0;
     } catch (const std::exception& e) {
         return Caught("LoadObjects", e.what());
@@ -266,16 +274,7 @@ std::int32_t TQWT_FJM_JMXXManager::LoadSSXDObjects(IQWT_FJM_JMQueryCondition* co
         const std::int32_t txzt = condition ? condition->GetTXZT() : 0;
         if (!list || list.get() == treaties_.get() || list.get() == zeroTreaties_.get()) list = NewFJMSSXDItems();
         list->Clear();
-        for (int i = 0; i < treaties_->Count(); ++i) {
-            ComPtr<IQWT_FJM_SSXDItem> item;
-            treaties_->GetItem(i, item);
-            if (!item) continue;
-            ComPtr<INsrItem> payee;
-            item->GetNsrItem(payee);
-            if (!PayeeMatchesCondition(condition, payee.get())) continue;
-            if (txzt != 0 && item->GetTXZT() != txzt) continue;
-            list->Add(item.get());
-        }
+        addMatching(treaties_.get(), treaties_->Count(), list.get(), condition, txzt, &IQWT_FJM_SSXDItem::GetTXZT);
         return 0;
     } catch (const std::exception& e) {
         return Caught("LoadSSXDObjects", e.what());
