@@ -290,18 +290,15 @@ std::int32_t TQWT_FLSD_DeclareManager::invalidate(IQWT_DeclareInfo* info, IQWT_D
     ComPtr<IQWT_DeclareInfo> copy;
     // The answer's message is the agent's, whatever the servers decided.
     if (!steps().Invalidation(info, progress, copy)) return -1;
-    ComPtr<IErrorInfo> message = CreateErrorInfo();
-    message->Assign(error_.get());
-    // Only the month's current declaration is stored; an earlier one changes in memory alone.
-    if (latest && DeclareInfoText(latest, &IQWT_DeclareInfo::GetSBXH) == DeclareInfoText(info, &IQWT_DeclareInfo::GetSBXH)) {
-        if (SaveDeclareInfo(copy.get()) != 0) return -1;
-        current_ = nullptr;
-    }
-    error_->Assign(message.get());
-    info->CopyFrom(copy.get());
-    progress->SetPosition(100);
-    WriteDeclareOperationLog(FLSDDeclareFamily(), info, "作废申报");
-    return 0;
+    return FinishInvalidation(FLSDDeclareFamily(), error_.get(), info, copy, progress,
+                              [&](ComPtr<IQWT_DeclareInfo>& answered) {
+                                  // Only the month's current declaration is stored; an earlier one
+                                  // changes in memory alone.
+                                  if (!IsLatestDeclare(latest, info)) return true;
+                                  if (SaveDeclareInfo(answered.get()) != 0) return false;
+                                  current_ = nullptr;
+                                  return true;
+                              });
 }
 
 // ---- amendment ---------------------------------------------------------------------------------

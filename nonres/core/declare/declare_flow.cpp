@@ -231,29 +231,25 @@ std::int32_t TFJMDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_D
     ComPtr<IQWT_DeclareInfo> copy;
     // The answer's message is the agent's, whatever the servers decided.
     if (!steps().Invalidation(info, progress, copy)) return -1;
-    ComPtr<IErrorInfo> message = CreateErrorInfo();
-    message->Assign(error_.get());
-    const bool current = latest && DeclareInfoText(latest, &IQWT_DeclareInfo::GetSBXH) == DeclareInfoText(info, &IQWT_DeclareInfo::GetSBXH);
-    if (current) {
-        if (SaveDeclareInfo(copy.get()) != 0) return -1;
-    } else {
-        // An earlier return of the month keeps its own row: it is marked invalidated (or refused)
-        // there, never turned into a second record with the next declaration count, which the
-        // month's newer records already use.
-        ComPtr<IQWT_DeclareInfo> own = workingCopy(info);
-        const bool invalidated = copy->GetZFBZ() != 0;
-        own->SetZFBZ(invalidated ? 1 : 0);
-        own->SetFKSJ(copy->GetFKSJ());
-        if (!invalidated) own->SetSBFKXX(DeclareInfoText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX));
-        if (auto fjm = queryAs<IFJMDeclareInfo>(own.get()); fjm && invalidated) fjm->SetZFSJ(now());
-        if (SaveDeclareInfo(own.get()) != 0) return -1;
-        copy = own;
-    }
-    error_->Assign(message.get());
-    info->CopyFrom(copy.get());
-    progress->SetPosition(100);
-    WriteDeclareOperationLog(FJMDeclareFamily(), info, "作废申报");
-    return 0;
+    return FinishInvalidation(FJMDeclareFamily(), error_.get(), info, copy, progress,
+                              [&](ComPtr<IQWT_DeclareInfo>& answered) {
+                                  if (IsLatestDeclare(latest, info)) return SaveDeclareInfo(answered.get()) == 0;
+                                  // An earlier return of the month keeps its own row: it is marked
+                                  // invalidated (or refused) there, never turned into a second
+                                  // record with the next declaration count, which the month's newer
+                                  // records already use.
+                                  ComPtr<IQWT_DeclareInfo> own = workingCopy(info);
+                                  const bool invalidated = answered->GetZFBZ() != 0;
+                                  own->SetZFBZ(invalidated ? 1 : 0);
+                                  own->SetFKSJ(answered->GetFKSJ());
+                                  if (!invalidated)
+                                      own->SetSBFKXX(DeclareInfoText(answered.get(), &IQWT_DeclareInfo::GetSBFKXX));
+                                  if (auto fjm = queryAs<IFJMDeclareInfo>(own.get()); fjm && invalidated)
+                                      fjm->SetZFSJ(now());
+                                  if (SaveDeclareInfo(own.get()) != 0) return false;
+                                  answered = own;
+                                  return true;
+                              });
 }
 
 // ---- amendment ---------------------------------------------------------------------------------
