@@ -10,10 +10,17 @@
 
 namespace qwt::nonres {
 
-class TFJM_GQZR_TRANSFEROR_Item : public BusinessObjectOn<TGQZR_TransferorItem, IFJM_GQZR_TRANSFEROR_Item> {
-    QWT_PROPERTIES(TFJM_GQZR_TRANSFEROR_Item, TGQZR_TransferorItem, prop("YHS", &TFJM_GQZR_TRANSFEROR_Item::yhs_))
-
+// A side record with the stamp duty (YHS) this family's schedule adds; Name is its class name.
+template <class Base, class Face, const char* Name>
+class TFJM_GQZR_StampDutySide : public BusinessObjectOn<Base, Face> {
 public:
+    static const PropTable& classPropTable() {
+        static const PropTable table(&Base::classPropTable(), {prop("YHS", &TFJM_GQZR_StampDutySide::yhs_)});
+        return table;
+    }
+    const PropTable& propTable() const override { return classPropTable(); }
+    const char* ClassName() const override { return Name; }
+
     Currency GetYHS() override { return yhs_; }
     void SetYHS(Currency v) override { yhs_ = v; }
 
@@ -24,19 +31,12 @@ private:
     Currency yhs_;
 };
 
-class TFJM_GQZR_TRANSFEREE_Item : public BusinessObjectOn<TGQZR_TransfereeItem, IFJM_GQZR_TRANSFEREE_Item> {
-    QWT_PROPERTIES(TFJM_GQZR_TRANSFEREE_Item, TGQZR_TransfereeItem, prop("YHS", &TFJM_GQZR_TRANSFEREE_Item::yhs_))
-
-public:
-    Currency GetYHS() override { return yhs_; }
-    void SetYHS(Currency v) override { yhs_ = v; }
-
-protected:
-    Currency StampDuty() override { return yhs_; }
-
-private:
-    Currency yhs_;
-};
+inline constexpr char kFJMTransferorClass[] = "TFJM_GQZR_TRANSFEROR_Item";
+inline constexpr char kFJMTransfereeClass[] = "TFJM_GQZR_TRANSFEREE_Item";
+using TFJM_GQZR_TRANSFEROR_Item =
+    TFJM_GQZR_StampDutySide<TGQZR_TransferorItem, IFJM_GQZR_TRANSFEROR_Item, kFJMTransferorClass>;
+using TFJM_GQZR_TRANSFEREE_Item =
+    TFJM_GQZR_StampDutySide<TGQZR_TransfereeItem, IFJM_GQZR_TRANSFEREE_Item, kFJMTransfereeClass>;
 
 struct FJMEquityNames {
     using Transferor = TFJM_GQZR_TRANSFEROR_Item;
