@@ -78,26 +78,24 @@ TFLSDReportFileGenerator::TFLSDReportFileGenerator() : TaxmlReportGenerator(kFLS
 
 bool TFLSDReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, std::string& totals,
                                                   IProgressView* progress) {
-    TraceScope trace("TReportFileGenerator.GenerateReportFile");
-    try {
-        ComPtr<IProgressView> view = begin(info, progress);
-        if (!step(view.get(), returnDocument("DoGenerateFLSD"), 30) || !step(view.get(), DoGenerateJMSX(), 45) ||
-            !step(view.get(), DoGenerateJZKCFB(), 55) || !step(view.get(), DoGenerateGQZRFB(), 65))
-            return false;
-        view->SetPosition(70);
-        if (!pack(kGenPackagePrefix, package)) return false;
-        // The totals as numbers: income, tax payable, to withhold, to pay.
-        nlohmann::ordered_json sums;
-        sums["sre"] = totals_[0].toDouble();
-        sums["ynse"] = totals_[10].toDouble();
-        sums["yingkjse"] = totals_[12].toDouble();
-        sums["ybtse"] = totals_[14].toDouble();
-        totals = sums.dump();
-        view->SetPosition(100);
-        return true;
-    } catch (const std::exception& e) {
-        return caught("GenerateReportFile", e);
-    }
+    return generate(info, progress,
+                    {{[this] { return returnDocument("DoGenerateFLSD"); }, 30},
+                     {[this] { return DoGenerateJMSX(); }, 45},
+                     {[this] { return DoGenerateJZKCFB(); }, 55},
+                     {[this] { return DoGenerateGQZRFB(); }, 65}},
+                    [&](IProgressView* view) {
+                        view->SetPosition(70);
+                        if (!pack(kGenPackagePrefix, package)) return false;
+                        // The totals as numbers: income, tax payable, to withhold, to pay.
+                        nlohmann::ordered_json sums;
+                        sums["sre"] = totals_[0].toDouble();
+                        sums["ynse"] = totals_[10].toDouble();
+                        sums["yingkjse"] = totals_[12].toDouble();
+                        sums["ybtse"] = totals_[14].toDouble();
+                        totals = sums.dump();
+                        view->SetPosition(100);
+                        return true;
+                    });
 }
 
 // ---- the return ---------------------------------------------------------------------------------

@@ -19,19 +19,24 @@ bool TaxmlReportGenerator::GenerateQueryFile(IQWT_DeclareInfo* info, std::string
     return TaxmlQueryFileOf(info, [this](std::string& path) { return writeReturn(path); }, queryFile, error_.get());
 }
 
-ComPtr<IProgressView> TaxmlReportGenerator::begin(IQWT_DeclareInfo* info, IProgressView* progress) {
-    if (!info) throw std::invalid_argument("申报对象错误！");
-    ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-    files_.clear();
-    info_ = ComPtr<IQWT_DeclareInfo>(info);
-    return view;
-}
-
-bool TaxmlReportGenerator::step(IProgressView* view, bool ok, std::int32_t position) {
-    if (!ok) return false;
-    view->SetPosition(position);
-    view->ProcessMessages();
-    return true;
+bool TaxmlReportGenerator::generate(IQWT_DeclareInfo* info, IProgressView* progress,
+                                   std::initializer_list<Stage> stages,
+                                   const std::function<bool(IProgressView*)>& done) {
+    TraceScope trace("TReportFileGenerator.GenerateReportFile");
+    try {
+        if (!info) throw std::invalid_argument("申报对象错误！");
+        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
+        files_.clear();
+        info_ = ComPtr<IQWT_DeclareInfo>(info);
+        for (const Stage& stage : stages) {
+            if (!stage.write()) return false;
+            view->SetPosition(stage.position);
+            view->ProcessMessages();
+        }
+        return done(view.get());
+    } catch (const std::exception& e) {
+        return caught("GenerateReportFile", e);
+    }
 }
 
 bool TaxmlReportGenerator::document(const char* operation, const std::function<bool()>& body) {

@@ -6,6 +6,7 @@
 // file. A family writes its return and schedules and names its package.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,11 +51,17 @@ protected:
     // The staff register's payee of an id, for a schedule line without its own; none: null.
     virtual ComPtr<INsrItem> registeredPayee(const std::string& nsrid) = 0;
 
-    // A new generation for info: no documents yet; the caller's progress view, else the default
-    // one. Raises "申报对象错误！" without a record.
-    ComPtr<IProgressView> begin(IQWT_DeclareInfo* info, IProgressView* progress);
-    // A document written (ok) moves the view on to position.
-    static bool step(IProgressView* view, bool ok, std::int32_t position);
+    // A document of a generation and where the view stands once it is written.
+    struct Stage {
+        std::function<bool()> write;
+        std::int32_t position;
+    };
+    // A generation for info (traced; none refused with "申报对象错误！"): no documents yet, each
+    // stage in turn on the caller's progress view (else the default one), then done with the view
+    // (the package and what follows); false at the first failure, an exception caught under
+    // "GenerateReportFile".
+    bool generate(IQWT_DeclareInfo* info, IProgressView* progress, std::initializer_list<Stage> stages,
+                  const std::function<bool(IProgressView*)>& done);
     // Runs a document's operation traced: a refusal stops it with its message (code 1), any other
     // exception is caught.
     bool document(const char* operation, const std::function<bool()>& body);

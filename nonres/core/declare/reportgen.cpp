@@ -99,20 +99,18 @@ std::string TFJMReportFileGenerator::TreatyArticleCode(const std::string& zcbh) 
 }
 
 bool TFJMReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress) {
-    TraceScope trace("TReportFileGenerator.GenerateReportFile");
-    try {
-        ComPtr<IProgressView> view = begin(info, progress);
-        if (!step(view.get(), returnDocument("DoGenerateFJM"), 20) || !step(view.get(), DoGenerateJMSX(), 40) ||
-            !step(view.get(), DoGenerateSSXD(), 50) || !step(view.get(), DoGenerateGQZRFB(), 60) ||
-            !step(view.get(), DoGenerateJZKCFB(), 80))
-            return false;
-        if (!pack(kFJMPackagePrefix, package)) return false;
-        view->SetPosition(90);
-        view->ProcessMessages();
-        return true;
-    } catch (const std::exception& e) {
-        return caught("GenerateReportFile", e);
-    }
+    return generate(info, progress,
+                    {{[this] { return returnDocument("DoGenerateFJM"); }, 20},
+                     {[this] { return DoGenerateJMSX(); }, 40},
+                     {[this] { return DoGenerateSSXD(); }, 50},
+                     {[this] { return DoGenerateGQZRFB(); }, 60},
+                     {[this] { return DoGenerateJZKCFB(); }, 80}},
+                    [&](IProgressView* view) {
+                        if (!pack(kFJMPackagePrefix, package)) return false;
+                        view->SetPosition(90);
+                        view->ProcessMessages();
+                        return true;
+                    });
 }
 
 // ---- the return ---------------------------------------------------------------------------------
