@@ -29,23 +29,21 @@ protected:
     const char* LogClass() const override { return Names::kLines; }
 };
 
-template <class Names>
-class GQZRTransferorsOf : public ComImplements<TGQZR_TransferorItems, typename Names::TransferorsFace> {
+// A list of one side's records (transferors or transferees): Entry made as EntryFace, the list
+// itself as ListFace.
+template <class ListBase, class Face, class Entry, class EntryFace, class ListFace>
+class GQZRSideListOf : public ComImplements<ListBase, Face> {
 protected:
-    ComPtr<IGQZR_TransferorItem> NewEntry() override {
-        return MakeAs<IGQZR_TransferorItem, typename Names::Transferor>();
-    }
-    ComPtr<IGQZR_TransferorItems> NewList() override { return MakeAs<IGQZR_TransferorItems, GQZRTransferorsOf>(); }
+    ComPtr<EntryFace> NewEntry() override { return MakeAs<EntryFace, Entry>(); }
+    ComPtr<ListFace> NewList() override { return MakeAs<ListFace, GQZRSideListOf>(); }
 };
 
 template <class Names>
-class GQZRTransfereesOf : public ComImplements<TGQZR_TransfereeItems, typename Names::TransfereesFace> {
-protected:
-    ComPtr<IGQZR_TransfereeItem> NewEntry() override {
-        return MakeAs<IGQZR_TransfereeItem, typename Names::Transferee>();
-    }
-    ComPtr<IGQZR_TransfereeItems> NewList() override { return MakeAs<IGQZR_TransfereeItems, GQZRTransfereesOf>(); }
-};
+using GQZRTransferorsOf = GQZRSideListOf<TGQZR_TransferorItems, typename Names::TransferorsFace,
+                                         typename Names::Transferor, IGQZR_TransferorItem, IGQZR_TransferorItems>;
+template <class Names>
+using GQZRTransfereesOf = GQZRSideListOf<TGQZR_TransfereeItems, typename Names::TransfereesFace,
+                                         typename Names::Transferee, IGQZR_TransfereeItem, IGQZR_TransfereeItems>;
 
 template <class Names>
 class GQZRItemOf : public BusinessObjectOn<TGQZR_Item, typename Names::ItemFace> {
