@@ -12,6 +12,7 @@
 #include "classinc/core/records/taxitems.h"
 #include "kernel/bo/itemcondition.h"
 #include "kernel/bo/itemmgr/payeefilter.h"
+#include "kernel/bo/itemmonthcondition.h"
 #include "kernel/getters.h"
 #include "kernel/info/collectivepayee.h"
 #include "kernel/info/hostfuncs.h"
@@ -191,14 +192,7 @@ void TQWT_FLSD_TaxItemManager::NewExportInfo(ComPtr<IExportInfo>& out) {
 }
 
 void TQWT_FLSD_TaxItemManager::NewQueryCondition(std::int32_t, ComPtr<IQWT_FLSD_TaxQueryCondition>& out) {
-    auto condition = makeCom<TQWT_FLSD_TaxQueryCondition>();
-    const std::string month = IncomeMonth();
-    condition->SetSDYF_Q(month);
-    condition->SetSDYF_Z(month);
-    condition->SetQSRQ(TDateTime(IQWT_FLSD_TaxQueryCondition::NoConditionDate));
-    condition->SetZZRQ(TDateTime(IQWT_FLSD_TaxQueryCondition::NoConditionDate));
-    condition->SetSDXM(SDXM);
-    out = ComPtr<IQWT_FLSD_TaxQueryCondition>(static_cast<IQWT_FLSD_TaxQueryCondition*>(condition.get()));
+    out = NewMonthCondition<IQWT_FLSD_TaxQueryCondition, TQWT_FLSD_TaxQueryCondition>(IncomeMonth(), SDXM);
 }
 
 void TQWT_FLSD_TaxItemManager::AddColumnInfo(IColumnInfo* column) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/itemmonthcondition.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/itemrules.h"
@@ -201,14 +202,7 @@ void TQWT_FJM_TaxItemManager::NewItemsExportInfo(ComPtr<IExportInfo>& out) {
 }
 
 void TQWT_FJM_TaxItemManager::NewQueryCondition(std::int32_t, ComPtr<IQWT_FJM_TaxQueryCondition>& out) {
-    auto condition = makeCom<TQWT_FJM_TaxQueryCondition>();
-    const std::string month = FJMIncomeMonth();
-    condition->SetSDYF_Q(month);
-    condition->SetSDYF_Z(month);
-    condition->SetQSRQ(TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate));
-    condition->SetZZRQ(TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate));
-    condition->SetSDXM(SDXM);
-    out = ComPtr<IQWT_FJM_TaxQueryCondition>(static_cast<IQWT_FJM_TaxQueryCondition*>(condition.get()));
+    out = NewMonthCondition<IQWT_FJM_TaxQueryCondition, TQWT_FJM_TaxQueryCondition>(FJMIncomeMonth(), SDXM);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::NewTaxItem(ComPtr<IQWT_FJM_TaxItem>& out, const std::string& sdxm) {
