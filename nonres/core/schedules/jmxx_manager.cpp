@@ -315,21 +315,29 @@ void TQWT_FJM_JMXXManager::FindHeldSummary(const std::string& nsrid, const std::
     (jmfs == 1 ? msList_ : jsList_)->FindSummary(nsrid, sdxm, jmfs, out);
 }
 
-std::int32_t TQWT_FJM_JMXXManager::SaveObject(IQWT_FJM_JMSummary* summary, std::int32_t) {
-    TraceScope trace(JMXXOperation("SaveObject"));
+std::int32_t TQWT_FJM_JMXXManager::SaveAlone(const char* operation, bool given, const char* none,
+                                             const std::function<std::int32_t(IDBMechanism*)>& save,
+                                             const std::function<void()>& keep) {
+    TraceScope trace(JMXXOperation(operation));
     try {
         error_->Reset();
-        if (!summary) {
-            error_->SetError(1, "没有需要保存的减免事项。");
+        if (!given) {
+            error_->SetError(1, none);
             return -1;
         }
         ComPtr<IDBMechanism> db = JMXXDatabase();
-        if (DoSaveObject(db.get(), summary) != 0) return -1;
-        KeepHeld(summary);
+        if (save(db.get()) != 0) return -1;
+        keep();
         return 0;
     } catch (const std::exception& e) {
-        return Caught("SaveObject", e.what());
+        return Caught(operation, e.what());
     }
+}
+
+std::int32_t TQWT_FJM_JMXXManager::SaveObject(IQWT_FJM_JMSummary* summary, std::int32_t) {
+    return SaveAlone(
+        "SaveObject", summary != nullptr, "没有需要保存的减免事项。",
+        [&](IDBMechanism* db) { return DoSaveObject(db, summary); }, [&] { KeepHeld(summary); });
 }
 
 bool TQWT_FJM_JMXXManager::SaveInOneTransaction(int count, IProgressView* progress, const char* failure,
@@ -461,20 +469,9 @@ void TQWT_FJM_JMXXManager::KeepHeldTreaty(IQWT_FJM_SSXDItem* item) {
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObject(IQWT_FJM_SSXDItem* item) {
-    TraceScope trace(JMXXOperation("SaveSSXDObject"));
-    try {
-        error_->Reset();
-        if (!item) {
-            error_->SetError(1, "没有需要保存的税收协定事项。");
-            return -1;
-        }
-        ComPtr<IDBMechanism> db = JMXXDatabase();
-        if (DoSaveSSXDObject(db.get(), item) != 0) return -1;
-        KeepHeldTreaty(item);
-        return 0;
-    } catch (const std::exception& e) {
-        return Caught("SaveSSXDObject", e.what());
-    }
+    return SaveAlone(
+        "SaveSSXDObject", item != nullptr, "没有需要保存的税收协定事项。",
+        [&](IDBMechanism* db) { return DoSaveSSXDObject(db, item); }, [&] { KeepHeldTreaty(item); });
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObjects(IQWT_FJM_SSXDItems* list, std::int32_t, IProgressView* progress) {
