@@ -315,9 +315,8 @@ void TQWT_FJM_JMXXManager::FindHeldSummary(const std::string& nsrid, const std::
     (jmfs == 1 ? msList_ : jsList_)->FindSummary(nsrid, sdxm, jmfs, out);
 }
 
-std::int32_t TQWT_FJM_JMXXManager::SaveAlone(const char* operation, bool given, const char* none,
-                                             const std::function<std::int32_t(IDBMechanism*)>& save,
-                                             const std::function<void()>& keep) {
+std::int32_t TQWT_FJM_JMXXManager::Saving(const char* operation, bool given, const char* none,
+                                          const std::function<std::int32_t()>& body) {
     TraceScope trace(JMXXOperation(operation));
     try {
         error_->Reset();
@@ -325,19 +324,18 @@ std::int32_t TQWT_FJM_JMXXManager::SaveAlone(const char* operation, bool given, 
             error_->SetError(1, none);
             return -1;
         }
-        ComPtr<IDBMechanism> db = JMXXDatabase();
-        if (save(db.get()) != 0) return -1;
-        keep();
-        return 0;
+        return body();
     } catch (const std::exception& e) {
         return Caught(operation, e.what());
     }
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveObject(IQWT_FJM_JMSummary* summary, std::int32_t) {
-    return SaveAlone(
-        "SaveObject", summary != nullptr, "没有需要保存的减免事项。",
-        [&](IDBMechanism* db) { return DoSaveObject(db, summary); }, [&] { KeepHeld(summary); });
+    return Saving("SaveObject", summary != nullptr, "没有需要保存的减免事项。", [&] {
+        if (DoSaveObject(JMXXDatabase().get(), summary) != 0) return -1;
+        KeepHeld(summary);
+        return 0;
+    });
 }
 
 bool TQWT_FJM_JMXXManager::SaveInOneTransaction(int count, IProgressView* progress, const char* failure,
@@ -371,13 +369,7 @@ bool TQWT_FJM_JMXXManager::SaveInOneTransaction(int count, IProgressView* progre
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveObjects(IQWT_FJM_JMSummarys* list, std::int32_t, IProgressView* progress) {
-    TraceScope trace(JMXXOperation("SaveObjects"));
-    try {
-        error_->Reset();
-        if (!list) {
-            error_->SetError(1, "没有需要保存的减免事项。");
-            return -1;
-        }
+    return Saving("SaveObjects", list != nullptr, "没有需要保存的减免事项。", [&] {
         const std::string cjlsgl = JMCJLSGLItemCode();
         std::string notice;
         auto at = [&](int i) {
@@ -401,9 +393,7 @@ std::int32_t TQWT_FJM_JMXXManager::SaveObjects(IQWT_FJM_JMSummarys* list, std::i
             error_->SetErrorMsg("导入成功。以下人员享受了残疾、孤老、烈属减征个人所得税政策，但在【人员信息采集】中，"
                                 "未采集对应信息，请确认是否符合政策要求。\r\n\r\n" + notice);
         return 0;
-    } catch (const std::exception& e) {
-        return Caught("SaveObjects", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_JMXXManager::DoSaveSSXDObject(IDBMechanism* db, IQWT_FJM_SSXDItem* item) {
@@ -469,19 +459,15 @@ void TQWT_FJM_JMXXManager::KeepHeldTreaty(IQWT_FJM_SSXDItem* item) {
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObject(IQWT_FJM_SSXDItem* item) {
-    return SaveAlone(
-        "SaveSSXDObject", item != nullptr, "没有需要保存的税收协定事项。",
-        [&](IDBMechanism* db) { return DoSaveSSXDObject(db, item); }, [&] { KeepHeldTreaty(item); });
+    return Saving("SaveSSXDObject", item != nullptr, "没有需要保存的税收协定事项。", [&] {
+        if (DoSaveSSXDObject(JMXXDatabase().get(), item) != 0) return -1;
+        KeepHeldTreaty(item);
+        return 0;
+    });
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObjects(IQWT_FJM_SSXDItems* list, std::int32_t, IProgressView* progress) {
-    TraceScope trace(JMXXOperation("SaveSSXDObjects"));
-    try {
-        error_->Reset();
-        if (!list) {
-            error_->SetError(1, "没有需要保存的税收协定事项。");
-            return -1;
-        }
+    return Saving("SaveSSXDObjects", list != nullptr, "没有需要保存的税收协定事项。", [&] {
         auto at = [&](int i) {
             ComPtr<IQWT_FJM_SSXDItem> item;
             list->GetItem(i, item);
@@ -497,9 +483,7 @@ std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObjects(IQWT_FJM_SSXDItems* list, std
                 if (auto item = at(i)) KeepHeldTreaty(item.get());
             });
         return saved ? 0 : -1;
-    } catch (const std::exception& e) {
-        return Caught("SaveSSXDObjects", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_JMXXManager::ClearZeroList() {
