@@ -7,6 +7,7 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/itemmonthcondition.h"
+#include "kernel/bo/itemtexts.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/itemrules.h"
@@ -30,19 +31,6 @@ namespace qwt::nonres {
 namespace {
 
 FJMSummaryStore* g_summaryStore = nullptr;
-
-ComPtr<INsrItems> newPayeeList() {
-    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
-    ComPtr<INsrItems> list;
-    if (register_) register_->NewNsrItems(list);
-    return list;
-}
-
-// "yyyy年MM月" of a six-character month; the text unchanged otherwise.
-std::string monthText(const std::string& text) {
-    if (text.size() != 6) return text;
-    return text.substr(0, 4) + "年" + text.substr(4, 2) + "月";
-}
 
 bool yesText(const std::string& text) {
     static const std::string kYes = "|1|TRUE|T|Y|是|对|正确|有|";
@@ -79,7 +67,7 @@ TQWT_FJM_TaxItemManager::TQWT_FJM_TaxItemManager() {
     // The type's code is not known while the base is built: Init and Reset keep the condition's.
     PageItems = makeCom<TQWT_FJM_TaxItems>();
     ErrorInfo = CreateErrorInfo();
-    NsrItems = newPayeeList();
+    NsrItems = NewRegisterPayeeList();
 }
 
 TQWT_FJM_TaxItemManager::~TQWT_FJM_TaxItemManager() = default;
@@ -356,9 +344,9 @@ void TQWT_FJM_TaxItemManager::GetTextByColumn(IQWT_FJM_TaxItem* item, int index,
     } else if (sameText(name, "SDYF")) {
         std::string month;
         item->GetSDYF(month);
-        out = monthText(month);
+        out = ItemMonthText(month);
     } else if (sameText(name, "KJYF")) {
-        out = monthText(FJMWithholdingMonth());
+        out = ItemMonthText(FJMWithholdingMonth());
     } else if (sameText(name, "GXBZ")) {
         out = "1";
     } else {
@@ -379,7 +367,7 @@ void TQWT_FJM_TaxItemManager::DoGetTextByColumn(const std::string& value, IColum
     if (name == "ZZLX") {
         out = nameByCode(&ICodeDictService::GetZZLXCodeDict, value);
     } else if (name == "SDYF" || name == "KJYF") {
-        out = monthText(value);
+        out = ItemMonthText(value);
     } else if (name == "SDXM") {
         out = nameByCode(&ICodeDictService::GetSDXMCodeDict, value);
     } else if (name == "CGYFS" || name == "GDYFS") {
