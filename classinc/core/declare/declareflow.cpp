@@ -14,6 +14,7 @@
 #include "classinc/core/declare/declareinfo.h"
 #include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/declare/reportgen.h"
+#include "kernel/bo/declare/flowparts.h"
 #include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/itemmgr/support.h"
@@ -44,24 +45,6 @@ constexpr const char* kFlowDeleteDeclare = "DELETE FROM QWT_FLSD_SBZB WHERE KJYW
 constexpr const char* kReliefTable = "QWT_FLSD_JMMXB";
 constexpr const char* kReliefBackup = "QWT_FLSD_JMMXBBG";
 
-std::string flowText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(std::string&)) {
-    std::string text;
-    (info->*getter)(text);
-    return text;
-}
-
-// Ends the progress view whatever way the workflow leaves.
-struct FlowFinish {
-    IProgressView* view;
-    ~FlowFinish() {
-        if (view) view->Finish();
-    }
-};
-
-ComPtr<IProgressView> flowView(IProgressView* given) {
-    return given ? ComPtr<IProgressView>(given) : DefaultProgressView();
-}
-
 ComPtr<IDBMechanism> flowDatabase() {
     ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
     if (!db) throw ServiceError("数据库连接不可用。");
@@ -75,7 +58,20 @@ std::int64_t flowAgent() {
     return agent->GetKJYWRID();
 }
 
-bool monthTooEarly(IQWT_DeclareInfo* info) { return flowText(info, &IQWT_DeclareInfo::GetSDYF) < kFlowEarliestMonth; }
+bool monthTooEarly(IQWT_DeclareInfo* info) { return DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF) < kFlowEarliestMonth; }
+
+// What refuses most operations first: no record, or a month before the servers' first.
+bool recordRefused(IErrorInfo* error, IQWT_DeclareInfo* info) {
+    if (!info) {
+        error->SetError(1, "参数异常。");
+        return true;
+    }
+    if (monthTooEarly(info)) {
+        error->SetError(1, kFlowMonthRefused);
+        return true;
+    }
+    return false;
+}
 
 // The relief rows first, then the detail rows; the relief pair only where the relief schedule's
 // table is part of the program.
@@ -121,16 +117,9 @@ std::int32_t TQWT_FLSD_DeclareManager::Declare(IQWT_DeclareInfo* info, IProgress
     TraceScope trace(std::string(kFlowTag) + "Declare");
     ForceCryptScope forceCrypt("TQWT_FLSD_DeclareManager.Declare");
     try {
-        if (!info) {
-            error_->SetError(1, "参数异常。");
-            return -1;
-        }
-        if (monthTooEarly(info)) {
-            error_->SetError(1, kFlowMonthRefused);
-            return -1;
-        }
+        if (recordRefused(error_.get(), info)) return -1;
         if (!unreportedPayeesChecked()) return -1;
-        return doDeclare(info, flowView(progress).get()) ? 0 : -1;
+        return doDeclare(info, DeclareProgressView(progress).get()) ? 0 : -1;
     } catch (const std::exception& e) {
         return caught("Declare", e);
     }
@@ -178,7 +167,7 @@ bool TQWT_FLSD_DeclareManager::doDeclare(IQWT_DeclareInfo* info, IProgressView* 
                 if (sent) {
                     result = true;
                     WriteOperationLog(Format("所得月份[%s]报表类别[%s]：发送申报信息。",
-                                             flowText(info, &IQWT_DeclareInfo::GetSDYF), kFLSDReportCategory));
+                                             DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF), kFLSDReportCategory));
                 }
             }
         }
@@ -218,7 +207,7 @@ bool TQWT_FLSD_DeclareManager::generateDocuments(IQWT_DeclareInfo* info, std::st
     copy->SetYNSE(amount("ynse"));
     copy->SetYINGKJSE(amount("yingkjse"));
     copy->SetYBTSE(amount("ybtse"));
-    if (flowText(copy.get(), &IQWT_DeclareInfo::GetWYSBH).empty()) copy->SetWYSBH(Guid::create().toString());
+    if (DeclareInfoText(copy.get(), &IQWT_DeclareInfo::GetWYSBH).empty()) copy->SetWYSBH(Guid::create().toString());
     if (SaveDeclareInfo(copy.get()) != 0) return false;
     info->CopyFrom(copy.get());
     return true;
@@ -228,18 +217,12 @@ bool TQWT_FLSD_DeclareManager::generateDocuments(IQWT_DeclareInfo* info, std::st
 
 std::int32_t TQWT_FLSD_DeclareManager::FeedBack(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "FeedBack");
-    ComPtr<IProgressView> view = flowView(progress);
-    FlowFinish finish{view.get()};
+    ComPtr<IProgressView> view = DeclareProgressView(progress);
+    ProgressRun finish(view.get());
+    finish.finishOnExit();
     try {
         view->Start("正在获取申报表反馈信息", 100, kDeclareFlowCaption);
-        if (!info) {
-            error_->SetError(1, "参数异常。");
-            return -1;
-        }
-        if (monthTooEarly(info)) {
-            error_->SetError(1, kFlowMonthRefused);
-            return -1;
-        }
+        if (recordRefused(error_.get(), info)) return -1;
         if (refuse(info, TDeclareAction::daFeedback, "当前申报记录不能执行获取反馈操作。")) return -1;
         return doFeedBack(info, view.get()) ? 0 : -1;
     } catch (const std::exception& e) {
@@ -256,7 +239,7 @@ bool TQWT_FLSD_DeclareManager::doFeedBack(IQWT_DeclareInfo* info, IProgressView*
     progress->SetPosition(10);
     std::string message;
     if (!steps().Feedback(info, message)) return false;
-    WriteOperationLog(Format("所得月份[%s]报表类别[%s]：获取网络反馈。", flowText(info, &IQWT_DeclareInfo::GetSDYF),
+    WriteOperationLog(Format("所得月份[%s]报表类别[%s]：获取网络反馈。", DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF),
                              kFLSDReportCategory));
     const std::string file = WriteTempReport("“获取反馈”操作完成。\r\n" + message, ReportEncoding::Gbk);
     error_->SetError(2, file);
@@ -269,14 +252,7 @@ bool TQWT_FLSD_DeclareManager::doFeedBack(IQWT_DeclareInfo* info, IProgressView*
 std::int32_t TQWT_FLSD_DeclareManager::GetTaxPaymentResult(IQWT_DeclareInfo* info, IProgressView*) {
     TraceScope trace(std::string(kFlowTag) + "GetTaxPaymentResult");
     try {
-        if (!info) {
-            error_->SetError(1, "参数异常。");
-            return -1;
-        }
-        if (monthTooEarly(info)) {
-            error_->SetError(1, kFlowMonthRefused);
-            return -1;
-        }
+        if (recordRefused(error_.get(), info)) return -1;
         return steps().Payment(info, 2, flowDatabase().get(), flowAgent());
     } catch (const std::exception& e) {
         return caught("GetTaxPaymentResult", e);
@@ -299,8 +275,8 @@ std::int32_t TQWT_FLSD_DeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IP
             return -1;
         }
         ComPtr<IQWT_DeclareInfo> latest;
-        LoadData(flowText(info, &IQWT_DeclareInfo::GetSDYF), latest);
-        return invalidate(info, latest.get(), flowView(progress).get());
+        LoadData(DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF), latest);
+        return invalidate(info, latest.get(), DeclareProgressView(progress).get());
     } catch (const std::exception& e) {
         return caught("InvalidDeclare", e);
     }
@@ -309,22 +285,20 @@ std::int32_t TQWT_FLSD_DeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IP
 std::int32_t TQWT_FLSD_DeclareManager::invalidate(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest,
                                                  IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "DoInvalidDeclare");
-    FlowFinish finish{progress};
+    ProgressRun finish(progress);
+    if (progress) finish.finishOnExit();
     ComPtr<IQWT_DeclareInfo> copy;
     // The answer's message is the agent's, whatever the servers decided.
     if (!steps().Invalidation(info, progress, copy)) return -1;
-    ComPtr<IErrorInfo> message = CreateErrorInfo();
-    message->Assign(error_.get());
-    // Only the month's current declaration is stored; an earlier one changes in memory alone.
-    if (latest && flowText(latest, &IQWT_DeclareInfo::GetSBXH) == flowText(info, &IQWT_DeclareInfo::GetSBXH)) {
-        if (SaveDeclareInfo(copy.get()) != 0) return -1;
-        current_ = nullptr;
-    }
-    error_->Assign(message.get());
-    info->CopyFrom(copy.get());
-    progress->SetPosition(100);
-    WriteDeclareOperationLog(FLSDDeclareFamily(), info, "作废申报");
-    return 0;
+    return FinishInvalidation(FLSDDeclareFamily(), error_.get(), info, copy, progress,
+                              [&](ComPtr<IQWT_DeclareInfo>& answered) {
+                                  // Only the month's current declaration is stored; an earlier one
+                                  // changes in memory alone.
+                                  if (!IsLatestDeclare(latest, info)) return true;
+                                  if (SaveDeclareInfo(answered.get()) != 0) return false;
+                                  current_ = nullptr;
+                                  return true;
+                              });
 }
 
 // ---- amendment ---------------------------------------------------------------------------------
@@ -332,14 +306,7 @@ std::int32_t TQWT_FLSD_DeclareManager::invalidate(IQWT_DeclareInfo* info, IQWT_D
 std::int32_t TQWT_FLSD_DeclareManager::StartAmend(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "StartAmend");
     try {
-        if (!info) {
-            error_->SetError(1, "参数异常。");
-            return -1;
-        }
-        if (monthTooEarly(info)) {
-            error_->SetError(1, kFlowMonthRefused);
-            return -1;
-        }
+        if (recordRefused(error_.get(), info)) return -1;
         if (refuse(info, TDeclareAction::daStartAmend, "当前申报记录不可执行更正操作。")) return -1;
         return startAmend(info, progress);
     } catch (const std::exception& e) {
@@ -353,27 +320,19 @@ std::int32_t TQWT_FLSD_DeclareManager::startAmend(IQWT_DeclareInfo* info, IProgr
     // Joins a transaction the caller holds; otherwise the backup and the new record are one.
     TransactionGuard transaction(db.get());
     if (progress) progress->Start("正在启动更正，请稍等", 100, kDeclareFlowCaption);
-    FlowFinish finish{progress};
-    const std::string sdyf = flowText(info, &IQWT_DeclareInfo::GetSDYF);
+    ProgressRun finish(progress);
+    if (progress) finish.finishOnExit();
+    const std::string sdyf = DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF);
     if (!CopyAmendMonth(FLSDDeclareFamily(), db.get(), amendPairs(db.get()), true, info->GetKJYWRID(), sdyf, nullptr,
                         error_.get()))
         return -1;
     auto made = makeCom<TQWT_FLSD_DeclareInfo>();
     made->InitialiseForAmend(sdyf, 1, info->GetSBCS() + 1);
     ComPtr<IQWT_DeclareInfo> amend(static_cast<IQWT_DeclareInfo*>(made.get()));
+    CarryIntoAmendment(info, amend.get());
     amend->SetKJYWRID(info->GetKJYWRID());
-    amend->SetSBRS(info->GetSBRS());
-    amend->SetSBRC(info->GetSBRC());
-    amend->SetSRE(info->GetSRE());
-    amend->SetYNSE(info->GetYNSE());
-    amend->SetYINGKJSE(info->GetYINGKJSE());
-    amend->SetYKJSE(info->GetYKJSE());
-    amend->SetYBTSE(info->GetYBTSE());
-    amend->SetYZPZXH(flowText(info, &IQWT_DeclareInfo::GetYZPZXH));
-    amend->SetSYBZ(info->GetSYBZ());
-    amend->SetQDSY(info->GetQDSY());
+    amend->SetYZPZXH(DeclareInfoText(info, &IQWT_DeclareInfo::GetYZPZXH));
     amend->SetSBBZ(1);
-    amend->SetYSBLSH(flowText(info, &IQWT_DeclareInfo::GetSBLSH));
     if (SaveDeclareInfo(amend.get()) != 0) return -1;
     if (!transaction.commit()) {
         error_->SetError(1, DbFailureMessage(kFlowDbFailed, transaction.failure()));
@@ -403,8 +362,9 @@ std::int32_t TQWT_FLSD_DeclareManager::revokeAmend(IQWT_DeclareInfo* info, IProg
     ComPtr<IDBMechanism> db = flowDatabase();
     TransactionGuard transaction(db.get());
     if (progress) progress->Start("正在撤销更正，请稍等", 100, kDeclareFlowCaption);
-    FlowFinish finish{progress};
-    const std::string sdyf = flowText(info, &IQWT_DeclareInfo::GetSDYF);
+    ProgressRun finish(progress);
+    if (progress) finish.finishOnExit();
+    const std::string sdyf = DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF);
     if (!CopyAmendMonth(FLSDDeclareFamily(), db.get(), amendPairs(db.get()), false, info->GetKJYWRID(), sdyf, nullptr,
                         error_.get()))
         return -1;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "kernel/bo/declare/hallcopies.h"
+#include "kernel/bo/declare/hallexport.h"
+#include "kernel/bo/declare/standardform.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/declareinfo.h"
@@ -27,15 +29,10 @@ inline constexpr const char* kFLSDHallDonationSheet = "捐赠扣除明细";
 inline constexpr const char* kFLSDHallTemplate = "Help/zy/flsddkdjbgb_template.xlsx";
 inline constexpr int kFLSDHallRowsPerCopy = 5000;
 
-class TQWT_FLSD_ExportHallExcel {
+class TQWT_FLSD_ExportHallExcel : public HallPackageExport {
 public:
     TQWT_FLSD_ExportHallExcel();
-    ~TQWT_FLSD_ExportHallExcel();
-    // 0 when the package was copied to target; -1 with the reason in the error information.
-    // params is only traced.
-    std::int32_t ExportExcel(IQWT_DeclareInfo* info, const std::string& target, const std::string& params,
-                             IProgressView* progress);
-    ComPtr<IErrorInfo> GetErrorInfo() const { return error_; }
+    ~TQWT_FLSD_ExportHallExcel() override;
     // The package's file name for an agent and month: one plain path component.
     static std::string PackageName(const std::string& agentName, const std::string& month);
 
@@ -48,41 +45,31 @@ public:
 
 private:
     struct Context;
-    std::int32_t DoExportExcel(const std::string& target);
+    void Prepare() override;
+    bool WriteSheets() override;
+    void CloseTotals(IExcelCells* cells) override;
     // Each sheet's step: false with the reason set.
     bool DoExportFLSD(ComPtr<IExcelCells>& cells, int& row);
     bool DoExportJMSX(ComPtr<IExcelCells>& cells, int& row, int mode);
     bool DoExportGRGDGQZR(ComPtr<IExcelCells>& cells, int& row);
     bool DoExportJZKCFB(ComPtr<IExcelCells>& cells, int& row);
-    void DoExportMisc(IExcelCells* cells);
+    void WriteHeader(IExcelCells* cells) override;
     void DoExportSummaryData(IExcelCells* cells);
     void step();
-    std::int32_t fail(const std::string& text);
-    std::int32_t caught(const std::string& tag, const std::string& what);
 
-    ComPtr<IErrorInfo> error_;
-    ComPtr<IQWT_DeclareInfo> info_;
-    ComPtr<IProgressView> progress_;
-    std::unique_ptr<HallCopies> copies_;
     std::unique_ptr<Context> context_;
-    std::string sdyf_;
     Amounts totals_;
 };
 
-class TQWT_FLSD_ExportStandardExcel {
+class TQWT_FLSD_ExportStandardExcel : public StandardFormExport {
 public:
     TQWT_FLSD_ExportStandardExcel();
-    // 0 when the workbook was written to target; -1 with the reason in the error information.
-    std::int32_t ExportExcel(IQWT_DeclareInfo* info, const std::string& target, IProgressView* progress);
-    ComPtr<IErrorInfo> GetErrorInfo() const { return error_; }
 
 private:
-    std::int32_t DoExportExcel(const std::string& target, IProgressView* progress);
-    std::int32_t fail(const std::string& text);
-    std::int32_t caught(const std::string& tag, const std::string& what);
-
-    ComPtr<IErrorInfo> error_;
-    ComPtr<IQWT_DeclareInfo> info_;
+    std::string TemplatePath() override;
+    // A header that cannot be written is reported; the rows go on.
+    void WriteHeader(IExcelCells* cells, const std::string& sdyf) override;
+    bool WriteRows(IExcelSheet* sheet, IExcelCells* cells, int& row) override;
 };
 
 // The export manager of the category manager.

@@ -80,9 +80,9 @@ struct TQWT_FLSD_ExportHallExcel::Context {
     }
 };
 
-TQWT_FLSD_ExportHallExcel::TQWT_FLSD_ExportHallExcel() : error_(CreateErrorInfo()) {
-    if (!error_) throw ServiceError("创建错误信息对象失败！");
-}
+TQWT_FLSD_ExportHallExcel::TQWT_FLSD_ExportHallExcel()
+    : HallPackageExport({kHallTag, "TQWT_FLSD_AbstractExportExcel", kHallTag}, kHallSteps, kFLSDHallTemplate,
+                        "flsddkdjbgb_template", kFLSDHallFormSheet, PackageName) {}
 
 TQWT_FLSD_ExportHallExcel::~TQWT_FLSD_ExportHallExcel() = default;
 
@@ -92,113 +92,48 @@ std::string TQWT_FLSD_ExportHallExcel::PackageName(const std::string& agentName,
                   SafePathComponent(month));
 }
 
-std::int32_t TQWT_FLSD_ExportHallExcel::fail(const std::string& text) {
-    error_->SetError(1, text);
-    return -1;
-}
-
-std::int32_t TQWT_FLSD_ExportHallExcel::caught(const std::string& tag, const std::string& what) {
-    const std::string text = "[" + tag + "]" + what;
-    LogError(text);
-    error_->SetError(1000001, text);
-    return -1;
-}
-
 void TQWT_FLSD_ExportHallExcel::step() {
     progress_->SetPosition(progress_->GetPosition() + 1);
     progress_->SetText(Format("正在导出[%d/%d]，请稍等", progress_->GetPosition() + 1, kHallSteps));
     progress_->ProcessMessages();
 }
 
-std::int32_t TQWT_FLSD_ExportHallExcel::ExportExcel(IQWT_DeclareInfo* info, const std::string& target,
-                                                    const std::string& params, IProgressView* progress) {
-    TraceScope trace("TQWT_FLSD_AbstractExportExcel.ExportExcel:[" + params + "]");
-    try {
-        const std::string folder = HallWorkFolder();
-        if (!ResetHallWorkFolder(folder)) return fail("创建临时目录失败：" + folder);
-        if (!info) {
-            LogError("TQWT_FLSD_AbstractExportExcel.ExportExcel ADeclareInfo = nil，提示：参数异常。");
-            return fail("参数异常。");
-        }
-        info_ = ComPtr<IQWT_DeclareInfo>(info);
-        info_->GetSDYF(sdyf_);
-        progress_ = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        return DoExportExcel(target);
-    } catch (const std::exception& e) {
-        return caught(std::string(kHallTag) + ".ExportExcel", e.what());
-    }
+void TQWT_FLSD_ExportHallExcel::Prepare() { context_ = std::make_unique<Context>(); }
+
+void TQWT_FLSD_ExportHallExcel::CloseTotals(IExcelCells* cells) {
+    DoExportSummaryData(cells);
+    totals_ = Amounts{};
 }
 
-std::int32_t TQWT_FLSD_ExportHallExcel::DoExportExcel(const std::string& target) {
-    const std::string tag = std::string(kHallTag) + ".DoExportExcel";
-    TraceScope trace(tag);
-    struct Finish {
-        IProgressView* view;
-        ~Finish() { view->Finish(); }
-    } finish{progress_.get()};
-    try {
-        progress_->Start("", kHallSteps, "进度");
-        progress_->SetPosition(0);
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
-        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-        if (!subApp) throw ServiceError("创建全局访问接口失败！");
-        std::string templatePath;
-        subApp->GetPath(templatePath);
-        if (!templatePath.empty() && templatePath.back() != '/') templatePath += '/';
-        templatePath += kFLSDHallTemplate;
-        const std::string folder = HallWorkFolder();
-        context_ = std::make_unique<Context>();
-        HallCopies::Layout layout{templatePath,
-                                  [folder](int n) {
-                                      return folder + (n == 0 ? std::string("flsddkdjbgb_template.xlsx")
-                                                              : Format("flsddkdjbgb_template%d.xlsx", n));
-                                  },
-                                  kFLSDHallFormSheet, "[TQWT_FLSD_ExportHallExcel.switchToFileEx]"};
-        copies_ = std::make_unique<HallCopies>(
-            layout, excel, error_.get(),
-            [this](IExcelCells* cells) {
-                DoExportSummaryData(cells);
-                totals_ = Amounts{};
-            },
-            [this](IExcelCells* cells) { DoExportMisc(cells); });
-
-        // Each sheet from the first copy on; a copy that cannot be had (no template) fails the
-        // export rather than packing what was not written.
-        struct Sheet {
-            const char* name;
-            int firstRow;
-            std::function<bool(ComPtr<IExcelCells>&, int&)> write;
-        };
-        const Sheet sheets[] = {
-            {kFLSDHallFormSheet, 9, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportFLSD(c, r); }},
-            {kFLSDHallReliefSheet, 3, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportJMSX(c, r, 0); }},
-            {kFLSDHallExemptSheet, 3, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportJMSX(c, r, 1); }},
-            {kFLSDHallEquitySheet, 5, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportGRGDGQZR(c, r); }},
-            {kFLSDHallDonationSheet, 3, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportJZKCFB(c, r); }},
-        };
-        for (const Sheet& sheet : sheets) {
-            if (!copies_->Open(0, sheet.name)) return -1;
-            ComPtr<IExcelCells> cells = copies_->SheetCells(sheet.name);
-            if (!cells) return fail("Excel模板文件读取出错。");
-            int row = sheet.firstRow;
-            if (!sheet.write(cells, row)) return -1;
-            if (sheet.name == std::string(kFLSDHallFormSheet))
-                if (ComPtr<IExcelCells> form = copies_->SheetCells(kFLSDHallFormSheet)) DoExportSummaryData(form.get());
-            if (!copies_->SaveOpen()) return -1;
+bool TQWT_FLSD_ExportHallExcel::WriteSheets() {
+    // Each sheet from the first copy on; a copy that cannot be had (no template) fails the
+    // export rather than packing what was not written.
+    struct Sheet {
+        const char* name;
+        int firstRow;
+        std::function<bool(ComPtr<IExcelCells>&, int&)> write;
+    };
+    const Sheet sheets[] = {
+        {kFLSDHallFormSheet, 9, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportFLSD(c, r); }},
+        {kFLSDHallReliefSheet, 3, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportJMSX(c, r, 0); }},
+        {kFLSDHallExemptSheet, 3, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportJMSX(c, r, 1); }},
+        {kFLSDHallEquitySheet, 5, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportGRGDGQZR(c, r); }},
+        {kFLSDHallDonationSheet, 3, [this](ComPtr<IExcelCells>& c, int& r) { return DoExportJZKCFB(c, r); }},
+    };
+    for (const Sheet& sheet : sheets) {
+        if (!copies_->Open(0, sheet.name)) return false;
+        ComPtr<IExcelCells> cells = copies_->SheetCells(sheet.name);
+        if (!cells) {
+            fail("Excel模板文件读取出错。");
+            return false;
         }
-        copies_->Close();
-
-        std::string agentName;
-        if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) agent->GetKJYWRMC(agentName);
-        const std::string archive = folder + PackageName(agentName, sdyf_);
-        if (!copies_->Zip(archive)) return -1;
-        if (!SavePrivateFile(target, LoadFileToString(archive))) return fail("复制文件失败：" + target);
-        progress_->SetPosition(progress_->GetMax());
-        return 0;
-    } catch (const std::exception& e) {
-        return caught(tag, e.what());
+        int row = sheet.firstRow;
+        if (!sheet.write(cells, row)) return false;
+        if (sheet.name == std::string(kFLSDHallFormSheet))
+            if (ComPtr<IExcelCells> form = copies_->SheetCells(kFLSDHallFormSheet)) DoExportSummaryData(form.get());
+        if (!copies_->SaveOpen()) return false;
     }
+    return true;
 }
 
 bool TQWT_FLSD_ExportHallExcel::DoExportFLSD(ComPtr<IExcelCells>& cells, int& row) {
@@ -413,7 +348,7 @@ bool TQWT_FLSD_ExportHallExcel::DoExportJZKCFB(ComPtr<IExcelCells>& cells, int& 
     });
 }
 
-void TQWT_FLSD_ExportHallExcel::DoExportMisc(IExcelCells* cells) {
+void TQWT_FLSD_ExportHallExcel::WriteHeader(IExcelCells* cells) {
     TraceScope trace(std::string(kHallTag) + ".DoExportMisc");
     try {
         ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();

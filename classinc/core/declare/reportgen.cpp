@@ -32,11 +32,9 @@ const TaxmlScheduleKind kFLSDReliefSchedule{"TaxMLBd_A061001054.xml", "jmssxbgbY
 
 namespace {
 
-constexpr std::int32_t kGenCaught = 1000001;
 constexpr std::int64_t kPageRows = 1000;
 constexpr const char* kGenPackagePrefix = "SB0702";
 constexpr const char* kGenDbFailed = "执行数据库操作失败，请联系主管税务机关。";
-constexpr const char* kGenPayeeMissing = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
 constexpr const char* kGenRateRefused =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系主管税务机关处理。";
 // A page of the month's detail rows; ROWID keeps the order the same from page to page and run to run.
@@ -76,81 +74,31 @@ std::string periodText(void (ISystemBusinessInfo::*reader)(std::string&)) {
 
 }  // namespace
 
-TFLSDReportFileGenerator::TFLSDReportFileGenerator() : error_(CreateErrorInfo()), totals_(kFLSDTotalCount) {
-    if (!error_) throw ServiceError("创建错误信息对象失败！");
-}
-
-bool TFLSDReportFileGenerator::caught(const char* operation, const std::exception& e) {
-    const std::string text = std::string("[TReportFileGenerator.") + operation + "]" + e.what();
-    LogError(text);
-    error_->SetError(kGenCaught, text);
-    return false;
-}
-
-bool TFLSDReportFileGenerator::fail(std::int32_t code, const std::string& text) {
-    error_->SetError(code, text);
-    return false;
-}
+TFLSDReportFileGenerator::TFLSDReportFileGenerator() : TaxmlReportGenerator(kFLSDTotalCount) {}
 
 bool TFLSDReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, std::string& totals,
                                                   IProgressView* progress) {
-    TraceScope trace("TReportFileGenerator.GenerateReportFile");
-    try {
-        if (!info) throw std::invalid_argument("申报对象错误！");
-        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        files_.clear();
-        info_ = ComPtr<IQWT_DeclareInfo>(info);
-        auto step = [&](bool ok, std::int32_t position) {
-            if (!ok) return false;
-            view->SetPosition(position);
-            view->ProcessMessages();
-            return true;
-        };
-        if (!step(DoGenerateFLSD(), 30) || !step(DoGenerateJMSX(), 45) || !step(DoGenerateJZKCFB(), 55) ||
-            !step(DoGenerateGQZRFB(), 65))
-            return false;
-        view->SetPosition(70);
-        const std::string archive = TaxmlPackagePath(TaxmlTempFolder(), kGenPackagePrefix);
-        if (!TaxmlZip(files_, archive)) {
-            LogError(kTaxmlPackageFailed);
-            return fail(kGenCaught, kTaxmlPackageFailed);
-        }
-        package = archive;
-        // The totals as numbers: income, tax payable, to withhold, to pay.
-        nlohmann::ordered_json sums;
-        sums["sre"] = totals_[0].toDouble();
-        sums["ynse"] = totals_[10].toDouble();
-        sums["yingkjse"] = totals_[12].toDouble();
-        sums["ybtse"] = totals_[14].toDouble();
-        totals = sums.dump();
-        view->SetPosition(100);
-        return true;
-    } catch (const std::exception& e) {
-        return caught("GenerateReportFile", e);
-    }
-}
-
-bool TFLSDReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& queryFile) {
-    info_ = ComPtr<IQWT_DeclareInfo>(info);
-    return TaxmlQueryFileOf(info, [this](std::string& path) { return writeReturn(path); }, queryFile, error_.get());
+    return generate(info, progress,
+                    {{[this] { return returnDocument("DoGenerateFLSD"); }, 30},
+                     {[this] { return DoGenerateJMSX(); }, 45},
+                     {[this] { return DoGenerateJZKCFB(); }, 55},
+                     {[this] { return DoGenerateGQZRFB(); }, 65}},
+                    [&](IProgressView* view) {
+                        view->SetPosition(70);
+                        if (!pack(kGenPackagePrefix, package)) return false;
+                        // The totals as numbers: income, tax payable, to withhold, to pay.
+                        nlohmann::ordered_json sums;
+                        sums["sre"] = totals_[0].toDouble();
+                        sums["ynse"] = totals_[10].toDouble();
+                        sums["yingkjse"] = totals_[12].toDouble();
+                        sums["ybtse"] = totals_[14].toDouble();
+                        totals = sums.dump();
+                        view->SetPosition(100);
+                        return true;
+                    });
 }
 
 // ---- the return ---------------------------------------------------------------------------------
-
-bool TFLSDReportFileGenerator::DoGenerateFLSD() {
-    TraceScope trace("TReportFileGenerator.DoGenerateFLSD");
-    try {
-        std::string path;
-        if (!writeReturn(path)) return false;
-        files_.push_back(path);
-        TaxmlKeepReturn(path, info_.get(), "TReportFileGenerator.DoGenerateFLSD");
-        return true;
-    } catch (const Refused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateFLSD", e);
-    }
-}
 
 bool TFLSDReportFileGenerator::writeReturn(std::string& path) {
     for (auto& total : totals_) total = Currency();
@@ -270,23 +218,14 @@ bool TFLSDReportFileGenerator::writeDetails(TaxmlFile& file) {
 
 // ---- the schedules ------------------------------------------------------------------------------
 
-// The payee of a schedule line: its own, else the register's (or a collective payee) of its id;
-// none refuses the document as a detail row without its payee does.
-ComPtr<INsrItem> TFLSDReportFileGenerator::schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid,
-                                                         const char* operation) {
-    if (own) return own;
+ComPtr<INsrItem> TFLSDReportFileGenerator::registeredPayee(const std::string& nsrid) {
     ComPtr<INsrItem> payee;
     FindNsrItem(nsrid, payee);
-    if (!payee) {
-        LogError(Format("TReportFileGenerator.%s 纳税人ID【%s】无对应的人员信息。", operation, nsrid));
-        throw Refused(kGenPayeeMissing);
-    }
     return payee;
 }
 
 bool TFLSDReportFileGenerator::DoGenerateJMSX() {
-    TraceScope trace("TReportFileGenerator.DoGenerateJMSX");
-    try {
+    return document("DoGenerateJMSX", [&] {
         // The schedule managers are an optional part of the program: without the relief one the
         // month has no reliefs, and the schedule goes out empty.
         auto manager = GetFLSDManager(FLSDManager::JMXX).as<IQWT_FLSD_JMXXManager>();
@@ -317,16 +256,11 @@ bool TFLSDReportFileGenerator::DoGenerateJMSX() {
         doc.finish(true);
         files_.push_back(doc.path());
         return true;
-    } catch (const Refused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateJMSX", e);
-    }
+    });
 }
 
 bool TFLSDReportFileGenerator::DoGenerateJZKCFB() {
-    TraceScope trace("TReportFileGenerator.DoGenerateJZKCFB");
-    try {
+    return document("DoGenerateJZKCFB", [&] {
         ComPtr<IQWT_ScheduleManager> manager = GetFLSDHostScheduleManager();
         if (!manager) throw ServiceError("创建附表管理接口失败！");
         std::string sdyf;
@@ -343,14 +277,11 @@ bool TFLSDReportFileGenerator::DoGenerateJZKCFB() {
         doc.finishListed(files_, doc.rows() > 0);
         if (doc.rows() == 0) std::remove(doc.path().c_str());
         return true;
-    } catch (const std::exception& e) {
-        return caught("DoGenerateJZKCFB", e);
-    }
+    });
 }
 
 bool TFLSDReportFileGenerator::DoGenerateGQZRFB() {
-    TraceScope trace("TReportFileGenerator.DoGenerateGQZRFB");
-    try {
+    return document("DoGenerateGQZRFB", [&] {
         // Without the equity-transfer manager (optional) the month has no transfers to carry.
         auto manager = GetFLSDManager(FLSDManager::GQZRFB).as<IGQZRFB_Manager>();
         if (!manager) return true;
@@ -372,11 +303,7 @@ bool TFLSDReportFileGenerator::DoGenerateGQZRFB() {
                         });
         doc.finishListed(files_);
         return true;
-    } catch (const Refused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught("DoGenerateGQZRFB", e);
-    }
+    });
 }
 
 }  // namespace qwt::classinc

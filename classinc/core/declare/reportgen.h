@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/bo/declare/taxml.h"
+#include "kernel/bo/declare/taxmlgen.h"
 #include "kernel/bo/declare/taxmlsched.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
@@ -22,41 +23,23 @@ inline constexpr int kFLSDTotalCount = 15;
 // The relief schedule of this family names its schema without the blank after the namespace.
 extern const TaxmlScheduleKind kFLSDReliefSchedule;
 
-class TFLSDReportFileGenerator {
+class TFLSDReportFileGenerator : public TaxmlReportGenerator {
 public:
     TFLSDReportFileGenerator();
-    TFLSDReportFileGenerator(const TFLSDReportFileGenerator&) = delete;
-    TFLSDReportFileGenerator& operator=(const TFLSDReportFileGenerator&) = delete;
 
     // Writes the return and its schedules and packs them; package is the archive's path, totals
     // the JSON text {"sre","ynse","yingkjse","ybtse"} of the return's totals.
     bool GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, std::string& totals,
                             IProgressView* progress);
-    // The return alone, zipped and encrypted into the query file whose path goes to queryFile.
-    bool GenerateQueryFile(IQWT_DeclareInfo* info, std::string& queryFile);
-    ComPtr<IErrorInfo> GetErrorInfo() const { return error_; }
-    // The documents of the last generation that went into the package, in order.
-    const std::vector<std::string>& PackageFiles() const { return files_; }
 
 private:
-    struct Refused : std::runtime_error {
-        using std::runtime_error::runtime_error;
-    };
-    bool DoGenerateFLSD();
-    bool writeReturn(std::string& path);
+    bool writeReturn(std::string& path) override;
+    // The register's payee, or a collective payee, of an id.
+    ComPtr<INsrItem> registeredPayee(const std::string& nsrid) override;
     bool writeDetails(TaxmlFile& file);
     bool DoGenerateJMSX();
     bool DoGenerateJZKCFB();
     bool DoGenerateGQZRFB();
-    ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid, const char* operation);
-    bool caught(const char* operation, const std::exception& e);
-    bool fail(std::int32_t code, const std::string& text);
-
-    ComPtr<IErrorInfo> error_;
-    ComPtr<IQWT_DeclareInfo> info_;
-    std::vector<std::string> files_;
-    std::vector<Currency> totals_;
-    TaxmlNames names_;
 };
 
 }  // namespace qwt::classinc

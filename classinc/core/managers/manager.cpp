@@ -12,6 +12,8 @@
 #include "classinc/core/records/taxitems.h"
 #include "kernel/bo/itemcondition.h"
 #include "kernel/bo/itemmgr/payeefilter.h"
+#include "kernel/bo/itemmonthcondition.h"
+#include "kernel/bo/itemtexts.h"
 #include "kernel/getters.h"
 #include "kernel/info/collectivepayee.h"
 #include "kernel/info/hostfuncs.h"
@@ -34,19 +36,6 @@ namespace {
 class TQWT_FLSD_TaxQueryCondition : public TItemQueryCondition<IQWT_FLSD_TaxQueryCondition, &FLSDCurrentSDYF> {
     QWT_CLASS_NAME(TQWT_FLSD_TaxQueryCondition)
 };
-
-ComPtr<INsrItems> newPayeeList() {
-    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
-    ComPtr<INsrItems> list;
-    if (register_) register_->NewNsrItems(list);
-    return list;
-}
-
-// "yyyy年MM月" of a six-character month; the text unchanged otherwise.
-std::string monthText(const std::string& text) {
-    if (text.size() != 6) return text;
-    return text.substr(0, 4) + "年" + text.substr(4, 2) + "月";
-}
 
 template <class Dict>
 std::string nameOf(void (ICodeDictService::*getter)(ComPtr<Dict>&), const std::string& code) {
@@ -90,7 +79,7 @@ TQWT_FLSD_TaxItemManager::TQWT_FLSD_TaxItemManager(const FLSDFamily& family) : f
     auto condition = makeCom<TQWT_FLSD_TaxQueryCondition>();
     QueryCondition = ComPtr<IQWT_FLSD_TaxQueryCondition>(static_cast<IQWT_FLSD_TaxQueryCondition*>(condition.get()));
     ErrorInfo = CreateErrorInfo();
-    NsrInfos = newPayeeList();
+    NsrInfos = NewRegisterPayeeList();
     try {
         SDXM = sdxmCode(family_.defaultCode);
     } catch (const std::exception& e) {
@@ -191,14 +180,7 @@ void TQWT_FLSD_TaxItemManager::NewExportInfo(ComPtr<IExportInfo>& out) {
 }
 
 void TQWT_FLSD_TaxItemManager::NewQueryCondition(std::int32_t, ComPtr<IQWT_FLSD_TaxQueryCondition>& out) {
-    auto condition = makeCom<TQWT_FLSD_TaxQueryCondition>();
-    const std::string month = IncomeMonth();
-    condition->SetSDYF_Q(month);
-    condition->SetSDYF_Z(month);
-    condition->SetQSRQ(TDateTime(IQWT_FLSD_TaxQueryCondition::NoConditionDate));
-    condition->SetZZRQ(TDateTime(IQWT_FLSD_TaxQueryCondition::NoConditionDate));
-    condition->SetSDXM(SDXM);
-    out = ComPtr<IQWT_FLSD_TaxQueryCondition>(static_cast<IQWT_FLSD_TaxQueryCondition*>(condition.get()));
+    out = NewMonthCondition<IQWT_FLSD_TaxQueryCondition, TQWT_FLSD_TaxQueryCondition>(IncomeMonth(), SDXM);
 }
 
 void TQWT_FLSD_TaxItemManager::AddColumnInfo(IColumnInfo* column) {
@@ -420,7 +402,7 @@ void TQWT_FLSD_TaxItemManager::DoFormatDisplayValue(const std::string& value, IC
     } else if (name == "ZZLX") {
         out = nameOf(&ICodeDictService::GetZZLXCodeDict, value);
     } else if (name == "SDYF" || name == "KJYF") {
-        out = monthText(value);
+        out = ItemMonthText(value);
     } else if (name == "SDXM") {
         out = nameOf(&ICodeDictService::GetSDXMCodeDict, value);
     } else if (name == "CGYFS" || name == "GDYFS") {

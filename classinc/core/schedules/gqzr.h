@@ -5,22 +5,10 @@
 // the declaration manager's month.
 #include <string>
 
-#include "kernel/bo/equity/gqzr_manager.h"
-#include "kernel/bo/equity/gqzr_records.h"
+#include "kernel/bo/equity/gqzr_family.h"
 #include "kernel/intf/classincsched.h"
 
 namespace qwt::classinc {
-
-class TFLSD_GQZR_MXItem : public TGQZR_MXItem {
-    QWT_CLASS_NAME(TFLSD_GQZR_MXItem)
-};
-
-class TFLSD_GQZR_MXItems : public TGQZR_MXItems {
-protected:
-    ComPtr<IGQZR_MXItem> NewLine() override;
-    ComPtr<IGQZR_MXItems> NewList() override;
-    const char* LogClass() const override { return "TFLSD_GQZR_MXItems"; }
-};
 
 class TFLSD_GQZR_TRANSFEROR_Item : public BusinessObjectOn<TGQZR_TransferorItem, IFLSD_GQZR_TRANSFEROR_Item> {
     QWT_CLASS_NAME(TFLSD_GQZR_TRANSFEROR_Item)
@@ -30,47 +18,33 @@ class TFLSD_GQZR_TRANSFEREE_Item : public BusinessObjectOn<TGQZR_TransfereeItem,
     QWT_CLASS_NAME(TFLSD_GQZR_TRANSFEREE_Item)
 };
 
-class TFLSD_GQZR_TRANSFEROR_Items : public ComImplements<TGQZR_TransferorItems, IFLSD_GQZR_TRANSFEROR_Items> {
-protected:
-    ComPtr<IGQZR_TransferorItem> NewEntry() override;
-    ComPtr<IGQZR_TransferorItems> NewList() override;
+struct FLSDEquityNames {
+    using Transferor = TFLSD_GQZR_TRANSFEROR_Item;
+    using Transferee = TFLSD_GQZR_TRANSFEREE_Item;
+    using TransferorsFace = IFLSD_GQZR_TRANSFEROR_Items;
+    using TransfereesFace = IFLSD_GQZR_TRANSFEREE_Items;
+    using ItemFace = IFLSD_GQZR_Item;
+    using ItemsFace = IFLSD_GQZR_Items;
+    using ManagerFace = IFLSD_GQZRFB_Manager;
+    static constexpr const char* kLine = "TFLSD_GQZR_MXItem";
+    static constexpr const char* kLines = "TFLSD_GQZR_MXItems";
+    static constexpr const char* kItem = "TFLSD_GQZR_Item";
+    static constexpr const char* kManager = "TFLSD_GQZRFB_Manager";
 };
 
-class TFLSD_GQZR_TRANSFEREE_Items : public ComImplements<TGQZR_TransfereeItems, IFLSD_GQZR_TRANSFEREE_Items> {
+using TFLSD_GQZR_MXItem = GQZRLineOf<FLSDEquityNames>;
+using TFLSD_GQZR_MXItems = GQZRLinesOf<FLSDEquityNames>;
+using TFLSD_GQZR_TRANSFEROR_Items = GQZRTransferorsOf<FLSDEquityNames>;
+using TFLSD_GQZR_TRANSFEREE_Items = GQZRTransfereesOf<FLSDEquityNames>;
+using TFLSD_GQZR_Item = GQZRItemOf<FLSDEquityNames>;
+using TFLSD_GQZR_Items = GQZRItemsOf<FLSDEquityNames>;
+
+class TFLSD_GQZRFB_Manager : public GQZRManagerOf<FLSDEquityNames> {
 protected:
-    ComPtr<IGQZR_TransfereeItem> NewEntry() override;
-    ComPtr<IGQZR_TransfereeItems> NewList() override;
-};
-
-class TFLSD_GQZR_Item : public BusinessObjectOn<TGQZR_Item, IFLSD_GQZR_Item> {
-    QWT_CLASS_NAME(TFLSD_GQZR_Item)
-public:
-    TFLSD_GQZR_Item() { MakeLists(); }
-
-protected:
-    ComPtr<IGQZR_MXItems> NewDetails() override;
-    ComPtr<IGQZR_TransferorItems> NewTransferors() override;
-    ComPtr<IGQZR_TransfereeItems> NewTransferees() override;
-    ComPtr<IGQZR_Item> NewRecord() override;
-};
-
-class TFLSD_GQZR_Items : public ComImplements<TGQZR_Items, IFLSD_GQZR_Items> {};
-
-class TFLSD_GQZRFB_Manager : public BusinessObjectOn<TGQZRFB_ManagerBase, IFLSD_GQZRFB_Manager> {
-    QWT_CLASS_NAME(TFLSD_GQZRFB_Manager)
-
-protected:
-    const char* ManagerClass() const override { return "TFLSD_GQZRFB_Manager"; }
     GQZRTables Tables() const override;
     std::string SourceTable() override;
     std::string ScheduleMonth() override;
     void EnsureTables(IDBMechanism* db) override;
-    ComPtr<IGQZR_Item> MakeItem() override;
-    ComPtr<IGQZR_Items> MakeItems() override;
-    ComPtr<IGQZR_MXItem> MakeMXItem() override;
-    ComPtr<IGQZR_MXItems> MakeMXItems() override;
-    ComPtr<IGQZR_TransferorItem> MakeTransferor() override;
-    ComPtr<IGQZR_TransfereeItem> MakeTransferee() override;
 };
 
 }  // namespace qwt::classinc

@@ -12,6 +12,7 @@
 #include "classinc/core/schedules/jmxx_records.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "kernel/bo/relief/jm_import.h"
+#include "kernel/bo/relief/jm_reportform.h"
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/bo/relief/jm_workbooks.h"
 #include "kernel/getters.h"
@@ -27,8 +28,6 @@ namespace qwt::classinc {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kRule = "===================================================\r\n";
 
 // The income items of the code sheet, in the sheet's order.
@@ -36,20 +35,8 @@ const std::vector<std::string> kCodeSheetItems = {"0801", "0701", "0899", "0904"
                                            "0703", "0704", "0705", "0706", "0707", "0799", "0709", "1002",
                                            "1003", "1004", "1005", "1006", "1008", "1099"};
 
-bool fileExists(const std::string& name) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::u8path(name), ec);
-}
-
-std::string subAppPath(void (ISubAppInfo::*getter)(std::string&)) {
-    std::string out;
-    if (ComPtr<ISubAppInfo> app = GetGlobalSubAppInfo()) (app.get()->*getter)(out);
-    if (!out.empty() && out.back() != '/') out += '/';
-    return out;
-}
-
-std::string importTemplate() { return subAppPath(&ISubAppInfo::GetHelpPath) + "zy/分类所得减免事项附表导入模板.xlsx"; }
-std::string reportTemplate() { return subAppPath(&ISubAppInfo::GetTemplatesPath) + "减免信息导出.xlsx"; }
+std::string importTemplate() { return JMSubAppFile(&ISubAppInfo::GetHelpPath, "zy/分类所得减免事项附表导入模板.xlsx"); }
+std::string reportTemplate() { return JMSubAppFile(&ISubAppInfo::GetTemplatesPath, "减免信息导出.xlsx"); }
 
 int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
 
@@ -160,39 +147,20 @@ std::int32_t TQWT_FLSD_JMXXManager::ExportObjects(IQWT_FLSD_JMSummarys* jmList, 
     try {
         error_->Reset();
         if ((countOf(jmList) == 0 && countOf(msList) == 0) || fileName.empty()) return -1;
-        if (!fileExists(reportTemplate())) {
-            error_->SetError(1, "减免信息导出模板不存在");
-            return -1;
-        }
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
-        OpenWorkbook workbook(excel.get());
-        ComPtr<IExcelSheet> sheet;
-        if (excel->Open(reportTemplate())) sheet = workbook.firstSheet();
-        ComPtr<IExcelCells> cells;
-        if (sheet) sheet->GetCells(cells);
-        cells = DocumentCells(cells);
-        if (!cells) {
-            error_->SetError(1, "减免信息导出模板不存在");
-            return -1;
-        }
-        std::string month;
-        ComPtr<IQWT_YKYJ_JMSummary> first;
-        if (countOf(jmList) > 0) jmList->GetItem(0, first);
-        else msList->GetItem(0, first);
-        if (first) first->GetSDYF(month);
-        Currency grand;
-        if (jmList) grand += jmList->GetMXJMJE();
-        if (msList) grand += msList->GetMXJMJE();
-        JMWriteFormHead(cells.get(), month, grand);
-        // The lower section first, so that rows inserted into it do not move the upper one's rows.
-        JMWriteSection(sheet.get(), cells.get(), msList, 1, 13, 17);
-        JMWriteSection(sheet.get(), cells.get(), jmList, 0, 5, 9);
-        if (!excel->SaveAs(SavedWorkbookName(fileName))) {
-            error_->SetError(1, "写文件失败！");
-            return -1;
-        }
-        return 0;
+        return JMWriteReportForm(reportTemplate(), fileName, error_.get(), [&](IExcelSheet* sheet, IExcelCells* cells) {
+            std::string month;
+            ComPtr<IQWT_YKYJ_JMSummary> first;
+            if (countOf(jmList) > 0) jmList->GetItem(0, first);
+            else msList->GetItem(0, first);
+            if (first) first->GetSDYF(month);
+            Currency grand;
+            if (jmList) grand += jmList->GetMXJMJE();
+            if (msList) grand += msList->GetMXJMJE();
+            JMWriteFormHead(cells, month, grand);
+            // The lower section first, so that rows inserted into it do not move the upper one's rows.
+            JMWriteSection(sheet, cells, msList, 1, 13, 17);
+            JMWriteSection(sheet, cells, jmList, 0, 5, 9);
+        });
     } catch (const std::exception& e) {
         return Caught("ExportObjects", e.what());
     }

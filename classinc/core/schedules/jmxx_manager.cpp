@@ -13,6 +13,7 @@
 #include "classinc/core/schedules/sched_support.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/querycondition.h"
+#include "kernel/bo/relief/jm_rows.h"
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
@@ -118,13 +119,8 @@ bool TQWT_FLSD_JMXXManager::LoadSummaries(const std::string& sdyf) {
         // payee (a summarised declaration among them) never does.
         if (!payee || IsVirtualNsr(payee.get()) || std::to_string(payee->GetSBFS()) != kDetailDeclaration) return;
         ComPtr<IQWT_FLSD_JMSummary> summary = NewFLSDJMSummary();
-        summary->SetKJYWRID(agent_);
-        summary->SetSDYF(sdyf);
-        summary->SetNSRID(nsrid);
-        summary->SetNsrItem(payee.get());
-        summary->SetSDXM(RecordText(row, "SDXM"));
+        JMFillSummary(summary.get(), agent_, nsrid, payee.get(), sdyf, RecordText(row, "SDXM"), jmfs);
         summary->SetJMJE(amount);
-        summary->SetJMFS(jmfs);
         (jmfs == 0 ? jmList_ : msList_)->Add(summary.get());
     };
     for (; !query->Eof(); query->Next()) {
@@ -156,16 +152,7 @@ bool TQWT_FLSD_JMXXManager::LoadLines(const std::string& sdyf, ComPtr<IQWT_YKYJ_
         const std::string nsrid = RecordText(row.get(), "NSRID");
         ComPtr<INsrItem> payee;
         FindNsrItem(nsrid, payee);
-        line->SetKJYWRID(agent_);
-        line->SetNSRID(nsrid);
-        line->SetNsrItem(payee.get());
-        line->SetSDYF(RecordText(row.get(), "SDYF"));
-        line->SetSDXM(RecordText(row.get(), "SDXM"));
-        line->SetJMSX(RecordText(row.get(), "JMSX"));
-        line->SetJMXZ(RecordText(row.get(), "JMXZ"));
-        line->SetJMJE(RecordAmount(row.get(), "JMJE"));
-        line->SetSJLY(RecordInteger(row.get(), "SJLY"));
-        line->SetJMFS(RecordInteger(row.get(), "JMFS"));
+        JMReadLine(line.get(), row.get(), agent_, nsrid, payee.get());
         lines->Add(line.get());
     }
     query->Close();
@@ -174,9 +161,9 @@ bool TQWT_FLSD_JMXXManager::LoadLines(const std::string& sdyf, ComPtr<IQWT_YKYJ_
 
 bool TQWT_FLSD_JMXXManager::Distribute(IQWT_YKYJ_JMItems* lines) {
     orphans_->Clear();
-    const auto reductions = JMIndexByKey(jmList_.get());
-    const auto exempt = JMIndexByKey(msList_.get());
-    std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> orphans;
+    // The keys carry the mode: one index serves both lists.
+    JMOwners owners{JMIndexByKey(jmList_.get()), {}};
+    owners.held.merge(JMIndexByKey(msList_.get()));
     for (int i = 0; lines && i < lines->GetCount(); ++i) {
         ComPtr<IQWT_YKYJ_JMItem> line;
         lines->GetItem(i, line);
@@ -186,26 +173,8 @@ bool TQWT_FLSD_JMXXManager::Distribute(IQWT_YKYJ_JMItems* lines) {
             error_->SetError(kItemMgrNoColumns, Format("有异常数据【减免方式:%d】", jmfs));
             return false;
         }
-        const std::string key = JMSummaryKey(JMText(line.get(), &IQWT_YKYJ_JMItem::GetNSRID),
-                                             JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM), jmfs);
-        const auto& held = jmfs == 0 ? reductions : exempt;
-        IQWT_YKYJ_JMSummary* owner = nullptr;
-        if (auto at = held.find(key); at != held.end()) owner = at->second;
-        else if (auto o = orphans.find(key); o != orphans.end()) owner = o->second;
-        if (!owner) {
-            ComPtr<IQWT_FLSD_JMSummary> summary = NewFLSDJMSummary();
-            ComPtr<INsrItem> payee;
-            line->GetNsrItem(payee);
-            summary->SetKJYWRID(line->GetKJYWRID());
-            summary->SetNsrItem(payee.get());
-            summary->SetNSRID(JMText(line.get(), &IQWT_YKYJ_JMItem::GetNSRID));
-            summary->SetSDYF(JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDYF));
-            summary->SetSDXM(JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM));
-            summary->SetJMFS(jmfs);
-            orphans_->Add(summary.get());
-            orphans.emplace(key, summary.get());
-            owner = summary.get();
-        }
+        IQWT_YKYJ_JMSummary* owner =
+            JMOwnerOf(line.get(), owners, orphans_.get(), [] { return ComPtr<IQWT_YKYJ_JMSummary>(NewFLSDJMSummary()); });
         ComPtr<IQWT_YKYJ_JMItems> items;
         owner->GetJMItems(items);
         items->Add(line.get());

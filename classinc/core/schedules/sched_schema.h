@@ -4,6 +4,7 @@
 // their version kept in SCHEMA_VERSION under "classincsched".
 #include <string>
 
+#include "kernel/bo/makeas.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
 
@@ -28,12 +29,5 @@ void LoadStaffRegister();
 
 // The month the declaration manager works on ("yyyyMM"); raises when it cannot be had.
 std::string FLSDDeclareMonth();
-
-// A new object of class C handed out as its interface I.
-template <class I, class C>
-ComPtr<I> MakeAs() {
-    auto made = makeCom<C>();
-    return ComPtr<I>(static_cast<I*>(made.get()));
-}
 
 }  // namespace qwt::classinc

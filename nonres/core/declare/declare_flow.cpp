@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kernel/bo/declare/flowparts.h"
 #include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/itemmgr/support.h"
@@ -33,22 +34,6 @@ namespace {
 
 constexpr const char* kFlowTag = "TFJMDeclareManager.";
 constexpr const char* kFlowDeleteDeclare = "DELETE FROM QWT_FJM_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS = ?";
-
-std::string flowText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*getter)(std::string&)) {
-    std::string text;
-    (info->*getter)(text);
-    return text;
-}
-
-// Ends the progress view whatever way the workflow leaves.
-struct FlowFinish {
-    IProgressView* view;
-    ~FlowFinish() { view->Finish(); }
-};
-
-ComPtr<IProgressView> flowView(IProgressView* given) {
-    return given ? ComPtr<IProgressView>(given) : DefaultProgressView();
-}
 
 }  // namespace
 
@@ -114,7 +99,7 @@ std::int32_t TFJMDeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView* 
     ForceCryptScope forceCrypt("TFJMDeclareManager.Declare");
     try {
         if (!GuardWorkflow(WorkflowOp::Declare, info)) return -1;
-        return DoDeclare(info, flowView(progress).get()) ? 0 : -1;
+        return DoDeclare(info, DeclareProgressView(progress).get()) ? 0 : -1;
     } catch (const std::exception& e) {
         return caught("Declare", e.what());
     }
@@ -187,7 +172,7 @@ std::int32_t TFJMDeclareManager::FeedBack(IQWT_DeclareInfo* info, IProgressView*
     TraceScope trace(std::string(kFlowTag) + "FeedBack");
     try {
         if (!GuardWorkflow(WorkflowOp::FeedBack, info)) return -1;
-        return DoFeedBack(info, flowView(progress).get()) ? 0 : -1;
+        return DoFeedBack(info, DeclareProgressView(progress).get()) ? 0 : -1;
     } catch (const std::exception& e) {
         return caught("FeedBack", e.what());
     }
@@ -195,7 +180,8 @@ std::int32_t TFJMDeclareManager::FeedBack(IQWT_DeclareInfo* info, IProgressView*
 
 bool TFJMDeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "DoFeedBack");
-    FlowFinish finish{progress};
+    ProgressRun finish(progress);
+    finish.finishOnExit();
     progress->Start("正在获取反馈信息，请稍候...", 100, kDeclareFlowCaption);
     progress->SetPosition(10);
     std::string message;
@@ -230,8 +216,8 @@ std::int32_t TFJMDeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IProgres
     try {
         if (!GuardWorkflow(WorkflowOp::InvalidDeclare, info)) return -1;
         ComPtr<IQWT_DeclareInfo> latest;
-        LoadData(flowText(info, &IQWT_DeclareInfo::GetSDYF), latest);
-        return DoInvalidDeclare(info, latest.get(), flowView(progress).get());
+        LoadData(DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF), latest);
+        return DoInvalidDeclare(info, latest.get(), DeclareProgressView(progress).get());
     } catch (const std::exception& e) {
         return caught("InvalidDeclare", e.what());
     }
@@ -240,33 +226,30 @@ std::int32_t TFJMDeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IProgres
 std::int32_t TFJMDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest,
                                                   IProgressView* progress) {
     TraceScope trace(std::string(kFlowTag) + "DoInvalidDeclare");
-    FlowFinish finish{progress};
+    ProgressRun finish(progress);
+    finish.finishOnExit();
     ComPtr<IQWT_DeclareInfo> copy;
     // The answer's message is the agent's, whatever the servers decided.
     if (!steps().Invalidation(info, progress, copy)) return -1;
-    ComPtr<IErrorInfo> message = CreateErrorInfo();
-    message->Assign(error_.get());
-    const bool current = latest && flowText(latest, &IQWT_DeclareInfo::GetSBXH) == flowText(info, &IQWT_DeclareInfo::GetSBXH);
-    if (current) {
-        if (SaveDeclareInfo(copy.get()) != 0) return -1;
-    } else {
-        // An earlier return of the month keeps its own row: it is marked invalidated (or refused)
-        // there, never turned into a second record with the next declaration count, which the
-        // month's newer records already use.
-        ComPtr<IQWT_DeclareInfo> own = workingCopy(info);
-        const bool invalidated = copy->GetZFBZ() != 0;
-        own->SetZFBZ(invalidated ? 1 : 0);
-        own->SetFKSJ(copy->GetFKSJ());
-        if (!invalidated) own->SetSBFKXX(flowText(copy.get(), &IQWT_DeclareInfo::GetSBFKXX));
-        if (auto fjm = queryAs<IFJMDeclareInfo>(own.get()); fjm && invalidated) fjm->SetZFSJ(now());
-        if (SaveDeclareInfo(own.get()) != 0) return -1;
-        copy = own;
-    }
-    error_->Assign(message.get());
-    info->CopyFrom(copy.get());
-    progress->SetPosition(100);
-    WriteDeclareOperationLog(FJMDeclareFamily(), info, "作废申报");
-    return 0;
+    return FinishInvalidation(FJMDeclareFamily(), error_.get(), info, copy, progress,
+                              [&](ComPtr<IQWT_DeclareInfo>& answered) {
+                                  if (IsLatestDeclare(latest, info)) return SaveDeclareInfo(answered.get()) == 0;
+                                  // An earlier return of the month keeps its own row: it is marked
+                                  // invalidated (or refused) there, never turned into a second
+                                  // record with the next declaration count, which the month's newer
+                                  // records already use.
+                                  ComPtr<IQWT_DeclareInfo> own = workingCopy(info);
+                                  const bool invalidated = answered->GetZFBZ() != 0;
+                                  own->SetZFBZ(invalidated ? 1 : 0);
+                                  own->SetFKSJ(answered->GetFKSJ());
+                                  if (!invalidated)
+                                      own->SetSBFKXX(DeclareInfoText(answered.get(), &IQWT_DeclareInfo::GetSBFKXX));
+                                  if (auto fjm = queryAs<IFJMDeclareInfo>(own.get()); fjm && invalidated)
+                                      fjm->SetZFSJ(now());
+                                  if (SaveDeclareInfo(own.get()) != 0) return false;
+                                  answered = own;
+                                  return true;
+                              });
 }
 
 // ---- amendment ---------------------------------------------------------------------------------
@@ -275,7 +258,7 @@ std::int32_t TFJMDeclareManager::StartAmend(IQWT_DeclareInfo* info, IProgressVie
     TraceScope trace(std::string(kFlowTag) + "StartAmend");
     try {
         if (!GuardWorkflow(WorkflowOp::StartAmend, info)) return -1;
-        return DoStartAmendDeclare(info, flowView(progress).get());
+        return DoStartAmendDeclare(info, DeclareProgressView(progress).get());
     } catch (const std::exception& e) {
         return caught("StartAmend", e.what());
     }
@@ -287,25 +270,17 @@ std::int32_t TFJMDeclareManager::DoStartAmendDeclare(IQWT_DeclareInfo* info, IPr
     if (pairs.empty()) return -1;
     ComPtr<IDBMechanism> db = FJMDeclareDatabase();
     TransactionGuard transaction(db.get());
-    FlowFinish finish{progress};
+    ProgressRun finish(progress);
+    finish.finishOnExit();
     progress->Start("正在启动申报更正，请稍候...", 100, kDeclareFlowCaption);
-    const std::string sdyf = flowText(info, &IQWT_DeclareInfo::GetSDYF);
+    const std::string sdyf = DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF);
     if (!CopyAmendMonth(FJMDeclareFamily(), db.get(), pairs, true, FJMCurrentAgent(), sdyf, progress, error_.get()))
         return -1;
     auto made = makeCom<TFJMDeclareInfo>();
     made->InitialiseForAmend(sdyf, 1, info->GetSBCS() + 1);
     ComPtr<IQWT_DeclareInfo> amend(static_cast<IQWT_DeclareInfo*>(made.get()));
     made->SetSCSJ(now());
-    amend->SetSBRS(info->GetSBRS());
-    amend->SetSBRC(info->GetSBRC());
-    amend->SetSRE(info->GetSRE());
-    amend->SetYNSE(info->GetYNSE());
-    amend->SetYINGKJSE(info->GetYINGKJSE());
-    amend->SetYKJSE(info->GetYKJSE());
-    amend->SetYBTSE(info->GetYBTSE());
-    amend->SetSYBZ(info->GetSYBZ());
-    amend->SetQDSY(info->GetQDSY());
-    amend->SetYSBLSH(flowText(info, &IQWT_DeclareInfo::GetSBLSH));
+    CarryIntoAmendment(info, amend.get());
     if (SaveDeclareInfo(amend.get()) != 0) return -1;
     if (!transaction.commit()) {
         error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, transaction.failure()));
@@ -322,7 +297,7 @@ std::int32_t TFJMDeclareManager::RevokeAmend(IQWT_DeclareInfo* info, IProgressVi
     TraceScope trace(std::string(kFlowTag) + "RevokeAmend");
     try {
         if (!GuardWorkflow(WorkflowOp::RevokeAmend, info)) return -1;
-        if (DoRevokeAmend(info, flowView(progress).get()) != 0) return -1;
+        if (DoRevokeAmend(info, DeclareProgressView(progress).get()) != 0) return -1;
         // Every item manager reloads the restored rows.
         if (ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager()) category->ReSet();
         return 0;
@@ -337,7 +312,7 @@ std::int32_t TFJMDeclareManager::DoRevokeAmend(IQWT_DeclareInfo* info, IProgress
     if (pairs.empty()) return -1;
     ComPtr<IDBMechanism> db = FJMDeclareDatabase();
     TransactionGuard transaction(db.get());
-    const std::string sdyf = flowText(info, &IQWT_DeclareInfo::GetSDYF);
+    const std::string sdyf = DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF);
     if (!CopyAmendMonth(FJMDeclareFamily(), db.get(), pairs, false, info->GetKJYWRID(), sdyf, progress, error_.get()))
         return -1;
     if (!DeleteDeclareInfo(info)) return -1;
@@ -360,7 +335,7 @@ bool TFJMDeclareManager::DeleteDeclareInfo(IQWT_DeclareInfo* info) {
     FJMDeclareDatabase()->NewCommand(0, command);
     std::string reason;
     if (!ExecCommand(command.get(), kFlowDeleteDeclare,
-                     {std::int64_t{info->GetKJYWRID()}, flowText(info, &IQWT_DeclareInfo::GetSDYF),
+                     {std::int64_t{info->GetKJYWRID()}, DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF),
                       std::int64_t{info->GetSBCS()}},
                      reason)) {
         error_->SetError(1, DbFailureMessage(kFJMDeclareDbFailed, reason));

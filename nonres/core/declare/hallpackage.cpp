@@ -46,9 +46,9 @@ constexpr int kHallTotalsRow = 8;
 
 }  // namespace
 
-TQWT_FJM_ExportHallExcel::TQWT_FJM_ExportHallExcel() : error_(CreateErrorInfo()) {
-    if (!error_) throw ServiceError("创建错误信息对象失败！");
-}
+TQWT_FJM_ExportHallExcel::TQWT_FJM_ExportHallExcel()
+    : HallPackageExport({kHallTag, "TQWT_FJM_AbstractExportExcel", "TQWT_FJM_AbstractExportExcel"}, kFJMHallSteps,
+                        kHallTemplate, "fjmdkdjsbb_template", kFJMHallReturnSheet, PackageName) {}
 
 TQWT_FJM_ExportHallExcel::~TQWT_FJM_ExportHallExcel() = default;
 
@@ -58,114 +58,45 @@ std::string TQWT_FJM_ExportHallExcel::PackageName(const std::string& agentName, 
                   SafePathComponent(month));
 }
 
-std::string TQWT_FJM_ExportHallExcel::WorkFolder() {
-    return HallWorkFolder();
+void TQWT_FJM_ExportHallExcel::Prepare() {
+    dicts_ = std::make_unique<Dicts>();
+    payees_ = std::make_unique<FormPayees>();
+    ISDXMCodeDict* items = dicts_->taxml.items();
+    items->Get0400DM(dicts_->labourCode);
+    items->Get0500DM(dicts_->authorCode);
+    items->Get0600DM(dicts_->royaltyCode);
+    items->Get0701DM(dicts_->dividends[0]);
+    items->Get0702DM(dicts_->dividends[1]);
+    items->Get0709DM(dicts_->dividends[2]);
 }
 
-std::int32_t TQWT_FJM_ExportHallExcel::fail(const std::string& text) {
-    error_->SetError(1, text);
-    return -1;
+void TQWT_FJM_ExportHallExcel::CloseTotals(IExcelCells* cells) {
+    DoExportSummaryData(cells);
+    totals_.fill(Currency());
 }
 
-std::int32_t TQWT_FJM_ExportHallExcel::caught(const std::string& tag, const std::string& what) {
-    const std::string text = "[" + tag + "]" + what;
-    LogError(text);
-    error_->SetError(1000001, text);
-    return -1;
-}
-
-std::int32_t TQWT_FJM_ExportHallExcel::ExportExcel(IQWT_DeclareInfo* info, const std::string& target,
-                                                   const std::string& note, IProgressView* progress) {
-    TraceScope trace("TQWT_FJM_AbstractExportExcel.ExportExcel:[" + note + "]");
-    try {
-        const std::string folder = WorkFolder();
-        if (!ResetHallWorkFolder(folder)) return fail("创建临时目录失败：" + folder);
-        if (!info) {
-            LogError("TQWT_FJM_AbstractExportExcel.ExportExcel ADeclareInfo = nil，提示：参数异常。");
-            return fail("参数异常。");
-        }
-        info_ = ComPtr<IQWT_DeclareInfo>(info);
-        info_->GetSDYF(sdyf_);
-        progress_ = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        return DoExportExcel(target);
-    } catch (const std::exception& e) {
-        return caught("TQWT_FJM_AbstractExportExcel.ExportExcel", e.what());
+bool TQWT_FJM_ExportHallExcel::WriteSheets() {
+    if (!copies_->Open(0, kFJMHallReturnSheet)) return false;
+    ComPtr<IExcelCells> cells = copies_->SheetCells(kFJMHallReturnSheet);
+    if (!cells) {
+        fail("Excel模板文件读取出错。");
+        return false;
     }
-}
-
-std::int32_t TQWT_FJM_ExportHallExcel::DoExportExcel(const std::string& target) {
-    const std::string tag = std::string(kHallTag) + ".DoExportExcel";
-    TraceScope trace(tag);
-    struct Finish {
-        IProgressView* view;
-        ~Finish() { view->Finish(); }
-    } finish{progress_.get()};
-    try {
-        progress_->Start("", kFJMHallSteps, "进度");
-        progress_->SetPosition(0);
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
-        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-        if (!subApp) throw ServiceError("创建全局访问接口失败！");
-        std::string templatePath;
-        subApp->GetPath(templatePath);
-        if (!templatePath.empty() && templatePath.back() != '/') templatePath += '/';
-        templatePath += kHallTemplate;
-        const std::string folder = WorkFolder();
-        dicts_ = std::make_unique<Dicts>();
-        payees_ = std::make_unique<FormPayees>();
-        ISDXMCodeDict* items = dicts_->taxml.items();
-        items->Get0400DM(dicts_->labourCode);
-        items->Get0500DM(dicts_->authorCode);
-        items->Get0600DM(dicts_->royaltyCode);
-        items->Get0701DM(dicts_->dividends[0]);
-        items->Get0702DM(dicts_->dividends[1]);
-        items->Get0709DM(dicts_->dividends[2]);
-
-        HallCopies::Layout layout{templatePath,
-                                  [folder](int n) {
-                                      return folder + (n == 0 ? std::string("fjmdkdjsbb_template.xlsx")
-                                                              : Format("fjmdkdjsbb_template%d.xlsx", n));
-                                  },
-                                  kFJMHallReturnSheet, "[TQWT_FJM_ExportHallExcel.switchToFileEx]"};
-        copies_ = std::make_unique<HallCopies>(
-            layout, excel, error_.get(),
-            [this](IExcelCells* cells) {
-                DoExportSummaryData(cells);
-                totals_.fill(Currency());
-            },
-            [this](IExcelCells* cells) { DoExportMisc(cells); });
-
-        if (!copies_->Open(0, kFJMHallReturnSheet)) return -1;
-        ComPtr<IExcelCells> cells = copies_->SheetCells(kFJMHallReturnSheet);
-        if (!cells) return fail("Excel模板文件读取出错。");
-        progress_->SetText(Format("正在导出[%d/%d]，请稍等", progress_->GetPosition() + 1, kFJMHallSteps));
-        progress_->ProcessMessages();
-        int row = kFJMHallFirstRow;
-        if (!exportRows(true, cells, row) || !exportRows(false, cells, row)) return -1;
-        cells = copies_->SheetCells(kFJMHallReturnSheet);
-        if (cells) DoExportSummaryData(cells.get());
-        if (!copies_->SaveOpen()) return -1;
-        using namespace std::placeholders;
-        const bool schedules =
-            exportSheet(kFJMHallReductions, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSX, this, 0, _1, _2, _3)) &&
-            exportSheet(kFJMHallTaxFree, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSX, this, 1, _1, _2, _3)) &&
-            exportSheet(kFJMHallTreaty, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSXSSXD, this, _1, _2, _3)) &&
-            exportSheet(kFJMHallEquity, std::bind(&TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR, this, _1, _2, _3)) &&
-            exportSheet(kFJMHallDonations, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJZKCFB, this, _1, _2, _3));
-        if (!schedules) return -1;
-        copies_->Close();
-
-        std::string agentName;
-        if (ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo()) agent->GetKJYWRMC(agentName);
-        const std::string archive = folder + PackageName(agentName, sdyf_);
-        if (!copies_->Zip(archive)) return -1;
-        if (!SavePrivateFile(target, LoadFileToString(archive))) return fail("复制文件失败：" + target);
-        progress_->SetPosition(progress_->GetMax());
-        return 0;
-    } catch (const std::exception& e) {
-        return caught(tag, e.what());
-    }
+    progress_->SetText(Format("正在导出[%d/%d]，请稍等", progress_->GetPosition() + 1, kFJMHallSteps));
+    progress_->ProcessMessages();
+    int row = kFJMHallFirstRow;
+    if (!exportRows(true, cells, row) || !exportRows(false, cells, row)) return false;
+    cells = copies_->SheetCells(kFJMHallReturnSheet);
+    if (cells) DoExportSummaryData(cells.get());
+    if (!copies_->SaveOpen()) return false;
+    using namespace std::placeholders;
+    const bool schedules =
+        exportSheet(kFJMHallReductions, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSX, this, 0, _1, _2, _3)) &&
+        exportSheet(kFJMHallTaxFree, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSX, this, 1, _1, _2, _3)) &&
+        exportSheet(kFJMHallTreaty, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJMSXSSXD, this, _1, _2, _3)) &&
+        exportSheet(kFJMHallEquity, std::bind(&TQWT_FJM_ExportHallExcel::DoExportGRGDGQZR, this, _1, _2, _3)) &&
+        exportSheet(kFJMHallDonations, std::bind(&TQWT_FJM_ExportHallExcel::DoExportJZKCFB, this, _1, _2, _3));
+    return schedules;
 }
 
 bool TQWT_FJM_ExportHallExcel::exportRows(bool labour, ComPtr<IExcelCells>& cells, int& row) {
@@ -246,7 +177,7 @@ bool TQWT_FJM_ExportHallExcel::exportRows(bool labour, ComPtr<IExcelCells>& cell
     return true;
 }
 
-void TQWT_FJM_ExportHallExcel::DoExportMisc(IExcelCells* cells) {
+void TQWT_FJM_ExportHallExcel::WriteHeader(IExcelCells* cells) {
     TraceScope trace(std::string(kHallTag) + ".DoExportMisc");
     WriteHallAgentHeader(cells, sdyf_, {3, 5, 8, 11});
     cells->SetText(15, 2, dateToStr(today()));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kernel/bo/declare/hallcopies.h"
+#include "kernel/bo/declare/hallexport.h"
 #include "kernel/bo/declare/schedulelines.h"
 #include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/com/com.h"
@@ -42,19 +43,12 @@ inline constexpr FJMHallSheet kFJMHallTreaty{"减免事项报告表（税收协�
 inline constexpr FJMHallSheet kFJMHallEquity{"个人股东股权转让信息表", 5, 5000};
 inline constexpr FJMHallSheet kFJMHallDonations{"捐赠扣除明细", 4, 4999};
 
-class TQWT_FJM_ExportHallExcel {
+class TQWT_FJM_ExportHallExcel : public HallPackageExport {
 public:
     TQWT_FJM_ExportHallExcel();
-    ~TQWT_FJM_ExportHallExcel();
-    // 0 when the package was copied to target; -1 with the reason in the error information. note
-    // is only traced.
-    std::int32_t ExportExcel(IQWT_DeclareInfo* info, const std::string& target, const std::string& note,
-                             IProgressView* progress);
-    ComPtr<IErrorInfo> GetErrorInfo() const { return error_; }
+    ~TQWT_FJM_ExportHallExcel() override;
     // The package's file name for an agent and month: one plain path component.
     static std::string PackageName(const std::string& agentName, const std::string& month);
-    // The work folder "<sub-application>/temp/ExportExcel/".
-    static std::string WorkFolder();
 
 private:
     // The dictionaries' codes and names of one export.
@@ -65,7 +59,9 @@ private:
 
         std::string item(const std::string& code) { return names.sheetItem(code); }
     };
-    std::int32_t DoExportExcel(const std::string& target);
+    void Prepare() override;
+    bool WriteSheets() override;
+    void CloseTotals(IExcelCells* cells) override;
     bool exportRows(bool labour, ComPtr<IExcelCells>& cells, int& row);
     // One schedule sheet: copy 0 opened, the sheet found, rows(cells, row) written, the copy saved.
     bool exportSheet(const FJMHallSheet& sheet,
@@ -85,19 +81,12 @@ private:
     ComPtr<INsrItem> linePayee(ComPtr<INsrItem> own, INsrItem* summary, const std::string& nsrid,
                                const char* operation);
     void writePayee(IExcelCells* cells, int row, INsrItem* payee);
-    void DoExportMisc(IExcelCells* cells);
+    void WriteHeader(IExcelCells* cells) override;
     void DoExportSummaryData(IExcelCells* cells);
-    std::int32_t fail(const std::string& text);
-    std::int32_t caught(const std::string& tag, const std::string& what);
 
-    ComPtr<IErrorInfo> error_;
-    ComPtr<IQWT_DeclareInfo> info_;
-    ComPtr<IProgressView> progress_;
-    std::unique_ptr<HallCopies> copies_;
     std::unique_ptr<Dicts> dicts_;
     ComPtr<IQWT_FJM_JMXXManager> reliefs_;
     std::unique_ptr<FormPayees> payees_;
-    std::string sdyf_;
     std::array<Currency, 14> totals_{};  // SR, FY, MSSR, CCYZ, YXKCDSF, QT, SQKCXMHJ, JCFY, ZYKCDJZE, YNSSDE, YNSE, JMSE, YKJSE, YBTSE
 };
 

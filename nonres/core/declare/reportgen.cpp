@@ -30,9 +30,7 @@ namespace qwt::nonres {
 
 namespace {
 
-constexpr std::int32_t kGenCaught = 1000001;
 constexpr const char* kGenDbFailed = "执行数据库操作失败，请联系主管税务机关。";
-constexpr const char* kGenPayeeMissing = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
 constexpr const char* kGenRateRefused =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系主管税务机关处理。";
 
@@ -90,23 +88,7 @@ struct TFJMReportFileGenerator::Run {
     std::string sdyf;
 };
 
-TFJMReportFileGenerator::TFJMReportFileGenerator() : error_(CreateErrorInfo()), totals_(kFJMTotalCount) {
-    if (!error_) throw ServiceError("创建错误信息对象失败！");
-}
-
-bool TFJMReportFileGenerator::caught(const char* operation, const std::exception& e) {
-    std::string text = std::string("[TReportFileGenerator.") + operation + "]" + e.what();
-    LogError(text);
-    error_->SetError(kGenCaught, text);
-    return false;
-}
-
-bool TFJMReportFileGenerator::fail(std::int32_t code, const std::string& text) {
-    error_->SetError(code, text);
-    return false;
-}
-
-std::string TFJMReportFileGenerator::tempPath() const { return TaxmlTempFolder(); }
+TFJMReportFileGenerator::TFJMReportFileGenerator() : TaxmlReportGenerator(kFJMTotalCount) {}
 
 std::string TFJMReportFileGenerator::TreatyArticleCode(const std::string& zcbh) {
     static const std::pair<const char*, const char*> codes[] = {
@@ -117,58 +99,25 @@ std::string TFJMReportFileGenerator::TreatyArticleCode(const std::string& zcbh) 
 }
 
 bool TFJMReportFileGenerator::GenerateReportFile(IQWT_DeclareInfo* info, std::string& package, IProgressView* progress) {
-    TraceScope trace("TReportFileGenerator.GenerateReportFile");
-    try {
-        if (!info) throw std::invalid_argument("申报对象错误！");
-        ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-        files_.clear();
-        info_ = ComPtr<IQWT_DeclareInfo>(info);
-        auto step = [&](bool ok, std::int32_t position) {
-            if (!ok) return false;
-            view->SetPosition(position);
-            view->ProcessMessages();
-            return true;
-        };
-        if (!step(DoGenerateFJM(), 20) || !step(DoGenerateJMSX(), 40) || !step(DoGenerateSSXD(), 50) ||
-            !step(DoGenerateGQZRFB(), 60) || !step(DoGenerateJZKCFB(), 80))
-            return false;
-        const std::string archive = TaxmlPackagePath(tempPath(), kFJMPackagePrefix);
-        if (!TaxmlZip(files_, archive)) {
-            LogError(kTaxmlPackageFailed);
-            return fail(kGenCaught, kTaxmlPackageFailed);
-        }
-        package = archive;
-        view->SetPosition(90);
-        view->ProcessMessages();
-        return true;
-    } catch (const std::exception& e) {
-        return caught("GenerateReportFile", e);
-    }
-}
-
-bool TFJMReportFileGenerator::GenerateQueryFile(IQWT_DeclareInfo* info, std::string& queryFile) {
-    info_ = ComPtr<IQWT_DeclareInfo>(info);
-    return TaxmlQueryFileOf(info, [this](std::string& path) { return writeReturn(path); }, queryFile, error_.get());
+    return generate(info, progress,
+                    {{[this] { return returnDocument("DoGenerateFJM"); }, 20},
+                     {[this] { return DoGenerateJMSX(); }, 40},
+                     {[this] { return DoGenerateSSXD(); }, 50},
+                     {[this] { return DoGenerateGQZRFB(); }, 60},
+                     {[this] { return DoGenerateJZKCFB(); }, 80}},
+                    [&](IProgressView* view) {
+                        if (!pack(kFJMPackagePrefix, package)) return false;
+                        view->SetPosition(90);
+                        view->ProcessMessages();
+                        return true;
+                    });
 }
 
 // ---- the return ---------------------------------------------------------------------------------
 
-bool TFJMReportFileGenerator::DoGenerateFJM() {
-    TraceScope trace("TReportFileGenerator.DoGenerateFJM");
-    try {
-        std::string path;
-        if (!writeReturn(path)) return false;
-        files_.push_back(path);
-        TaxmlKeepReturn(path, info_.get(), "TReportFileGenerator.DoGenerateFJM");
-        return true;
-    } catch (const std::exception& e) {
-        return caught("DoGenerateFJM", e);
-    }
-}
-
 bool TFJMReportFileGenerator::writeReturn(std::string& path) {
     for (auto& total : totals_) total = Currency();
-    path = tempPath() + kFJMReturnFile;
+    path = TaxmlTempFolder() + kFJMReturnFile;
     TaxmlFile file;
     file.open(path);
     file.write(TaxmlHeader("fjmdkdjbgbYwbw", "TaxMLBd_A061005020_v1.1.xsd", true));
@@ -229,7 +178,7 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
             payee = PayeeIn(run.payees.get(), nsrid);
             if (!payee) {
                 LogError(Format("TReportFileGenerator.%s 纳税人ID【%s】无对应的人员信息。", operation, nsrid));
-                return fail(1, kGenPayeeMissing);
+                return fail(1, kTaxmlGenPayeeMissing);
             }
         }
         const std::string rate = FormRowNull(row.get(), "SL") ? "0" : TaxmlRate(genAmount(row.get(), "SL"));
@@ -301,39 +250,19 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
 
 // ---- the schedules ------------------------------------------------------------------------------
 
-bool TFJMReportFileGenerator::scheduleDocument(const char* operation, const std::function<bool()>& body) {
-    TraceScope trace(std::string("TReportFileGenerator.") + operation);
-    try {
-        return body();
-    } catch (const ScheduleRefused& e) {
-        return fail(1, e.what());
-    } catch (const std::exception& e) {
-        return caught(operation, e);
-    }
-}
-
-// The payee of a schedule line: its own, else the staff register's of its id; none fails the
-// document as a detail row without its payee does.
-ComPtr<INsrItem> TFJMReportFileGenerator::schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid,
-                                                        const char* operation) {
-    if (own) return own;
-    ComPtr<INsrItem> payee = PayeeIn(ReportPayees().get(), nsrid);
-    if (!payee) {
-        LogError(Format("TReportFileGenerator.%s 纳税人ID【%s】无对应的人员信息。", operation, nsrid));
-        throw ScheduleRefused(kGenPayeeMissing);
-    }
-    return payee;
+ComPtr<INsrItem> TFJMReportFileGenerator::registeredPayee(const std::string& nsrid) {
+    return PayeeIn(ReportPayees().get(), nsrid);
 }
 
 bool TFJMReportFileGenerator::DoGenerateJMSX() {
-    return scheduleDocument("DoGenerateJMSX", [&] {
+    return document("DoGenerateJMSX", [&] {
         std::string sdyf;
         info_->GetSDYF(sdyf);
         jmxx_ = LoadedFJMReliefSchedule(sdyf, error_.get());
         if (!jmxx_) return false;
         TaxmlDictionaries dicts;
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
-        TaxmlScheduleDoc doc(kTaxmlReliefSchedule, tempPath());
+        TaxmlScheduleDoc doc(kTaxmlReliefSchedule, TaxmlTempFolder());
         const TaxmlPayeeOf payeeOf = [&](ComPtr<INsrItem> own, const std::string& nsrid) {
             return schedulePayee(own, nsrid, "DoGenerateJMSX");
         };
@@ -348,13 +277,13 @@ bool TFJMReportFileGenerator::DoGenerateJMSX() {
 }
 
 bool TFJMReportFileGenerator::DoGenerateSSXD() {
-    return scheduleDocument("DoGenerateSSXD", [&] {
+    return document("DoGenerateSSXD", [&] {
         // The treaty list the exemption schedule's Init has just loaded.
         ComPtr<IQWT_FJM_SSXDItems> treaties;
         if (jmxx_) jmxx_->GetSSXDItems(treaties);
         TaxmlDictionaries dicts;
         ComPtr<IJMXXCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXCodeDict);
-        TaxmlScheduleDoc doc(kGenSSXD, tempPath());
+        TaxmlScheduleDoc doc(kGenSSXD, TaxmlTempFolder());
         for (int i = 0; treaties && i < treaties->Count(); ++i) {
             ComPtr<IQWT_FJM_SSXDItem> item;
             treaties->GetItem(i, item);
@@ -418,12 +347,12 @@ bool TFJMReportFileGenerator::DoGenerateSSXD() {
 }
 
 bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
-    return scheduleDocument("DoGenerateGQZRFB", [&] {
+    return document("DoGenerateGQZRFB", [&] {
         ComPtr<IGQZRFB_Manager> manager = LoadedFJMEquitySchedule(error_.get());
         if (!manager) return false;
         TaxmlDictionaries dicts;
         ComPtr<INsrItems> payees = ReportPayees();
-        TaxmlScheduleDoc doc(kTaxmlEquitySchedule, tempPath());
+        TaxmlScheduleDoc doc(kTaxmlEquitySchedule, TaxmlTempFolder());
         ComPtr<IGQZR_Items> transfers;
         manager->GetItems(transfers);
         WriteEquityRows(doc, dicts, names_, transfers.get(), payees.get(),
@@ -436,7 +365,7 @@ bool TFJMReportFileGenerator::DoGenerateGQZRFB() {
 }
 
 bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
-    return scheduleDocument("DoGenerateJZKCFB", [&] {
+    return document("DoGenerateJZKCFB", [&] {
         ComPtr<IQWT_ScheduleManager> manager = GetFJMDonationScheduleManager();
         std::string sdyf;
         info_->GetSDYF(sdyf);
@@ -445,7 +374,7 @@ bool TFJMReportFileGenerator::DoGenerateJZKCFB() {
         TaxmlDictionaries dicts;
         std::string ratio30;
         GetCodeDict(&ICodeDictService::GetKCBLCodeDict)->GetKCBLCode_30(ratio30);
-        TaxmlScheduleDoc doc(kTaxmlDonationSchedule, tempPath());
+        TaxmlScheduleDoc doc(kTaxmlDonationSchedule, TaxmlTempFolder());
         WriteDonationRows(doc, dicts, names_, list.get(), ratio30);
         // Without rows the document stays unfinished and out of the package.
         doc.finishListed(files_, doc.rows() > 0);

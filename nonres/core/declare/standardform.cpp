@@ -64,75 +64,15 @@ std::int64_t formCount(IDBMechanism* db, const char* sql, const BoundValues& val
 
 }  // namespace
 
-TQWT_FJM_ExportStandardExcel::TQWT_FJM_ExportStandardExcel() : error_(CreateErrorInfo()) {
-    if (!error_) throw ServiceError("创建错误信息对象失败！");
-}
+TQWT_FJM_ExportStandardExcel::TQWT_FJM_ExportStandardExcel()
+    : StandardFormExport(kFormTag, "TQWT_FJM_AbstractExportExcel") {}
 
-std::int32_t TQWT_FJM_ExportStandardExcel::fail(const std::string& text) {
-    error_->SetError(1, text);
-    return -1;
-}
+std::string TQWT_FJM_ExportStandardExcel::TemplatePath() { return FormTemplatePath(kFJMFormTemplateFile); }
 
-std::int32_t TQWT_FJM_ExportStandardExcel::caught(const std::string& tag, const std::string& what) {
-    const std::string text = "[" + tag + "]" + what;
-    LogError(text);
-    error_->SetError(1000001, text);
-    return -1;
-}
-
-std::int32_t TQWT_FJM_ExportStandardExcel::ExportExcel(IQWT_DeclareInfo* info, const std::string& target,
-                                                       IProgressView* progress) {
-    TraceScope trace(std::string(kFormTag) + ".ExportExcel");
-    if (!info) {
-        LogError(std::string("TQWT_FJM_AbstractExportExcel.ExportExcel ADeclareInfo = nil，提示：参数异常。"));
-        return fail("参数异常。");
-    }
-    info_ = ComPtr<IQWT_DeclareInfo>(info);
-    totals_.fill(Currency());
-    return DoExportExcel(target, progress);
-}
-
-std::int32_t TQWT_FJM_ExportStandardExcel::DoExportExcel(const std::string& target, IProgressView* progress) {
-    const std::string tag = std::string(kFormTag) + ".DoExportExcel";
-    ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
-    view->Start("", 10, "进度");
-    struct Finish {
-        IProgressView* v;
-        ~Finish() { v->Finish(); }
-    } finish{view.get()};
-    try {
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw ServiceError("创建Excel管理组件接口失败！");
-        OpenWorkbook workbook(excel.get());
-        excel->Open(FormTemplatePath(kFJMFormTemplateFile));
-        ComPtr<IExcelSheet> sheet = FindFormSheet(excel.get());
-        if (!sheet) return fail("Excel模板文件读取出错。");
-        ComPtr<IExcelCells> cells;
-        sheet->GetCells(cells);
-        cells = DocumentCells(cells);
-        if (!cells) throw ServiceError("取工作表单元格失败！");
-        std::string sdyf;
-        info_->GetSDYF(sdyf);
-        WriteFormHeader(cells.get(), sdyf);
-        int row = kFormFirstDataRow;
-        for (Section s : {Section::Labour, Section::EquityIncentive, Section::Other})
-            if (!exportSection(s, sheet.get(), cells.get(), row)) return -1;
-        // The totals below the data, as numbers but for the columns the form leaves unsummed.
-        const int totalsRow = std::max(row, kFormTotalsRow);
-        for (int col = 7; col < kFormColumns; ++col) {
-            if (col == 30 || col == 33 || col == 34 || col == 39) cells->SetText(col, totalsRow, "-");
-            else cells->SetNumber(col, totalsRow, totals_[static_cast<std::size_t>(col)].toDouble());
-        }
-        if (!excel->SaveAs(target)) {
-            std::string reason;
-            excel->GetLastError(reason);
-            return fail(Format("写文件失败，失败原因：%s", reason));
-        }
-        view->SetPosition(view->GetMax());
-        return 0;
-    } catch (const std::exception& e) {
-        return caught(tag, e.what());
-    }
+bool TQWT_FJM_ExportStandardExcel::WriteRows(IExcelSheet* sheet, IExcelCells* cells, int& row) {
+    for (Section s : {Section::Labour, Section::EquityIncentive, Section::Other})
+        if (!exportSection(s, sheet, cells, row)) return false;
+    return true;
 }
 
 bool TQWT_FJM_ExportStandardExcel::exportSection(Section section, IExcelSheet* sheet, IExcelCells* cells, int& row) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/bo/declare/standardform.h"
 #include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
@@ -16,25 +17,17 @@
 
 namespace qwt::nonres {
 
-class TQWT_FJM_ExportStandardExcel {
+class TQWT_FJM_ExportStandardExcel : public StandardFormExport {
 public:
     TQWT_FJM_ExportStandardExcel();
-    // 0 when the workbook was written to target; -1 with the reason in the error information.
-    std::int32_t ExportExcel(IQWT_DeclareInfo* info, const std::string& target, IProgressView* progress);
-    ComPtr<IErrorInfo> GetErrorInfo() const { return error_; }
 
     enum class Section { Labour, EquityIncentive, Other };
 
 private:
-    std::int32_t DoExportExcel(const std::string& target, IProgressView* progress);
+    std::string TemplatePath() override;
+    bool WriteRows(IExcelSheet* sheet, IExcelCells* cells, int& row) override;
     // One section's rows from row on; row ends below the last.
     bool exportSection(Section section, IExcelSheet* sheet, IExcelCells* cells, int& row);
-    std::int32_t fail(const std::string& text);
-    std::int32_t caught(const std::string& tag, const std::string& what);
-
-    ComPtr<IErrorInfo> error_;
-    ComPtr<IQWT_DeclareInfo> info_;
-    std::array<Currency, 40> totals_{};  // by form column
 };
 
 }  // namespace qwt::nonres

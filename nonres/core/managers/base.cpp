@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/itemmonthcondition.h"
+#include "kernel/bo/itemtexts.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/itemrules.h"
@@ -29,19 +31,6 @@ namespace qwt::nonres {
 namespace {
 
 FJMSummaryStore* g_summaryStore = nullptr;
-
-ComPtr<INsrItems> newPayeeList() {
-    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
-    ComPtr<INsrItems> list;
-    if (register_) register_->NewNsrItems(list);
-    return list;
-}
-
-// "yyyy年MM月" of a six-character month; the text unchanged otherwise.
-std::string monthText(const std::string& text) {
-    if (text.size() != 6) return text;
-    return text.substr(0, 4) + "年" + text.substr(4, 2) + "月";
-}
 
 bool yesText(const std::string& text) {
     static const std::string kYes = "|1|TRUE|T|Y|是|对|正确|有|";
@@ -78,7 +67,7 @@ TQWT_FJM_TaxItemManager::TQWT_FJM_TaxItemManager() {
     // The type's code is not known while the base is built: Init and Reset keep the condition's.
     PageItems = makeCom<TQWT_FJM_TaxItems>();
     ErrorInfo = CreateErrorInfo();
-    NsrItems = newPayeeList();
+    NsrItems = NewRegisterPayeeList();
 }
 
 TQWT_FJM_TaxItemManager::~TQWT_FJM_TaxItemManager() = default;
@@ -201,14 +190,7 @@ void TQWT_FJM_TaxItemManager::NewItemsExportInfo(ComPtr<IExportInfo>& out) {
 }
 
 void TQWT_FJM_TaxItemManager::NewQueryCondition(std::int32_t, ComPtr<IQWT_FJM_TaxQueryCondition>& out) {
-    auto condition = makeCom<TQWT_FJM_TaxQueryCondition>();
-    const std::string month = FJMIncomeMonth();
-    condition->SetSDYF_Q(month);
-    condition->SetSDYF_Z(month);
-    condition->SetQSRQ(TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate));
-    condition->SetZZRQ(TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate));
-    condition->SetSDXM(SDXM);
-    out = ComPtr<IQWT_FJM_TaxQueryCondition>(static_cast<IQWT_FJM_TaxQueryCondition*>(condition.get()));
+    out = NewMonthCondition<IQWT_FJM_TaxQueryCondition, TQWT_FJM_TaxQueryCondition>(FJMIncomeMonth(), SDXM);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::NewTaxItem(ComPtr<IQWT_FJM_TaxItem>& out, const std::string& sdxm) {
@@ -362,9 +344,9 @@ void TQWT_FJM_TaxItemManager::GetTextByColumn(IQWT_FJM_TaxItem* item, int index,
     } else if (sameText(name, "SDYF")) {
         std::string month;
         item->GetSDYF(month);
-        out = monthText(month);
+        out = ItemMonthText(month);
     } else if (sameText(name, "KJYF")) {
-        out = monthText(FJMWithholdingMonth());
+        out = ItemMonthText(FJMWithholdingMonth());
     } else if (sameText(name, "GXBZ")) {
         out = "1";
     } else {
@@ -385,7 +367,7 @@ void TQWT_FJM_TaxItemManager::DoGetTextByColumn(const std::string& value, IColum
     if (name == "ZZLX") {
         out = nameByCode(&ICodeDictService::GetZZLXCodeDict, value);
     } else if (name == "SDYF" || name == "KJYF") {
-        out = monthText(value);
+        out = ItemMonthText(value);
     } else if (name == "SDXM") {
         out = nameByCode(&ICodeDictService::GetSDXMCodeDict, value);
     } else if (name == "CGYFS" || name == "GDYFS") {

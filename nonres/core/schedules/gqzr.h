@@ -5,27 +5,22 @@
 // its month (the declaration manager's).
 #include <string>
 
-#include "kernel/bo/equity/gqzr_manager.h"
-#include "kernel/bo/equity/gqzr_records.h"
+#include "kernel/bo/equity/gqzr_family.h"
 #include "kernel/intf/nonressched.h"
 
 namespace qwt::nonres {
 
-class TFJM_GQZR_MXItem : public TGQZR_MXItem {
-    QWT_CLASS_NAME(TFJM_GQZR_MXItem)
-};
-
-class TFJM_GQZR_MXItems : public TGQZR_MXItems {
-protected:
-    ComPtr<IGQZR_MXItem> NewLine() override;
-    ComPtr<IGQZR_MXItems> NewList() override;
-    const char* LogClass() const override { return "TFJM_GQZR_MXItems"; }
-};
-
-class TFJM_GQZR_TRANSFEROR_Item : public BusinessObjectOn<TGQZR_TransferorItem, IFJM_GQZR_TRANSFEROR_Item> {
-    QWT_PROPERTIES(TFJM_GQZR_TRANSFEROR_Item, TGQZR_TransferorItem, prop("YHS", &TFJM_GQZR_TRANSFEROR_Item::yhs_))
-
+// A side record with the stamp duty (YHS) this family's schedule adds; Name is its class name.
+template <class Base, class Face, const char* Name>
+class TFJM_GQZR_StampDutySide : public BusinessObjectOn<Base, Face> {
 public:
+    static const PropTable& classPropTable() {
+        static const PropTable table(&Base::classPropTable(), {prop("YHS", &TFJM_GQZR_StampDutySide::yhs_)});
+        return table;
+    }
+    const PropTable& propTable() const override { return classPropTable(); }
+    const char* ClassName() const override { return Name; }
+
     Currency GetYHS() override { return yhs_; }
     void SetYHS(Currency v) override { yhs_ = v; }
 
@@ -36,61 +31,40 @@ private:
     Currency yhs_;
 };
 
-class TFJM_GQZR_TRANSFEREE_Item : public BusinessObjectOn<TGQZR_TransfereeItem, IFJM_GQZR_TRANSFEREE_Item> {
-    QWT_PROPERTIES(TFJM_GQZR_TRANSFEREE_Item, TGQZR_TransfereeItem, prop("YHS", &TFJM_GQZR_TRANSFEREE_Item::yhs_))
+inline constexpr char kFJMTransferorClass[] = "TFJM_GQZR_TRANSFEROR_Item";
+inline constexpr char kFJMTransfereeClass[] = "TFJM_GQZR_TRANSFEREE_Item";
+using TFJM_GQZR_TRANSFEROR_Item =
+    TFJM_GQZR_StampDutySide<TGQZR_TransferorItem, IFJM_GQZR_TRANSFEROR_Item, kFJMTransferorClass>;
+using TFJM_GQZR_TRANSFEREE_Item =
+    TFJM_GQZR_StampDutySide<TGQZR_TransfereeItem, IFJM_GQZR_TRANSFEREE_Item, kFJMTransfereeClass>;
 
-public:
-    Currency GetYHS() override { return yhs_; }
-    void SetYHS(Currency v) override { yhs_ = v; }
-
-protected:
-    Currency StampDuty() override { return yhs_; }
-
-private:
-    Currency yhs_;
+struct FJMEquityNames {
+    using Transferor = TFJM_GQZR_TRANSFEROR_Item;
+    using Transferee = TFJM_GQZR_TRANSFEREE_Item;
+    using TransferorsFace = IFJM_GQZR_TRANSFEROR_Items;
+    using TransfereesFace = IFJM_GQZR_TRANSFEREE_Items;
+    using ItemFace = IFJM_GQZR_Item;
+    using ItemsFace = IFJM_GQZR_Items;
+    using ManagerFace = IFJM_GQZRFB_Manager;
+    static constexpr const char* kLine = "TFJM_GQZR_MXItem";
+    static constexpr const char* kLines = "TFJM_GQZR_MXItems";
+    static constexpr const char* kItem = "TFJM_GQZR_Item";
+    static constexpr const char* kManager = "TFJM_GQZRFB_Manager";
 };
 
-class TFJM_GQZR_TRANSFEROR_Items : public ComImplements<TGQZR_TransferorItems, IFJM_GQZR_TRANSFEROR_Items> {
+using TFJM_GQZR_MXItem = GQZRLineOf<FJMEquityNames>;
+using TFJM_GQZR_MXItems = GQZRLinesOf<FJMEquityNames>;
+using TFJM_GQZR_TRANSFEROR_Items = GQZRTransferorsOf<FJMEquityNames>;
+using TFJM_GQZR_TRANSFEREE_Items = GQZRTransfereesOf<FJMEquityNames>;
+using TFJM_GQZR_Item = GQZRItemOf<FJMEquityNames>;
+using TFJM_GQZR_Items = GQZRItemsOf<FJMEquityNames>;
+
+class TFJM_GQZRFB_Manager : public GQZRManagerOf<FJMEquityNames> {
 protected:
-    ComPtr<IGQZR_TransferorItem> NewEntry() override;
-    ComPtr<IGQZR_TransferorItems> NewList() override;
-};
-
-class TFJM_GQZR_TRANSFEREE_Items : public ComImplements<TGQZR_TransfereeItems, IFJM_GQZR_TRANSFEREE_Items> {
-protected:
-    ComPtr<IGQZR_TransfereeItem> NewEntry() override;
-    ComPtr<IGQZR_TransfereeItems> NewList() override;
-};
-
-class TFJM_GQZR_Item : public BusinessObjectOn<TGQZR_Item, IFJM_GQZR_Item> {
-    QWT_CLASS_NAME(TFJM_GQZR_Item)
-public:
-    TFJM_GQZR_Item() { MakeLists(); }
-
-protected:
-    ComPtr<IGQZR_MXItems> NewDetails() override;
-    ComPtr<IGQZR_TransferorItems> NewTransferors() override;
-    ComPtr<IGQZR_TransfereeItems> NewTransferees() override;
-    ComPtr<IGQZR_Item> NewRecord() override;
-};
-
-class TFJM_GQZR_Items : public ComImplements<TGQZR_Items, IFJM_GQZR_Items> {};
-
-class TFJM_GQZRFB_Manager : public BusinessObjectOn<TGQZRFB_ManagerBase, IFJM_GQZRFB_Manager> {
-    QWT_CLASS_NAME(TFJM_GQZRFB_Manager)
-
-protected:
-    const char* ManagerClass() const override { return "TFJM_GQZRFB_Manager"; }
     GQZRTables Tables() const override;
     std::string SourceTable() override;
     std::string ScheduleMonth() override;
     void EnsureTables(IDBMechanism* db) override;
-    ComPtr<IGQZR_Item> MakeItem() override;
-    ComPtr<IGQZR_Items> MakeItems() override;
-    ComPtr<IGQZR_MXItem> MakeMXItem() override;
-    ComPtr<IGQZR_MXItems> MakeMXItems() override;
-    ComPtr<IGQZR_TransferorItem> MakeTransferor() override;
-    ComPtr<IGQZR_TransfereeItem> MakeTransferee() override;
 };
 
 }  // namespace qwt::nonres

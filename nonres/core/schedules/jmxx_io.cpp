@@ -11,6 +11,7 @@
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/relief/jm_import.h"
+#include "kernel/bo/relief/jm_reportform.h"
 #include "kernel/bo/relief/jm_workbooks.h"
 #include "kernel/info/excelsession.h"
 #include "kernel/intf/dicts_region.h"
@@ -103,23 +104,9 @@ std::int32_t TQWT_FJM_JMXXManager::ImportJMFromFile(const std::string& fileName,
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool fileExists(const std::string& name) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::u8path(name), ec);
-}
-
-std::string subAppPath(void (ISubAppInfo::*getter)(std::string&)) {
-    std::string out;
-    if (ComPtr<ISubAppInfo> app = GetGlobalSubAppInfo()) (app.get()->*getter)(out);
-    if (!out.empty() && out.back() != '/') out += '/';
-    return out;
-}
-
-std::string importTemplate() { return subAppPath(&ISubAppInfo::GetHelpPath) + "zy/非居民所得减免事项附表导入模板.xlsx"; }
+std::string importTemplate() { return JMSubAppFile(&ISubAppInfo::GetHelpPath, "zy/非居民所得减免事项附表导入模板.xlsx"); }
 // Not the withholding family's report form of the same name: this one has the treaty section.
-std::string reportTemplate() { return subAppPath(&ISubAppInfo::GetTemplatesPath) + "非居民减免信息导出.xlsx"; }
+std::string reportTemplate() { return JMSubAppFile(&ISubAppInfo::GetTemplatesPath, "非居民减免信息导出.xlsx"); }
 
 // The income items of the code sheet, in the sheet's order (a code listed twice is written once).
 std::vector<std::string> codeSheetItems() {
@@ -176,60 +163,38 @@ std::int32_t TQWT_FJM_JMXXManager::ExportObjects(IQWT_FJM_JMSummarys* jsList, IQ
         error_->Reset();
         const int treatyCount = treaties ? treaties->Count() : 0;
         if ((countOf(jsList) == 0 && countOf(msList) == 0 && treatyCount == 0) || fileName.empty()) return -1;
-        if (!fileExists(reportTemplate())) {
-            error_->SetError(1, "减免信息导出模板不存在");
-            return -1;
-        }
-        ComPtr<IExcelService> excel = GetGlobalExcelService();
-        if (!excel) throw std::runtime_error("创建Excel管理组件接口失败！");
-        OpenWorkbook workbook(excel.get());
-        if (!excel->Open(reportTemplate())) {
-            error_->SetError(1, "减免信息导出模板不存在");
-            return -1;
-        }
-        ComPtr<IExcelSheet> sheet = workbook.firstSheet();
-        ComPtr<IExcelCells> cells;
-        if (sheet) sheet->GetCells(cells);
-        cells = DocumentCells(cells);
-        if (!cells) {
-            error_->SetError(1, "减免信息导出模板不存在");
-            return -1;
-        }
-        // The month: of the first reduction summary, else the first exempt one, else the first treaty item.
-        std::string month;
-        ComPtr<IQWT_YKYJ_JMSummary> first;
-        if (countOf(jsList) > 0) jsList->GetItem(0, first);
-        else if (countOf(msList) > 0) msList->GetItem(0, first);
-        if (first) {
-            first->GetSDYF(month);
-        } else {
-            ComPtr<IQWT_FJM_SSXDItem> item;
-            treaties->GetItem(0, item);
-            if (item) item->GetSDYF(month);
-        }
-        Currency grand;
-        for (IQWT_YKYJ_JMSummarys* list : {static_cast<IQWT_YKYJ_JMSummarys*>(jsList),
-                                           static_cast<IQWT_YKYJ_JMSummarys*>(msList)})
-            for (int i = 0; i < countOf(list); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> summary;
-                list->GetItem(i, summary);
-                if (summary) grand += summary->GetMXJMJE();
+        return JMWriteReportForm(reportTemplate(), fileName, error_.get(), [&](IExcelSheet* sheet, IExcelCells* cells) {
+            // The month: of the first reduction summary, else the first exempt one, else the first treaty item.
+            std::string month;
+            ComPtr<IQWT_YKYJ_JMSummary> first;
+            if (countOf(jsList) > 0) jsList->GetItem(0, first);
+            else if (countOf(msList) > 0) msList->GetItem(0, first);
+            if (first) {
+                first->GetSDYF(month);
+            } else {
+                ComPtr<IQWT_FJM_SSXDItem> item;
+                treaties->GetItem(0, item);
+                if (item) item->GetSDYF(month);
             }
-        for (int i = 0; i < treatyCount; ++i) {
-            ComPtr<IQWT_FJM_SSXDItem> item;
-            treaties->GetItem(i, item);
-            if (item) grand += item->GetJMSE();
-        }
-        JMWriteFormHead(cells.get(), month, grand);
-        // Bottom up, so that rows inserted into a lower section are written before an upper one grows.
-        WriteTreatySection(sheet.get(), cells.get(), treaties);
-        JMWriteSection(sheet.get(), cells.get(), msList, 1, 13, 17);
-        JMWriteSection(sheet.get(), cells.get(), jsList, 0, 5, 9);
-        if (!excel->SaveAs(SavedWorkbookName(fileName))) {
-            error_->SetError(1, "写文件失败！");
-            return -1;
-        }
-        return 0;
+            Currency grand;
+            for (IQWT_YKYJ_JMSummarys* list : {static_cast<IQWT_YKYJ_JMSummarys*>(jsList),
+                                               static_cast<IQWT_YKYJ_JMSummarys*>(msList)})
+                for (int i = 0; i < countOf(list); ++i) {
+                    ComPtr<IQWT_YKYJ_JMSummary> summary;
+                    list->GetItem(i, summary);
+                    if (summary) grand += summary->GetMXJMJE();
+                }
+            for (int i = 0; i < treatyCount; ++i) {
+                ComPtr<IQWT_FJM_SSXDItem> item;
+                treaties->GetItem(i, item);
+                if (item) grand += item->GetJMSE();
+            }
+            JMWriteFormHead(cells, month, grand);
+            // Bottom up, so that rows inserted into a lower section are written before an upper one grows.
+            WriteTreatySection(sheet, cells, treaties);
+            JMWriteSection(sheet, cells, msList, 1, 13, 17);
+            JMWriteSection(sheet, cells, jsList, 0, 5, 9);
+        });
     } catch (const std::exception& e) {
         return Caught("ExportObjects", e.what());
     }

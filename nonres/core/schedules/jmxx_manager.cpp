@@ -10,6 +10,7 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/querycondition.h"
+#include "kernel/bo/relief/jm_rows.h"
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
@@ -33,6 +34,23 @@ constexpr const char* kTreatyColumns[] = {
     "SSXDMCJTK", "SSXDDM", "SSXDTK", "SSXDJMSXDM", "SSXDJMXZDM", "LXDZ_SHENG", "LXDZ_SHI", "LXDZ_QX",
     "LXDZ_JD", "LXDZ_XXDZ", "YZBM", "JMG_MC", "JMG_NSRSBH", "JMG_LXDH", "JMG_YZBM", "JMG_LXDZ",
     "DZYX", "SFQDZM", "ZCBH", "SM", "JMG_DQ", "ZWMC", "LXDH"};
+
+// Adds to list the count entries of source whose payee matches the condition and whose state is
+// txzt (0: any).
+template <class Entry, class Source, class Target>
+void addMatching(Source* source, int count, Target* list, IQWT_FJM_JMQueryCondition* condition, std::int32_t txzt,
+                 std::int32_t (Entry::*state)()) {
+    for (int i = 0; i < count; ++i) {
+        ComPtr<Entry> entry;
+        source->GetItem(i, entry);
+        if (!entry) continue;
+        ComPtr<INsrItem> payee;
+        entry->GetNsrItem(payee);
+        if (!PayeeMatchesCondition(condition, payee.get())) continue;
+        if (txzt != 0 && (entry.get()->*state)() != txzt) continue;
+        list->Add(entry.get());
+    }
+}
 
 }  // namespace
 
@@ -119,13 +137,9 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
         ComPtr<INsrItem> payee = JMXXPayee(payees.get(), nsrid);
         if (!payee) continue;  // rows of payees the register lacks are ignored
         ComPtr<IQWT_FJM_JMSummary> summary = NewFJMJMSummary();
-        summary->SetKJYWRID(static_cast<std::int32_t>(agent));
-        summary->SetNSRID(nsrid);
-        summary->SetNsrItem(payee.get());
-        summary->SetSDYF(RecordText(row.get(), "SDYF"));
-        summary->SetSDXM(RecordText(row.get(), "SDXM"));
+        JMFillSummary(summary.get(), static_cast<std::int32_t>(agent), nsrid, payee.get(), RecordText(row.get(), "SDYF"),
+                      RecordText(row.get(), "SDXM"), jmfs);
         summary->SetJMJE(RecordAmount(row.get(), "AMOUNT"));
-        summary->SetJMFS(jmfs);
         target->Add(summary.get());
     }
     query->Close();
@@ -137,8 +151,7 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
         JMXXLogFailure("GetJMSXMXItemsFromDB", "查询减免事项明细失败。", reason);
         return false;
     }
-    const auto held = JMIndexByKey(target);
-    auto zero = JMIndexByKey(zeroList_.get());
+    JMOwners owners{JMIndexByKey(target), JMIndexByKey(zeroList_.get())};
     for (; !query->Eof(); query->Next()) {
         ComPtr<IDBRecord> row;
         query->GetRecord(row);
@@ -146,32 +159,9 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
         ComPtr<INsrItem> payee = JMXXPayee(payees.get(), nsrid);
         if (!payee) continue;
         ComPtr<IQWT_FJM_JMItem> line = NewFJMJMItem();
-        line->SetKJYWRID(RecordInteger(row.get(), "KJYWRID"));
-        line->SetNSRID(nsrid);
-        line->SetNsrItem(payee.get());
-        line->SetSDYF(RecordText(row.get(), "SDYF"));
-        line->SetSDXM(RecordText(row.get(), "SDXM"));
-        line->SetJMSX(RecordText(row.get(), "JMSX"));
-        line->SetJMXZ(RecordText(row.get(), "JMXZ"));
-        line->SetJMJE(RecordAmount(row.get(), "JMJE"));
-        line->SetJMFS(RecordInteger(row.get(), "JMFS"));
-        line->SetSJLY(RecordInteger(row.get(), "SJLY"));
-        const std::string key = JMSummaryKey(nsrid, JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM), line->GetJMFS());
-        IQWT_YKYJ_JMSummary* owner = nullptr;
-        if (auto at = held.find(key); at != held.end()) owner = at->second;
-        else if (auto z = zero.find(key); z != zero.end()) owner = z->second;
-        if (!owner) {
-            ComPtr<IQWT_FJM_JMSummary> summary = NewFJMJMSummary();
-            summary->SetKJYWRID(line->GetKJYWRID());
-            summary->SetNsrItem(payee.get());
-            summary->SetNSRID(nsrid);
-            summary->SetSDYF(JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDYF));
-            summary->SetSDXM(JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM));
-            summary->SetJMFS(line->GetJMFS());
-            zeroList_->Add(summary.get());
-            zero.emplace(key, summary.get());
-            owner = summary.get();
-        }
+        JMReadLine(line.get(), row.get(), RecordInteger(row.get(), "KJYWRID"), nsrid, payee.get());
+        IQWT_YKYJ_JMSummary* owner = JMOwnerOf(line.get(), owners, zeroList_.get(),
+                                               [] { return ComPtr<IQWT_YKYJ_JMSummary>(NewFJMJMSummary()); });
         ComPtr<IQWT_YKYJ_JMItems> lines;
         owner->GetJMItems(lines);
         lines->Add(line.get());
@@ -268,16 +258,7 @@ std::int32_t TQWT_FJM_JMXXManager::LoadObjects(IQWT_FJM_JMQueryCondition* condit
         if (!list || list.get() == jsList_.get() || list.get() == msList_.get() || list.get() == zeroList_.get())
             list = NewFJMJMSummarys();
         list->Clear();
-        for (int i = 0; i < source->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
-            source->GetItem(i, summary);
-            if (!summary) continue;
-            ComPtr<INsrItem> payee;
-            summary->GetNsrItem(payee);
-            if (!PayeeMatchesCondition(condition, payee.get())) continue;
-            if (txzt != 0 && summary->GetVerifyState() != txzt) continue;
-            list->Add(summary.get());
-        }
+        addMatching(source, source->GetCount(), list.get(), condition, txzt, &IQWT_YKYJ_JMSummary::GetVerifyState);
         return 0;
     } catch (const std::exception& e) {
         return Caught("LoadObjects", e.what());
@@ -293,16 +274,7 @@ std::int32_t TQWT_FJM_JMXXManager::LoadSSXDObjects(IQWT_FJM_JMQueryCondition* co
         const std::int32_t txzt = condition ? condition->GetTXZT() : 0;
         if (!list || list.get() == treaties_.get() || list.get() == zeroTreaties_.get()) list = NewFJMSSXDItems();
         list->Clear();
-        for (int i = 0; i < treaties_->Count(); ++i) {
-            ComPtr<IQWT_FJM_SSXDItem> item;
-            treaties_->GetItem(i, item);
-            if (!item) continue;
-            ComPtr<INsrItem> payee;
-            item->GetNsrItem(payee);
-            if (!PayeeMatchesCondition(condition, payee.get())) continue;
-            if (txzt != 0 && item->GetTXZT() != txzt) continue;
-            list->Add(item.get());
-        }
+        addMatching(treaties_.get(), treaties_->Count(), list.get(), condition, txzt, &IQWT_FJM_SSXDItem::GetTXZT);
         return 0;
     } catch (const std::exception& e) {
         return Caught("LoadSSXDObjects", e.what());
@@ -343,21 +315,27 @@ void TQWT_FJM_JMXXManager::FindHeldSummary(const std::string& nsrid, const std::
     (jmfs == 1 ? msList_ : jsList_)->FindSummary(nsrid, sdxm, jmfs, out);
 }
 
-std::int32_t TQWT_FJM_JMXXManager::SaveObject(IQWT_FJM_JMSummary* summary, std::int32_t) {
-    TraceScope trace(JMXXOperation("SaveObject"));
+std::int32_t TQWT_FJM_JMXXManager::Saving(const char* operation, bool given, const char* none,
+                                          const std::function<std::int32_t()>& body) {
+    TraceScope trace(JMXXOperation(operation));
     try {
         error_->Reset();
-        if (!summary) {
-            error_->SetError(1, "没有需要保存的减免事项。");
+        if (!given) {
+            error_->SetError(1, none);
             return -1;
         }
-        ComPtr<IDBMechanism> db = JMXXDatabase();
-        if (DoSaveObject(db.get(), summary) != 0) return -1;
+        return body();
+    } catch (const std::exception& e) {
+        return Caught(operation, e.what());
+    }
+}
+
+std::int32_t TQWT_FJM_JMXXManager::SaveObject(IQWT_FJM_JMSummary* summary, std::int32_t) {
+    return Saving("SaveObject", summary != nullptr, "没有需要保存的减免事项。", [&] {
+        if (DoSaveObject(JMXXDatabase().get(), summary) != 0) return -1;
         KeepHeld(summary);
         return 0;
-    } catch (const std::exception& e) {
-        return Caught("SaveObject", e.what());
-    }
+    });
 }
 
 bool TQWT_FJM_JMXXManager::SaveInOneTransaction(int count, IProgressView* progress, const char* failure,
@@ -391,13 +369,7 @@ bool TQWT_FJM_JMXXManager::SaveInOneTransaction(int count, IProgressView* progre
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveObjects(IQWT_FJM_JMSummarys* list, std::int32_t, IProgressView* progress) {
-    TraceScope trace(JMXXOperation("SaveObjects"));
-    try {
-        error_->Reset();
-        if (!list) {
-            error_->SetError(1, "没有需要保存的减免事项。");
-            return -1;
-        }
+    return Saving("SaveObjects", list != nullptr, "没有需要保存的减免事项。", [&] {
         const std::string cjlsgl = JMCJLSGLItemCode();
         std::string notice;
         auto at = [&](int i) {
@@ -421,9 +393,7 @@ std::int32_t TQWT_FJM_JMXXManager::SaveObjects(IQWT_FJM_JMSummarys* list, std::i
             error_->SetErrorMsg("导入成功。以下人员享受了残疾、孤老、烈属减征个人所得税政策，但在【人员信息采集】中，"
                                 "未采集对应信息，请确认是否符合政策要求。\r\n\r\n" + notice);
         return 0;
-    } catch (const std::exception& e) {
-        return Caught("SaveObjects", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_JMXXManager::DoSaveSSXDObject(IDBMechanism* db, IQWT_FJM_SSXDItem* item) {
@@ -489,30 +459,15 @@ void TQWT_FJM_JMXXManager::KeepHeldTreaty(IQWT_FJM_SSXDItem* item) {
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObject(IQWT_FJM_SSXDItem* item) {
-    TraceScope trace(JMXXOperation("SaveSSXDObject"));
-    try {
-        error_->Reset();
-        if (!item) {
-            error_->SetError(1, "没有需要保存的税收协定事项。");
-            return -1;
-        }
-        ComPtr<IDBMechanism> db = JMXXDatabase();
-        if (DoSaveSSXDObject(db.get(), item) != 0) return -1;
+    return Saving("SaveSSXDObject", item != nullptr, "没有需要保存的税收协定事项。", [&] {
+        if (DoSaveSSXDObject(JMXXDatabase().get(), item) != 0) return -1;
         KeepHeldTreaty(item);
         return 0;
-    } catch (const std::exception& e) {
-        return Caught("SaveSSXDObject", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObjects(IQWT_FJM_SSXDItems* list, std::int32_t, IProgressView* progress) {
-    TraceScope trace(JMXXOperation("SaveSSXDObjects"));
-    try {
-        error_->Reset();
-        if (!list) {
-            error_->SetError(1, "没有需要保存的税收协定事项。");
-            return -1;
-        }
+    return Saving("SaveSSXDObjects", list != nullptr, "没有需要保存的税收协定事项。", [&] {
         auto at = [&](int i) {
             ComPtr<IQWT_FJM_SSXDItem> item;
             list->GetItem(i, item);
@@ -528,9 +483,7 @@ std::int32_t TQWT_FJM_JMXXManager::SaveSSXDObjects(IQWT_FJM_SSXDItems* list, std
                 if (auto item = at(i)) KeepHeldTreaty(item.get());
             });
         return saved ? 0 : -1;
-    } catch (const std::exception& e) {
-        return Caught("SaveSSXDObjects", e.what());
-    }
+    });
 }
 
 std::int32_t TQWT_FJM_JMXXManager::ClearZeroList() {

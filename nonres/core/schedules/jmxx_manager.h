@@ -81,6 +81,9 @@ private:
     std::int32_t DoSaveSSXDObject(IDBMechanism* db, IQWT_FJM_SSXDItem* item);
     // Saves count entries in one transaction with the batch's progress (the window above 100
     // entries), then lets keep put each into memory; false with failure set when one fails.
+    // A save traced under operation: refused with none when there is nothing to save (given
+    // false), else body's result; an exception is caught under operation.
+    std::int32_t Saving(const char* operation, bool given, const char* none, const std::function<std::int32_t()>& body);
     bool SaveInOneTransaction(int count, IProgressView* progress, const char* failure,
                               const std::function<bool(IDBMechanism*, int)>& save, const std::function<void(int)>& keep);
     std::int32_t Caught(const char* operation, const std::string& what);

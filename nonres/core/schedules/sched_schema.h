@@ -4,6 +4,7 @@
 // SCHEMA_VERSION under "nonressched".
 #include <string>
 
+#include "kernel/bo/makeas.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
 
@@ -20,13 +21,6 @@ inline constexpr const char* kGQZRDetailTable = "QWT_FJM_GQZR_MXB";  // the reco
 // Creates the missing tables in one transaction; raises std::runtime_error with the database's
 // text when that fails. Cheap after the first success on a connection.
 void EnsureSchedSchema(IDBMechanism* db);
-
-// A new object of class C handed out as its interface I.
-template <class I, class C>
-ComPtr<I> MakeAs() {
-    auto made = makeCom<C>();
-    return ComPtr<I>(static_cast<I*>(made.get()));
-}
 
 // The month of the non-resident declaration manager; raises when it cannot be had.
 std::string FJMDeclareMonth();
