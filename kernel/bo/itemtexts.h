@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the classified and non-resident item managers share: a month as the sheets write
+// Small helpers the classified and non-resident item managers share: a month as the sheets write
 // it, and a new empty payee list of the staff register.
 #include <string>
 

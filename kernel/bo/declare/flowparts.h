@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the families' declaration workflows use around the shared steps: a record's text,
+// Small helpers the families' declaration workflows use around the shared steps: a record's text,
 // the progress view an operation reports to, and what an amendment takes over from the return it
 // replaces.
 #include <functional>
