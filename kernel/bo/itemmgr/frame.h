@@ -151,9 +151,13 @@ public:
     std::int32_t DeleteMonth(const std::string& month, const std::string& range, IProgressView* progress);
     // The month's totals of the item for its summary row: "select <sums>, count(distinct NSRID)
     // SBRS" over the agent's rows of the month, readRow(row) called on the row there is. 0, or -1
-    // with "数据查询出错。" and the database's reason.
+    // with "数据查询出错。" and the database's reason. With payeeIndex (the table has an index
+    // that starts KJYWRID, SDYF, NSRID), a look at that index alone first tells whether any payee
+    // has two rows of the month; when none has, the payees are the rows with an id, counted
+    // without the sorted copy of their ids that a distinct count costs. The sums are the same.
     template <class ReadRow>
-    std::int32_t ReadMonthTotals(const std::string& sums, const std::string& month, ReadRow&& readRow);
+    std::int32_t ReadMonthTotals(const std::string& sums, const std::string& month, ReadRow&& readRow,
+                                 bool payeeIndex = false);
 
 protected:
     ComPtr<Items> pagedList(void (IPageInfo::*get)(ComPtr<IItems>&), const ComPtr<Items>& own) {
@@ -599,28 +603,46 @@ std::int32_t ItemManagerCore<Family>::DeleteMonth(const std::string& month, cons
 template <class Family>
 template <class ReadRow>
 std::int32_t ItemManagerCore<Family>::ReadMonthTotals(const std::string& sums, const std::string& month,
-                                                      ReadRow&& readRow) {
+                                                      ReadRow&& readRow, bool payeeIndex) {
     std::string table, itemFilter;
     self().GetTableName(table);
-    BoundValues values{std::int64_t{RequiredAgentId()}, month};
+    const BoundValues agentMonth{std::int64_t{RequiredAgentId()}, month};
+    BoundValues values = agentMonth;
     self().GetSDXMCondition(itemFilter, values);
-    // The payees are counted in the same pass over the month's rows as the sums.
-    const std::string sql = "select " + sums + ", count(distinct NSRID) SBRS from " + table +
-                            " WHERE KJYWRID = ? and SDYF = ? " + itemFilter;
     auto db = Family::Database();
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
-    std::string reason;
-    if (!query || !OpenQuery(query.get(), sql, values, reason)) {
-        LogError(std::string(self().ClassName()) + ".UpdateSBCB报错：" + sql, reason);
-        ErrorInfo->SetError(1, DbFailureMessage("数据查询出错。", reason));
-        return -1;
+    // Runs one statement of the totals, read(row) on the row there is; false (the error set) when it fails.
+    auto select = [&](const std::string& sql, const BoundValues& bound, auto&& read) {
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!query || !OpenQuery(query.get(), sql, bound, reason)) {
+            LogError(std::string(self().ClassName()) + ".UpdateSBCB报错：" + sql, reason);
+            ErrorInfo->SetError(1, DbFailureMessage("数据查询出错。", reason));
+            return false;
+        }
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        if (row && !query->Eof()) read(row.get());
+        query->Close();
+        return true;
+    };
+    // Every item of the month is looked at, so a payee twice in another item counts too; rows
+    // without an id fall into one group, so two of them count as a payee twice.
+    bool payeeTwice = true;
+    if (payeeIndex) {
+        payeeTwice = false;
+        if (!select("select 1 from " + table +
+                        " WHERE KJYWRID = ? and SDYF = ? group by NSRID having count(*) > 1 limit 1",
+                    agentMonth, [&](IDBRecord*) { payeeTwice = true; }))
+            return -1;
     }
-    ComPtr<IDBRecord> row;
-    query->GetRecord(row);
-    if (row && !query->Eof()) readRow(row.get());
-    query->Close();
-    return 0;
+    // The payees are counted in the same pass over the month's rows as the sums.
+    const std::string payees = payeeTwice ? "count(distinct NSRID)" : "count(NSRID)";
+    return select("select " + sums + ", " + payees + " SBRS from " + table + " WHERE KJYWRID = ? and SDYF = ? " +
+                      itemFilter,
+                  values, readRow)
+               ? 0
+               : -1;
 }
 
 }  // namespace qwt

@@ -449,7 +449,11 @@ bool StoredDate(IDBValue* value, TDateTime& out) {
     }
 }
 
-BoundValue StoredMoney(Currency value) { return value.round2(RoundMode::HalfUp).toDouble(); }
+BoundValue StoredMoney(Currency value) {
+    // Most amounts have two places already (zero above all): rounding would give them back unchanged.
+    if (value.raw() % 100 == 0) return value.toDouble();
+    return value.round2(RoundMode::HalfUp).toDouble();
+}
 
 int ColumnIndexOf(IColumnInfos* columns, const std::string& key, bool byCaption) {
     if (!columns || key.empty()) return -1;

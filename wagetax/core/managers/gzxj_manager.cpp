@@ -37,6 +37,12 @@ namespace {
 
 ComPtr<IQWT_YKYJ_TaxItem> newWageItem() { return makeCom<TQWT_YKYJ_TaxItemGZXJ>(); }
 
+// Appends each value where it is made: a braced list would copy every one of them once more.
+template <class... V>
+void appendValues(BoundValues& out, V&&... values) {
+    (out.emplace_back(std::forward<V>(values)), ...);
+}
+
 // The three nested deductions of a wage record; false for a record of another kind.
 struct WageItemParts {
     ComPtr<IQWT_YKYJ_TaxItemGZXJ> wage;
@@ -195,20 +201,19 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
         out.values.emplace_back(std::move(sdyf));
         out.values.emplace_back(std::move(sdxm));
         out.values.emplace_back(std::move(kjyf));
-        out.values.insert(out.values.end(),
-                          {std::int64_t{item->GetSJLY()}, StoredMoney(item->GetSRE()), StoredMoney(item->GetMSSD()),
-                           StoredMoney(zx.GetJBYLAOBXF()), StoredMoney(zx.GetJBYLBXF()), StoredMoney(zx.GetSYBXF()),
-                           StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ())});
+        appendValues(out.values, std::int64_t{item->GetSJLY()}, StoredMoney(item->GetSRE()), StoredMoney(item->GetMSSD()),
+                     StoredMoney(zx.GetJBYLAOBXF()), StoredMoney(zx.GetJBYLBXF()), StoredMoney(zx.GetSYBXF()),
+                     StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ()));
         for (const Currency& c : month) out.values.push_back(StoredMoney(c));
-        out.values.insert(out.values.end(),
-                          {StoredMoney(parts.bqzxfjkc->GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()), StoredMoney(qt.GetSYJKBX()),
-                           StoredMoney(qt.GetSYYLBX()), StoredMoney(qt.GetJCFY()), StoredMoney(qt.GetQT()), StoredMoney(item->GetQTJE()),
-                           StoredMoney(qt.GetBQQTKCHJ()), StoredMoney(item->GetKCJJCHJ()), StoredMoney(item->GetJMSE()),
-                           StoredMoney(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz});
+        appendValues(out.values, StoredMoney(parts.bqzxfjkc->GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()),
+                     StoredMoney(qt.GetSYJKBX()), StoredMoney(qt.GetSYYLBX()), StoredMoney(qt.GetJCFY()),
+                     StoredMoney(qt.GetQT()), StoredMoney(item->GetQTJE()), StoredMoney(qt.GetBQQTKCHJ()),
+                     StoredMoney(item->GetKCJJCHJ()), StoredMoney(item->GetJMSE()), StoredMoney(item->GetYKJSE()),
+                     std::int64_t{item->GetGXBZ()}, std::move(bz));
         for (const Currency& c : accumulated) out.values.push_back(StoredMoney(c));
-        out.values.insert(out.values.end(), {StoredMoney(parts.ljzxfjkc->GetBQZXFJKCHJ()), StoredMoney(item->GetZYKCDJZE()),
-                                             sygs, StoredMoney(w.GetJNTS()), StoredMoney(w.GetJWTS()), StoredMoney(w.GetJNZF()),
-                                             StoredMoney(w.GetJWZF())});
+        appendValues(out.values, StoredMoney(parts.ljzxfjkc->GetBQZXFJKCHJ()), StoredMoney(item->GetZYKCDJZE()),
+                     std::move(sygs), StoredMoney(w.GetJNTS()), StoredMoney(w.GetJWTS()), StoredMoney(w.GetJNZF()),
+                     StoredMoney(w.GetJWZF()));
     } else if (saveType == "UPDATE") {
         // A record whose accumulated deductions were not touched leaves the stored ones as they are.
         const bool keepAccumulated = item->HasTagValue("FIELDFILTER");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +37,23 @@
 namespace qwt::wagetax {
 
 namespace {
+
+// True when `t` is already the plain text of the amount it reads as with `places` decimals: an
+// optional minus before a nonzero value, no leading zero, no trailing zero or point, at most
+// `places` decimals (so nothing was rounded). Most cells of a sheet are written so.
+bool isPlainAmountText(std::string_view t, int places) {
+    std::size_t i = t.size() > 0 && t[0] == '-' ? 1 : 0;
+    const std::size_t intBegin = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const std::size_t intDigits = i - intBegin;
+    if (intDigits == 0 || (intDigits > 1 && t[intBegin] == '0')) return false;
+    if (i == t.size()) return intBegin == 0 || t[intBegin] != '0';  // "-0" reads as "0"
+    if (t[i] != '.') return false;
+    const std::size_t fracBegin = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const std::size_t fracDigits = i - fracBegin;
+    return i == t.size() && fracDigits > 0 && fracDigits <= static_cast<std::size_t>(places) && t[i - 1] != '0';
+}
 
 constexpr std::int32_t kItemMgrMustImport = 2002021;
 constexpr const char* kMustImport = "[%s]为必导入列，请重新选择。";
@@ -445,7 +463,7 @@ private:
                     failed = true;
                     continue;
                 }
-                text = value.toPlainString();
+                if (!isPlainAmountText(text, e.sharePrice ? 4 : 2)) text = value.toPlainString();
             } else if (!isXmlText(text)) {
                 addImportError(item, e.rec->PropName, Format(kBadCellText, rowNo, WithoutStars(e.rec->Caption)), rowNo);
                 failed = true;

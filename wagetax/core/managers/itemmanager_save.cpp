@@ -190,7 +190,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::UpdateSBCBFrom(const std::string& sums) {
             sbrc = v ? v->AsInteger() : 0;
             row->GetValueByName("SBRS", v);
             sbrs = v ? v->AsInteger() : 0;
-        });
+        }, /*payeeIndex=*/true);
         if (read != 0) return -1;
 
         ComPtr<IInterface> instance;

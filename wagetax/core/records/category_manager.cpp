@@ -159,6 +159,18 @@ void TQWT_YKYJ_CategoryManager::GetDeclareManager(ComPtr<IYKYJDeclareManager>& o
     handOut(YkyjManagerKind::Declare, "GetDeclareManager", out);
 }
 
+ComPtr<IYKYJDeclareManager> LibraryDeclareManager() {
+    ComPtr<IYKYJDeclareManager> out;
+    handOut(YkyjManagerKind::Declare, "GetDeclareManager", out);
+    return out;
+}
+
+ComPtr<IQWT_YKYJ_SYYLBXManager> LibrarySYYLBXManager() {
+    ComPtr<IQWT_YKYJ_SYYLBXManager> out;
+    handOut(YkyjManagerKind::SYYLBX, "GetSYYLBXManager", out);
+    return out;
+}
+
 void TQWT_YKYJ_CategoryManager::GetQueryManager(ComPtr<IQWT_YKYJ_QueryManager>& out) {
     handOut(YkyjManagerKind::Query, "GetQueryManager", out);
 }

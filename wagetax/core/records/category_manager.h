@@ -56,6 +56,12 @@ public:
     void GetSSDYXSYYLJManager(ComPtr<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ>& out) override;
 };
 
+// The library's declaration manager and tax-deferred pension schedule, the ones every category
+// manager hands out, for this library's own code: no category manager is made to reach them (a
+// record asks for the declaration month as it is made). None, the failure logged, as the getters.
+ComPtr<IYKYJDeclareManager> LibraryDeclareManager();
+ComPtr<IQWT_YKYJ_SYYLBXManager> LibrarySYYLBXManager();
+
 // The category manager comes through the kernel's GetYKYJCategoryManager (kernel/getters.h).
 // The library's cached getter of the previous-tax manager: none, with the failure logged, when
 // it cannot be had.

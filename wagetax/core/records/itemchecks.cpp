@@ -153,21 +153,12 @@ void CheckApportionment(RecordChecks& checks, Currency jnts, Currency jwts, Curr
 
 // ---- neighbours --------------------------------------------------------------------------------
 
-namespace {
-// Every category manager of the library hands out the same managers, so a local one reaches
-// those of this module without a trip through the factory.
-ComPtr<IQWT_YKYJ_CategoryManager> categoryManager() { return makeCom<TQWT_YKYJ_CategoryManager>(); }
-}  // namespace
-
 std::string DeclarationMonth() {
     std::string month;
-    if (auto category = categoryManager()) {
-        ComPtr<IYKYJDeclareManager> declare;
-        category->GetDeclareManager(declare);
-        if (declare) {
-            declare->GetSDYF(month);
-            return month;
-        }
+    // Asked each time: the month the declaration works on changes between imports.
+    if (auto declare = LibraryDeclareManager()) {
+        declare->GetSDYF(month);
+        return month;
     }
     try {
         ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
@@ -179,11 +170,7 @@ std::string DeclarationMonth() {
 }
 
 Currency SyylbxMonthlyCap() {
-    if (auto category = categoryManager()) {
-        ComPtr<IQWT_YKYJ_SYYLBXManager> schedule;
-        category->GetSYYLBXManager(schedule);
-        if (schedule) return schedule->GetSyylbxSx(true, Currency(), Currency());
-    }
+    if (auto schedule = LibrarySYYLBXManager()) return schedule->GetSyylbxSx(true, Currency(), Currency());
     return Currency::fromInt(1000);
 }
 

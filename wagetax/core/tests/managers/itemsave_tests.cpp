@@ -132,6 +132,42 @@ TEST_F(SaveTest, SubTableTotalsFollowEverySave) {
     EXPECT_EQ(manager_->GetSBCBSBRC(), 2);
 }
 
+// The payees are counted as the rows with an id while no payee has two rows of the month, and as
+// the distinct ids otherwise: the same figures either way, a row without an id counted as a row
+// but never as a payee.
+TEST_F(SaveTest, SubTableTotalsAreThePlainSumsWhateverRowsEachPayeeHas) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> rows;  // payee id (nullptr: none), amount
+        int sbrc, sbrs;
+        const char* sre;
+    };
+    const std::vector<Case> cases = {
+        {"one row each", {{"P1", "0.1"}, {"P2", "0.2"}, {"P3", "0.3"}, {"P4", "1234567.89"}}, 4, 4, "1234568.49"},
+        {"a payee twice", {{"P1", "0.1"}, {"P2", "0.7"}, {"P1", "0.2"}}, 3, 2, "1"},
+        {"a row without an id", {{nullptr, "5"}, {"P1", "0.25"}}, 2, 1, "5.25"},
+        {"two rows without an id", {{nullptr, "5"}, {nullptr, "6"}, {"P1", "1"}}, 3, 1, "12"},
+        {"no rows", {}, 0, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM QWT_YKYJ_GZXJB");
+        for (const auto& [nsrid, sre] : c.rows) {
+            exec(Format("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, SRE, MSSD, KCJJCHJ) "
+                        "VALUES (%d, %s, '201901', '0101', %s, 1, 0.5)",
+                        WtEnv::AgentId, nsrid ? std::string("'") + nsrid + "'" : std::string("NULL"), sre));
+        }
+        ASSERT_EQ(manager_->UpdateSBCB(), 0);
+        auto* row = sbcb_->row("201901", "0101");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->sbrc, c.sbrc);
+        EXPECT_EQ(row->sbrs, c.sbrs);
+        EXPECT_EQ(row->sre, money(c.sre));
+        EXPECT_EQ(row->mssd, Currency::fromInt(c.sbrc));
+        EXPECT_EQ(row->kcjjchj, money("0.5").mulInt(c.sbrc));
+    }
+}
+
 // Ten thousand records go in one call and one transaction; a record the builder refuses keeps
 // its stored row and is named in the report, and a failure after the loop takes everything back.
 TEST_F(SaveTest, TenThousandRecordsSaveInOneTransaction) {
