@@ -327,6 +327,20 @@ std::string rowItemSql(CalcRun& run, CalcItemKind kind, const std::vector<std::s
                   list, table, inner);
 }
 
+// Whether the item's detail table holds a flagged row of the month; true when that cannot be
+// told, so that the item's own statement runs and reports. A month without such rows is the usual
+// case, and the statement of the internal-retirement item reads the month's normal wages whole
+// before it finds that its own table has nothing to give.
+bool anyFlaggedRow(CalcRun& run, CalcItemKind kind) {
+    ComPtr<IDBQuery> query = run.newQuery();
+    std::string error;
+    const std::string sql = "SELECT 1 FROM " + run.table(kind) + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? LIMIT 1";
+    if (!OpenBound(query.get(), sql, {run.agent(), run.month(), std::int64_t{1}}, error)) return true;
+    const bool any = !query->Eof();
+    query->Close();
+    return any;
+}
+
 // The receipt modes and reasons of the annuity's dictionaries.
 RowFillCodes annuityCodes() {
     RowFillCodes codes;
@@ -365,6 +379,7 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, CalcRun& run, CalcItem
             LogError(std::string(item.accumulateTag) + " " + (item.missingText ? item.missingText : "") + text);
             return -1;
         }
+        if (!anyFlaggedRow(run, kind)) return 0;
         const RowFillCodes codes = kind == CalcItemKind::NJLQ ? annuityCodes() : RowFillCodes();
         const std::vector<std::string> columns = ColumnNames(item.columns);
 
