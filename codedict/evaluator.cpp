@@ -815,10 +815,33 @@ bool readsBack(Fixed v) {
 // value instead of a text. It gives up (none) wherever the text way would leave the fixed-point
 // path or could fail, so that what it answers is what the text way answers.
 std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std::string_view>& values) const {
-    std::vector<FixedOperand> operands;
-    operands.reserve(8);
-    std::vector<int> operators{kEndMark};
-    operators.reserve(16);
+    // Stacks of a fixed depth, deeper than any formula of the file: a deeper one goes the text way.
+    constexpr std::size_t kDepth = 32;
+    struct Operands {
+        FixedOperand items[kDepth];
+        std::size_t size = 0;
+        bool empty() const { return size == 0; }
+        FixedOperand& back() { return items[size - 1]; }
+        void pop_back() { --size; }
+    } operands;
+    struct Operators {
+        int items[kDepth];
+        std::size_t size = 0;
+        bool empty() const { return size == 0; }
+        int back() const { return items[size - 1]; }
+        void pop_back() { --size; }
+    } operators;
+    operators.items[operators.size++] = kEndMark;
+    auto pushOperand = [&](const FixedOperand& operand) {
+        if (operands.size == kDepth) return false;
+        operands.items[operands.size++] = operand;
+        return true;
+    };
+    auto pushOperator = [&](int op) {
+        if (operators.size == kDepth) return false;
+        operators.items[operators.size++] = op;
+        return true;
+    };
     auto peekOperator = [&] { return operators.empty() ? -1 : operators.back(); };
     auto popOperator = [&] {
         if (operators.empty()) return -1;
@@ -895,22 +918,21 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
             if (!operandOf(following, operand)) return std::nullopt;
             operand.value.units = -operand.value.units;
             operand.negated = true;
-            operands.push_back(operand);
+            if (!pushOperand(operand)) return std::nullopt;
             operandExpected = false;
             token = next();
             continue;
         }
         if (token.op < 0) {
             FixedOperand operand;
-            if (!operandOf(token, operand)) return std::nullopt;
-            operands.push_back(operand);
+            if (!operandOf(token, operand) || !pushOperand(operand)) return std::nullopt;
             operandExpected = false;
             token = next();
             continue;
         }
         switch (relation(peekOperator(), token.op)) {
             case 'S':
-                operators.push_back(token.op);
+                if (!pushOperator(token.op)) return std::nullopt;
                 operandExpected = token.op != kCloseBracket;
                 token = next();
                 break;
@@ -926,7 +948,7 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
                     ++n;
                     t = popOperator();
                 }
-                if (t != kMax || operands.size() < n) return std::nullopt;
+                if (t != kMax || operands.size < n) return std::nullopt;
                 // maxFixed: the arguments from the top of the stack down, the first of the largest.
                 std::optional<Fixed> best;
                 for (std::size_t i = 0; i < n; ++i) {
@@ -941,7 +963,7 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
                 }
                 const Fixed largest = normalized(*best);
                 if (!readsBack(largest)) return std::nullopt;
-                operands.push_back({largest, true, false, {}});
+                pushOperand({largest, true, false, {}});
                 token = next();
                 break;
             }
@@ -995,7 +1017,7 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
                         return std::nullopt;  // a division, or brackets that do not balance
                 }
                 if (result.computed && !readsBack(result.value)) return std::nullopt;
-                operands.push_back(result);
+                pushOperand(result);
                 break;
             }
         }
@@ -1010,17 +1032,18 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
 
 std::string TCompiledFormula::evaluate(const std::vector<std::string_view>& values) const {
     if (values.size() != names_) throw std::invalid_argument("TCompiledFormula: wrong number of values");
+    for (std::string_view v : values)
+        if (!isPlainValue(v)) throw std::invalid_argument("TCompiledFormula: not a plain value");
+    if (auto fixed = evaluateFixed(values)) return std::move(*fixed);
     std::vector<std::vector<std::string>> valueTokens;
     valueTokens.reserve(values.size());
     for (std::string_view v : values) {
-        if (!isPlainValue(v)) throw std::invalid_argument("TCompiledFormula: not a plain value");
         // A plain value is cut into its minus and the digits after it, or is one token whole.
         if (v[0] == '-')
             valueTokens.push_back({std::string("-"), std::string(v.substr(1))});
         else
             valueTokens.push_back({std::string(v)});
     }
-    if (auto fixed = evaluateFixed(values)) return std::move(*fixed);
     CompiledSource source(&texts_, &variables_, valueTokens);
     return evaluateTokens(source);
 }
