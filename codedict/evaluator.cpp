@@ -539,22 +539,45 @@ std::string TCalcExpr::nextToken() {
 
 namespace {
 
+// The operators of an evaluation by their positions in kOperators: told apart without comparing
+// texts. Taken from an empty stack: -1, which reads as no operator (an empty text). The end mark
+// lies at the bottom; a formula's few operators stay in place, only a deeper stack takes memory.
+class OperatorStack {
+public:
+    OperatorStack() { push(kEndMark); }
+    void push(int op) {
+        if (size_ < kInline)
+            inline_[size_] = op;
+        else
+            spill_.push_back(op);
+        ++size_;
+    }
+    int peek() const {
+        if (size_ == 0) return -1;
+        return size_ <= kInline ? inline_[size_ - 1] : spill_.back();
+    }
+    int pop() {
+        if (size_ == 0) return -1;
+        if (--size_ < kInline) return inline_[size_];
+        const int top = spill_.back();
+        spill_.pop_back();
+        return top;
+    }
+
+private:
+    static constexpr std::size_t kInline = 32;
+    int inline_[kInline];
+    std::vector<int> spill_;
+    std::size_t size_ = 0;
+};
+
 // The two-stack evaluation over a source of tokens (nextToken(), exhausted()), as TCalcExpr cuts
 // them.
 // `fixed`: the common operations on short decimals computed on scaled integers (the same results).
 template <class Source>
 std::string evaluateTokens(Source& expr, bool fixed = true) {
     TCalcStack operands;
-    // The operators by their positions in kOperators: told apart without comparing texts. Taken
-    // from an empty stack: -1, which reads as no operator (an empty text).
-    std::vector<int> operators{kEndMark};
-    auto peekOperator = [&] { return operators.empty() ? -1 : operators.back(); };
-    auto popOperator = [&] {
-        if (operators.empty()) return -1;
-        const int top = operators.back();
-        operators.pop_back();
-        return top;
-    };
+    OperatorStack operators;
     // One token of look-ahead for a minus sign in front of a number.
     std::string token;
     bool atEnd = false;
@@ -573,7 +596,7 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
     // every other operator except ")".
     bool operandExpected = true;
     advance();
-    while (!(token == "#" && peekOperator() == kEndMark) && !atEnd) {
+    while (!(token == "#" && operators.peek() == kEndMark) && !atEnd) {
         if (token == "-" && operandExpected) {
             // A minus where an operand belongs signs the number after it. The two-stack scheme
             // would otherwise take the operand left of it, so 800--100 came out as -900.
@@ -594,14 +617,14 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
             advance();
             continue;
         }
-        switch (relation(peekOperator(), incoming)) {
+        switch (relation(operators.peek(), incoming)) {
             case 'S':
-                operators.push_back(incoming);
+                operators.push(incoming);
                 operandExpected = incoming != kCloseBracket;
                 advance();
                 break;
             case 'M': {
-                int t = popOperator();
+                int t = operators.pop();
                 operandExpected = false;
                 if (t == kOpenBracket) {
                     advance();
@@ -610,7 +633,7 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
                 std::size_t n = 1;
                 while (t == kComma) {
                     ++n;
-                    t = popOperator();
+                    t = operators.pop();
                 }
                 // A bracket closing something other than "(" or "max(": nothing to compute.
                 if (t != kMax) throw EvalError(EvalError::Kind::Conversion, "Invalid expression near ')'");
@@ -630,7 +653,7 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
                 break;
             }
             default: {
-                const int op = popOperator();
+                const int op = operators.pop();
                 const std::string right = operands.pop();
                 const std::string left = operands.pop();
                 operands.push(applyOperator(op < 0 ? std::string_view() : kOperators[static_cast<std::size_t>(op)],
@@ -815,7 +838,7 @@ bool readsBack(Fixed v) {
 // value instead of a text. It gives up (none) wherever the text way would leave the fixed-point
 // path or could fail, so that what it answers is what the text way answers.
 std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std::string_view>& values) const {
-    // Stacks of a fixed depth, deeper than any formula of the file: a deeper one goes the text way.
+    // Operands of a fixed depth, deeper than any formula of the file: a deeper one goes the text way.
     constexpr std::size_t kDepth = 32;
     struct Operands {
         FixedOperand items[kDepth];
@@ -824,30 +847,11 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
         FixedOperand& back() { return items[size - 1]; }
         void pop_back() { --size; }
     } operands;
-    struct Operators {
-        int items[kDepth];
-        std::size_t size = 0;
-        bool empty() const { return size == 0; }
-        int back() const { return items[size - 1]; }
-        void pop_back() { --size; }
-    } operators;
-    operators.items[operators.size++] = kEndMark;
+    OperatorStack operators;
     auto pushOperand = [&](const FixedOperand& operand) {
         if (operands.size == kDepth) return false;
         operands.items[operands.size++] = operand;
         return true;
-    };
-    auto pushOperator = [&](int op) {
-        if (operators.size == kDepth) return false;
-        operators.items[operators.size++] = op;
-        return true;
-    };
-    auto peekOperator = [&] { return operators.empty() ? -1 : operators.back(); };
-    auto popOperator = [&] {
-        if (operators.empty()) return -1;
-        const int top = operators.back();
-        operators.pop_back();
-        return top;
     };
     // The tokens: a variable's value is one operand, or a minus and the digits after it.
     struct Item {
@@ -904,7 +908,7 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
 
     Item token = next();
     bool operandExpected = true;
-    while (!(isEndMark(token) && peekOperator() == kEndMark) && !token.end) {
+    while (!(isEndMark(token) && operators.peek() == kEndMark) && !token.end) {
         if (token.op == 1 && operandExpected) {
             // A minus signing the number after it; anything else after it: the text way decides.
             const Item following = next();
@@ -930,14 +934,14 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
             token = next();
             continue;
         }
-        switch (relation(peekOperator(), token.op)) {
+        switch (relation(operators.peek(), token.op)) {
             case 'S':
-                if (!pushOperator(token.op)) return std::nullopt;
+                operators.push(token.op);
                 operandExpected = token.op != kCloseBracket;
                 token = next();
                 break;
             case 'M': {
-                int t = popOperator();
+                int t = operators.pop();
                 operandExpected = false;
                 if (t == kOpenBracket) {
                     token = next();
@@ -946,7 +950,7 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
                 std::size_t n = 1;
                 while (t == kComma) {
                     ++n;
-                    t = popOperator();
+                    t = operators.pop();
                 }
                 if (t != kMax || operands.size < n) return std::nullopt;
                 // maxFixed: the arguments from the top of the stack down, the first of the largest.
@@ -968,7 +972,7 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
                 break;
             }
             default: {
-                const int op = popOperator();
+                const int op = operators.pop();
                 FixedOperand right, left;
                 if (!pop(right) || !pop(left)) return std::nullopt;
                 Fixed x = left.value, y = right.value;
