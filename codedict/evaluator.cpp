@@ -539,22 +539,45 @@ std::string TCalcExpr::nextToken() {
 
 namespace {
 
+// The operators of an evaluation by their positions in kOperators: told apart without comparing
+// texts. Taken from an empty stack: -1, which reads as no operator (an empty text). The end mark
+// lies at the bottom; a formula's few operators stay in place, only a deeper stack takes memory.
+class OperatorStack {
+public:
+    OperatorStack() { push(kEndMark); }
+    void push(int op) {
+        if (size_ < kInline)
+            inline_[size_] = op;
+        else
+            spill_.push_back(op);
+        ++size_;
+    }
+    int peek() const {
+        if (size_ == 0) return -1;
+        return size_ <= kInline ? inline_[size_ - 1] : spill_.back();
+    }
+    int pop() {
+        if (size_ == 0) return -1;
+        if (--size_ < kInline) return inline_[size_];
+        const int top = spill_.back();
+        spill_.pop_back();
+        return top;
+    }
+
+private:
+    static constexpr std::size_t kInline = 32;
+    int inline_[kInline];
+    std::vector<int> spill_;
+    std::size_t size_ = 0;
+};
+
 // The two-stack evaluation over a source of tokens (nextToken(), exhausted()), as TCalcExpr cuts
 // them.
 // `fixed`: the common operations on short decimals computed on scaled integers (the same results).
 template <class Source>
 std::string evaluateTokens(Source& expr, bool fixed = true) {
     TCalcStack operands;
-    // The operators by their positions in kOperators: told apart without comparing texts. Taken
-    // from an empty stack: -1, which reads as no operator (an empty text).
-    std::vector<int> operators{kEndMark};
-    auto peekOperator = [&] { return operators.empty() ? -1 : operators.back(); };
-    auto popOperator = [&] {
-        if (operators.empty()) return -1;
-        const int top = operators.back();
-        operators.pop_back();
-        return top;
-    };
+    OperatorStack operators;
     // One token of look-ahead for a minus sign in front of a number.
     std::string token;
     bool atEnd = false;
@@ -573,7 +596,7 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
     // every other operator except ")".
     bool operandExpected = true;
     advance();
-    while (!(token == "#" && peekOperator() == kEndMark) && !atEnd) {
+    while (!(token == "#" && operators.peek() == kEndMark) && !atEnd) {
         if (token == "-" && operandExpected) {
             // A minus where an operand belongs signs the number after it. The two-stack scheme
             // would otherwise take the operand left of it, so 800--100 came out as -900.
@@ -594,14 +617,14 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
             advance();
             continue;
         }
-        switch (relation(peekOperator(), incoming)) {
+        switch (relation(operators.peek(), incoming)) {
             case 'S':
-                operators.push_back(incoming);
+                operators.push(incoming);
                 operandExpected = incoming != kCloseBracket;
                 advance();
                 break;
             case 'M': {
-                int t = popOperator();
+                int t = operators.pop();
                 operandExpected = false;
                 if (t == kOpenBracket) {
                     advance();
@@ -610,7 +633,7 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
                 std::size_t n = 1;
                 while (t == kComma) {
                     ++n;
-                    t = popOperator();
+                    t = operators.pop();
                 }
                 // A bracket closing something other than "(" or "max(": nothing to compute.
                 if (t != kMax) throw EvalError(EvalError::Kind::Conversion, "Invalid expression near ')'");
@@ -630,7 +653,7 @@ std::string evaluateTokens(Source& expr, bool fixed = true) {
                 break;
             }
             default: {
-                const int op = popOperator();
+                const int op = operators.pop();
                 const std::string right = operands.pop();
                 const std::string left = operands.pop();
                 operands.push(applyOperator(op < 0 ? std::string_view() : kOperators[static_cast<std::size_t>(op)],
@@ -755,15 +778,270 @@ std::shared_ptr<const TCompiledFormula> TCompiledFormula::compile(std::string_vi
         compiled->texts_.push_back(std::move(t));
         compiled->variables_.push_back(-1);
     }
+    for (const std::string& t : compiled->texts_) {
+        Cut cut;
+        cut.op = operatorIndex(t);
+        Fixed value;
+        if (cut.op < 0 && !t.empty() && parseFixed(t, value)) {
+            cut.fixed = true;
+            cut.units = value.units;
+            cut.places = value.places;
+        }
+        cut.decimal = cut.op < 0 && !t.empty() && IsDecimalText(t);
+        compiled->cuts_.push_back(cut);
+    }
     return compiled;
+}
+
+namespace {
+
+// An operand of the fixed-point evaluation: its value, and the text the digit-text way would hold
+// for it (a computed result: the shortest text of the value; otherwise the token as written).
+struct FixedOperand {
+    Fixed value;
+    bool computed = false;
+    bool negated = false;  // a written number with the minus in front of it
+    std::string_view written;
+};
+
+// The value with the trailing zeros of its places dropped, as its text gives it back.
+Fixed normalized(Fixed v) {
+    while (v.places > 0 && v.units % 10 == 0) {
+        v.units /= 10;
+        --v.places;
+    }
+    return v;
+}
+
+// Whether the computed value's text exists and reads back as the same value: fixedText gives it
+// (at most 15 significant digits) and parseFixed takes it (at most 18 digits and 9 places).
+bool readsBack(Fixed v) {
+    if (v.units == std::numeric_limits<std::int64_t>::min() || v.places > 9) return false;
+    std::uint64_t magnitude = static_cast<std::uint64_t>(v.units < 0 ? -v.units : v.units);
+    if (magnitude == 0) return true;
+    std::uint64_t significant = magnitude;
+    while (significant % 10 == 0) significant /= 10;
+    if (significant >= static_cast<std::uint64_t>(kPow10[kSignificant])) return false;
+    int digits = v.places;
+    std::uint64_t whole = magnitude / static_cast<std::uint64_t>(kPow10[v.places]);
+    int wholeDigits = 1;
+    while (whole >= 10) {
+        whole /= 10;
+        ++wholeDigits;
+    }
+    return digits + wholeDigits <= 18;
+}
+
+}  // namespace
+
+// The two-stack evaluation of evaluateTokens on scaled integers: the same steps, each operand a
+// value instead of a text. It gives up (none) wherever the text way would leave the fixed-point
+// path or could fail, so that what it answers is what the text way answers.
+std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std::string_view>& values) const {
+    // Operands of a fixed depth, deeper than any formula of the file: a deeper one goes the text way.
+    constexpr std::size_t kDepth = 32;
+    struct Operands {
+        FixedOperand items[kDepth];
+        std::size_t size = 0;
+        bool empty() const { return size == 0; }
+        FixedOperand& back() { return items[size - 1]; }
+        void pop_back() { --size; }
+    } operands;
+    OperatorStack operators;
+    auto pushOperand = [&](const FixedOperand& operand) {
+        if (operands.size == kDepth) return false;
+        operands.items[operands.size++] = operand;
+        return true;
+    };
+    // The tokens: a variable's value is one operand, or a minus and the digits after it.
+    struct Item {
+        int op;
+        const Cut* cut;          // a token of the text
+        std::string_view value;  // a variable's digits
+        bool end;
+    };
+    std::size_t at = 0, valueAt = 0;
+    int variable = -1;
+    auto next = [&]() -> Item {
+        for (;;) {
+            if (variable >= 0) {
+                const std::string_view v = values[static_cast<std::size_t>(variable)];
+                const bool signedValue = v[0] == '-';
+                if (valueAt == 0 && signedValue) {
+                    valueAt = 1;
+                    return {1, nullptr, {}, false};
+                }
+                if (valueAt < 2) {
+                    valueAt = 2;
+                    return {-1, nullptr, signedValue ? v.substr(1) : v, false};
+                }
+                variable = -1;
+            }
+            if (at >= texts_.size()) return {-1, nullptr, {}, true};
+            const std::size_t k = at++;
+            if (variables_[k] >= 0) {
+                variable = variables_[k];
+                valueAt = 0;
+                continue;
+            }
+            return {cuts_[k].op, &cuts_[k], {}, false};
+        }
+    };
+    auto operandOf = [&](const Item& item, FixedOperand& out) {
+        if (item.cut) {
+            if (!item.cut->fixed) return false;
+            out.value = {item.cut->units, item.cut->places};
+            out.written = texts_[static_cast<std::size_t>(&*item.cut - cuts_.data())];
+            return true;
+        }
+        out.written = item.value;
+        return parseFixed(item.value, out.value);
+    };
+    auto isEndMark = [&](const Item& item) { return item.op == kEndMark; };
+    auto pop = [&](FixedOperand& out) {
+        if (operands.empty()) return false;
+        out = operands.back();
+        operands.pop_back();
+        return true;
+    };
+    auto truth = [](bool v) { return FixedOperand{{v ? 1 : 0, 0}, true, false, {}}; };
+
+    Item token = next();
+    bool operandExpected = true;
+    while (!(isEndMark(token) && operators.peek() == kEndMark) && !token.end) {
+        if (token.op == 1 && operandExpected) {
+            // A minus signing the number after it; anything else after it: the text way decides.
+            const Item following = next();
+            if (following.end || following.op >= 0) return std::nullopt;
+            const bool decimal = following.cut ? following.cut->decimal : IsDecimalText(following.value);
+            const std::string_view text =
+                following.cut ? std::string_view(texts_[static_cast<std::size_t>(following.cut - cuts_.data())])
+                              : following.value;
+            if (text.empty() || !isDigitOrPoint(text.front()) || !decimal) return std::nullopt;
+            FixedOperand operand;
+            if (!operandOf(following, operand)) return std::nullopt;
+            operand.value.units = -operand.value.units;
+            operand.negated = true;
+            if (!pushOperand(operand)) return std::nullopt;
+            operandExpected = false;
+            token = next();
+            continue;
+        }
+        if (token.op < 0) {
+            FixedOperand operand;
+            if (!operandOf(token, operand) || !pushOperand(operand)) return std::nullopt;
+            operandExpected = false;
+            token = next();
+            continue;
+        }
+        switch (relation(operators.peek(), token.op)) {
+            case 'S':
+                operators.push(token.op);
+                operandExpected = token.op != kCloseBracket;
+                token = next();
+                break;
+            case 'M': {
+                int t = operators.pop();
+                operandExpected = false;
+                if (t == kOpenBracket) {
+                    token = next();
+                    break;
+                }
+                std::size_t n = 1;
+                while (t == kComma) {
+                    ++n;
+                    t = operators.pop();
+                }
+                if (t != kMax || operands.size < n) return std::nullopt;
+                // maxFixed: the arguments from the top of the stack down, the first of the largest.
+                std::optional<Fixed> best;
+                for (std::size_t i = 0; i < n; ++i) {
+                    FixedOperand argument;
+                    pop(argument);
+                    if (best) {
+                        Fixed a = argument.value, b = *best;
+                        if (!align(a, b)) return std::nullopt;
+                        if (a.units <= b.units) continue;
+                    }
+                    best = argument.value;
+                }
+                const Fixed largest = normalized(*best);
+                if (!readsBack(largest)) return std::nullopt;
+                pushOperand({largest, true, false, {}});
+                token = next();
+                break;
+            }
+            default: {
+                const int op = operators.pop();
+                FixedOperand right, left;
+                if (!pop(right) || !pop(left)) return std::nullopt;
+                Fixed x = left.value, y = right.value;
+                FixedOperand result;
+                switch (op) {
+                    case 0:
+                    case 1: {
+                        if (!align(x, y)) return std::nullopt;
+                        Fixed r{0, x.places};
+                        const bool overflow = op == 0 ? __builtin_add_overflow(x.units, y.units, &r.units)
+                                                      : __builtin_sub_overflow(x.units, y.units, &r.units);
+                        if (overflow) return std::nullopt;
+                        result = {normalized(r), true, false, {}};
+                        break;
+                    }
+                    case 2: {
+                        Fixed r{0, x.places + y.places};
+                        if (r.places > 18 || __builtin_mul_overflow(x.units, y.units, &r.units)) return std::nullopt;
+                        result = {normalized(r), true, false, {}};
+                        break;
+                    }
+                    case 13:
+                        result = truth(x.units != 0 && y.units != 0);
+                        break;
+                    case 7:
+                    case 8:
+                    case 9:
+                    case 10:
+                    case 11:
+                    case 12:
+                        if (!align(x, y)) return std::nullopt;
+                        result = truth(op == 7    ? x.units > y.units
+                                       : op == 8  ? x.units < y.units
+                                       : op == 9  ? x.units >= y.units
+                                       : op == 10 ? x.units <= y.units
+                                       : op == 11 ? x.units == y.units
+                                                  : x.units != y.units);
+                        break;
+                    case 14:
+                        // The text way: both read, then "0" when the condition is zero, else the
+                        // right operand as it stands.
+                        if (!align(x, y)) return std::nullopt;
+                        result = left.value.units == 0 ? truth(false) : right;
+                        break;
+                    default:
+                        return std::nullopt;  // a division, or brackets that do not balance
+                }
+                if (result.computed && !readsBack(result.value)) return std::nullopt;
+                pushOperand(result);
+                break;
+            }
+        }
+    }
+    if (operands.empty()) return std::nullopt;
+    const FixedOperand& top = operands.back();
+    if (top.computed) return fixedText(top.value);
+    std::string text = top.negated ? "-" : "";
+    text += top.written;
+    return text;
 }
 
 std::string TCompiledFormula::evaluate(const std::vector<std::string_view>& values) const {
     if (values.size() != names_) throw std::invalid_argument("TCompiledFormula: wrong number of values");
+    for (std::string_view v : values)
+        if (!isPlainValue(v)) throw std::invalid_argument("TCompiledFormula: not a plain value");
+    if (auto fixed = evaluateFixed(values)) return std::move(*fixed);
     std::vector<std::vector<std::string>> valueTokens;
     valueTokens.reserve(values.size());
     for (std::string_view v : values) {
-        if (!isPlainValue(v)) throw std::invalid_argument("TCompiledFormula: not a plain value");
         // A plain value is cut into its minus and the digits after it, or is one token whole.
         if (v[0] == '-')
             valueTokens.push_back({std::string("-"), std::string(v.substr(1))});

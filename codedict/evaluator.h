@@ -76,7 +76,8 @@ std::string CalcFormulaByDigits(std::string_view text);
 // lower-cased and cut again for every amount. Only texts for which that holds whatever the values
 // are kept: compile() answers null for a text with a variable beside a digit, a point or another
 // variable (the value would run into its neighbour) and for one that may be a number as a whole;
-// those go through CalcFormula.
+// those go through CalcFormula. A formula whose every step the scaled integers decide is computed
+// on values alone; any other goes the text way from its start.
 class TCompiledFormula {
 public:
     static std::shared_ptr<const TCompiledFormula> compile(std::string_view text, const std::vector<std::string>& names);
@@ -88,8 +89,21 @@ public:
     std::string evaluate(const std::vector<std::string_view>& values) const;
 
 private:
+    // A token as the fixed-point way reads it: its operator (-1 for an operand) and, for an
+    // operand, its value as a scaled integer when it has one.
+    struct Cut {
+        int op = -1;
+        bool fixed = false;    // units and places hold the value
+        bool decimal = false;  // a decimal text as a whole
+        std::int64_t units = 0;
+        int places = 0;
+    };
+    // The result computed on scaled integers alone; none where the digit-text way must decide.
+    std::optional<std::string> evaluateFixed(const std::vector<std::string_view>& values) const;
+
     std::vector<std::string> texts_;  // the tokens; empty where a variable stands
     std::vector<int> variables_;      // per token the name's index, or -1 for a token of the text
+    std::vector<Cut> cuts_;           // per token of the text
     std::size_t names_ = 0;
 };
 

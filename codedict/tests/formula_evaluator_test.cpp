@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -194,6 +195,54 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
             EXPECT_EQ(got.text, expected.text) << text << " with " << v[0] << ", " << v[1];
         }
     }
+    // Random formulas of the dictionary's shapes (conditions, brackets, max(, signed numbers) with
+    // random amounts: every compiled result, failures included, is the replaced text's.
+    std::mt19937 random(20261216);
+    auto operand = [&]() -> std::string {
+        switch (random() % 6) {
+            case 0: return "jsje";
+            case 1: return "qzd";
+            case 2: return std::to_string(random() % 100000) + "." + std::to_string(random() % 100);
+            case 3: return "0." + std::to_string(random() % 10000);
+            case 4: return "-" + std::to_string(random() % 1000);
+            default: return std::to_string(random() % 100000000);
+        }
+    };
+    const char* const ops[] = {"+", "-", "*", "/", ">", "<", ">=", "<=", "=", "<>", "&", ":"};
+    std::function<std::string(int)> formula = [&](int depth) -> std::string {
+        std::string text = depth > 0 && random() % 3 == 0 ? "(" + formula(depth - 1) + ")" : operand();
+        for (int k = 0, n = static_cast<int>(random() % 3); k < n; ++k) {
+            text += ops[random() % std::size(ops)];
+            if (depth > 0 && random() % 4 == 0)
+                text += "max(" + formula(depth - 1) + "," + operand() + ")";
+            else
+                text += operand();
+        }
+        return text;
+    };
+    auto amount = [&]() -> std::string {
+        std::string text = random() % 5 == 0 ? "-" : "";
+        switch (random() % 4) {
+            case 0: return text + std::to_string(random() % 100000000) + "." + std::to_string(10 + random() % 90);
+            case 1: return text + std::to_string(random() % 1000000) + ".0" + std::to_string(random() % 10);
+            case 2: return text + "9999999999999.9999";
+            default: return text + std::to_string(random() % 100000);
+        }
+    };
+    int compiledCount = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = formula(2);
+        const auto compiled = TCompiledFormula::compile(text, names);
+        if (!compiled) continue;
+        ++compiledCount;
+        const std::string jsje = amount(), qzd = amount();
+        const std::string replaced = replaceAllText(replaceAllText(text, "jsje", jsje), "qzd", qzd);
+        const Outcome expected = outcomeOf([&] { return CalcFormula(replaced); });
+        const Outcome got = outcomeOf([&] { return compiled->evaluate({jsje, qzd}); });
+        ASSERT_EQ(got.raised, expected.raised) << text << " with " << jsje << ", " << qzd;
+        ASSERT_EQ(got.text, expected.text) << text << " with " << jsje << ", " << qzd;
+    }
+    EXPECT_GT(compiledCount, 5000);
     // A value beside a digit or a point (across blanks too) or another value, no variable at all,
     // or a text that may read as a number once the values are in: left to CalcFormula.
     for (const char* text : {"jsje5", "5 jsje", "jsje.5", "jsjeqzd", "jsje qzd", "100*2", "jsje", "-jsje", "1e5+jsje",

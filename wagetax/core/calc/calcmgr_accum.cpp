@@ -240,12 +240,17 @@ const RowColumns& labourColumns() {
     return columns;
 }
 
+// Whether a detail row is flagged for calculation, as the statements' "GXBZ = ?" with 1 bound
+// tells it (1 or 0): a statement that reads every row of the month picks the flagged ones by it.
+constexpr const char* kPendingColumn = "QWT_DETAIL_PENDING";
+
 const RowColumns& bonusColumns() {
     using R = ColumnRead;
     static const RowColumns columns{
-        {"SDXM", "SRE", "DYGZ", "DYGZJCFY", "YGZXJSDYJCFYECE", "MSSD", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE"},
+        {"SDXM", "SRE", "DYGZ", "DYGZJCFY", "YGZXJSDYJCFYECE", "MSSD", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE",
+         kPendingColumn},
         {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount,
-         R::Amount}};
+         R::Amount, R::Integer}};
     return columns;
 }
 
@@ -255,7 +260,7 @@ const RowColumns& bonusColumns() {
 std::string detailRowsSql(const std::string& table, const RowColumns& columns, bool onePayee, const char* extra,
                           bool rowids = false) {
     std::string list = "NSRID";
-    for (const auto& c : columns.names) list += ", " + c;
+    for (const auto& c : columns.names) list += c == kPendingColumn ? std::string(", GXBZ = 1 AS ") + c : ", " + c;
     if (rowids) list += std::string(", rowid AS ") + kDetailRowidColumn;
     return Format("SELECT %s FROM %s WHERE KJYWRID = ? AND SDYF = ?%s%s%s", list, table,
                   onePayee ? " AND NSRID = ?" : "", extra, onePayee ? "" : " ORDER BY NSRID, rowid");
@@ -322,6 +327,20 @@ std::string rowItemSql(CalcRun& run, CalcItemKind kind, const std::vector<std::s
                   list, table, inner);
 }
 
+// Whether the item's detail table holds a flagged row of the month; true when that cannot be
+// told, so that the item's own statement runs and reports. A month without such rows is the usual
+// case, and the statement of the internal-retirement item reads the month's normal wages whole
+// before it finds that its own table has nothing to give.
+bool anyFlaggedRow(CalcRun& run, CalcItemKind kind) {
+    ComPtr<IDBQuery> query = run.newQuery();
+    std::string error;
+    const std::string sql = "SELECT 1 FROM " + run.table(kind) + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? LIMIT 1";
+    if (!OpenBound(query.get(), sql, {run.agent(), run.month(), std::int64_t{1}}, error)) return true;
+    const bool any = !query->Eof();
+    query->Close();
+    return any;
+}
+
 // The receipt modes and reasons of the annuity's dictionaries.
 RowFillCodes annuityCodes() {
     RowFillCodes codes;
@@ -360,6 +379,7 @@ std::int32_t accumulateRows(TYKYJTaxCalcManager& manager, CalcRun& run, CalcItem
             LogError(std::string(item.accumulateTag) + " " + (item.missingText ? item.missingText : "") + text);
             return -1;
         }
+        if (!anyFlaggedRow(run, kind)) return 0;
         const RowFillCodes codes = kind == CalcItemKind::NJLQ ? annuityCodes() : RowFillCodes();
         const std::vector<std::string> columns = ColumnNames(item.columns);
 
@@ -927,7 +947,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(CalcRun& run, std::int32_t& tota
         const int count = ids ? ids->GetCount() : 0;
         total = count;
         MonthRowsScope monthRows(run, CalcItemKind::QNJ);
-        monthRows.read(count, bonusColumns(), " AND GXBZ = ?", {run.agent(), run.month(), std::int64_t{1}}, kTag);
+        // Every row of the month with its rowid, the flagged ones picked by the payee: his flags are
+        // then cleared by rowid, on the very rows a statement by payee would clear.
+        monthRows.read(count, bonusColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             std::string id;
@@ -984,6 +1006,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
         }
         std::vector<ComPtr<IYKYJCalcItem>> items;
         for (const DetailRow& r : *rows) {
+            if (r.integer(kPendingColumn) != 1) continue;  // the month's rows hold the calculated ones too
             const std::string& code = r.text("SDXM");
             ComPtr<IYKYJCalcItem> item = run.newItem(code);
             if (!item) throw std::runtime_error(Format("所得项目代码%s无对应计算类。", code));

@@ -154,12 +154,38 @@ std::string rowClearSql(const std::string& table) {
     return sql + ")";
 }
 
+// The rows of a run of consecutive rowids, every one of them queued: the same rows as the list,
+// found by one walk along the table instead of a look-up per rowid (rows imported together lie
+// side by side, so a block's rows are mostly one run).
+std::string rangeClearSql(const std::string& table) {
+    return "UPDATE " + table + " SET GXBZ = ? WHERE GXBZ IS NOT ? AND rowid BETWEEN ? AND ?";
+}
+
+// A run this long or longer is cleared as a range; shorter ones go into the lists.
+constexpr std::size_t kRangeFrom = 8;
+
 }  // namespace
 
 bool CalcRun::clearQueuedRows(std::string& error) {
     std::vector<std::pair<std::string, std::vector<std::int64_t>>> clears;
     clears.swap(rowClears_);
-    for (const auto& [table, rowids] : clears) {
+    for (auto& [table, queued] : clears) {
+        std::sort(queued.begin(), queued.end());
+        queued.erase(std::unique(queued.begin(), queued.end()), queued.end());
+        std::vector<std::int64_t> rowids;  // those outside the long runs
+        const std::string rangeSql = rangeClearSql(table);
+        for (std::size_t first = 0; first < queued.size();) {
+            std::size_t end = first + 1;
+            while (end < queued.size() && queued[end] == queued[end - 1] + 1) ++end;
+            if (end - first >= kRangeFrom) {
+                if (!exec(rangeSql, {std::int64_t{0}, std::int64_t{0}, queued[first], queued[end - 1]}, error))
+                    return false;
+            } else {
+                rowids.insert(rowids.end(), queued.begin() + static_cast<std::ptrdiff_t>(first),
+                              queued.begin() + static_cast<std::ptrdiff_t>(end));
+            }
+            first = end;
+        }
         const std::string sql = rowClearSql(table);
         for (std::size_t at = 0; at < rowids.size(); at += kRowidsPerStatement) {
             SqlValues values{std::int64_t{0}, std::int64_t{0}};
