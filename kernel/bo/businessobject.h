@@ -346,7 +346,15 @@ PropInfo prop(const char* name, T C::*field, PropKind kind = PropKind::Unknown, 
     p.name = name;
     prop_detail::fillType<T>(p, kind, names);
     p.get = [field](const TBusinessObject& o) { return prop_detail::toValue(static_cast<const C&>(o).*field); };
-    p.set = [field](TBusinessObject& o, const PropValue& v) { static_cast<C&>(o).*field = prop_detail::fromValue<T>(v); };
+    p.set = [field](TBusinessObject& o, const PropValue& v) {
+        // A text is copied into the field's own room rather than through a temporary.
+        if constexpr (std::is_same_v<T, std::string>)
+            if (auto text = std::get_if<std::string>(&v)) {
+                static_cast<C&>(o).*field = *text;
+                return;
+            }
+        static_cast<C&>(o).*field = prop_detail::fromValue<T>(v);
+    };
     prop_detail::fillObject(p, field);
     return p;
 }
@@ -361,6 +369,12 @@ PropInfo prop(const char* name, G (C1::*getter)() const, void (C2::*setter)(S), 
     prop_detail::fillType<T>(p, kind, names);
     p.get = [getter](const TBusinessObject& o) { return prop_detail::toValue<T>((static_cast<const C1&>(o).*getter)()); };
     p.set = [setter](TBusinessObject& o, const PropValue& v) {
+        // A setter taking a text by reference gets the value's own, without a copy.
+        if constexpr (std::is_reference_v<S> && std::is_same_v<std::remove_cvref_t<S>, std::string>)
+            if (auto text = std::get_if<std::string>(&v)) {
+                (static_cast<C2&>(o).*setter)(*text);
+                return;
+            }
         (static_cast<C2&>(o).*setter)(prop_detail::fromValue<std::remove_cvref_t<S>>(v));
     };
     return p;

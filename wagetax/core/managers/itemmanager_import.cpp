@@ -211,6 +211,15 @@ private:
         return text;
     }
 
+    // The trimmed text of a cell, in `buffer` (its room kept for the next row).
+    const std::string& trimmedCell(int col, int row, std::string& buffer) {
+        buffer.clear();
+        if (col >= 0 && col < sheetCols_) cells_->GetCellText(col, row, buffer);
+        const std::string_view kept = trimmedView(buffer);
+        if (kept.size() != buffer.size()) buffer.assign(kept.data(), kept.size());
+        return buffer;
+    }
+
     // The rows of an earlier import's rejects when rowKeys carries its keys, else every row below
     // the header.
     void chooseRows(const std::string& rowKeys) {
@@ -327,11 +336,12 @@ private:
         row.rowText = std::to_string(r + 1);
         if (!makeRecord(row)) return;
 
-        std::string documentType;
-        documentTypes_->GetCodeByNameEx(trim(cellText(typeColumn_.index, r)), documentType);
-        const std::string number = trim(cellText(numberColumn_.index, r));
+        // In buffers kept from row to row: a document number is longer than a string holds in place.
+        documentTypes_->GetCodeByNameEx(trimmedCell(typeColumn_.index, r, cell_), documentType_);
+        const std::string& number = trimmedCell(numberColumn_.index, r, number_);
         if (number.empty()) return;  // no payee to match: the row is left out
-        const std::string payeeKey = documentType + "_" + number;
+        std::string& payeeKey = payeeKey_;
+        payeeKey.assign(documentType_).append(1, '_').append(number);
 
         readContent(row);
         if (!fillRecord(row)) {
@@ -559,25 +569,29 @@ private:
     // Records of payees keyed by row go back in the sheet's order, the others after them.
     void restoreSheetOrderByPayee() {
         std::vector<ComPtr<IQWT_YKYJ_TaxItem>> ordered;
-        std::unordered_set<IQWT_YKYJ_TaxItem*> placed;
+        // Placed records are told by their place in the list: a list holds a record once.
+        const int count = items_->GetCount();
+        std::vector<char> placed(static_cast<std::size_t>(count), 0);
+        ordered.reserve(static_cast<std::size_t>(count));
         bool moved = false;
         for (std::size_t r = 0; r < keys_.size(); ++r) {
             if (r % 100 == 0) progress_->ProcessMessages();
             if (keys_[r].empty()) continue;
             const int at = items_->IndexOfNSRID(keys_[r]);
-            if (at < 0) continue;
+            if (at < 0 || at >= count || placed[static_cast<std::size_t>(at)]) continue;
             ComPtr<IQWT_YKYJ_TaxItem> item;
             items_->GetTaxItem(at, item);
-            if (!item || !placed.insert(item.get()).second) continue;
+            if (!item) continue;
+            placed[static_cast<std::size_t>(at)] = 1;
             if (at != static_cast<int>(ordered.size())) moved = true;
             ordered.push_back(item);
         }
         if (!moved) return;
         std::vector<ComPtr<IQWT_YKYJ_TaxItem>> rest;
-        for (int i = 0, n = items_->GetCount(); i < n; ++i) {
+        for (int i = 0; i < count; ++i) {
             ComPtr<IQWT_YKYJ_TaxItem> item;
             items_->GetTaxItem(i, item);
-            if (item && placed.count(item.get()) == 0) rest.push_back(item);
+            if (item && !placed[static_cast<std::size_t>(i)]) rest.push_back(item);
         }
         items_->Clear();
         for (auto& item : ordered) items_->AddTaxItem(item.get());
@@ -622,7 +636,8 @@ private:
     std::vector<MapEntry> entries_;
     TagRewrites<> tags_;
     std::shared_ptr<ImportedCells> batch_;  // every read row's cells, for the records' ExcelContent
-    std::string changed_, text_, problem_, tag_, tagKey_, recordKey_, zzhm_;  // a row's buffers, kept from row to row
+    std::string changed_, text_, problem_, tag_, tagKey_, recordKey_, zzhm_, cell_, number_, documentType_,
+        payeeKey_;  // a row's buffers, kept from row to row
     std::vector<std::string> raw_;   // the row's cell texts, in map order
     std::unordered_set<std::string> payeeKeys_;
     bool stopped_ = false;
