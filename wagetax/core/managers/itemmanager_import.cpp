@@ -3,17 +3,19 @@
 // Also the item's import template and its download.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "kernel/bo/itemmgr/sheetimport.h"
+#include "kernel/bo/keyeditems.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
@@ -54,6 +56,40 @@ bool isPlainAmountText(std::string_view t, int places) {
     const std::size_t fracDigits = i - fracBegin;
     return i == t.size() && fracDigits > 0 && fracDigits <= static_cast<std::size_t>(places) && t[i - 1] != '0';
 }
+
+// The payee keys an import met, each told once: the texts side by side in one buffer, found
+// through a table of their hashes (a text whose hash an earlier one holds is looked for among
+// all). No allocation per row.
+class SeenTexts {
+public:
+    void reserve(std::size_t count) {
+        spans_.reserve(count);
+        table_.reserve(count);
+    }
+    // False when the text was met before; else keeps it.
+    bool insert(std::string_view text) {
+        const std::uint64_t hash = std::hash<std::string_view>()(text);
+        const int found = table_.find(hash);
+        if (found >= 0) {
+            if (textAt(found) == text) return false;
+            for (std::size_t i = 0; i < spans_.size(); ++i)
+                if (textAt(static_cast<int>(i)) == text) return false;
+        }
+        spans_.push_back({texts_.size(), text.size()});
+        texts_.append(text);
+        if (found < 0) table_.set(hash, static_cast<int>(spans_.size() - 1));
+        return true;
+    }
+
+private:
+    std::string_view textAt(int i) const {
+        const auto& span = spans_[static_cast<std::size_t>(i)];
+        return std::string_view(texts_).substr(span.first, span.second);
+    }
+    std::string texts_;
+    std::vector<std::pair<std::size_t, std::size_t>> spans_;  // offset and length in texts_
+    PositionTable table_;
+};
 
 constexpr std::int32_t kItemMgrMustImport = 2002021;
 constexpr const char* kMustImport = "[%s]为必导入列，请重新选择。";
@@ -540,7 +576,7 @@ private:
         recordKey += zzhm_;
         bool duplicate = false;
         // One look-up both tells a payee met before and keeps a new one.
-        if (!payeeKeys_.insert(recordKey).second) {
+        if (!payeeKeys_.insert(recordKey)) {
             const int inFailed = failedItems_->IndexOfNSRID(nsrid);
             if (inFailed >= 0) {
                 ComPtr<IQWT_YKYJ_TaxItem> earlier;
@@ -639,7 +675,7 @@ private:
     std::string changed_, text_, problem_, tag_, tagKey_, recordKey_, zzhm_, cell_, number_, documentType_,
         payeeKey_;  // a row's buffers, kept from row to row
     std::vector<std::string> raw_;   // the row's cell texts, in map order
-    std::unordered_set<std::string> payeeKeys_;
+    SeenTexts payeeKeys_;
     bool stopped_ = false;
 };
 
