@@ -505,7 +505,7 @@ template <class Convert>
 void writeChecked(TBusinessObject& self, const PropInfo& prop, const std::string& text, Convert&& convert) {
     auto qualified = [&] { return std::string(self.ClassName()) + "." + prop.name; };
     try {
-        PropValue v = convert();
+        auto&& v = convert();
         if (std::holds_alternative<std::monostate>(v)) return;
         prop.set(self, v);
     } catch (const std::range_error&) {
@@ -523,6 +523,19 @@ void writeChecked(TBusinessObject& self, const PropInfo& prop, const std::string
 
 void TBusinessObject::SetPropText(const PropInfo& prop, const std::string& text) {
     if (!prop.writable()) return;
+    // A text property takes the text as it is: through a value whose room is kept from call to
+    // call (an import writes every cell here), unless a setter writes a text while one is set.
+    thread_local PropValue t_text{std::string()};
+    thread_local bool t_textInUse = false;
+    if (prop.kind == PropKind::Text && !t_textInUse) {
+        t_textInUse = true;
+        struct Release {
+            ~Release() { t_textInUse = false; }
+        } release;
+        std::get<std::string>(t_text).assign(text);
+        writeChecked(*this, prop, text, [&]() -> const PropValue& { return t_text; });
+        return;
+    }
     writeChecked(*this, prop, text, [&] { return propValueFromText(prop, text); });
 }
 
