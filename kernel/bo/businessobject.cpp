@@ -539,6 +539,26 @@ void TBusinessObject::SetPropText(const PropInfo& prop, const std::string& text)
     writeChecked(*this, prop, text, [&] { return propValueFromText(prop, text); });
 }
 
+bool TBusinessObject::SetPropAmount(const std::string& name, const std::string& text, const Currency& value) {
+    if (name.find('.') != std::string::npos) {
+        std::string rest;
+        auto sub = subObjectOf(*this, name, rest);
+        TBusinessObject* object = sub ? sub->GetObject() : nullptr;
+        return object && object->SetPropAmount(rest, text, value);
+    }
+    const PropTable& table = props();
+    const LastFound& last = t_lastFound;
+    const PropInfo* p = nullptr;
+    if (last.table == &table && last.index >= 0 && last.index < table.count() && table.uniqueNames() &&
+        sameNameAscii(table.at(last.index).name, name))
+        p = &table.at(last.index);
+    else
+        p = table.find(name);
+    if (!p || p->kind != PropKind::Currency) return false;
+    if (p->writable()) writeChecked(*this, *p, text, [&] { return PropValue(value); });
+    return true;
+}
+
 void TBusinessObject::CopyFrom(IBusinessObject* source) {
     if (!source) return;
     TBusinessObject* src = source->GetObject();

@@ -155,6 +155,10 @@ public:
     // any other failure of the setter, std::runtime_error with the latter text. The property keeps
     // its old value on failure; a property without a write accessor is left as it is.
     virtual void SetPropText(const PropInfo& prop, const std::string& text);
+    // What SetPropValueByName(name, text) does for an amount property, with the amount `value`
+    // the caller already read from `text` (which stays for the messages of a refusal): the text
+    // is not read again. False, with nothing changed, when the name is no amount property.
+    bool SetPropAmount(const std::string& name, const std::string& text, const Currency& value);
     // SetPropValueByName names no property (or no sub-object property before a "."): nothing
     // changes and the message says so. Logged here; objects with error information keep it there.
     virtual void ReportUnknownProperty(const std::string& message);

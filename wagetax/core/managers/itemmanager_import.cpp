@@ -498,8 +498,9 @@ private:
                 failed = true;
                 continue;
             }
-            if (e.type == kColumnAmount || e.type == kColumnNumber) {
-                Currency value;
+            const bool amount = e.type == kColumnAmount || e.type == kColumnNumber;
+            Currency value;
+            if (amount) {
                 const ImportAmount read = ReadImportAmount(text.empty() ? "0" : text, e.sharePrice ? 4 : 2, value);
                 if (read != ImportAmount::Read) {
                     addImportError(item, e.rec->PropName,
@@ -518,7 +519,10 @@ private:
                 item->SetTagValue(e.prop, text);
             }
             try {
-                m_.SetTextOfColumn(item, e.info.get(), e.prop, text);
+                if (amount)
+                    m_.SetAmountOfColumn(item, e.info.get(), e.prop, text, value);
+                else
+                    m_.SetTextOfColumn(item, e.info.get(), e.prop, text);
             } catch (const std::exception& ex) {
                 addImportError(item, "XM", ex.what(), rowNo);
                 failed = true;
