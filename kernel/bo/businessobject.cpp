@@ -214,6 +214,15 @@ bool sameNameAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The property a write by name goes to: where the last HasProperty found it, else looked up.
+const PropInfo* findWritten(const PropTable& table, const std::string& name) {
+    const LastFound& last = t_lastFound;
+    if (last.table == &table && last.index >= 0 && last.index < table.count() && table.uniqueNames() &&
+        sameNameAscii(table.at(last.index).name, name))
+        return &table.at(last.index);
+    return table.find(name);
+}
+
 bool isIntegerKind(PropKind k) { return k == PropKind::Integer || k == PropKind::Int64; }
 bool isDateKind(PropKind k) { return k == PropKind::Date || k == PropKind::Time || k == PropKind::DateTime; }
 bool isFloatKind(PropKind k) { return k == PropKind::Float || k == PropKind::Currency; }
@@ -479,15 +488,7 @@ void TBusinessObject::SetPropValueByName(const std::string& name, const std::str
         const PropInfo* p = props().find(std::string_view(name).substr(0, dot));
         if (p && (p->kind == PropKind::Class || p->kind == PropKind::Interface)) return;
     } else {
-        const PropTable& table = props();
-        const LastFound& last = t_lastFound;
-        const PropInfo* p = nullptr;
-        if (last.table == &table && last.index >= 0 && last.index < table.count() && table.uniqueNames() &&
-            sameNameAscii(table.at(last.index).name, name))
-            p = &table.at(last.index);
-        else
-            p = table.find(name);
-        if (p) {
+        if (const PropInfo* p = findWritten(props(), name)) {
             SetPropText(*p, value);
             return;
         }
@@ -546,14 +547,7 @@ bool TBusinessObject::SetPropAmount(const std::string& name, const std::string& 
         TBusinessObject* object = sub ? sub->GetObject() : nullptr;
         return object && object->SetPropAmount(rest, text, value);
     }
-    const PropTable& table = props();
-    const LastFound& last = t_lastFound;
-    const PropInfo* p = nullptr;
-    if (last.table == &table && last.index >= 0 && last.index < table.count() && table.uniqueNames() &&
-        sameNameAscii(table.at(last.index).name, name))
-        p = &table.at(last.index);
-    else
-        p = table.find(name);
+    const PropInfo* p = findWritten(props(), name);
     if (!p || p->kind != PropKind::Currency) return false;
     if (p->writable()) writeChecked(*this, *p, text, [&] { return PropValue(value); });
     return true;
