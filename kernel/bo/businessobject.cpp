@@ -214,6 +214,15 @@ bool sameNameAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The property a write by name goes to: where the last HasProperty found it, else looked up.
+const PropInfo* findWritten(const PropTable& table, const std::string& name) {
+    const LastFound& last = t_lastFound;
+    if (last.table == &table && last.index >= 0 && last.index < table.count() && table.uniqueNames() &&
+        sameNameAscii(table.at(last.index).name, name))
+        return &table.at(last.index);
+    return table.find(name);
+}
+
 bool isIntegerKind(PropKind k) { return k == PropKind::Integer || k == PropKind::Int64; }
 bool isDateKind(PropKind k) { return k == PropKind::Date || k == PropKind::Time || k == PropKind::DateTime; }
 bool isFloatKind(PropKind k) { return k == PropKind::Float || k == PropKind::Currency; }
@@ -479,15 +488,7 @@ void TBusinessObject::SetPropValueByName(const std::string& name, const std::str
         const PropInfo* p = props().find(std::string_view(name).substr(0, dot));
         if (p && (p->kind == PropKind::Class || p->kind == PropKind::Interface)) return;
     } else {
-        const PropTable& table = props();
-        const LastFound& last = t_lastFound;
-        const PropInfo* p = nullptr;
-        if (last.table == &table && last.index >= 0 && last.index < table.count() && table.uniqueNames() &&
-            sameNameAscii(table.at(last.index).name, name))
-            p = &table.at(last.index);
-        else
-            p = table.find(name);
-        if (p) {
+        if (const PropInfo* p = findWritten(props(), name)) {
             SetPropText(*p, value);
             return;
         }
@@ -505,7 +506,7 @@ template <class Convert>
 void writeChecked(TBusinessObject& self, const PropInfo& prop, const std::string& text, Convert&& convert) {
     auto qualified = [&] { return std::string(self.ClassName()) + "." + prop.name; };
     try {
-        PropValue v = convert();
+        auto&& v = convert();
         if (std::holds_alternative<std::monostate>(v)) return;
         prop.set(self, v);
     } catch (const std::range_error&) {
@@ -523,7 +524,33 @@ void writeChecked(TBusinessObject& self, const PropInfo& prop, const std::string
 
 void TBusinessObject::SetPropText(const PropInfo& prop, const std::string& text) {
     if (!prop.writable()) return;
+    // A text property takes the text as it is: through a value whose room is kept from call to
+    // call (an import writes every cell here), unless a setter writes a text while one is set.
+    thread_local PropValue t_text{std::string()};
+    thread_local bool t_textInUse = false;
+    if (prop.kind == PropKind::Text && !t_textInUse) {
+        t_textInUse = true;
+        struct Release {
+            ~Release() { t_textInUse = false; }
+        } release;
+        std::get<std::string>(t_text).assign(text);
+        writeChecked(*this, prop, text, [&]() -> const PropValue& { return t_text; });
+        return;
+    }
     writeChecked(*this, prop, text, [&] { return propValueFromText(prop, text); });
+}
+
+bool TBusinessObject::SetPropAmount(const std::string& name, const std::string& text, const Currency& value) {
+    if (name.find('.') != std::string::npos) {
+        std::string rest;
+        auto sub = subObjectOf(*this, name, rest);
+        TBusinessObject* object = sub ? sub->GetObject() : nullptr;
+        return object && object->SetPropAmount(rest, text, value);
+    }
+    const PropInfo* p = findWritten(props(), name);
+    if (!p || p->kind != PropKind::Currency) return false;
+    if (p->writable()) writeChecked(*this, *p, text, [&] { return PropValue(value); });
+    return true;
 }
 
 void TBusinessObject::CopyFrom(IBusinessObject* source) {

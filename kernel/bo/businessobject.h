@@ -155,6 +155,10 @@ public:
     // any other failure of the setter, std::runtime_error with the latter text. The property keeps
     // its old value on failure; a property without a write accessor is left as it is.
     virtual void SetPropText(const PropInfo& prop, const std::string& text);
+    // What SetPropValueByName(name, text) does for an amount property, with the amount `value`
+    // the caller already read from `text` (which stays for the messages of a refusal): the text
+    // is not read again. False, with nothing changed, when the name is no amount property.
+    bool SetPropAmount(const std::string& name, const std::string& text, const Currency& value);
     // SetPropValueByName names no property (or no sub-object property before a "."): nothing
     // changes and the message says so. Logged here; objects with error information keep it there.
     virtual void ReportUnknownProperty(const std::string& message);
@@ -346,7 +350,15 @@ PropInfo prop(const char* name, T C::*field, PropKind kind = PropKind::Unknown, 
     p.name = name;
     prop_detail::fillType<T>(p, kind, names);
     p.get = [field](const TBusinessObject& o) { return prop_detail::toValue(static_cast<const C&>(o).*field); };
-    p.set = [field](TBusinessObject& o, const PropValue& v) { static_cast<C&>(o).*field = prop_detail::fromValue<T>(v); };
+    p.set = [field](TBusinessObject& o, const PropValue& v) {
+        // A text is copied into the field's own room rather than through a temporary.
+        if constexpr (std::is_same_v<T, std::string>)
+            if (auto text = std::get_if<std::string>(&v)) {
+                static_cast<C&>(o).*field = *text;
+                return;
+            }
+        static_cast<C&>(o).*field = prop_detail::fromValue<T>(v);
+    };
     prop_detail::fillObject(p, field);
     return p;
 }
@@ -361,6 +373,12 @@ PropInfo prop(const char* name, G (C1::*getter)() const, void (C2::*setter)(S), 
     prop_detail::fillType<T>(p, kind, names);
     p.get = [getter](const TBusinessObject& o) { return prop_detail::toValue<T>((static_cast<const C1&>(o).*getter)()); };
     p.set = [setter](TBusinessObject& o, const PropValue& v) {
+        // A setter taking a text by reference gets the value's own, without a copy.
+        if constexpr (std::is_reference_v<S> && std::is_same_v<std::remove_cvref_t<S>, std::string>)
+            if (auto text = std::get_if<std::string>(&v)) {
+                (static_cast<C2&>(o).*setter)(*text);
+                return;
+            }
         (static_cast<C2&>(o).*setter)(prop_detail::fromValue<std::remove_cvref_t<S>>(v));
     };
     return p;

@@ -236,6 +236,22 @@ TEST(BusinessObject, DottedPathReachesTheSubObject) {
     EXPECT_NE(valueOf(rec.get(), "SUB"), "0");
 }
 
+// An amount already read goes into an amount property as the text would have; any other name is
+// left to the text (false, nothing changed).
+TEST(BusinessObject, AmountReadBeforeSetsOnlyAmountProperties) {
+    auto rec = makeCom<TRecord>();
+    const Currency amount = *Currency::parse("12.34", RoundMode::HalfEven);
+    EXPECT_TRUE(rec->SetPropAmount("sre", "12.34", amount));
+    EXPECT_EQ(rec->sre_, amount);
+    const std::string xm = valueOf(rec.get(), "XM"), bl = valueOf(rec.get(), "BL");
+    EXPECT_FALSE(rec->SetPropAmount("XM", "12.34", amount));
+    EXPECT_FALSE(rec->SetPropAmount("BL", "12.34", amount));  // a floating-point property
+    EXPECT_FALSE(rec->SetPropAmount("NOPE", "12.34", amount));
+    EXPECT_FALSE(rec->SetPropAmount("SUB.MC", "12.34", amount));  // no sub-object yet
+    EXPECT_EQ(valueOf(rec.get(), "XM"), xm);
+    EXPECT_EQ(valueOf(rec.get(), "BL"), bl);
+}
+
 // A write to a name the record does not have changes nothing and is reported, never dropped
 // unseen; a known name that cannot take the value (read-only, an empty sub-object) is no error.
 TEST(BusinessObject, SettingAnUnknownNameIsReported) {

@@ -178,7 +178,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
     auto& w = *parts.wage;
 
     if (saveType == "INSERT") {
-        std::string recordKey;
+        std::string& recordKey = recordKey_;
         item->GetKey(recordKey);
         // The text is made once per table: a list save runs the one prepared statement again.
         if (insertSqlTable_ != table || insertSql_.empty()) {

@@ -86,6 +86,7 @@ private:
     std::vector<std::string> SDXMList;  // the income-item codes the manager covers
     std::string WageCode;               // the dictionary's wage code
     std::string insertSqlTable_, insertSql_;  // the insert statement's text and the table it is of
+    std::string recordKey_;  // a record's key for its new id, its room kept from record to record
     // The texts of the last two dates written: the records of a month share their period.
     struct DateText {
         bool held = false;

@@ -201,6 +201,14 @@ void TQWT_YKYJ_TaxItemManager::SetTextOfColumn(IQWT_YKYJ_TaxItem* item, IColumnI
     if (!DoSetTextByColumn(item, column, text)) item->SetPropValueByName(prop, text);
 }
 
+void TQWT_YKYJ_TaxItemManager::SetAmountOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column,
+                                                 const std::string& prop, const std::string& text,
+                                                 const Currency& amount) {
+    if (!item->HasProperty(prop) || DoSetTextByColumn(item, column, text)) return;
+    TBusinessObject* object = item->GetObject();
+    if (!object || !object->SetPropAmount(prop, text, amount)) item->SetPropValueByName(prop, text);
+}
+
 void TQWT_YKYJ_TaxItemManager::AddColumnInfo(IColumnInfo* column) {
     if (column && ColumnInfos) ColumnInfos->Add(column);
 }

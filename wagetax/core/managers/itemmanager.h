@@ -150,6 +150,10 @@ public:
     // SetTextByColumn with the column and its property name already looked up (an import's
     // columns are looked up once, not once per cell).
     void SetTextOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& prop, const std::string& text);
+    // The same for an amount the import already read from the text: an amount property takes it
+    // without reading the text again.
+    void SetAmountOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& prop,
+                           const std::string& text, const Currency& amount);
     virtual void GetColumnInfoName(std::string& out) { out.clear(); }  // the column file, without ".dat"
     virtual std::int32_t DoInitColumnInfos();
     virtual std::int32_t DoInitColumnInfos_HZXM();

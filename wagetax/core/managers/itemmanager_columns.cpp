@@ -143,7 +143,10 @@ void TQWT_YKYJ_TaxItemManager::DoGetTextByColumn(const std::string& value, IColu
 bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column,
                                                  const std::string& text) {
     if (!item || !column) return false;
-    const std::string prop = textOf(column, &IColumnInfo::GetPropName);
+    // Kept from call to call: an import sets every cell here, and a sub-object's property name
+    // is longer than a string holds in place.
+    thread_local std::string prop;
+    column->GetPropName(prop);
     std::string code;
     if (sameText(prop, "ZZLX")) {
         auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);

@@ -128,13 +128,16 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoUpdateNsrInfo(const std::string& key, I
         };
         auto register_ = requireRegister();
         ComPtr<INsrItem> payee;
-        std::string number;
+        // Kept from call to call: an import matches every row here, and a document number is
+        // longer than a string holds in place.
+        thread_local std::string number;
+        number.clear();
         if (byNsrId) {
             register_->GetNsrItemByNsrid(key, payee);
         } else {
             const auto at = key.find('_');
             const std::string type = at == std::string::npos ? key : key.substr(0, at);
-            number = at == std::string::npos ? std::string() : key.substr(at + 1);
+            if (at != std::string::npos) number.assign(key, at + 1);
             if (type.empty() || number.empty())
                 return refuse(kItemMgrBadDocument, "证件类型[或证件号码]不符合校验规则，请检查。", "ZZLX");
             register_->GetNsrItemByDocument(type, number, payee);

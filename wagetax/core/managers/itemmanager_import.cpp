@@ -3,17 +3,19 @@
 // Also the item's import template and its download.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "kernel/bo/itemmgr/sheetimport.h"
+#include "kernel/bo/keyeditems.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
@@ -54,6 +56,40 @@ bool isPlainAmountText(std::string_view t, int places) {
     const std::size_t fracDigits = i - fracBegin;
     return i == t.size() && fracDigits > 0 && fracDigits <= static_cast<std::size_t>(places) && t[i - 1] != '0';
 }
+
+// The payee keys an import met, each told once: the texts side by side in one buffer, found
+// through a table of their hashes (a text whose hash an earlier one holds is looked for among
+// all). No allocation per row.
+class SeenTexts {
+public:
+    void reserve(std::size_t count) {
+        spans_.reserve(count);
+        table_.reserve(count);
+    }
+    // False when the text was met before; else keeps it.
+    bool insert(std::string_view text) {
+        const std::uint64_t hash = std::hash<std::string_view>()(text);
+        const int found = table_.find(hash);
+        if (found >= 0) {
+            if (textAt(found) == text) return false;
+            for (std::size_t i = 0; i < spans_.size(); ++i)
+                if (textAt(static_cast<int>(i)) == text) return false;
+        }
+        spans_.push_back({texts_.size(), text.size()});
+        texts_.append(text);
+        if (found < 0) table_.set(hash, static_cast<int>(spans_.size() - 1));
+        return true;
+    }
+
+private:
+    std::string_view textAt(int i) const {
+        const auto& span = spans_[static_cast<std::size_t>(i)];
+        return std::string_view(texts_).substr(span.first, span.second);
+    }
+    std::string texts_;
+    std::vector<std::pair<std::size_t, std::size_t>> spans_;  // offset and length in texts_
+    PositionTable table_;
+};
 
 constexpr std::int32_t kItemMgrMustImport = 2002021;
 constexpr const char* kMustImport = "[%s]为必导入列，请重新选择。";
@@ -211,6 +247,15 @@ private:
         return text;
     }
 
+    // The trimmed text of a cell, in `buffer` (its room kept for the next row).
+    const std::string& trimmedCell(int col, int row, std::string& buffer) {
+        buffer.clear();
+        if (col >= 0 && col < sheetCols_) cells_->GetCellText(col, row, buffer);
+        const std::string_view kept = trimmedView(buffer);
+        if (kept.size() != buffer.size()) buffer.assign(kept.data(), kept.size());
+        return buffer;
+    }
+
     // The rows of an earlier import's rejects when rowKeys carries its keys, else every row below
     // the header.
     void chooseRows(const std::string& rowKeys) {
@@ -327,11 +372,12 @@ private:
         row.rowText = std::to_string(r + 1);
         if (!makeRecord(row)) return;
 
-        std::string documentType;
-        documentTypes_->GetCodeByNameEx(trim(cellText(typeColumn_.index, r)), documentType);
-        const std::string number = trim(cellText(numberColumn_.index, r));
+        // In buffers kept from row to row: a document number is longer than a string holds in place.
+        documentTypes_->GetCodeByNameEx(trimmedCell(typeColumn_.index, r, cell_), documentType_);
+        const std::string& number = trimmedCell(numberColumn_.index, r, number_);
         if (number.empty()) return;  // no payee to match: the row is left out
-        const std::string payeeKey = documentType + "_" + number;
+        std::string& payeeKey = payeeKey_;
+        payeeKey.assign(documentType_).append(1, '_').append(number);
 
         readContent(row);
         if (!fillRecord(row)) {
@@ -452,8 +498,9 @@ private:
                 failed = true;
                 continue;
             }
-            if (e.type == kColumnAmount || e.type == kColumnNumber) {
-                Currency value;
+            const bool amount = e.type == kColumnAmount || e.type == kColumnNumber;
+            Currency value;
+            if (amount) {
                 const ImportAmount read = ReadImportAmount(text.empty() ? "0" : text, e.sharePrice ? 4 : 2, value);
                 if (read != ImportAmount::Read) {
                     addImportError(item, e.rec->PropName,
@@ -472,7 +519,10 @@ private:
                 item->SetTagValue(e.prop, text);
             }
             try {
-                m_.SetTextOfColumn(item, e.info.get(), e.prop, text);
+                if (amount)
+                    m_.SetAmountOfColumn(item, e.info.get(), e.prop, text, value);
+                else
+                    m_.SetTextOfColumn(item, e.info.get(), e.prop, text);
             } catch (const std::exception& ex) {
                 addImportError(item, "XM", ex.what(), rowNo);
                 failed = true;
@@ -530,7 +580,7 @@ private:
         recordKey += zzhm_;
         bool duplicate = false;
         // One look-up both tells a payee met before and keeps a new one.
-        if (!payeeKeys_.insert(recordKey).second) {
+        if (!payeeKeys_.insert(recordKey)) {
             const int inFailed = failedItems_->IndexOfNSRID(nsrid);
             if (inFailed >= 0) {
                 ComPtr<IQWT_YKYJ_TaxItem> earlier;
@@ -559,25 +609,29 @@ private:
     // Records of payees keyed by row go back in the sheet's order, the others after them.
     void restoreSheetOrderByPayee() {
         std::vector<ComPtr<IQWT_YKYJ_TaxItem>> ordered;
-        std::unordered_set<IQWT_YKYJ_TaxItem*> placed;
+        // Placed records are told by their place in the list: a list holds a record once.
+        const int count = items_->GetCount();
+        std::vector<char> placed(static_cast<std::size_t>(count), 0);
+        ordered.reserve(static_cast<std::size_t>(count));
         bool moved = false;
         for (std::size_t r = 0; r < keys_.size(); ++r) {
             if (r % 100 == 0) progress_->ProcessMessages();
             if (keys_[r].empty()) continue;
             const int at = items_->IndexOfNSRID(keys_[r]);
-            if (at < 0) continue;
+            if (at < 0 || at >= count || placed[static_cast<std::size_t>(at)]) continue;
             ComPtr<IQWT_YKYJ_TaxItem> item;
             items_->GetTaxItem(at, item);
-            if (!item || !placed.insert(item.get()).second) continue;
+            if (!item) continue;
+            placed[static_cast<std::size_t>(at)] = 1;
             if (at != static_cast<int>(ordered.size())) moved = true;
             ordered.push_back(item);
         }
         if (!moved) return;
         std::vector<ComPtr<IQWT_YKYJ_TaxItem>> rest;
-        for (int i = 0, n = items_->GetCount(); i < n; ++i) {
+        for (int i = 0; i < count; ++i) {
             ComPtr<IQWT_YKYJ_TaxItem> item;
             items_->GetTaxItem(i, item);
-            if (item && placed.count(item.get()) == 0) rest.push_back(item);
+            if (item && !placed[static_cast<std::size_t>(i)]) rest.push_back(item);
         }
         items_->Clear();
         for (auto& item : ordered) items_->AddTaxItem(item.get());
@@ -622,9 +676,10 @@ private:
     std::vector<MapEntry> entries_;
     TagRewrites<> tags_;
     std::shared_ptr<ImportedCells> batch_;  // every read row's cells, for the records' ExcelContent
-    std::string changed_, text_, problem_, tag_, tagKey_, recordKey_, zzhm_;  // a row's buffers, kept from row to row
+    std::string changed_, text_, problem_, tag_, tagKey_, recordKey_, zzhm_, cell_, number_, documentType_,
+        payeeKey_;  // a row's buffers, kept from row to row
     std::vector<std::string> raw_;   // the row's cell texts, in map order
-    std::unordered_set<std::string> payeeKeys_;
+    SeenTexts payeeKeys_;
     bool stopped_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "wagetax/core/records/taxitem.h"
 
 #include <charconv>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -192,8 +193,11 @@ std::int32_t TQWT_YKYJ_TaxItem::verifyCommon(const std::string& rowIdIn) {
         if (ykjse_ < Currency()) fail("YKJSE", itemText("已缴税额", Negative));
         // The texts the documents carry: one that no XML document can hold stops the save here,
         // not the declaration later. The payee's own fields are read through the payee.
-        const std::pair<const char*, std::string> texts[] = {
-            {"XM", xmText()}, {"GH", ghText()}, {"ZZHM", zzhmText()}, {"BZ", bz_}};
+        // The document number, longer than a string holds in place, is read into a kept buffer.
+        const std::string xm = xmText(), gh = ghText();
+        thread_local std::string zzhm;
+        payee_.readThrough(nsrid_, zzhm_, &INsrItem::GetZZHM, zzhm);
+        const std::pair<const char*, std::string_view> texts[] = {{"XM", xm}, {"GH", gh}, {"ZZHM", zzhm}, {"BZ", bz_}};
         const char* const captions[] = {"姓名", "工号", "证件号码", "备注"};
         for (std::size_t i = 0; i < std::size(texts); ++i)
             if (!isXmlText(texts[i].second)) fail(texts[i].first, itemText(captions[i], kNotXmlTextMsg));

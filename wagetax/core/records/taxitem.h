@@ -2,6 +2,7 @@
 // The income-item record base of comprehensive-income withholding and its three deduction
 // sub-objects. Each income item derives its record from TQWT_YKYJ_TaxItem and adds its fields,
 // checks (run after the common ones, into the same ErrorMsg) and derivations (Calc).
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -163,7 +164,12 @@ public:
     void SetJMSE(Currency v) override { jmse_ = v; }
     void SetYKJSE(Currency v) override { ykjse_ = v; }
     void SetNsrLookup(NsrLookupFunc f) override { payee_.setLoader(f); }
-    void SetTag(const std::string& v) override { tag_ = v; }
+    // A tag grows through a few rewrites while the record is made, imported and saved (to some
+    // 150 bytes): its first growth makes room for them all, rather than a copy at each.
+    void SetTag(const std::string& v) override {
+        if (v.size() > tag_.capacity()) tag_.reserve(std::max<std::size_t>(v.size(), kTagRoom));
+        tag_ = v;
+    }
     void SetWYID(const std::string& v) override { wyid_ = v; }
 
     void Reset() override;
@@ -226,6 +232,7 @@ private:
     std::int32_t sjly_ = 0;
     Currency sre_, mssd_, jmse_, ykjse_;
     std::string bz_;
+    static constexpr std::size_t kTagRoom = 192;
     std::string tag_;
     ImportedContent excelContent_;
     Currency zykcdjze_;
