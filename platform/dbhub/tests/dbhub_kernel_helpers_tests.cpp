@@ -66,6 +66,32 @@ TEST_F(KernelDbHelpers, HelpersReportTheDatabaseReasonAndAMissingObject) {
     EXPECT_TRUE(error.empty()) << "a success clears the last reason";
 }
 
+TEST_F(KernelDbHelpers, PreparedCommandRunsItsTextAgainWithTypedBinds) {
+    auto cmd = command();
+    std::string error;
+    ASSERT_TRUE(ExecCommand(cmd.get(), "CREATE TABLE P (ID INTEGER PRIMARY KEY, NAME TEXT, AMOUNT REAL, NOTE)", {},
+                            error))
+        << error;
+    auto insert = command();
+    insert->AddSQL("INSERT INTO P (ID, NAME, AMOUNT, NOTE) VALUES (?, ?, ?, ?)");
+    auto row = [&](std::int64_t id, const std::string& name) {
+        return ExecPreparedWith(insert.get(), [&](IDBParams* target) {
+            ParamBinder(target).integer(id).text(name).real(id * 0.5).null();
+        }, error);
+    };
+    ASSERT_TRUE(row(1, "甲")) << error;
+    ASSERT_TRUE(row(2, "O'Neil ?")) << error;
+    // A refused row reports the engine's reason; the command serves the next row all the same.
+    EXPECT_FALSE(row(2, "again"));
+    EXPECT_NE(error.find("UNIQUE"), std::string::npos) << error;
+    ASSERT_TRUE(row(3, "丙")) << error;
+    EXPECT_EQ(scalar(db_.get(), "SELECT group_concat(ID || ':' || NAME || ':' || AMOUNT || ':' || typeof(NOTE), ',') "
+                                "FROM (SELECT * FROM P ORDER BY ID)"),
+              "1:甲:0.5:null,2:O'Neil ?:1.0:null,3:丙:1.5:null");
+    EXPECT_FALSE(ExecPreparedWith(nullptr, [](IDBParams*) {}, error));
+    EXPECT_EQ(error, "创建数据库命令接口失败");
+}
+
 TEST_F(KernelDbHelpers, GuardRollsBackUnlessCommittedAndNests) {
     ASSERT_TRUE(exec(db_.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY)"));
     auto cmd = command();
