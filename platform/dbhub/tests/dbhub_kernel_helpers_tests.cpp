@@ -6,6 +6,7 @@
 
 #include "kernel/info/dbschema.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/info/storedvalues.h"
 #include "kernel/info/transaction.h"
 #include "platform/dbhub/tests/dbhub_env.h"
 
@@ -90,6 +91,30 @@ TEST_F(KernelDbHelpers, PreparedCommandRunsItsTextAgainWithTypedBinds) {
               "1:甲:0.5:null,2:O'Neil ?:1.0:null,3:丙:1.5:null");
     EXPECT_FALSE(ExecPreparedWith(nullptr, [](IDBParams*) {}, error));
     EXPECT_EQ(error, "创建数据库命令接口失败");
+}
+
+TEST_F(KernelDbHelpers, StoredAmountReadsTheSameByIndexAsByValue) {
+    ComPtr<IDBQuery> q;
+    db_->NewQuery(0, q);
+    std::string error;
+    // Plain amounts, NULL, a real near half a ten-thousandth (read through its text), one past the
+    // fast range and one the engine writes with an exponent.
+    ASSERT_TRUE(OpenQuery(q.get(), "SELECT 12.34, NULL, -0.01, 1.23455, 12345678901.5, 1e14, 'x'", {}, error)) << error;
+    const ComPtr<IDBRowAccess> row = queryAs<IDBRowAccess>(q.get());
+    ASSERT_TRUE(row);
+    ComPtr<IDBRecord> record;
+    q->GetRecord(record);
+    for (int index = 0; index < 8; ++index) {
+        ComPtr<IDBValue> value;
+        record->GetValueByIndex(index, value);
+        EXPECT_EQ(StoredAmountAt(row.get(), index).raw(), StoredAmount(value.get()).raw()) << index;
+    }
+    EXPECT_EQ(StoredAmountAt(row.get(), 0).raw(), 123400);
+    EXPECT_EQ(StoredAmountAt(row.get(), 1).raw(), 0);
+    EXPECT_EQ(StoredAmountAt(row.get(), 2).raw(), -100);
+    EXPECT_EQ(StoredAmountAt(row.get(), 4).raw(), 123456789015000);
+    EXPECT_EQ(StoredAmountAt(nullptr, 0).raw(), 0);
+    q->Close();
 }
 
 TEST_F(KernelDbHelpers, GuardRollsBackUnlessCommittedAndNests) {
