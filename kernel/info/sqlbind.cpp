@@ -2,21 +2,17 @@
 
 namespace qwt {
 
+ParamBinder& ParamBinder::value(const BoundValue& value) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return integer(*i);
+    if (const auto* d = std::get_if<double>(&value)) return real(*d);
+    if (const auto* s = std::get_if<std::string>(&value)) return text(*s);
+    return null();
+}
+
 int BindValues(IDBParams* target, const BoundValues& values) {
-    target->ClearParams();
-    int index = 1;
-    for (const auto& value : values) {
-        if (const auto* i = std::get_if<std::int64_t>(&value))
-            target->BindInt64(index, *i);
-        else if (const auto* d = std::get_if<double>(&value))
-            target->BindFloat(index, *d);
-        else if (const auto* s = std::get_if<std::string>(&value))
-            target->BindText(index, *s);
-        else
-            target->BindNull(index);
-        ++index;
-    }
-    return index;
+    ParamBinder binder(target);
+    for (const auto& value : values) binder.value(value);
+    return binder.next();
 }
 
 bool OpenQueryWith(IDBQuery* query, const std::string& sql, const BindParams& bind, std::string& error) {
@@ -31,16 +27,30 @@ bool OpenQueryWith(IDBQuery* query, const std::string& sql, const BindParams& bi
     return false;
 }
 
-bool ExecCommandWith(IDBCommand* command, const std::string& sql, const BindParams& bind, std::string& error) {
+namespace {
+
+// Binds, then runs the command as `run` does; false with the command's reason.
+template <class Run>
+bool runCommand(IDBCommand* command, const BindParams& bind, Run run, std::string& error) {
     error.clear();
     if (!command) {
         error = "创建数据库命令接口失败";
         return false;
     }
     bind(command);
-    if (command->ExecSQL(sql)) return true;
+    if (run(command)) return true;
     command->GetLastError(error);
     return false;
+}
+
+}  // namespace
+
+bool ExecCommandWith(IDBCommand* command, const std::string& sql, const BindParams& bind, std::string& error) {
+    return runCommand(command, bind, [&](IDBCommand* c) { return c->ExecSQL(sql); }, error);
+}
+
+bool ExecPreparedWith(IDBCommand* command, const BindParams& bind, std::string& error) {
+    return runCommand(command, bind, [](IDBCommand* c) { return c->Execute(); }, error);
 }
 
 bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& values, std::string& error) {

@@ -17,6 +17,37 @@ namespace qwt {
 using BoundValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 using BoundValues = std::vector<BoundValue>;
 
+// Binds values of known types straight to 1, 2, ... in turn, after clearing the target's
+// parameters: the typed path BindValues takes for each value too, for a hot loop whose values are
+// of its own types (no BoundValues built per row).
+class ParamBinder {
+public:
+    explicit ParamBinder(IDBParams* target) : target_(target) { target_->ClearParams(); }
+    ParamBinder& integer(std::int64_t value) {
+        target_->BindInt64(next_++, value);
+        return *this;
+    }
+    ParamBinder& real(double value) {
+        target_->BindFloat(next_++, value);
+        return *this;
+    }
+    ParamBinder& text(const std::string& value) {
+        target_->BindText(next_++, value);
+        return *this;
+    }
+    ParamBinder& null() {
+        target_->BindNull(next_++);
+        return *this;
+    }
+    ParamBinder& value(const BoundValue& value);
+    // The next free index.
+    int next() const { return next_; }
+
+private:
+    IDBParams* target_;
+    int next_ = 1;
+};
+
 // Clears the target's parameters and binds values to 1..n; gives n + 1, the next free index.
 int BindValues(IDBParams* target, const BoundValues& values);
 
@@ -34,6 +65,10 @@ bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues&
 using BindParams = std::function<void(IDBParams*)>;
 bool OpenQueryWith(IDBQuery* query, const std::string& sql, const BindParams& bind, std::string& error);
 bool ExecCommandWith(IDBCommand* command, const std::string& sql, const BindParams& bind, std::string& error);
+// Runs again the text the command holds (given once with AddSQL, its statement prepared at the
+// first run and kept) with what `bind` binds: a statement run once per row of a long loop neither
+// hands its text over nor looks its statement up again at every row.
+bool ExecPreparedWith(IDBCommand* command, const BindParams& bind, std::string& error);
 
 // A field of the current row by its place in the statement: as text (empty for none), or as an
 // integer (0 for none).

@@ -9,5 +9,7 @@ namespace qwt {
 
 // The exact decimal of the stored value; NULL (or no value) reads as 0.
 Currency StoredAmount(IDBValue* value);
+// The same for the column at index of a row read by index (no row reads as 0).
+Currency StoredAmountAt(IDBRowAccess* row, int index);
 
 }  // namespace qwt

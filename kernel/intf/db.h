@@ -44,6 +44,22 @@ protected:
     ~IDBRecord() = default;
 };
 
+// Typed reads of a query's current row by column index, for a reader of many rows: no value object
+// per column. A query of the component answers for it (queryAs). Without a current row, or for an
+// index the open statement does not have, a read gives NULL: 0, empty text.
+struct IDBRowAccess : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B07}");
+    // The index of the open statement's column (names compare without regard to case); -1 for none.
+    virtual int ColumnIndex(const std::string& field) = 0;
+    virtual bool IsNullAt(int index) = 0;
+    virtual std::int64_t Int64At(int index) = 0;
+    virtual double FloatAt(int index) = 0;
+    virtual void TextAt(int index, std::string& out) = 0;
+
+protected:
+    ~IDBRowAccess() = default;
+};
+
 // The parameters of a query or command: values for the "?" placeholders (numbered from 1) of the
 // next statement run by Open, OpenSQL, Execute or ExecSQL; that run consumes them.
 struct IDBParams : virtual IInterface {

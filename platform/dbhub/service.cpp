@@ -37,8 +37,8 @@ class DBMechanism;
 
 // What a query and a command share: the connection, and the parameters and last error of their
 // next run.
-template <class Iface>
-class DBStatement : public ComObject<Iface, IDBParams> {
+template <class Iface, class... More>
+class DBStatement : public ComObject<Iface, IDBParams, More...> {
 public:
     void GetLastError(std::string& out) override {
         std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
@@ -91,7 +91,7 @@ protected:
     std::string lastError_;
 };
 
-class DBQuery final : public DBStatement<IDBQuery> {
+class DBQuery final : public DBStatement<IDBQuery, IDBRowAccess> {
 public:
     explicit DBQuery(ComPtr<DBMechanism> mech);
     ~DBQuery() override;
@@ -107,6 +107,36 @@ public:
     void Close() override;
     bool Next() override;
 
+    int ColumnIndex(const std::string& field) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        return guarded([&] { return columnIndex(field); }, -1);
+    }
+    bool IsNullAt(int index) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        sqlite3_stmt* s = rowColumn(index);
+        return !s || sqlite3_column_type(s, index) == SQLITE_NULL;
+    }
+    std::int64_t Int64At(int index) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        sqlite3_stmt* s = rowColumn(index);
+        return s ? sqlite3_column_int64(s, index) : 0;
+    }
+    double FloatAt(int index) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        sqlite3_stmt* s = rowColumn(index);
+        return s ? sqlite3_column_double(s, index) : 0.0;
+    }
+    void TextAt(int index, std::string& out) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        guardedVoid([&] {
+            out.clear();
+            sqlite3_stmt* s = rowColumn(index);
+            if (!s) return;
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
+            if (text) out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(s, index)));
+        });
+    }
+
     // What records and values read. A row is current when the statement is open on the live
     // connection and stands on a row.
     sqlite3_stmt* currentRow();
@@ -117,6 +147,12 @@ public:
     int columnIndex(const std::string& name);
 
 private:
+    // The current row's statement when it has that column.
+    sqlite3_stmt* rowColumn(int index) {
+        sqlite3_stmt* s = currentRow();
+        return s && index >= 0 && index < sqlite3_column_count(s) ? s : nullptr;
+    }
+
     bool run();
     void closeStatement();
     void fail(std::string text);
@@ -326,8 +362,8 @@ private:
 
 // ---- DBQuery ----
 
-template <class Iface>
-DBStatement<Iface>::DBStatement(ComPtr<DBMechanism> mech) : mech_(std::move(mech)), conn_(mech_->connection()) {}
+template <class Iface, class... More>
+DBStatement<Iface, More...>::DBStatement(ComPtr<DBMechanism> mech) : mech_(std::move(mech)), conn_(mech_->connection()) {}
 
 DBQuery::DBQuery(ComPtr<DBMechanism> mech) : DBStatement(std::move(mech)) {}
 

@@ -6,6 +6,7 @@
 
 #include "kernel/info/dbschema.h"
 #include "kernel/info/sqlbind.h"
+#include "kernel/info/storedvalues.h"
 #include "kernel/info/transaction.h"
 #include "platform/dbhub/tests/dbhub_env.h"
 
@@ -64,6 +65,56 @@ TEST_F(KernelDbHelpers, HelpersReportTheDatabaseReasonAndAMissingObject) {
     EXPECT_NE(error.find("ABSENT"), std::string::npos) << error;
     ASSERT_TRUE(ExecCommand(cmd.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY)", {}, error)) << error;
     EXPECT_TRUE(error.empty()) << "a success clears the last reason";
+}
+
+TEST_F(KernelDbHelpers, PreparedCommandRunsItsTextAgainWithTypedBinds) {
+    auto cmd = command();
+    std::string error;
+    ASSERT_TRUE(ExecCommand(cmd.get(), "CREATE TABLE P (ID INTEGER PRIMARY KEY, NAME TEXT, AMOUNT REAL, NOTE)", {},
+                            error))
+        << error;
+    auto insert = command();
+    insert->AddSQL("INSERT INTO P (ID, NAME, AMOUNT, NOTE) VALUES (?, ?, ?, ?)");
+    auto row = [&](std::int64_t id, const std::string& name) {
+        return ExecPreparedWith(insert.get(), [&](IDBParams* target) {
+            ParamBinder(target).integer(id).text(name).real(id * 0.5).null();
+        }, error);
+    };
+    ASSERT_TRUE(row(1, "甲")) << error;
+    ASSERT_TRUE(row(2, "O'Neil ?")) << error;
+    // A refused row reports the engine's reason; the command serves the next row all the same.
+    EXPECT_FALSE(row(2, "again"));
+    EXPECT_NE(error.find("UNIQUE"), std::string::npos) << error;
+    ASSERT_TRUE(row(3, "丙")) << error;
+    EXPECT_EQ(scalar(db_.get(), "SELECT group_concat(ID || ':' || NAME || ':' || AMOUNT || ':' || typeof(NOTE), ',') "
+                                "FROM (SELECT * FROM P ORDER BY ID)"),
+              "1:甲:0.5:null,2:O'Neil ?:1.0:null,3:丙:1.5:null");
+    EXPECT_FALSE(ExecPreparedWith(nullptr, [](IDBParams*) {}, error));
+    EXPECT_EQ(error, "创建数据库命令接口失败");
+}
+
+TEST_F(KernelDbHelpers, StoredAmountReadsTheSameByIndexAsByValue) {
+    ComPtr<IDBQuery> q;
+    db_->NewQuery(0, q);
+    std::string error;
+    // Plain amounts, NULL, a real near half a ten-thousandth (read through its text), one past the
+    // fast range and one the engine writes with an exponent.
+    ASSERT_TRUE(OpenQuery(q.get(), "SELECT 12.34, NULL, -0.01, 1.23455, 12345678901.5, 1e14, 'x'", {}, error)) << error;
+    const ComPtr<IDBRowAccess> row = queryAs<IDBRowAccess>(q.get());
+    ASSERT_TRUE(row);
+    ComPtr<IDBRecord> record;
+    q->GetRecord(record);
+    for (int index = 0; index < 8; ++index) {
+        ComPtr<IDBValue> value;
+        record->GetValueByIndex(index, value);
+        EXPECT_EQ(StoredAmountAt(row.get(), index).raw(), StoredAmount(value.get()).raw()) << index;
+    }
+    EXPECT_EQ(StoredAmountAt(row.get(), 0).raw(), 123400);
+    EXPECT_EQ(StoredAmountAt(row.get(), 1).raw(), 0);
+    EXPECT_EQ(StoredAmountAt(row.get(), 2).raw(), -100);
+    EXPECT_EQ(StoredAmountAt(row.get(), 4).raw(), 123456789015000);
+    EXPECT_EQ(StoredAmountAt(nullptr, 0).raw(), 0);
+    q->Close();
 }
 
 TEST_F(KernelDbHelpers, GuardRollsBackUnlessCommittedAndNests) {

@@ -288,6 +288,45 @@ TEST_F(DBSql, QueriesWalkRowsAndReportFailures) {
     q->Close();
 }
 
+TEST_F(DBSql, RowAccessReadsTypedColumnsByIndex) {
+    ComPtr<IDBQuery> q;
+    db_->NewQuery(0, q);
+    const ComPtr<IDBRowAccess> row = queryAs<IDBRowAccess>(q.get());
+    ASSERT_TRUE(row) << "every query of the component reads by index";
+    std::string text = "stale";
+    row->TextAt(0, text);
+    EXPECT_EQ(text, "") << "nothing open: NULL";
+    ASSERT_TRUE(q->OpenSQL("SELECT 9007199254740993 AS Big, 12.345 AS Amount, '名' AS Name, NULL AS Nothing "
+                           "UNION ALL SELECT 2, 0.5, 'b', 'x' ORDER BY 1 DESC"));
+    EXPECT_EQ(row->ColumnIndex("amount"), 1) << "names compare without regard to case";
+    EXPECT_EQ(row->ColumnIndex("ABSENT"), -1);
+    EXPECT_EQ(row->Int64At(0), 9007199254740993);
+    EXPECT_DOUBLE_EQ(row->FloatAt(1), 12.345);
+    row->TextAt(2, text);
+    EXPECT_EQ(text, "名");
+    EXPECT_TRUE(row->IsNullAt(3));
+    row->TextAt(3, text);
+    EXPECT_EQ(text, "");
+    // A column the statement does not have reads as NULL.
+    for (int index : {-1, 4}) {
+        EXPECT_TRUE(row->IsNullAt(index));
+        EXPECT_EQ(row->Int64At(index), 0);
+        EXPECT_EQ(row->FloatAt(index), 0.0);
+        row->TextAt(index, text);
+        EXPECT_EQ(text, "");
+    }
+    ASSERT_TRUE(q->Next());
+    EXPECT_EQ(row->Int64At(0), 2);
+    EXPECT_FALSE(row->IsNullAt(3));
+    row->TextAt(3, text);
+    EXPECT_EQ(text, "x");
+    EXPECT_FALSE(q->Next());
+    EXPECT_TRUE(row->IsNullAt(0)) << "past the last row: NULL";
+    EXPECT_EQ(row->Int64At(0), 0);
+    q->Close();
+    EXPECT_EQ(row->ColumnIndex("Big"), -1) << "closed: no columns";
+}
+
 TEST_F(DBSql, TablesAndFieldsAreFoundWithoutRegardToCase) {
     EXPECT_TRUE(db_->TableExists("T"));
     EXPECT_TRUE(db_->TableExists("t"));

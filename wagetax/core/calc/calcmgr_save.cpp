@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -74,22 +76,120 @@ std::int32_t yesFlag() {
     return dict->StrToSFInt(yes.empty() ? std::string("是") : yes);
 }
 
-// The statement and values of one result row; the table, columns and their order follow the item.
-// The row of the same key goes first (the result is replaced): a plain insert after a one-row
-// delete spares the engine the statement journal an insert-or-replace needs, which doubled the
-// cost of every result written in a run.
-struct ResultStatement {
-    const std::string* sql = nullptr;  // built once per table and thread
-    SqlValues values;
+// The columns of one result table in the order its insert names them: the key's texts and the
+// item's amounts, each bound straight from the item (no list of values built per row).
+struct ResultLayout {
+    // What a column holds: the agent, the month, the payee, the result's code, its row id, or an
+    // amount of the item.
+    enum class Field : std::uint8_t { Agent, Month, Payee, Code, RowId, Amount };
+    using Amount = Currency (IYKYJCalcItem::*)();
+    struct Column {
+        Field field;
+        Amount amount = nullptr;
+    };
     const char* table = nullptr;
+    std::string insertSql;
+    std::vector<Column> columns;
+};
+
+// The item's amount getter of a result column.
+ResultLayout::Amount amountGetter(std::string_view column) {
+    using I = IYKYJCalcItem;
+    static constexpr std::pair<std::string_view, ResultLayout::Amount> getters[] = {
+        {"SRE", &I::GetSRE},         {"MSSR", &I::GetMSSR},       {"ZXKC", &I::GetZXKC},
+        {"QTKC", &I::GetQTKC},       {"ZXFJKC", &I::GetZXFJKC},   {"KCXMHJ", &I::GetKCXMHJ},
+        {"JCFY", &I::GetJCFY},       {"YNSSDE", &I::GetYNSSDE},   {"SL", &I::GetSL},
+        {"SSKCS", &I::GetSSKCS},     {"YNSE", &I::GetYNSE},       {"JMSE", &I::GetJMSE},
+        {"YINGKJSE", &I::GetYINGKJSE}, {"YKJSE", &I::GetYKJSE},   {"YBTSE", &I::GetYBTSE},
+        {"ZYKCDJZE", &I::GetZYKCDJZE}, {"DYGZ", &I::GetDYGZ},     {"DYGZJCFY", &I::GetDYGZJCFY},
+        {"YGZXJSDYJCFYECE", &I::GetYGZXJSDYJCFYECE},              {"FY", &I::GetFY},
+    };
+    for (const auto& [name, getter] : getters)
+        if (name == column) return getter;
+    throw std::logic_error("结果表无此金额列：" + std::string(column));
+}
+
+ResultLayout makeLayout(const char* table, std::initializer_list<std::string_view> names) {
+    using F = ResultLayout::Field;
+    ResultLayout layout;
+    layout.table = table;
+    std::string list, marks;
+    for (std::string_view name : names) {
+        list += (list.empty() ? "" : ", ") + std::string(name);
+        marks += marks.empty() ? "?" : ", ?";
+        if (name == "KJYWRID") layout.columns.push_back({F::Agent});
+        else if (name == "SDYF") layout.columns.push_back({F::Month});
+        else if (name == "NSRID") layout.columns.push_back({F::Payee});
+        else if (name == "SDXM") layout.columns.push_back({F::Code});
+        else if (name == "WYID") layout.columns.push_back({F::RowId});
+        else layout.columns.push_back({F::Amount, amountGetter(name)});
+    }
+    layout.insertSql = std::string("INSERT INTO ") + table + " (" + list + ") VALUES(" + marks + ")";
+    return layout;
+}
+
+// The layout of every result table, made once.
+const ResultLayout& resultLayout(std::string_view table) {
+    static const std::vector<ResultLayout> layouts = [] {
+        std::vector<ResultLayout> all;
+        all.push_back(makeLayout(kGzxjJsb, {"KJYWRID", "SDYF", "NSRID", "SRE", "MSSR", "ZXKC", "QTKC", "ZXFJKC",
+                                            "KCXMHJ", "JCFY", "YNSSDE", "SL", "SSKCS", "YNSE", "JMSE", "YINGKJSE",
+                                            "YKJSE", "YBTSE", "ZYKCDJZE"}));
+        all.push_back(makeLayout(kQnjJsb, {"KJYWRID", "SDYF", "NSRID", "SDXM", "KCXMHJ", "JCFY", "YNSSDE", "SL",
+                                           "SSKCS", "YNSE", "YINGKJSE", "YBTSE", "ZYKCDJZE", "DYGZ", "DYGZJCFY",
+                                           "YGZXJSDYJCFYECE"}));
+        for (const char* table : {kNjlqJsb, kJchtJsb, kYqfzrsrJsb, kTqtxJsb})
+            all.push_back(makeLayout(table, {"KJYWRID", "SDYF", "NSRID", "SDXM", "KCXMHJ", "JCFY", "YNSSDE", "SL",
+                                             "SSKCS", "YNSE", "YINGKJSE", "YBTSE", "ZYKCDJZE"}));
+        all.push_back(makeLayout(kGqjlJsb, {"KJYWRID", "SDYF", "NSRID", "SDXM", "YNSSDE", "SL", "SSKCS", "YNSE",
+                                            "YBTSE", "YINGKJSE"}));
+        for (const char* table : {kDwdjxzgsfJsb, kSsdyxsyyljJsb})
+            all.push_back(makeLayout(table, {"KJYWRID", "NSRID", "SDYF", "SDXM", "KCXMHJ", "ZYKCDJZE", "YNSSDE", "SL",
+                                             "SSKCS", "YNSE", "YINGKJSE", "YBTSE"}));
+        all.push_back(makeLayout(kNtbcJsb, {"KJYWRID", "NSRID", "SDYF", "SDXM", "DYGZ", "KCXMHJ", "ZYKCDJZE",
+                                            "YNSSDE", "SL", "SSKCS", "YNSE", "YINGKJSE", "YBTSE"}));
+        all.push_back(makeLayout(kFgzxjLjJsb, {"KJYWRID", "SDYF", "SDXM", "NSRID", "SRE", "MSSR", "QTKC", "KCXMHJ",
+                                               "JCFY", "YNSSDE", "SL", "SSKCS", "YNSE", "JMSE", "YINGKJSE", "YKJSE",
+                                               "YBTSE", "ZYKCDJZE", "FY"}));
+        // One-off labour, author's remuneration and royalties: one row per sub-item and row id.
+        all.push_back(makeLayout(kFgzxjJsb, {"KJYWRID", "SDYF", "NSRID", "SDXM", "KCXMHJ", "JCFY", "YNSSDE", "SL",
+                                             "SSKCS", "YNSE", "YINGKJSE", "YBTSE", "ZYKCDJZE", "WYID"}));
+        return all;
+    }();
+    for (const ResultLayout& layout : layouts)
+        if (table == layout.table) return layout;
+    throw std::logic_error("未知的结果表：" + std::string(table));
+}
+
+// One result row: its table's layout and the key of the row. The row of the same key goes first
+// (the result is replaced): a plain insert after a one-row delete spares the engine the statement
+// journal an insert-or-replace needs, which doubled the cost of every result written in a run.
+struct ResultStatement {
+    const ResultLayout* layout = nullptr;
     std::string code;  // with the row id, what tells one result of the payee from another
     std::int64_t agent = 0;
     CalcItemKey key;
 };
 
+// Binds the row's values in the order of its table's columns.
+void bindResult(IDBParams* target, const ResultStatement& s, IYKYJCalcItem* item) {
+    using F = ResultLayout::Field;
+    ParamBinder binder(target);
+    for (const ResultLayout::Column& column : s.layout->columns) {
+        switch (column.field) {
+            case F::Agent: binder.integer(s.agent); break;
+            case F::Month: binder.text(s.key.sdyf); break;
+            case F::Payee: binder.text(s.key.nsrid); break;
+            case F::Code: binder.text(s.code); break;
+            case F::RowId: binder.text(s.key.wyid); break;
+            case F::Amount: binder.real(StoredReal((item->*column.amount)())); break;
+        }
+    }
+}
+
 // The one-row delete of the result's key, made only where a row of the key may stand.
 void deleteStatement(const ResultStatement& s, std::string& sql, SqlValues& values) {
-    const std::string_view table = s.table;
+    const std::string_view table = s.layout->table;
     sql = "DELETE FROM " + std::string(table) + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
     values = {s.agent, s.key.sdyf, s.key.nsrid};
     if (table != kGzxjJsb && table != kGqjlJsb) {
@@ -100,22 +200,6 @@ void deleteStatement(const ResultStatement& s, std::string& sql, SqlValues& valu
         sql += " AND WYID = ?";
         values.push_back(s.key.wyid);
     }
-}
-
-// "INSERT INTO table" and the rest of the statement, made once per table: a run writes tens of
-// thousands of results into a handful of tables. A text stays where it is once made (a deque does
-// not move its elements when it grows).
-const std::string& insertText(const char* table, const char* rest) {
-    struct Text {
-        std::string table;
-        const char* rest;  // the caller's literal
-        std::string text;
-    };
-    thread_local std::deque<Text> texts;
-    for (const Text& t : texts)
-        if (t.rest == rest && t.table == table) return t.text;
-    texts.push_back({table, rest, std::string("INSERT INTO ") + table + rest});
-    return texts.back().text;
 }
 
 const char* resultTableOf(CalcRun& run, const std::string& sdxm, const std::string& sdzm) {
@@ -136,84 +220,23 @@ ResultStatement resultStatement(CalcRun& run, IYKYJCalcItem* item) {
     s.key = KeyOf(item);
     const std::string& sdxm = s.key.sdxm;
     const std::string& sdzm = s.key.sdzm;
-    const std::string& sdyf = s.key.sdyf;
-    const std::string& nsrid = s.key.nsrid;
-    const std::int64_t agent = item->GetKJYWRID();
     const char* table = resultTableOf(run, sdxm, sdzm);
     const std::string_view name = table;
-    auto money = [](Currency c) { return SqlValue(c); };
-
-    if (name == kGzxjJsb) {
-        s.sql = &insertText(table,
-                "(KJYWRID, SDYF, NSRID, SRE,MSSR, ZXKC, QTKC, ZXFJKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, "
-                "YINGKJSE, YKJSE, YBTSE, ZYKCDJZE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.values = {agent, sdyf, nsrid, money(item->GetSRE()), money(item->GetMSSR()), money(item->GetZXKC()),
-                    money(item->GetQTKC()), money(item->GetZXFJKC()), money(item->GetKCXMHJ()),
-                    money(item->GetJCFY()), money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()),
-                    money(item->GetYNSE()), money(item->GetJMSE()), money(item->GetYINGKJSE()),
-                    money(item->GetYKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE())};
-    } else if (name == kQnjJsb) {
-        s.sql = &insertText(table,
-                "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE, DYGZ, "
-                "DYGZJCFY, YGZXJSDYJCFYECE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.values = {agent, sdyf, nsrid, sdxm, money(item->GetKCXMHJ()), money(item->GetJCFY()),
-                    money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
-                    money(item->GetYINGKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE()),
-                    money(item->GetDYGZ()), money(item->GetDYGZJCFY()), money(item->GetYGZXJSDYJCFYECE())};
-    } else if (name == kNjlqJsb || name == kJchtJsb || name == kYqfzrsrJsb || name == kTqtxJsb) {
-        s.sql = &insertText(table,
-                "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.values = {agent, sdyf, nsrid, sdxm, money(item->GetKCXMHJ()), money(item->GetJCFY()),
-                    money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
-                    money(item->GetYINGKJSE()), money(item->GetYBTSE()), money(item->GetZYKCDJZE())};
-    } else if (name == kGqjlJsb) {
-        s.sql = &insertText(table,
-                "(KJYWRID, SDYF, NSRID, SDXM, YNSSDE, SL, SSKCS, YNSE, YBTSE, YINGKJSE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.values = {agent, sdyf, nsrid, sdxm, money(item->GetYNSSDE()), money(item->GetSL()),
-                    money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetYBTSE()),
-                    money(item->GetYINGKJSE())};
-    } else if (name == kDwdjxzgsfJsb || name == kSsdyxsyyljJsb) {
-        s.sql = &insertText(table,
-                "(KJYWRID, NSRID, SDYF, SDXM, KCXMHJ, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.values = {agent, nsrid, sdyf, sdxm, money(item->GetKCXMHJ()), money(item->GetZYKCDJZE()),
-                    money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()),
-                    money(item->GetYINGKJSE()), money(item->GetYBTSE())};
-    } else if (name == kNtbcJsb) {
-        s.sql = &insertText(table,
-                "(KJYWRID, NSRID, SDYF, SDXM, DYGZ, KCXMHJ, ZYKCDJZE, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.values = {agent, nsrid, sdyf, sdxm, money(item->GetDYGZ()), money(item->GetKCXMHJ()),
-                    money(item->GetZYKCDJZE()), money(item->GetYNSSDE()), money(item->GetSL()),
-                    money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetYINGKJSE()),
-                    money(item->GetYBTSE())};
-    } else if (name == kFgzxjLjJsb) {
-        s.sql = &insertText(table,
-                "(KJYWRID, SDYF, SDXM, NSRID, SRE,MSSR, QTKC, KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, JMSE, YINGKJSE, "
-                "YKJSE, YBTSE, ZYKCDJZE, FY) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.values = {agent, sdyf, sdzm, nsrid, money(item->GetSRE()), money(item->GetMSSR()), money(item->GetQTKC()),
-                    money(item->GetKCXMHJ()), money(item->GetJCFY()), money(item->GetYNSSDE()),
-                    money(item->GetSL()), money(item->GetSSKCS()), money(item->GetYNSE()), money(item->GetJMSE()),
-                    money(item->GetYINGKJSE()), money(item->GetYKJSE()), money(item->GetYBTSE()),
-                    money(item->GetZYKCDJZE()), money(item->GetFY())};
-    } else {
-        // One-off labour, author's remuneration and royalties: one row per sub-item and row id.
-        s.sql = &insertText(table,
-                "(KJYWRID, SDYF, NSRID, SDXM,KCXMHJ, JCFY, YNSSDE, SL, SSKCS, YNSE, YINGKJSE, YBTSE, ZYKCDJZE, WYID) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.values = {agent, sdyf, nsrid, sdzm.empty() ? sdxm : sdzm, money(item->GetKCXMHJ()),
-                    money(item->GetJCFY()), money(item->GetYNSSDE()), money(item->GetSL()), money(item->GetSSKCS()),
-                    money(item->GetYNSE()), money(item->GetYINGKJSE()), money(item->GetYBTSE()),
-                    money(item->GetZYKCDJZE()), s.key.wyid};
-    }
     // The key each result table has: agent, month, payee, and the code (and row id) that tell one
     // result of the payee from another.
     s.code = name == kFgzxjLjJsb ? sdzm : name == kFgzxjJsb ? (sdzm.empty() ? sdxm : sdzm) : sdxm;
-    s.table = table;
-    s.agent = agent;
+    s.layout = &resultLayout(name);
+    s.agent = item->GetKJYWRID();
     return s;
+}
+
+// The split rows' insert.
+const std::string& splitInsertSql() {
+    static const std::string sql = std::string("INSERT INTO ") + kGzxjFcb +
+                                   " (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, "
+                                   "SSKCS, YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
+                                   "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    return sql;
 }
 
 }  // namespace
@@ -223,17 +246,19 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(CalcRun& run, IYKYJCalcItem* item)
     try {
         if (!item) return -1;
         const ResultStatement s = resultStatement(run, item);
+        const std::string& insertSql = s.layout->insertSql;
+        const BindParams bind = [&](IDBParams* target) { bindResult(target, s, item); };
         std::string error;
         // In a table that was empty when the run began the insert alone serves; a refused insert
         // (a row of the same key written earlier in the run) is done the usual way.
-        if (run.freshAtStart(s.table) && run.exec(*s.sql, s.values, error)) return 0;
+        if (run.freshAtStart(s.layout->table) && run.execPrepared(insertSql, bind, error)) return 0;
         std::string deleteSql;
         SqlValues deleteValues;
         deleteStatement(s, deleteSql, deleteValues);
         const bool deleted = run.exec(deleteSql, deleteValues, error);
-        if (deleted && run.exec(*s.sql, s.values, error)) return 0;
+        if (deleted && run.execPrepared(insertSql, bind, error)) return 0;
         setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
-        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? *s.sql : deleteSql,
+        LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? insertSql : deleteSql,
                         error));
     } catch (const std::exception& e) {
         ReportCaught(errorOf(errorInfo_), CalcTag("SaveCalcTax"), e.what());
@@ -261,6 +286,7 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(CalcRun& run, IYKYJSplitItems* sp
         sql = std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
         // Nothing to replace in a table that held no split of the month when the run began, as the
         // run writes each payee's splits once.
+        const std::string* failedSql = &sql;
         bool done = run.freshAtStart(kGzxjFcb) ||
                     run.exec(sql, {std::int64_t(first->GetKJYWRID()), sdyf, nsrid}, error);
         for (int i = 0; done && i < splits->GetCount(); ++i) {
@@ -271,21 +297,21 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(CalcRun& run, IYKYJSplitItems* sp
             split->GetSDYF(splitMonth);
             split->GetNSRID(splitPayee);
             split->GetSDXM(sdxm);
-            sql = insertText(kGzxjFcb,
-                             "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JCFY, YNSSDE, SL, SSKCS, "
-                             "YNSE, JMSE, YINGKJSE, YKJSE, YBTSE, SBSJBZ, ZYKCDJZE) "
-                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            done = run.exec(sql,
-                            {std::int64_t(split->GetKJYWRID()), splitMonth, splitPayee, sdxm, split->GetSRE(),
-                             split->GetMSSR(), split->GetZXKC(), split->GetZXFJKC(), split->GetQTKC(),
-                             split->GetJCFY(), split->GetYNSSDE(), split->GetSL(), split->GetSSKCS(),
-                             split->GetYNSE(), split->GetJMSE(), split->GetYINGKJSE(), split->GetYKJSE(),
-                             split->GetYBTSE(), std::int64_t(split->GetStatus()), split->GetZYKCDJZE()},
-                            error);
+            failedSql = &splitInsertSql();
+            done = run.execPrepared(splitInsertSql(), [&](IDBParams* target) {
+                ParamBinder bind(target);
+                bind.integer(split->GetKJYWRID()).text(splitMonth).text(splitPayee).text(sdxm);
+                for (Currency amount : {split->GetSRE(), split->GetMSSR(), split->GetZXKC(), split->GetZXFJKC(),
+                                        split->GetQTKC(), split->GetJCFY(), split->GetYNSSDE(), split->GetSL(),
+                                        split->GetSSKCS(), split->GetYNSE(), split->GetJMSE(), split->GetYINGKJSE(),
+                                        split->GetYKJSE(), split->GetYBTSE()})
+                    bind.real(StoredReal(amount));
+                bind.integer(split->GetStatus()).real(StoredReal(split->GetZYKCDJZE()));
+            }, error);
         }
         if (done) return 0;
         setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
-        LogError(Format("TYKYJTaxCalcManager.SaveSplitTax 执行SQL【%s】异常，原因：%s。", sql, error));
+        LogError(Format("TYKYJTaxCalcManager.SaveSplitTax 执行SQL【%s】异常，原因：%s。", *failedSql, error));
     } catch (const std::exception& e) {
         ReportCaught(errorOf(errorInfo_), CalcTag("SaveSplitTax"), e.what());
     } catch (...) {

@@ -99,9 +99,16 @@ ComPtr<TYKYJCalcItem> CalcRun::newItem(const std::string& sdxm) {
 }
 
 bool CalcRun::exec(const std::string& sql, const SqlValues& values, std::string& error) {
+    return execPrepared(sql, [&](IDBParams* target) { BindBound(target, values); }, error);
+}
+
+bool CalcRun::execPrepared(const std::string& sql, const BindParams& bind, std::string& error) {
     auto& cached = commands_[sql];
-    if (!cached) db_->NewCommand(0, cached);
-    return ExecBound(cached.get(), sql, values, error);
+    if (!cached) {
+        db_->NewCommand(0, cached);
+        if (cached) cached->AddSQL(sql);
+    }
+    return ExecPreparedWith(cached.get(), bind, error);
 }
 
 void CalcRun::queueFlagClear(const std::string& table, const std::string& nsrid, const std::string& sdxm,

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/currency.h"
@@ -65,6 +66,8 @@ public:
     // whole run: its statement stays prepared and leased to it instead of going back to the
     // connection's cache after every row.
     bool exec(const std::string& sql, const SqlValues& values, std::string& error);
+    // The same with the values bound by `bind` (a ParamBinder straight from the caller's rows).
+    bool execPrepared(const std::string& sql, const BindParams& bind, std::string& error);
     // A new query on the run's database.
     ComPtr<IDBQuery> newQuery();
 

@@ -34,19 +34,16 @@ bool IsPlainIdentifier(const std::string& name) {
 namespace {
 
 // The values bound as they stand: copying them into the kernel's bound values first cost over a
-// hundredth of a month's run. Amounts go in as their two-decimal value, as the result tables have
-// always been written.
+// hundredth of a month's run.
 void bindAll(IDBParams* target, const SqlValues& values) {
-    target->ClearParams();
-    int index = 1;
+    ParamBinder binder(target);
     for (const auto& v : values) {
         if (const auto* i = std::get_if<std::int64_t>(&v))
-            target->BindInt64(index, *i);
+            binder.integer(*i);
         else if (const auto* c = std::get_if<Currency>(&v))
-            target->BindFloat(index, std::get<double>(StoredMoney(*c)));
+            binder.real(StoredReal(*c));
         else
-            target->BindText(index, std::get<std::string>(v));
-        ++index;
+            binder.text(std::get<std::string>(v));
     }
 }
 
@@ -111,6 +108,10 @@ std::string SystemIncomeMonth() {
     if (periods) periods->GetSDYF(month);
     return month;
 }
+
+double StoredReal(Currency amount) { return std::get<double>(StoredMoney(amount)); }
+
+void BindBound(IDBParams* target, const SqlValues& values) { bindAll(target, values); }
 
 bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error) {
     return OpenQueryWith(query, sql, [&](IDBParams* target) { bindAll(target, values); }, error);

@@ -75,6 +75,10 @@ std::string SystemIncomeMonth();
 using SqlValue = std::variant<std::int64_t, std::string, Currency>;
 using SqlValues = std::vector<SqlValue>;
 
+// An amount as the result tables store it: its two-decimal value.
+double StoredReal(Currency amount);
+// Binds the values to 1..n (the parameters cleared first).
+void BindBound(IDBParams* target, const SqlValues& values);
 // Opens the query with the values bound; false with the engine's text in `error`.
 bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values, std::string& error);
 // Runs one statement with the values bound on the command; false with the engine's text.

@@ -1,10 +1,9 @@
 #include "wagetax/core/calc/detailrows.h"
 
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
-#include "wagetax/core/calc/calcsql.h"
+#include "kernel/info/storedvalues.h"
 
 namespace qwt::wagetax {
 
@@ -20,32 +19,35 @@ std::size_t DetailRow::indexOf(const char* column) const {
 
 std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns, bool withRowid) {
     std::vector<DetailRow> rows;
-    RowReader reader(query);
-    if (!reader.valid()) return rows;
+    // Read by index with typed reads: a value object per column read cost a tenth of a month's run.
+    const ComPtr<IDBRowAccess> row = queryAs<IDBRowAccess>(query);
+    if (!query) return rows;
+    if (!row) throw std::logic_error("数据库查询不支持按列读取");
     const std::size_t n = columns.names.size();
-    const RowReader::Slot nsrid = reader.slot("NSRID");
-    std::vector<RowReader::Slot> slots;
-    slots.reserve(n);
-    for (const std::string& name : columns.names) slots.push_back(reader.slot(name));
-    std::optional<RowReader::Slot> rowid;
-    if (withRowid) rowid = reader.slot(kDetailRowidColumn);
+    const int nsrid = row->ColumnIndex("NSRID");
+    std::vector<int> at;
+    at.reserve(n);
+    for (const std::string& name : columns.names) at.push_back(row->ColumnIndex(name));
+    const int rowid = withRowid ? row->ColumnIndex(kDetailRowidColumn) : -1;
+    std::string payee;
     while (!query->Eof()) {
-        DetailRow row(&columns.names, reader.text(nsrid));
-        std::vector<DetailRow::Cell>& cells = row.cells();
+        row->TextAt(nsrid, payee);
+        DetailRow detail(&columns.names, payee);
+        std::vector<DetailRow::Cell>& cells = detail.cells();
         cells.resize(n);
         for (std::size_t c = 0; c < n; ++c) {
             switch (columns.reads[c]) {
-                case ColumnRead::Amount: cells[c].amount = reader.amount(slots[c]); break;
-                case ColumnRead::Text: cells[c].text = reader.text(slots[c]); break;
+                case ColumnRead::Amount: cells[c].amount = StoredAmountAt(row.get(), at[c]); break;
+                case ColumnRead::Text: row->TextAt(at[c], cells[c].text); break;
                 case ColumnRead::Both:
-                    cells[c].amount = reader.amount(slots[c]);
-                    cells[c].text = reader.text(slots[c]);
+                    cells[c].amount = StoredAmountAt(row.get(), at[c]);
+                    row->TextAt(at[c], cells[c].text);
                     break;
-                case ColumnRead::Integer: cells[c].integer = reader.integer(slots[c]); break;
+                case ColumnRead::Integer: cells[c].integer = row->Int64At(at[c]); break;
             }
         }
-        if (rowid) row.setRowid(reader.integer(*rowid));
-        rows.push_back(std::move(row));
+        if (withRowid) detail.setRowid(row->Int64At(rowid));
+        rows.push_back(std::move(detail));
         query->Next();
     }
     return rows;
