@@ -3,8 +3,6 @@
 // Also the item's import template and its download.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,37 +56,31 @@ bool isPlainAmountText(std::string_view t, int places) {
 }
 
 // The payee keys an import met, each told once: the texts side by side in one buffer, found
-// through a table of their hashes (a text whose hash an earlier one holds is looked for among
-// all). No allocation per row.
+// through the kernel's table of first positions. No allocation per row.
 class SeenTexts {
 public:
     void reserve(std::size_t count) {
         spans_.reserve(count);
-        table_.reserve(count);
+        first_.reserve(count);
     }
     // False when the text was met before; else keeps it.
     bool insert(std::string_view text) {
-        const std::uint64_t hash = std::hash<std::string_view>()(text);
-        const int found = table_.find(hash);
-        if (found >= 0) {
-            if (textAt(found) == text) return false;
-            for (std::size_t i = 0; i < spans_.size(); ++i)
-                if (textAt(static_cast<int>(i)) == text) return false;
-        }
+        const int position = static_cast<int>(spans_.size());
+        const auto textAt = [this](int at, std::string& out) {
+            const auto& span = spans_[static_cast<std::size_t>(at)];
+            out.assign(texts_, span.first, span.second);
+            return true;
+        };
+        if (first_.firstOrNote(text, position, textAt) >= 0) return false;
         spans_.push_back({texts_.size(), text.size()});
         texts_.append(text);
-        if (found < 0) table_.set(hash, static_cast<int>(spans_.size() - 1));
         return true;
     }
 
 private:
-    std::string_view textAt(int i) const {
-        const auto& span = spans_[static_cast<std::size_t>(i)];
-        return std::string_view(texts_).substr(span.first, span.second);
-    }
     std::string texts_;
     std::vector<std::pair<std::size_t, std::size_t>> spans_;  // offset and length in texts_
-    PositionTable table_;
+    FirstPositions<> first_;
 };
 
 constexpr std::int32_t kItemMgrMustImport = 2002021;
