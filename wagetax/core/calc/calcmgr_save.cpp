@@ -53,14 +53,14 @@ void setError(ComPtr<IErrorInfo>& slot, std::int32_t code, const std::string& te
 std::string amendKey(const std::string& nsrid, const std::string& code) { return nsrid + upperCase(code); }
 
 // The items whose every row of the payee and month is cleared at once.
-std::optional<CalcItemKind> wholePayeeItem(CalcRun& run, const std::string& sdxm) {
+std::optional<CalcItemKind> wholePayeeItem(std::uint32_t codeKinds) {
     static constexpr CalcItemKind kinds[] = {
         CalcItemKind::QNJ,  CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC, CalcItemKind::YQFZRSR,
         CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,   CalcItemKind::NTBC,
         CalcItemKind::SSDYXSYYLJ,
     };
     for (CalcItemKind kind : kinds)
-        if (run.isKind(sdxm, kind)) return kind;
+        if (CalcRun::hasKind(codeKinds, kind)) return kind;
     return std::nullopt;
 }
 
@@ -214,11 +214,12 @@ const char* resultTableOf(CalcRun& run, ResultStatement& s) {
         CalcItemKind::YQFZRSR, CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,
         CalcItemKind::NTBC,
     };
+    const std::uint32_t kinds = run.kindsOf(s.sdxm);
     for (CalcItemKind kind : order)
-        if (run.isKind(s.sdxm, kind)) return ResultTableOf(kind);
+        if (CalcRun::hasKind(kinds, kind)) return ResultTableOf(kind);
     s.item->GetSDZM(s.sdzm);
-    if (run.isKind(s.sdxm, CalcItemKind::Labor) && run.isContinuousLabour(s.sdzm)) return kFgzxjLjJsb;
-    if (run.isKind(s.sdxm, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
+    if (CalcRun::hasKind(kinds, CalcItemKind::Labor) && run.isContinuousLabour(s.sdzm)) return kFgzxjLjJsb;
+    if (CalcRun::hasKind(kinds, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
     return kFgzxjJsb;
 }
 
@@ -343,38 +344,32 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
                                                    bool fullDeduction, const std::string& remark) {
     run.noteWrite();
     try {
-        // The detail table and the conditions of its flags and of the previous-period flags.
-        std::string table, detailCondition, previousCondition;
-        SqlValues detailValues, previousValues;
+        // The detail table, and the code that narrows the payee's previous-period flags (none:
+        // all of them).
+        const std::uint32_t kinds = run.kindsOf(sdxm);
         CalcItemKind kind = CalcItemKind::Labor;  // anything else: the labour table
-        if (run.isKind(sdxm, CalcItemKind::Wage)) {
+        const std::string* previousCode = nullptr;
+        // A labour record clears its own row only, so that a sibling row that failed keeps its
+        // flag; without a sub-item (no labour row left) every labour flag of the payee goes.
+        bool labourRow = false;
+        if (CalcRun::hasKind(kinds, CalcItemKind::Wage)) {
             kind = CalcItemKind::Wage;
-            previousCondition = " AND SDXM = ?";
-            previousValues.push_back(run.normalWageCode());
-        } else if (auto whole = wholePayeeItem(run, sdxm)) {
+            previousCode = &run.normalWageCode();
+        } else if (auto whole = wholePayeeItem(kinds)) {
             kind = *whole;
         } else if (!sdzm.empty()) {
-            // A labour record clears its own row only, so that a sibling row that failed keeps its
-            // flag; without a sub-item (no labour row left) every labour flag of the payee goes.
-            detailCondition = " AND SDXM = ?";
-            detailValues.push_back(sdzm);
-            if (!wyid.empty()) {
-                detailCondition += " AND WYID = ?";
-                detailValues.push_back(wyid);
-            }
-            previousCondition = " AND SDXM = ?";
-            previousValues.push_back(sdzm);
+            labourRow = true;
+            previousCode = &sdzm;
         }
-        table = run.table(kind);
+        const std::string& table = run.table(kind);
 
         std::string newRemark;
         UpdateFullDeductionRemark(run, nsrid, sdxm, sdzm, fullDeduction, remark, newRemark);
-        const bool remarkChanged = !sameText(newRemark, remark);
+        const bool remarkChanged = newRemark != remark;
 
         // Inside a block the flags wait for the block's end, which clears them all with a few
         // statements; a changed remark is the payee's own and is written at once.
         if (run.blockMode() && !remarkChanged) {
-            const bool labourRow = !detailValues.empty();
             // The month's rows of the payee, read with their rowids, are the rows the statement
             // below would narrow to: the same sub-item and, where given, the same row id.
             const MonthRows* monthRows = run.monthRows(kind);
@@ -388,12 +383,19 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
                 run.queueFlagClear(table, nsrid, labourRow ? sdzm : std::string(),
                                    labourRow ? wyid : std::string());
             }
-            if (!run.freshAtStart(kWyljb)) {
-                const std::string previousCode =
-                    previousValues.empty() ? std::string() : std::get<std::string>(previousValues.front());
-                run.queueFlagClear(kWyljb, nsrid, previousCode, std::string());
-            }
+            if (!run.freshAtStart(kWyljb))
+                run.queueFlagClear(kWyljb, nsrid, previousCode ? *previousCode : std::string(), std::string());
             return 0;
+        }
+        std::string detailCondition;
+        SqlValues detailValues;
+        if (labourRow) {
+            detailCondition = " AND SDXM = ?";
+            detailValues.push_back(sdzm);
+            if (!wyid.empty()) {
+                detailCondition += " AND WYID = ?";
+                detailValues.push_back(wyid);
+            }
         }
         const std::int64_t agent = run.agent();
         const std::string& month = run.month();
@@ -412,9 +414,10 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
         // no flag of them to clear.
         if (done && !run.freshAtStart(kWyljb)) {
             values = {std::int64_t(0), std::int64_t(0), agent, month, nsrid};
-            values.insert(values.end(), previousValues.begin(), previousValues.end());
+            if (previousCode) values.push_back(*previousCode);
             sql = std::string("UPDATE ") + kWyljb +
-                  " SET GXBZ = ? WHERE GXBZ IS NOT ? AND KJYWRID = ? AND SDYF = ? AND NSRID = ? " + previousCondition;
+                  " SET GXBZ = ? WHERE GXBZ IS NOT ? AND KJYWRID = ? AND SDYF = ? AND NSRID = ? " +
+                  (previousCode ? " AND SDXM = ?" : "");
             done = run.exec(sql, values, error);
         }
         if (done) return 0;

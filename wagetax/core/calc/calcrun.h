@@ -50,7 +50,10 @@ public:
     const std::string& normalWageCode();
     // The system's income month (SystemIncomeMonth), asked for once per run.
     const std::string& systemMonth();
-    bool isKind(const std::string& sdxm, CalcItemKind kind) { return (factsOf(sdxm).kinds >> static_cast<int>(kind)) & 1u; }
+    bool isKind(const std::string& sdxm, CalcItemKind kind) { return hasKind(kindsOf(sdxm), kind); }
+    // isKind's answers for every kind at once: one bit per kind, tested with hasKind.
+    std::uint32_t kindsOf(const std::string& sdxm) { return factsOf(sdxm).kinds; }
+    static bool hasKind(std::uint32_t kinds, CalcItemKind kind) { return (kinds >> static_cast<int>(kind)) & 1u; }
     // Whether the code is one of the continuous labour sub-items ("0402", "0403", "0489").
     bool isContinuousLabour(const std::string& sdzm) { return factsOf(sdzm).continuous; }
     // The kind whose code equals `sdxm`, as KindOfCode tells it.
