@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -158,7 +159,12 @@ private:
     std::unordered_map<std::string, Currency> amendJcfy_;
     bool blockMode_ = false;
     bool redoWanted_ = false;
-    std::set<std::string, std::less<>> freshTables_;
+    // Asked for every row saved: hashed, and found by a view of the name without a copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_set<std::string, NameHash, std::equal_to<>> freshTables_;
     std::unique_ptr<MonthRows> monthRows_[kCalcItemKindCount];
     std::uint64_t writeCount_ = 0;
     struct FlagClear {
