@@ -435,8 +435,9 @@ void TYKYJTaxCalcManager::UpdateFullDeductionRemark(CalcRun& run, const std::str
                                                     const std::string& sdzm, bool fullDeduction,
                                                     const std::string& remark, std::string& out) {
     out = remark;
-    const bool applies = run.isKind(sdxm, CalcItemKind::Wage) ||
-                         (run.isKind(sdxm, CalcItemKind::Labor) && run.isContinuousLabour(sdzm));
+    const std::uint32_t kinds = run.kindsOf(sdxm);
+    const bool applies = CalcRun::hasKind(kinds, CalcItemKind::Wage) ||
+                         (CalcRun::hasKind(kinds, CalcItemKind::Labor) && run.isContinuousLabour(sdzm));
     if (!applies) return;
     auto payee = run.findPayee(nsrid);
     if (!payee) return;
