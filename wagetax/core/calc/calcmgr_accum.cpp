@@ -231,6 +231,18 @@ const RowColumns& wageColumns() {
     return columns;
 }
 
+// The positions of the wage columns, looked up once: every payee's rows are read by them.
+struct WageAt {
+    std::size_t sdxm, sre, mssd, zxkc, qtkc, jmse, ykjse, zykcdjze, zxfjkc, bz;
+};
+
+const WageAt& wageAt() {
+    const RowColumns& c = wageColumns();
+    static const WageAt at{c.at("SDXM"), c.at("SRE"),      c.at("MSSD"),     c.at("BQZXKCHJ"), c.at("BQQTKCHJ"),
+                           c.at("JMSE"), c.at("YKJSE"),    c.at("ZYKCDJZE"), c.at("ZXFJKCHJLJ"), c.at("BZ")};
+    return at;
+}
+
 const RowColumns& labourColumns() {
     using R = ColumnRead;
     static const RowColumns columns{
@@ -238,6 +250,17 @@ const RowColumns& labourColumns() {
         {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Integer, R::Text,
          R::Text}};
     return columns;
+}
+
+struct LabourAt {
+    std::size_t sdxm, sre, mssd, qtkc, jmse, ykjse, zykcdjze, fy, gxbz, wyid, bz;
+};
+
+const LabourAt& labourAt() {
+    const RowColumns& c = labourColumns();
+    static const LabourAt at{c.at("SDXM"),     c.at("SRE"), c.at("MSSD"), c.at("BQQTKCHJ"), c.at("JMSE"), c.at("YKJSE"),
+                             c.at("ZYKCDJZE"), c.at("FY"),  c.at("GXBZ"), c.at("WYID"),     c.at("BZ")};
+    return at;
 }
 
 // Whether a detail row is flagged for calculation, as the statements' "GXBZ = ?" with 1 bound
@@ -252,6 +275,18 @@ const RowColumns& bonusColumns() {
         {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount,
          R::Amount, R::Integer}};
     return columns;
+}
+
+struct BonusAt {
+    std::size_t sdxm, sre, dygz, dygzjcfy, ygzxjsdyjcfyece, mssd, qtkc, jmse, ykjse, zykcdjze, pending;
+};
+
+const BonusAt& bonusAt() {
+    const RowColumns& c = bonusColumns();
+    static const BonusAt at{c.at("SDXM"),  c.at("SRE"),      c.at("DYGZ"),     c.at("DYGZJCFY"),
+                            c.at("YGZXJSDYJCFYECE"), c.at("MSSD"), c.at("BQQTKCHJ"), c.at("JMSE"),
+                            c.at("YKJSE"), c.at("ZYKCDJZE"), c.at(kPendingColumn)};
+    return at;
 }
 
 // The detail rows of one payee (bound after the agent and month, before what `extra` binds) or,
@@ -563,21 +598,22 @@ const std::vector<DetailRow>* payeeWageRows(TYKYJTaxCalcManager& manager, CalcRu
 // A split per row, each row's amounts added to the payee's wage.
 void splitWageRows(CalcRun& run, INsrItem* payee, const std::vector<DetailRow>& rows, IYKYJCalcItem* wage,
                    PayeeWageSplits& splits) {
+    const WageAt& at = wageAt();
     for (const DetailRow& r : rows) {
         ComPtr<IYKYJSplitItem> split = makeCom<TYKYJSplitItem>();
         split->SetKJYWRID(static_cast<std::int32_t>(run.agent()));
         split->SetNsrItem(payee);
         split->SetSDYF(run.month());
-        split->SetSDXM(r.text("SDXM"));
-        split->SetSRE(r.amount("SRE"));
-        split->SetMSSR(r.amount("MSSD"));
-        split->SetZXKC(r.amount("BQZXKCHJ"));
-        split->SetQTKC(r.amount("BQQTKCHJ"));
-        split->SetJMSE(r.amount("JMSE"));
-        split->SetYKJSE(r.amount("YKJSE"));
-        split->SetZYKCDJZE(r.amount("ZYKCDJZE"));
-        split->SetZXFJKC(r.amount("ZXFJKCHJLJ"));
-        splits.remark = r.text("BZ");
+        split->SetSDXM(r.textAt(at.sdxm));
+        split->SetSRE(r.amountAt(at.sre));
+        split->SetMSSR(r.amountAt(at.mssd));
+        split->SetZXKC(r.amountAt(at.zxkc));
+        split->SetQTKC(r.amountAt(at.qtkc));
+        split->SetJMSE(r.amountAt(at.jmse));
+        split->SetYKJSE(r.amountAt(at.ykjse));
+        split->SetZYKCDJZE(r.amountAt(at.zykcdjze));
+        split->SetZXFJKC(r.amountAt(at.zxfjkc));
+        splits.remark = r.textAt(at.bz);
         splits.list->Add(split.get());
         splits.items.push_back(split);
         splits.totalIncome += split->GetSRE();
@@ -847,9 +883,10 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
         bool anyRow = false;
         std::string remark;
         ComPtr<IYKYJPreviousTaxItem> lastPrevious;
+        const LabourAt& at = labourAt();
         for (const DetailRow& r : *rows) {
             anyRow = true;
-            const std::string& code = r.text("SDXM");
+            const std::string& code = r.textAt(at.sdxm);
             ComPtr<IYKYJCalcItem> item = run.newItem(code);
             if (!item) {
                 LogError(Format("%s 所得项目代码%s无对应计算类。", kTag, code));
@@ -857,16 +894,16 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
             }
             item->SetSDZM(code);
             item->SetNsrItem(payee.get());
-            item->SetSRE(r.amount("SRE"));
-            item->SetMSSR(r.amount("MSSD"));
-            item->SetQTKC(r.amount("BQQTKCHJ"));
-            item->SetJMSE(r.amount("JMSE"));
-            item->SetYKJSE(r.amount("YKJSE"));
-            item->SetZYKCDJZE(r.amount("ZYKCDJZE"));
-            item->SetFY(r.amount("FY"));
-            item->SetStatus(static_cast<std::uint32_t>(r.integer("GXBZ")));
-            item->SetWYID(r.text("WYID"));
-            remark = r.text("BZ");
+            item->SetSRE(r.amountAt(at.sre));
+            item->SetMSSR(r.amountAt(at.mssd));
+            item->SetQTKC(r.amountAt(at.qtkc));
+            item->SetJMSE(r.amountAt(at.jmse));
+            item->SetYKJSE(r.amountAt(at.ykjse));
+            item->SetZYKCDJZE(r.amountAt(at.zykcdjze));
+            item->SetFY(r.amountAt(at.fy));
+            item->SetStatus(static_cast<std::uint32_t>(r.integerAt(at.gxbz)));
+            item->SetWYID(r.textAt(at.wyid));
+            remark = r.textAt(at.bz);
             std::string itemParams = params;
             if (run.isContinuousLabour(code) && previous) {
                 lastPrevious = nullptr;
@@ -1005,21 +1042,22 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
             rows = &own;
         }
         std::vector<ComPtr<IYKYJCalcItem>> items;
+        const BonusAt& at = bonusAt();
         for (const DetailRow& r : *rows) {
-            if (r.integer(kPendingColumn) != 1) continue;  // the month's rows hold the calculated ones too
-            const std::string& code = r.text("SDXM");
+            if (r.integerAt(at.pending) != 1) continue;  // the month's rows hold the calculated ones too
+            const std::string& code = r.textAt(at.sdxm);
             ComPtr<IYKYJCalcItem> item = run.newItem(code);
             if (!item) throw std::runtime_error(Format("所得项目代码%s无对应计算类。", code));
             item->SetNsrItem(payee.get());
-            item->SetSRE(r.amount("SRE"));
-            item->SetDYGZ(r.amount("DYGZ"));
-            item->SetDYGZJCFY(r.amount("DYGZJCFY"));
-            item->SetYGZXJSDYJCFYECE(r.amount("YGZXJSDYJCFYECE"));
-            item->SetMSSR(r.amount("MSSD"));
-            item->SetKCXMHJ(r.amount("BQQTKCHJ"));
-            item->SetJMSE(r.amount("JMSE"));
-            item->SetYKJSE(r.amount("YKJSE"));
-            item->SetZYKCDJZE(r.amount("ZYKCDJZE"));
+            item->SetSRE(r.amountAt(at.sre));
+            item->SetDYGZ(r.amountAt(at.dygz));
+            item->SetDYGZJCFY(r.amountAt(at.dygzjcfy));
+            item->SetYGZXJSDYJCFYECE(r.amountAt(at.ygzxjsdyjcfyece));
+            item->SetMSSR(r.amountAt(at.mssd));
+            item->SetKCXMHJ(r.amountAt(at.qtkc));
+            item->SetJMSE(r.amountAt(at.jmse));
+            item->SetYKJSE(r.amountAt(at.ykjse));
+            item->SetZYKCDJZE(r.amountAt(at.zykcdjze));
             items.push_back(item);
         }
 

@@ -7,15 +7,23 @@
 
 namespace qwt::wagetax {
 
-std::size_t DetailRow::indexOf(const char* column) const {
-    // Asked for several times per row and payee: the length first, then the bytes.
+namespace {
+
+std::size_t positionOf(const std::vector<std::string>& names, const char* column) {
+    // The length first, then the bytes.
     const std::size_t length = std::strlen(column);
-    for (std::size_t i = 0; i < columns_->size(); ++i) {
-        const std::string& name = (*columns_)[i];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         if (name.size() == length && std::memcmp(name.data(), column, length) == 0) return i;
     }
     throw std::logic_error(std::string("明细行无此列：") + column);
 }
+
+}  // namespace
+
+std::size_t RowColumns::at(const char* column) const { return positionOf(names, column); }
+
+std::size_t DetailRow::indexOf(const char* column) const { return positionOf(*columns_, column); }
 
 std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns, bool withRowid) {
     std::vector<DetailRow> rows;

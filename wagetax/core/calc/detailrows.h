@@ -18,6 +18,10 @@ enum class ColumnRead : std::uint8_t { Amount, Text, Both, Integer };
 struct RowColumns {
     std::vector<std::string> names;
     std::vector<ColumnRead> reads;
+
+    // The column's position among `names`, for the readers that look their columns up once per
+    // table rather than by name on every row; a column not read raises.
+    std::size_t at(const char* column) const;
 };
 
 // The name the month's statements give the rowid of a detail row (see ReadDetailRows).
@@ -44,6 +48,10 @@ public:
     Currency amount(const char* column) const { return cells_[indexOf(column)].amount; }
     const std::string& text(const char* column) const { return cells_[indexOf(column)].text; }
     std::int64_t integer(const char* column) const { return cells_[indexOf(column)].integer; }
+    // The same by the column's position (RowColumns::at of the reader's columns).
+    Currency amountAt(std::size_t at) const { return cells_[at].amount; }
+    const std::string& textAt(std::size_t at) const { return cells_[at].text; }
+    std::int64_t integerAt(std::size_t at) const { return cells_[at].integer; }
 
     // The cells in the order of the columns (one allocation per row, not one per kind of value).
     std::vector<Cell>& cells() { return cells_; }
