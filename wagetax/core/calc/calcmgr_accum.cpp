@@ -201,6 +201,13 @@ void inBlocks(CalcRun& run, int count, IProgressView* view, std::int32_t& failur
     }
 }
 
+// The texts of a list the caller names payees by, kept as the run's own.
+std::vector<std::string> textsOfList(IStringList* list) {
+    std::vector<std::string> texts(static_cast<std::size_t>(std::max(0, list->GetCount())));
+    for (std::size_t i = 0; i < texts.size(); ++i) list->GetString(static_cast<int>(i), texts[i]);
+    return texts;
+}
+
 // The host's busy state: 4 from `start` on, 5 on every way out of the accumulation.
 class BusyIndicator {
 public:
@@ -506,12 +513,12 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
             return -1;
         }
         view->SetText("正在查询工资薪金所得待计税人员，请稍候...");
-        ComPtr<IStringList> ids(nsrids);
-        const bool wholeMonth = !ids || ids->GetCount() < 1;
-        if (wholeMonth) {
-            ids = nullptr;
-            if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Wage), ids)) return -1;
-        }
+        const bool wholeMonth = !nsrids || nsrids->GetCount() < 1;
+        std::vector<std::string> ids;
+        if (!wholeMonth)
+            ids = textsOfList(nsrids);
+        else if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Wage), ids))
+            return -1;
         if (!LoadAmendJcfy(run, run.code(CalcItemKind::Wage))) return -1;
 
         view->SetText("正在加载往月累计数据，请稍候...");
@@ -530,15 +537,14 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
 
         busy.start();
         view->SetText("正在计算工资薪金所得税款，请稍候...");
-        const int count = ids ? ids->GetCount() : 0;
+        const int count = static_cast<int>(ids.size());
         total = count;
         const std::string normalWage = run.normalWageCode();
         MonthRowsScope monthRows(run, CalcItemKind::Wage);
         if (wholeMonth) monthRows.read(count, wageColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
-            std::string id;
-            ids->GetString(i, id);
+            const std::string& id = ids[i];
             ComPtr<IQWT_YKYJ_Jcfy6wItem> entry;
             if (jcfyList) jcfyList->FindByNsrid(id, entry);
             ComPtr<IYKYJPreviousTaxItem> before;
@@ -790,12 +796,12 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
             LogError(std::string(kTag) + " 调用劳务报酬填写管理类失败：" + text);
             return -1;
         }
-        ComPtr<IStringList> ids(nsrids);
-        const bool wholeMonth = !ids || ids->GetCount() < 1;
-        if (wholeMonth) {
-            ids = nullptr;
-            if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Labor), ids)) return -1;
-        }
+        const bool wholeMonth = !nsrids || nsrids->GetCount() < 1;
+        std::vector<std::string> ids;
+        if (!wholeMonth)
+            ids = textsOfList(nsrids);
+        else if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Labor), ids))
+            return -1;
         if (!LoadAmendJcfy(run, ItemCode(&ISDXMCodeDict::Get0402DM))) return -1;
 
         auto pretax = GetPreviousTaxManager();
@@ -811,14 +817,13 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
             return -1;
         }
 
-        const int count = ids ? ids->GetCount() : 0;
+        const int count = static_cast<int>(ids.size());
         total = count;
         MonthRowsScope monthRows(run, CalcItemKind::Labor);
         if (wholeMonth) monthRows.read(count, labourColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
-            std::string id;
-            ids->GetString(i, id);
+            const std::string& id = ids[i];
             ComPtr<IQWT_YKYJ_Jcfy6wItem> entry;
             if (jcfyList) jcfyList->FindByNsrid(id, entry);
             std::int32_t payeeFailures = 0, payeeTotal = 0;
@@ -979,9 +984,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(CalcRun& run, std::int32_t& tota
             LogError(std::string(kTag) + " 调用全年奖填写管理类失败：" + text);
             return -1;
         }
-        ComPtr<IStringList> ids;
+        std::vector<std::string> ids;
         if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::QNJ), ids)) return -1;
-        const int count = ids ? ids->GetCount() : 0;
+        const int count = static_cast<int>(ids.size());
         total = count;
         MonthRowsScope monthRows(run, CalcItemKind::QNJ);
         // Every row of the month with its rowid, the flagged ones picked by the payee: his flags are
@@ -989,8 +994,7 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(CalcRun& run, std::int32_t& tota
         monthRows.read(count, bonusColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
-            std::string id;
-            ids->GetString(i, id);
+            const std::string& id = ids[i];
             std::int32_t payeeTotal = 0, payeeFailures = 0;
             errorInfo_->Reset();
             if (DoCalcSingleNsrForQNJ(run, id, payeeTotal, std::string(), payeeFailures) == 0) return false;

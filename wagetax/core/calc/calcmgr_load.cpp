@@ -416,7 +416,7 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
 }
 
 bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& detailTable,
-                                              ComPtr<IStringList>& nsrids) {
+                                              std::vector<std::string>& nsrids) {
     TraceScope trace("TYKYJTaxCalcManager.QueryNsrNeedCalcTax");
     try {
         if (!IsPlainIdentifier(detailTable)) {
@@ -438,10 +438,7 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& d
                                 " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
         ComPtr<IDBQuery> query;
         if (!DoExecuteQuery(run, sql, values, query) || !query) return false;
-        if (!nsrids) GetListFactory()->NewStringList(nsrids);
-        if (!nsrids) throw std::runtime_error("创建字符串列表失败！");
-        nsrids->Clear();
-        for (const auto& id : distinctTexts(query.get())) nsrids->Add(id);
+        nsrids = distinctTexts(query.get());
         return true;
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("QueryNsrNeedCalcTax"), e.what());

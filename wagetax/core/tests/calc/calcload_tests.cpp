@@ -352,22 +352,15 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        ComPtr<IStringList> ids;
+        std::vector<std::string> ids;
         ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, c.table, ids));
-        ASSERT_TRUE(ids);
-        std::set<std::string> got;
-        for (int i = 0; i < ids->GetCount(); ++i) {
-            std::string id;
-            ids->GetString(i, id);
-            got.insert(id);
-        }
-        EXPECT_EQ(got, c.ids);
-        EXPECT_EQ(ids->GetCount(), static_cast<int>(c.ids.size()));
+        // Each payee once, in order.
+        EXPECT_EQ(ids, std::vector<std::string>(c.ids.begin(), c.ids.end()));
         // A list handed in is emptied first.
         ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, c.table, ids));
-        EXPECT_EQ(ids->GetCount(), static_cast<int>(c.ids.size()));
+        EXPECT_EQ(ids, std::vector<std::string>(c.ids.begin(), c.ids.end()));
     }
-    ComPtr<IStringList> ids;
+    std::vector<std::string> ids;
     EXPECT_FALSE(manager->QueryNsrNeedCalcTax(run, "QWT_YKYJ_QNJMXB; DELETE FROM QWT_YKYJ_QNJMXB", ids));
     EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_QNJMXB"), "2");
 }
