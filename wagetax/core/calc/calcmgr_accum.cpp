@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -587,22 +588,26 @@ void addWagePart(Whole* whole, Part* part) {
     whole->SetZYKCDJZE(whole->GetZYKCDJZE() + part->GetZYKCDJZE());
 }
 
-// The payee's flagged wage rows: the month's, read once for the run, or read here. Null with the
-// error information set when the query fails.
-const std::vector<DetailRow>* payeeWageRows(TYKYJTaxCalcManager& manager, CalcRun& run, const std::string& nsrid,
-                                            std::vector<DetailRow>& own) {
-    if (const MonthRows* month = run.monthRows(CalcItemKind::Wage)) return &month->of(nsrid);
+// The payee's flagged wage rows: the month's, read once for the run, or read here into `own`. False
+// with the error information set when the query fails.
+bool payeeWageRows(TYKYJTaxCalcManager& manager, CalcRun& run, const std::string& nsrid, std::vector<DetailRow>& own,
+                   std::span<const DetailRow>& rows) {
+    if (const MonthRows* month = run.monthRows(CalcItemKind::Wage)) {
+        rows = month->of(nsrid);
+        return true;
+    }
     ComPtr<IDBQuery> query;
     if (!manager.DoExecuteQuery(run, detailRowsSql(run.table(CalcItemKind::Wage), wageColumns(), true, ""),
                                 {run.agent(), run.month(), nsrid}, query))
-        return nullptr;
+        return false;
     own = ReadDetailRows(query.get(), wageColumns());
     query->Close();
-    return &own;
+    rows = own;
+    return true;
 }
 
 // A split per row, each row's amounts added to the payee's wage.
-void splitWageRows(CalcRun& run, INsrItem* payee, const std::vector<DetailRow>& rows, IYKYJCalcItem* wage,
+void splitWageRows(CalcRun& run, INsrItem* payee, std::span<const DetailRow> rows, IYKYJCalcItem* wage,
                    PayeeWageSplits& splits) {
     const WageAt& at = wageAt();
     for (const DetailRow& r : rows) {
@@ -743,14 +748,14 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(CalcRun& run, const std
         }
         const std::string wageCode = run.code(CalcItemKind::Wage);
         std::vector<DetailRow> own;
-        const std::vector<DetailRow>* rows = payeeWageRows(*this, run, nsrid, own);
-        if (!rows) return -1;
+        std::span<const DetailRow> rows;
+        if (!payeeWageRows(*this, run, nsrid, own, rows)) return -1;
 
         ComPtr<IYKYJCalcItem> wage = run.newItem(wageCode);
         if (!wage) throw std::runtime_error(Format("所得项目代码%s无对应计算类。", wageCode));
         wage->SetNsrItem(payee.get());
         PayeeWageSplits splits;
-        splitWageRows(run, payee.get(), *rows, wage.get(), splits);
+        splitWageRows(run, payee.get(), rows, wage.get(), splits);
         // The flagged rows are gone: the flags are cleared and no result is stored.
         if (splits.items.empty()) return clearPayeeFlags(*this, run, nsrid, wageCode);
         if (previous) addEarlierWage(run, payee.get(), previous, wage.get(), splits);
@@ -861,10 +866,10 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
         }
         const bool withCode = !sdxm.empty();
         std::vector<DetailRow> own;
-        const std::vector<DetailRow>* rows = nullptr;
+        std::span<const DetailRow> rows;
         const MonthRows* month = withCode ? nullptr : run.monthRows(CalcItemKind::Labor);
         if (month) {
-            rows = &month->of(nsrid);
+            rows = month->of(nsrid);
         } else {
             const std::string sql = detailRowsSql(run.table(CalcItemKind::Labor), labourColumns(), true,
                                                   withCode ? " AND SDXM = ?" : "");
@@ -879,7 +884,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
             }
             own = ReadDetailRows(query.get(), labourColumns());
             query->Close();
-            rows = &own;
+            rows = own;
         }
 
         // Each record keeps its own copy of the parameters: what PrepareCalcParams sets for one
@@ -889,7 +894,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
         std::string remark;
         ComPtr<IYKYJPreviousTaxItem> lastPrevious;
         const LabourAt& at = labourAt();
-        for (const DetailRow& r : *rows) {
+        for (const DetailRow& r : rows) {
             anyRow = true;
             const std::string& code = r.textAt(at.sdxm);
             ComPtr<IYKYJCalcItem> item = run.newItem(code);
@@ -1025,10 +1030,10 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
         }
         const bool withCode = !sdxm.empty();
         std::vector<DetailRow> own;
-        const std::vector<DetailRow>* rows = nullptr;
+        std::span<const DetailRow> rows;
         const MonthRows* month = withCode ? nullptr : run.monthRows(CalcItemKind::QNJ);
         if (month) {
-            rows = &month->of(nsrid);
+            rows = month->of(nsrid);
         } else {
             const std::string sql = detailRowsSql(run.table(CalcItemKind::QNJ), bonusColumns(), true,
                                                   withCode ? " AND GXBZ = ? AND SDXM = ?" : " AND GXBZ = ?");
@@ -1043,11 +1048,11 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
             }
             own = ReadDetailRows(query.get(), bonusColumns());
             query->Close();
-            rows = &own;
+            rows = own;
         }
         std::vector<ComPtr<IYKYJCalcItem>> items;
         const BonusAt& at = bonusAt();
-        for (const DetailRow& r : *rows) {
+        for (const DetailRow& r : rows) {
             if (r.integerAt(at.pending) != 1) continue;  // the month's rows hold the calculated ones too
             const std::string& code = r.textAt(at.sdxm);
             ComPtr<IYKYJCalcItem> item = run.newItem(code);

@@ -1,5 +1,6 @@
 #include "wagetax/core/calc/detailrows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -63,16 +64,32 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
 
 void MonthRows::take(IDBQuery* query) {
     byPayee_.clear();
-    for (DetailRow& row : ReadDetailRows(query, columns_, rowids_)) {
-        std::vector<DetailRow>& rows = byPayee_[row.nsrid()];
-        rows.push_back(std::move(row));
+    rows_ = ReadDetailRows(query, columns_, rowids_);
+    index();
+}
+
+void MonthRows::index() {
+    for (std::size_t begin = 0; begin < rows_.size();) {
+        const std::string& nsrid = rows_[begin].nsrid();
+        std::size_t end = begin + 1;
+        while (end < rows_.size() && rows_[end].nsrid() == nsrid) ++end;
+        if (!byPayee_.try_emplace(nsrid, begin, end).second) {
+            // The statement's order kept a payee's rows apart (a collation other than the
+            // bytes'): put them together, each payee's in the order given, and start again.
+            byPayee_.clear();
+            std::stable_sort(rows_.begin(), rows_.end(),
+                             [](const DetailRow& a, const DetailRow& b) { return a.nsrid() < b.nsrid(); });
+            index();
+            return;
+        }
+        begin = end;
     }
 }
 
-const std::vector<DetailRow>& MonthRows::of(const std::string& nsrid) const {
-    static const std::vector<DetailRow> kNone;
-    const auto found = byPayee_.find(nsrid);
-    return found == byPayee_.end() ? kNone : found->second;
+std::span<const DetailRow> MonthRows::of(const std::string& nsrid) const {
+    const auto found = byPayee_.find(std::string_view(nsrid));
+    if (found == byPayee_.end()) return {};
+    return std::span<const DetailRow>(rows_).subspan(found->second.first, found->second.second - found->second.first);
 }
 
 }  // namespace qwt::wagetax

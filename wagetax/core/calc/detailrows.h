@@ -2,8 +2,11 @@
 // Detail rows as the calculation reads them: one row's columns by name, and the month's rows of a
 // detail table read with one statement and kept by payee, for a run over many payees.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kernel/intf/db.h"
@@ -84,14 +87,20 @@ public:
     // Takes every row of the open query (NSRID first, then the columns).
     void take(IDBQuery* query);
     // The payee's rows; none when the month has none.
-    const std::vector<DetailRow>& of(const std::string& nsrid) const;
+    std::span<const DetailRow> of(const std::string& nsrid) const;
     // Whether every row keeps its rowid.
     bool hasRowids() const { return rowids_; }
 
 private:
+    // Where each payee's rows lie among rows_.
+    void index();
+
     RowColumns columns_;
     bool rowids_ = false;
-    std::unordered_map<std::string, std::vector<DetailRow>> byPayee_;
+    // The month's rows as the statement gives them, each payee's together (one vector, not one
+    // per payee); the keys of byPayee_ view their payee ids.
+    std::vector<DetailRow> rows_;
+    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> byPayee_;
 };
 
 }  // namespace qwt::wagetax
