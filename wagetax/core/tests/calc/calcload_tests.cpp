@@ -330,6 +330,34 @@ TEST(CalcLoadTest, UnCalcClerkListHoldsTheRegisteredPayeesFlaggedAnywhere) {
     EXPECT_EQ(payees->GetCount(), 3);
 }
 
+TEST(CalcLoadTest, ThePendingCountHoldsEachFlaggedIdOnceWhereverItIsFlagged) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    const struct {
+        const char* table;
+        const char* nsrid;
+        const char* sdxm;
+        bool flagged;
+    } rows[] = {
+        {"QWT_YKYJ_GZXJB", "P003", "0101", true},  {"QWT_YKYJ_GZXJB", "P001", "0101", true},
+        {"QWT_YKYJ_GZXJB", "P001", "0102", true},  {"QWT_YKYJ_QNJMXB", "P001", "0103", true},
+        {"QWT_YKYJ_QNJMXB", "P002", "0103", true}, {"QWT_YKYJ_QNJMXB", "p001", "0103", true},  // another id
+        {"QWT_YKYJ_NTBCMXB", "P009", "0107", true},  // counted though not in the register
+        {"QWT_YKYJ_NTBCMXB", "P004", "0107", false},
+        {"QWT_YKYJ_SSDYXSYYLJMXB", "P003", "0114", true},
+    };
+    for (const auto& r : rows)
+        InsertDetail(r.table, r.nsrid, r.sdxm, {{"GXBZ", std::int64_t{r.flagged ? 1 : 0}}});
+    InsertPrevious("P002", "0101");
+    InsertPrevious("P005", "0101");
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
+    std::int32_t count = -1;
+    ASSERT_TRUE(manager->PendingPayees(run, {}, &count));
+    // P001, p001, P002, P003, P005, P009.
+    EXPECT_EQ(count, 6);
+}
+
 TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
