@@ -229,51 +229,54 @@ private:
 
 // ---- statements (table names from the item managers; every value bound) --------------------------
 
+// Whether a detail row is flagged for calculation, as the statements' "GXBZ = ?" with 1 bound
+// tells it (1 or 0): a statement that reads every row of the month picks the flagged ones by it.
+constexpr const char* kPendingColumn = "QWT_DETAIL_PENDING";
+
 // The columns the per-payee items read from their detail rows. The month's special additional
 // deductions and their five components are not read: the cumulative amount (ZXFJKCHJLJ) serves.
 const RowColumns& wageColumns() {
     using R = ColumnRead;
     static const RowColumns columns{
-        {"SDXM", "SRE", "MSSD", "BQZXKCHJ", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "ZXFJKCHJLJ", "BZ"},
-        {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Text}};
+        {"SDXM", "SRE", "MSSD", "BQZXKCHJ", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "ZXFJKCHJLJ", "BZ", kPendingColumn},
+        {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Text,
+         R::Integer}};
     return columns;
 }
 
 // The positions of the wage columns, looked up once: every payee's rows are read by them.
 struct WageAt {
-    std::size_t sdxm, sre, mssd, zxkc, qtkc, jmse, ykjse, zykcdjze, zxfjkc, bz;
+    std::size_t sdxm, sre, mssd, zxkc, qtkc, jmse, ykjse, zykcdjze, zxfjkc, bz, pending;
 };
 
 const WageAt& wageAt() {
     const RowColumns& c = wageColumns();
     static const WageAt at{c.at("SDXM"), c.at("SRE"),      c.at("MSSD"),     c.at("BQZXKCHJ"), c.at("BQQTKCHJ"),
-                           c.at("JMSE"), c.at("YKJSE"),    c.at("ZYKCDJZE"), c.at("ZXFJKCHJLJ"), c.at("BZ")};
+                           c.at("JMSE"), c.at("YKJSE"),    c.at("ZYKCDJZE"), c.at("ZXFJKCHJLJ"), c.at("BZ"),
+                           c.at(kPendingColumn)};
     return at;
 }
 
 const RowColumns& labourColumns() {
     using R = ColumnRead;
     static const RowColumns columns{
-        {"SDXM", "SRE", "MSSD", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "FY", "GXBZ", "WYID", "BZ"},
+        {"SDXM", "SRE", "MSSD", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "FY", "GXBZ", "WYID", "BZ", kPendingColumn},
         {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Integer, R::Text,
-         R::Text}};
+         R::Text, R::Integer}};
     return columns;
 }
 
 struct LabourAt {
-    std::size_t sdxm, sre, mssd, qtkc, jmse, ykjse, zykcdjze, fy, gxbz, wyid, bz;
+    std::size_t sdxm, sre, mssd, qtkc, jmse, ykjse, zykcdjze, fy, gxbz, wyid, bz, pending;
 };
 
 const LabourAt& labourAt() {
     const RowColumns& c = labourColumns();
     static const LabourAt at{c.at("SDXM"),     c.at("SRE"), c.at("MSSD"), c.at("BQQTKCHJ"), c.at("JMSE"), c.at("YKJSE"),
-                             c.at("ZYKCDJZE"), c.at("FY"),  c.at("GXBZ"), c.at("WYID"),     c.at("BZ")};
+                             c.at("ZYKCDJZE"), c.at("FY"),  c.at("GXBZ"), c.at("WYID"),     c.at("BZ"),
+                             c.at(kPendingColumn)};
     return at;
 }
-
-// Whether a detail row is flagged for calculation, as the statements' "GXBZ = ?" with 1 bound
-// tells it (1 or 0): a statement that reads every row of the month picks the flagged ones by it.
-constexpr const char* kPendingColumn = "QWT_DETAIL_PENDING";
 
 const RowColumns& bonusColumns() {
     using R = ColumnRead;
@@ -309,15 +312,11 @@ std::string detailRowsSql(const std::string& table, const RowColumns& columns, b
                   onePayee ? " AND NSRID = ?" : "", extra, onePayee ? "" : " ORDER BY NSRID, rowid");
 }
 
-// From this many payees on, an accumulation over the month reads the month's detail rows with one
-// statement instead of one statement per payee.
-constexpr int kMonthRowsFrom = 50;
-
-// The month's rows of one item, handed to the run for one accumulation and taken back at its end.
-// Not read for a few payees, or when the statement fails: each payee then reads his own rows, and
-// reports the failure as his. With `rowids` the rows keep their rowids, by which the payees' flags
-// are then cleared: only where the statement reads every row of the month (no `extra`), so that a
-// payee's rows are all the rows his flags are cleared on.
+// The month's rows of one item, handed to the run for one accumulation over the whole month and
+// taken back at its end. Not read when the statement fails: each payee then reads his own rows, and
+// reports the failure as his. The rows keep their rowids, by which the payees' flags are then
+// cleared: the statement reads every row of the month, so that a payee's rows are all the rows his
+// flags are cleared on.
 class MonthRowsScope {
 public:
     MonthRowsScope(CalcRun& run, CalcItemKind kind) : run_(run), kind_(kind) {}
@@ -325,21 +324,37 @@ public:
     MonthRowsScope(const MonthRowsScope&) = delete;
     MonthRowsScope& operator=(const MonthRowsScope&) = delete;
 
-    void read(int payees, const RowColumns& columns, const char* extra, const SqlValues& values, const char* tag,
-              bool rowids = false) {
-        if (payees < kMonthRowsFrom) return;
-        rowids = rowids && *extra == '\0';
-        auto rows = std::make_unique<MonthRows>(columns, rowids);
-        const std::string sql = detailRowsSql(run_.table(kind_), columns, false, extra, rowids);
+    // The rows read, kept by the run; null when the statement failed.
+    const MonthRows* read(const RowColumns& columns, const char* tag) {
+        auto rows = std::make_unique<MonthRows>(columns, true);
+        const std::string sql = detailRowsSql(run_.table(kind_), columns, false, "", true);
         ComPtr<IDBQuery> query = run_.newQuery();
         std::string error;
-        if (!OpenBound(query.get(), sql, values, error)) {
+        if (!OpenBound(query.get(), sql, {run_.agent(), run_.month()}, error)) {
             LogError(Format(std::string(tag) + kSqlFailedLog, sql, error));
-            return;
+            return nullptr;
         }
         rows->take(query.get());
         query->Close();
+        const MonthRows* kept = rows.get();
         run_.setMonthRows(kind_, std::move(rows));
+        return kept;
+    }
+
+    // The payees the caller names or, when he names none, those of the whole month: the ones
+    // flagged in the item's table, given by its month's rows read here (every row is visited either
+    // way, and the payees' rows are wanted next), and those flagged in the previous-period table.
+    // False with the error information set.
+    bool payees(TYKYJTaxCalcManager& manager, IStringList* named, const RowColumns& columns, std::size_t flag,
+                const char* tag, std::vector<std::string>& ids) {
+        if (named && named->GetCount() > 0) {
+            ids = textsOfList(named);
+            return true;
+        }
+        const MonthRows* month = read(columns, tag);
+        if (!month) return manager.QueryNsrNeedCalcTax(run_, run_.table(kind_), ids);
+        const std::vector<std::string> flagged = month->flaggedPayees(flag);
+        return manager.QueryNsrNeedCalcTax(run_, run_.table(kind_), ids, &flagged);
     }
 
 private:
@@ -514,12 +529,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
             return -1;
         }
         view->SetText("正在查询工资薪金所得待计税人员，请稍候...");
-        const bool wholeMonth = !nsrids || nsrids->GetCount() < 1;
         std::vector<std::string> ids;
-        if (!wholeMonth)
-            ids = textsOfList(nsrids);
-        else if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Wage), ids))
-            return -1;
+        MonthRowsScope monthRows(run, CalcItemKind::Wage);
+        if (!monthRows.payees(*this, nsrids, wageColumns(), wageAt().pending, kTag, ids)) return -1;
         if (!LoadAmendJcfy(run, run.code(CalcItemKind::Wage))) return -1;
 
         view->SetText("正在加载往月累计数据，请稍候...");
@@ -541,8 +553,6 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
         const int count = static_cast<int>(ids.size());
         total = count;
         const std::string normalWage = run.normalWageCode();
-        MonthRowsScope monthRows(run, CalcItemKind::Wage);
-        if (wholeMonth) monthRows.read(count, wageColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             const std::string& id = ids[i];
@@ -801,12 +811,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
             LogError(std::string(kTag) + " 调用劳务报酬填写管理类失败：" + text);
             return -1;
         }
-        const bool wholeMonth = !nsrids || nsrids->GetCount() < 1;
         std::vector<std::string> ids;
-        if (!wholeMonth)
-            ids = textsOfList(nsrids);
-        else if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Labor), ids))
-            return -1;
+        MonthRowsScope monthRows(run, CalcItemKind::Labor);
+        if (!monthRows.payees(*this, nsrids, labourColumns(), labourAt().pending, kTag, ids)) return -1;
         if (!LoadAmendJcfy(run, ItemCode(&ISDXMCodeDict::Get0402DM))) return -1;
 
         auto pretax = GetPreviousTaxManager();
@@ -824,8 +831,6 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
 
         const int count = static_cast<int>(ids.size());
         total = count;
-        MonthRowsScope monthRows(run, CalcItemKind::Labor);
-        if (wholeMonth) monthRows.read(count, labourColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             const std::string& id = ids[i];
@@ -989,14 +994,13 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(CalcRun& run, std::int32_t& tota
             LogError(std::string(kTag) + " 调用全年奖填写管理类失败：" + text);
             return -1;
         }
-        std::vector<std::string> ids;
-        if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::QNJ), ids)) return -1;
-        const int count = static_cast<int>(ids.size());
-        total = count;
-        MonthRowsScope monthRows(run, CalcItemKind::QNJ);
         // Every row of the month with its rowid, the flagged ones picked by the payee: his flags are
         // then cleared by rowid, on the very rows a statement by payee would clear.
-        monthRows.read(count, bonusColumns(), "", {run.agent(), run.month()}, kTag, true);
+        std::vector<std::string> ids;
+        MonthRowsScope monthRows(run, CalcItemKind::QNJ);
+        if (!monthRows.payees(*this, nullptr, bonusColumns(), bonusAt().pending, kTag, ids)) return -1;
+        const int count = static_cast<int>(ids.size());
+        total = count;
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
             const std::string& id = ids[i];

@@ -322,10 +322,11 @@ std::int32_t TYKYJTaxCalcManager::DoLoadData(const std::string& sdxm, IYKYJCalcI
 
 namespace {
 
-// The first column of every row, each text once, in the order of the texts (what a union of the
-// database gives); the query is closed.
-std::vector<std::string> distinctTexts(IDBQuery* query) {
+// The first column of every row and the texts given, each text once, in the order of the texts
+// (what a union of the database gives); the query is closed.
+std::vector<std::string> distinctTexts(IDBQuery* query, const std::vector<std::string>* given = nullptr) {
     std::vector<std::string> texts;
+    if (given) texts = *given;
     std::string text;
     for (; !query->Eof(); query->Next()) {
         query->GetFirstText(text);
@@ -459,7 +460,8 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
 }
 
 bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& detailTable,
-                                              std::vector<std::string>& nsrids) {
+                                              std::vector<std::string>& nsrids,
+                                              const std::vector<std::string>* flagged) {
     TraceScope trace("TYKYJTaxCalcManager.QueryNsrNeedCalcTax");
     try {
         if (!IsPlainIdentifier(detailTable)) {
@@ -469,19 +471,25 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& d
         }
         const std::int64_t agent = run.agent();
         const std::string& month = run.month();
-        SqlValues values{agent, month, std::int64_t{1}, agent, month, std::int64_t{1}};
+        SqlValues values{agent, month, std::int64_t{1}};
+        if (!flagged) values.insert(values.end(), {agent, month, std::int64_t{1}});
         std::string condition;
         if (sameText(detailTable, run.table(CalcItemKind::Wage))) {
             condition = " AND SDXM = ?";
             values.emplace_back(run.normalWageCode());
         }
-        // Each payee once and in order, kept here rather than by a union of the database.
-        const std::string sql = "SELECT NSRID FROM " + detailTable +
-                                " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION ALL SELECT NSRID FROM " + kWyljb +
-                                " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
+        // Each payee once and in order, kept here rather than by a union of the database. The
+        // detail table's flagged payees, when the caller has them from the month's rows, are not
+        // queried again.
+        const std::string previous =
+            std::string("SELECT NSRID FROM ") + kWyljb + " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
+        const std::string sql =
+            flagged ? previous
+                    : "SELECT NSRID FROM " + detailTable + " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION ALL " +
+                          previous;
         ComPtr<IDBQuery> query;
         if (!DoExecuteQuery(run, sql, values, query) || !query) return false;
-        nsrids = distinctTexts(query.get());
+        nsrids = distinctTexts(query.get(), flagged);
         return true;
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("QueryNsrNeedCalcTax"), e.what());

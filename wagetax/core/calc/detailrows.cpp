@@ -86,6 +86,16 @@ void MonthRows::index() {
     }
 }
 
+std::vector<std::string> MonthRows::flaggedPayees(std::size_t flag) const {
+    std::vector<std::string> payees;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const DetailRow& row = rows_[i];
+        if (row.integerAt(flag) != 1) continue;
+        if (payees.empty() || payees.back() != row.nsrid()) payees.push_back(row.nsrid());
+    }
+    return payees;
+}
+
 std::span<const DetailRow> MonthRows::of(const std::string& nsrid) const {
     const auto found = byPayee_.find(std::string_view(nsrid));
     if (found == byPayee_.end()) return {};

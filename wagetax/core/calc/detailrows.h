@@ -88,6 +88,8 @@ public:
     void take(IDBQuery* query);
     // The payee's rows; none when the month has none.
     std::span<const DetailRow> of(const std::string& nsrid) const;
+    // The payees with a row whose integer column at `flag` is 1, each once, in the order of the rows.
+    std::vector<std::string> flaggedPayees(std::size_t flag) const;
     // Whether every row keeps its rowid.
     bool hasRowids() const { return rowids_; }
 

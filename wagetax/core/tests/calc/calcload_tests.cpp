@@ -389,6 +389,10 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
         EXPECT_EQ(ids, std::vector<std::string>(c.ids.begin(), c.ids.end()));
     }
     std::vector<std::string> ids;
+    // The detail table's flagged payees, when the caller has them, are taken instead of queried.
+    const std::vector<std::string> flagged{"P007", "P001"};
+    ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, "QWT_YKYJ_QNJMXB", ids, &flagged));
+    EXPECT_EQ(ids, (std::vector<std::string>{"P001", "P002", "P003", "P007"}));
     EXPECT_FALSE(manager->QueryNsrNeedCalcTax(run, "QWT_YKYJ_QNJMXB; DELETE FROM QWT_YKYJ_QNJMXB", ids));
     EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_QNJMXB"), "2");
 }
