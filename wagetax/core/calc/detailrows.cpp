@@ -63,25 +63,26 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
 }
 
 void MonthRows::take(IDBQuery* query) {
-    byPayee_.clear();
     rows_ = ReadDetailRows(query, columns_, rowids_);
     index();
 }
 
 void MonthRows::index() {
+    runs_.clear();
+    last_ = 0;
     for (std::size_t begin = 0; begin < rows_.size();) {
         const std::string& nsrid = rows_[begin].nsrid();
         std::size_t end = begin + 1;
         while (end < rows_.size() && rows_[end].nsrid() == nsrid) ++end;
-        if (!byPayee_.try_emplace(nsrid, begin, end).second) {
-            // The statement's order kept a payee's rows apart (a collation other than the
-            // bytes'): put them together, each payee's in the order given, and start again.
-            byPayee_.clear();
+        if (!runs_.empty() && !(idOf(runs_.back()) < nsrid)) {
+            // The statement's order is not the ids' bytes' (another collation, or none): put each
+            // payee's rows together in the order given, the payees in the order of their ids.
             std::stable_sort(rows_.begin(), rows_.end(),
                              [](const DetailRow& a, const DetailRow& b) { return a.nsrid() < b.nsrid(); });
             index();
             return;
         }
+        runs_.push_back({begin, end});
         begin = end;
     }
 }
@@ -97,9 +98,22 @@ std::vector<std::string> MonthRows::flaggedPayees(std::size_t flag) const {
 }
 
 std::span<const DetailRow> MonthRows::of(const std::string& nsrid) const {
-    const auto found = byPayee_.find(std::string_view(nsrid));
-    if (found == byPayee_.end()) return {};
-    return std::span<const DetailRow>(rows_).subspan(found->second.first, found->second.second - found->second.first);
+    // The run found last (the saving asks again for the payee just calculated) or the next one, else
+    // searched for.
+    std::size_t at = last_;
+    if (at >= runs_.size() || idOf(runs_[at]) != nsrid) {
+        if (at + 1 < runs_.size() && idOf(runs_[at + 1]) == nsrid) {
+            ++at;
+        } else {
+            const auto found = std::lower_bound(runs_.begin(), runs_.end(), nsrid,
+                                                [&](const Run& run, const std::string& id) { return idOf(run) < id; });
+            if (found == runs_.end() || idOf(*found) != nsrid) return {};
+            at = static_cast<std::size_t>(found - runs_.begin());
+        }
+    }
+    last_ = at;
+    const Run& run = runs_[at];
+    return std::span<const DetailRow>(rows_).subspan(run.begin, run.end - run.begin);
 }
 
 }  // namespace qwt::wagetax

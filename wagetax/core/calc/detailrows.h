@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "kernel/intf/db.h"
@@ -86,7 +83,8 @@ public:
 
     // Takes every row of the open query (NSRID first, then the columns).
     void take(IDBQuery* query);
-    // The payee's rows; none when the month has none.
+    // The payee's rows; none when the month has none. Asked for in the order of the payee ids, each
+    // is found next to the last one found (a run uses its rows from one thread).
     std::span<const DetailRow> of(const std::string& nsrid) const;
     // The payees with a row whose integer column at `flag` is 1, each once, in the order of the rows.
     std::vector<std::string> flaggedPayees(std::size_t flag) const;
@@ -99,10 +97,17 @@ private:
 
     RowColumns columns_;
     bool rowids_ = false;
-    // The month's rows as the statement gives them, each payee's together (one vector, not one
-    // per payee); the keys of byPayee_ view their payee ids.
+    // One payee's rows: rows_[begin, end).
+    struct Run {
+        std::size_t begin, end;
+    };
+    const std::string& idOf(const Run& run) const { return rows_[run.begin].nsrid(); }
+
+    // The month's rows, each payee's together in the order the statement gives them and the payees
+    // in the order of their ids (one vector, not one per payee).
     std::vector<DetailRow> rows_;
-    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> byPayee_;
+    std::vector<Run> runs_;      // in the order of the payee ids
+    mutable std::size_t last_ = 0;  // the run found last
 };
 
 }  // namespace qwt::wagetax

@@ -53,6 +53,10 @@ TEST(MonthRowsTest, EachPayeesRowsAreKeptTogetherInTheStatementsOrder) {
         EXPECT_EQ(amountsOf(month, "P2", columns), c.p2);
         EXPECT_EQ(amountsOf(month, "p1", columns), std::vector<std::string>{"4"});
         EXPECT_TRUE(month.of("P3").empty());
+        EXPECT_TRUE(month.of("P0").empty());
+        // Asked again, and out of the ids' order.
+        EXPECT_EQ(amountsOf(month, "P2", columns), c.p2);
+        EXPECT_EQ(amountsOf(month, "P1", columns), c.p1);
     }
 }
 
