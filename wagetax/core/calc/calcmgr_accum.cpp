@@ -153,7 +153,10 @@ bool saveRecord(TYKYJTaxCalcManager& manager, CalcRun& run, IYKYJCalcItem* recor
     return saved;
 }
 
-constexpr int kBlockSize = 500;
+// Each block's savepoint copies the pages it touches that existed before it (the result tables'
+// last pages, their indexes' edges) once more, encrypted: larger blocks copy them fewer times,
+// while a block that must be done again payee by payee stays short.
+constexpr int kBlockSize = 2000;
 
 // Runs `one(index, messages)` for every payee in blocks, each block in one nested transaction: a
 // payee who fails appends his message and answers true. A block in which a payee had to take back
