@@ -837,7 +837,7 @@ bool readsBack(Fixed v) {
 // The two-stack evaluation of evaluateTokens on scaled integers: the same steps, each operand a
 // value instead of a text. It gives up (none) wherever the text way would leave the fixed-point
 // path or could fail, so that what it answers is what the text way answers.
-std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std::string_view>& values) const {
+std::optional<TCompiledFormula::Scaled> TCompiledFormula::evaluateScaled(std::span<const std::string_view> values) const {
     // Operands of a fixed depth, deeper than any formula of the file: a deeper one goes the text way.
     constexpr std::size_t kDepth = 32;
     struct Operands {
@@ -1028,10 +1028,44 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
     }
     if (operands.empty()) return std::nullopt;
     const FixedOperand& top = operands.back();
-    if (top.computed) return fixedText(top.value);
-    std::string text = top.negated ? "-" : "";
-    text += top.written;
+    return Scaled{top.value.units, top.value.places, top.computed, top.negated, top.written};
+}
+
+std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std::string_view>& values) const {
+    const auto top = evaluateScaled(values);
+    if (!top) return std::nullopt;
+    if (top->computed) return fixedText({top->units, top->places});
+    std::string text = top->negated ? "-" : "";
+    text += top->written;
     return text;
+}
+
+std::optional<Currency> TCompiledFormula::evaluateMoney(std::span<const std::string_view> values) const {
+    if (values.size() != names_) return std::nullopt;
+    for (std::string_view v : values)
+        if (!isPlainValue(v)) return std::nullopt;
+    const auto top = evaluateScaled(values);
+    if (!top) return std::nullopt;
+    if (!top->computed) {
+        std::string text = top->negated ? "-" : "";
+        text += top->written;
+        return DecimalTextToCurrency(text);
+    }
+    // A computed value reads back exactly from its text (evaluateScaled keeps no other), so the
+    // text's money is the value rounded half away from zero to four places, within 18 digits.
+    constexpr std::int64_t kLimit = 1'000'000'000'000'000'000;  // 10^18 ten-thousandths
+    std::int64_t raw = 0;
+    if (top->places <= 4) {
+        if (__builtin_mul_overflow(top->units, kPow10[4 - top->places], &raw)) return std::nullopt;
+    } else {
+        const std::int64_t scale = kPow10[top->places - 4];
+        raw = top->units / scale;
+        const std::int64_t rest = top->units % scale;
+        if (rest >= scale - rest) ++raw;
+        else if (-rest >= scale + rest) --raw;
+    }
+    if (raw >= kLimit || raw <= -kLimit) return std::nullopt;
+    return Currency::fromRaw(raw);
 }
 
 std::string TCompiledFormula::evaluate(const std::vector<std::string_view>& values) const {
