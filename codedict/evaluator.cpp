@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "kernel/rtl/text.h"
@@ -818,7 +820,8 @@ Fixed normalized(Fixed v) {
 bool readsBack(Fixed v) {
     if (v.units == std::numeric_limits<std::int64_t>::min() || v.places > 9) return false;
     std::uint64_t magnitude = static_cast<std::uint64_t>(v.units < 0 ? -v.units : v.units);
-    if (magnitude == 0) return true;
+    // Below 10^15: at most 15 significant digits, and at most 15 digits with the places (9 at most).
+    if (magnitude < static_cast<std::uint64_t>(kPow10[kSignificant])) return true;
     std::uint64_t significant = magnitude;
     while (significant % 10 == 0) significant /= 10;
     if (significant >= static_cast<std::uint64_t>(kPow10[kSignificant])) return false;
@@ -840,25 +843,37 @@ bool readsBack(Fixed v) {
 std::optional<TCompiledFormula::Scaled> TCompiledFormula::evaluateScaled(std::span<const std::string_view> values) const {
     // Operands of a fixed depth, deeper than any formula of the file: a deeper one goes the text way.
     constexpr std::size_t kDepth = 32;
+    // Room for the operands, not filled in beforehand: only those pushed are read.
     struct Operands {
-        FixedOperand items[kDepth];
+        alignas(FixedOperand) unsigned char room[kDepth * sizeof(FixedOperand)];
         std::size_t size = 0;
+        FixedOperand* items() { return std::launder(reinterpret_cast<FixedOperand*>(room)); }
         bool empty() const { return size == 0; }
-        FixedOperand& back() { return items[size - 1]; }
+        FixedOperand& back() { return items()[size - 1]; }
         void pop_back() { --size; }
     } operands;
+    static_assert(std::is_trivially_copyable_v<FixedOperand> && std::is_trivially_destructible_v<FixedOperand>);
     OperatorStack operators;
     auto pushOperand = [&](const FixedOperand& operand) {
         if (operands.size == kDepth) return false;
-        operands.items[operands.size++] = operand;
+        new (&operands.items()[operands.size++]) FixedOperand(operand);
         return true;
     };
+    // Each value's digits (after its minus) read once, however often its name stands.
+    std::array<Fixed, 8> valueFixed;
+    std::array<bool, 8> valueReads{};
+    if (values.size() > valueFixed.size()) return std::nullopt;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const std::string_view v = values[k];
+        valueReads[k] = !v.empty() && parseFixed(v[0] == '-' ? v.substr(1) : v, valueFixed[k]);
+    }
     // The tokens: a variable's value is one operand, or a minus and the digits after it.
     struct Item {
         int op;
         const Cut* cut;          // a token of the text
         std::string_view value;  // a variable's digits
         bool end;
+        int variable = -1;       // whose digits
     };
     std::size_t at = 0, valueAt = 0;
     int variable = -1;
@@ -873,7 +888,7 @@ std::optional<TCompiledFormula::Scaled> TCompiledFormula::evaluateScaled(std::sp
                 }
                 if (valueAt < 2) {
                     valueAt = 2;
-                    return {-1, nullptr, signedValue ? v.substr(1) : v, false};
+                    return {-1, nullptr, signedValue ? v.substr(1) : v, false, variable};
                 }
                 variable = -1;
             }
@@ -895,7 +910,9 @@ std::optional<TCompiledFormula::Scaled> TCompiledFormula::evaluateScaled(std::sp
             return true;
         }
         out.written = item.value;
-        return parseFixed(item.value, out.value);
+        if (item.variable < 0) return parseFixed(item.value, out.value);
+        out.value = valueFixed[static_cast<std::size_t>(item.variable)];
+        return valueReads[static_cast<std::size_t>(item.variable)];
     };
     auto isEndMark = [&](const Item& item) { return item.op == kEndMark; };
     auto pop = [&](FixedOperand& out) {
