@@ -360,9 +360,9 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
             return 0;
         }
 
-        if (params.empty()) {
-            userParams_.clear();
-            if (planned(itemCode, amount, month, kind, tax, rate, quickDeduction)) return 0;
+        if (params.empty() && planned(itemCode, amount, month, kind, tax, rate, quickDeduction)) {
+            userParams_.clear();  // as the text way leaves them for a call without any
+            return 0;
         }
 
         rate = GetItemTaxRate(itemCode, month);
@@ -468,11 +468,13 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
 std::shared_ptr<const TJSGSCodeDict::MonthPlan> TJSGSCodeDict::monthPlan(const std::string& itemCode,
                                                                           const std::string& month) {
     std::lock_guard<std::mutex> lock(plansLock_);
-    const std::string key = month + '\x01' + itemCode;
-    if (auto found = plans_.find(key); found != plans_.end()) return found->second;
+    for (const auto& kept : plans_)
+        if (kept->itemCode == itemCode && kept->month == month) return kept;
     // Codes and months of a run: a handful. Past a bound the plans start again.
-    if (plans_.size() >= 256) plans_.clear();
+    if (plans_.size() >= 64) plans_.clear();
     auto plan = std::make_shared<MonthPlan>();
+    plan->itemCode = itemCode;
+    plan->month = month;
     plan->item = itemCode.empty() ? nullptr : findItem(itemCode);
     // Bounds that are no numbers fail in the text way; such an item is never planned.
     bool boundsAreNumbers = plan->item && TCompiledFormula::isPlainValue(plan->item->qzd);
@@ -492,7 +494,8 @@ std::shared_ptr<const TJSGSCodeDict::MonthPlan> TJSGSCodeDict::monthPlan(const s
             plan->brackets.push_back(std::move(b));
         }
     }
-    return plans_.emplace(key, std::move(plan)).first->second;
+    plans_.push_back(std::move(plan));
+    return plans_.back();
 }
 
 bool TJSGSCodeDict::planned(const std::string& itemCode, Currency amount, const std::string& month,

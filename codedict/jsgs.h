@@ -115,6 +115,7 @@ private:
             std::optional<Currency> rate, quick;
             std::shared_ptr<const TCompiledFormula> tax;
         };
+        std::string itemCode, month;
         const TTaxType* item = nullptr;
         std::shared_ptr<const TCompiledFormula> selection;  // null: the text way decides
         std::vector<Bracket> brackets;
@@ -135,9 +136,9 @@ private:
     // The formula texts cut into tokens once, by text; null for a text that has no compiled form.
     std::mutex compiledLock_;
     std::unordered_map<std::string, std::shared_ptr<const TCompiledFormula>> compiled_;
-    // Month plans by month and item code; emptied whenever the items change.
+    // Month plans, a handful per run; emptied whenever the items change.
     std::mutex plansLock_;
-    std::unordered_map<std::string, std::shared_ptr<const MonthPlan>> plans_;
+    std::vector<std::shared_ptr<const MonthPlan>> plans_;
 };
 
 }  // namespace qwt

@@ -257,7 +257,20 @@ bool TYKYJCalcItemBase::CheckJMSE() {
 
 bool TYKYJCalcItemBase::cumulativeJCFY(bool labourHireDate) {
     try {
-        if (ParamOf(calcParams_, "JCFY") == "0") return true;
+        // A run passes every payee the same parameter text: it is read once for all of them.
+        struct ReadParams {
+            std::string text, jcfy, full;
+            bool read = false;
+        };
+        thread_local ReadParams readParams;
+        if (!readParams.read || readParams.text != calcParams_) {
+            readParams.read = false;
+            readParams.jcfy = ParamOf(calcParams_, "JCFY");
+            readParams.full = ParamOf(calcParams_, "SFKC6W");
+            readParams.text = calcParams_;
+            readParams.read = true;
+        }
+        if (readParams.jcfy == "0") return true;
         INsrItem* person = payee();
         if (!person) throw std::runtime_error("计算记录没有纳税人");
 
@@ -284,7 +297,7 @@ bool TYKYJCalcItemBase::cumulativeJCFY(bool labourHireDate) {
         std::string situation;
         person->GetRZNDJYQK(situation);
         SetParam(dictParams, "RZNDJYQK", situation);
-        const std::string full = ParamOf(calcParams_, "SFKC6W");
+        const std::string full = readParams.full;
         if (!full.empty()) SetParam(dictParams, "SFKC6W", full);
 
         auto formulas = formulaDict();
