@@ -133,6 +133,7 @@ void TSDXMCodeDict::Clear() {
     subItems_.clear();
     categories_.clear();
     nonWage_.clear();
+    nonWageFolded_.clear();
 }
 
 void TSDXMCodeDict::GetZSPMDMByName(const std::string& name, std::string& out) {
@@ -155,7 +156,7 @@ void TSDXMCodeDict::GetSDXMDMNew(const std::string& code, std::string& out) {
 }
 
 bool TSDXMCodeDict::IsFGZSDXM(const std::string& code) {
-    return std::any_of(nonWage_.begin(), nonWage_.end(), [&](const std::string& c) { return sameText(c, code); });
+    return nonWageFolded_.find(upperCase(code)) != nonWageFolded_.end();
 }
 
 void TSDXMCodeDict::joinNonWage(const std::string& separator, const std::string& quote, bool names,
@@ -278,7 +279,10 @@ std::int32_t TSDXMCodeDict::loadBuiltIn() {
             fixed_[i].second = nameByCode(fixed_[i].first);
         }
         for (const auto& code : codes_.items())
-            if (!startsText(code, "01") && code != kRestrictedShares) nonWage_.push_back(code);
+            if (!startsText(code, "01") && code != kRestrictedShares) {
+                nonWage_.push_back(code);
+                nonWageFolded_.insert(upperCase(code));
+            }
         return 0;
     } catch (const std::exception& e) {
         Clear();

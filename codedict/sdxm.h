@@ -4,6 +4,7 @@
 // and one fixed (code, name) field per item the business libraries handle themselves.
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -187,6 +188,9 @@ private:
     std::vector<std::vector<SubItem>> subItems_;  // per row
     std::vector<std::pair<std::string, std::string>> categories_;  // (name, code)
     std::vector<std::string> nonWage_;          // codes, in row order
+    // The same codes with their letters folded: IsFGZSDXM is asked for every record of a
+    // calculation, and a look-up here spares it a comparison with every code in turn.
+    std::unordered_set<std::string> nonWageFolded_;
     std::array<std::pair<std::string, std::string>, ItemCount> fixed_;  // (code, name)
 };
 

@@ -13,9 +13,10 @@ namespace qwt {
 // The global base functions; ServiceError when they cannot be reached.
 ComPtr<IBaseFuncs> RequireBaseFuncs();
 
-// The amount rounded to `digits` decimals (0..4; more count as 4, the places an amount has) by
-// the host's rounding operation, which works on the value in currency units; the result is exact
-// to the cent.
+// The amount rounded to `digits` decimals (0..4; more count as 4, the places an amount has) half
+// up, as the host's rounding operation rounds the value in currency units (which it is asked for
+// only past 15 digits, where the double no longer holds the amount's decimals); the result is
+// exact to the cent.
 Currency RoundMoney(Currency value, int digits = 2);
 // The same for a derived value in currency units (an exact product such as 20 % of an amount).
 // A value already within the places comes back as the host would give it, without asking it.

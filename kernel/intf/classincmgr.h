@@ -235,6 +235,7 @@ struct IQWT_FLSD_ReportItems : virtual IItems {
     static constexpr Guid IID = Guid::parse("{AC9C81EF-CE21-4363-8D2D-D1B57EF0E17C}");
     using Parent = IItems;
     using IItems::GetItem;
+    using IItems::Add;
     virtual void GetItem(int index, ComPtr<IQWT_FLSD_ReportItem>& out) = 0;
     virtual int IndexOf(IQWT_FLSD_ReportItem* item) = 0;
     virtual int IndexOfCode(const std::string& code) = 0;  // exact
@@ -268,6 +269,7 @@ struct IQWT_FLSD_CategoryItems : virtual IItems {
     static constexpr Guid IID = Guid::parse("{51F7A14B-1F54-4D32-8F3A-A46E4043DA11}");
     using Parent = IItems;
     using IItems::GetItem;
+    using IItems::Add;
     virtual void GetItem(int index, ComPtr<IQWT_FLSD_CategoryItem>& out) = 0;
     virtual int IndexOf(IQWT_FLSD_CategoryItem* item) = 0;
     virtual int IndexOfName(const std::string& name) = 0;  // exact

@@ -46,6 +46,7 @@ struct IQWT_FJM_ReportItems : virtual IItems {
     static constexpr Guid IID = Guid::parse("{C1FCC3D5-4185-4305-AEED-94732EE77405}");
     using Parent = IItems;
     using IItems::GetItem;
+    using IItems::Add;
     virtual void GetItem(int index, ComPtr<IQWT_FJM_ReportItem>& out) = 0;  // none outside the list
     virtual int IndexOf(IQWT_FJM_ReportItem* item) = 0;                     // same object; -1 when none
     virtual int IndexOfCode(const std::string& code) = 0;                   // exact
@@ -79,6 +80,7 @@ struct IQWT_FJM_CategoryItems : virtual IItems {
     static constexpr Guid IID = Guid::parse("{BBE519D9-0022-482A-8FE6-5673A108D180}");
     using Parent = IItems;
     using IItems::GetItem;
+    using IItems::Add;
     virtual void GetItem(int index, ComPtr<IQWT_FJM_CategoryItem>& out) = 0;
     virtual int IndexOf(IQWT_FJM_CategoryItem* item) = 0;
     virtual int IndexOfName(const std::string& name) = 0;  // exact

@@ -110,7 +110,7 @@ TEST_F(NrLabourTest, AStoredSubItemRecordLoadsAndSavesAsAnUpdate) {
     QWT_REQUIRE_VIEWSENV();
     ASSERT_TRUE(AddForeigner("佣金丁", 21));
     auto m = Manager<IQWT_FJM_TaxItemManagerLWBC>();
-    auto enter = [this, m](const char* income) {
+    auto enter = [m](const char* income) {
         WhenModal<TfrmEditLWBC>([income](TfrmEditLWBC& d) {
             CloseWhenDone closer{d};
             Pick(d.edtXM, QStringLiteral("佣金丁"));
@@ -142,7 +142,7 @@ TEST_F(NrLabourTest, TheUnsavedQuestionOnClosing) {
     for (const auto& c : cases) {
         ui().answer(3);  // "取消" first: the dialog stays
         ui().answer(c.answer);
-        WhenModal<TfrmEditGCSD>([this](TfrmEditGCSD& d) {
+        WhenModal<TfrmEditGCSD>([](TfrmEditGCSD& d) {
             CloseWhenDone closer{d};
             Pick(d.edtXM, QStringLiteral("稿酬戊"));
             Type(d.edtEdtSRE, "10000");

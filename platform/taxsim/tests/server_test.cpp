@@ -466,19 +466,19 @@ TEST(TaxSim, SavedStateIsTheOwnersAlone) {
         ASSERT_TRUE(server.start(0)) << server.lastError();
         httplib::Client cli("127.0.0.1", server.port());
         ASSERT_TRUE(cli.Post("/_sim/state", R"({"k":"v"})", "application/json"));
-        for (const std::string f : {db, db + "-wal", db + "-shm"}) {
+        for (const std::string& f : {db, db + "-wal", db + "-shm"}) {
             struct stat st {};
             ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
             EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
         }
     }
-    for (const std::string f : {db, db + "-wal", db + "-shm"})
+    for (const std::string& f : {db, db + "-wal", db + "-shm"})
         if (std::filesystem::exists(f)) ::chmod(f.c_str(), 0644);
     TaxSimOptions opt;
     opt.stateDir = folder;
     TaxSimServer again(opt);
     ASSERT_TRUE(again.start(0)) << again.lastError();
-    for (const std::string f : {db, db + "-wal", db + "-shm"}) {
+    for (const std::string& f : {db, db + "-wal", db + "-shm"}) {
         struct stat st {};
         if (::stat(f.c_str(), &st) == 0) EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
     }

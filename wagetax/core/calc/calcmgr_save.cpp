@@ -53,14 +53,14 @@ void setError(ComPtr<IErrorInfo>& slot, std::int32_t code, const std::string& te
 std::string amendKey(const std::string& nsrid, const std::string& code) { return nsrid + upperCase(code); }
 
 // The items whose every row of the payee and month is cleared at once.
-std::optional<CalcItemKind> wholePayeeItem(CalcRun& run, const std::string& sdxm) {
+std::optional<CalcItemKind> wholePayeeItem(std::uint32_t codeKinds) {
     static constexpr CalcItemKind kinds[] = {
         CalcItemKind::QNJ,  CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC, CalcItemKind::YQFZRSR,
         CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,   CalcItemKind::NTBC,
         CalcItemKind::SSDYXSYYLJ,
     };
     for (CalcItemKind kind : kinds)
-        if (run.isKind(sdxm, kind)) return kind;
+        if (CalcRun::hasKind(codeKinds, kind)) return kind;
     return std::nullopt;
 }
 
@@ -166,22 +166,27 @@ const ResultLayout& resultLayout(std::string_view table) {
 // journal an insert-or-replace needs, which doubled the cost of every result written in a run.
 struct ResultStatement {
     const ResultLayout* layout = nullptr;
-    std::string code;  // with the row id, what tells one result of the payee from another
+    IYKYJCalcItem* item = nullptr;
     std::int64_t agent = 0;
-    CalcItemKey key;
+    // The key's texts, each read from the item once; the sub-item and the row id only where the
+    // table needs them (labour).
+    std::string sdxm, sdzm, sdyf, nsrid, wyid;
+    // With the row id, what tells one result of the payee from another: sdxm, or sdzm.
+    const std::string* code = nullptr;
 };
 
 // Binds the row's values in the order of its table's columns.
-void bindResult(IDBParams* target, const ResultStatement& s, IYKYJCalcItem* item) {
+void bindResult(IDBParams* target, const ResultStatement& s) {
     using F = ResultLayout::Field;
     ParamBinder binder(target);
+    IYKYJCalcItem* item = s.item;
     for (const ResultLayout::Column& column : s.layout->columns) {
         switch (column.field) {
             case F::Agent: binder.integer(s.agent); break;
-            case F::Month: binder.text(s.key.sdyf); break;
-            case F::Payee: binder.text(s.key.nsrid); break;
-            case F::Code: binder.text(s.code); break;
-            case F::RowId: binder.text(s.key.wyid); break;
+            case F::Month: binder.text(s.sdyf); break;
+            case F::Payee: binder.text(s.nsrid); break;
+            case F::Code: binder.text(*s.code); break;
+            case F::RowId: binder.text(s.wyid); break;
             case F::Amount: binder.real(StoredReal((item->*column.amount)())); break;
         }
     }
@@ -191,43 +196,46 @@ void bindResult(IDBParams* target, const ResultStatement& s, IYKYJCalcItem* item
 void deleteStatement(const ResultStatement& s, std::string& sql, SqlValues& values) {
     const std::string_view table = s.layout->table;
     sql = "DELETE FROM " + std::string(table) + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
-    values = {s.agent, s.key.sdyf, s.key.nsrid};
+    values = {s.agent, s.sdyf, s.nsrid};
     if (table != kGzxjJsb && table != kGqjlJsb) {
         sql += " AND SDXM = ?";
-        values.push_back(s.code);
+        values.push_back(*s.code);
     }
     if (table == kFgzxjJsb) {
         sql += " AND WYID = ?";
-        values.push_back(s.key.wyid);
+        values.push_back(s.wyid);
     }
 }
 
-const char* resultTableOf(CalcRun& run, const std::string& sdxm, const std::string& sdzm) {
+// The result table of the item's code; the labour kinds ask for the sub-item, read into `s` then.
+const char* resultTableOf(CalcRun& run, ResultStatement& s) {
     static constexpr CalcItemKind order[] = {
         CalcItemKind::Wage, CalcItemKind::QNJ, CalcItemKind::NJLQ, CalcItemKind::JCLDHTYCXBC,
         CalcItemKind::YQFZRSR, CalcItemKind::TQTX, CalcItemKind::GQJL, CalcItemKind::DWDJXZGSF,
         CalcItemKind::NTBC,
     };
+    const std::uint32_t kinds = run.kindsOf(s.sdxm);
     for (CalcItemKind kind : order)
-        if (run.isKind(sdxm, kind)) return ResultTableOf(kind);
-    if (run.isKind(sdxm, CalcItemKind::Labor) && run.isContinuousLabour(sdzm)) return kFgzxjLjJsb;
-    if (run.isKind(sdxm, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
+        if (CalcRun::hasKind(kinds, kind)) return ResultTableOf(kind);
+    s.item->GetSDZM(s.sdzm);
+    if (CalcRun::hasKind(kinds, CalcItemKind::Labor) && run.isContinuousLabour(s.sdzm)) return kFgzxjLjJsb;
+    if (CalcRun::hasKind(kinds, CalcItemKind::SSDYXSYYLJ)) return kSsdyxsyyljJsb;
     return kFgzxjJsb;
 }
 
-ResultStatement resultStatement(CalcRun& run, IYKYJCalcItem* item) {
-    ResultStatement s;
-    s.key = KeyOf(item);
-    const std::string& sdxm = s.key.sdxm;
-    const std::string& sdzm = s.key.sdzm;
-    const char* table = resultTableOf(run, sdxm, sdzm);
+void readResultStatement(CalcRun& run, IYKYJCalcItem* item, ResultStatement& s) {
+    s.item = item;
+    item->GetSDXM(s.sdxm);
+    const char* table = resultTableOf(run, s);
     const std::string_view name = table;
     // The key each result table has: agent, month, payee, and the code (and row id) that tell one
     // result of the payee from another.
-    s.code = name == kFgzxjLjJsb ? sdzm : name == kFgzxjJsb ? (sdzm.empty() ? sdxm : sdzm) : sdxm;
+    s.code = name == kFgzxjLjJsb ? &s.sdzm : name == kFgzxjJsb ? (s.sdzm.empty() ? &s.sdxm : &s.sdzm) : &s.sdxm;
+    if (name == kFgzxjJsb) item->GetWYID(s.wyid);
+    item->GetSDYF(s.sdyf);
+    item->GetNSRID(s.nsrid);
     s.layout = &resultLayout(name);
     s.agent = item->GetKJYWRID();
-    return s;
 }
 
 // The split rows' insert.
@@ -245,18 +253,20 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(CalcRun& run, IYKYJCalcItem* item)
     run.noteWrite();
     try {
         if (!item) return -1;
-        const ResultStatement s = resultStatement(run, item);
-        const std::string& insertSql = s.layout->insertSql;
-        const BindParams bind = [&](IDBParams* target) { bindResult(target, s, item); };
+        ResultStatement s;
+        readResultStatement(run, item, s);
+        const std::string& insertSql = s.layout->insertSql;  // the layout's, kept for the program's life
+        const ResultStatement* row = &s;
+        const BindParams bind = [row](IDBParams* target) { bindResult(target, *row); };
         std::string error;
         // In a table that was empty when the run began the insert alone serves; a refused insert
         // (a row of the same key written earlier in the run) is done the usual way.
-        if (run.freshAtStart(s.layout->table) && run.execPrepared(insertSql, bind, error)) return 0;
+        if (run.freshAtStart(s.layout->table) && run.execKept(insertSql, bind, error)) return 0;
         std::string deleteSql;
         SqlValues deleteValues;
         deleteStatement(s, deleteSql, deleteValues);
         const bool deleted = run.exec(deleteSql, deleteValues, error);
-        if (deleted && run.execPrepared(insertSql, bind, error)) return 0;
+        if (deleted && run.execKept(insertSql, bind, error)) return 0;
         setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
         LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? insertSql : deleteSql,
                         error));
@@ -274,40 +284,49 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(CalcRun& run, IYKYJSplitItems* sp
     std::string sql;
     try {
         if (!splits || splits->GetCount() == 0) return -1;
-        ComPtr<IYKYJSplitItem> first;
-        splits->GetSplitItem(0, first);
-        if (!first) return -1;
-        std::string sdyf, nsrid;
-        first->GetSDYF(sdyf);
-        first->GetNSRID(nsrid);
+        ComPtr<IYKYJSplitItem> split;
+        splits->GetSplitItem(0, split);
+        if (!split) return -1;
 
         std::string error;
-        // Every split row of the payee and month is replaced.
-        sql = std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
-        // Nothing to replace in a table that held no split of the month when the run began, as the
-        // run writes each payee's splits once.
         const std::string* failedSql = &sql;
-        bool done = run.freshAtStart(kGzxjFcb) ||
-                    run.exec(sql, {std::int64_t(first->GetKJYWRID()), sdyf, nsrid}, error);
-        for (int i = 0; done && i < splits->GetCount(); ++i) {
-            ComPtr<IYKYJSplitItem> split;
-            splits->GetSplitItem(i, split);
+        // Every split row of the payee and month is replaced. Nothing to replace in a table that
+        // held no split of the month when the run began, as the run writes each payee's splits once.
+        bool done = run.freshAtStart(kGzxjFcb);
+        if (!done) {
+            std::string sdyf, nsrid;
+            split->GetSDYF(sdyf);
+            split->GetNSRID(nsrid);
+            sql = std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
+            done = run.exec(sql, {std::int64_t(split->GetKJYWRID()), sdyf, nsrid}, error);
+        }
+        // The texts of the row being bound, read once per split into the same buffers.
+        struct SplitRow {
+            IYKYJSplitItem* item = nullptr;
+            std::string sdyf, nsrid, sdxm;
+        } row;
+        const SplitRow* bound = &row;
+        const BindParams bind = [bound](IDBParams* target) {
+            IYKYJSplitItem* item = bound->item;
+            ParamBinder binder(target);
+            binder.integer(item->GetKJYWRID()).text(bound->sdyf).text(bound->nsrid).text(bound->sdxm);
+            for (Currency amount : {item->GetSRE(), item->GetMSSR(), item->GetZXKC(), item->GetZXFJKC(),
+                                    item->GetQTKC(), item->GetJCFY(), item->GetYNSSDE(), item->GetSL(),
+                                    item->GetSSKCS(), item->GetYNSE(), item->GetJMSE(), item->GetYINGKJSE(),
+                                    item->GetYKJSE(), item->GetYBTSE()})
+                binder.real(StoredReal(amount));
+            binder.integer(item->GetStatus()).real(StoredReal(item->GetZYKCDJZE()));
+        };
+        const int count = splits->GetCount();
+        for (int i = 0; done && i < count; ++i) {
+            if (i > 0) splits->GetSplitItem(i, split);
             if (!split) continue;
-            std::string splitMonth, splitPayee, sdxm;
-            split->GetSDYF(splitMonth);
-            split->GetNSRID(splitPayee);
-            split->GetSDXM(sdxm);
+            row.item = split.get();
+            split->GetSDYF(row.sdyf);
+            split->GetNSRID(row.nsrid);
+            split->GetSDXM(row.sdxm);
             failedSql = &splitInsertSql();
-            done = run.execPrepared(splitInsertSql(), [&](IDBParams* target) {
-                ParamBinder bind(target);
-                bind.integer(split->GetKJYWRID()).text(splitMonth).text(splitPayee).text(sdxm);
-                for (Currency amount : {split->GetSRE(), split->GetMSSR(), split->GetZXKC(), split->GetZXFJKC(),
-                                        split->GetQTKC(), split->GetJCFY(), split->GetYNSSDE(), split->GetSL(),
-                                        split->GetSSKCS(), split->GetYNSE(), split->GetJMSE(), split->GetYINGKJSE(),
-                                        split->GetYKJSE(), split->GetYBTSE()})
-                    bind.real(StoredReal(amount));
-                bind.integer(split->GetStatus()).real(StoredReal(split->GetZYKCDJZE()));
-            }, error);
+            done = run.execKept(splitInsertSql(), bind, error);
         }
         if (done) return 0;
         setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
@@ -325,38 +344,32 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
                                                    bool fullDeduction, const std::string& remark) {
     run.noteWrite();
     try {
-        // The detail table and the conditions of its flags and of the previous-period flags.
-        std::string table, detailCondition, previousCondition;
-        SqlValues detailValues, previousValues;
+        // The detail table, and the code that narrows the payee's previous-period flags (none:
+        // all of them).
+        const std::uint32_t kinds = run.kindsOf(sdxm);
         CalcItemKind kind = CalcItemKind::Labor;  // anything else: the labour table
-        if (run.isKind(sdxm, CalcItemKind::Wage)) {
+        const std::string* previousCode = nullptr;
+        // A labour record clears its own row only, so that a sibling row that failed keeps its
+        // flag; without a sub-item (no labour row left) every labour flag of the payee goes.
+        bool labourRow = false;
+        if (CalcRun::hasKind(kinds, CalcItemKind::Wage)) {
             kind = CalcItemKind::Wage;
-            previousCondition = " AND SDXM = ?";
-            previousValues.push_back(run.normalWageCode());
-        } else if (auto whole = wholePayeeItem(run, sdxm)) {
+            previousCode = &run.normalWageCode();
+        } else if (auto whole = wholePayeeItem(kinds)) {
             kind = *whole;
         } else if (!sdzm.empty()) {
-            // A labour record clears its own row only, so that a sibling row that failed keeps its
-            // flag; without a sub-item (no labour row left) every labour flag of the payee goes.
-            detailCondition = " AND SDXM = ?";
-            detailValues.push_back(sdzm);
-            if (!wyid.empty()) {
-                detailCondition += " AND WYID = ?";
-                detailValues.push_back(wyid);
-            }
-            previousCondition = " AND SDXM = ?";
-            previousValues.push_back(sdzm);
+            labourRow = true;
+            previousCode = &sdzm;
         }
-        table = run.table(kind);
+        const std::string& table = run.table(kind);
 
         std::string newRemark;
         UpdateFullDeductionRemark(run, nsrid, sdxm, sdzm, fullDeduction, remark, newRemark);
-        const bool remarkChanged = !sameText(newRemark, remark);
+        const bool remarkChanged = newRemark != remark;
 
         // Inside a block the flags wait for the block's end, which clears them all with a few
         // statements; a changed remark is the payee's own and is written at once.
         if (run.blockMode() && !remarkChanged) {
-            const bool labourRow = !detailValues.empty();
             // The month's rows of the payee, read with their rowids, are the rows the statement
             // below would narrow to: the same sub-item and, where given, the same row id.
             const MonthRows* monthRows = run.monthRows(kind);
@@ -370,12 +383,19 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
                 run.queueFlagClear(table, nsrid, labourRow ? sdzm : std::string(),
                                    labourRow ? wyid : std::string());
             }
-            if (!run.freshAtStart(kWyljb)) {
-                const std::string previousCode =
-                    previousValues.empty() ? std::string() : std::get<std::string>(previousValues.front());
-                run.queueFlagClear(kWyljb, nsrid, previousCode, std::string());
-            }
+            if (!run.freshAtStart(kWyljb))
+                run.queueFlagClear(kWyljb, nsrid, previousCode ? *previousCode : std::string(), std::string());
             return 0;
+        }
+        std::string detailCondition;
+        SqlValues detailValues;
+        if (labourRow) {
+            detailCondition = " AND SDXM = ?";
+            detailValues.push_back(sdzm);
+            if (!wyid.empty()) {
+                detailCondition += " AND WYID = ?";
+                detailValues.push_back(wyid);
+            }
         }
         const std::int64_t agent = run.agent();
         const std::string& month = run.month();
@@ -394,9 +414,10 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
         // no flag of them to clear.
         if (done && !run.freshAtStart(kWyljb)) {
             values = {std::int64_t(0), std::int64_t(0), agent, month, nsrid};
-            values.insert(values.end(), previousValues.begin(), previousValues.end());
+            if (previousCode) values.push_back(*previousCode);
             sql = std::string("UPDATE ") + kWyljb +
-                  " SET GXBZ = ? WHERE GXBZ IS NOT ? AND KJYWRID = ? AND SDYF = ? AND NSRID = ? " + previousCondition;
+                  " SET GXBZ = ? WHERE GXBZ IS NOT ? AND KJYWRID = ? AND SDYF = ? AND NSRID = ? " +
+                  (previousCode ? " AND SDXM = ?" : "");
             done = run.exec(sql, values, error);
         }
         if (done) return 0;
@@ -414,8 +435,9 @@ void TYKYJTaxCalcManager::UpdateFullDeductionRemark(CalcRun& run, const std::str
                                                     const std::string& sdzm, bool fullDeduction,
                                                     const std::string& remark, std::string& out) {
     out = remark;
-    const bool applies = run.isKind(sdxm, CalcItemKind::Wage) ||
-                         (run.isKind(sdxm, CalcItemKind::Labor) && run.isContinuousLabour(sdzm));
+    const std::uint32_t kinds = run.kindsOf(sdxm);
+    const bool applies = CalcRun::hasKind(kinds, CalcItemKind::Wage) ||
+                         (CalcRun::hasKind(kinds, CalcItemKind::Labor) && run.isContinuousLabour(sdzm));
     if (!applies) return;
     auto payee = run.findPayee(nsrid);
     if (!payee) return;

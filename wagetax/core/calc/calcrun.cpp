@@ -46,7 +46,27 @@ const std::string& CalcRun::systemMonth() {
     return *systemMonth_;
 }
 
-bool CalcRun::isKind(const std::string& sdxm, CalcItemKind kind) { return sameText(sdxm, code(kind)); }
+const CalcRun::CodeFacts& CalcRun::factsOf(const std::string& code) {
+    const auto found = codeFacts_.find(code);
+    if (found != codeFacts_.end()) return found->second;
+    CodeFacts facts;
+    for (int i = 0; i < kCalcItemKindCount; ++i)
+        if (sameText(code, this->code(static_cast<CalcItemKind>(i)))) facts.kinds |= 1u << i;
+    facts.hasKind =
+        KindOfCodeWith(code, facts.kind, [this](CalcItemKind k) -> const std::string& { return this->code(k); });
+    if (!code.empty()) {
+        loadLabourCodes();
+        for (const auto& continuous : continuous_)
+            if (sameText(code, *continuous)) facts.continuous = true;
+    }
+    // The dictionary has some fifty codes; a run fed codes of no item keeps no more than this.
+    constexpr std::size_t kMaxKeptCodes = 256;
+    if (codeFacts_.size() >= kMaxKeptCodes) {
+        scratchFacts_ = facts;
+        return scratchFacts_;
+    }
+    return codeFacts_.emplace(code, facts).first->second;
+}
 
 void CalcRun::loadLabourCodes() {
     if (continuous_[0]) return;
@@ -56,14 +76,6 @@ void CalcRun::loadLabourCodes() {
     dict->Get0403DM(codes[1]);
     dict->Get0489DM(codes[2]);
     for (int i = 0; i < 3; ++i) continuous_[i] = std::move(codes[i]);
-}
-
-bool CalcRun::isContinuousLabour(const std::string& sdzm) {
-    if (sdzm.empty()) return false;
-    loadLabourCodes();
-    for (const auto& code : continuous_)
-        if (sameText(sdzm, *code)) return true;
-    return false;
 }
 
 ComPtr<IErrorInfo> CalcRun::newErrorInfo() {
@@ -79,7 +91,9 @@ ComPtr<IErrorInfo> CalcRun::newErrorInfo() {
 }
 
 bool CalcRun::kindOf(const std::string& sdxm, CalcItemKind& kind) {
-    return KindOfCodeWith(sdxm, kind, [this](CalcItemKind k) -> const std::string& { return code(k); });
+    const CodeFacts& facts = factsOf(sdxm);
+    if (facts.hasKind) kind = facts.kind;
+    return facts.hasKind;
 }
 
 ComPtr<TYKYJCalcItem> CalcRun::newItem(CalcItemKind kind) {
@@ -102,13 +116,25 @@ bool CalcRun::exec(const std::string& sql, const SqlValues& values, std::string&
     return execPrepared(sql, [&](IDBParams* target) { BindBound(target, values); }, error);
 }
 
-bool CalcRun::execPrepared(const std::string& sql, const BindParams& bind, std::string& error) {
+IDBCommand* CalcRun::commandOf(const std::string& sql) {
     auto& cached = commands_[sql];
     if (!cached) {
         db_->NewCommand(0, cached);
         if (cached) cached->AddSQL(sql);
     }
-    return ExecPreparedWith(cached.get(), bind, error);
+    return cached.get();
+}
+
+bool CalcRun::execPrepared(const std::string& sql, const BindParams& bind, std::string& error) {
+    return ExecPreparedWith(commandOf(sql), bind, error);
+}
+
+bool CalcRun::execKept(const std::string& sql, const BindParams& bind, std::string& error) {
+    for (const auto& [text, command] : keptCommands_)
+        if (text == &sql) return ExecPreparedWith(command, bind, error);
+    IDBCommand* command = commandOf(sql);  // the same command as execPrepared's for the text
+    if (command) keptCommands_.emplace_back(&sql, command);
+    return ExecPreparedWith(command, bind, error);
 }
 
 void CalcRun::queueFlagClear(const std::string& table, const std::string& nsrid, const std::string& sdxm,

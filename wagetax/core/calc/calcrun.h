@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,9 +51,12 @@ public:
     const std::string& normalWageCode();
     // The system's income month (SystemIncomeMonth), asked for once per run.
     const std::string& systemMonth();
-    bool isKind(const std::string& sdxm, CalcItemKind kind);
+    bool isKind(const std::string& sdxm, CalcItemKind kind) { return hasKind(kindsOf(sdxm), kind); }
+    // isKind's answers for every kind at once: one bit per kind, tested with hasKind.
+    std::uint32_t kindsOf(const std::string& sdxm) { return factsOf(sdxm).kinds; }
+    static bool hasKind(std::uint32_t kinds, CalcItemKind kind) { return (kinds >> static_cast<int>(kind)) & 1u; }
     // Whether the code is one of the continuous labour sub-items ("0402", "0403", "0489").
-    bool isContinuousLabour(const std::string& sdzm);
+    bool isContinuousLabour(const std::string& sdzm) { return factsOf(sdzm).continuous; }
     // The kind whose code equals `sdxm`, as KindOfCode tells it.
     bool kindOf(const std::string& sdxm, CalcItemKind& kind);
     // A new row of the item for this run: its agent, month and error information taken from the
@@ -68,6 +72,9 @@ public:
     bool exec(const std::string& sql, const SqlValues& values, std::string& error);
     // The same with the values bound by `bind` (a ParamBinder straight from the caller's rows).
     bool execPrepared(const std::string& sql, const BindParams& bind, std::string& error);
+    // The same for a text that never changes while the program runs (a static of the caller's):
+    // its command is found by the text's address, without hashing the whole text at every row.
+    bool execKept(const std::string& sql, const BindParams& bind, std::string& error);
     // A new query on the run's database.
     ComPtr<IDBQuery> newQuery();
 
@@ -117,6 +124,18 @@ public:
     void noteWrite() { ++writeCount_; }
 
 private:
+    // What the run knows of one income-item code, worked out at its first sight: the kinds whose
+    // dictionary code it is (letters compared without case), its kind as KindOfCode tells it, and
+    // whether it is a continuous labour sub-item. Codes are few: the questions asked for every
+    // record are answered from here instead of comparing texts again.
+    struct CodeFacts {
+        std::uint32_t kinds = 0;  // bit per CalcItemKind
+        bool hasKind = false;
+        CalcItemKind kind = CalcItemKind::Wage;
+        bool continuous = false;
+    };
+    const CodeFacts& factsOf(const std::string& code);
+    IDBCommand* commandOf(const std::string& sql);
     void loadLabourCodes();
     bool clearQueuedRows(std::string& error);
 
@@ -133,11 +152,19 @@ private:
     NewErrorInfoProc newErrorInfo_ = nullptr;
     bool askedErrorMaker_ = false;
     std::unordered_map<std::string, ComPtr<IDBCommand>> commands_;  // one per statement text
+    std::vector<std::pair<const std::string*, IDBCommand*>> keptCommands_;  // execKept's, by address
+    std::unordered_map<std::string, CodeFacts> codeFacts_;
+    CodeFacts scratchFacts_;  // the facts of a code met once the table is full
     bool amend_ = false;
     std::unordered_map<std::string, Currency> amendJcfy_;
     bool blockMode_ = false;
     bool redoWanted_ = false;
-    std::set<std::string, std::less<>> freshTables_;
+    // Asked for every row saved: hashed, and found by a view of the name without a copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_set<std::string, NameHash, std::equal_to<>> freshTables_;
     std::unique_ptr<MonthRows> monthRows_[kCalcItemKindCount];
     std::uint64_t writeCount_ = 0;
     struct FlagClear {

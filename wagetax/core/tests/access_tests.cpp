@@ -105,6 +105,24 @@ TEST_F(AccessTest, CreatorsMakeFreshObjectsEachTime) {
     EXPECT_NE(e1.get(), e2.get());
 }
 
+// An amount is rounded without the host up to fifteen digits: the same as the host's rounding of
+// the amount in currency units, at every half and its neighbours, either sign, every place.
+TEST_F(AccessTest, RoundMoneyAgreesWithTheHostsRoundingOfTheUnits) {
+    const std::int64_t bases[] = {0, 10000, 26750, 99999'9950, 123456789'0000, 99999999999'0000, 99999999999'9999};
+    const std::int64_t offsets[] = {-51, -50, -49, -5, -1, 0, 1, 4, 5, 6, 49, 50, 51, 500, 4999, 5000, 5001};
+    for (std::int64_t base : bases)
+        for (std::int64_t offset : offsets)
+            for (int sign : {1, -1})
+                for (int digits : {-1, 0, 1, 2, 3, 4, 6}) {
+                    const std::int64_t raw = sign * (base + offset);
+                    if (raw <= -1'000'000'000'000'000 || raw >= 1'000'000'000'000'000) continue;
+                    const Currency amount = Currency::fromRaw(raw);
+                    EXPECT_EQ(RoundMoney(amount, digits),
+                              RoundAmount(static_cast<double>(raw) / Currency::Scale, digits))
+                        << raw << " to " << digits;
+                }
+}
+
 TEST_F(AccessTest, HostFunctionsRoundAndKeepKeyValues) {
     struct Case {
         const char* in;

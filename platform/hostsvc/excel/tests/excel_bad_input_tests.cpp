@@ -248,7 +248,7 @@ TEST(ExcelBadInput, BytesThatAreNotUtf8InAFile) {
                            relsWithStrings()});
     expectRejected(strings, "UTF-8");
     // In an inline string and a formula's text result alike.
-    for (const std::string cell : {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + toGbk("张三") + "</t></is></c>",
+    for (const std::string& cell : {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + toGbk("张三") + "</t></is></c>",
                                    "<c r=\"A1\" t=\"str\"><f>B1</f><v>" + toGbk("张三") + "</v></c>"}) {
         fs::path inlineText = scratch("gbk_inline.xlsx");
         writePackage(inlineText, {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\">" + cell + "</row>")}});
