@@ -123,17 +123,9 @@ TEST_F(AccessTest, RoundMoneyAgreesWithTheHostsRoundingOfTheUnits) {
                 }
 }
 
-TEST_F(AccessTest, HostFunctionsRoundAndKeepKeyValues) {
-    struct Case {
-        const char* in;
-        int digits;
-        const char* out;
-    } cases[] = {{"2.675", 2, "2.68"}, {"-2.675", 2, "-2.68"}, {"800.0049", 2, "800"}, {"1.0005", 3, "1.001"},
-                 {"9999999999.995", 2, "10000000000"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(RoundMoney(*Currency::parse(c.in), c.digits), *Currency::parse(c.out)) << c.in;
-    // Values already within the places are given back without asking the host: exactly what the
-    // host gives, for values on and off the places, near the limits and at either sign.
+// A value already within the places is given back without asking the host: exactly what the
+// host gives, for values on and off the places, near the limits and at either sign.
+TEST_F(AccessTest, RoundAmountAgreesWithTheHostWhereItDoesNotAskIt) {
     auto host = [](double units, int digits) {
         return Currency::fromDouble(RequireBaseFuncs()->RoundTo(units, std::min(digits, 4)), RoundMode::HalfUp);
     };
@@ -147,6 +139,17 @@ TEST_F(AccessTest, HostFunctionsRoundAndKeepKeyValues) {
     for (double units : values)
         for (int digits : {-1, 0, 1, 2, 3, 4, 6})
             EXPECT_EQ(RoundAmount(units, digits), host(units, digits)) << units << " to " << digits;
+}
+
+TEST_F(AccessTest, HostFunctionsRoundAndKeepKeyValues) {
+    struct Case {
+        const char* in;
+        int digits;
+        const char* out;
+    } cases[] = {{"2.675", 2, "2.68"}, {"-2.675", 2, "-2.68"}, {"800.0049", 2, "800"}, {"1.0005", 3, "1.001"},
+                 {"9999999999.995", 2, "10000000000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundMoney(*Currency::parse(c.in), c.digits), *Currency::parse(c.out)) << c.in;
     std::string params = "A=1;SAVETYPE=INSERT;B=2;";
     SetParam(params, "C", "3");
     EXPECT_EQ(ParamOf(params, "savetype"), "INSERT");
