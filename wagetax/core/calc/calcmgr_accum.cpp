@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +202,13 @@ void inBlocks(CalcRun& run, int count, IProgressView* view, std::int32_t& failur
     }
 }
 
+// The texts of a list the caller names payees by, kept as the run's own.
+std::vector<std::string> textsOfList(IStringList* list) {
+    std::vector<std::string> texts(static_cast<std::size_t>(std::max(0, list->GetCount())));
+    for (std::size_t i = 0; i < texts.size(); ++i) list->GetString(static_cast<int>(i), texts[i]);
+    return texts;
+}
+
 // The host's busy state: 4 from `start` on, 5 on every way out of the accumulation.
 class BusyIndicator {
 public:
@@ -221,28 +229,54 @@ private:
 
 // ---- statements (table names from the item managers; every value bound) --------------------------
 
+// Whether a detail row is flagged for calculation, as the statements' "GXBZ = ?" with 1 bound
+// tells it (1 or 0): a statement that reads every row of the month picks the flagged ones by it.
+constexpr const char* kPendingColumn = "QWT_DETAIL_PENDING";
+
 // The columns the per-payee items read from their detail rows. The month's special additional
 // deductions and their five components are not read: the cumulative amount (ZXFJKCHJLJ) serves.
 const RowColumns& wageColumns() {
     using R = ColumnRead;
     static const RowColumns columns{
-        {"SDXM", "SRE", "MSSD", "BQZXKCHJ", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "ZXFJKCHJLJ", "BZ"},
-        {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Text}};
+        {"SDXM", "SRE", "MSSD", "BQZXKCHJ", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "ZXFJKCHJLJ", "BZ", kPendingColumn},
+        {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Text,
+         R::Integer}};
     return columns;
+}
+
+// The positions of the wage columns, looked up once: every payee's rows are read by them.
+struct WageAt {
+    std::size_t sdxm, sre, mssd, zxkc, qtkc, jmse, ykjse, zykcdjze, zxfjkc, bz, pending;
+};
+
+const WageAt& wageAt() {
+    const RowColumns& c = wageColumns();
+    static const WageAt at{c.at("SDXM"), c.at("SRE"),      c.at("MSSD"),     c.at("BQZXKCHJ"), c.at("BQQTKCHJ"),
+                           c.at("JMSE"), c.at("YKJSE"),    c.at("ZYKCDJZE"), c.at("ZXFJKCHJLJ"), c.at("BZ"),
+                           c.at(kPendingColumn)};
+    return at;
 }
 
 const RowColumns& labourColumns() {
     using R = ColumnRead;
     static const RowColumns columns{
-        {"SDXM", "SRE", "MSSD", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "FY", "GXBZ", "WYID", "BZ"},
+        {"SDXM", "SRE", "MSSD", "BQQTKCHJ", "JMSE", "YKJSE", "ZYKCDJZE", "FY", "GXBZ", "WYID", "BZ", kPendingColumn},
         {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Integer, R::Text,
-         R::Text}};
+         R::Text, R::Integer}};
     return columns;
 }
 
-// Whether a detail row is flagged for calculation, as the statements' "GXBZ = ?" with 1 bound
-// tells it (1 or 0): a statement that reads every row of the month picks the flagged ones by it.
-constexpr const char* kPendingColumn = "QWT_DETAIL_PENDING";
+struct LabourAt {
+    std::size_t sdxm, sre, mssd, qtkc, jmse, ykjse, zykcdjze, fy, gxbz, wyid, bz, pending;
+};
+
+const LabourAt& labourAt() {
+    const RowColumns& c = labourColumns();
+    static const LabourAt at{c.at("SDXM"),     c.at("SRE"), c.at("MSSD"), c.at("BQQTKCHJ"), c.at("JMSE"), c.at("YKJSE"),
+                             c.at("ZYKCDJZE"), c.at("FY"),  c.at("GXBZ"), c.at("WYID"),     c.at("BZ"),
+                             c.at(kPendingColumn)};
+    return at;
+}
 
 const RowColumns& bonusColumns() {
     using R = ColumnRead;
@@ -252,6 +286,18 @@ const RowColumns& bonusColumns() {
         {R::Text, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount, R::Amount,
          R::Amount, R::Integer}};
     return columns;
+}
+
+struct BonusAt {
+    std::size_t sdxm, sre, dygz, dygzjcfy, ygzxjsdyjcfyece, mssd, qtkc, jmse, ykjse, zykcdjze, pending;
+};
+
+const BonusAt& bonusAt() {
+    const RowColumns& c = bonusColumns();
+    static const BonusAt at{c.at("SDXM"),  c.at("SRE"),      c.at("DYGZ"),     c.at("DYGZJCFY"),
+                            c.at("YGZXJSDYJCFYECE"), c.at("MSSD"), c.at("BQQTKCHJ"), c.at("JMSE"),
+                            c.at("YKJSE"), c.at("ZYKCDJZE"), c.at(kPendingColumn)};
+    return at;
 }
 
 // The detail rows of one payee (bound after the agent and month, before what `extra` binds) or,
@@ -266,15 +312,11 @@ std::string detailRowsSql(const std::string& table, const RowColumns& columns, b
                   onePayee ? " AND NSRID = ?" : "", extra, onePayee ? "" : " ORDER BY NSRID, rowid");
 }
 
-// From this many payees on, an accumulation over the month reads the month's detail rows with one
-// statement instead of one statement per payee.
-constexpr int kMonthRowsFrom = 50;
-
-// The month's rows of one item, handed to the run for one accumulation and taken back at its end.
-// Not read for a few payees, or when the statement fails: each payee then reads his own rows, and
-// reports the failure as his. With `rowids` the rows keep their rowids, by which the payees' flags
-// are then cleared: only where the statement reads every row of the month (no `extra`), so that a
-// payee's rows are all the rows his flags are cleared on.
+// The month's rows of one item, handed to the run for one accumulation over the whole month and
+// taken back at its end. Not read when the statement fails: each payee then reads his own rows, and
+// reports the failure as his. The rows keep their rowids, by which the payees' flags are then
+// cleared: the statement reads every row of the month, so that a payee's rows are all the rows his
+// flags are cleared on.
 class MonthRowsScope {
 public:
     MonthRowsScope(CalcRun& run, CalcItemKind kind) : run_(run), kind_(kind) {}
@@ -282,21 +324,37 @@ public:
     MonthRowsScope(const MonthRowsScope&) = delete;
     MonthRowsScope& operator=(const MonthRowsScope&) = delete;
 
-    void read(int payees, const RowColumns& columns, const char* extra, const SqlValues& values, const char* tag,
-              bool rowids = false) {
-        if (payees < kMonthRowsFrom) return;
-        rowids = rowids && *extra == '\0';
-        auto rows = std::make_unique<MonthRows>(columns, rowids);
-        const std::string sql = detailRowsSql(run_.table(kind_), columns, false, extra, rowids);
+    // The rows read, kept by the run; null when the statement failed.
+    const MonthRows* read(const RowColumns& columns, const char* tag) {
+        auto rows = std::make_unique<MonthRows>(columns, true);
+        const std::string sql = detailRowsSql(run_.table(kind_), columns, false, "", true);
         ComPtr<IDBQuery> query = run_.newQuery();
         std::string error;
-        if (!OpenBound(query.get(), sql, values, error)) {
+        if (!OpenBound(query.get(), sql, {run_.agent(), run_.month()}, error)) {
             LogError(Format(std::string(tag) + kSqlFailedLog, sql, error));
-            return;
+            return nullptr;
         }
         rows->take(query.get());
         query->Close();
+        const MonthRows* kept = rows.get();
         run_.setMonthRows(kind_, std::move(rows));
+        return kept;
+    }
+
+    // The payees the caller names or, when he names none, those of the whole month: the ones
+    // flagged in the item's table, given by its month's rows read here (every row is visited either
+    // way, and the payees' rows are wanted next), and those flagged in the previous-period table.
+    // False with the error information set.
+    bool payees(TYKYJTaxCalcManager& manager, IStringList* named, const RowColumns& columns, std::size_t flag,
+                const char* tag, std::vector<std::string>& ids) {
+        if (named && named->GetCount() > 0) {
+            ids = textsOfList(named);
+            return true;
+        }
+        const MonthRows* month = read(columns, tag);
+        if (!month) return manager.QueryNsrNeedCalcTax(run_, run_.table(kind_), ids);
+        const std::vector<std::string> flagged = month->flaggedPayees(flag);
+        return manager.QueryNsrNeedCalcTax(run_, run_.table(kind_), ids, &flagged);
     }
 
 private:
@@ -471,12 +529,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
             return -1;
         }
         view->SetText("正在查询工资薪金所得待计税人员，请稍候...");
-        ComPtr<IStringList> ids(nsrids);
-        const bool wholeMonth = !ids || ids->GetCount() < 1;
-        if (wholeMonth) {
-            ids = nullptr;
-            if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Wage), ids)) return -1;
-        }
+        std::vector<std::string> ids;
+        MonthRowsScope monthRows(run, CalcItemKind::Wage);
+        if (!monthRows.payees(*this, nsrids, wageColumns(), wageAt().pending, kTag, ids)) return -1;
         if (!LoadAmendJcfy(run, run.code(CalcItemKind::Wage))) return -1;
 
         view->SetText("正在加载往月累计数据，请稍候...");
@@ -495,15 +550,12 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
 
         busy.start();
         view->SetText("正在计算工资薪金所得税款，请稍候...");
-        const int count = ids ? ids->GetCount() : 0;
+        const int count = static_cast<int>(ids.size());
         total = count;
         const std::string normalWage = run.normalWageCode();
-        MonthRowsScope monthRows(run, CalcItemKind::Wage);
-        if (wholeMonth) monthRows.read(count, wageColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
-            std::string id;
-            ids->GetString(i, id);
+            const std::string& id = ids[i];
             ComPtr<IQWT_YKYJ_Jcfy6wItem> entry;
             if (jcfyList) jcfyList->FindByNsrid(id, entry);
             ComPtr<IYKYJPreviousTaxItem> before;
@@ -546,38 +598,43 @@ void addWagePart(Whole* whole, Part* part) {
     whole->SetZYKCDJZE(whole->GetZYKCDJZE() + part->GetZYKCDJZE());
 }
 
-// The payee's flagged wage rows: the month's, read once for the run, or read here. Null with the
-// error information set when the query fails.
-const std::vector<DetailRow>* payeeWageRows(TYKYJTaxCalcManager& manager, CalcRun& run, const std::string& nsrid,
-                                            std::vector<DetailRow>& own) {
-    if (const MonthRows* month = run.monthRows(CalcItemKind::Wage)) return &month->of(nsrid);
+// The payee's flagged wage rows: the month's, read once for the run, or read here into `own`. False
+// with the error information set when the query fails.
+bool payeeWageRows(TYKYJTaxCalcManager& manager, CalcRun& run, const std::string& nsrid, std::vector<DetailRow>& own,
+                   std::span<const DetailRow>& rows) {
+    if (const MonthRows* month = run.monthRows(CalcItemKind::Wage)) {
+        rows = month->of(nsrid);
+        return true;
+    }
     ComPtr<IDBQuery> query;
     if (!manager.DoExecuteQuery(run, detailRowsSql(run.table(CalcItemKind::Wage), wageColumns(), true, ""),
                                 {run.agent(), run.month(), nsrid}, query))
-        return nullptr;
+        return false;
     own = ReadDetailRows(query.get(), wageColumns());
     query->Close();
-    return &own;
+    rows = own;
+    return true;
 }
 
 // A split per row, each row's amounts added to the payee's wage.
-void splitWageRows(CalcRun& run, INsrItem* payee, const std::vector<DetailRow>& rows, IYKYJCalcItem* wage,
+void splitWageRows(CalcRun& run, INsrItem* payee, std::span<const DetailRow> rows, IYKYJCalcItem* wage,
                    PayeeWageSplits& splits) {
+    const WageAt& at = wageAt();
     for (const DetailRow& r : rows) {
         ComPtr<IYKYJSplitItem> split = makeCom<TYKYJSplitItem>();
         split->SetKJYWRID(static_cast<std::int32_t>(run.agent()));
         split->SetNsrItem(payee);
         split->SetSDYF(run.month());
-        split->SetSDXM(r.text("SDXM"));
-        split->SetSRE(r.amount("SRE"));
-        split->SetMSSR(r.amount("MSSD"));
-        split->SetZXKC(r.amount("BQZXKCHJ"));
-        split->SetQTKC(r.amount("BQQTKCHJ"));
-        split->SetJMSE(r.amount("JMSE"));
-        split->SetYKJSE(r.amount("YKJSE"));
-        split->SetZYKCDJZE(r.amount("ZYKCDJZE"));
-        split->SetZXFJKC(r.amount("ZXFJKCHJLJ"));
-        splits.remark = r.text("BZ");
+        split->SetSDXM(r.textAt(at.sdxm));
+        split->SetSRE(r.amountAt(at.sre));
+        split->SetMSSR(r.amountAt(at.mssd));
+        split->SetZXKC(r.amountAt(at.zxkc));
+        split->SetQTKC(r.amountAt(at.qtkc));
+        split->SetJMSE(r.amountAt(at.jmse));
+        split->SetYKJSE(r.amountAt(at.ykjse));
+        split->SetZYKCDJZE(r.amountAt(at.zykcdjze));
+        split->SetZXFJKC(r.amountAt(at.zxfjkc));
+        splits.remark = r.textAt(at.bz);
         splits.list->Add(split.get());
         splits.items.push_back(split);
         splits.totalIncome += split->GetSRE();
@@ -701,14 +758,14 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForWage(CalcRun& run, const std
         }
         const std::string wageCode = run.code(CalcItemKind::Wage);
         std::vector<DetailRow> own;
-        const std::vector<DetailRow>* rows = payeeWageRows(*this, run, nsrid, own);
-        if (!rows) return -1;
+        std::span<const DetailRow> rows;
+        if (!payeeWageRows(*this, run, nsrid, own, rows)) return -1;
 
         ComPtr<IYKYJCalcItem> wage = run.newItem(wageCode);
         if (!wage) throw std::runtime_error(Format("所得项目代码%s无对应计算类。", wageCode));
         wage->SetNsrItem(payee.get());
         PayeeWageSplits splits;
-        splitWageRows(run, payee.get(), *rows, wage.get(), splits);
+        splitWageRows(run, payee.get(), rows, wage.get(), splits);
         // The flagged rows are gone: the flags are cleared and no result is stored.
         if (splits.items.empty()) return clearPayeeFlags(*this, run, nsrid, wageCode);
         if (previous) addEarlierWage(run, payee.get(), previous, wage.get(), splits);
@@ -754,12 +811,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
             LogError(std::string(kTag) + " 调用劳务报酬填写管理类失败：" + text);
             return -1;
         }
-        ComPtr<IStringList> ids(nsrids);
-        const bool wholeMonth = !ids || ids->GetCount() < 1;
-        if (wholeMonth) {
-            ids = nullptr;
-            if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::Labor), ids)) return -1;
-        }
+        std::vector<std::string> ids;
+        MonthRowsScope monthRows(run, CalcItemKind::Labor);
+        if (!monthRows.payees(*this, nsrids, labourColumns(), labourAt().pending, kTag, ids)) return -1;
         if (!LoadAmendJcfy(run, ItemCode(&ISDXMCodeDict::Get0402DM))) return -1;
 
         auto pretax = GetPreviousTaxManager();
@@ -775,14 +829,11 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
             return -1;
         }
 
-        const int count = ids ? ids->GetCount() : 0;
+        const int count = static_cast<int>(ids.size());
         total = count;
-        MonthRowsScope monthRows(run, CalcItemKind::Labor);
-        if (wholeMonth) monthRows.read(count, labourColumns(), "", {run.agent(), run.month()}, kTag, true);
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
-            std::string id;
-            ids->GetString(i, id);
+            const std::string& id = ids[i];
             ComPtr<IQWT_YKYJ_Jcfy6wItem> entry;
             if (jcfyList) jcfyList->FindByNsrid(id, entry);
             std::int32_t payeeFailures = 0, payeeTotal = 0;
@@ -820,10 +871,10 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
         }
         const bool withCode = !sdxm.empty();
         std::vector<DetailRow> own;
-        const std::vector<DetailRow>* rows = nullptr;
+        std::span<const DetailRow> rows;
         const MonthRows* month = withCode ? nullptr : run.monthRows(CalcItemKind::Labor);
         if (month) {
-            rows = &month->of(nsrid);
+            rows = month->of(nsrid);
         } else {
             const std::string sql = detailRowsSql(run.table(CalcItemKind::Labor), labourColumns(), true,
                                                   withCode ? " AND SDXM = ?" : "");
@@ -838,7 +889,7 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
             }
             own = ReadDetailRows(query.get(), labourColumns());
             query->Close();
-            rows = &own;
+            rows = own;
         }
 
         // Each record keeps its own copy of the parameters: what PrepareCalcParams sets for one
@@ -847,9 +898,10 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
         bool anyRow = false;
         std::string remark;
         ComPtr<IYKYJPreviousTaxItem> lastPrevious;
-        for (const DetailRow& r : *rows) {
+        const LabourAt& at = labourAt();
+        for (const DetailRow& r : rows) {
             anyRow = true;
-            const std::string& code = r.text("SDXM");
+            const std::string& code = r.textAt(at.sdxm);
             ComPtr<IYKYJCalcItem> item = run.newItem(code);
             if (!item) {
                 LogError(Format("%s 所得项目代码%s无对应计算类。", kTag, code));
@@ -857,16 +909,16 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForNonWage(CalcRun& run, const 
             }
             item->SetSDZM(code);
             item->SetNsrItem(payee.get());
-            item->SetSRE(r.amount("SRE"));
-            item->SetMSSR(r.amount("MSSD"));
-            item->SetQTKC(r.amount("BQQTKCHJ"));
-            item->SetJMSE(r.amount("JMSE"));
-            item->SetYKJSE(r.amount("YKJSE"));
-            item->SetZYKCDJZE(r.amount("ZYKCDJZE"));
-            item->SetFY(r.amount("FY"));
-            item->SetStatus(static_cast<std::uint32_t>(r.integer("GXBZ")));
-            item->SetWYID(r.text("WYID"));
-            remark = r.text("BZ");
+            item->SetSRE(r.amountAt(at.sre));
+            item->SetMSSR(r.amountAt(at.mssd));
+            item->SetQTKC(r.amountAt(at.qtkc));
+            item->SetJMSE(r.amountAt(at.jmse));
+            item->SetYKJSE(r.amountAt(at.ykjse));
+            item->SetZYKCDJZE(r.amountAt(at.zykcdjze));
+            item->SetFY(r.amountAt(at.fy));
+            item->SetStatus(static_cast<std::uint32_t>(r.integerAt(at.gxbz)));
+            item->SetWYID(r.textAt(at.wyid));
+            remark = r.textAt(at.bz);
             std::string itemParams = params;
             if (run.isContinuousLabour(code) && previous) {
                 lastPrevious = nullptr;
@@ -942,18 +994,16 @@ std::int32_t TYKYJTaxCalcManager::AccumulateQNJ(CalcRun& run, std::int32_t& tota
             LogError(std::string(kTag) + " 调用全年奖填写管理类失败：" + text);
             return -1;
         }
-        ComPtr<IStringList> ids;
-        if (!QueryNsrNeedCalcTax(run, run.table(CalcItemKind::QNJ), ids)) return -1;
-        const int count = ids ? ids->GetCount() : 0;
-        total = count;
-        MonthRowsScope monthRows(run, CalcItemKind::QNJ);
         // Every row of the month with its rowid, the flagged ones picked by the payee: his flags are
         // then cleared by rowid, on the very rows a statement by payee would clear.
-        monthRows.read(count, bonusColumns(), "", {run.agent(), run.month()}, kTag, true);
+        std::vector<std::string> ids;
+        MonthRowsScope monthRows(run, CalcItemKind::QNJ);
+        if (!monthRows.payees(*this, nullptr, bonusColumns(), bonusAt().pending, kTag, ids)) return -1;
+        const int count = static_cast<int>(ids.size());
+        total = count;
         std::string collected;
         inBlocks(run, count, view.get(), failures, collected, [&](int i, std::string& messages) {
-            std::string id;
-            ids->GetString(i, id);
+            const std::string& id = ids[i];
             std::int32_t payeeTotal = 0, payeeFailures = 0;
             errorInfo_->Reset();
             if (DoCalcSingleNsrForQNJ(run, id, payeeTotal, std::string(), payeeFailures) == 0) return false;
@@ -984,10 +1034,10 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
         }
         const bool withCode = !sdxm.empty();
         std::vector<DetailRow> own;
-        const std::vector<DetailRow>* rows = nullptr;
+        std::span<const DetailRow> rows;
         const MonthRows* month = withCode ? nullptr : run.monthRows(CalcItemKind::QNJ);
         if (month) {
-            rows = &month->of(nsrid);
+            rows = month->of(nsrid);
         } else {
             const std::string sql = detailRowsSql(run.table(CalcItemKind::QNJ), bonusColumns(), true,
                                                   withCode ? " AND GXBZ = ? AND SDXM = ?" : " AND GXBZ = ?");
@@ -1002,24 +1052,25 @@ std::int32_t TYKYJTaxCalcManager::DoCalcSingleNsrForQNJ(CalcRun& run, const std:
             }
             own = ReadDetailRows(query.get(), bonusColumns());
             query->Close();
-            rows = &own;
+            rows = own;
         }
         std::vector<ComPtr<IYKYJCalcItem>> items;
-        for (const DetailRow& r : *rows) {
-            if (r.integer(kPendingColumn) != 1) continue;  // the month's rows hold the calculated ones too
-            const std::string& code = r.text("SDXM");
+        const BonusAt& at = bonusAt();
+        for (const DetailRow& r : rows) {
+            if (r.integerAt(at.pending) != 1) continue;  // the month's rows hold the calculated ones too
+            const std::string& code = r.textAt(at.sdxm);
             ComPtr<IYKYJCalcItem> item = run.newItem(code);
             if (!item) throw std::runtime_error(Format("所得项目代码%s无对应计算类。", code));
             item->SetNsrItem(payee.get());
-            item->SetSRE(r.amount("SRE"));
-            item->SetDYGZ(r.amount("DYGZ"));
-            item->SetDYGZJCFY(r.amount("DYGZJCFY"));
-            item->SetYGZXJSDYJCFYECE(r.amount("YGZXJSDYJCFYECE"));
-            item->SetMSSR(r.amount("MSSD"));
-            item->SetKCXMHJ(r.amount("BQQTKCHJ"));
-            item->SetJMSE(r.amount("JMSE"));
-            item->SetYKJSE(r.amount("YKJSE"));
-            item->SetZYKCDJZE(r.amount("ZYKCDJZE"));
+            item->SetSRE(r.amountAt(at.sre));
+            item->SetDYGZ(r.amountAt(at.dygz));
+            item->SetDYGZJCFY(r.amountAt(at.dygzjcfy));
+            item->SetYGZXJSDYJCFYECE(r.amountAt(at.ygzxjsdyjcfyece));
+            item->SetMSSR(r.amountAt(at.mssd));
+            item->SetKCXMHJ(r.amountAt(at.qtkc));
+            item->SetJMSE(r.amountAt(at.jmse));
+            item->SetYKJSE(r.amountAt(at.ykjse));
+            item->SetZYKCDJZE(r.amountAt(at.zykcdjze));
             items.push_back(item);
         }
 

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "kernel/getters.h"
@@ -323,10 +322,11 @@ std::int32_t TYKYJTaxCalcManager::DoLoadData(const std::string& sdxm, IYKYJCalcI
 
 namespace {
 
-// The first column of every row, each text once, in the order of the texts (what a union of the
-// database gives); the query is closed.
-std::vector<std::string> distinctTexts(IDBQuery* query) {
+// The first column of every row and the texts given, each text once, in the order of the texts
+// (what a union of the database gives); the query is closed.
+std::vector<std::string> distinctTexts(IDBQuery* query, const std::vector<std::string>* given = nullptr) {
     std::vector<std::string> texts;
+    if (given) texts = *given;
     std::string text;
     for (; !query->Eof(); query->Next()) {
         query->GetFirstText(text);
@@ -361,6 +361,63 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
     }
 }
 
+namespace {
+
+// The number of distinct payee ids flagged in the month's tables; false with the error set on a
+// failed query.
+bool countPendingPayees(IErrorInfo* errorInfo, CalcRun& run, const std::vector<std::string>& tables,
+                        std::int32_t& count) {
+    // Each table's ids in order (the month's index gives them so), merged: a payee pending in
+    // several tables is met in all of them at once and counted once, with no set of the ids.
+    struct Part {
+        ComPtr<IDBQuery> query;
+        std::string id;
+    };
+    std::vector<Part> parts;
+    parts.reserve(tables.size());
+    const SqlValues values{run.agent(), run.month(), std::int64_t{1}};
+    for (const std::string& table : tables) {
+        const std::string sql = "SELECT NSRID FROM " + table +
+                                " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? ORDER BY NSRID COLLATE BINARY";
+        Part part{run.newQuery(), {}};
+        std::string error;
+        if (!OpenBound(part.query.get(), sql, values, error)) {
+            errorInfo->SetError(1, DbFailureMessage(kDbFailed, error));
+            LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
+            return false;
+        }
+        if (part.query->Eof()) {
+            part.query->Close();
+            continue;
+        }
+        part.query->GetFirstText(part.id);
+        parts.push_back(std::move(part));
+    }
+    std::int32_t distinct = 0;
+    std::string last;
+    while (!parts.empty()) {
+        std::size_t least = 0;
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            if (parts[i].id < parts[least].id) least = i;
+        Part& part = parts[least];
+        if (distinct == 0 || part.id != last) {
+            ++distinct;
+            last.swap(part.id);
+        }
+        part.query->Next();
+        if (part.query->Eof()) {
+            part.query->Close();
+            parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(least));
+        } else {
+            part.query->GetFirstText(part.id);
+        }
+    }
+    count = distinct;
+    return true;
+}
+
+}  // namespace
+
 bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(INsrItem*)>& each,
                                         std::int32_t* count) {
     const std::int64_t agent = run.agent();
@@ -370,6 +427,12 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
     for (K kind : {K::QNJ, K::NJLQ, K::YQFZRSR, K::JCLDHTYCXBC, K::GQJL, K::TQTX, K::DWDJXZGSF, K::NTBC,
                    K::SSDYXSYYLJ})
         tables.push_back(run.table(kind));
+    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
+    if (!register_) throw std::runtime_error("创建纳税人管理接口失败！");
+    ComPtr<INsrItems> loaded;
+    register_->GetNsrItems(loaded);
+    if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
+    if (count) return countPendingPayees(errorInfo_.get(), run, tables, *count);
     // Every part's ids, each payee kept once and in order here: the database's own union sorted
     // all of them through a temporary table, which cost more than the first payees' calculation.
     std::string sql;
@@ -387,25 +450,6 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
         LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
         return false;
     }
-    ComPtr<ITaxNsrManager> register_ = TryGetTaxNsrManager();
-    if (!register_) throw std::runtime_error("创建纳税人管理接口失败！");
-    ComPtr<INsrItems> loaded;
-    register_->GetNsrItems(loaded);
-    if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
-    if (count) {
-        // A count for the progress of a run: neither ordered nor looked up one by one.
-        // Sized for the register at once: growing it row by row rehashed it a dozen times.
-        std::unordered_set<std::string> distinct;
-        distinct.reserve(static_cast<std::size_t>(std::max(0, loaded->GetCount())));
-        std::string text;
-        for (; !query->Eof(); query->Next()) {
-            query->GetFirstText(text);
-            distinct.insert(text);
-        }
-        query->Close();
-        *count = static_cast<std::int32_t>(distinct.size());
-        return true;
-    }
     const std::vector<std::string> ids = distinctTexts(query.get());
     for (const auto& id : ids) {
         ComPtr<INsrItem> payee;
@@ -416,7 +460,8 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
 }
 
 bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& detailTable,
-                                              ComPtr<IStringList>& nsrids) {
+                                              std::vector<std::string>& nsrids,
+                                              const std::vector<std::string>* flagged) {
     TraceScope trace("TYKYJTaxCalcManager.QueryNsrNeedCalcTax");
     try {
         if (!IsPlainIdentifier(detailTable)) {
@@ -426,22 +471,25 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& d
         }
         const std::int64_t agent = run.agent();
         const std::string& month = run.month();
-        SqlValues values{agent, month, std::int64_t{1}, agent, month, std::int64_t{1}};
+        SqlValues values{agent, month, std::int64_t{1}};
+        if (!flagged) values.insert(values.end(), {agent, month, std::int64_t{1}});
         std::string condition;
         if (sameText(detailTable, run.table(CalcItemKind::Wage))) {
             condition = " AND SDXM = ?";
             values.emplace_back(run.normalWageCode());
         }
-        // Each payee once and in order, kept here rather than by a union of the database.
-        const std::string sql = "SELECT NSRID FROM " + detailTable +
-                                " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION ALL SELECT NSRID FROM " + kWyljb +
-                                " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
+        // Each payee once and in order, kept here rather than by a union of the database. The
+        // detail table's flagged payees, when the caller has them from the month's rows, are not
+        // queried again.
+        const std::string previous =
+            std::string("SELECT NSRID FROM ") + kWyljb + " WHERE KJYWRID = ?  AND SDYF = ? AND GXBZ = ? " + condition;
+        const std::string sql =
+            flagged ? previous
+                    : "SELECT NSRID FROM " + detailTable + " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ? UNION ALL " +
+                          previous;
         ComPtr<IDBQuery> query;
         if (!DoExecuteQuery(run, sql, values, query) || !query) return false;
-        if (!nsrids) GetListFactory()->NewStringList(nsrids);
-        if (!nsrids) throw std::runtime_error("创建字符串列表失败！");
-        nsrids->Clear();
-        for (const auto& id : distinctTexts(query.get())) nsrids->Add(id);
+        nsrids = distinctTexts(query.get(), flagged);
         return true;
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("QueryNsrNeedCalcTax"), e.what());

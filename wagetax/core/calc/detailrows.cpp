@@ -1,5 +1,6 @@
 #include "wagetax/core/calc/detailrows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -7,15 +8,23 @@
 
 namespace qwt::wagetax {
 
-std::size_t DetailRow::indexOf(const char* column) const {
-    // Asked for several times per row and payee: the length first, then the bytes.
+namespace {
+
+std::size_t positionOf(const std::vector<std::string>& names, const char* column) {
+    // The length first, then the bytes.
     const std::size_t length = std::strlen(column);
-    for (std::size_t i = 0; i < columns_->size(); ++i) {
-        const std::string& name = (*columns_)[i];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         if (name.size() == length && std::memcmp(name.data(), column, length) == 0) return i;
     }
     throw std::logic_error(std::string("明细行无此列：") + column);
 }
+
+}  // namespace
+
+std::size_t RowColumns::at(const char* column) const { return positionOf(names, column); }
+
+std::size_t DetailRow::indexOf(const char* column) const { return positionOf(*columns_, column); }
 
 std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns, bool withRowid) {
     std::vector<DetailRow> rows;
@@ -54,17 +63,57 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
 }
 
 void MonthRows::take(IDBQuery* query) {
-    byPayee_.clear();
-    for (DetailRow& row : ReadDetailRows(query, columns_, rowids_)) {
-        std::vector<DetailRow>& rows = byPayee_[row.nsrid()];
-        rows.push_back(std::move(row));
+    rows_ = ReadDetailRows(query, columns_, rowids_);
+    index();
+}
+
+void MonthRows::index() {
+    runs_.clear();
+    last_ = 0;
+    for (std::size_t begin = 0; begin < rows_.size();) {
+        const std::string& nsrid = rows_[begin].nsrid();
+        std::size_t end = begin + 1;
+        while (end < rows_.size() && rows_[end].nsrid() == nsrid) ++end;
+        if (!runs_.empty() && !(idOf(runs_.back()) < nsrid)) {
+            // The statement's order is not the ids' bytes' (another collation, or none): put each
+            // payee's rows together in the order given, the payees in the order of their ids.
+            std::stable_sort(rows_.begin(), rows_.end(),
+                             [](const DetailRow& a, const DetailRow& b) { return a.nsrid() < b.nsrid(); });
+            index();
+            return;
+        }
+        runs_.push_back({begin, end});
+        begin = end;
     }
 }
 
-const std::vector<DetailRow>& MonthRows::of(const std::string& nsrid) const {
-    static const std::vector<DetailRow> kNone;
-    const auto found = byPayee_.find(nsrid);
-    return found == byPayee_.end() ? kNone : found->second;
+std::vector<std::string> MonthRows::flaggedPayees(std::size_t flag) const {
+    std::vector<std::string> payees;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const DetailRow& row = rows_[i];
+        if (row.integerAt(flag) != 1) continue;
+        if (payees.empty() || payees.back() != row.nsrid()) payees.push_back(row.nsrid());
+    }
+    return payees;
+}
+
+std::span<const DetailRow> MonthRows::of(const std::string& nsrid) const {
+    // The run found last (the saving asks again for the payee just calculated) or the next one, else
+    // searched for.
+    std::size_t at = last_;
+    if (at >= runs_.size() || idOf(runs_[at]) != nsrid) {
+        if (at + 1 < runs_.size() && idOf(runs_[at + 1]) == nsrid) {
+            ++at;
+        } else {
+            const auto found = std::lower_bound(runs_.begin(), runs_.end(), nsrid,
+                                                [&](const Run& run, const std::string& id) { return idOf(run) < id; });
+            if (found == runs_.end() || idOf(*found) != nsrid) return {};
+            at = static_cast<std::size_t>(found - runs_.begin());
+        }
+    }
+    last_ = at;
+    const Run& run = runs_[at];
+    return std::span<const DetailRow>(rows_).subspan(run.begin, run.end - run.begin);
 }
 
 }  // namespace qwt::wagetax

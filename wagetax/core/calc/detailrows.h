@@ -2,8 +2,8 @@
 // Detail rows as the calculation reads them: one row's columns by name, and the month's rows of a
 // detail table read with one statement and kept by payee, for a run over many payees.
 #include <cstdint>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "kernel/intf/db.h"
@@ -18,6 +18,10 @@ enum class ColumnRead : std::uint8_t { Amount, Text, Both, Integer };
 struct RowColumns {
     std::vector<std::string> names;
     std::vector<ColumnRead> reads;
+
+    // The column's position among `names`, for the readers that look their columns up once per
+    // table rather than by name on every row; a column not read raises.
+    std::size_t at(const char* column) const;
 };
 
 // The name the month's statements give the rowid of a detail row (see ReadDetailRows).
@@ -44,6 +48,10 @@ public:
     Currency amount(const char* column) const { return cells_[indexOf(column)].amount; }
     const std::string& text(const char* column) const { return cells_[indexOf(column)].text; }
     std::int64_t integer(const char* column) const { return cells_[indexOf(column)].integer; }
+    // The same by the column's position (RowColumns::at of the reader's columns).
+    Currency amountAt(std::size_t at) const { return cells_[at].amount; }
+    const std::string& textAt(std::size_t at) const { return cells_[at].text; }
+    std::int64_t integerAt(std::size_t at) const { return cells_[at].integer; }
 
     // The cells in the order of the columns (one allocation per row, not one per kind of value).
     std::vector<Cell>& cells() { return cells_; }
@@ -75,15 +83,31 @@ public:
 
     // Takes every row of the open query (NSRID first, then the columns).
     void take(IDBQuery* query);
-    // The payee's rows; none when the month has none.
-    const std::vector<DetailRow>& of(const std::string& nsrid) const;
+    // The payee's rows; none when the month has none. Asked for in the order of the payee ids, each
+    // is found next to the last one found (a run uses its rows from one thread).
+    std::span<const DetailRow> of(const std::string& nsrid) const;
+    // The payees with a row whose integer column at `flag` is 1, each once, in the order of the rows.
+    std::vector<std::string> flaggedPayees(std::size_t flag) const;
     // Whether every row keeps its rowid.
     bool hasRowids() const { return rowids_; }
 
 private:
+    // Where each payee's rows lie among rows_.
+    void index();
+
     RowColumns columns_;
     bool rowids_ = false;
-    std::unordered_map<std::string, std::vector<DetailRow>> byPayee_;
+    // One payee's rows: rows_[begin, end).
+    struct Run {
+        std::size_t begin, end;
+    };
+    const std::string& idOf(const Run& run) const { return rows_[run.begin].nsrid(); }
+
+    // The month's rows, each payee's together in the order the statement gives them and the payees
+    // in the order of their ids (one vector, not one per payee).
+    std::vector<DetailRow> rows_;
+    std::vector<Run> runs_;      // in the order of the payee ids
+    mutable std::size_t last_ = 0;  // the run found last
 };
 
 }  // namespace qwt::wagetax

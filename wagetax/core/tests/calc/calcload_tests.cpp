@@ -330,6 +330,34 @@ TEST(CalcLoadTest, UnCalcClerkListHoldsTheRegisteredPayeesFlaggedAnywhere) {
     EXPECT_EQ(payees->GetCount(), 3);
 }
 
+TEST(CalcLoadTest, ThePendingCountHoldsEachFlaggedIdOnceWhereverItIsFlagged) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    const struct {
+        const char* table;
+        const char* nsrid;
+        const char* sdxm;
+        bool flagged;
+    } rows[] = {
+        {"QWT_YKYJ_GZXJB", "P003", "0101", true},  {"QWT_YKYJ_GZXJB", "P001", "0101", true},
+        {"QWT_YKYJ_GZXJB", "P001", "0102", true},  {"QWT_YKYJ_QNJMXB", "P001", "0103", true},
+        {"QWT_YKYJ_QNJMXB", "P002", "0103", true}, {"QWT_YKYJ_QNJMXB", "p001", "0103", true},  // another id
+        {"QWT_YKYJ_NTBCMXB", "P009", "0107", true},  // counted though not in the register
+        {"QWT_YKYJ_NTBCMXB", "P004", "0107", false},
+        {"QWT_YKYJ_SSDYXSYYLJMXB", "P003", "0114", true},
+    };
+    for (const auto& r : rows)
+        InsertDetail(r.table, r.nsrid, r.sdxm, {{"GXBZ", std::int64_t{r.flagged ? 1 : 0}}});
+    InsertPrevious("P002", "0101");
+    InsertPrevious("P005", "0101");
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    CalcRun run;
+    std::int32_t count = -1;
+    ASSERT_TRUE(manager->PendingPayees(run, {}, &count));
+    // P001, p001, P002, P003, P005, P009.
+    EXPECT_EQ(count, 6);
+}
+
 TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
     QWT_REQUIRE_WTENV();
     CalcEnv env;
@@ -352,22 +380,19 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        ComPtr<IStringList> ids;
+        std::vector<std::string> ids;
         ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, c.table, ids));
-        ASSERT_TRUE(ids);
-        std::set<std::string> got;
-        for (int i = 0; i < ids->GetCount(); ++i) {
-            std::string id;
-            ids->GetString(i, id);
-            got.insert(id);
-        }
-        EXPECT_EQ(got, c.ids);
-        EXPECT_EQ(ids->GetCount(), static_cast<int>(c.ids.size()));
+        // Each payee once, in order.
+        EXPECT_EQ(ids, std::vector<std::string>(c.ids.begin(), c.ids.end()));
         // A list handed in is emptied first.
         ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, c.table, ids));
-        EXPECT_EQ(ids->GetCount(), static_cast<int>(c.ids.size()));
+        EXPECT_EQ(ids, std::vector<std::string>(c.ids.begin(), c.ids.end()));
     }
-    ComPtr<IStringList> ids;
+    std::vector<std::string> ids;
+    // The detail table's flagged payees, when the caller has them, are taken instead of queried.
+    const std::vector<std::string> flagged{"P007", "P001"};
+    ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, "QWT_YKYJ_QNJMXB", ids, &flagged));
+    EXPECT_EQ(ids, (std::vector<std::string>{"P001", "P002", "P003", "P007"}));
     EXPECT_FALSE(manager->QueryNsrNeedCalcTax(run, "QWT_YKYJ_QNJMXB; DELETE FROM QWT_YKYJ_QNJMXB", ids));
     EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_QNJMXB"), "2");
 }
