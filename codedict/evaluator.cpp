@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "kernel/rtl/text.h"
@@ -818,7 +820,8 @@ Fixed normalized(Fixed v) {
 bool readsBack(Fixed v) {
     if (v.units == std::numeric_limits<std::int64_t>::min() || v.places > 9) return false;
     std::uint64_t magnitude = static_cast<std::uint64_t>(v.units < 0 ? -v.units : v.units);
-    if (magnitude == 0) return true;
+    // Below 10^15: at most 15 significant digits, and at most 15 digits with the places (9 at most).
+    if (magnitude < static_cast<std::uint64_t>(kPow10[kSignificant])) return true;
     std::uint64_t significant = magnitude;
     while (significant % 10 == 0) significant /= 10;
     if (significant >= static_cast<std::uint64_t>(kPow10[kSignificant])) return false;
@@ -837,28 +840,40 @@ bool readsBack(Fixed v) {
 // The two-stack evaluation of evaluateTokens on scaled integers: the same steps, each operand a
 // value instead of a text. It gives up (none) wherever the text way would leave the fixed-point
 // path or could fail, so that what it answers is what the text way answers.
-std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std::string_view>& values) const {
+std::optional<TCompiledFormula::Scaled> TCompiledFormula::evaluateScaled(std::span<const std::string_view> values) const {
     // Operands of a fixed depth, deeper than any formula of the file: a deeper one goes the text way.
     constexpr std::size_t kDepth = 32;
+    // Room for the operands, not filled in beforehand: only those pushed are read.
     struct Operands {
-        FixedOperand items[kDepth];
+        alignas(FixedOperand) unsigned char room[kDepth * sizeof(FixedOperand)];
         std::size_t size = 0;
+        FixedOperand* items() { return std::launder(reinterpret_cast<FixedOperand*>(room)); }
         bool empty() const { return size == 0; }
-        FixedOperand& back() { return items[size - 1]; }
+        FixedOperand& back() { return items()[size - 1]; }
         void pop_back() { --size; }
     } operands;
+    static_assert(std::is_trivially_copyable_v<FixedOperand> && std::is_trivially_destructible_v<FixedOperand>);
     OperatorStack operators;
     auto pushOperand = [&](const FixedOperand& operand) {
         if (operands.size == kDepth) return false;
-        operands.items[operands.size++] = operand;
+        new (&operands.items()[operands.size++]) FixedOperand(operand);
         return true;
     };
+    // Each value's digits (after its minus) read once, however often its name stands.
+    std::array<Fixed, 8> valueFixed;
+    std::array<bool, 8> valueReads{};
+    if (values.size() > valueFixed.size()) return std::nullopt;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const std::string_view v = values[k];
+        valueReads[k] = !v.empty() && parseFixed(v[0] == '-' ? v.substr(1) : v, valueFixed[k]);
+    }
     // The tokens: a variable's value is one operand, or a minus and the digits after it.
     struct Item {
         int op;
         const Cut* cut;          // a token of the text
         std::string_view value;  // a variable's digits
         bool end;
+        int variable = -1;       // whose digits
     };
     std::size_t at = 0, valueAt = 0;
     int variable = -1;
@@ -873,7 +888,7 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
                 }
                 if (valueAt < 2) {
                     valueAt = 2;
-                    return {-1, nullptr, signedValue ? v.substr(1) : v, false};
+                    return {-1, nullptr, signedValue ? v.substr(1) : v, false, variable};
                 }
                 variable = -1;
             }
@@ -895,7 +910,9 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
             return true;
         }
         out.written = item.value;
-        return parseFixed(item.value, out.value);
+        if (item.variable < 0) return parseFixed(item.value, out.value);
+        out.value = valueFixed[static_cast<std::size_t>(item.variable)];
+        return valueReads[static_cast<std::size_t>(item.variable)];
     };
     auto isEndMark = [&](const Item& item) { return item.op == kEndMark; };
     auto pop = [&](FixedOperand& out) {
@@ -1028,10 +1045,44 @@ std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std
     }
     if (operands.empty()) return std::nullopt;
     const FixedOperand& top = operands.back();
-    if (top.computed) return fixedText(top.value);
-    std::string text = top.negated ? "-" : "";
-    text += top.written;
+    return Scaled{top.value.units, top.value.places, top.computed, top.negated, top.written};
+}
+
+std::optional<std::string> TCompiledFormula::evaluateFixed(const std::vector<std::string_view>& values) const {
+    const auto top = evaluateScaled(values);
+    if (!top) return std::nullopt;
+    if (top->computed) return fixedText({top->units, top->places});
+    std::string text = top->negated ? "-" : "";
+    text += top->written;
     return text;
+}
+
+std::optional<Currency> TCompiledFormula::evaluateMoney(std::span<const std::string_view> values) const {
+    if (values.size() != names_) return std::nullopt;
+    for (std::string_view v : values)
+        if (!isPlainValue(v)) return std::nullopt;
+    const auto top = evaluateScaled(values);
+    if (!top) return std::nullopt;
+    if (!top->computed) {
+        std::string text = top->negated ? "-" : "";
+        text += top->written;
+        return DecimalTextToCurrency(text);
+    }
+    // A computed value reads back exactly from its text (evaluateScaled keeps no other), so the
+    // text's money is the value rounded half away from zero to four places, within 18 digits.
+    constexpr std::int64_t kLimit = 1'000'000'000'000'000'000;  // 10^18 ten-thousandths
+    std::int64_t raw = 0;
+    if (top->places <= 4) {
+        if (__builtin_mul_overflow(top->units, kPow10[4 - top->places], &raw)) return std::nullopt;
+    } else {
+        const std::int64_t scale = kPow10[top->places - 4];
+        raw = top->units / scale;
+        const std::int64_t rest = top->units % scale;
+        if (rest >= scale - rest) ++raw;
+        else if (-rest >= scale + rest) --raw;
+    }
+    if (raw >= kLimit || raw <= -kLimit) return std::nullopt;
+    return Currency::fromRaw(raw);
 }
 
 std::string TCompiledFormula::evaluate(const std::vector<std::string_view>& values) const {

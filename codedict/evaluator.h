@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ public:
     // The result for the values, one per name in the names' order, each a plain value. Raises
     // EvalError as CalcFormula does.
     std::string evaluate(const std::vector<std::string_view>& values) const;
+    // What DecimalTextToCurrency gives for evaluate(values), without writing the result as a text
+    // and reading it again; none where the scaled integers do not decide the result or the text
+    // would not read as money (the caller then goes the text way). Each value a plain value.
+    std::optional<Currency> evaluateMoney(std::span<const std::string_view> values) const;
 
 private:
     // A token as the fixed-point way reads it: its operator (-1 for an operand) and, for an
@@ -98,7 +103,18 @@ private:
         std::int64_t units = 0;
         int places = 0;
     };
-    // The result computed on scaled integers alone; none where the digit-text way must decide.
+    // The result computed on scaled integers alone: units / 10^places for a computed value,
+    // otherwise the operand as written (after its minus when negated).
+    struct Scaled {
+        std::int64_t units = 0;
+        int places = 0;
+        bool computed = false;
+        bool negated = false;
+        std::string_view written;
+    };
+    // None where the digit-text way must decide.
+    std::optional<Scaled> evaluateScaled(std::span<const std::string_view> values) const;
+    // The same written as the text way writes it.
     std::optional<std::string> evaluateFixed(const std::vector<std::string_view>& values) const;
 
     std::vector<std::string> texts_;  // the tokens; empty where a variable stands

@@ -273,6 +273,8 @@ std::int32_t TJSGSCodeDict::LoadFormulaText(const std::string& xml) {
         }
         items.push_back(std::move(item));
     }
+    std::lock_guard<std::mutex> lock(plansLock_);
+    plans_.clear();
     items_ = std::move(items);
     return 0;
 }
@@ -355,6 +357,11 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
             else if (remainder <= -5000) --cents;
             tax = Currency::fromRaw(static_cast<std::int64_t>(cents * 100)) - quick;
             quickDeduction = quick;
+            return 0;
+        }
+
+        if (params.empty() && planned(itemCode, amount, month, kind, tax, rate, quickDeduction)) {
+            userParams_.clear();  // as the text way leaves them for a call without any
             return 0;
         }
 
@@ -456,6 +463,63 @@ std::int32_t TJSGSCodeDict::GetSeSlSskcs(const std::string& itemCode, Currency& 
         recordException("[TJSGSCodeDict.GetSeSlSskcs]", e.what());
         return -1;
     }
+}
+
+std::shared_ptr<const TJSGSCodeDict::MonthPlan> TJSGSCodeDict::monthPlan(const std::string& itemCode,
+                                                                          const std::string& month) {
+    std::lock_guard<std::mutex> lock(plansLock_);
+    for (const auto& kept : plans_)
+        if (kept->itemCode == itemCode && kept->month == month) return kept;
+    // Codes and months of a run: a handful. Past a bound the plans start again.
+    if (plans_.size() >= 64) plans_.clear();
+    auto plan = std::make_shared<MonthPlan>();
+    plan->itemCode = itemCode;
+    plan->month = month;
+    plan->item = itemCode.empty() ? nullptr : findItem(itemCode);
+    // Bounds that are no numbers fail in the text way; such an item is never planned.
+    bool boundsAreNumbers = plan->item && TCompiledFormula::isPlainValue(plan->item->qzd);
+    if (plan->item)
+        for (const TTaxFormula& f : plan->item->formulas)
+            if (!f.lowValue || (!sameText(f.max, "max") && !f.maxValue)) boundsAreNumbers = false;
+    if (boundsAreNumbers) {
+        plan->selection = TCompiledFormula::compile(plan->item->caseText, {"jsje", "qzd"});
+        for (const TTaxFormula& f : plan->item->formulas) {
+            if (!(first6(f.qsrq) <= month && month <= first6(f.zzrq))) continue;
+            MonthPlan::Bracket b;
+            b.low = *f.lowValue;
+            b.max = f.maxValue;
+            if (!f.slIsFormula) b.rate = DecimalTextToCurrency(trim(f.jsgs_sl));
+            if (!f.sskcsIsFormula) b.quick = DecimalTextToCurrency(trim(f.jsgs_sskcs));
+            b.tax = TCompiledFormula::compile(f.jsgs, {"jsje", "qzd"});
+            plan->brackets.push_back(std::move(b));
+        }
+    }
+    plans_.push_back(std::move(plan));
+    return plans_.back();
+}
+
+bool TJSGSCodeDict::planned(const std::string& itemCode, Currency amount, const std::string& month,
+                            const std::string& kind, Currency& tax, Currency& rate, Currency& quickDeduction) {
+    if (items_.empty() || itemCode.empty() || (kind.size() >= 2 && kind[1] == '9')) return false;
+    const std::shared_ptr<const MonthPlan> plan = monthPlan(itemCode, month);
+    if (!plan->selection || plan->item->formulas.empty()) return false;
+    const std::string amountText = amount.toPlainString();
+    const std::string_view values[] = {amountText, plan->item->qzd};
+    std::optional<Currency> v = plan->selection->evaluateMoney(values);
+    if (!v) return false;
+    if (v->raw() > -10 && v->raw() < 10) v = Currency::fromRaw(10);  // as the text way
+    if (*v > Currency::fromInt(10000000000000LL)) return false;
+    for (const MonthPlan::Bracket& b : plan->brackets) {
+        if (!(*v > b.low) || (b.max && !(*v <= *b.max))) continue;
+        if (!b.rate || !b.quick || !b.tax) return false;
+        const std::optional<Currency> money = b.tax->evaluateMoney(values);
+        if (!money) return false;
+        tax = *money;
+        rate = *b.rate;
+        quickDeduction = *b.quick;
+        return true;
+    }
+    return false;
 }
 
 std::string TJSGSCodeDict::calcWithVariables(const std::string& text, const std::string& amount,

@@ -105,6 +105,27 @@ private:
     std::string calcWithVariables(const std::string& text, const std::string& amount, const std::string& qzd,
                                   bool qzdFirst);
 
+    // What a call without user parameters needs of an item in a month, whatever the amount:
+    // the item and the brackets valid in the month with their numbers and compiled formulas.
+    // Kept per item code and month until the formulas load again.
+    struct MonthPlan {
+        struct Bracket {
+            Currency low;
+            std::optional<Currency> max;  // none for "max"
+            std::optional<Currency> rate, quick;
+            std::shared_ptr<const TCompiledFormula> tax;
+        };
+        std::string itemCode, month;
+        const TTaxType* item = nullptr;
+        std::shared_ptr<const TCompiledFormula> selection;  // null: the text way decides
+        std::vector<Bracket> brackets;
+    };
+    std::shared_ptr<const MonthPlan> monthPlan(const std::string& itemCode, const std::string& month);
+    // GetSeSlSskcs through the month's plan: true with the outputs set when every step is
+    // decided by it; false (outputs untouched) where the text way must decide or fail.
+    bool planned(const std::string& itemCode, Currency amount, const std::string& month, const std::string& kind,
+                 Currency& tax, Currency& rate, Currency& quickDeduction);
+
     TJSGSNeighbours neighbours_;
     std::vector<TTaxType> items_;
     std::vector<TUserList> userParams_;
@@ -115,6 +136,9 @@ private:
     // The formula texts cut into tokens once, by text; null for a text that has no compiled form.
     std::mutex compiledLock_;
     std::unordered_map<std::string, std::shared_ptr<const TCompiledFormula>> compiled_;
+    // Month plans, a handful per run; emptied whenever the items change.
+    std::mutex plansLock_;
+    std::vector<std::shared_ptr<const MonthPlan>> plans_;
 };
 
 }  // namespace qwt

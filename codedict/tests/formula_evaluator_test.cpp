@@ -229,7 +229,7 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
             default: return text + std::to_string(random() % 100000);
         }
     };
-    int compiledCount = 0;
+    int compiledCount = 0, moneyCount = 0;
     for (int i = 0; i < 20000; ++i) {
         const std::string text = formula(2);
         const auto compiled = TCompiledFormula::compile(text, names);
@@ -241,8 +241,29 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
         const Outcome got = outcomeOf([&] { return compiled->evaluate({jsje, qzd}); });
         ASSERT_EQ(got.raised, expected.raised) << text << " with " << jsje << ", " << qzd;
         ASSERT_EQ(got.text, expected.text) << text << " with " << jsje << ", " << qzd;
+        // Straight to money: the text's money where it answers, and an answer for most.
+        const std::string_view both[] = {jsje, qzd};
+        if (const auto money = compiled->evaluateMoney(both)) {
+            ++moneyCount;
+            ASSERT_FALSE(expected.raised) << text << " with " << jsje << ", " << qzd;
+            ASSERT_EQ(money, DecimalTextToCurrency(expected.text)) << text << " with " << jsje << ", " << qzd;
+        }
     }
     EXPECT_GT(compiledCount, 5000);
+    EXPECT_GT(moneyCount, compiledCount / 3);
+    // Half a ten-thousandth rounds away from zero, either sign; a value past the money range
+    // is left to the text way.
+    const auto fine = TCompiledFormula::compile("jsje*0.00001-qzd", names);
+    ASSERT_TRUE(fine);
+    for (const char* jsje : {"5", "-5", "4.9", "-4.9", "15", "0.1", "123456.78", "-99999.9999"})
+        for (const char* qzd : {"0", "0.00005", "-0.00015"}) {
+            const std::string_view both[] = {jsje, qzd};
+            const std::string text = fine->evaluate({jsje, qzd});
+            EXPECT_EQ(fine->evaluateMoney(both), DecimalTextToCurrency(text)) << jsje << ", " << qzd;
+        }
+    const auto big = TCompiledFormula::compile("jsje*100000", names);
+    const std::string_view huge[] = {"99999999999999", "0"};
+    EXPECT_FALSE(big->evaluateMoney(huge));
     // A value beside a digit or a point (across blanks too) or another value, no variable at all,
     // or a text that may read as a number once the values are in: left to CalcFormula.
     for (const char* text : {"jsje5", "5 jsje", "jsje.5", "jsjeqzd", "jsje qzd", "100*2", "jsje", "-jsje", "1e5+jsje",

@@ -292,6 +292,53 @@ TEST_F(Jsgs, AFormulaCutOnceIsNeverReusedForAnotherTextOrOtherParameters) {
     EXPECT_EQ(calc("0401", "3000").tax, money("400"));     // (3000-1000)*0.2
 }
 
+// What is kept per item and month (brackets, bounds, rates, compiled formulas) follows the month
+// asked for, the user's parameters and every reload of the file, in any order of calls.
+TEST_F(Jsgs, KeptBracketsFollowMonthsParametersAndReloads) {
+    load();
+    std::string changed = kFormulas;
+    changed = replaceAll(changed, "<max>20000</max>", "<max>10000</max>");
+    changed = replaceAll(changed, "<low>20000</low>", "<low>10000</low>");
+    changed = replaceAll(changed, "0.3-2000</jsgs><jsgs_sl>0.3</jsgs_sl><jsgs_sskcs>2000</jsgs_sskcs>",
+                         "0.3-1000</jsgs><jsgs_sl>0.35</jsgs_sl><jsgs_sskcs>1000</jsgs_sskcs>");
+    std::string withoutRoyalties = kFormulas;
+    withoutRoyalties = replaceAll(withoutRoyalties, "<sdxm_bm>0600</sdxm_bm>", "<sdxm_bm>0698</sdxm_bm>");
+    struct Step {
+        const char* reload;  // the file to load first, or none
+        const char* item;
+        const char* amount;
+        const char* month;
+        const char* params;
+        std::int32_t rc;
+        const char* tax;
+        const char* rate;
+        const char* quick;
+    };
+    const Step steps[] = {
+        {nullptr, "0600", "1000", "201806", "", 0, "200", "0.2", "0"},
+        {nullptr, "0600", "1000", "201906", "", 0, "100", "0.1", "0"},
+        {nullptr, "0600", "1000", "201806", "", 0, "200", "0.2", "0"},
+        {nullptr, "0401", "25000", "202003", "", 0, "4000", "0.2", "0"},
+        {nullptr, "0401", "25000", "202003", "kcx,1/", 0, "4000", "0.2", "0"},
+        {nullptr, "0401", "25000", "201812", "", -1, "0", "1", "0"},  // no bracket valid yet
+        {changed.c_str(), "0401", "25000", "202003", "", 0, "5000", "0.35", "1000"},
+        {nullptr, "0401", "25000", "202003", "kcx,1/", 0, "5000", "0.35", "1000"},
+        {nullptr, "0401", "9000", "202003", "", 0, "1440", "0.2", "0"},
+        {withoutRoyalties.c_str(), "0600", "1000", "201906", "", -1, "0", "1", "0"},
+        {kFormulas, "0600", "1000", "201906", "", 0, "100", "0.1", "0"},
+        {nullptr, "0401", "25000", "202003", "", 0, "4000", "0.2", "0"},
+    };
+    for (const Step& s : steps) {
+        if (s.reload) ASSERT_EQ(dict->LoadFormulaText(s.reload), 0);
+        const std::string where = std::string(s.item) + " " + s.amount + " " + s.month + " " + s.params;
+        auto r = calc(s.item, s.amount, s.month, s.params);
+        EXPECT_EQ(r.rc, s.rc) << where;
+        EXPECT_EQ(r.tax, money(s.tax)) << where;
+        EXPECT_EQ(r.rate, money(s.rate)) << where;
+        EXPECT_EQ(r.quick, money(s.quick)) << where;
+    }
+}
+
 TEST_F(Jsgs, FailuresCarryTheirCodes) {
     struct Case {
         const char* item;

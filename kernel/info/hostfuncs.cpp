@@ -1,6 +1,7 @@
 #include "kernel/info/hostfuncs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
@@ -26,7 +27,19 @@ Currency RoundMoney(Currency value, int digits) {
 
 Currency RoundAmount(double units, int digits) {
     // An amount keeps four places: rounding to more would leave the last step to the conversion.
-    const double rounded = RequireBaseFuncs()->RoundTo(units, std::min(digits, 4));
+    const int places = std::min(digits, 4);
+    // The host decides on the digits of the value's shortest form and gives back as it is a
+    // value with no more places than asked. A value that is the nearest double to a decimal of at
+    // most 15 digits and that many places is such a value: the host need not be asked.
+    if (places >= 0) {
+        constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+        const double scaled = units * kScale[places];
+        if (std::fabs(scaled) < 1e15) {
+            const double whole = std::nearbyint(scaled);
+            if (whole / kScale[places] == units) return Currency::fromDouble(units, RoundMode::HalfUp);
+        }
+    }
+    const double rounded = RequireBaseFuncs()->RoundTo(units, places);
     return Currency::fromDouble(rounded, RoundMode::HalfUp);
 }
 

@@ -19,6 +19,7 @@ ComPtr<IBaseFuncs> RequireBaseFuncs();
 // exact to the cent.
 Currency RoundMoney(Currency value, int digits = 2);
 // The same for a derived value in currency units (an exact product such as 20 % of an amount).
+// A value already within the places comes back as the host would give it, without asking it.
 Currency RoundAmount(double units, int digits = 2);
 
 // The host's text of a Boolean ("1" / "0").

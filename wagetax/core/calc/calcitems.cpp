@@ -119,8 +119,20 @@ Currency roundedTaxNotBelowZero(Currency rate, Currency amount, Currency quick) 
 
 Currency notBelowZero(Currency value) { return std::max(Currency(), value); }
 
-// "yyyymmdd" of a payee's date.
-std::string dayText(TDateTime date) { return formatDateTime("yyyymmdd", date); }
+// "yyyymmdd" of a payee's date, as formatDateTime writes it (a date out of the calendar's range
+// decodes to zeros), without reading a pattern for every payee.
+std::string dayText(TDateTime date) {
+    const DateParts p = decodeDateTime(date);
+    std::string text(8, '0');
+    auto put = [&](std::size_t end, int value, int width) {
+        for (int i = 0; i < width; ++i, value /= 10)
+            text[end - static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(3, p.year, 4);
+    put(5, p.month, 2);
+    put(7, p.day, 2);
+    return text;
+}
 
 }  // namespace
 
@@ -245,7 +257,20 @@ bool TYKYJCalcItemBase::CheckJMSE() {
 
 bool TYKYJCalcItemBase::cumulativeJCFY(bool labourHireDate) {
     try {
-        if (ParamOf(calcParams_, "JCFY") == "0") return true;
+        // A run passes every payee the same parameter text: it is read once for all of them.
+        struct ReadParams {
+            std::string text, jcfy, full;
+            bool read = false;
+        };
+        thread_local ReadParams readParams;
+        if (!readParams.read || readParams.text != calcParams_) {
+            readParams.read = false;
+            readParams.jcfy = ParamOf(calcParams_, "JCFY");
+            readParams.full = ParamOf(calcParams_, "SFKC6W");
+            readParams.text = calcParams_;
+            readParams.read = true;
+        }
+        if (readParams.jcfy == "0") return true;
         INsrItem* person = payee();
         if (!person) throw std::runtime_error("计算记录没有纳税人");
 
@@ -272,7 +297,7 @@ bool TYKYJCalcItemBase::cumulativeJCFY(bool labourHireDate) {
         std::string situation;
         person->GetRZNDJYQK(situation);
         SetParam(dictParams, "RZNDJYQK", situation);
-        const std::string full = ParamOf(calcParams_, "SFKC6W");
+        const std::string full = readParams.full;
         if (!full.empty()) SetParam(dictParams, "SFKC6W", full);
 
         auto formulas = formulaDict();
@@ -327,7 +352,15 @@ bool TYKYJCalcItemWage::CalcSL() { return annualRate(); }
 
 TYKYJCalcItemLabor::TYKYJCalcItemLabor() { setSDXM(codeAtConstruction(&ISDXMCodeDict::Get0400DM)); }
 
-bool TYKYJCalcItemLabor::oneOff() { return !IsContinuousLabour(sdzm_); }
+bool TYKYJCalcItemLabor::oneOff() {
+    // Asked three times in one calculation: the answer is kept for the sub-item it was given for.
+    if (!oneOffKnown_ || oneOffFor_ != sdzm_) {
+        oneOff_ = !IsContinuousLabour(sdzm_);
+        oneOffFor_ = sdzm_;
+        oneOffKnown_ = true;
+    }
+    return oneOff_;
+}
 
 bool TYKYJCalcItemLabor::CalcJCFY() {
     if (oneOff()) {

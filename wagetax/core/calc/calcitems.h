@@ -74,6 +74,10 @@ public:
 private:
     // Every sub-item that is not continuous is taxed one-off, each payment on its own.
     bool oneOff();
+    // The answer for the sub-item oneOffFor_.
+    bool oneOffKnown_ = false;
+    bool oneOff_ = false;
+    std::string oneOffFor_;
 };
 
 class TYKYJCalcItemRoyalty : public TYKYJCalcItemBase {

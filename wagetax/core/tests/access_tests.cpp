@@ -2,6 +2,9 @@
 // services, the shortcuts to the global variables and the creators of fresh kernel objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "kernel/bo/items.h"
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
@@ -118,6 +121,24 @@ TEST_F(AccessTest, RoundMoneyAgreesWithTheHostsRoundingOfTheUnits) {
                               RoundAmount(static_cast<double>(raw) / Currency::Scale, digits))
                         << raw << " to " << digits;
                 }
+}
+
+// A value already within the places is given back without asking the host: exactly what the
+// host gives, for values on and off the places, near the limits and at either sign.
+TEST_F(AccessTest, RoundAmountAgreesWithTheHostWhereItDoesNotAskIt) {
+    auto host = [](double units, int digits) {
+        return Currency::fromDouble(RequireBaseFuncs()->RoundTo(units, std::min(digits, 4)), RoundMode::HalfUp);
+    };
+    std::vector<double> values{0.0, -0.0, 0.1 + 0.2, 2.675, 1.005, 1e14 + 0.5, 99999999999999.99, -123.45, 0.05, 5e-5};
+    for (std::int64_t k = -2000; k <= 2000; k += 7) {
+        values.push_back(static_cast<double>(k) / 100);
+        values.push_back(static_cast<double>(k) / 10000);
+        values.push_back(static_cast<double>(k) * 0.03);
+        values.push_back(static_cast<double>(k * 123456789) / 1000);
+    }
+    for (double units : values)
+        for (int digits : {-1, 0, 1, 2, 3, 4, 6})
+            EXPECT_EQ(RoundAmount(units, digits), host(units, digits)) << units << " to " << digits;
 }
 
 TEST_F(AccessTest, HostFunctionsRoundAndKeepKeyValues) {
