@@ -19,7 +19,8 @@ Currency RoundMoney(Currency value, int digits) {
     // reads, is the amount's own four decimals: rounding those half up gives the host's result
     // without writing the double out as text and reading it back (asked for per record).
     constexpr std::int64_t kExactBelow = 1'000'000'000'000'000;  // raw units: 15 digits
-    if (value.raw() > -kExactBelow && value.raw() < kExactBelow)
+    // Negative places stay the host's, as in RoundAmount.
+    if (digits >= 0 && value.raw() > -kExactBelow && value.raw() < kExactBelow)
         return value.round(std::min(digits, 4), RoundMode::HalfUp);
     // Four decimals divided exactly: the shortest decimal form of the double is the amount.
     return RoundAmount(static_cast<double>(value.raw()) / Currency::Scale, digits);
