@@ -9,6 +9,8 @@
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/declview.h"
 #include "classinc/views/viewentry.h"
+#include "classinc/views/xsgaccess.h"
+#include "classinc/views/xsgdecl.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
@@ -198,6 +200,8 @@ void TFrmFLSDMgr::btnSBBBSClick() {
     std::string params;
     if (auto funcs = GetBaseFuncs()) funcs->SetParamByKey(params, "Handle", std::to_string(win::HandleOf(this)));
     DockFLSDSent(pnlSent, params, SentView);
+    // The restricted-share transfers are a return of their own, sent from the same step.
+    DockXSGSent(pnlSent, XSGSentView);
 }
 
 void TFrmFLSDMgr::CleanReliefOrphans() {
@@ -284,6 +288,17 @@ viewfw::TDeskReportRow TFrmFLSDMgr::ReportRowOf(grid::TVSTNode* node) const {
     out.kind = viewfw::TDeskReportRow::Report;
     row->GetName(out.name);
     try {
+        if (auto xsg = XSGMgrOfRow(row.get())) {
+            // The restricted-share transfers: the month's totals of their own manager.
+            xsg->QueryTotalInfo();
+            out.persons = xsg->GetSBZRS();
+            if (out.persons > 0) {
+                out.sre = xsg->GetSRZEHZ();
+                out.ynse = xsg->GetYNSEHZ();
+                out.ybtse = xsg->GetYKJSEHZ();
+            }
+            return out;
+        }
         auto manager = queryAs<IQWT_FLSD_TaxItemManager>(mvd::ManagerOf(row.get()).get());
         if (!manager) return out;
         out.persons = manager->GetRS();
@@ -378,6 +393,10 @@ void TFrmFLSDMgr::DoFillAction(IQWT_FLSD_ReportItem* row) {
 void TFrmFLSDMgr::DoDeleteAction(IQWT_FLSD_ReportItem* row) {
     TraceScope trace("TFrmFLSDMgr.DoDeleteAction");
     try {
+        if (auto xsg = XSGMgrOfRow(row)) {
+            DeleteXSGMonth(xsg.get());
+            return;
+        }
         auto declare = NeedService(GetFLSDDeclareManager(), "清除数据", svctext::Declare);
         if (!declare) return;
         if (declare->IsDeclared()) {
@@ -403,6 +422,36 @@ void TFrmFLSDMgr::DoDeleteAction(IQWT_FLSD_ReportItem* row) {
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("清除数据", "[TFrmFLSDMgr.DoDeleteAction]", e);
     }
+}
+
+// The restricted-share transfers of the month, removed after the question (a declared month keeps them).
+void TFrmFLSDMgr::DeleteXSGMonth(IQWT_FLSD_XSGMgr* xsg) {
+    auto declare = NeedService(GetXSGDeclareManager(), "清除数据", svctext::XSGDeclare);
+    if (!declare) return;
+    if (declare->IsDeclared()) {
+        std::string month;
+        declare->GetSDYF(month);
+        mvd::Info("您本月[" + month + "]数据已经申报，不能删除数据！");
+        return;
+    }
+    auto ui = GetUIService();
+    if (!ui || ui->AskYesNo("确定删除该所得项目数据吗？") != 1) return;
+    ComPtr<IQWT_FLSD_XSGItems> items;
+    std::vector<std::string> wyids;
+    if (xsg->LoadObjects(nullptr, items, nullptr, nullptr, "option=all;", false, true) == 0) {
+        for (int i = 0; items && i < items->GetCount(); ++i) {
+            ComPtr<IQWT_FLSD_XSGItem> record;
+            items->GetTaxItem(i, record);
+            std::string wyid;
+            if (record) record->GetWYID(wyid);
+            wyids.push_back(wyid);
+        }
+        if (wyids.empty() || xsg->DeleteObjects(wyids, nullptr) == 0) {
+            LoadMainGrid();
+            return;
+        }
+    }
+    mvd::Info(XSGErrorText(xsg));
 }
 
 bool TFrmFLSDMgr::event(QEvent* e) {

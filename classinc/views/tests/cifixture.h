@@ -27,13 +27,17 @@ struct CiFamily {
     static constexpr const char* kCore = "classinccore.so";
     static constexpr const char* kTables[] = {"QWT_FLSD_MXB",    "QWT_FLSD_MXBBG",   "QWT_FLSD_SBZB",
                                               "QWT_FLSD_JMMXB",  "QWT_FLSD_JMMXBBG", "QWT_FLSD_JZMXB",
-                                              "QWT_FLSD_GQZRFB", "QWT_FLSD_GQZR_MXB", "JKZB"};
+                                              "QWT_FLSD_GQZRFB", "QWT_FLSD_GQZR_MXB", "JKZB",
+                                              "QWT_FLSD_XSGZRSDB", "QWT_FLSD_XSGZRSDBBG", "QWT_FLSD_XSGZR_SBZB"};
     static ComPtr<IQWT_FLSD_CategoryManagerEx> Category() { return GetFLSDCategoryManager(); }
     static ComPtr<IQWT_DeclareManager> Declare() { return GetFLSDDeclareManager(); }
 };
 
 class CiViewsTest : public viewfw::support::FamilyViewsTest<CiFamily> {
 protected:
+    // The restricted-share library is loaded before the category configuration is first read, so
+    // that the desk lists its row as the program does.
+    void SetUp() override;
     // Opens the main view as the host does (by its code, then embedded in the container).
     TFrmFLSDMgr* OpenMain();
     // A payee in the staff register (reported) and an incidental-income record of the month
