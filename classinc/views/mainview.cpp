@@ -221,7 +221,22 @@ void TFrmFLSDMgr::LoadSharedSchedule() {
     schedules->LoadSchedules(SharedSchedule, SharedInvalid, nullptr, 1, Month, 2);
 }
 
+void TFrmFLSDMgr::ReadXSGTotals() {
+    XSGTotals = {};
+    auto xsg = GetFLSDXSGMgr();
+    if (!xsg) return;
+    if (xsg->QueryTotalInfo() != 0) {
+        LogError("[TFrmFLSDMgr.ReadXSGTotals]" + XSGErrorText(xsg.get()));
+        return;
+    }
+    XSGTotals.persons = xsg->GetSBZRS();
+    XSGTotals.sre = xsg->GetSRZEHZ();
+    XSGTotals.ynse = xsg->GetYNSEHZ();
+    XSGTotals.ybtse = xsg->GetYKJSEHZ();
+}
+
 void TFrmFLSDMgr::LoadMainGrid() {
+    ReadXSGTotals();
     auto category = GetFLSDCategoryManager();
     ComPtr<IQWT_FLSD_CategoryItems> list;
     if (category) category->GetCategoryItems(list);
@@ -288,14 +303,13 @@ viewfw::TDeskReportRow TFrmFLSDMgr::ReportRowOf(grid::TVSTNode* node) const {
     out.kind = viewfw::TDeskReportRow::Report;
     row->GetName(out.name);
     try {
-        if (auto xsg = XSGMgrOfRow(row.get())) {
-            // The restricted-share transfers: the month's totals of their own manager.
-            xsg->QueryTotalInfo();
-            out.persons = xsg->GetSBZRS();
+        if (XSGMgrOfRow(row.get())) {
+            // The restricted-share transfers: their manager's month totals, read with the grid.
+            out.persons = XSGTotals.persons;
             if (out.persons > 0) {
-                out.sre = xsg->GetSRZEHZ();
-                out.ynse = xsg->GetYNSEHZ();
-                out.ybtse = xsg->GetYKJSEHZ();
+                out.sre = XSGTotals.sre;
+                out.ynse = XSGTotals.ynse;
+                out.ybtse = XSGTotals.ybtse;
             }
             return out;
         }
@@ -464,6 +478,7 @@ bool TFrmFLSDMgr::event(QEvent* e) {
                     if (auto jm = GetFLSDJMXXManager()) jm->Init(Month, "FORCEUPDATE");
                     if (auto gq = GetFLSDGQZRFBManager()) gq->Init(0, mvd::Progress().get());
                     LoadSharedSchedule();
+                    ReadXSGTotals();
                     VSTFLSDGrid->Model()->InvalidateAll();
                     VSTFLSDFBGrd->Model()->InvalidateAll();
                 }

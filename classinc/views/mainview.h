@@ -39,6 +39,12 @@ public:
     void DoFillAction(IQWT_FLSD_ReportItem* row);
     void DoDeleteAction(IQWT_FLSD_ReportItem* row);
     void DeleteXSGMonth(IQWT_FLSD_XSGMgr* xsg);
+    // The restricted-share transfers' month totals for step 1's row (none without sharexfer).
+    void ReadXSGTotals();
+    struct {
+        std::int32_t persons = 0;
+        Currency sre, ynse, ybtse;
+    } XSGTotals;
 
     std::string Month;  // yyyyMM, of the declaration manager at the last show
     ComPtr<IQWT_JZKCSummarys> SharedSchedule;  // the host's donation-deduction schedule of the month

@@ -107,11 +107,12 @@ void TfrmXSGEdit::LoadPayees() {
     cbxNsr->addItem(QStringLiteral("－请选择－"));
     auto staff = TryGetTaxNsrManager();
     ComPtr<INsrItems> list;
-    if (staff) staff->GetNormalNsrItems(list);
+    if (staff) staff->GetNsrItems(list);
     for (int i = 0; list && i < list->GetCount(); ++i) {
         ComPtr<INsrItem> payee;
         list->GetNsrItem(i, payee);
-        if (!payee) continue;
+        // Payees in normal state only: the manager refuses the others on saving.
+        if (!payee || payee->GetNSRZT() != 0) continue;
         payees_.push_back(payee);
         cbxNsr->addItem(QString::fromStdString(xed::PayeeText(payee.get())));
     }

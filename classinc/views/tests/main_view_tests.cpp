@@ -55,12 +55,13 @@ TEST_F(ClassincMainViewTest, StepOneShowsEachItemWithItsMonthsTotalsAndLinks) {
     EXPECT_EQ(view->CurrentStep(), 1);
     EXPECT_EQ(view->lblSDYF->text(), QStringLiteral("2020年01月"));
     EXPECT_EQ(view->lblSDYF2->text(), QStringLiteral("2020年01月"));
-    // The category of four items is a line of its own with its items below it.
+    // The category is a line of its own with its items below it: the four classified items and
+    // the restricted-share transfers of sharexfer.
     auto* model = view->VSTFLSDGrid->Model();
     ASSERT_EQ(model->RootNodeCount(), 1);
     grid::TVSTNode* category = model->TopNode(0);
     EXPECT_EQ(RowTexts(category), (QStringList{"分类所得", "--", "--", "--", "--", "--", "--"}));
-    EXPECT_EQ(category->ChildCount(), 4);
+    EXPECT_EQ(category->ChildCount(), 5);
 
     grid::TVSTNode* row = ItemRow(QStringLiteral("偶然所得"));
     ASSERT_TRUE(row);

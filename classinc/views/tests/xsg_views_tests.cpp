@@ -5,7 +5,18 @@
 
 #include <QTest>
 
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
 #include "classinc/views/tests/flsdfixture.h"
+#include "kernel/rtl/text.h"
+#include "platform/hostsvc/excel/workbook.h"
+#include "classinc/views/xsgdecl.h"
+#include "viewfw/controls/speedbutton.h"
 #include "classinc/views/xsgaccess.h"
 #include "classinc/views/xsgedit.h"
 #include "classinc/views/xsglist.h"
@@ -47,6 +58,29 @@ protected:
         });
         view->btn_AddClick();
         ASSERT_TRUE(shown);
+    }
+    // A transfer of the month for a new payee of the register, stored through the manager.
+    void AddTransfer(const std::string& name, const char* shares, const char* price) {
+        const std::string nsrid = AddResident(name);
+        auto manager = GetFLSDXSGMgr();
+        ASSERT_TRUE(manager);
+        ComPtr<IQWT_FLSD_XSGItem> item;
+        ASSERT_EQ(manager->NewTaxItem(item), 0);
+        ComPtr<INsrItems> payees;
+        TryGetTaxNsrManager()->GetNsrItems(payees);
+        ComPtr<INsrItem> payee;
+        payees->GetNsrItemByNSRID(nsrid, payee);
+        ASSERT_TRUE(payee);
+        item->SetNsrItem(payee.get());
+        auto bo = queryAs<IBusinessObject>(item.get());
+        for (auto [prop, value] : {std::pair{"ZQZH", "A0001"}, {"GPDM", "600001"}, {"GPMC", "测试股份"},
+                                   {"MGJSJG", price}, {"ZRGS", shares}})
+            bo->SetPropValueByName(prop, value);
+        ASSERT_EQ(item->CalcTax_HS(), 0);
+        ComPtr<IQWT_FLSD_XSGItems> list;
+        manager->NewTaxItems(list);
+        list->AddTaxItem(item.get());
+        ASSERT_EQ(manager->SaveObjects(list.get(), "SAVETYPE=INSERT;", nullptr), 0) << XSGErrorText(manager.get());
     }
 };
 
@@ -116,6 +150,101 @@ TEST_F(XSGViews, TheEditorRefusesATransferWithoutPayeeOrShares) {
     ASSERT_TRUE(shown);
     EXPECT_TRUE(rows("SELECT WYID FROM QWT_FLSD_XSGZRSDB").empty());
     delete view;
+}
+
+// The template of the list's download, filled with a transfer of a register payee, is imported
+// through the list; a workbook whose header is not the template's is refused with the reason.
+TEST_F(XSGViews, TheItemsTemplateIsImportedThroughTheListAndAnotherWorkbookIsRefused) {
+    namespace fs = std::filesystem;
+    const std::string name = "限售丁";
+    const std::string number = NewIdNumber();
+    ASSERT_TRUE(AddPayee(NewNsrid(), name, number));
+    const fs::path dir = fs::temp_directory_path() / ("xsgviews_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto wb = excel::Workbook::open(XSGTemplateFile(), {});
+    ASSERT_TRUE(wb) << XSGTemplateFile();
+    auto sheet = wb->sheet(0);
+    std::map<std::string, int> col;
+    for (int c = 0; c < 30; ++c) col[replaceAll(wb->text(*sheet, c, 0), "*", "")] = c;
+    auto put = [&](const char* caption, const std::string& text) { wb->setText(*sheet, col.at(caption), 1, text); };
+    put("姓名", name);
+    put("证件类型", "居民身份证");
+    put("证件号码", number);
+    put("证券账户号", "A1234");
+    put("股票代码", "600001");
+    put("股票名称", "测试");
+    put("每股计税价格", "2");
+    put("转让股数", "1000");
+    const std::string good = (dir / "good.xlsx").string();
+    wb->saveAs(good);
+    wb->setText(*sheet, col.at("股票名称"), 0, "股票简称");
+    const std::string other = (dir / "other.xlsx").string();
+    wb->saveAs(other);
+
+    auto* view = OpenXSGList();
+    ASSERT_TRUE(view);
+    ui().answerFile(other);
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_TRUE(SaidExactly("您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。"))
+        << testing::PrintToString(ui().messages());
+    EXPECT_TRUE(view->Grid()->DataList().empty());
+    ui().answerFile(good);
+    EXPECT_TRUE(view->DoImport()) << testing::PrintToString(ui().messages());
+    ASSERT_EQ(view->Grid()->DataList().size(), 1u);
+    EXPECT_EQ(Text(view->lblSRZE), "2000.00");
+    EXPECT_EQ(Text(view->lblYINGKJSE), "340.00");  // (2,000 - 15 %) x 20 %
+    delete view;
+    fs::remove_all(dir);
+}
+
+// The desk's row shows the month's transfers; step 3 sends their own return, whose feedback reaches
+// "申报成功" and leaves nothing to send again; the classified return beside it is not touched.
+TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
+    AddTransfer("限售丙", "10000", "10.5");
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    auto* model = view->VSTFLSDGrid->Model();
+    ASSERT_EQ(model->RootNodeCount(), 1);
+    grid::TVSTNode* category = model->TopNode(0);
+    model->InitNode(category);
+    QStringList line;
+    for (int c = 0; c < category->ChildCount(); ++c) {
+        grid::TVSTNode* child = model->ChildNode(category, c);
+        model->InitNode(child);
+        if (view->ReportCellText(child, 0) != QStringLiteral("限售股转让所得")) continue;
+        for (int col = 0; col < 6; ++col) line << view->ReportCellText(child, col);
+    }
+    EXPECT_EQ(line, (QStringList{"限售股转让所得", "已填写", "1", "105000.00", "17850.00", "17850.00"}));
+
+    ASSERT_TRUE(EnterDeclareStep(view));
+    Tfrm_XSGSent* sent = view->XSGSentView.data();
+    ASSERT_TRUE(sent) << "the restricted-share return is docked in step 3";
+    EXPECT_EQ(sent->lblSbzt->text(), QStringLiteral("待申报"));
+    EXPECT_TRUE(sent->lblTotals->text().contains(QStringLiteral("申报人数：1"))) << sent->lblTotals->text().toStdString();
+    ASSERT_TRUE(sent->btnSent->isVisible());
+    ASSERT_TRUE(sent->btnSent->isEnabled());
+
+    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ui().answer(false);  // not paying now
+    FetchFeedbackAtOnce();
+    Click(sent->btnSent);
+    const bool ok = WaitFor([&] {
+        if (sent->lblSbzt->text().startsWith(QStringLiteral("申报成功"))) return true;
+        if (sent->btnFeedback->isVisible()) Click(sent->btnFeedback);
+        return false;
+    }, 10000);
+    ASSERT_TRUE(ok) << sent->lblSbzt->text().toStdString() << " / " << testing::PrintToString(ui().messages())
+                    << sent->LogText();
+    EXPECT_GE(WtNet::get().postCount("ND002"), 1);
+    EXPECT_TRUE(GetXSGDeclareManager()->IsDeclared());
+    EXPECT_FALSE(sent->btnSent->isVisible()) << "a declared month is not sent again";
+    EXPECT_FALSE(GetFLSDDeclareManager()->IsDeclared()) << "the classified return is its own";
+    // The list of a declared month takes nothing new.
+    auto* list = OpenXSGList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->IsDeclared);
+    EXPECT_FALSE(list->btn_Add->isEnabled());
+    delete list;
 }
 
 }  // namespace xsg_cases
