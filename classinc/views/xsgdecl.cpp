@@ -50,12 +50,9 @@ public:
     void Starting(TDeclareAction command) override {
         if (command == TDeclareAction::daDeclare || command == TDeclareAction::daFeedback) view_.mmoJyjg->clear();
     }
-    // The manager checks the month itself (an empty month, its records); nothing else to look at here.
-    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo* record) override {
-        if (record && record->GetSBRS() >= 1) return true;
-        viewfw::family::Info("当前月份申报数据未填写！");
-        return false;
-    }
+    // The declaration manager checks the month itself when it is asked to send (period, state,
+    // records, payees' report state) and its refusal is told: nothing of the view's own to check.
+    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override { return true; }
     bool PaymentDue(IQWT_DeclareInfo* record) override {
         return record->GetSBBZ() == 2 && record->GetSBFKBZ() == 3 && record->GetKKFKBZ() == 0;
     }
