@@ -128,14 +128,7 @@ public:
     }
     ComPtr<IQWT_DeclareInfo> Record() override { return view_.Record(); }
     viewfw::TDeclareCommandFailure Failure(TDeclareAction command) override {
-        switch (command) {
-            case TDeclareAction::daDeclare: return {"发送申报", "[Tfrm_FLSDSent.btnSentClick]"};
-            case TDeclareAction::daFeedback: return {"获取反馈", "[Tfrm_FLSDSent.GetFeedback]"};
-            case TDeclareAction::daCancel: return {"作废申报", "[Tfrm_FLSDSent.btnDeleteClick]"};
-            case TDeclareAction::daStartAmend: return {"更正申报", "[Tfrm_FLSDSent.btnUpdateClick]"};
-            case TDeclareAction::daRevokeAmend: return {"撤销更正", "[Tfrm_FLSDSent.btnCancelClick]"};
-            default: return {"更新缴款状态", "[Tfrm_FLSDSent.lblUpdateClick]"};
-        }
+        return viewfw::ButtonCommandFailure(command, "Tfrm_FLSDSent");
     }
     const char* TraceName() override { return "Tfrm_FLSDSent"; }
     bool OffersFeedback() override { return view_.btnFeedback->isVisibleTo(&view_); }
@@ -173,9 +166,7 @@ public:
         dvd::ShowErrorText(problems);
         return false;
     }
-    bool PaymentDue(IQWT_DeclareInfo* record) override {
-        return record->GetSBBZ() == 2 && record->GetSBFKBZ() == 3 && record->GetKKFKBZ() == 0;
-    }
+    bool PaymentDue(IQWT_DeclareInfo* record) override { return viewfw::AcceptedAndUnpaid(record); }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         // A send whose answer was lost stays locked for the feedback: the state line and the

@@ -114,6 +114,16 @@ int ReliefPersons(IQWT_FLSD_JMXXManager* jm) {
     return static_cast<int>(ids.size());
 }
 
+// A month's records may be cleared while its return is not declared; a declared month is told.
+bool MayClearMonth(IQWT_DeclareManager* declare) {
+    if (!declare) return false;
+    if (!declare->IsDeclared()) return true;
+    std::string month;
+    declare->GetSDYF(month);
+    Info("您本月[" + month + "]数据已经申报，不能删除数据！");
+    return false;
+}
+
 }  // namespace mainview_detail
 
 namespace mvd = mainview_detail;
@@ -411,14 +421,7 @@ void TFrmFLSDMgr::DoDeleteAction(IQWT_FLSD_ReportItem* row) {
             DeleteXSGMonth(xsg.get());
             return;
         }
-        auto declare = NeedService(GetFLSDDeclareManager(), "清除数据", svctext::Declare);
-        if (!declare) return;
-        if (declare->IsDeclared()) {
-            std::string month;
-            declare->GetSDYF(month);
-            mvd::Info("您本月[" + month + "]数据已经申报，不能删除数据！");
-            return;
-        }
+        if (!mvd::MayClearMonth(NeedService(GetFLSDDeclareManager(), "清除数据", svctext::Declare).get())) return;
         auto manager = queryAs<IQWT_FLSD_TaxItemManager>(mvd::ManagerOf(row).get());
         if (!manager) throw std::runtime_error("未找到该所得项目的管理接口。");
         auto ui = GetUIService();
@@ -440,14 +443,7 @@ void TFrmFLSDMgr::DoDeleteAction(IQWT_FLSD_ReportItem* row) {
 
 // The restricted-share transfers of the month, removed after the question (a declared month keeps them).
 void TFrmFLSDMgr::DeleteXSGMonth(IQWT_FLSD_XSGMgr* xsg) {
-    auto declare = NeedService(GetXSGDeclareManager(), "清除数据", svctext::XSGDeclare);
-    if (!declare) return;
-    if (declare->IsDeclared()) {
-        std::string month;
-        declare->GetSDYF(month);
-        mvd::Info("您本月[" + month + "]数据已经申报，不能删除数据！");
-        return;
-    }
+    if (!mvd::MayClearMonth(NeedService(GetXSGDeclareManager(), "清除数据", svctext::XSGDeclare).get())) return;
     auto ui = GetUIService();
     if (!ui || ui->AskYesNo("确定删除该所得项目数据吗？") != 1) return;
     ComPtr<IQWT_FLSD_XSGItems> items;

@@ -35,14 +35,7 @@ public:
     }
     ComPtr<IQWT_DeclareInfo> Record() override { return view_.Record(); }
     viewfw::TDeclareCommandFailure Failure(TDeclareAction command) override {
-        switch (command) {
-            case TDeclareAction::daDeclare: return {"发送申报", "[Tfrm_XSGSent.btnSentClick]"};
-            case TDeclareAction::daFeedback: return {"获取反馈", "[Tfrm_XSGSent.GetFeedback]"};
-            case TDeclareAction::daCancel: return {"作废申报", "[Tfrm_XSGSent.btnDeleteClick]"};
-            case TDeclareAction::daStartAmend: return {"更正申报", "[Tfrm_XSGSent.btnUpdateClick]"};
-            case TDeclareAction::daRevokeAmend: return {"撤销更正", "[Tfrm_XSGSent.btnCancelClick]"};
-            default: return {"更新缴款状态", "[Tfrm_XSGSent.lblUpdateClick]"};
-        }
+        return viewfw::ButtonCommandFailure(command, "Tfrm_XSGSent");
     }
     const char* TraceName() override { return "Tfrm_XSGSent"; }
     bool OffersFeedback() override { return view_.btnFeedback->isVisibleTo(&view_); }
@@ -53,9 +46,7 @@ public:
     // The declaration manager checks the month itself when it is asked to send (period, state,
     // records, payees' report state) and its refusal is told: nothing of the view's own to check.
     bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override { return true; }
-    bool PaymentDue(IQWT_DeclareInfo* record) override {
-        return record->GetSBBZ() == 2 && record->GetSBFKBZ() == 3 && record->GetKKFKBZ() == 0;
-    }
+    bool PaymentDue(IQWT_DeclareInfo* record) override { return viewfw::AcceptedAndUnpaid(record); }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         if (command == TDeclareAction::daDeclare) view_.RefreshDeclareState();

@@ -213,13 +213,7 @@ TfrmXSGList::TfrmXSGList(ComPtr<IQWT_FLSD_XSGMgr> manager, QWidget* parent)
     SetFamily(family_.get());
     setWindowTitle(QStringLiteral("限售股转让所得"));
     lblTaxCaption->setText(QStringLiteral("应扣缴税额："));
-    btn_Del = viewfw::paged::NewButton(pnl_Operater, "删除", 72, "btn_Del");
-    btn_Modify = viewfw::paged::NewButton(pnl_Operater, "修改", 72, "btn_Modify");
-    const int at = toolLayout->indexOf(btn_Add) + 1;
-    toolLayout->insertWidget(at, btn_Del);
-    toolLayout->insertWidget(at + 1, btn_Modify);
-    connect(btn_Del, &kit::TQWTSpeedButton::clicked, this, [this] { DoDelete(); });
-    connect(btn_Modify, &kit::TQWTSpeedButton::clicked, this, [this] { DoModify(); });
+    AddDeleteModifyButtons(btn_Del, btn_Modify);
 }
 
 TfrmXSGList::~TfrmXSGList() = default;
@@ -331,9 +325,12 @@ QWidget* CreateXSGList(std::intptr_t notifyHandle) {
     auto manager = GetFLSDXSGMgr();
     if (!manager) throw std::runtime_error("创建限售股转让所得管理接口失败！");
     auto* view = new TfrmXSGList(manager);
+    view->setObjectName(QStringLiteral("frmXSGList"));
+    manager->GetSDXM(view->ItemCode);
     view->CallerHandle = static_cast<win::WinHandle>(notifyHandle);
     view->EditRunner = [](const ComPtr<IQWT_FLSD_XSGMgr>& m, const ComPtr<IQWT_FLSD_XSGItem>& record,
                           std::int32_t mode, QWidget* parent) { return ExecuteXSGEditor(m, record, mode, parent); };
+    view->InitView();
     return view;
 }
 

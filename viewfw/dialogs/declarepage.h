@@ -28,6 +28,12 @@ struct TDeclareCommandFailure {
     std::string where;
 };
 
+// The failure texts of a page whose commands are its own buttons (btnSent, btnFeedback's fetch,
+// btnDelete, btnUpdate, btnCancel and the "(更新)" link), logged under the page's class.
+TDeclareCommandFailure ButtonCommandFailure(TDeclareAction command, const char* pageClass);
+// A return the servers accepted whose tax is still to pay: the payment may be offered.
+bool AcceptedAndUnpaid(IQWT_DeclareInfo* record);
+
 // What a family's declaration page does for the shared commands. The commands are the record's
 // (TDeclareAction); daPay stands for the payment state behind "(更新)".
 class DeclarePageFamily {

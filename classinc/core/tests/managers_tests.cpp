@@ -547,6 +547,25 @@ TEST_F(FLSDManagerTest, TheShippedCategoryConfigListsTheFourItemsInOrder) {
     EXPECT_EQ(category->ReSet(), 0);
 }
 
+// The report rows of the categories, in order.
+std::vector<ComPtr<IQWT_FLSD_ReportItem>> reportRows(TQWT_FLSD_CategoryManager* category) {
+    std::vector<ComPtr<IQWT_FLSD_ReportItem>> out;
+    ComPtr<IQWT_FLSD_CategoryItems> reports;
+    category->GetCategoryItems(reports);
+    for (int c = 0; reports && c < reports->GetCount(); ++c) {
+        ComPtr<IQWT_FLSD_CategoryItem> item;
+        reports->GetItem(c, item);
+        ComPtr<IQWT_FLSD_ReportItems> rows;
+        if (item) item->GetReportItems(rows);
+        for (int i = 0; rows && i < rows->GetCount(); ++i) {
+            ComPtr<IQWT_FLSD_ReportItem> row;
+            rows->GetItem(i, row);
+            out.push_back(row);
+        }
+    }
+    return out;
+}
+
 // A report row may name an item manager of another library (the restricted-share transfers): it
 // is listed with that manager when the factory serves its GUID, and left out when nothing serves
 // it. A GUID of this library's own schedule managers stays no report row.
@@ -564,17 +583,8 @@ TEST_F(FLSDManagerTest, AReportRowOfAnotherLibrarysManagerIsListedOnlyWhenTheFac
                             report("{E1F9E4F6-23B5-4A40-871D-B4857A05F5AC}", "减免事项附报表") +
                             "</RepCategory></RepType></Root>";
     auto category = makeCom<TQWT_FLSD_CategoryManager>(LoadRootText(xml).root);
-    ComPtr<IQWT_FLSD_CategoryItems> reports;
-    category->GetCategoryItems(reports);
-    ASSERT_EQ(reports->GetCount(), 1);
-    ComPtr<IQWT_FLSD_CategoryItem> flsd;
-    reports->GetItem(0, flsd);
-    ComPtr<IQWT_FLSD_ReportItems> rows;
-    flsd->GetReportItems(rows);
     std::vector<std::string> names;
-    for (int i = 0; rows && i < rows->GetCount(); ++i) {
-        ComPtr<IQWT_FLSD_ReportItem> row;
-        rows->GetItem(i, row);
+    for (const auto& row : reportRows(category.get())) {
         std::string name;
         row->GetName(name);
         names.push_back(name);

@@ -10,16 +10,6 @@
 
 namespace qwt::classinc::views::test {
 
-void CiViewsTest::SetUp() {
-    static bool loaded = false;
-    if (!loaded) {
-        auto factory = GetServiceFactory();
-        ASSERT_TRUE(factory && factory->LoadModule(WtEnv::get().programFolder() + "sharexfer.so"));
-        loaded = true;
-    }
-    FamilyViewsTest<CiFamily>::SetUp();
-}
-
 TFrmFLSDMgr* CiViewsTest::OpenMain() {
     main_ = openEmbedded<TFrmFLSDMgr>(ViewCenter, "05-01-00-00", "");
     QApplication::processEvents();

@@ -25,6 +25,9 @@ using wagetax::test::WtNet;
 struct CiFamily {
     using MainView = TFrmFLSDMgr;
     static constexpr const char* kCore = "classinccore.so";
+    // The restricted-share library, whose item manager the category configuration lists: loaded
+    // before the configuration is read, so that the desk lists its row as the program does.
+    static constexpr const char* kLoadFirst[] = {"sharexfer.so"};
     static constexpr const char* kTables[] = {"QWT_FLSD_MXB",    "QWT_FLSD_MXBBG",   "QWT_FLSD_SBZB",
                                               "QWT_FLSD_JMMXB",  "QWT_FLSD_JMMXBBG", "QWT_FLSD_JZMXB",
                                               "QWT_FLSD_GQZRFB", "QWT_FLSD_GQZR_MXB", "JKZB",
@@ -35,9 +38,6 @@ struct CiFamily {
 
 class CiViewsTest : public viewfw::support::FamilyViewsTest<CiFamily> {
 protected:
-    // The restricted-share library is loaded before the category configuration is first read, so
-    // that the desk lists its row as the program does.
-    void SetUp() override;
     // Opens the main view as the host does (by its code, then embedded in the container).
     TFrmFLSDMgr* OpenMain();
     // A payee in the staff register (reported) and an incidental-income record of the month

@@ -29,8 +29,10 @@ class XSGViews : public FLSDViewsTest {
 protected:
     TfrmXSGList* OpenXSGList() {
         auto* view = openEmbedded<TfrmXSGList>(&ViewCenter, "05-02-04-00", "Handle=0");
-        if (view) EXPECT_TRUE(WaitFor([view] { return view->Loaded(); }, 2500)) << "first load";
-        return view;
+        if (!view) return nullptr;
+        const bool loaded = WaitFor([view] { return view->Loaded() && view->Grid(); }, 2500);
+        EXPECT_TRUE(loaded) << "first load: " << testing::PrintToString(ui().messages());
+        return loaded ? view : nullptr;
     }
     // A transfer entered through the list's editor as the agent does: the payee chosen, the
     // share's fields typed; the editor's figures checked before the save.
@@ -47,7 +49,7 @@ protected:
             d.ChoosePayee(at - 1);
             Type(d.edtZQZH, "A123456789");
             Type(d.edtGPDM, "600001");
-            Type(d.edtGPMC, "测试股份");
+            d.edtGPMC->setText(QStringLiteral("测试股份"));  // the key simulator types ASCII only
             Type(d.edtMGJSJG, price);
             Type(d.edtZRGS, shares);
             Type(d.edtXSGYZ, cost);
@@ -219,6 +221,10 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     ASSERT_TRUE(EnterDeclareStep(view));
     Tfrm_XSGSent* sent = view->XSGSentView.data();
     ASSERT_TRUE(sent) << "the restricted-share return is docked in step 3";
+    // sharexfer's declaration manager answers the common interface the desk asks it by.
+    ComPtr<IInterface> service;
+    GetServiceFactory()->GetService(IQWT_XSGZR_DeclareManager::IID, service);
+    ASSERT_TRUE(service.as<IQWT_DeclareManager>());
     EXPECT_EQ(sent->lblSbzt->text(), QStringLiteral("待申报"));
     EXPECT_TRUE(sent->lblTotals->text().contains(QStringLiteral("申报人数：1"))) << sent->lblTotals->text().toStdString();
     ASSERT_TRUE(sent->btnSent->isVisible());
