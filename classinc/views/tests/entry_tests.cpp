@@ -16,7 +16,7 @@ namespace entry_cases {
 TEST(ClassincEntry, CodesNotServedAnswerMinusOne) {
     // A different last group, the leading zero missing, a blank around the code, an item code of
     // this family no view serves, another family's code.
-    for (const char* code : {"05-01-00-01", "5-01-00-00", "05-01-00-00 ", " 05-02-01-00", "05-02-04-00",
+    for (const char* code : {"05-01-00-01", "5-01-00-00", "05-01-00-00 ", " 05-02-01-00", "05-02-07-00",
                              "05-02-05-00", "05-03-05-00", "", "09-01-00-00"}) {
         EXPECT_EQ(ViewCenter(0, code, "Handle=12;"), -1) << code;
     }
