@@ -130,6 +130,44 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
     }
 }
 
+// A stored transfer opened again keeps its payee and updates its own row (no second row); deleted,
+// it leaves the month and its totals.
+TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
+    AddTransfer("限售戊", "1000", "10");
+    auto* view = OpenXSGList();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->Grid()->DataList().size(), 1u);
+    auto* tree = view->Grid()->MainTree();
+    tree->ClearSelection();
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    bool shown = false;
+    WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
+        CloseWhenDone closer{d};
+        shown = true;
+        EXPECT_FALSE(d.cbxNsr->isEnabled()) << "a stored transfer keeps its payee";
+        EXPECT_TRUE(d.cbxNsr->currentText().startsWith(QStringLiteral("限售戊")));
+        EXPECT_EQ(d.edtSRE->text().toStdString(), "10000.00");
+        Type(d.edtZRGS, "2000");
+        EXPECT_EQ(d.edtSRE->text().toStdString(), "20000.00");
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+    });
+    view->DoModify();
+    ASSERT_TRUE(shown);
+    const auto stored = rows("SELECT ZRGS, SRE FROM QWT_FLSD_XSGZRSDB");
+    ASSERT_EQ(stored.size(), 1u) << "the row is updated, not added";
+    EXPECT_EQ(Currency::parse(stored[0].at("SRE")), Currency::parse("20000"));
+    EXPECT_EQ(Text(view->lblSRZE), "20000.00");
+
+    tree->ClearSelection();
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    ui().answer(true);
+    view->DoDelete();
+    EXPECT_TRUE(view->Grid()->DataList().empty());
+    EXPECT_EQ(Text(view->lblRS), "0");
+    EXPECT_TRUE(rows("SELECT WYID FROM QWT_FLSD_XSGZRSDB").empty());
+    delete view;
+}
+
 // A save without a payee, or with a field the record refuses, says why and stores nothing.
 TEST_F(XSGViews, TheEditorRefusesATransferWithoutPayeeOrShares) {
     const std::string name = "限售乙";
