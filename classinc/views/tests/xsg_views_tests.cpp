@@ -61,29 +61,6 @@ protected:
         view->btn_AddClick();
         ASSERT_TRUE(shown);
     }
-    // A transfer of the month for a new payee of the register, stored through the manager.
-    void AddTransfer(const std::string& name, const char* shares, const char* price) {
-        const std::string nsrid = AddResident(name);
-        auto manager = GetFLSDXSGMgr();
-        ASSERT_TRUE(manager);
-        ComPtr<IQWT_FLSD_XSGItem> item;
-        ASSERT_EQ(manager->NewTaxItem(item), 0);
-        ComPtr<INsrItems> payees;
-        TryGetTaxNsrManager()->GetNsrItems(payees);
-        ComPtr<INsrItem> payee;
-        payees->GetNsrItemByNSRID(nsrid, payee);
-        ASSERT_TRUE(payee);
-        item->SetNsrItem(payee.get());
-        auto bo = queryAs<IBusinessObject>(item.get());
-        for (auto [prop, value] : {std::pair{"ZQZH", "A0001"}, {"GPDM", "600001"}, {"GPMC", "测试股份"},
-                                   {"MGJSJG", price}, {"ZRGS", shares}})
-            bo->SetPropValueByName(prop, value);
-        ASSERT_EQ(item->CalcTax_HS(), 0);
-        ComPtr<IQWT_FLSD_XSGItems> list;
-        manager->NewTaxItems(list);
-        list->AddTaxItem(item.get());
-        ASSERT_EQ(manager->SaveObjects(list.get(), "SAVETYPE=INSERT;", nullptr), 0) << XSGErrorText(manager.get());
-    }
 };
 
 // The desk lists the transfers as one of its report rows, opened through the host by the row's code.
@@ -133,7 +110,7 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
 // A stored transfer opened again keeps its payee and updates its own row (no second row); deleted,
 // it leaves the month and its totals.
 TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
-    AddTransfer("限售戊", "1000", "10");
+    AddShareTransfer("限售戊", "1000", "10");
     auto* view = OpenXSGList();
     ASSERT_TRUE(view);
     ASSERT_EQ(view->Grid()->DataList().size(), 1u);
@@ -240,7 +217,7 @@ TEST_F(XSGViews, TheItemsTemplateIsImportedThroughTheListAndAnotherWorkbookIsRef
 // The desk's row shows the month's transfers; step 3 sends their own return, whose feedback reaches
 // "申报成功" and leaves nothing to send again; the classified return beside it is not touched.
 TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
-    AddTransfer("限售丙", "10000", "10.5");
+    AddShareTransfer("限售丙", "10000", "10.5");
     auto* view = OpenMain();
     ASSERT_TRUE(view);
     auto* model = view->VSTFLSDGrid->Model();
