@@ -16,6 +16,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "classinc/views/xsgdecl.h"
+#include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "classinc/views/xsgaccess.h"
 #include "classinc/views/xsgedit.h"
@@ -246,7 +247,6 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     ASSERT_TRUE(sent->btnSent->isEnabled());
 
     ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
-    ui().answer(false);  // not paying now
     FetchFeedbackAtOnce();
     Click(sent->btnSent);
     const bool ok = WaitFor([&] {
@@ -260,6 +260,19 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     EXPECT_TRUE(GetXSGDeclareManager()->IsDeclared());
     EXPECT_FALSE(sent->btnSent->isVisible()) << "a declared month is not sent again";
     EXPECT_FALSE(GetFLSDDeclareManager()->IsDeclared()) << "the classified return is its own";
+    // The return's standard form, under the name the agent chose.
+    {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("xsgform_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        ui().clear();
+        ui().clearAnswers();
+        ui().answerFile((dir / "form").string());
+        emit sent->ppGenerateReport->popSelect({QStringLiteral("标准表样"), QStringLiteral("export_standard_form")});
+        EXPECT_TRUE(SaidExactly("导出申报表成功！")) << testing::PrintToString(ui().messages());
+        EXPECT_TRUE(fs::exists(dir / "form.xls") || fs::exists(dir / "form.xlsx"));
+        fs::remove_all(dir);
+    }
     // The list of a declared month takes nothing new.
     auto* list = OpenXSGList();
     ASSERT_TRUE(list);
