@@ -119,22 +119,14 @@ namespace dvd = declview_detail;
 
 // What this family brings to the shared declaration commands: its manager, its checks of the
 // record's state and of the return, its texts, and how this view shows a result or a refusal.
-class FLSDDeclarePage final : public viewfw::DeclarePageFamily {
+class FLSDDeclarePage final : public viewfw::TButtonDeclarePageFamily<Tfrm_FLSDSent> {
 public:
-    explicit FLSDDeclarePage(Tfrm_FLSDSent& view) : view_(view) {}
+    explicit FLSDDeclarePage(Tfrm_FLSDSent& view) : TButtonDeclarePageFamily(view, "Tfrm_FLSDSent") {}
 
     ComPtr<IQWT_DeclareManager> Manager(const char* action) override {
         return NeedService(GetFLSDDeclareManager(), action, svctext::Declare);
     }
     ComPtr<IQWT_DeclareInfo> Record() override { return view_.Record(); }
-    viewfw::TDeclareCommandFailure Failure(TDeclareAction command) override {
-        return viewfw::ButtonCommandFailure(command, "Tfrm_FLSDSent");
-    }
-    const char* TraceName() override { return "Tfrm_FLSDSent"; }
-    bool OffersFeedback() override { return view_.btnFeedback->isVisibleTo(&view_); }
-    bool MayStart(TDeclareAction command) override {
-        return command != TDeclareAction::daFeedback || OffersFeedback();
-    }
     void Starting(TDeclareAction command) override {
         if (command == TDeclareAction::daDeclare || command == TDeclareAction::daFeedback) view_.ClearLog();
     }
@@ -166,7 +158,6 @@ public:
         dvd::ShowErrorText(problems);
         return false;
     }
-    bool PaymentDue(IQWT_DeclareInfo* record) override { return viewfw::AcceptedAndUnpaid(record); }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         // A send whose answer was lost stays locked for the feedback: the state line and the
@@ -200,9 +191,6 @@ public:
         if (auto category = GetFLSDCategoryManager()) category->GetExportMgr(exporter);
         return exporter;
     }
-
-private:
-    Tfrm_FLSDSent& view_;
 };
 
 Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {

@@ -26,27 +26,20 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 namespace xdd = xsgdecl_detail;
 
 // What the shared declaration commands ask of the restricted-share return.
-class XSGDeclarePage final : public viewfw::DeclarePageFamily {
+class XSGDeclarePage final : public viewfw::TButtonDeclarePageFamily<Tfrm_XSGSent> {
 public:
-    explicit XSGDeclarePage(Tfrm_XSGSent& view) : view_(view) {}
+    explicit XSGDeclarePage(Tfrm_XSGSent& view) : TButtonDeclarePageFamily(view, "Tfrm_XSGSent") {}
 
     ComPtr<IQWT_DeclareManager> Manager(const char* action) override {
         return NeedService(GetXSGDeclareManager(), action, svctext::XSGDeclare);
     }
     ComPtr<IQWT_DeclareInfo> Record() override { return view_.Record(); }
-    viewfw::TDeclareCommandFailure Failure(TDeclareAction command) override {
-        return viewfw::ButtonCommandFailure(command, "Tfrm_XSGSent");
-    }
-    const char* TraceName() override { return "Tfrm_XSGSent"; }
-    bool OffersFeedback() override { return view_.btnFeedback->isVisibleTo(&view_); }
-    bool MayStart(TDeclareAction command) override { return command != TDeclareAction::daFeedback || OffersFeedback(); }
     void Starting(TDeclareAction command) override {
         if (command == TDeclareAction::daDeclare || command == TDeclareAction::daFeedback) view_.mmoJyjg->clear();
     }
     // The declaration manager checks the month itself when it is asked to send (period, state,
     // records, payees' report state) and its refusal is told: nothing of the view's own to check.
     bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override { return true; }
-    bool PaymentDue(IQWT_DeclareInfo* record) override { return viewfw::AcceptedAndUnpaid(record); }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         if (command == TDeclareAction::daDeclare) view_.RefreshDeclareState();
@@ -64,16 +57,13 @@ public:
     viewfw::TDeclareFormExport ExportForm(bool hall, const std::string& params) override {
         std::string month;
         if (auto declare = GetXSGDeclareManager()) declare->GetSDYF(month);
-        return {hall, "%s_限售股转让所得扣缴个人所得税报告表_%s", "%s_限售股所得申报_%s", month, params};
+        return {hall, "%s_限售股申报表_%s", "%s_限售股所得申报_%s", month, params};
     }
     ComPtr<IQWT_ExportMgr> Exporter() override {
         ComPtr<IQWT_ExportMgr> exporter;
         if (auto xsg = GetFLSDXSGMgr()) xsg->GetExportMgr(exporter);
         return exporter;
     }
-
-private:
-    Tfrm_XSGSent& view_;
 };
 
 Tfrm_XSGSent::Tfrm_XSGSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {

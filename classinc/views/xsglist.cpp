@@ -176,6 +176,10 @@ public:
         std::string wyid;
         r->GetWYID(wyid);
         if (const int at = records->IndexOfWYID(wyid); at >= 0) records->Delete(at);
+        // The shown page holds the query's records too.
+        if (records.get() == all_.get() && page_) {
+            if (const int at = page_->IndexOfWYID(wyid); at >= 0) page_->Delete(at);
+        }
     }
     std::vector<ComPtr<IInterface>> KeepLastOfRecord(IItems*) override { return {}; }
     ComPtr<IExportInfo> NewExportInfo() override { return {}; }

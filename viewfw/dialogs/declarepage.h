@@ -75,6 +75,29 @@ public:
     virtual ComPtr<IQWT_ExportMgr> Exporter() = 0;
 };
 
+// The part of a family's adapter that reads alike for a page whose commands are its own buttons:
+// its failure texts and trace name by the page's class, the feedback offered while the page shows
+// "获取反馈", and the payment offered for an accepted return still to pay.
+template <class View>
+class TButtonDeclarePageFamily : public DeclarePageFamily {
+public:
+    TButtonDeclarePageFamily(View& view, const char* pageClass) : view_(view), pageClass_(pageClass) {}
+
+    TDeclareCommandFailure Failure(TDeclareAction command) override { return ButtonCommandFailure(command, pageClass_); }
+    const char* TraceName() override { return pageClass_; }
+    bool OffersFeedback() override { return view_.btnFeedback->isVisibleTo(&view_); }
+    bool MayStart(TDeclareAction command) override {
+        return command != TDeclareAction::daFeedback || OffersFeedback();
+    }
+    bool PaymentDue(IQWT_DeclareInfo* record) override { return AcceptedAndUnpaid(record); }
+
+protected:
+    View& view_;
+
+private:
+    const char* pageClass_;
+};
+
 class TDeclarePage {
 public:
     // owner: the page's widget, which owns the pending-fetch timer. The family outlives the page.

@@ -44,6 +44,9 @@ protected:
     // (item 1001) for it, made, calculated and saved through the core; the payee's id. Fails the
     // test when not stored.
     std::string AddIncidental(const std::string& name, const char* sre);
+    // A payee in the staff register and a restricted-share transfer of the month for it (shares at
+    // the price), made, calculated and saved through sharexfer's manager.
+    void AddShareTransfer(const std::string& name, const char* shares, const char* price);
     // A record of the month for the payee, item code and income, saved through the manager (saved
     // tells whether it was stored; the test fails when not).
     static ComPtr<IQWT_FLSD_TaxItem> AddRecord(FLSDItemKind kind, const std::string& nsrid, const std::string& sdxm,

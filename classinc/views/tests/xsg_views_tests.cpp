@@ -16,6 +16,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "classinc/views/xsgdecl.h"
+#include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "classinc/views/xsgaccess.h"
 #include "classinc/views/xsgedit.h"
@@ -61,29 +62,6 @@ protected:
         view->btn_AddClick();
         ASSERT_TRUE(shown);
     }
-    // A transfer of the month for a new payee of the register, stored through the manager.
-    void AddTransfer(const std::string& name, const char* shares, const char* price) {
-        const std::string nsrid = AddResident(name);
-        auto manager = GetFLSDXSGMgr();
-        ASSERT_TRUE(manager);
-        ComPtr<IQWT_FLSD_XSGItem> item;
-        ASSERT_EQ(manager->NewTaxItem(item), 0);
-        ComPtr<INsrItems> payees;
-        TryGetTaxNsrManager()->GetNsrItems(payees);
-        ComPtr<INsrItem> payee;
-        payees->GetNsrItemByNSRID(nsrid, payee);
-        ASSERT_TRUE(payee);
-        item->SetNsrItem(payee.get());
-        auto bo = queryAs<IBusinessObject>(item.get());
-        for (auto [prop, value] : {std::pair{"ZQZH", "A0001"}, {"GPDM", "600001"}, {"GPMC", "测试股份"},
-                                   {"MGJSJG", price}, {"ZRGS", shares}})
-            bo->SetPropValueByName(prop, value);
-        ASSERT_EQ(item->CalcTax_HS(), 0);
-        ComPtr<IQWT_FLSD_XSGItems> list;
-        manager->NewTaxItems(list);
-        list->AddTaxItem(item.get());
-        ASSERT_EQ(manager->SaveObjects(list.get(), "SAVETYPE=INSERT;", nullptr), 0) << XSGErrorText(manager.get());
-    }
 };
 
 // The desk lists the transfers as one of its report rows, opened through the host by the row's code.
@@ -128,6 +106,44 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
         WtEnv::get().db()->NewCommand(0, cmd);
         if (cmd) cmd->ExecSQL("DELETE FROM QWT_FLSD_XSGZRSDB");
     }
+}
+
+// A stored transfer opened again keeps its payee and updates its own row (no second row); deleted,
+// it leaves the month and its totals.
+TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
+    AddShareTransfer("限售戊", "1000", "10");
+    auto* view = OpenXSGList();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->Grid()->DataList().size(), 1u);
+    auto* tree = view->Grid()->MainTree();
+    tree->ClearSelection();
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    bool shown = false;
+    WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
+        CloseWhenDone closer{d};
+        shown = true;
+        EXPECT_FALSE(d.cbxNsr->isEnabled()) << "a stored transfer keeps its payee";
+        EXPECT_TRUE(d.cbxNsr->currentText().startsWith(QStringLiteral("限售戊")));
+        EXPECT_EQ(d.edtSRE->text().toStdString(), "10000.00");
+        Type(d.edtZRGS, "2000");
+        EXPECT_EQ(d.edtSRE->text().toStdString(), "20000.00");
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+    });
+    view->DoModify();
+    ASSERT_TRUE(shown);
+    const auto stored = rows("SELECT ZRGS, SRE FROM QWT_FLSD_XSGZRSDB");
+    ASSERT_EQ(stored.size(), 1u) << "the row is updated, not added";
+    EXPECT_EQ(Currency::parse(stored[0].at("SRE")), Currency::parse("20000"));
+    EXPECT_EQ(Text(view->lblSRZE), "20000.00");
+
+    tree->ClearSelection();
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    ui().answer(true);
+    view->DoDelete();
+    EXPECT_TRUE(view->Grid()->DataList().empty());
+    EXPECT_EQ(Text(view->lblRS), "0");
+    EXPECT_TRUE(rows("SELECT WYID FROM QWT_FLSD_XSGZRSDB").empty());
+    delete view;
 }
 
 // A save without a payee, or with a field the record refuses, says why and stores nothing.
@@ -202,7 +218,7 @@ TEST_F(XSGViews, TheItemsTemplateIsImportedThroughTheListAndAnotherWorkbookIsRef
 // The desk's row shows the month's transfers; step 3 sends their own return, whose feedback reaches
 // "申报成功" and leaves nothing to send again; the classified return beside it is not touched.
 TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
-    AddTransfer("限售丙", "10000", "10.5");
+    AddShareTransfer("限售丙", "10000", "10.5");
     auto* view = OpenMain();
     ASSERT_TRUE(view);
     auto* model = view->VSTFLSDGrid->Model();
@@ -231,7 +247,6 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     ASSERT_TRUE(sent->btnSent->isEnabled());
 
     ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
-    ui().answer(false);  // not paying now
     FetchFeedbackAtOnce();
     Click(sent->btnSent);
     const bool ok = WaitFor([&] {
@@ -245,6 +260,19 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     EXPECT_TRUE(GetXSGDeclareManager()->IsDeclared());
     EXPECT_FALSE(sent->btnSent->isVisible()) << "a declared month is not sent again";
     EXPECT_FALSE(GetFLSDDeclareManager()->IsDeclared()) << "the classified return is its own";
+    // The return's standard form, under the name the agent chose.
+    {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("xsgform_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        ui().clear();
+        ui().clearAnswers();
+        ui().answerFile((dir / "form").string());
+        emit sent->ppGenerateReport->popSelect({QStringLiteral("标准表样"), QStringLiteral("export_standard_form")});
+        EXPECT_TRUE(SaidExactly("导出申报表成功！")) << testing::PrintToString(ui().messages());
+        EXPECT_TRUE(fs::exists(dir / "form.xls") || fs::exists(dir / "form.xlsx"));
+        fs::remove_all(dir);
+    }
     // The list of a declared month takes nothing new.
     auto* list = OpenXSGList();
     ASSERT_TRUE(list);
