@@ -17,6 +17,7 @@
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/winmsg.h"
+#include "query/core/persondata.h"
 #include "query/core/queryactions.h"
 #include "query/queryviews.h"
 #include "viewfw/controls/dateedit.h"
@@ -76,10 +77,7 @@ ComPtr<IBusinessObject> PaymentItemOf(const std::string& recordJson) {
     const auto r = ParseBoundedJson<pay_json>(recordJson, &tooDeep);
     auto item = makeCom<TJkjlcxItem>();
     auto manager = GetQWTQueryManager();
-    TDateTime d;
-    item->SDYF = tryStrToDateTime(trim(member(r, "skssqq")), processDateSettings(), d)
-                     ? formatDateTime("yyyy年mm月", d)
-                     : std::string();
+    item->SDYF = PeriodMonthText(member(r, "skssqq"));
     item->YZPZZLDM = member(r, "yzpzzlDm");
     const std::string skzl = member(r, "skzlDm");
     std::string bblxCode = item->YZPZZLDM;
