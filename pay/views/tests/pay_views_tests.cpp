@@ -37,6 +37,7 @@
 #include "pay/widgets/payhtml.h"
 #include "pay/widgets/paytexts.h"
 #include "pay/widgets/weblinks.h"
+#include "wagetax/core/tests/support/python.h"
 #include "viewfw/grid/vstviewer.h"
 
 namespace qwt::pay::views::test {
@@ -44,6 +45,8 @@ namespace {
 
 using wagetax::views::test::WhenModal;
 using wagetax::views::test::WtNet;
+using qwt::wagetax::test::PythonWith;
+using qwt::wagetax::test::RunPythonScript;
 namespace fs = std::filesystem;
 
 std::string cell(grid::TVSTGridViewer* g, int row, int column) {
@@ -283,6 +286,63 @@ TEST_F(ThirdPartyPayTest, ADeclaredMonthIsListedWithItsDeadlineAndLateFeePaidOnT
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->GetKKFKBZ(), 1);
     EXPECT_EQ(grid->MainTree()->RootNodeCount(), 0);
+}
+
+using VoucherViewTest = PayViewsTest;
+
+TEST_F(VoucherViewTest, AVoucherIsExportedAsAWorkbookAnotherReaderReadsAndVoidedFromTheIssuedList) {
+    QWT_REQUIRE_PAYVIEWS();
+    const std::string python = PythonWith("openpyxl");
+    if (python.empty()) GTEST_SKIP() << "no python3 with openpyxl";
+    ASSERT_TRUE(DeclareMonth("20019401", "50.00"));
+    auto* view = openEmbedded<Tfrm_PayTaxYHDJKPZView>(&InternalViewCenter, "07-03-00-00", "");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor([&] { return view->Loads() > 0; }, 20000));
+    auto* tree = view->Grid()->MainTree();
+    ASSERT_EQ(tree->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
+
+    const fs::path folder = fs::temp_directory_path() / ("voucher_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    ui().clear();
+    ui().answerFile((folder / "凭证").string());
+    ui().answer(false);  // no payer's account on it
+    const int loads = view->Loads();
+    QTest::mouseClick(view->btnExport, Qt::LeftButton);
+    ASSERT_FALSE(ui().messages().empty());
+    EXPECT_EQ(ui().messages().back(), "导出成功。");
+    EXPECT_EQ(WtNet::get().postCount("NM006"), 1);
+    ASSERT_TRUE(WaitFor([&] { return view->Loads() > loads; }, 20000));
+    std::string workbook;
+    for (const auto& e : fs::directory_iterator(folder)) workbook = e.path().string();
+    ASSERT_FALSE(workbook.empty());
+    const std::string cells = RunPythonScript(python, folder,
+                                              "import sys, openpyxl\n"
+                                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                              "print(' '.join(str(c) for r in ws.iter_rows(values_only=True) for c in r if c is not None))\n",
+                                              "'" + workbook + "'");
+    const std::string list = WtNet::get().stateText("voucher.list");
+    const std::string number = nlohmann::json::parse(list).at(0).at("dzsphm");
+    EXPECT_NE(cells.find(number), std::string::npos) << cells;
+    EXPECT_NE(cells.find("50.00"), std::string::npos) << cells;
+
+    // The issued list voids it: the servers hold it void.
+    bool listed = false;
+    WhenModal<TfrmPayTaxYHDYDYView>([&](TfrmPayTaxYHDYDYView& dlg) {
+        auto* issued = dlg.Grid()->MainTree();
+        listed = WaitFor([&] { return issued->RootNodeCount() > 0; }, 10000);
+        if (listed) {
+            issued->SetFocusedNode(issued->Model()->TopNode(0), 1);
+            ui().answer(true);
+            QTest::mouseClick(dlg.btnZF, Qt::LeftButton);
+        }
+        dlg.close();
+    });
+    QTest::mouseClick(view->btnYKJCX, Qt::LeftButton);
+    EXPECT_TRUE(listed) << testing::PrintToString(ui().messages());
+    EXPECT_NE(WtNet::get().stateText("voucher." + number).find("\"jkzt\":\"03\""), std::string::npos);
+    fs::remove_all(folder);
 }
 
 using UnionPayViewTest = PayViewsTest;

@@ -12,7 +12,7 @@
 // Data the answers are made of:
 //   "na012.tickets"     JSON array of certificates ({"dzsphm", "spXjqx", "sjzje", "kjrq", "jkrq",
 //                       "jkzt", "skjnfs", "yzpzzlDTOS": [{"yzpzzlDm"}]}; default none); issued
-//                       vouchers join them;
+//                       vouchers join them, with the bank-side voucher's payment way "73";
 //   "nm006.reissue"     "1": every issue gets a new ticket number (as after the deadline);
 //   "voucher.<dzsphm>"  an issued voucher (kept by NM006: its lines, total and state);
 //   "j015.fail.<dzsphm>" a text: J015 does not void that number and names the text as "kkfhmc";
@@ -90,7 +90,7 @@ SimAnswer certificates(const SimRequest& req, SimContext& ctx) {
             const pjson v = StateJson<pjson>(ctx, "voucher." + MemberText(number, "dzsphm"));
             if (v.is_object() && MemberText(v, "jkzt") != "03")
                 list.push_back({{"dzsphm", v["dzsphm"]}, {"spXjqx", v["spXjqx"]}, {"sjzje", v["sjzje"]},
-                                {"kjrq", v["kjrq"]}, {"jkrq", nullptr}, {"jkzt", v["jkzt"]}, {"skjnfs", "3"},
+                                {"kjrq", v["kjrq"]}, {"jkrq", nullptr}, {"jkzt", v["jkzt"]}, {"skjnfs", "73"},
                                 {"yzpzzlDTOS", pjson::array({{{"yzpzzlDm", "BDA0611062"}}})}});
         }
     return SimAnswer::ok(std::move(list));
