@@ -100,16 +100,8 @@ Tfrm_Jsjlcx::Tfrm_Jsjlcx(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) 
     setObjectName(QStringLiteral("Tfrm_Jsjlcx"));
     setWindowTitle(QStringLiteral("缴税记录查询"));
     ModuleCode = "11-04-00-00";
-    auto month = [this](const char* name) {
-        auto* e = new kit::TqxMosselDateEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetCalendarMode(kit::cmMonths);
-        e->SetDateFmt(QStringLiteral("yyyy.m"));
-        e->setMinimumWidth(130);
-        return e;
-    };
-    deStart = month("deStart");
-    deEnd = month("deEnd");
+    deStart = kit::NewMonthEdit(this, "deStart");
+    deEnd = kit::NewMonthEdit(this, "deEnd");
     btnSearch = viewfw::NamedButton(this, "btnSearch", "查询");
     btnWSZMKJ = viewfw::NamedButton(this, "btnWSZMKJ", "完税证明开具");
     btnWSZMKJ->setMinimumWidth(110);

@@ -58,15 +58,6 @@ private:
 
 constexpr const char* kNotCollectedHint = "该投资者信息未在【人员信息采集】功能中采集，无法显示完整的证件号码。";
 
-kit::TqxMosselDateEdit* monthEdit(QWidget* owner, const char* name) {
-    auto* e = new kit::TqxMosselDateEdit(owner);
-    e->setObjectName(QString::fromLatin1(name));
-    e->SetCalendarMode(kit::cmMonths);
-    e->SetDateFmt(QStringLiteral("yyyy.m"));
-    e->setMinimumWidth(130);
-    return e;
-}
-
 // "yyyy-mm-dd" of the first ("yyyyMM01") or the last day of a month "yyyyMM".
 std::string dayOfMonth(const std::string& month, bool last) {
     const int y = std::stoi(month.substr(0, 4)), m = std::stoi(month.substr(4));
@@ -85,8 +76,8 @@ TfrmJKJLCXView::TfrmJKJLCXView(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
     manager_ = RequireScjyTaxPayManager();
     manager_->CreateRecordItems(records_);
 
-    dtSKSSQQ = records_impl::monthEdit(this, "dtSKSSQQ");
-    dtSKSSQZ = records_impl::monthEdit(this, "dtSKSSQZ");
+    dtSKSSQQ = kit::NewMonthEdit(this, "dtSKSSQQ");
+    dtSKSSQZ = kit::NewMonthEdit(this, "dtSKSSQZ");
     cbbBBLB = new QComboBox(this);
     cbbBBLB->setObjectName(QStringLiteral("cbbBBLB"));
     auto search = [this](const char* name) {
