@@ -537,7 +537,13 @@ TEST_F(PayPageViewTest, OrdersAndIssuedVouchersBeforeSeptember2019AreRefusedBefo
     EXPECT_FALSE(widgets::IsQueryablePayMonth("201812"));
 }
 
-using RefundDialogTest = PayViewsTest;
+class RefundDialogTest : public PayViewsTest {
+protected:
+    void SetUp() override {
+        PayViewsTest::SetUp();
+        WtNet::get().putState("nm011.sample", "1");  // the stand-in's settlement form
+    }
+};
 
 TEST_F(RefundDialogTest, OutsideTheWindowTheCheckListStillShowsButNothingCanBeSubmittedAndAVoucherTicksTogether) {
     QWT_REQUIRE_PAYVIEWS();

@@ -18,8 +18,9 @@
 //   "j015.fail.<dzsphm>" a text: J015 does not void that number and names the text as "kkfhmc";
 //   "nm016.qsxx"        JSON array: the arrears NM016 answers (default: the agent's accepted
 //                       declarations still owing tax, each with its deadline and late fee);
-//   "nm011.data"        JSON object: the refund data NM011 answers (default: one settlement form
-//                       of three check-list rows and two bank accounts);
+//   "nm011.data"        JSON object: the refund data NM011 answers (default: no forms and no
+//                       accounts, or with "nm011.sample" "1" one settlement form of three
+//                       check-list rows and two bank accounts);
 //   "nm011.processing"  "1": NM011 answers "10042" (the servers are still at work);
 //   "nm012.last", "nm013.last", "nm018.last", "nr010.last"  the last request body of the code;
 //   "6060.count"        how many vouchers the XML channel's voucher query (6060) answers (default 1),
@@ -246,7 +247,7 @@ SimAnswer platformPage(const SimRequest& req, SimContext& ctx) {
 
 // --- NM011 / NM012 / NM013: the handling-fee refund -----------------------------------------------
 
-pjson defaultRefundData() {
+pjson sampleRefundData() {
     auto row = [](const char* hide, const char* amount, const char* zspm, const char* swjg, const char* skssqz) {
         return pjson{{"ypzzlDm", "000001"}, {"ypzzlmc", "电子缴款凭证"}, {"hideDzsphm", hide}, {"dzsphm", hide},
                      {"zsxmDm", "10106"},   {"zsxmmc", "个人所得税"},   {"zspmmc", zspm},      {"sjtje", amount},
@@ -275,7 +276,10 @@ SimAnswer refundData(const SimRequest& req, SimContext& ctx) {
     if (chosenAnswer(ctx, "NM011", chosen)) return chosen;
     if (ctx.get("nm011.processing") == "1") return SimAnswer::stillProcessing();
     pjson data = StateJson<pjson>(ctx, "nm011.data");
-    if (!data.is_object()) data = defaultRefundData();
+    // A new company has no settlement forms; the sample is there to be asked for.
+    if (!data.is_object())
+        data = ctx.get("nm011.sample") == "1" ? sampleRefundData()
+                                              : pjson{{"jbdbhList", pjson::array()}, {"qyYhzhxxList", pjson::array()}};
     // A confirmation the stand-in took shows in the forms as "qrbz" "Y".
     if (data.contains("jbdbhList") && data["jbdbhList"].is_array())
         for (auto& form : data["jbdbhList"])

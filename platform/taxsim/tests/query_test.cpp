@@ -228,6 +228,7 @@ TEST_F(QueryServices, ANewAgentsPaymentListsHoldItsDeclaredMonthsOnly) {
     // Nothing declared: nothing owed and no certificates.
     EXPECT_TRUE(post("NM016", {{"sbxhs", json::array()}}).json["data"].empty());
     EXPECT_TRUE(post("NA012", {{"nsrdah", kAgent}}).json["data"].empty());
+    EXPECT_TRUE(post("NM011", json::object()).json["data"]["jbdbhList"].empty()) << "no handling-fee refund";
 
     const auto f = families().front();
     const std::string january = monthReturn("zhsdykyjbgbLjMxLb", "zhsdykyjbgbLjMx", "zhsdykyjbgbLjMxHj",
