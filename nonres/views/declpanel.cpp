@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/bo/declare/desk.h"
 #include "kernel/getters.h"
 #include "kernel/intf/declaredesk.h"
@@ -244,7 +245,7 @@ void TFrmFJMMgr::RefreshDeclareState() {
     declare->GetSDYF(month);
     lbl_NY->setText(dpd::q(dpd::MonthText(month)));
     auto info = DeclareInfo();
-    const std::string kind = info && info->GetSBLX() != 0 ? "更正申报" : "正常申报";
+    const std::string kind = IsAmendment(info) ? "更正申报" : "正常申报";
     lblSBLX->setText(dpd::q(kind));
     viewfw::SetLabelColor(lblSBLX, GetDeclareKindColor(kind));
     const std::string state = dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetStatusText);
@@ -359,7 +360,7 @@ void TFrmFJMMgr::EntryGridClick() {
         std::string app;
         platform->GetCurSubApp(app);
         std::string params;
-        platform->OpenFunction(0, app + e->Code, params);
+        if (!platform->OpenFunction(0, app + e->Code, params)) viewfw::ReportRefusedOpen(params, "[TFrmFJMMgr.EntryGridClick]");
     } catch (const std::exception& ex) {
         viewfw::ReportActionFailure(viewfw::kOpenAction, "[TFrmFJMMgr.EntryGridClick]", ex);
     }

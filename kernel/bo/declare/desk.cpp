@@ -66,10 +66,6 @@ void AddSchedules(DeskFamilyPart& part, Desk& desk) {
     }
 }
 
-bool Flag(IQWT_DeclareInfo* record, std::int32_t (IQWT_DeclareInfo::*getter)(), std::int32_t value) {
-    return record && (record->*getter)() == value;
-}
-
 }  // namespace
 
 bool Desk::MaySend() const {
@@ -98,14 +94,6 @@ Desk BuildDesk(DeskFamilyPart& part, bool declared) {
     if (!desk.root.children.empty()) AddSchedules(part, desk);
     return desk;
 }
-
-bool IsSendLocked(IQWT_DeclareInfo* record) { return Flag(record, &IQWT_DeclareInfo::GetSBFKBZ, 5); }
-bool IsAccepted(IQWT_DeclareInfo* record) { return Flag(record, &IQWT_DeclareInfo::GetSBFKBZ, 3); }
-bool IsRefusedBack(IQWT_DeclareInfo* record) {
-    return Flag(record, &IQWT_DeclareInfo::GetSBBZ, 1) && Flag(record, &IQWT_DeclareInfo::GetSBFKBZ, 4);
-}
-bool IsInvalidated(IQWT_DeclareInfo* record) { return Flag(record, &IQWT_DeclareInfo::GetZFBZ, 2); }
-bool IsAmendment(IQWT_DeclareInfo* record) { return record && record->GetSBLX() != 0; }
 
 std::optional<std::string> DeskFeedbackText(IQWT_DeclareInfo* record, bool declared, bool findings) {
     if (!record) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/intf/declareinfo.h"
 
@@ -61,13 +62,6 @@ Desk BuildDesk(DeskFamilyPart& part, bool declared);
 // answer of a declared return not invalidated, or the servers' refusal of a return back to be
 // declared when the checks found nothing.
 std::optional<std::string> DeskFeedbackText(IQWT_DeclareInfo* record, bool declared, bool findings);
-
-// Named states of a record the desks ask about.
-bool IsSendLocked(IQWT_DeclareInfo* record);   // sent, the answer still to come (SBFKBZ 5)
-bool IsAccepted(IQWT_DeclareInfo* record);     // the servers accepted it (SBFKBZ 3)
-bool IsRefusedBack(IQWT_DeclareInfo* record);  // refused and back to be declared (SBBZ 1, SBFKBZ 4)
-bool IsInvalidated(IQWT_DeclareInfo* record);  // invalidated (ZFBZ 2)
-bool IsAmendment(IQWT_DeclareInfo* record);    // an amendment (SBLX other than 0)
 
 // The gate before a send: the text that stops it (a return without payees), else none.
 std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record);
