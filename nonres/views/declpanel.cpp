@@ -60,15 +60,8 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 using viewfw::family::ErrorOf;
 using viewfw::family::Info;
-using viewfw::family::MessageOf;
 using viewfw::family::Progress;
 using viewfw::family::RecordText;
-
-std::string PropText(IBusinessObject* object, const char* name) {
-    std::string out;
-    if (object) object->GetPropValueByName(name, out);
-    return out;
-}
 
 std::string MonthText(const std::string& month) {
     std::string out;
@@ -94,13 +87,6 @@ struct ProgressScope {
 
 const TDeclareEntry* EntryOf(const std::vector<std::shared_ptr<TDeclareEntry>>& roots, const grid::TVSTNode* node) {
     return viewfw::DeclareRowOf(roots, node);
-}
-
-template <class D>
-std::string NameOf(const ComPtr<D>& dict, const std::string& code) {
-    std::string name;
-    if (dict) dict->GetNameByCode(code, name);
-    return name;
 }
 
 std::shared_ptr<TDeclareEntry> EntryOfRow(const DeskRow& row) {
