@@ -206,6 +206,6 @@ QWT_SHELL_EXPORT void ShowSystemSetting(std::intptr_t, std::intptr_t, std::intpt
         std::string params = "FunTitle=系统设置;";
         params = SetParamValue(params, "NoVisibleMenus", "|M9302-01-01-00-00|M9302-01-02-00-00");
         params = SetParamValue(params, "curSubApp", subApp);
-        platform->OpenFunction(0, "01010-01-09", params);
+        if (!platform->OpenFunction(0, "01010-01-09", params)) viewfw::ReportRefusedOpen(params, "ShowSystemSetting");
     });
 }

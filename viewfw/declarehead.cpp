@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/gvconfig.h"
@@ -22,6 +23,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/textfile.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 
 namespace qwt::viewfw {
@@ -256,7 +258,7 @@ std::string ExportFormParams(const std::string& entryName) {
 }
 
 bool ExportChecksPass(IQWT_DeclareInfo* record, std::initializer_list<std::function<bool()>> checks) {
-    if (record && record->GetSBFKBZ() == 3) return true;
+    if (IsAccepted(record)) return true;
     bool ok = record && record->GetSBRS() > 0;
     for (const auto& check : checks) ok = ok && check();
     if (!ok) {
@@ -274,7 +276,9 @@ bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record) {
     auto ui = GetUIService();
     if (ui && ui->Confirm("申报成功，是否立即办理缴税业务？", 0)) {
         std::string params = "CloseOldForm=1;";  // the host may write its answer into it
-        if (auto platform = GetPlatformManager()) platform->OpenFunction(0, "M9300-20-00-00-00", params);
+        auto platform = GetPlatformManager();
+        if (!platform || !platform->OpenFunction(0, "M9300-20-00-00-00", params))
+            ReportRefusedOpen(params, "OfferPaymentAfterDeclare");
     }
     return true;
 }

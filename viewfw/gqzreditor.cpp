@@ -25,7 +25,6 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/schedlist.h"
-#include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::viewfw::sched {
@@ -109,7 +108,7 @@ Currency currencyOf(const QString& text, int decimals) {
 
 std::string provinceName(const std::string& code) {
     std::string name;
-    if (auto dict = nonres::GetJZDZCodeDict(); dict && !code.empty()) dict->GetProvinceNameByCode(code, name);
+    if (auto dict = GetJZDZCodeDict(); dict && !code.empty()) dict->GetProvinceNameByCode(code, name);
     return name;
 }
 
@@ -185,7 +184,7 @@ TGQZREditorBase::TGQZREditorBase(TGQZRFamily family, std::intptr_t preHandle, in
         else if (column == 13) {
             lines << ge::kChoose;
             std::string names;
-            if (auto dict = nonres::GetJZDZCodeDict()) dict->GetProvinceNameList(names);
+            if (auto dict = GetJZDZCodeDict()) dict->GetProvinceNameList(names);
             lines << q(names).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
         }
         if (!lines.isEmpty()) {
@@ -390,7 +389,7 @@ bool TGQZREditorBase::StoreCell(int row, int column, const QString& text) {
         }
         case 13: {
             std::string code;
-            if (auto dict = nonres::GetJZDZCodeDict(); dict && text != ge::kChoose)
+            if (auto dict = GetJZDZCodeDict(); dict && text != ge::kChoose)
                 dict->GetProvinceCodeByName(t, code);
             line->SetSRF_SZSF(code);
             break;
@@ -468,7 +467,7 @@ void TGQZREditorBase::btnAddClick() {
         lines->Add(line.get());
         RefreshGrid();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_GQZRFBEditor.btnAddClick]") + e.what());
+        ReportActionFailure("新增", "[Tfrm_GQZRFBEditor.btnAddClick]", e);
     }
 }
 
@@ -489,7 +488,7 @@ void TGQZREditorBase::btnDelClick() {
         if (lines->GetCount() == 0) lines->Add(NewDetail().get());
         RefreshGrid();
     } catch (const std::exception& e) {
-        LogError(std::string("[Tfrm_GQZRFBEditor.btnDelClick]") + e.what());
+        ReportActionFailure("删除", "[Tfrm_GQZRFBEditor.btnDelClick]", e);
     }
 }
 
@@ -587,6 +586,7 @@ std::intptr_t OpenGQZREditor(const TGQZRFamily& family, const std::string& param
         editor->setAttribute(Qt::WA_DeleteOnClose);
         return win::HandleOf(editor);
     } catch (const std::exception& e) {
+        // The caller tells the user that the editor did not open (-1); the log keeps why.
         LogError(std::string("[ShowGQZRFBEditor]") + e.what());
         return -1;
     }

@@ -1,6 +1,7 @@
 // The equity-transfer schedule list of every family with that schedule.
 #include "viewfw/gqzrlist.h"
 
+#include <stdexcept>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -304,7 +305,10 @@ void TGQZRListBase::OpenEditor(int row) {
         if (!item) return;
         std::string params = EditorParams(item.get()), code;
         if (auto app = GetGlobalSubAppInfo()) app->GetCode(code);
-        if (auto platform = GetGlobalPlatformManager()) platform->OpenFunction(0, code + family_.EditorFunction, params);
+        auto platform = GetGlobalPlatformManager();
+        if (!platform) throw std::runtime_error("获取平台服务失败，无法打开功能。");
+        if (!platform->OpenFunction(0, code + family_.EditorFunction, params))
+            ReportRefusedOpen(params, "[Tfrm_GQZRFBMain.OpenEditor]");
     } catch (const std::exception& e) {
         ReportActionFailure("填写", "[Tfrm_GQZRFBMain.OpenEditor]", e);
     }

@@ -101,6 +101,7 @@ int ShowJSONResultMessage(const std::string& name, const std::string& json) {
         // Hints alone are nothing to report: an empty box would only stop the user.
         if (errors) GetUIService()->ShowInfo(text, 0);
     } catch (const std::exception& e) {
+        // Showing the result failed: a second box would fail alike, the log keeps why.
         LogError(std::string("[ShowJSONResultMessage]") + e.what());
     }
     return result;

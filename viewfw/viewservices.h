@@ -28,6 +28,7 @@ inline constexpr GuardedServiceText PreviousTaxManager{"创建预扣预缴往月
                                                        "[YKYJPreviousTaxManager]"};
 inline constexpr GuardedServiceText TaxCalcManager{"创建预扣预缴累计不平均计税管理接口失败！",
                                                    "[YKYJTaxCalcManager]"};
+inline constexpr GuardedServiceText ColumnSetManager{"创建列设置管理接口失败！", "[ColumnSetManager]"};
 inline constexpr GuardedServiceText ScheduleManager{"创建附表管理接口失败！", "[QWT_ScheduleManager]"};
 inline constexpr GuardedServiceText ZXFJKCCategoryManager{"创建专项附加扣除综合管理接口失败！",
                                                           "[QWT_ZXFJKC_CategoryManager]"};
@@ -60,6 +61,9 @@ inline ComPtr<IYKYJTaxCalcManager> GetTaxCalcManager() {
     return GuardedService<IYKYJTaxCalcManager>(svctext::TaxCalcManager);
 }
 // The host's attached-schedule and special-deduction services.
+inline ComPtr<IColumnSetManager> GetColumnSetManager() {
+    return GuardedService<IColumnSetManager>(svctext::ColumnSetManager);
+}
 inline ComPtr<IQWT_ScheduleManager> GetScheduleManager() {
     return GuardedService<IQWT_ScheduleManager>(svctext::ScheduleManager);
 }
@@ -102,6 +106,10 @@ template <class T = IHZSBKTXXCodeDict>
 ComPtr<T> GetHZSBKTXXCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetHZSBKTXXCodeDict); }
 template <class T = ILJJZTSCodeDict>
 ComPtr<T> GetLJJZTSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetLJJZTSCodeDict); }
+template <class T = IJZDZCodeDict>
+ComPtr<T> GetJZDZCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetJZDZCodeDict); }
+template <class T = IJMXXYHCodeDict>
+ComPtr<T> GetJMXXYHCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetJMXXYHCodeDict); }
 template <class T = IYQQRZTCodeDict>
 ComPtr<T> GetYQQRZTCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetYQQRZTCodeDict); }
 template <class T = INJLQFSCodeDict>

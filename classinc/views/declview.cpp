@@ -16,6 +16,7 @@
 
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/viewentry.h"
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
@@ -75,8 +76,11 @@ void ShowErrorText(const std::string& message) {
     ShowErrorInfo(info.get());
 }
 
+// Whether a top row may be declared: it passed its checks, and the return has payees.
+bool MayDeclareTop(const TReportItem& row) { return row.CanDeclare && !(row.Name == kRootName && row.Count == 0); }
+
 std::string ColumnSixText(const TReportItem& row, bool top) {
-    if (top) return !row.CanDeclare || (row.Name == kRootName && row.Count == 0) ? "否" : "是";
+    if (top) return MayDeclareTop(row) ? "是" : "否";
     if (!row.CanDeclare) return "否";
     return row.Count > 0 ? "是" : "--";
 }
@@ -138,14 +142,13 @@ public:
         const bool accepted =
             sameMonth && dvd::StartsWith(dvd::RecordText(record, &IQWT_DeclareInfo::GetStatusText), "申报成功");
         if (command == TDeclareAction::daCancel) {
-            const std::int32_t paid = record ? record->GetKKFKBZ() : 0;
-            if (accepted && paid != 1 && paid != 4 && paid != 5) return true;
+            if (accepted && PaymentAllowsInvalidation(record)) return true;
             dvd::Info("当前申报状态不能作废申报。");
         } else if (command == TDeclareAction::daStartAmend) {
             if (accepted) return true;
             dvd::Info("当前申报状态不能更正申报。");
         } else if (command == TDeclareAction::daRevokeAmend) {
-            if (sameMonth && record->GetSBBZ() == 1 && record->GetSBLX() == 1) return true;
+            if (sameMonth && IsUnsentAmendment(record)) return true;
             dvd::Info("当前申报状态不能撤销更正。");
         } else {
             return true;
@@ -436,6 +439,8 @@ void Tfrm_FLSDSent::InitNodeItems() {
             }
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[Tfrm_FLSDSent.InitNodeItems]") + e.what());
     }
 }
@@ -488,7 +493,7 @@ void Tfrm_FLSDSent::FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row
             records->GetTaxItem(i, record);
             ComPtr<INsrItem> payee;
             if (record) record->GetNsrItem(payee);
-            if (!payee || payee->GetNSRZT() != 1) continue;
+            if (!IsAbnormalPayee(payee.get())) continue;
             std::string name, number, sdxm;
             payee->GetXM(name);
             payee->GetZZHM(number);
@@ -551,14 +556,14 @@ void Tfrm_FLSDSent::GridMouseUp(QMouseEvent* e) {
 std::string Tfrm_FLSDSent::CheckCanDeclare() const {
     std::string text;
     for (const auto& row : Rows) {
-        if (dvd::ColumnSixText(*row, true) != "是") text += Format("%s不可申报，请填写完整。", row->Name) + "\r\n";
+        if (!dvd::MayDeclareTop(*row)) text += Format("%s不可申报，请填写完整。", row->Name) + "\r\n";
     }
     return text;
 }
 
 void Tfrm_FLSDSent::RefreshDeclareState() {
     auto record = Record();
-    const std::string kind = record && record->GetSBLX() == 1 ? "更正申报" : "正常申报";
+    const std::string kind = IsAmendment(record) ? "更正申报" : "正常申报";
     lblSblx->setText(dvd::q(kind));
     viewfw::SetLabelColor(lblSblx, GetDeclareKindColor(kind));
     const std::string state = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText);
@@ -718,6 +723,8 @@ void DockFLSDSent(QWidget* parent, const std::string& params, QPointer<Tfrm_FLSD
         view->setGeometry(0, 0, parent->width(), parent->height());
         view->show();
     } catch (const std::exception& e) {
+        // Building the window, not an action of the user's: it opens with what could be built and the
+        // log keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[DockFLSDSent]:") + e.what());
     }
 }

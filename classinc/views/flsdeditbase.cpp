@@ -14,6 +14,7 @@
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/qwtradio.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::classinc::views {
 
@@ -365,7 +366,7 @@ void TfrmFLSDEditBase::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
         if (text == viewfw::kItemEditPrompt) return;
         SetPropText(prop, text);
     } catch (const std::exception& e) {
-        LogError(LogTag("ReadDataFromQWTComboBox") + e.what());
+        viewfw::ReportActionFailure("选择", LogTag("ReadDataFromQWTComboBox"), e);
     }
 }
 
@@ -389,6 +390,8 @@ void TfrmFLSDEditBase::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
         }
         WriteComboValue(combo, PropText(prop));
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(LogTag("WriteDataToQWTComboBox") + e.what());
     }
 }

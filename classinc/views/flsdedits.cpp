@@ -113,6 +113,8 @@ void TfrmLGHEdit::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             SetControlEnabled(combo, RatioItem(code));
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(LogTag("WriteDataToQWTComboBox") + e.what());
     }
 }
@@ -228,6 +230,8 @@ void TfrmCCZRSDEdit::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
         const int at = combo->findText(QString::fromStdString(PropText("SL")));
         combo->setCurrentIndex(at >= 0 ? at : 0);
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(LogTag("WriteDataToQWTComboBox") + e.what());
     }
 }

@@ -142,6 +142,8 @@ std::shared_ptr<kit::IVTEditLink> TfrmFLSDListBase::CreateEditor(grid::RowObject
         if (auto dict = viewfw::GetSDXMCodeDict()) dict->Get0708DM(lapsed);
         if (!lapsed.empty() && sdxm == lapsed) return {};
     } catch (const std::exception& e) {
+        // No editor for the cell: it stays as shown, the log keeps why, and saving the row reports
+        // what is wrong with it.
         LogError(std::string("[TfrmFLSDListBase.CreateCellEditor]") + e.what());
         return {};
     }

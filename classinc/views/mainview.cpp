@@ -11,6 +11,7 @@
 #include "classinc/views/viewentry.h"
 #include "classinc/views/xsgaccess.h"
 #include "classinc/views/xsgdecl.h"
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
@@ -139,6 +140,8 @@ TFrmFLSDMgr::TFrmFLSDMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pa
             viewfw::InitCategoryNode<IQWT_FLSD_CategoryItem, IQWT_FLSD_ReportItem, IQWT_FLSD_ReportItems>(node,
                                                                                                         list.get());
         } catch (const std::exception& e) {
+            // Filling the view, not an action of the user's: the control keeps what it showed and the log
+            // keeps why; the user's next action on it reports its own failure.
             LogError(std::string("[TFrmFLSDMgr.VSTFLSDGridInitNode]") + e.what());
         }
     };
@@ -155,6 +158,8 @@ TFrmFLSDMgr::TFrmFLSDMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pa
             viewfw::InitScheduleNode<IQWT_FLSD_CategoryItem, IQWT_FLSD_ReportItem, IQWT_FLSD_ReportItems>(node,
                                                                                                         list.get());
         } catch (const std::exception& e) {
+            // Filling the view, not an action of the user's: the control keeps what it showed and the log
+            // keeps why; the user's next action on it reports its own failure.
             LogError(std::string("[TFrmFLSDMgr.VSTFLSDFBGrdInitNode]") + e.what());
         }
     };
@@ -371,6 +376,8 @@ viewfw::TDeskScheduleRow TFrmFLSDMgr::ScheduleRowOf(grid::TVSTNode* node) const 
             out.state = !items || items->GetCount() == 0 ? 4 : items->GetFillState();
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("VSTFLSDFBGrdGetText异常：") + e.what());
     }
     return out;
@@ -406,7 +413,7 @@ void TFrmFLSDMgr::DoFillAction(IQWT_FLSD_ReportItem* row) {
             funcs->SetParamByKey(params, "Handle", std::to_string(win::HandleOf(this)));
             funcs->SetParamByKey(params, "SDYF", month);
             funcs->SetParamByKey(params, "MKLX", "2");
-            funcs->SetParamByKey(params, "CanModify", info && info->GetSBBZ() == 2 ? "0" : "1");
+            funcs->SetParamByKey(params, "CanModify", IsDeclared(info) ? "0" : "1");
         }
         CallFunc(code, params, win::HandleOf(this));
     } catch (const std::exception& e) {
@@ -480,6 +487,7 @@ bool TFrmFLSDMgr::event(QEvent* e) {
                 }
                 RefreshFBHint();
             } catch (const std::exception& ex) {
+                // A message of the host's, not an action of the user's: the log keeps why.
                 LogError(std::string("[TFrmFLSDMgr.WndProc]") + ex.what());
             }
         } else if (m->message == win::msg::GotoDeclareStep && m->wparam == 3) {

@@ -7,6 +7,7 @@
 
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/xsgaccess.h"
+#include "kernel/bo/declare/states.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "viewfw/controls/popmenu.h"
@@ -138,14 +139,14 @@ void Tfrm_XSGSent::Reload() {
     if (auto declare = GetXSGDeclareManager()) declare->Init();
     RefreshDeclareState();
     // A month sent before and waiting for its answer asks for it at once.
-    if (auto record = Record(); record && record->GetSBBZ() == 2 && record->GetSBFKBZ() != 3 &&
+    if (auto record = Record(); IsDeclared(record) && !IsAccepted(record) &&
                                 (record->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback)) != 0)
         page_->ScheduleAutoFeedback();
 }
 
 void Tfrm_XSGSent::RefreshDeclareState() {
     auto record = Record();
-    const std::string kind = record && record->GetSBLX() == 1 ? "更正申报" : "正常申报";
+    const std::string kind = IsAmendment(record) ? "更正申报" : "正常申报";
     lblSblx->setText(xdd::q(kind));
     viewfw::SetLabelColor(lblSblx, GetDeclareKindColor(kind));
     const std::string state = viewfw::family::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText);

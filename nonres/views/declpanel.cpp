@@ -16,7 +16,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "kernel/bo/declare/states.h"
+#include "kernel/bo/declare/desk.h"
 #include "kernel/getters.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"
@@ -57,15 +60,8 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 using viewfw::family::ErrorOf;
 using viewfw::family::Info;
-using viewfw::family::MessageOf;
 using viewfw::family::Progress;
 using viewfw::family::RecordText;
-
-std::string PropText(IBusinessObject* object, const char* name) {
-    std::string out;
-    if (object) object->GetPropValueByName(name, out);
-    return out;
-}
 
 std::string MonthText(const std::string& month) {
     std::string out;
@@ -93,11 +89,18 @@ const TDeclareEntry* EntryOf(const std::vector<std::shared_ptr<TDeclareEntry>>& 
     return viewfw::DeclareRowOf(roots, node);
 }
 
-template <class D>
-std::string NameOf(const ComPtr<D>& dict, const std::string& code) {
-    std::string name;
-    if (dict) dict->GetNameByCode(code, name);
-    return name;
+std::shared_ptr<TDeclareEntry> EntryOfRow(const DeskRow& row) {
+    auto e = std::make_shared<TDeclareEntry>();
+    e->Code = row.code;
+    e->SDXM = row.caption;
+    e->NSRS = row.persons;
+    e->SRE = row.sre;
+    e->YNSE = row.ynse;
+    e->YBTSE = row.ybtse;
+    e->IsMain = row.main;
+    e->CanDeclare = row.declarable;
+    for (const auto& child : row.children) e->Children.push_back(EntryOfRow(child));
+    return e;
 }
 
 }  // namespace declpanel_detail
@@ -228,7 +231,7 @@ void TFrmFJMMgr::RefreshDeclareState() {
     declare->GetSDYF(month);
     lbl_NY->setText(dpd::q(dpd::MonthText(month)));
     auto info = DeclareInfo();
-    const std::string kind = info && info->GetSBLX() != 0 ? "更正申报" : "正常申报";
+    const std::string kind = IsAmendment(info) ? "更正申报" : "正常申报";
     lblSBLX->setText(dpd::q(kind));
     viewfw::SetLabelColor(lblSBLX, GetDeclareKindColor(kind));
     const std::string state = dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetStatusText);
@@ -309,9 +312,7 @@ void TFrmFJMMgr::SetActionEnabled(int tag, bool enabled) {
 // ---- declaration entries and checks ------------------------------------------------------------
 
 void TFrmFJMMgr::ShowDeclareEntries() {
-    BuildRootEntry();
-    BuildItemEntries();
-    BuildScheduleEntries();
+    BuildDeskEntries();
     EntryGrid->BeginUpdate();
     EntryGrid->Clear();
     EntryGrid->SetRootNodeCount(static_cast<int>(Entries.size()));
@@ -323,171 +324,16 @@ void TFrmFJMMgr::ShowDeclareEntries() {
     }
 }
 
-void TFrmFJMMgr::BuildRootEntry() {
+void TFrmFJMMgr::BuildDeskEntries() {
     Entries.clear();
-    auto root = std::make_shared<TDeclareEntry>();
-    root->CanDeclare = true;
-    if (auto info = DeclareInfo()) {
-        root->SRE = info->GetSRE();
-        root->NSRS = info->GetSBRS();
-        root->YNSE = info->GetYNSE();
-        root->YBTSE = info->GetYBTSE();
-    }
-    Entries.push_back(root);
-}
-
-void TFrmFJMMgr::BuildItemEntries() {
-    TDeclareEntry& root = *Entries.front();
-    root.Children.clear();
-    auto category = GetFJMCategoryManager();
-    auto declare = DeclareManager();
-    std::string month;
-    declare->GetSDYF(month);
-    const bool declared = declare->IsDeclared();
-    ComPtr<IQWT_FJM_CategoryItems> categories;
-    if (category) category->GetCategoryItems(categories);
-    for (int i = 0; categories && i < categories->GetCount(); ++i) {
-        ComPtr<IQWT_FJM_CategoryItem> c;
-        categories->GetItem(i, c);
-        if (!c || !c->GetEnable()) continue;
-        auto group = std::make_shared<TDeclareEntry>();
-        c->GetName(group->SDXM);
-        c->GetCode(group->Code);
-        ComPtr<IQWT_FJM_ReportItems> rows;
-        c->GetReportItems(rows);
-        for (int r = 0; rows && r < rows->GetCount(); ++r) {
-            ComPtr<IQWT_FJM_ReportItem> row;
-            rows->GetItem(r, row);
-            if (!row || !row->GetEnable()) continue;
-            ComPtr<IBusinessObject> mo;
-            try {
-                row->GetManager(mo);
-            } catch (const std::exception& e) {
-                LogError(std::string("[TFrmFJMMgr.BuildItemEntries]") + e.what());
-            }
-            auto manager = mo ? queryAs<IQWT_FJM_TaxItemManager>(mo.get()) : ComPtr<IQWT_FJM_TaxItemManager>();
-            if (!manager || manager->GetTotalRS() == 0) continue;
-            auto item = std::make_shared<TDeclareEntry>();
-            row->GetNbFuncCode(item->Code);
-            manager->GetSDXMMC(item->SDXM);
-            item->NSRS = manager->GetTotalRS();
-            item->SRE = manager->GetTotalSRE();
-            item->YNSE = manager->GetTotalYNSE();
-            item->YBTSE = manager->GetTotalYBTSE();
-            bool ok = true;
-            if (!declared) {
-                if (auto lgh = queryAs<IQWT_FJM_TaxItemManagerLGH>(manager.get()); lgh && lgh->CheckExistSSDYXSYYLJ() != 0) {
-                    Messages.push_back(dpd::MessageOf(dpd::ErrorOf(lgh.get()).get()));
-                    ok = false;
-                }
-                ComPtr<INsrItems> abnormal;
-                if (manager->LoadNsrByOption(abnormal, true, nullptr, nullptr, 5, month) != 0) {
-                    Messages.push_back(Format("查询【%s】状态异常人员失败，请联系主管税务机关。", item->SDXM));
-                    ok = false;
-                } else if (abnormal && abnormal->GetCount() > 0) {
-                    Messages.push_back(Format("所得项目【%s】存在以下状态异常人员记录：", item->SDXM));
-                    auto docs = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-                    auto jobs = GetCodeDict(&ICodeDictService::GetRZSGCYLXCodeDict);
-                    for (int p = 0; p < abnormal->GetCount(); ++p) {
-                        ComPtr<INsrItem> person;
-                        abnormal->GetNsrItem(p, person);
-                        if (!person) continue;
-                        const std::string xm = dpd::PropText(person.get(), "XM");
-                        const std::string zzlx = dpd::NameOf(docs, dpd::PropText(person.get(), "ZZLX"));
-                        const std::string zzhm = dpd::PropText(person.get(), "ZZHM");
-                        const std::string nsrzt = dpd::PropText(person.get(), "NSRZT");
-                        if (!nsrzt.empty() && nsrzt != "0")
-                            Messages.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】：人员状态为：非正常。", xm, zzlx, zzhm));
-                        else
-                            Messages.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】：任职受雇从业类型为：%s。", xm,
-                                                      zzlx, zzhm, dpd::NameOf(jobs, dpd::PropText(person.get(), "RZSGLX"))));
-                    }
-                    ok = false;
-                }
-            }
-            item->CanDeclare = ok;
-            if (!ok) root.CanDeclare = false;
-            group->Children.push_back(item);
-        }
-        if (group->Children.size() > 1) root.Children.push_back(group);
-        else if (group->Children.size() == 1) root.Children.push_back(group->Children.front());
-    }
-    const int pending = PendingInvitations ? PendingInvitations->GetCount() : 0;
-    if (pending == 0) {
-        for (const auto& child : root.Children)
-            if (!child->CanDeclare) root.CanDeclare = false;
-    } else if (!root.Children.empty()) {
-        root.CanDeclare = false;
-    }
-    if (root.Children.empty()) {
-        root.CanDeclare = false;
-        Messages.push_back("当前月份申报数据未填写！");
-    }
-    if (pending > 0) {
-        root.CanDeclare = false;
-        for (auto& line : viewfw::PendingConfirmationLines(PendingInvitations.get())) Messages.push_back(std::move(line));
-        Messages.push_back(dpd::kCheckFailed);
-    }
-}
-
-void TFrmFJMMgr::BuildScheduleEntries() {
-    TDeclareEntry& root = *Entries.front();
-    if (root.Children.empty()) return;
-    auto add = [&root](std::shared_ptr<TDeclareEntry> entry) {
-        if (entry->NSRS <= 0) return;
-        if (!entry->CanDeclare) root.CanDeclare = false;
-        root.Children.push_back(std::move(entry));
-    };
-    auto schedule = [](const char* caption, const char* code, bool ok, std::int32_t persons) {
-        auto e = std::make_shared<TDeclareEntry>();
-        e->SDXM = caption;
-        e->Code = code;
-        e->IsMain = false;
-        e->CanDeclare = ok;
-        e->NSRS = persons;
-        return e;
-    };
-    if (auto jm = GetFJMJMXXManager()) {
-        const bool ok = jm->GetCanDeclare();
-        if (!ok) {
-            Messages.push_back("减免事项附表填写校验结果如下：");
-            Messages.push_back(dpd::MessageOf(dpd::ErrorOf(jm.get()).get()));
-        }
-        ComPtr<IQWT_FJM_JMSummarys> js, ms;
-        ComPtr<IQWT_FJM_SSXDItems> xd;
-        jm->GetJSSummarys(js);
-        jm->GetMSSummarys(ms);
-        jm->GetSSXDItems(xd);
-        add(schedule("减免事项附表", "300-09-02-14-00", ok,
-                     (js ? js->GetCount() : 0) + (ms ? ms->GetCount() : 0) + (xd ? xd->Count() : 0)));
-    }
-    if (auto gq = GetFJMGQZRFBManager()) {
-        const bool ok = gq->GetCanDeclare() != 0;
-        if (!ok) {
-            Messages.push_back("股权转让附表填写校验结果如下：");
-            Messages.push_back(dpd::MessageOf(dpd::ErrorOf(gq.get()).get()));
-        }
-        ComPtr<IGQZR_Items> items;
-        gq->GetItems(items);
-        add(schedule("股权转让附表", "300-09-02-15-00", ok, items ? items->GetPersonCount() : 0));
-    }
-    if (auto schedules = viewfw::GetScheduleManager(); schedules && DonationState) {
-        const bool ok = schedules->ValidateSchedules(DonationState.get());
-        if (!ok) {
-            const std::string file = dpd::MessageOf(dpd::ErrorOf(schedules.get()).get());
-            std::error_code ec;
-            if (file.empty() || !std::filesystem::exists(file, ec)) {
-                // Without its result file the failed check has nothing to show: the donation
-                // schedule is left out of the tree, and the send stays blocked by this line.
-                Messages.push_back("捐赠扣除附表填写校验结果如下：");
-                Messages.push_back("捐赠扣除附表校验不通过。");
-                return;
-            }
-            Messages.push_back("捐赠扣除附表填写校验结果如下：");
-            Messages.push_back(LoadTextFileAsUtf8(file));
-        }
-        add(schedule("捐赠扣除附表", "300-19-01-00-00", ok, DonationState->GetRecordCount()));
-    }
+    std::vector<std::string> pending;
+    if (PendingInvitations && PendingInvitations->GetCount() > 0)
+        pending = viewfw::PendingConfirmationLines(PendingInvitations.get());
+    auto desk = queryAs<IQWT_DeclareDesk>(DeclareManager().get());
+    if (!desk) throw std::runtime_error("获取申报台接口失败！");
+    Desk state = desk->GetDesk(pending, DonationState.get());
+    for (auto& finding : state.findings) Messages.push_back(std::move(finding.text));
+    Entries.push_back(dpd::EntryOfRow(state.root));
 }
 
 void TFrmFJMMgr::EntryGridClick() {
@@ -500,7 +346,7 @@ void TFrmFJMMgr::EntryGridClick() {
         std::string app;
         platform->GetCurSubApp(app);
         std::string params;
-        platform->OpenFunction(0, app + e->Code, params);
+        if (!platform->OpenFunction(0, app + e->Code, params)) viewfw::ReportRefusedOpen(params, "[TFrmFJMMgr.EntryGridClick]");
     } catch (const std::exception& ex) {
         viewfw::ReportActionFailure(viewfw::kOpenAction, "[TFrmFJMMgr.EntryGridClick]", ex);
     }
@@ -517,27 +363,14 @@ void TFrmFJMMgr::LoadPendingInvitations() {
 
 void TFrmFJMMgr::FillResultMessages() {
     auto declare = DeclareManager();
-    auto info = DeclareInfo();
-    if (declare->IsDeclared()) {
-        if (info && info->GetZFBZ() != 2) {
-            if (info->GetKKFKBZ() != 0) {
-                Messages.push_back(dpd::kFeedbackHeader);
-                Messages.push_back(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetKKFKXX));
-            } else if (info->GetSBFKBZ() != 5) {
-                Messages.push_back(dpd::kFeedbackHeader);
-                Messages.push_back(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetSBFKXX));
-            }
-        }
-    } else {
-        if (Messages.empty()) {
-            if (info && info->GetSBBZ() == 1 && info->GetSBFKBZ() == 4) {
-                Messages.push_back(dpd::kFeedbackHeader);
-                Messages.push_back(dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetSBFKXX));
-            }
-        } else {
-            Messages.insert(Messages.begin(), dpd::kCheckHeader);
-            SetActionEnabled(static_cast<int>(TDeclareAction::daDeclare), false);
-        }
+    const bool declared = declare->IsDeclared();
+    const bool findings = !Messages.empty();
+    if (auto feedback = DeskFeedbackText(DeclareInfo().get(), declared, findings)) {
+        Messages.push_back(dpd::kFeedbackHeader);
+        Messages.push_back(std::move(*feedback));
+    } else if (!declared && findings) {
+        Messages.insert(Messages.begin(), dpd::kCheckHeader);
+        SetActionEnabled(static_cast<int>(TDeclareAction::daDeclare), false);
     }
     mmoInfo->clear();
     for (const auto& line : Messages) mmoInfo->appendPlainText(dpd::q(line));
@@ -569,8 +402,8 @@ public:
         view_.mmoInfo->clear();
     }
     bool SendChecksPass(IQWT_DeclareManager* declare, IQWT_DeclareInfo* record) override {
-        if (!record || record->GetSBRS() <= 0) {
-            dpd::Info("还未填写报表，请填写后再申报。");
+        if (auto refusal = DeskSendRefusal(record)) {
+            dpd::Info(*refusal);
             return false;
         }
         if (declare->CanDeclare()) return true;
@@ -662,21 +495,13 @@ void TFrmFJMMgr::tmrFKTimer() { page_->AutoFeedback(); }
 // ---- exports ----------------------------------------------------------------------------------
 
 bool TFrmFJMMgr::CheckBeforeExport() {
-    return viewfw::ExportChecksPass(
-        DeclareInfo().get(),
-        {[this] { return DeclareManager()->CanDeclare(); },
-         [] {
-             auto jm = GetFJMJMXXManager();
-             return jm && jm->GetCanDeclare();
-         },
-         [] {
-             auto gq = GetFJMGQZRFBManager();
-             return gq && gq->GetCanDeclare() != 0;
-         },
-         [this] {
-             auto schedules = viewfw::GetScheduleManager();
-             return !DonationState || (schedules && schedules->ValidateSchedules(DonationState.get()));
-         }});
+    auto info = DeclareInfo();
+    const bool ok = DeskExportAllowed(info.get(), [this] {
+        auto desk = queryAs<IQWT_DeclareDesk>(DeclareManager().get());
+        return desk && desk->ExportChecksPass(DonationState.get());
+    });
+    if (!ok) dpd::Info("申报校验不通过，请核对。");
+    return ok;
 }
 
 bool TFrmFJMMgr::DoGenerateReport(const std::string& params) { return page_->ExportReport(params); }

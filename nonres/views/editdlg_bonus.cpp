@@ -15,6 +15,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/schedlist.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::nonres::views {
 
@@ -74,7 +75,7 @@ void TfrmFJMEditSSDYXSYYLJ::edtEdtSREExit() {
         }
         SetDataToView();
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmFJMEditSSDYXSYYLJ.edtEdtSREExit]") + e.what());
+        viewfw::ReportActionFailure("计算", "[TfrmFJMEditSSDYXSYYLJ.edtEdtSREExit]", e);
     }
 }
 

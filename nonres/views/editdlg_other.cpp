@@ -149,7 +149,7 @@ void TfrmEditLGH::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
         }
         ReadComboText(combo);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmEditLGH.ReadDataFromQWTComboBox]") + e.what());
+        viewfw::ReportActionFailure("选择", "[TfrmEditLGH.ReadDataFromQWTComboBox]", e);
     }
 }
 
@@ -187,6 +187,8 @@ void TfrmEditLGH::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             TfrmFJMEditBase::WriteDataToQWTComboBox(combo);
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditLGH.WriteDataToQWTComboBox]") + e.what());
     }
 }
@@ -249,7 +251,7 @@ void TfrmEditORSD::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
         }
         ReadComboText(combo);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmEditORSD.ReadDataFromQWTComboBox]") + e.what());
+        viewfw::ReportActionFailure("选择", "[TfrmEditORSD.ReadDataFromQWTComboBox]", e);
     }
 }
 
@@ -261,6 +263,8 @@ void TfrmEditORSD::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
         }
         TfrmFJMEditBase::WriteDataToQWTComboBox(combo);
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditORSD.WriteDataToQWTComboBox]") + e.what());
     }
 }
@@ -298,7 +302,7 @@ void TfrmEditQTCCZL::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
         }
         TfrmFJMEditBase::ReadDataFromQWTComboBox(combo);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmEditQTCCZL.ReadDataFromQWTComboBox]") + e.what());
+        viewfw::ReportActionFailure("选择", "[TfrmEditQTCCZL.ReadDataFromQWTComboBox]", e);
     }
 }
 
@@ -314,6 +318,8 @@ void TfrmEditQTCCZL::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             TfrmFJMEditBase::WriteDataToQWTComboBox(combo);
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditQTCCZL.WriteDataToQWTComboBox]") + e.what());
     }
 }
@@ -405,7 +411,7 @@ void TfrmEditCCZRSD::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
         }
         ReadComboText(combo);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmEditCCZRSD.ReadDataFromQWTComboBox]") + e.what());
+        viewfw::ReportActionFailure("选择", "[TfrmEditCCZRSD.ReadDataFromQWTComboBox]", e);
     }
 }
 
@@ -432,6 +438,8 @@ void TfrmEditCCZRSD::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             combo->setCurrentIndex(at >= 0 ? at : 0);
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditCCZRSD.WriteDataToQWTComboBox]") + e.what());
     }
 }
@@ -570,6 +578,8 @@ void TfrmEditQTDetail::DoFormInit() {
             edtEdtQT->setText(QString::fromStdString(FormatCurrency("#0.00", eqd::MoneyOf(eqd::PropOf(record_.get(), "QT")))));
         if (record_->HasProperty("QTHJ")) lblQTSum->setText(QString::fromStdString(eqd::PropOf(record_.get(), "QTHJ")));
     } catch (const std::exception& e) {
+        // Building the window, not an action of the user's: it opens with what could be built and the
+        // log keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TTfrmEditQTDetail.DoFormInit]异常：") + e.what());
     }
 }

@@ -145,6 +145,8 @@ void TfrmFJMFormulaEdit::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
         }
         WriteComboValue(combo, PropText(PropOf(combo)));
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditGPQQXQSR.WriteDataToQWTComboBox]") + e.what());
     }
 }
@@ -178,7 +180,13 @@ void TfrmFJMFormulaEdit::Label13Click() {
         viewfw::ShowFormulaWizard(edw::kFormulaGuideNonResident, formula);
         if (formula.empty()) return;
         SetFormulaFromName(formula);
-        record_->CalcTax("");
+        // A calculation that failed leaves no figures to show: the user is told instead.
+        if (record_->CalcTax("") != 0) {
+            std::string reason;
+            record_->GetErrorMsg(reason);
+            viewfw::ReportActionFailure("计算", LogTag("Label13Click"), reason.empty() ? "税款计算失败，请核对填写的数据。" : reason);
+            return;
+        }
         SetDataToView();
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("公式引导", LogTag("Label13Click"), e);
@@ -287,7 +295,7 @@ void TfrmEditJCLDHTYCXBC::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
         TfrmFJMEditBase::ReadDataFromQWTComboBox(combo);
         if (combo == cbbEdtSJGZNXS && combo->currentIndex() == 0) SetPropText("SJGZNXS", "0");
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmEditJCLDHTYCXBC.ReadDataFromQWTComboBox]") + e.what());
+        viewfw::ReportActionFailure("选择", "[TfrmEditJCLDHTYCXBC.ReadDataFromQWTComboBox]", e);
     }
 }
 
@@ -310,6 +318,8 @@ void TfrmEditJCLDHTYCXBC::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             if (at >= 0) combo->setCurrentIndex(at);
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditJCLDHTYCXBC.WriteDataToQWTComboBox]") + e.what());
     }
 }

@@ -115,6 +115,8 @@ TfrmFJMListBase::TfrmFJMListBase(QWidget* parent)
         menus_.Add(pc_Advance, "整月数据清除", "M_MonthDelete");
         RebuildPopControls();
     } catch (const std::exception& e) {
+        // Building the window, not an action of the user's: it opens with what could be built and the
+        // log keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmFJMListBase.FormCreate]") + e.what());
     }
 }

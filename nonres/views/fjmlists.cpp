@@ -1,5 +1,6 @@
 #include "nonres/views/fjmlists.h"
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/payees.h"
@@ -74,7 +75,7 @@ void TfrmFJMListWJRZCGZXJ::AfterLoad(std::string& msg, bool& closeView) {
                 for (int i = 0; payees && i < payees->GetCount() && normal == 0; ++i) {
                     ComPtr<INsrItem> payee;
                     payees->GetNsrItem(i, payee);
-                    if (payee && payee->GetNSRZT() == 0) ++normal;
+                    if (payee && IsNormalPayee(payee.get())) ++normal;
                 }
             }
             if (normal > 0) {
@@ -87,6 +88,8 @@ void TfrmFJMListWJRZCGZXJ::AfterLoad(std::string& msg, bool& closeView) {
             }
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmFJMListWJRZCGZXJ.LoadDataAfterProcess]") + e.what());
     }
     ShowVstData(true, false);
@@ -100,6 +103,8 @@ std::shared_ptr<kit::IVTEditLink> TfrmFJMListLGH::CreateEditor(grid::RowObject r
         if (record) record->GetSDXM(sdxm);
         if (!expired.empty() && sdxm == expired) return {};
     } catch (const std::exception& e) {
+        // No editor for the cell: it stays as shown, the log keeps why, and saving the row reports
+        // what is wrong with it.
         LogError(std::string("[TfrmFJMListLGH.DoVSTCreateEditor]") + e.what());
         return {};
     }

@@ -14,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
@@ -89,6 +90,8 @@ TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pare
             viewfw::InitCategoryNode<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(node,
                                                                                                      list.get());
         } catch (const std::exception& e) {
+            // Filling the view, not an action of the user's: the control keeps what it showed and the log
+            // keeps why; the user's next action on it reports its own failure.
             LogError(std::string("[TFrmFJMMgr.VSTFLSDGridInitNode]") + e.what());
         }
     };
@@ -104,6 +107,8 @@ TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pare
             viewfw::InitScheduleNode<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(node,
                                                                                                      list.get());
         } catch (const std::exception& e) {
+            // Filling the view, not an action of the user's: the control keeps what it showed and the log
+            // keeps why; the user's next action on it reports its own failure.
             LogError(std::string("[TFrmFJMMgr.VSTFLSDFBGrdInitNode]") + e.what());
         }
     };
@@ -141,6 +146,7 @@ bool TFrmFJMMgr::event(QEvent* e) {
                 }
                 UpdateScheduleHint();
             } catch (const std::exception& ex) {
+                // A message of the host's, not an action of the user's: the log keeps why.
                 LogError(std::string("[TFrmFJMMgr.WndProc]") + ex.what());
             }
         } else if (m->message == win::msg::GotoDeclareStep && m->wparam == 3) {
@@ -251,7 +257,7 @@ void TFrmFJMMgr::DoFillAction(IQWT_FJM_ReportItem* row) {
             funcs->SetParamByKey(params, "SDYF", month);
             funcs->SetParamByKey(params, "MKLX", "3");
             auto info = DeclareInfo();
-            funcs->SetParamByKey(params, "CanModify", info && info->GetSBBZ() == 2 ? "0" : "1");
+            funcs->SetParamByKey(params, "CanModify", IsDeclared(info) ? "0" : "1");
         }
         CallFunc(code, params, win::HandleOf(this));
     } catch (const std::exception& e) {
@@ -397,6 +403,8 @@ viewfw::TDeskScheduleRow TFrmFJMMgr::ScheduleRowOf(grid::TVSTNode* node) const {
         out.marker = !out.equity && (out.state == 1 || out.state == 3);
         out.valid = true;
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("VSTFLSDFBGrdGetText异常：") + e.what());
         out.valid = false;
     }

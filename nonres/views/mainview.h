@@ -123,9 +123,8 @@ private:
     void BuildSentPanel();
     void LoadDonationScheduleState();
     int ScheduleState(IQWT_FJM_ReportItem* row, int& persons) const;
-    void BuildRootEntry();
-    void BuildItemEntries();
-    void BuildScheduleEntries();
+    // The month's desk from the family's core: the entries and the check lines.
+    void BuildDeskEntries();
     void EntryGridClick();
     void ApplyBottomHeight();
     bool CheckBeforeExport();

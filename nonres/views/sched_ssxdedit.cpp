@@ -410,6 +410,7 @@ std::string TfrmFJMSSXDMXEdit::Verify() {
         if (basis == "其他" && v.empty()) return "请填写说明。";
         return {};
     } catch (const std::exception& e) {
+        // The reason goes back to the caller, which shows it with the check's other findings.
         LogError(std::string("[TfrmFJMSSXDMXEdit.DoVerify]") + e.what());
         return e.what();
     }

@@ -112,6 +112,8 @@ void TfrmFJMSREDetailsEdit::LoadFields() {
     try {
         if (auto dict = viewfw::GetZZLXCodeDict()) dict->GetNameByCode(zzlx, typeName);
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmFJMSREDetailsEdit.LoadFields]") + e.what());
     }
     ShowHead(gh, xm, typeName, zzhm, formatDateTime("yyyy.mm.dd", copy_->GetQSRQ()),
@@ -137,7 +139,14 @@ void TfrmFJMSREDetailsEdit::edtJNTSExit() {
     try {
         if (!copy_) return;
         StoreEdits();
-        copy_->CalcTax("");
+        // A calculation that failed leaves no figures to show: the user is told instead.
+        if (copy_->CalcTax("") != 0) {
+            std::string reason;
+            copy_->GetErrorMsg(reason);
+            viewfw::ReportActionFailure("计算", "TfrmFJMSREDetailsEdit.edtJNTSExit",
+                                        reason.empty() ? "税款计算失败，请核对填写的数据。" : reason);
+            return;
+        }
         LoadFields();
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("计算", "TfrmFJMSREDetailsEdit.edtJNTSExit", e);

@@ -211,49 +211,22 @@ DeclareSteps TQWT_XSGZR_DeclareManager::steps() {
 }
 
 bool TQWT_XSGZR_DeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
-    TraceScope trace(std::string(kFlowTag) + "DoDeclare");
-    bool result = false;
-    bool unlock = true;  // a refusal or a failure before the request left takes the lock back
-    progress->Start("正在生成申报信息，请稍候...", 100, kDeclareFlowCaption);
-    try {
-        if (steps().Lock(info)) {
-            progress->SetPosition(DeclareRandomStep());
-            progress->BeginPhase(progress->GetPosition(), 70);
-            std::vector<std::string> files;
-            bool generated = false;
-            {
-                TXSGReportFileGenerator generator;
-                generated = generator.GenerateReportFile(info, files, progress);
-                if (!generated) error_->Assign(generator.GetErrorInfo().get());
-            }
-            progress->EndPhase();
-            if (generated && !files.empty()) {
-                progress->SetText("正在发送申报信息，请稍候...");
-                progress->BeginPhase(70, 100);
-                std::string text = DeclareSendRequest(XSGDeclareFamily(), info, LoadFileToString(files.front()));
-                std::string response;
-                // A network failure keeps the lock (unlock false): the feedback is asked instead.
-                const bool sent = SendDeclareRequest("ND002", unlock, response, text, error_.get());
-                progress->EndPhase();
-                if (sent) {
-                    result = true;
-                    writeActionLog(info, "发送申报");
-                }
-            }
+    DeclareSendParts parts;
+    parts.generate = [this](IQWT_DeclareInfo* r, std::string& package, IProgressView* view) {
+        std::vector<std::string> files;
+        TXSGReportFileGenerator generator;
+        if (!generator.GenerateReportFile(r, files, view)) {
+            error_->Assign(generator.GetErrorInfo().get());
+            return false;
         }
-    } catch (const std::exception& e) {
-        caught("DoDeclare", e);
-        result = false;
-    }
-    try {
-        DeclareSteps::ClearSendingFiles("TQWT_XSGZR_DeclareManager.DoDeclare");
-        if (!result && unlock) steps().Unlock(info);
-    } catch (const std::exception& e) {
-        caught("DoDeclare", e);
-        result = false;
-    }
-    progress->Finish();
-    return result;
+        if (files.empty()) return false;
+        package = files.front();
+        return true;
+    };
+    parts.logSent = [this](IQWT_DeclareInfo* r) { writeActionLog(r, "发送申报"); };
+    parts.caught = [this](const std::exception& e) { caught("DoDeclare", e); };
+    parts.tag = "TQWT_XSGZR_DeclareManager.DoDeclare";
+    return steps().Send(info, progress, parts);
 }
 
 // ---- FeedBack -------------------------------------------------------------------------------

@@ -88,6 +88,7 @@ void TDownLoadAppMgr::SetDownLoadAppUrls(const JsonNode& set) {
             counted_ = false;
         }
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("TDownLoadFileMgr.SetDownLoadAppUrls err :") + e.what());
     }
     TraceExit("end TDownLoadFileMgr.SetDownLoadAppUrls");
@@ -158,6 +159,7 @@ std::string TDownLoadAppMgr::proxyPassword(const std::string& proxyFile, const s
         if (!keys) keys = queryAs<IInstallationKeys>(GetPlatformManager().get());
         if (!keys || !keys->GetInstallationKey(keypurpose::kProxyPassword, 32, own)) own.clear();
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("[TDownLoadFileMgr.BuildProxyParams]") + e.what());
         own.clear();
     }
@@ -233,6 +235,7 @@ bool TDownLoadAppMgr::DownloadFile(const std::string& url) {
             }
         }
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("TDownLoadFileMgr.DownloadFile err :") + e.what());
         ok = false;
     }
@@ -288,6 +291,7 @@ bool TDownLoadAppMgr::doDownloadQuery(TAppInfo& info) {
     try {
         if (OnDownloadQuery) OnDownloadQuery(info, need);
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("TDownLoadAppMgr.doDownloadQuery err :") + e.what());
         need = true;
     }
@@ -343,6 +347,7 @@ std::int32_t TDownLoadAppMgr::GetRealNeedDownloadCount() {
         neededCount_ = count;
         counted_ = true;
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("TDownLoadFileMgr.GetRealNeedDownloadCount err :") + e.what());
     }
     LogError("end TDownLoadFileMgr.GetRealNeedDownloadCount");
@@ -379,6 +384,7 @@ std::int32_t TDownLoadAppMgr::DownLoadFiles() {
         }
         apps_.SortByIndex();
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("TDownLoadFileMgr.DownLoadFiles err :") + e.what());
     }
     LogError("end TDownLoadFileMgr.DownLoadFiles");
@@ -398,6 +404,7 @@ void TDownLoadAppMgr::DoNotifyDownload(const THttpDownloadInfo& info, bool& canc
         copy.tagText = SetParamValue(SetParamValue("", "Url", url), "Desc", desc);
         if (OnDownloadNotify) OnDownloadNotify(copy, cancel);
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("TDownLoadFileMgr.DoNotifyDownload err :") + e.what());
     }
     LogError("end TDownLoadFileMgr.DoNotifyDownload");

@@ -65,6 +65,7 @@ WebRuntimePlaces DefaultWebRuntimePlaces() {
             if (!temp.empty()) places.downloadFolder = WithSlash(temp) + kWebRuntimePackage + "/";
         }
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("[DownloadWebRuntime]") + e.what());
     }
     return places;
@@ -83,6 +84,7 @@ bool TDownloadWebRuntime::CheckWebRuntimeExist() {
         return !r.empty() && IsFolder(r) && IsFolder(r + kWebRuntimeLocales) && IsFolder(r + kWebRuntimePlugins) &&
                IsFile(r + kWebRuntimeLibrary);
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("[TDownloadWebRuntime.CheckWebRuntimeExist]") + e.what());
         return false;
     }
@@ -130,6 +132,7 @@ bool TDownloadWebRuntime::DownLoadWebRuntime() {
         LogInfoFmt("[TDownloadWebRuntime.DownLoadWebRuntime]解压文件失败[%s]", file);
         return false;
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("[TDownloadWebRuntime.DownLoadWebRuntime]") + e.what());
         return false;
     }
@@ -144,6 +147,7 @@ bool TDownloadWebRuntime::UnpackRuntimeArchive(const std::string& archive, const
         if (!ok) LogError("[TDownloadWebRuntime.UnpackRuntimeArchive]" + error);
         return ok;
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("[TDownloadWebRuntime.UnpackRuntimeArchive]") + e.what());
         return false;
     }
@@ -154,6 +158,7 @@ int DownloadWebRuntimeThread() {
         TDownloadWebRuntime runtime(DefaultWebRuntimePlaces(), GetDownLoadAppMgr());
         if (!runtime.CheckWebRuntimeExist()) runtime.DownLoadWebRuntime();
     } catch (const std::exception& e) {
+        // A download at start, not an action of the user's: the log keeps why.
         LogError(std::string("[DownloadWebRuntime]") + e.what());
     }
     return 0;

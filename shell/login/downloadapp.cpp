@@ -119,6 +119,7 @@ bool GenerateQRCode(std::string& fileName) {
         // Both failures reach the user through the caller's "加载APP二维码失败" message.
         LogError("[GenerateQRCode]", "生成二维码异常。");
     } catch (const std::exception& e) {
+        // Both failures reach the user through the caller's "加载APP二维码失败" message.
         LogError("[GenerateQRCode]" + std::string(e.what()), "生成二维码异常。");
     }
     return false;

@@ -371,7 +371,10 @@ void TframeTaxorCollect::registerTaxHandler(const std::string& xm, const std::st
     if (!pm) return;
     std::string userId;
     if (pm->GetCurrentPortalUser(userId)) {
-        pm->SaveTaxHandler(userId, 0, xm, sj, lxdz, "admin", "SyncType=2;VerifyMobile=2");
+        if (!pm->SaveTaxHandler(userId, 0, xm, sj, lxdz, "admin", "SyncType=2;VerifyMobile=2")) {
+            ShowRegMessage("保存办税员信息失败。");
+            failed = true;
+        }
         return;
     }
     try {

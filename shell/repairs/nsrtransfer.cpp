@@ -41,6 +41,8 @@ bool RunDoNsrDataTransfer(const RepairContext& ctx) {
         try {
             outcome = Outcome(c.transferRegister(card, further, progress.view()));
         } catch (const std::exception& e) {
+            // A repair at start, not an action of the user's: it is tried again at the next start and
+            // the log keeps why.
             LogError(std::string("[DoNsrDataTransfer] ") + e.what());
             return false;
         }

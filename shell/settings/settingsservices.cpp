@@ -1,5 +1,6 @@
 #include "shell/settings/settingsservices.h"
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
@@ -103,7 +104,7 @@ SettingsServices CurrentSettingsServices() {
     s.monthDeclared = [] {
         ComPtr<IQWT_DeclareInfo> info;
         if (auto declare = DeclareManager()) declare->GetDeclareInfo(info);
-        return info && info->GetSBBZ() == 2;
+        return IsDeclared(info);
     };
     s.monthHasPersons = [] {
         auto category = GetYKYJCategoryManager();

@@ -221,6 +221,18 @@ TEST_F(ShellTest, ShowSystemSettingOpensTheHostsSettingsWithTheHiddenMenus) {
     EXPECT_EQ(env().frame->copyData().back(), std::make_pair(win::msg::CopyBeforeSettings, std::string()));
 }
 
+TEST_F(ShellTest, ARefusedSettingsOpenTellsThePortalsReason) {
+    env().platform->SetFunctionHandler([](int, const std::string&, std::string& params) {
+        params += ";ExecuteMsg=当前用户无权使用该功能;";
+        return false;
+    });
+    const auto before = env().ui->messages().size();
+    ShowSystemSetting(0, 0, 0);
+    env().platform->SetFunctionHandler(nullptr);
+    ASSERT_EQ(env().ui->messages().size(), before + 1);
+    EXPECT_EQ(env().ui->messages().back(), "打开功能失败：当前用户无权使用该功能");
+}
+
 TEST(UserManual, AddressOnTheDownloadServer) {
     EXPECT_EQ(shell::UserManualAddress("down.example.cn", 443),
               "https://down.example.cn/bbxzdownload/kjkhd/青禾平台（扣缴端）用户操作手册.doc");

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/gvconfig.h"
@@ -277,7 +278,7 @@ bool IsPastPeriodCorrection() {
         if (!declare) return false;
         ComPtr<IQWT_DeclareInfo> info;
         declare->GetDeclareInfo(info);
-        return info && info->GetSBLX() == 1 && declare->IsDeclaredNextSDYF(info.get()) == 1;
+        return IsAmendment(info) && declare->IsDeclaredNextSDYF(info.get()) == 1;
     } catch (const std::exception& e) {
         // A question about the declaration, answered no when the record cannot tell.
         LogError(std::string("[TFrm_EditCol.IsPastPeriodCorrection]") + e.what());

@@ -16,8 +16,8 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/variants/nonresaccess.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewservices.h"
 
 namespace qwt::viewfw {
 
@@ -175,7 +175,7 @@ bool Tfrm_ColumnSet::Execute(IColumnInfos* columnInfos, const std::string& gridN
         defaultColumnInfos_ = defaultColumnInfos;
         gridName_ = gridName;
         showSumColumn_ = showSumColumn;
-        manager_ = nonres::GetColumnSetManager();
+        manager_ = GetColumnSetManager();
         if (!manager_) return false;
         ComPtr<IColumnSetItems> items;
         manager_->GetColumnSetItems(gridName, columnInfos, items);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
@@ -249,7 +250,7 @@ TDeclareCommandFailure ButtonCommandFailure(TDeclareAction command, const char* 
 }
 
 bool AcceptedAndUnpaid(IQWT_DeclareInfo* record) {
-    return record && record->GetSBBZ() == 2 && record->GetSBFKBZ() == 3 && record->GetKKFKBZ() == 0;
+    return NeedsPayment(record);
 }
 
 }  // namespace qwt::viewfw

@@ -358,6 +358,8 @@ protected:
                     ReadDataFromQWTComboBox(c);
                 }
             } catch (const std::exception& ex) {
+                // One property the control could not store: the save's checks name the field still wrong,
+                // the log keeps why.
                 LogError(LogTag("SetViewToData") + "出错属性：[" + b.prop + "]" + ex.what());
             }
         }
@@ -386,6 +388,8 @@ protected:
                     l->setText(QString::fromStdString(PropText(b.prop)));
                 }
             } catch (const std::exception& ex) {
+                // Filling the view, not an action of the user's: the control keeps what it showed and the log
+                // keeps why; the user's next action on it reports its own failure.
                 LogError(LogTag("DoShowData") + "出错属性：[" + b.prop + "]" + ex.what());
             }
         }
@@ -616,6 +620,8 @@ protected:
             InitNsrSearch();
             AfterFormShow();
         } catch (const std::exception& e) {
+            // Building the window, not an action of the user's: it opens with what could be built and the
+            // log keeps why; the user's next action on it reports its own failure.
             LogError(LogTag("FormShow") + e.what());
         }
     }
@@ -712,6 +718,8 @@ private:
         } catch (const std::exception& e) {
             errorText = e.what();
             stop = true;
+            // Building the window, not an action of the user's: it opens with what could be built and the
+            // log keeps why; the user's next action on it reports its own failure.
             LogError(LogTag("DoFormInit") + e.what());
         }
     }

@@ -21,8 +21,8 @@
 #include "viewfw/dialogs/importresultview.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewroutines.h"
+#include "viewfw/viewservices.h"
 
 namespace qwt::viewfw {
 
@@ -56,6 +56,8 @@ TfrmItemListBase::TfrmItemListBase(ItemListFamily* family, ItemListMenuKeys keys
         InitControlsValue();
         columnInfos_ = paged::NewColumnInfos();
     } catch (const std::exception& e) {
+        // Building the window, not an action of the user's: it opens with what could be built and the
+        // log keeps why; the user's next action on it reports its own failure.
         LogError(LogTag("FormCreate") + e.what());
     }
 }
@@ -368,12 +370,14 @@ void TfrmItemListBase::InitColumns() {
         columnInfos_->Clear();
         if (auto source = family_->Columns()) columnInfos_->Assign(source.get());
         columnSet_ = nullptr;
-        if (auto setManager = nonres::GetColumnSetManager()) {
+        if (auto setManager = GetColumnSetManager()) {
             setManager->ApplyColumnSet(family_->ColumnSetKey(), columnInfos_.get());
             setManager->GetCurrentItems(columnSet_);
         }
         RebuildGridColumns(columnInfos_.get());
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(LogTag("InitColumns") + e.what());
     }
 }
@@ -494,6 +498,8 @@ void TfrmItemListBase::ShowVstData(bool resetPage, bool applySort) {
             if (row) grid_->DataList().push_back(row.get());
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(LogTag("ShowVstData") + ":" + e.what());
     }
     grid_->EndUpdate();
@@ -591,7 +597,7 @@ void TfrmItemListBase::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
         }
         columnSet_->ClearSortOrder();
         entry->SetSortOrder(ascending ? 1 : 2);
-        if (auto setManager = nonres::GetColumnSetManager())
+        if (auto setManager = GetColumnSetManager())
             setManager->SaveColumnSetItems(family_->ColumnSetKey(), columnSet_.get());
         ComPtr<IPageInfo> pager = family_->Pager();
         if (pager && pager->GetCurrentPage() == 1) {
@@ -676,6 +682,8 @@ void TfrmItemListBase::RemoveFromQueryItems(IItems* saved) {
                 family_->RemoveRecord(all.get(), record.get());
         }
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(LogTag("RemoveFromQueryItems") + ":" + e.what());
     }
 }

@@ -28,7 +28,6 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/schedlist.h"
-#include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 
@@ -74,7 +73,7 @@ TJMSXEditBase::TJMSXEditBase(std::shared_ptr<TJMSXFamily> family, int mode, IQWT
         throw std::runtime_error(family_ ? family_->Text().ManagerFailure : std::string("创建减免信息管理接口失败！"));
     setObjectName(q(family_->Text().EditorName));
     ModuleCode = family_->Text().EditorModule;
-    dict_ = nonres::GetJMXXYHCodeDict();
+    dict_ = GetJMXXYHCodeDict();
     copy_ = family_->NewSummary();
     std::string sdyf;
     declared_ = family_->Month(sdyf);

@@ -268,6 +268,8 @@ void FillYesNoChoice(kit::TQWTComboBox* combo, const char* tag) {
             combo->addItem(QString::fromStdString(line));
         if (combo->count() > 0) combo->setCurrentIndex(0);
     } catch (const std::exception& e) {
+        // Filling the list, not an action of the user's: the list shows what could be read and the
+        // log keeps why.
         LogError(std::string("[") + tag + "]" + e.what());
     }
 }

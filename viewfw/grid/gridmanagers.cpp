@@ -13,7 +13,7 @@
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/msghint.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/variants/nonresaccess.h"
+#include "viewfw/viewservices.h"
 
 namespace qwt::viewfw {
 
@@ -196,7 +196,7 @@ void TBaseVSTMgr::Attach(TVSTGridViewer* viewer) {
     number->Width = 50;
     number->Alignment = 0;
     columnSetItems_ = nullptr;
-    if (auto service = viewfw::nonres::GetColumnSetManager()) service->GetCurrentItems(columnSetItems_);
+    if (auto service = GetColumnSetManager()) service->GetCurrentItems(columnSetItems_);
     for (int i = 0; columns_ && i < columns_->GetCount(); ++i) {
         ComPtr<IColumnInfo> info;
         columns_->GetColumn(i, info);

@@ -9,22 +9,15 @@
 
 namespace qwt::viewfw::nonres {
 
-namespace svctext {
-inline constexpr GuardedServiceText ColumnSetManager{"创建列设置管理接口失败！", "[ColumnSetManager]"};
-}  // namespace svctext
-
 // Guarded getters: none, and the tag with the reason in the error log, when the service cannot
 // be had; a later call tries again.
+using viewfw::GetColumnSetManager;
 using viewfw::GetMenuManager;
-inline ComPtr<IColumnSetManager> GetColumnSetManager() {
-    return GuardedService<IColumnSetManager>(svctext::ColumnSetManager);
-}
 inline ComPtr<IDKDJCompanyManager> GetDOZACompanyManager() { return qwt::GetDOZACompanyManager(); }
 inline ComPtr<IQWT_YKYJ_CategoryManager> GetQWT_YKYJ_CategoryManager() { return GetYKYJCategoryManager(); }
 
 // Accessors through the global-variables service.
 inline ComPtr<IPlatformManager> GetGlobalPortalAgent() { return GetGlobalPlatformManager(); }
-inline ComPtr<IDBMechanism> GetGlobalDBObject() { return GetGlobalDBMechanism(); }
 // The host's shared-data interface of the base functions; none without it.
 inline ComPtr<IShareDataInf> GetBaseFuncsSubService() { return GetModuleTracker(); }
 
@@ -33,10 +26,8 @@ template <class T = IJMXXCodeDict>
 ComPtr<T> GetJMXXCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetJMXXCodeDict); }
 template <class T = IYXLZJZECodeDict>
 ComPtr<T> GetYXLZJZECodeDict() { return CodeDictOf<T>(&ICodeDictService::GetYXLZJZECodeDict); }
-template <class T = IJZDZCodeDict>
-ComPtr<T> GetJZDZCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetJZDZCodeDict); }
-template <class T = IJMXXYHCodeDict>
-ComPtr<T> GetJMXXYHCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetJMXXYHCodeDict); }
+using viewfw::GetJMXXYHCodeDict;
+using viewfw::GetJZDZCodeDict;
 template <class T = ISBFSCodeDict>
 ComPtr<T> GetSBFSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetSBFSCodeDict); }
 

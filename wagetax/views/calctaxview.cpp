@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -400,7 +401,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
     try {
         lblHZSBHint->setVisible(AnySummaryItem());
 
-        declared_ = declareInfo_ && declareInfo_->GetSBBZ() == 2;
+        declared_ = IsDeclared(declareInfo_);
         if (declared_) GetUIService()->ShowInfo("当前所得月份已申报，数据仅允许查看，请注意！", 0);
         btnReCalc->hide();
         pcntrl_ReCalc->setEnabled(!declared_);
@@ -426,7 +427,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
 
         if (!declared_ && declareInfo_ && declareManager_)
             pastPeriodCorrection_ =
-                declareInfo_->GetSBLX() == 1 && declareManager_->IsDeclaredNextSDYF(declareInfo_.get()) == 1;
+                IsAmendment(declareInfo_) && declareManager_->IsDeclaredNextSDYF(declareInfo_.get()) == 1;
 
         DoInitPageBtn();
         ShowTSLHZInfo();

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/net.h"
@@ -235,12 +236,12 @@ void Tfrm_YKYJReportDeclare::DoFeedBack(std::string& result) {
     AddTextToMemo("", true);
     auto manager = DeclareManager();
     const bool correction =
-        DeclareInfo && DeclareInfo->GetSBLX() == 1 && RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBLSH).empty();
+        IsAmendment(DeclareInfo) && RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBLSH).empty();
     if (manager->FeedBack(DeclareInfo.get(), HostProgress().get()) != 0) {
         viewfw::ShowResultMessage("获取反馈失败", errorOf(manager.get()).get(), "关闭");
     } else {
         AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), false, true);
-        if (correction && DeclareInfo->GetSBBZ() == 2 && DeclareInfo->GetSBFKBZ() == 3 &&
+        if (correction && IsDeclared(DeclareInfo) && IsAccepted(DeclareInfo) &&
             manager->IsDeclaredNextSDYF(DeclareInfo.get()) == 1) {
             info("更正申报成功，请逐月更正后面属期的申报表。");
             result = Format("%s=%s", "tips", "1");
@@ -401,7 +402,7 @@ void Tfrm_YKYJReportDeclare::ExportPopSelect(const std::string& name) {
 
 bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
     TraceScope trace("VerifyBeforeGenerateReport");
-    if (DeclareInfo && DeclareInfo->GetSBFKBZ() == 3) return true;
+    if (IsAccepted(DeclareInfo)) return true;
     ComPtr<IBusyHint> hint;
     GetUIService()->GetBusyHint(hint);
     if (hint) hint->ShowHint("正在检测申报数据...");

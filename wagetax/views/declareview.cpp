@@ -19,6 +19,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/gvconfig.h"
@@ -132,8 +133,7 @@ TDeclareStateTexts DeclareStateTextsOf(IQWT_DeclareInfo* info, const std::string
     TDeclareStateTexts out;
     out.TypeText = previousType;
     if (!info) return out;
-    if (info->GetSBLX() == 0) out.TypeText = "正常申报";
-    else if (info->GetSBLX() == 1) out.TypeText = "更正申报";
+    out.TypeText = IsAmendment(info) ? "更正申报" : "正常申报";
     info->GetStatusText(out.StatusText);
     out.ShowUpdateLink = info->GetSYBZ() == 1 && (out.StatusText.find("待缴款") != std::string::npos ||
                                                   out.StatusText.find("状态不明") != std::string::npos);
@@ -496,7 +496,7 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
     JMXXChecked = SYJKBXChecked = SYYLBXChecked = JZKCChecked = true;
     try {
         const std::size_t before = MemoLines().size();
-        if (DeclareInfo && DeclareInfo->GetSBBZ() == 2) {
+        if (IsDeclared(DeclareInfo)) {
             const std::string deduction = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetKKFKXX);
             AddTextToMemo(deduction.empty() ? RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX) : deduction, true);
             AddResultHeader(1, true);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/bo/querycondition.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -499,7 +500,7 @@ void TFrm_YKYJView_ReportFill::LoadDataOnTimer() {
 
 void TFrm_YKYJView_ReportFill::CheckDeclaredState() {
     btnZXFJKCYT->setVisible(IsWageManager());
-    declared_ = declareInfo_ && declareInfo_->GetSBBZ() == 2;
+    declared_ = IsDeclared(declareInfo_);
     if (declared_) {
         btnZXFJKCYT->setEnabled(false);
         btn_Add->setEnabled(false);
@@ -516,7 +517,7 @@ void TFrm_YKYJView_ReportFill::CheckDeclaredState() {
             if (info) info->SetEditable(false);
         }
     } else if (btnZXFJKCYT->isVisibleTo(this)) {
-        const bool pastCorrection = declareInfo_ && declareInfo_->GetSBLX() == 1 && declareManager_ &&
+        const bool pastCorrection = IsAmendment(declareInfo_) && declareManager_ &&
                                     declareManager_->IsDeclaredNextSDYF(declareInfo_.get()) == 1;
         btnZXFJKCYT->setEnabled(!pastCorrection);
     }

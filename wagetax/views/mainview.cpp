@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/gvconfig.h"
@@ -199,7 +200,7 @@ void Tfrm_YKYJView_Main::UpdateStepHints() {
 
 bool Tfrm_YKYJView_Main::Declared() {
     auto info = sup::DeclareInfo();
-    return info && info->GetSBBZ() == 2;
+    return IsDeclared(info);
 }
 
 void Tfrm_YKYJView_Main::InitYKYJData() {
@@ -493,7 +494,7 @@ void Tfrm_YKYJView_Main::tmr1Timer() {
         auto declare = sup::DeclareManager();
         ComPtr<IQWT_DeclareInfo> info;
         declare->GetDeclareInfo(info);
-        if (info && info->GetSBLX() == 1 && info->GetSBBZ() != 2 && declare->IsDeclaredNextSDYF(info.get()) == 1)
+        if (IsAmendment(info) && !IsDeclared(info) && declare->IsDeclaredNextSDYF(info.get()) == 1)
             sup::ShowInfo("由于后期已申报，本期申报表更正时，不允许新增人员和修改累计专项附加扣除额，"
                      "如确有需要的，请前往办税服务厅进行更正。");
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <exception>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dicts.h"
@@ -33,7 +34,7 @@ namespace qwt::wagetax::views {
 std::int32_t EffectiveEditMode(std::int32_t mode) {
     if (mode != remModify) return mode;
     try {
-        if (auto info = support::DeclareInfo(); info && info->GetSBBZ() == 2) return remView;
+        if (auto info = support::DeclareInfo(); IsDeclared(info)) return remView;
     } catch (const std::exception& e) {
         // Without the declaration record the mode asked for stands.
         LogError(std::string("[EffectiveEditMode]") + e.what());

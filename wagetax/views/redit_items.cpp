@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts.h"
@@ -25,6 +26,7 @@
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/dialogs/formulawizard.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/failurereport.h"
 #include "wagetax/views/redit_edit.h"
 #include "wagetax/views/sredetailsedit.h"
 #include "wagetax/views/viewsupport.h"
@@ -195,6 +197,8 @@ std::string ReportItemCode(const std::string& builtin) {
             auto dict = viewfw::GetSDXMCodeDict();
             (dict.get()->*getter)(out);
         } catch (const std::exception& e) {
+            // Filling the view, not an action of the user's: the control keeps what it showed and the log
+            // keeps why; the user's next action on it reports its own failure.
             LogError(std::string("[ReportItemCode]") + e.what());
         }
         return out.empty() ? builtin : out;
@@ -451,6 +455,8 @@ void TFrm_YJYKReportEdit::WireItemSections() {
     try {
         pension = GetGlobalSysConfig()->GetCanSyylbxUse();
     } catch (const std::exception& e) {
+        // Building the window, not an action of the user's: it opens with what could be built and the
+        // log keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TFrm_YJYKReportEdit.FormCreate]") + e.what());
     }
     for (const char* name : {"edtSYYLBX", "edtNJLQ_SYYLBX", "edtSYYLBX3"}) Ctl<QWidget>(name)->setEnabled(pension);
@@ -584,6 +590,8 @@ void TFrm_YJYKReportEdit::LayoutForItem() {
                     reasons.push_back(n);
                 }
             } catch (const std::exception& e) {
+                // Building the window, not an action of the user's: it opens with what could be built and the
+                // log keeps why; the user's next action on it reports its own failure.
                 LogError(std::string("[TFrm_YJYKReportEdit.InitForm]") + e.what());
             }
             fill("cbxLQFS", manners);
@@ -733,6 +741,8 @@ void TFrm_YJYKReportEdit::ShowRegionalTips() {
         if (kind_ == TReportItemKind::Termination && (m != Currency() || y != Currency()))
             lblTipsJCHT->setText(rid::Q(Format("温馨提示：本地区年平均工资为：%.2f元", y.toDouble())));
     } catch (const std::exception& e) {
+        // Building the window, not an action of the user's: it opens with what could be built and the
+        // log keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TFrm_YJYKReportEdit.InitObj]") + e.what());
     }
 }
@@ -744,8 +754,10 @@ void TFrm_YJYKReportEdit::ApplyDeductionRule() {
             auto declare = support::DeclareManager();
             ComPtr<IQWT_DeclareInfo> info;
             declare->GetDeclareInfo(info);
-            if (info && info->GetSBLX() == 1 && declare->IsDeclaredNextSDYF(info.get()) == 1) enabled = false;
+            if (IsAmendment(info) && declare->IsDeclaredNextSDYF(info.get()) == 1) enabled = false;
         } catch (const std::exception& e) {
+            // Filling the view, not an action of the user's: the control keeps what it showed and the log
+            // keeps why; the user's next action on it reports its own failure.
             LogError(std::string("[TFrm_YJYKReportEdit.ApplyDeductionRule]") + e.what());
         }
     }
@@ -797,6 +809,8 @@ void TFrm_YJYKReportEdit::ApplyFormulaState(kit::TQWTComboBox* combo, kit::TQWTE
     try {
         viewfw::GetZZLXCodeDict()->GetJMSFZDM(resident);
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TFrm_YJYKReportEdit.SetDataToView]") + e.what());
     }
     QString formula;
@@ -824,7 +838,7 @@ void TFrm_YJYKReportEdit::btnLLMX_Click() {
         ShowYKYJSREDetailsEdit(manager_.get(), edit_.get());
         Refill();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.btnLLMX_GQJLClick]") + e.what());
+        viewfw::ReportActionFailure("录入明细", "[TFrm_YJYKReportEdit.btnLLMX_GQJLClick]", e);
     }
 }
 
@@ -840,7 +854,7 @@ void TFrm_YJYKReportEdit::Label13Click() {
         edit_->Calc("");
         Refill();
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.Label13Click]") + e.what());
+        viewfw::ReportActionFailure("公式引导", "[TFrm_YJYKReportEdit.Label13Click]", e);
     }
 }
 
@@ -917,7 +931,7 @@ void TFrm_YJYKReportEdit::edtTQTX_YearNumExit() {
         if (auto early = edit_.as<IQWT_YKYJ_TaxItemTQTX>()) early->SetYearNum(n);
         SplitYearsDeduction(true);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.edtTQTX_YearNumExit]") + e.what());
+        viewfw::ReportActionFailure("计算", "[TFrm_YJYKReportEdit.edtTQTX_YearNumExit]", e);
     }
 }
 
@@ -927,7 +941,7 @@ void TFrm_YJYKReportEdit::edtTQTX_QTExit() {
         SetViewToData();
         SplitYearsDeduction(false);
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_YJYKReportEdit.edtTQTX_QTExit]") + e.what());
+        viewfw::ReportActionFailure("计算", "[TFrm_YJYKReportEdit.edtTQTX_QTExit]", e);
     }
 }
 

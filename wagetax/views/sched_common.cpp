@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <filesystem>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/uiservice.h"
@@ -34,7 +35,7 @@ TScheduleMonth ScheduleMonthOfRecord() {
     ComPtr<IQWT_DeclareInfo> info = support::DeclareInfo();
     if (!info) return month;
     info->GetSDYF(month.SDYF);
-    month.Editable = info->GetSBBZ() != 2;
+    month.Editable = !IsDeclared(info);
     return month;
 }
 
@@ -44,7 +45,7 @@ TScheduleMonth ScheduleMonthOfManager() {
     manager->GetSDYF(month.SDYF);
     ComPtr<IQWT_DeclareInfo> info;
     manager->GetDeclareInfo(info);
-    month.Editable = !(info && info->GetSBBZ() == 2);
+    month.Editable = !IsDeclared(info);
     return month;
 }
 

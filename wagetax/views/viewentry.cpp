@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/operator.h"
@@ -135,7 +136,7 @@ win::WinHandle ExecuteYKYJFunction(std::int32_t hostArgument, QWidget* container
         entry_detail::SetParam(params, "MKLX", "1");
         ComPtr<IQWT_DeclareInfo> info;
         declare->GetDeclareInfo(info);
-        entry_detail::SetParam(params, "CanModify", info && info->GetSBBZ() == 2 ? "0" : "1");
+        entry_detail::SetParam(params, "CanModify", IsDeclared(info) ? "0" : "1");
         CallFunc("19-01-00-00", params);
         return -1;
     }

@@ -146,46 +146,17 @@ bool TQWT_FLSD_DeclareManager::unreportedPayeesChecked() {
 }
 
 bool TQWT_FLSD_DeclareManager::doDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
-    TraceScope trace(std::string(kFlowTag) + "DoDeclare");
-    bool result = false;
-    bool unlock = true;
-    progress->Start("正在生成申报信息，请稍候...", 100, kDeclareFlowCaption);
-    try {
-        if (steps().Lock(info)) {
-            progress->SetPosition(10);
-            progress->BeginPhase(10, 70);
-            std::string package;
-            const bool generated = generateDocuments(info, package, progress);
-            progress->EndPhase();
-            if (generated) {
-                progress->SetPosition(70);
-                progress->SetText("正在发送申报信息，请稍候...");
-                progress->ProcessMessages();
-                std::string text = DeclareSendRequest(FLSDDeclareFamily(), info, LoadFileToString(package));
-                std::string response;
-                const bool sent = SendDeclareRequest("ND002", unlock, response, text, error_.get());
-                if (sent) {
-                    result = true;
-                    WriteOperationLog(Format("所得月份[%s]报表类别[%s]：发送申报信息。",
-                                             DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF), kFLSDReportCategory));
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        caught("DoDeclare", e);
-        result = false;
-    }
-    // The attempt's files go whatever happened; a refused or unsent return is unlocked again,
-    // one whose answer was lost stays locked for the feedback to settle.
-    try {
-        DeclareSteps::ClearSendingFiles("TQWT_FLSD_DeclareManager.DoDeclare");
-        if (!result && unlock) steps().Unlock(info);
-    } catch (const std::exception& e) {
-        caught("DoDeclare", e);
-        result = false;
-    }
-    progress->Finish();
-    return result;
+    DeclareSendParts parts;
+    parts.generate = [this](IQWT_DeclareInfo* r, std::string& package, IProgressView* view) {
+        return generateDocuments(r, package, view);
+    };
+    parts.logSent = [](IQWT_DeclareInfo* r) {
+        WriteOperationLog(Format("所得月份[%s]报表类别[%s]：发送申报信息。", DeclareInfoText(r, &IQWT_DeclareInfo::GetSDYF),
+                                 kFLSDReportCategory));
+    };
+    parts.caught = [this](const std::exception& e) { caught("DoDeclare", e); };
+    parts.tag = "TQWT_FLSD_DeclareManager.DoDeclare";
+    return steps().Send(info, progress, parts);
 }
 
 bool TQWT_FLSD_DeclareManager::generateDocuments(IQWT_DeclareInfo* info, std::string& package,

@@ -61,6 +61,53 @@ bool DeclareSteps::Unlock(IQWT_DeclareInfo* info) {
     return true;
 }
 
+bool DeclareSteps::Send(IQWT_DeclareInfo* info, IProgressView* progress, const DeclareSendParts& parts) {
+    TraceScope trace(parts.tag);
+    bool result = false;
+    bool unlock = true;  // a refusal or a failure before the request left takes the lock back
+    std::shared_ptr<void> held;
+    progress->Start("正在生成申报信息，请稍候...", 100, kDeclareFlowCaption);
+    try {
+        if (Lock(info)) {
+            progress->SetPosition(DeclareRandomStep());
+            progress->ProcessMessages();
+            progress->BeginPhase(progress->GetPosition(), 70);
+            std::string package;
+            const bool generated = parts.generate(info, package, progress);
+            progress->EndPhase();
+            if (generated) {
+                progress->ProcessMessages();
+                progress->SetText("正在发送申报信息，请稍候...");
+                if (parts.whileSending) held = parts.whileSending();
+                progress->BeginPhase(70, 100);
+                std::string text = DeclareSendRequest(family_, info, LoadFileToString(package));
+                std::string response;
+                // A network failure keeps the lock (unlock false): the feedback is asked instead.
+                const bool sent = SendDeclareRequest("ND002", unlock, response, text, error_);
+                progress->EndPhase();
+                progress->ProcessMessages();
+                if (sent) {
+                    result = true;
+                    parts.logSent(info);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        parts.caught(e);
+        result = false;
+    }
+    try {
+        ClearSendingFiles(parts.tag);
+        if (!result && unlock) Unlock(info);
+    } catch (const std::exception& e) {
+        parts.caught(e);
+        result = false;
+    }
+    progress->Finish();
+    held.reset();
+    return result;
+}
+
 void DeclareSteps::ClearSendingFiles(const char* tag) {
     std::string temp;
     if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(temp);

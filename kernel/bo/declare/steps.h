@@ -4,7 +4,9 @@
 // feedback and working it into the record, and asking the payment state with the payment
 // table's code. A manager keeps its guard, its texts and its log lines around them.
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kernel/bo/declare/answers.h"
@@ -14,6 +16,21 @@
 #include "kernel/intf/declareinfo.h"
 
 namespace qwt {
+
+// What a family brings to the sending of its return; the rest is the same for every family.
+struct DeclareSendParts {
+    // Writes the return's documents into one archive, its path in package; false with the reason
+    // in the manager's error information.
+    std::function<bool(IQWT_DeclareInfo*, std::string& package, IProgressView*)> generate;
+    // The family's operation-log line of a return sent.
+    std::function<void(IQWT_DeclareInfo*)> logSent;
+    // Logs an exception of the sending into the manager's error information.
+    std::function<void(const std::exception&)> caught;
+    // A host state held while the request is out (none: nothing is held).
+    std::function<std::shared_ptr<void>()> whileSending;
+    // The log tag of the sending ("<manager>.DoDeclare").
+    const char* tag = "";
+};
 
 class DeclareSteps {
 public:
@@ -26,6 +43,11 @@ public:
     // Locks the record for sending (a normal return takes the servers' cloud flag first): SBBZ 2,
     // SBFKBZ 5, a new pre-declaration serial; saved.
     bool Lock(IQWT_DeclareInfo* info);
+    // Sends the return: locks the month, writes the documents, posts them (ND002) and logs the
+    // sending. The attempt's files go whatever happened; a refused or unsent return is unlocked
+    // again, one whose answer was lost stays locked for the feedback to settle. The progress view
+    // is started and finished here.
+    bool Send(IQWT_DeclareInfo* info, IProgressView* progress, const DeclareSendParts& parts);
     // Back to be declared (SBBZ 1, SBFKBZ 0, no sending time); the reason that stopped the sending
     // stays in the error information unless the save fails.
     bool Unlock(IQWT_DeclareInfo* info);

@@ -106,48 +106,14 @@ std::int32_t TFJMDeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView* 
 }
 
 bool TFJMDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
-    TraceScope trace(std::string(kFlowTag) + "DoDeclare");
-    bool result = false;
-    bool unlock = true;
-    progress->Start("正在生成申报信息，请稍候...", 100, kDeclareFlowCaption);
-    try {
-        if (steps().Lock(info)) {
-            progress->SetPosition(DeclareRandomStep());
-            progress->ProcessMessages();
-            progress->BeginPhase(progress->GetPosition(), 70);
-            std::string package;
-            const bool generated = GenerateReportFile(info, package, progress);
-            progress->EndPhase();
-            if (generated) {
-                progress->ProcessMessages();
-                progress->SetText("正在发送申报信息，请稍候...");
-                progress->BeginPhase(70, 100);
-                std::string text = DeclareSendRequest(FJMDeclareFamily(), info, LoadFileToString(package));
-                std::string response;
-                const bool sent = SendDeclareRequest("ND002", unlock, response, text, error_.get());
-                progress->EndPhase();
-                progress->ProcessMessages();
-                if (sent) {
-                    result = true;
-                    WriteDeclareOperationLog(FJMDeclareFamily(), info, "发送申报");
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        caught("DoDeclare", e.what());
-        result = false;
-    }
-    // The attempt's files go whatever happened; a refused or unsent return is unlocked again,
-    // one whose answer was lost stays locked for the feedback to settle.
-    try {
-        DeclareSteps::ClearSendingFiles("TFJMDeclareManager.DoDeclare");
-        if (!result && unlock) steps().Unlock(info);
-    } catch (const std::exception& e) {
-        caught("DoDeclare", e.what());
-        result = false;
-    }
-    progress->Finish();
-    return result;
+    DeclareSendParts parts;
+    parts.generate = [this](IQWT_DeclareInfo* r, std::string& package, IProgressView* view) {
+        return GenerateReportFile(r, package, view);
+    };
+    parts.logSent = [](IQWT_DeclareInfo* r) { WriteDeclareOperationLog(FJMDeclareFamily(), r, "发送申报"); };
+    parts.caught = [this](const std::exception& e) { caught("DoDeclare", e.what()); };
+    parts.tag = "TFJMDeclareManager.DoDeclare";
+    return steps().Send(info, progress, parts);
 }
 
 DeclareSteps TFJMDeclareManager::steps() {

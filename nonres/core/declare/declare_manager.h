@@ -14,6 +14,7 @@
 #include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/workflow.h"
 #include "kernel/intf/nonresdeclare.h"
+#include "kernel/intf/declaredesk.h"
 
 namespace qwt::nonres {
 
@@ -47,7 +48,7 @@ private:
     ComPtr<IErrorInfo> error_;
 };
 
-class TFJMDeclareManager : public BusinessObject<IFJMDeclareManager> {
+class TFJMDeclareManager : public BusinessObject<IFJMDeclareManager, IQWT_DeclareDesk> {
     QWT_CLASS_NAME(TFJMDeclareManager)
 public:
     TFJMDeclareManager();
@@ -69,6 +70,9 @@ public:
     std::int32_t InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) override;
     bool IsDeclared() override;
     bool CanDeclare() override;
+    // The month's declaration desk (desk.cpp).
+    Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
+    bool ExportChecksPass(IQWT_JZKCSummarys* donations) override;
     void ResetDeclareInfo() override;
     bool GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t unused) override;
     std::int32_t GenerateReport(IQWT_DeclareInfo* info, const std::string& fileName,

@@ -1,12 +1,15 @@
 // The non-resident declaration: the month's record made and stored on demand, the status entry
 // other programs follow (only after the row is stored, once per accepted change), the actions and
 // status texts per state, the workflow guard's order, the per-item summary table and the month
-// summary over both income tables.
+// summary over both income tables; the declaration desk's rules: what the family finds about its
+// items, payees, invitations and schedules gives the findings in the desk's order and decides the
+// send, the feedback shown per record state, the gates before a send and an export.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
@@ -315,4 +318,232 @@ TEST_F(FJMDeclareTest, PayeesOfTheMonthAreListedOnceAcrossBothTables) {
 }
 
 }  // namespace fjm_declare_cases
+}  // namespace qwt::nonres::test
+
+namespace qwt::nonres::test {
+namespace fjm_desk_cases {  // named: batched compilation puts other files beside this one
+
+// A desk part reporting prepared facts.
+struct ScriptedPart final : DeskFamilyPart {
+    std::vector<DeskItemGroup> items;
+    std::vector<DeskSchedule> schedules;
+    std::vector<std::string> pending;
+    bool schedulesAsked = false;
+    DeskRow Totals() override {
+        DeskRow row;
+        row.persons = 3;
+        return row;
+    }
+    std::vector<DeskItemGroup> Items(bool) override { return items; }
+    std::vector<DeskSchedule> Schedules() override {
+        schedulesAsked = true;
+        return schedules;
+    }
+    std::vector<std::string> PendingInvitations() override { return pending; }
+};
+
+DeskItem Item(const char* caption, std::int32_t persons = 2) {
+    DeskItem item;
+    item.row.caption = caption;
+    item.row.code = "09-01";
+    item.row.persons = persons;
+    return item;
+}
+
+DeskSchedule Schedule(const char* title, bool ok, std::int32_t persons, std::vector<std::string> problems = {}) {
+    DeskSchedule s;
+    s.title = title;
+    s.row.caption = title;
+    s.row.declarable = ok;
+    s.row.persons = persons;
+    s.problems = std::move(problems);
+    return s;
+}
+
+struct Case {
+    const char* name;
+    ScriptedPart part;
+    bool declared;
+    std::vector<std::string> findings;  // "code:text"
+    bool maySend;
+    std::size_t rows;  // the return's children
+};
+
+std::vector<std::string> Lines(const Desk& desk) {
+    std::vector<std::string> out;
+    for (const auto& f : desk.findings) out.push_back(f.code + ":" + f.text);
+    return out;
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    {
+        Case c{"a filled month with passing schedules may be sent", {}, false, {}, true, 2};
+        c.part.items = {{"工资薪金", "01", {Item("正常工资薪金")}}};
+        c.part.schedules = {Schedule("减免事项附表", true, 1)};
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"no item filled: the empty month, and no schedule asked", {}, false, {"empty:当前月份申报数据未填写！"}, false, 0};
+        c.part.schedules = {Schedule("减免事项附表", false, 1, {"x"})};
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"the item's own check and a non-normal payee, in item order",
+               {},
+               false,
+               {"item:存在税收递延型商业养老保险", "payees:所得项目【利息股息红利所得】存在以下状态异常人员记录：",
+                "payees:姓名【张三】证件类型【护照】证件号码【P1】：人员状态为：非正常。",
+                "payees:姓名【李四】证件类型【护照】证件号码【P2】：任职受雇从业类型为：雇员。"},
+               false,
+               1};
+        DeskItem item = Item("利息股息红利所得");
+        item.problems = {"存在税收递延型商业养老保险"};
+        item.abnormal = {{"张三", "护照", "P1", "1", "雇员"}, {"李四", "护照", "P2", "0", "雇员"}};
+        c.part.items = {{"利息", "02", {item}}};
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"a declared month runs no item check", {}, true, {}, true, 1};
+        DeskItem item = Item("利息股息红利所得");
+        item.problems = {"存在税收递延型商业养老保险"};
+        item.payeeQueryFailed = true;
+        c.part.items = {{"利息", "02", {item}}};
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"payees that cannot be read stop the item",
+               {},
+               false,
+               {"payees:查询【劳务报酬所得】状态异常人员失败，请联系主管税务机关。"},
+               false,
+               1};
+        DeskItem item = Item("劳务报酬所得");
+        item.payeeQueryFailed = true;
+        c.part.items = {{"劳务", "03", {item}}};
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"a pending invitation after the empty month, then the failed check",
+               {},
+               false,
+               {"empty:当前月份申报数据未填写！", "pending:邀请一", "pending:申报校验不通过，请核对。"},
+               false,
+               0};
+        c.part.pending = {"邀请一"};
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"an unfilled schedule with persons stops the month; one without persons only tells",
+               {},
+               false,
+               {"schedule:减免事项附表填写校验结果如下：", "schedule:缺少减免性质",
+                "schedule:股权转让附表填写校验结果如下：", "schedule:未填写"},
+               false,
+               2};
+        c.part.items = {{"工资薪金", "01", {Item("正常工资薪金")}}};
+        c.part.schedules = {Schedule("减免事项附表", false, 1, {"缺少减免性质"}),
+                            Schedule("股权转让附表", false, 0, {"未填写"})};
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"a failed donation check with nothing to show keeps the schedules after it out",
+               {},
+               false,
+               {"schedule:捐赠扣除附表填写校验结果如下：", "schedule:捐赠扣除附表校验不通过。"},
+               false,
+               1};
+        c.part.items = {{"工资薪金", "01", {Item("正常工资薪金")}}};
+        DeskSchedule donation = Schedule("捐赠扣除附表", false, 4, {"捐赠扣除附表校验不通过。"});
+        donation.nothingToShow = true;
+        c.part.schedules = {donation, Schedule("股权转让附表", true, 1)};
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"a category of two items is one row holding both", {}, false, {}, true, 1};
+        c.part.items = {{"工资薪金", "01", {Item("正常工资薪金"), Item("数月奖金")}}};
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+TEST(FJMDeskTest, FindingsComeInTheDesksOrderAndDecideTheSend) {
+    for (Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const Desk desk = BuildDesk(c.part, c.declared);
+        EXPECT_EQ(Lines(desk), c.findings);
+        EXPECT_EQ(desk.MaySend(), c.maySend);
+        EXPECT_EQ(desk.root.children.size(), c.rows);
+        EXPECT_EQ(desk.root.persons, 3) << "the return's totals stay the record's";
+    }
+}
+
+TEST(FJMDeskTest, AScheduleRowCarriesNoAmountsAndAGroupKeepsItsItems) {
+    ScriptedPart part;
+    part.items = {{"工资薪金", "01", {Item("正常工资薪金"), Item("数月奖金", 0)}}};
+    part.schedules = {Schedule("减免事项附表", true, 1)};
+    const Desk desk = BuildDesk(part, false);
+    ASSERT_EQ(desk.root.children.size(), 2u);
+    EXPECT_EQ(desk.root.children[0].caption, "工资薪金");
+    EXPECT_EQ(desk.root.children[0].children.size(), 2u);
+    EXPECT_FALSE(desk.root.children[1].main);
+}
+
+TEST(FJMDeskTest, TheFeedbackShownFollowsTheRecordsState) {
+    struct State {
+        const char* name;
+        std::int32_t sbbz, sbfkbz, kkfkbz, zfbz;
+        bool declared, findings;
+        const char* shown;  // nullptr: nothing
+    };
+    const State states[] = {
+        {"declared, the payment answered", 2, 3, 1, 0, true, false, "缴款反馈"},
+        {"declared, the declaration answered", 2, 3, 0, 0, true, false, "申报反馈"},
+        {"declared, the answer still to come", 2, 5, 0, 0, true, false, nullptr},
+        {"declared but invalidated", 2, 3, 1, 2, true, false, nullptr},
+        {"refused and back to be declared", 1, 4, 0, 0, false, false, "申报反馈"},
+        {"refused, but the checks found something", 1, 4, 0, 0, false, true, nullptr},
+        {"never sent", 1, 0, 0, 0, false, false, nullptr},
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(s.name);
+        ComPtr<IQWT_DeclareInfo> info = NewFJMDeclareInfo();
+        info->SetSBBZ(s.sbbz);
+        info->SetSBFKBZ(s.sbfkbz);
+        info->SetKKFKBZ(s.kkfkbz);
+        info->SetZFBZ(s.zfbz);
+        info->SetSBFKXX("申报反馈");
+        info->SetKKFKXX("缴款反馈");
+        const auto shown = DeskFeedbackText(info.get(), s.declared, s.findings);
+        if (s.shown) {
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_EQ(*shown, s.shown);
+        } else {
+            EXPECT_FALSE(shown.has_value());
+        }
+    }
+    EXPECT_FALSE(DeskFeedbackText(nullptr, true, false).has_value());
+}
+
+TEST(FJMDeskTest, TheSendAndExportGates) {
+    ComPtr<IQWT_DeclareInfo> info = NewFJMDeclareInfo();
+    info->SetSBRS(0);
+    EXPECT_EQ(DeskSendRefusal(info.get()).value_or(""), "还未填写报表，请填写后再申报。");
+    EXPECT_TRUE(DeskSendRefusal(nullptr).has_value());
+    int asked = 0;
+    auto passes = [&asked] { return ++asked, true; };
+    EXPECT_FALSE(DeskExportAllowed(info.get(), passes)) << "a return without payees";
+    EXPECT_EQ(asked, 0);
+    info->SetSBRS(1);
+    EXPECT_TRUE(DeskExportAllowed(info.get(), passes));
+    EXPECT_FALSE(DeskExportAllowed(info.get(), [] { return false; })) << "a failed check";
+    info->SetSBRS(0);
+    info->SetSBFKBZ(3);
+    asked = 0;
+    EXPECT_TRUE(DeskExportAllowed(info.get(), passes)) << "an accepted return exports as it stands";
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(DeskExportAllowed(nullptr, passes));
+}
+
+}  // namespace fjm_desk_cases
 }  // namespace qwt::nonres::test

@@ -1,7 +1,7 @@
-// Sending a return: the month is locked (declared, waiting for feedback) and stored, the return's
-// documents are written into one archive, and the archive goes to the tax servers. A refusal, or a
-// request that never left, takes the lock back; a network failure keeps it, so that the agent asks
-// for the feedback instead of declaring twice.
+// Sending a return through the families' one sending (kernel/bo/declare/steps.h): the month is
+// locked, the return's documents are written into one archive, and the archive goes to the tax
+// servers. A refusal, or a request that never left, takes the lock back; a network failure keeps
+// it, so that the agent asks for the feedback instead of declaring twice.
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/steps.h"
 #include "kernel/getters.h"
 #include "kernel/intf/net.h"
 #include "kernel/log.h"
@@ -39,76 +40,20 @@ std::int32_t TYKYJDeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView*
 }
 
 bool TYKYJDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
-    TraceScope trace(std::string(kDeclareTag) + "DoDeclare");
-    bool result = false;
-    bool businessError = true;
-    std::optional<DeclareBusyState> busy;
-    progress->Start("正在生成申报信息，请稍候...", 100, kDeclareProgressCaption);
-    try {
-        if (LockSBB(info)) {
-            progress->SetPosition(DeclareRandomStep());
-            progress->ProcessMessages();
-            progress->BeginPhase(progress->GetPosition(), 70);
-            std::vector<std::string> files;
-            const bool generated = GenerateReportFile(info, files, progress);
-            progress->EndPhase();
-            if (generated) {
-                progress->ProcessMessages();
-                progress->SetText("正在发送申报信息，请稍候...");
-                busy.emplace();
-                progress->BeginPhase(70, 100);
-                std::string text = DeclareSendRequest(YkyjDeclareFamily(), info, LoadFileToString(files.front()));
-                std::string response;
-                const bool sent = DoSendRequestJSon("ND002", businessError, response, text);
-                progress->EndPhase();
-                progress->ProcessMessages();
-                if (sent) {
-                    result = true;
-                    writeOperationLog(info, "发送申报");
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        caught("DoDeclare", e.what());
-        result = false;
-    }
-    // The attempt's files go whatever happened; a refused or unsent return is unlocked again.
-    try {
-        std::string temp;
-        if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(temp);
-        if (!temp.empty() && !ClearFolder(temp) && std::filesystem::is_directory(temp))
-            LogError(std::string(kDeclareTag) + "DoDeclare 清理临时目录失败：" + temp);
-        if (!result && businessError) UnLockSBB(info);
-        progress->Finish();
-        busy.reset();
-    } catch (const std::exception& e) {
-        caught("DoDeclare", e.what());
-        result = false;
-    }
-    return result;
-}
-
-bool TYKYJDeclareManager::LockSBB(IQWT_DeclareInfo* info) {
-    TraceScope trace(std::string(kDeclareTag) + "LockSBB");
-    if (info->GetSBLX() == 0) {
-        ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
-        if (!periods) throw ServiceError("创建全局访问接口失败！");
-        info->SetSYBZ(periods->GetServerCloudFlag());
-        info->SetQDSY(1);
-    }
-    info->SetSBBZ(2);
-    info->SetSBSJ(now());
-    info->SetSBFKBZ(5);
-    info->SetYBLSH(Guid::create().toString());
-    return SaveDeclareInfo(info) == 0;
-}
-
-bool TYKYJDeclareManager::UnLockSBB(IQWT_DeclareInfo* info) {
-    TraceScope trace(std::string(kDeclareTag) + "UnLockSBB");
-    info->SetSBFKBZ(0);
-    info->SetSBBZ(1);
-    info->SetSBSJ(MinDateTime);
-    return SaveDeclareInfo(info) == 0;
+    DeclareSendParts parts;
+    parts.generate = [this](IQWT_DeclareInfo* r, std::string& package, IProgressView* view) {
+        std::vector<std::string> files;
+        if (!GenerateReportFile(r, files, view)) return false;
+        package = files.front();
+        return true;
+    };
+    parts.logSent = [this](IQWT_DeclareInfo* r) { writeOperationLog(r, "发送申报"); };
+    parts.caught = [this](const std::exception& e) { caught("DoDeclare", e.what()); };
+    parts.whileSending = [] { return std::static_pointer_cast<void>(std::make_shared<DeclareBusyState>()); };
+    parts.tag = "TYKYJDeclareManager.DoDeclare";
+    DeclareSteps steps(YkyjDeclareFamily(), error_.get(), [this](IQWT_DeclareInfo* r) { return SaveDeclareInfo(r) == 0; },
+                       [](IQWT_DeclareInfo* r) { return declareWorkingCopy(r); });
+    return steps.Send(info, progress, parts);
 }
 
 bool TYKYJDeclareManager::GenerateReportFile(IQWT_DeclareInfo* info, std::vector<std::string>& files,

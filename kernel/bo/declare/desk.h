@@ -1,0 +1,72 @@
+#pragma once
+// The declaration desk every family shows: the return's rows (the return, its income items, its
+// schedules) with persons, amounts and whether each may be declared, the ordered findings that
+// stop or question a send, the feedback the desk shows for the record, and the gates before a
+// send and an export. A family brings what it found about its items and schedules through
+// DeskFamilyPart; the rules and their texts are here, so that each family's desk decides alike
+// and its views only show the answer.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernel/bo/declare/states.h"
+#include "kernel/intf/declaredesk.h"
+#include "kernel/intf/declareinfo.h"
+
+namespace qwt {
+
+// What a family found about one income item with payees in the month.
+struct DeskItem {
+    DeskRow row;
+    std::vector<std::string> problems;  // the item's own check's texts, each stopping the item
+    bool payeeQueryFailed = false;      // the payees' states could not be read
+    std::vector<DeskPayee> abnormal;    // payees whose state stops the item
+};
+
+struct DeskItemGroup {
+    std::string caption, code;
+    std::vector<DeskItem> items;
+};
+
+// What a family found about one of its schedules.
+struct DeskSchedule {
+    DeskRow row;                        // row.declarable: the schedule's check passed
+    std::string title;                  // the schedule's name in the findings
+    std::vector<std::string> problems;  // the failed check's texts
+    // The failed check left nothing to show: the schedule and those after it stay out of the rows,
+    // the send stays stopped by the finding.
+    bool nothingToShow = false;
+};
+
+// A family's part of its desk.
+class DeskFamilyPart {
+public:
+    virtual ~DeskFamilyPart() = default;
+    // The return's totals, as the record holds them.
+    virtual DeskRow Totals() = 0;
+    // The enabled items with payees, grouped by category; declared: the month is declared, and
+    // the items' checks are not run.
+    virtual std::vector<DeskItemGroup> Items(bool declared) = 0;
+    // The schedules, in the desk's order (asked only when an item is filled in).
+    virtual std::vector<DeskSchedule> Schedules() = 0;
+    // The lines that name the invitations still to be confirmed; none: none pending.
+    virtual std::vector<std::string> PendingInvitations() = 0;
+};
+
+
+Desk BuildDesk(DeskFamilyPart& part, bool declared);
+
+// The feedback the desk shows for the record (none: nothing): the payment's or the declaration's
+// answer of a declared return not invalidated, or the servers' refusal of a return back to be
+// declared when the checks found nothing.
+std::optional<std::string> DeskFeedbackText(IQWT_DeclareInfo* record, bool declared, bool findings);
+
+// The gate before a send: the text that stops it (a return without payees), else none.
+std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record);
+// The gate before an export: an accepted return exports as it stands; another needs payees and
+// every check of the family (its items and schedules) passed.
+bool DeskExportAllowed(IQWT_DeclareInfo* record, const std::function<bool()>& checksPass);
+
+}  // namespace qwt

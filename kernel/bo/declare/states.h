@@ -1,0 +1,44 @@
+#pragma once
+// The states of a declaration record (and of a payee) that views and desks ask about, by name:
+// a view never compares a state code with a number. A missing record is in none of the states.
+#include <cstdint>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/businessobject.h"
+#include "kernel/intf/declareinfo.h"
+#include "kernel/intf/payees.h"
+
+namespace qwt {
+
+// Declared: sent, or accepted (SBBZ 2).
+inline bool IsDeclared(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() == 2; }
+// An amendment of a return, not a normal return (SBLX other than 0).
+inline bool IsAmendment(IQWT_DeclareInfo* r) { return r && r->GetSBLX() != 0; }
+// An amendment started and not yet sent (SBBZ 1, SBLX 1): it may be revoked.
+inline bool IsUnsentAmendment(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() == 1 && r->GetSBLX() == 1; }
+// Sent, the servers' answer still to come (SBFKBZ 5).
+inline bool IsSendLocked(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 5; }
+// Accepted by the servers (SBFKBZ 3).
+inline bool IsAccepted(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 3; }
+// Refused by the servers and back to be declared (SBBZ 1, SBFKBZ 4).
+inline bool IsRefusedBack(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() == 1 && r->GetSBFKBZ() == 4; }
+// Invalidated (ZFBZ 2).
+inline bool IsInvalidated(IQWT_DeclareInfo* r) { return r && r->GetZFBZ() == 2; }
+// Declared and accepted, the payment state not yet asked (KKFKBZ 0).
+inline bool NeedsPayment(IQWT_DeclareInfo* r) { return IsDeclared(r) && IsAccepted(r) && r->GetKKFKBZ() == 0; }
+// The payment state lets the return be invalidated: not paid, being paid or paid in part
+// (KKFKBZ other than 1, 4 and 5).
+inline bool PaymentAllowsInvalidation(IQWT_DeclareInfo* r) {
+    const std::int32_t paid = r ? r->GetKKFKBZ() : 0;
+    return paid != 1 && paid != 4 && paid != 5;
+}
+
+inline bool IsDeclared(const ComPtr<IQWT_DeclareInfo>& r) { return IsDeclared(r.get()); }
+inline bool IsAmendment(const ComPtr<IQWT_DeclareInfo>& r) { return IsAmendment(r.get()); }
+inline bool IsAccepted(const ComPtr<IQWT_DeclareInfo>& r) { return IsAccepted(r.get()); }
+
+// A payee in the normal state (NSRZT 0), and one marked not normal (NSRZT 1).
+inline bool IsNormalPayee(INsrItem* p) { return p && p->GetNSRZT() == 0; }
+inline bool IsAbnormalPayee(INsrItem* p) { return p && p->GetNSRZT() == 1; }
+
+}  // namespace qwt

@@ -1,0 +1,66 @@
+#pragma once
+// The declaration desk a family's core answers for its month (the rules: kernel/bo/declare/desk.h):
+// the return's rows with persons, amounts and whether each may be declared, and the ordered
+// findings that stop or question a send. The desk views only show it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/schedule.h"
+#include "kernel/rtl/currency.h"
+
+namespace qwt {
+
+// One row of the desk: the return, an income item (or a group of them) or a schedule.
+struct DeskRow {
+    std::string code;     // the function the row opens; empty: none
+    std::string caption;  // the item's or schedule's name
+    std::int32_t persons = 0;
+    Currency sre, ynse, ybtse;
+    bool main = true;  // carries amounts (false for schedules)
+    bool declarable = true;
+    std::vector<DeskRow> children;
+};
+
+// A finding of the desk's checks, in the order the desk shows them.
+struct DeskFinding {
+    std::string code;  // kDeskFinding*
+    std::string text;
+    bool blocks = true;  // false: the user is asked, the send may go on
+};
+
+inline constexpr const char* kDeskFindingItem = "item";          // an item's own check
+inline constexpr const char* kDeskFindingPayees = "payees";      // payees not in a normal state
+inline constexpr const char* kDeskFindingEmpty = "empty";        // no item filled in the month
+inline constexpr const char* kDeskFindingPending = "pending";    // invitations still to be confirmed
+inline constexpr const char* kDeskFindingSchedule = "schedule";  // a schedule's check
+
+// A payee whose state stops its item: not normal (NSRZT other than "0"), or of an employment
+// type the item does not take.
+struct DeskPayee {
+    std::string name, documentType, documentNumber;
+    std::string state;    // NSRZT as stored
+    std::string jobType;  // the employment type's name
+};
+
+struct Desk {
+    DeskRow root;  // the return; its children are the items (a category of one item: the item) and schedules
+    std::vector<DeskFinding> findings;
+    // Whether the desk lets the send go: the return may be declared and no finding stops it.
+    bool MaySend() const;
+};
+
+struct IQWT_DeclareDesk : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6B1E4D0A-93C2-4F7E-8A51-2D7C0E9B4F13}");
+    // The month's desk. pending: the lines naming the invitations still to be confirmed (none:
+    // none pending); donations: the donation schedule's entries (none: no donation schedule).
+    virtual Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) = 0;
+    // The family's checks before an export: the month may be declared and every schedule passes.
+    virtual bool ExportChecksPass(IQWT_JZKCSummarys* donations) = 0;
+
+protected:
+    ~IQWT_DeclareDesk() = default;
+};
+
+}  // namespace qwt

@@ -1,0 +1,231 @@
+#include "nonres/core/declare/desk.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "kernel/bo/declare/desk.h"
+#include "kernel/getters.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/equitysched.h"
+#include "kernel/intf/nonresmgr.h"
+#include "kernel/intf/payees.h"
+#include "kernel/log.h"
+#include "kernel/rtl/textfile.h"
+#include "nonres/core/access.h"
+#include "nonres/core/declare/declare_manager.h"
+
+namespace qwt::nonres {
+
+namespace {
+
+// The payees' state that the desk asks of an item manager: not normal, or of an employment type
+// the item does not take.
+constexpr std::int32_t kAbnormalPayees = 5;
+
+template <class M>
+std::string ErrorText(M* owner) {
+    ComPtr<IErrorInfo> error;
+    std::string text;
+    if (owner) owner->GetErrorInfo(error);
+    if (error) error->GetErrorMsg(text);
+    return text;
+}
+
+std::string PropText(IBusinessObject* object, const char* name) {
+    std::string out;
+    if (object) object->GetPropValueByName(name, out);
+    return out;
+}
+
+template <class D>
+std::string NameOf(const ComPtr<D>& dict, const std::string& code) {
+    std::string name;
+    if (dict) dict->GetNameByCode(code, name);
+    return name;
+}
+
+std::vector<DeskPayee> AbnormalPayees(INsrItems* list) {
+    std::vector<DeskPayee> out;
+    auto docs = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+    auto jobs = GetCodeDict(&ICodeDictService::GetRZSGCYLXCodeDict);
+    for (int p = 0; list && p < list->GetCount(); ++p) {
+        ComPtr<INsrItem> person;
+        list->GetNsrItem(p, person);
+        if (!person) continue;
+        out.push_back({PropText(person.get(), "XM"), NameOf(docs, PropText(person.get(), "ZZLX")),
+                       PropText(person.get(), "ZZHM"), PropText(person.get(), "NSRZT"),
+                       NameOf(jobs, PropText(person.get(), "RZSGLX"))});
+    }
+    return out;
+}
+
+DeskRow ScheduleRow(const char* caption, const char* code, bool ok, std::int32_t persons) {
+    DeskRow row;
+    row.caption = caption;
+    row.code = code;
+    row.main = false;
+    row.declarable = ok;
+    row.persons = persons;
+    return row;
+}
+
+}  // namespace
+
+DeskRow FJMDeskPart::Totals() {
+    DeskRow row;
+    if (IQWT_DeclareInfo* info = s_.record.get()) {
+        row.sre = info->GetSRE();
+        row.persons = info->GetSBRS();
+        row.ynse = info->GetYNSE();
+        row.ybtse = info->GetYBTSE();
+    }
+    return row;
+}
+
+std::vector<DeskItemGroup> FJMDeskPart::Items(bool declared) {
+    std::vector<DeskItemGroup> groups;
+    ComPtr<IQWT_FJM_CategoryItems> categories;
+    if (s_.categories) s_.categories->GetCategoryItems(categories);
+    for (int i = 0; categories && i < categories->GetCount(); ++i) {
+        ComPtr<IQWT_FJM_CategoryItem> c;
+        categories->GetItem(i, c);
+        if (!c || !c->GetEnable()) continue;
+        DeskItemGroup& group = groups.emplace_back();
+        c->GetName(group.caption);
+        c->GetCode(group.code);
+        ComPtr<IQWT_FJM_ReportItems> rows;
+        c->GetReportItems(rows);
+        for (int r = 0; rows && r < rows->GetCount(); ++r) {
+            ComPtr<IQWT_FJM_ReportItem> row;
+            rows->GetItem(r, row);
+            if (!row || !row->GetEnable()) continue;
+            ComPtr<IBusinessObject> mo;
+            try {
+                row->GetManager(mo);
+            } catch (const std::exception& e) {
+                // The item's manager is missing from the installation: the item is left out, as
+                // one without payees, and the log keeps why.
+                if (s_.logFailure) s_.logFailure(e.what());
+            }
+            auto manager = mo ? queryAs<IQWT_FJM_TaxItemManager>(mo.get()) : ComPtr<IQWT_FJM_TaxItemManager>();
+            if (!manager || manager->GetTotalRS() == 0) continue;
+            DeskItem& item = group.items.emplace_back();
+            row->GetNbFuncCode(item.row.code);
+            manager->GetSDXMMC(item.row.caption);
+            item.row.persons = manager->GetTotalRS();
+            item.row.sre = manager->GetTotalSRE();
+            item.row.ynse = manager->GetTotalYNSE();
+            item.row.ybtse = manager->GetTotalYBTSE();
+            if (declared) continue;
+            if (auto pension = queryAs<IQWT_FJM_TaxItemManagerLGH>(manager.get());
+                pension && pension->CheckExistSSDYXSYYLJ() != 0)
+                item.problems.push_back(ErrorText(pension.get()));
+            ComPtr<INsrItems> abnormal;
+            if (manager->LoadNsrByOption(abnormal, true, nullptr, nullptr, kAbnormalPayees, s_.month) != 0)
+                item.payeeQueryFailed = true;
+            else
+                item.abnormal = AbnormalPayees(abnormal.get());
+        }
+    }
+    return groups;
+}
+
+std::vector<DeskSchedule> FJMDeskPart::Schedules() {
+    std::vector<DeskSchedule> out;
+    if (s_.relief) {
+        const bool ok = s_.relief->GetCanDeclare();
+        ComPtr<IQWT_FJM_JMSummarys> js, ms;
+        ComPtr<IQWT_FJM_SSXDItems> xd;
+        s_.relief->GetJSSummarys(js);
+        s_.relief->GetMSSummarys(ms);
+        s_.relief->GetSSXDItems(xd);
+        DeskSchedule& s = out.emplace_back();
+        s.row = ScheduleRow("减免事项附表", "300-09-02-14-00", ok,
+                            (js ? js->GetCount() : 0) + (ms ? ms->GetCount() : 0) + (xd ? xd->Count() : 0));
+        s.title = "减免事项附表";
+        if (!ok) s.problems.push_back(ErrorText(s_.relief.get()));
+    }
+    if (s_.equity) {
+        const bool ok = s_.equity->GetCanDeclare() != 0;
+        ComPtr<IGQZR_Items> items;
+        s_.equity->GetItems(items);
+        DeskSchedule& s = out.emplace_back();
+        s.row = ScheduleRow("股权转让附表", "300-09-02-15-00", ok, items ? items->GetPersonCount() : 0);
+        s.title = "股权转让附表";
+        if (!ok) s.problems.push_back(ErrorText(s_.equity.get()));
+    }
+    if (s_.schedules && s_.donations) {
+        const bool ok = s_.schedules->ValidateSchedules(s_.donations.get());
+        DeskSchedule& s = out.emplace_back();
+        s.row = ScheduleRow("捐赠扣除附表", "300-19-01-00-00", ok, s_.donations->GetRecordCount());
+        s.title = "捐赠扣除附表";
+        if (!ok) {
+            // The failed check writes its findings into a file; without it there is nothing to show.
+            const std::string file = ErrorText(s_.schedules.get());
+            std::error_code ec;
+            if (file.empty() || !std::filesystem::exists(file, ec)) {
+                s.problems.push_back("捐赠扣除附表校验不通过。");
+                s.nothingToShow = true;
+            } else {
+                s.problems.push_back(LoadTextFileAsUtf8(file));
+            }
+        }
+    }
+    return out;
+}
+
+bool FJMDeskPart::SchedulesPass() {
+    if (!s_.relief || !s_.relief->GetCanDeclare()) return false;
+    if (!s_.equity || s_.equity->GetCanDeclare() == 0) return false;
+    return !s_.donations || (s_.schedules && s_.schedules->ValidateSchedules(s_.donations.get()));
+}
+
+// ---- the declaration manager's desk --------------------------------------------------------------
+
+namespace {
+
+template <class I>
+ComPtr<I> ScheduleService(const Guid& iid) {
+    ComPtr<IBusinessObject> object;
+    GetFJMScheduleManagerByIID(iid, object);
+    return object ? queryAs<I>(object.get()) : ComPtr<I>();
+}
+
+FJMDeskSources ManagerSources(TFJMDeclareManager& manager, std::vector<std::string> pending,
+                              IQWT_JZKCSummarys* donations) {
+    FJMDeskSources s;
+    manager.GetDeclareInfo(s.record);
+    manager.GetSDYF(s.month);
+    s.categories = qwt::GetFJMCategoryManager();
+    s.relief = ScheduleService<IQWT_FJM_JMXXManager>(FJMJMXXManagerIID);
+    s.equity = ScheduleService<IFJM_GQZRFB_Manager>(FJMGQZRFBManagerIID);
+    if (donations) {
+        try {
+            s.schedules = GetFJMDonationScheduleManager();
+            s.donations = ComPtr<IQWT_JZKCSummarys>(donations);
+        } catch (const std::exception& e) {
+            // Without the host's schedule manager the desk has no donation schedule, as before
+            // any donation was entered; the log keeps why.
+            LogError(std::string("[TFJMDeclareManager.GetDesk]") + e.what());
+        }
+    }
+    s.pending = std::move(pending);
+    s.logFailure = [](const std::string& what) { LogError("[TFJMDeclareManager.GetDesk]" + what); };
+    return s;
+}
+
+}  // namespace
+
+Desk TFJMDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
+    FJMDeskPart part(ManagerSources(*this, pending, donations));
+    return BuildDesk(part, IsDeclared());
+}
+
+bool TFJMDeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
+    if (!CanDeclare()) return false;
+    FJMDeskPart part(ManagerSources(*this, {}, donations));
+    return part.SchedulesPass();
+}
+
+}  // namespace qwt::nonres

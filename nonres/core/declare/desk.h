@@ -1,0 +1,47 @@
+#pragma once
+// The non-resident family's part of the declaration desk (kernel/bo/declare/desk.h): its
+// categories' enabled items with payees, the pension item's own check and the payees whose state
+// stops an item, the relief, equity-transfer and donation schedules with their checks. The
+// services come from the caller, so that the desk is built from any of them.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/bo/declare/desk.h"
+#include "kernel/com/com.h"
+#include "kernel/intf/declareinfo.h"
+#include "kernel/intf/nonresdeclare.h"
+#include "kernel/intf/nonressched.h"
+#include "kernel/intf/schedule.h"
+
+namespace qwt::nonres {
+
+struct FJMDeskSources {
+    ComPtr<IQWT_DeclareInfo> record;  // the month's record (totals), none: zeros
+    std::string month;
+    ComPtr<IQWT_FJM_CategoryManager> categories;
+    ComPtr<IQWT_FJM_JMXXManager> relief;        // none: no relief schedule
+    ComPtr<IFJM_GQZRFB_Manager> equity;         // none: no equity-transfer schedule
+    ComPtr<IQWT_ScheduleManager> schedules;     // with donations: the donation schedule
+    ComPtr<IQWT_JZKCSummarys> donations;
+    std::vector<std::string> pending;           // the pending invitations' lines
+    // An item manager that could not be made: logged, the item is left out.
+    std::function<void(const std::string&)> logFailure;
+};
+
+class FJMDeskPart final : public DeskFamilyPart {
+public:
+    explicit FJMDeskPart(FJMDeskSources sources) : s_(std::move(sources)) {}
+    DeskRow Totals() override;
+    std::vector<DeskItemGroup> Items(bool declared) override;
+    std::vector<DeskSchedule> Schedules() override;
+    std::vector<std::string> PendingInvitations() override { return s_.pending; }
+
+    // Whether every schedule's check passes (the export gate's family checks with CanDeclare).
+    bool SchedulesPass();
+
+private:
+    FJMDeskSources s_;
+};
+
+}  // namespace qwt::nonres
