@@ -177,22 +177,10 @@ bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColum
         item->SetPropValueByName("SYGS", code);
         return true;
     }
-    switch (column->GetColumnType()) {
-    case kColumnYesNo:
-        item->SetPropValueByName(prop, YesNoStored(text));
-        return true;
-    case kColumnPercent:
-        item->SetPropValueByName(prop, WithoutPercent(text));
-        return true;
-    case kColumnDate:
-        if (auto date = DateOfDigits(text)) {
-            item->SetPropValueByName(prop, *date);
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    auto stored = StoredByColumnType(column->GetColumnType(), text);
+    if (!stored) return false;
+    item->SetPropValueByName(prop, *stored);
+    return true;
 }
 
 void TQWT_YKYJ_TaxItemManager::GetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, std::string& out) {
