@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 
@@ -11,6 +13,22 @@ namespace qwt {
 std::string ItemMonthText(const std::string& text) {
     if (text.size() != 6) return text;
     return text.substr(0, 4) + "年" + text.substr(4, 2) + "月";
+}
+
+std::string DocumentTypeOfText(const std::string& text) {
+    auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+    std::string code, refused;
+    dict->GetCodeByNameEx(text, code);
+    dict->Get99DM(refused);
+    if (code.empty() || code == refused) throw std::runtime_error(Format("[%s]为不支持的证件类型。", text));
+    return code;
+}
+
+std::string IncomeItemOfText(const std::string& text) {
+    std::string code;
+    GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetCodeByNameEx(text, code);
+    if (code.empty()) throw std::runtime_error(Format("[%s]为不支持的所得项目。", text));
+    return code;
 }
 
 std::string MonthOfCaption(const std::string& text) {

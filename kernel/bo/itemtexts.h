@@ -17,6 +17,12 @@ std::string ItemMonthText(const std::string& text);
 // std::runtime_error "[%s]不是正确的月份数据格式。". Characters are counted, not bytes.
 std::string MonthOfCaption(const std::string& text);
 
+// The document type's code of an entered name (or code); raises std::runtime_error
+// "[%s]为不支持的证件类型。" for a text of no type and for the type the lists refuse ("99").
+std::string DocumentTypeOfText(const std::string& text);
+// The income item's code of an entered name (or code); raises "[%s]为不支持的所得项目。" for none.
+std::string IncomeItemOfText(const std::string& text);
+
 // An entered yes/no text as stored: "1" when, upper-cased, it is one of 是, 有, TRUE, T, Y, 1, 对,
 // 正确; else "0". Letter case does not count, as in the shown text ("true" and "y" store "1").
 std::string YesNoStored(const std::string& text);

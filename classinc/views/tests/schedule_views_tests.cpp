@@ -65,6 +65,14 @@ protected:
         CiViewsTest::TearDown();
     }
 
+    // The month's donation list, shown with its one payee, and the editor of that payee.
+    Tfra_JZQKEdit* openDonationEditor(Tfrm_QtfbJZQKFB*& list) {
+        list = open<Tfrm_QtfbJZQKFB>("05-03-03-00");
+        if (!list || !WaitFor([list] { return list->Grid->RootNodeCount() == 1; })) return nullptr;
+        list->OpenEditor(0);
+        return list->Editor;
+    }
+
     // Runs act on the shown dialog of type D once it shows, however late its modal loop starts;
     // fails the test when none shows.
     template <class D>
@@ -262,11 +270,8 @@ TEST_F(CiSchedules, DonationListReloadsTheMonthAtEveryOpeningAndOffersToClearOrp
 TEST_F(CiSchedules, DonationEditorAddsDeletesRefusesAndSavesThePayeesRows) {
     const std::string a = payee("甲");
     donation(a, "3000", "3000", 0);
-    auto* list = open<Tfrm_QtfbJZQKFB>("05-03-03-00");
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(WaitFor([list] { return list->Grid->RootNodeCount() == 1; }));
-    list->OpenEditor(0);
-    Tfra_JZQKEdit* e = list->Editor;
+    Tfrm_QtfbJZQKFB* list = nullptr;
+    Tfra_JZQKEdit* e = openDonationEditor(list);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(list->pgBase->currentWidget(), list->tsEdit);
     // An empty payee shows one row at once; its operation cell offers both operations.
@@ -315,11 +320,8 @@ TEST_F(CiSchedules, DonationAndReliefEditorsShowCutTextWholeOnHover) {
     auto hintOf = [](grid::TVSTTree* tree, int column) {
         return tree->Model()->data(tree->Model()->IndexOf(tree->Model()->TopNode(0), column), Qt::ToolTipRole).toString();
     };
-    auto* list = open<Tfrm_QtfbJZQKFB>("05-03-03-00");
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(WaitFor([list] { return list->Grid->RootNodeCount() == 1; }));
-    list->OpenEditor(0);
-    Tfra_JZQKEdit* e = list->Editor;
+    Tfrm_QtfbJZQKFB* list = nullptr;
+    Tfra_JZQKEdit* e = openDonationEditor(list);
     ASSERT_NE(e, nullptr);
     const QString unit = QStringLiteral("北京市海淀区某某教育发展基金会附属希望工程助学专项管理委员会");
     e->StoreCell(0, 4, unit);
@@ -357,11 +359,8 @@ TEST_F(CiSchedules, DonationAndReliefEditorsShowCutTextWholeOnHover) {
 
 TEST_F(CiSchedules, DonationEditorAsksBeforeLeavingUnsavedRows) {
     donation(payee("甲"), "3000", "3000", 0);
-    auto* list = open<Tfrm_QtfbJZQKFB>("05-03-03-00");
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(WaitFor([list] { return list->Grid->RootNodeCount() == 1; }));
-    list->OpenEditor(0);
-    Tfra_JZQKEdit* e = list->Editor;
+    Tfrm_QtfbJZQKFB* list = nullptr;
+    Tfra_JZQKEdit* e = openDonationEditor(list);
     ASSERT_NE(e, nullptr);
     e->StoreCell(0, 3, QStringLiteral("助学"));
     ui().answer(3);  // 取消

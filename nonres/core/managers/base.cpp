@@ -349,16 +349,11 @@ bool TQWT_FJM_TaxItemManager::DoSetTextByColumn(IQWT_FJM_TaxItem* item, IColumnI
     const std::string name = upperCase(prop);
     std::string value;
     if (name == "ZZLX") {
-        auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        std::string refused;
-        dict->GetCodeByNameEx(text, value);
-        dict->Get99DM(refused);
-        if (value.empty() || value == refused) throw std::runtime_error(Format("[%s]为不支持的证件类型。", text));
+        value = DocumentTypeOfText(text);
     } else if (name == "SDYF") {
         value = MonthOfCaption(text);
     } else if (name == "SDXM") {
-        GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetCodeByNameEx(text, value);
-        if (value.empty()) throw std::runtime_error(Format("[%s]为不支持的所得项目。", text));
+        value = IncomeItemOfText(text);
     } else if (name == "CGYFS" || name == "GDYFS") {
         value = std::to_string(MonthCountFromText(text));
     } else if (name == "SL" || name == "XDSL") {

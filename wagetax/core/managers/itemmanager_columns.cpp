@@ -149,12 +149,7 @@ bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColum
     column->GetPropName(prop);
     std::string code;
     if (sameText(prop, "ZZLX")) {
-        auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        dict->GetCodeByNameEx(text, code);
-        std::string refused;
-        dict->Get99DM(refused);
-        if (code.empty() || code == refused) throw std::runtime_error(Format("[%s]为不支持的证件类型。", text));
-        item->SetPropValueByName("ZZLX", code);
+        item->SetPropValueByName("ZZLX", DocumentTypeOfText(text));
         return true;
     }
     if (sameText(prop, "SDYF")) {
@@ -162,9 +157,7 @@ bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColum
         return true;
     }
     if (sameText(prop, "SDXM")) {
-        IncomeItemDict()->GetCodeByNameEx(text, code);
-        if (code.empty()) throw std::runtime_error(Format("[%s]为不支持的所得项目。", text));
-        item->SetPropValueByName("SDXM", code);
+        item->SetPropValueByName("SDXM", IncomeItemOfText(text));
         return true;
     }
     if (sameText(prop, "GJ")) {
