@@ -163,6 +163,11 @@ Tfra_JZQKEdit::Tfra_JZQKEdit(QWidget* parent) : QWidget(parent) {
     Grid->OnNewText = [this](grid::TVSTNode* node, int column, const QString& text) {
         if (node) StoreCell(node->Index(), column, text);
     };
+    // Names and numbers typed in by the clerk may be wider than their column.
+    Grid->HintCutText([this](grid::TVSTNode*, int column) {
+        const std::string prop = PropOf(column);
+        return prop == "XMMC" || prop == "SJZDWMC" || prop == "SJZDWKJYWRBM" || prop == "JZPZH";
+    });
     layout->addWidget(Grid, 1);
 
     // The header is as wide as the grid's columns.

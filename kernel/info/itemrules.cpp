@@ -1,5 +1,6 @@
 #include "kernel/info/itemrules.h"
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
@@ -94,6 +95,28 @@ std::string FirstRecordMessage(const std::string& listText) {
 
 int IndexOfRecordMessage(const std::string& listText, const std::string& propName) {
     return indexOfProp(messageList(listText, "-1"), propName);
+}
+
+Currency SixthForBracket(Currency taxable) { return taxable.divInt(6, RoundMode::Up); }
+
+Currency SixTimesTaxOfSixth(Currency taxable, Currency rate, Currency quick) {
+    // The product cut to four places keeps every half-way decision of two places.
+    return RoundMoney(taxable.mul(rate, RoundMode::Down) - quick.mulInt(6), 2);
+}
+
+Currency SharesTimesPrice(std::int64_t shares, double price) {
+    constexpr std::int64_t kMillionths = 1'000'000;
+    const double scaled = std::nearbyint(price * static_cast<double>(kMillionths));
+    if (!(std::fabs(scaled) < 9e18)) throw std::overflow_error("金额超出范围。");
+    const WideProduct product = static_cast<WideProduct>(shares) * static_cast<WideProduct>(scaled);
+    // Millionths to hundredths, halves away from zero.
+    constexpr WideProduct kStep = kMillionths / 100;
+    WideProduct q = product / kStep;
+    const WideProduct r = product % kStep;
+    if ((r < 0 ? -r : r) * 2 >= kStep) q += product < 0 ? -1 : 1;
+    const WideProduct raw = q * (Currency::Scale / 100);
+    if (raw > INT64_MAX || raw < INT64_MIN) throw std::overflow_error("金额超出范围。");
+    return Currency::fromRaw(static_cast<std::int64_t>(raw));
 }
 
 Currency RoundedPercent(Currency amount, int percent) {

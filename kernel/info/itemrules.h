@@ -62,6 +62,17 @@ std::string MonthCountToText(std::int32_t count);
 // host rounds the true value.
 Currency RoundedPercent(Currency amount, int percent);
 
+// A bonus taxed on a sixth of it: the sixth the bracket is looked up with, rounded up to four
+// places, so that it lies above a bracket's bound of at most four places exactly when the true
+// sixth does.
+Currency SixthForBracket(Currency taxable);
+// Round2((taxable / 6 x rate - quick) x 6) reckoned exactly in decimal: taxable x rate - 6 x quick,
+// halves up (rate a fraction, 0.03 for 3 %).
+Currency SixTimesTaxOfSixth(Currency taxable, Currency rate, Currency quick);
+// Round2(shares x price), exactly: the price is taken as the decimal of at most six places that
+// the double holds (a price is kept to six places); halves up.
+Currency SharesTimesPrice(std::int64_t shares, double price);
+
 // ---- income-item codes ---------------------------------------------------------------------
 
 // The income-item dictionary; raises ServiceError when the dictionary service is gone.

@@ -93,7 +93,7 @@ void TQWT_FLSD_XSGItem::setMgjsjgText(const std::string& text) {
 
 std::int32_t TQWT_FLSD_XSGItem::CalcTax_HS() {
     try {
-        sreCj_ = RoundAmount(static_cast<double>(zrgs_) * mgjsjg_, 2);
+        sreCj_ = SharesTimesPrice(zrgs_, mgjsjg_);
         sre_ = sreCj_;  // the income always comes from shares times price
         if (xsgyz_ != Currency() || hlsf_ != Currency())
             yzsfhj_ = xsgyz_ + hlsf_;

@@ -90,6 +90,19 @@ TEST_F(XsgDeclareTest, AReturnReachesDeclaredSuccessfully) {
     EXPECT_EQ(list->GetCount(), 1);
 }
 
+// A month holding a record of a payee who is not in normal state is not declared until it is
+// mended; the refusal names the payee.
+TEST_F(XsgDeclareTest, RecordsOfPayeesNotInNormalStateKeepTheMonthFromBeingDeclared) {
+    EXPECT_TRUE(declare_->CanDeclare()) << errorText();
+    enrol({{"P3", "王五", "110101199003070033", 1}});
+    ASSERT_EQ(insert({record("P3", 10, "1")}), 0) << lastError();
+    EXPECT_FALSE(declare_->CanDeclare());
+    const std::string text = errorText();
+    EXPECT_NE(text.find("存在以下非正常人员记录"), std::string::npos) << text;
+    EXPECT_NE(text.find("姓名【王五】"), std::string::npos) << text;
+    EXPECT_EQ(text.find("张三"), std::string::npos) << text;
+}
+
 TEST_F(XsgDeclareTest, ANetworkFailureKeepsTheLockAndARefusalReleasesIt) {
     ASSERT_TRUE(WtNet::get().putState("nd002.netfail", "1"));
     EXPECT_EQ(declare_->Declare(info_.get(), nullptr), -1);

@@ -48,6 +48,8 @@ TEST(XsgRecordTest, CalculationFacts) {
         {"1000", "10", "0", "0", "0", "2000", "10000.00", "1500.00", "8500.00", "1700.00", "0.00", "1500.00"},
         // relief below the tax: the difference
         {"1000", "10", "0", "0", "0", "200.5", "10000.00", "1500.00", "8500.00", "1700.00", "1499.50", "1500.00"},
+        // a half cent exactly: 3.015 rounds up (a binary product reads 3.0149999...)
+        {"3", "1.005", "0", "0", "0", "0", "3.02", "0.45", "2.57", "0.51", "0.51", "0.45"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shares) + " x " + c.price + " costs " + c.xsgyz + "/" + c.hlsf);

@@ -134,6 +134,8 @@ TJMSXEditBase::TJMSXEditBase(std::shared_ptr<TJMSXFamily> family, int mode, IQWT
         VSTEdit->viewport()->setCursor(node && column == je::kOperate ? Qt::PointingHandCursor : Qt::ArrowCursor);
     };
     VSTEdit->OnClick = [this] { GridClick(); };
+    // The relief items' and natures' names are often wider than their columns.
+    VSTEdit->HintCutText([](grid::TVSTNode*, int column) { return column == 1 || column == 2; });
 
     btnPrev = NewDialogButton(pnl_Bottom, "上一条", {80, 32});
     btnPrev->setObjectName(QStringLiteral("btnPrev"));

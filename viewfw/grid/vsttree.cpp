@@ -137,6 +137,19 @@ QVariant TVSTTreeModel::data(const QModelIndex& index, int role) const {
             }
             return text;
         }
+        case Qt::ToolTipRole: {
+            TVSTNode* n = NodeAt(index);
+            if (!n || !tree_->OnGetHint) return {};
+            QString hint;
+            try {
+                tree_->OnGetHint(n, index.column(), hint);
+            } catch (const std::exception& e) {
+                lastError_ = e.what();
+                return {};
+            }
+            if (hint.isEmpty()) return {};
+            return hint;
+        }
         case Qt::CheckStateRole: {
             if (index.column() != 0) return {};
             TVSTNode* n = NodeAt(index);
@@ -279,6 +292,9 @@ void TVSTTreeModel::SortTopLevel(const std::function<int(TVSTNode*, TVSTNode*)>&
 
 // ---- delegate --------------------------------------------------------------------------------
 
+// The room a cell's text keeps from either edge of the cell.
+constexpr int kCellTextMargin = 4;
+
 class TVSTItemDelegate : public QStyledItemDelegate {
 public:
     explicit TVSTItemDelegate(TVSTTree* tree) : QStyledItemDelegate(tree), tree_(tree) {}
@@ -311,7 +327,7 @@ public:
         }
         if (tree_->OnPaintText && node) tree_->OnPaintText(node, column, text);
         if (text.Background.isValid()) painter->fillRect(cell, text.Background);
-        QRect textRect = cell.adjusted(4, 0, -4, 0);
+        QRect textRect = cell.adjusted(kCellTextMargin, 0, -kCellTextMargin, 0);
         if (column == 0 && node && node->CheckType() == TCheckType::ctCheckBox) {
             QStyleOptionButton box;
             box.rect = CheckRect(cell);
@@ -542,6 +558,20 @@ void TVSTTree::SetSortIndicator(int column, Qt::SortOrder order, bool shown) {
         h->setSortIndicatorShown(shown);
         if (column >= 0) h->setSortIndicator(column, order);
     }
+}
+
+void TVSTTree::HintCutText(std::function<bool(TVSTNode* node, int column)> textCell) {
+    OnGetHint = [this, textCell = std::move(textCell)](TVSTNode* node, int column, QString& hint) {
+        hint.clear();
+        if (!node || !textCell || !textCell(node, column)) return;
+        const QString text = model_->data(model_->IndexOf(node, column), Qt::DisplayRole).toString();
+        if (TextCutInColumn(column, text)) hint = text;
+    };
+}
+
+bool TVSTTree::TextCutInColumn(int column, const QString& text) const {
+    if (text.isEmpty() || column < 0 || column >= ColumnCount()) return false;
+    return fontMetrics().horizontalAdvance(text) + 2 * kCellTextMargin > columnWidth(column);
 }
 
 void TVSTTree::SetDefaultNodeHeight(int h) {

@@ -181,6 +181,14 @@ public:
     // Editing: whether the cell may be edited, and the link that edits it.
     std::function<void(TVSTNode* node, int column, bool& allowed)> OnEditing;
     std::function<void(TVSTNode* node, int column, std::shared_ptr<kit::IVTEditLink>& link)> OnCreateEditor;
+    // The hint shown while the pointer rests on a cell; an empty text shows none.
+    std::function<void(TVSTNode* node, int column, QString& hint)> OnGetHint;
+
+    // Cells of which textCell says they hold text show their whole text on hover when it is wider
+    // than the cell shows (it is painted cut with an ellipsis). Sets OnGetHint.
+    void HintCutText(std::function<bool(TVSTNode* node, int column)> textCell);
+    // Whether the text is wider than a cell of the column leaves room for.
+    bool TextCutInColumn(int column, const QString& text) const;
 
     // Columns: the first FixedCount visible columns stay on the left while the rest scroll.
     void SetHeaderColumns(std::vector<TVSTHeaderColumn> columns, int fixedCount);

@@ -85,6 +85,9 @@ public:
         GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetNameByCode(sdxm, name);
         return Format("未在【%s】中填写减免税额或免税收入，无需填写减免税事项报告表。", name);
     }
+    // The amount column holds a reduction or exempt income alike, and the messages say so.
+    std::string AmountLabel() override { return "减免税额/免税收入"; }
+    std::string AmountNotNumberMessage() override { return "【减免税额/免税收入】填写为非数值，不允许导入。"; }
     std::string Report(int read, int accepted, const std::string& errors) override {
         std::string text = std::string("\r\n") + kRule;
         text += Format(accepted > 0 ? "共读取[%d]条信息，其中[%d]条信息正确，可以导入。\r\n"

@@ -296,6 +296,49 @@ TEST_F(FLSDFlowTest, AThousandRowsAreReadInTwoPagesAndClosedOnce) {
     EXPECT_NE(text.find("<hjSre>1010.00</hjSre>"), std::string::npos);
 }
 
+// Each total of the return is the sum of its own column: every column of two rows holds a value of
+// its own, so a total taken from a neighbouring column or missing a row shows.
+TEST_F(FLSDFlowTest, EachTotalOfTheReturnIsTheSumOfItsOwnColumn) {
+    payee("FLSD-P1", "王五", "110101199001010011");
+    const char* columns[] = {"SRE", "MSSD",  "JCFY", "CCYZ",     "YXKCSF", "TZDK",  "QT",   "SQKCXMHJ",
+                             "ZYKCJZE", "YNSSDE", "YNSE", "JMSE", "YINGKJSE", "YKJSE", "YBTSE"};
+    for (const char* wyid : {"T1", "T2"}) {
+        std::string names = "WYID, KJYWRID, NSRID, SDYF, SDXM, SL", values = std::string("'") + wyid +
+                                                                         "', 12, 'FLSD-P1', '201910', '1001', 20";
+        for (std::size_t i = 0; i < std::size(columns); ++i) {
+            names += std::string(", ") + columns[i];
+            // Row T1 holds i + 1.01, row T2 (i + 1) x 100: no two columns sum alike.
+            values += ", " + (std::string(wyid) == "T1" ? std::to_string(i) + ".01" : std::to_string((i + 1) * 100));
+        }
+        exec("INSERT INTO QWT_FLSD_MXB (" + names + ") VALUES (" + values + ")");
+    }
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    TFLSDReportFileGenerator generator;
+    std::string package, totals;
+    ASSERT_TRUE(generator.GenerateReportFile(info.get(), package, totals, nullptr)) << generatorError(generator);
+    const std::string python = wagetax::test::PythonWith("xml.etree.ElementTree");
+    ASSERT_FALSE(python.empty()) << "python3 is needed to read the return again";
+    const std::string out = wagetax::test::RunPythonScript(python, tempFolder(), R"(
+import sys, os, xml.etree.ElementTree as ET
+from decimal import Decimal
+os.chdir(sys.argv[1])
+ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}
+root = ET.parse('TaxMLBd_A061005018.xml').getroot()
+pairs = [('sre', 'hjSre'), ('mssr', 'hjMssr'), ('jcfy', 'hjJcfy'), ('ccyz', 'hjCcyz'), ('yxkcdsf', 'hjYxkcdsf'),
+         ('tzdk', 'hjTzdk'), ('qtje', 'hjQtje'), ('sqkcxmhj', 'hjSqkcxmhj'), ('zykcdjze', 'hjZykcdjze'),
+         ('ynssde', 'hjYnssde'), ('ynse', 'hjYnse'), ('jmse', 'hjJmse'), ('yingkjse', 'hjYingkjse'),
+         ('yikjse', 'hjYikjse'), ('ybtse', 'hjYbtse')]
+rows = root.findall('.//t:flsddkdjbgbMx', ns)
+print(len(rows))
+for cell, total in pairs:
+    column = sum(Decimal(r.find('t:' + cell, ns).text or '0') for r in rows)
+    stated = Decimal(root.find('.//t:' + total, ns).text)
+    if column != stated: print(total, stated, 'is not the sum of', cell, column)
+)", "'" + tempFolder() + "'");
+    EXPECT_EQ(out, "2\n");
+}
+
 TEST_F(FLSDFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmendmentRevoked) {
     fillMonth();
     auto info = monthRecord();

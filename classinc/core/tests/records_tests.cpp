@@ -62,6 +62,28 @@ TEST_F(RecordsTest, KnownAnswersToTheCent) {
         {"lease 5,000", made<Lease>("0899", "5000"), false,
          {{"JCFY", "1000.00"}, {"YNSSDE", "4000.00"}, {"YNSE", "800.00"}}},
         {"lease 500", made<Lease>("0899", "500"), false, {{"JCFY", "800.00"}, {"YNSSDE", "0.00"}, {"YNSE", "0.00"}}},
+        // Below the edge the flat 800 even where 20 % would be a cent less.
+        {"lease 3,999.97", made<Lease>("0899", "3999.97"), false, {{"JCFY", "800.00"}, {"YNSSDE", "3199.97"}}},
+        // The edge is on the income less taxes, fees and exempt income, not on the income.
+        {"lease 4,000.03 less fees of 0.03", made<Lease>("0899", "4000.03", [](Lease& r) {
+             r.SetYXKCSF(money("0.03"));
+         }),
+         false, {{"JCFY", "800.00"}, {"YNSSDE", "3200.00"}}},
+        {"lease 4,499.97 less 400 and 100", made<Lease>("0899", "4499.97", [](Lease& r) {
+             r.SetYXKCSF(money("400"));
+             r.SetMSSD(money("100"));
+         }),
+         false, {{"JCFY", "800.00"}, {"YNSSDE", "3199.97"}}},
+        {"lease 4,500 less 400 and 100", made<Lease>("0899", "4500", [](Lease& r) {
+             r.SetYXKCSF(money("400"));
+             r.SetMSSD(money("100"));
+         }),
+         false, {{"JCFY", "800.00"}, {"YNSSDE", "3200.00"}}},
+        {"lease 4,500.03 less 400 and 100", made<Lease>("0899", "4500.03", [](Lease& r) {
+             r.SetYXKCSF(money("400"));
+             r.SetMSSD(money("100"));
+         }),
+         false, {{"JCFY", "800.01"}, {"YNSSDE", "3200.02"}}},
         // Fees and exempt income come off the base of the 20 %.
         {"lease with fees", made<Lease>("0801", "6000", [](Lease& r) {
              r.SetYXKCSF(money("500"));

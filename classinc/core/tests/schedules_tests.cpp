@@ -433,6 +433,42 @@ TEST_F(SchedTest, ReliefImportReportsDuplicatesAndMoreThanFiveItemsPerSummary) {
     EXPECT_EQ(describe(list.get()), std::vector<std::string>{"FB/0701/0/5.00/1/2"});
 }
 
+// The amount column holds a reduction or an exempt income: its refusals name both.
+TEST_F(SchedTest, ReliefImportNamesTheAmountAsReductionOrExemptIncome) {
+    income("FA", "0701", "21", "0");
+    auto m = relief();
+    ASSERT_EQ(m->Init("202001", "FORCEUPDATE"), 0);
+    std::string typeName, item0701, xm, zzhm;
+    GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode("201", typeName);
+    GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetNameByCode("0701", item0701);
+    ComPtr<INsrItem> p;
+    loaded_->GetItem(loaded_->IndexOfNSRID("FA"), p);
+    p->GetXM(xm);
+    p->GetZZHM(zzhm);
+    auto book = excel::Workbook::createEmpty();
+    auto sheet = book->sheet(0);
+    const char* heads[] = {"*姓名", "*证件类型", "*证件号码", "*所得项目", "*减免方式", "*减免事项", "*减免性质",
+                           "*减免税额（免税收入）"};
+    for (int c = 0; c < 8; ++c) book->setText(*sheet, c, 0, heads[c]);
+    const char* amounts[] = {"abc", "-1", "", "1E15"};
+    for (int row = 1; row <= 4; ++row) {
+        const std::string cells[] = {xm, typeName, zzhm, item0701, "减免税额", "SXA031900783", "0005013001"};
+        for (int c = 0; c < 7; ++c) book->setText(*sheet, c, row, cells[c]);
+        if (*amounts[row - 1]) book->setText(*sheet, 7, row, amounts[row - 1]);
+    }
+    const fs::path file = dir_ / "amounts.xlsx";
+    book->saveAs(file.string());
+
+    ComPtr<IQWT_FLSD_JMSummarys> list;
+    ASSERT_EQ(m->ImportJMFromFile(file.string(), list, nullptr), 0) << messageOf(errorOf(m.get()).get());
+    const std::string report = fromGbk(qwt::test::readFile(messageOf(errorOf(m.get()).get())));
+    for (const char* line : {"行:2 【减免税额/免税收入】填写为非数值，不允许导入。", "行:3 【减免税额/免税收入】不能小于零。",
+                             "行:4 【减免税额/免税收入】项为空，无法导入，请检查。", "行:5 项目[减免税额/免税收入]数据超过了最大范围"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    EXPECT_EQ(report.find("【减免税额】"), std::string::npos) << report;
+    EXPECT_EQ(list->GetCount(), 0);
+}
+
 // Seven reduction summaries of one line of 10.00 and one exempt summary of 8.00.
 class ReliefExportTest : public SchedTest {
 protected:

@@ -65,6 +65,14 @@ protected:
         CiViewsTest::TearDown();
     }
 
+    // The month's donation list, shown with its one payee, and the editor of that payee.
+    Tfra_JZQKEdit* openDonationEditor(Tfrm_QtfbJZQKFB*& list) {
+        list = open<Tfrm_QtfbJZQKFB>("05-03-03-00");
+        if (!list || !WaitFor([list] { return list->Grid->RootNodeCount() == 1; })) return nullptr;
+        list->OpenEditor(0);
+        return list->Editor;
+    }
+
     // Runs act on the shown dialog of type D once it shows, however late its modal loop starts;
     // fails the test when none shows.
     template <class D>
@@ -262,11 +270,8 @@ TEST_F(CiSchedules, DonationListReloadsTheMonthAtEveryOpeningAndOffersToClearOrp
 TEST_F(CiSchedules, DonationEditorAddsDeletesRefusesAndSavesThePayeesRows) {
     const std::string a = payee("甲");
     donation(a, "3000", "3000", 0);
-    auto* list = open<Tfrm_QtfbJZQKFB>("05-03-03-00");
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(WaitFor([list] { return list->Grid->RootNodeCount() == 1; }));
-    list->OpenEditor(0);
-    Tfra_JZQKEdit* e = list->Editor;
+    Tfrm_QtfbJZQKFB* list = nullptr;
+    Tfra_JZQKEdit* e = openDonationEditor(list);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(list->pgBase->currentWidget(), list->tsEdit);
     // An empty payee shows one row at once; its operation cell offers both operations.
@@ -306,13 +311,56 @@ TEST_F(CiSchedules, DonationEditorAddsDeletesRefusesAndSavesThePayeesRows) {
     EXPECT_EQ(list->Grid->NodeText(list->Grid->Model()->TopNode(0), 6), QStringLiteral("已填写"));
 }
 
+// A text cell too narrow for its text shows the whole text on hover; one wide enough, an amount
+// or an operation cell shows none.
+TEST_F(CiSchedules, DonationAndReliefEditorsShowCutTextWholeOnHover) {
+    const std::string a = payee("甲");
+    donation(a, "3000", "3000", 0);
+    relief(a, "0701", "100", "0");
+    auto hintOf = [](grid::TVSTTree* tree, int column) {
+        return tree->Model()->data(tree->Model()->IndexOf(tree->Model()->TopNode(0), column), Qt::ToolTipRole).toString();
+    };
+    Tfrm_QtfbJZQKFB* list = nullptr;
+    Tfra_JZQKEdit* e = openDonationEditor(list);
+    ASSERT_NE(e, nullptr);
+    const QString unit = QStringLiteral("北京市海淀区某某教育发展基金会附属希望工程助学专项管理委员会");
+    e->StoreCell(0, 4, unit);
+    e->StoreCell(0, 7, QStringLiteral("3000"));
+    e->Grid->setColumnWidth(4, 2000);
+    EXPECT_TRUE(hintOf(e->Grid, 4).isEmpty());
+    e->Grid->setColumnWidth(4, 60);
+    EXPECT_EQ(hintOf(e->Grid, 4), unit);
+    e->Grid->setColumnWidth(7, 10);
+    EXPECT_TRUE(hintOf(e->Grid, 7).isEmpty()) << "an amount is no text";
+    e->Grid->setColumnWidth(1, 10);
+    EXPECT_TRUE(hintOf(e->Grid, 1).isEmpty()) << "the operations are no text of the row";
+    ui().answer(2);  // 不保存
+    e->btnBackClick();
+
+    TfrmJMSXMgr* view = openRelief();
+    ASSERT_NE(view, nullptr);
+    viewfw::sched::TJMSXEditBase editor(NewFLSDReliefFamily(), 0, view->ShownSummaries(), 0, [] {});
+    ComPtr<IQWT_YKYJ_JMItems> lines;
+    editor.WorkingCopy()->GetJMItems(lines);
+    ComPtr<IQWT_YKYJ_JMItem> line;
+    if (lines) lines->GetItem(0, line);
+    ASSERT_TRUE(line);
+    line->SetJMSX("SXA031900783");
+    line->SetJMXZ("0005013001");
+    const QString item = editor.VSTEdit->NodeText(editor.VSTEdit->Model()->TopNode(0), 1);
+    ASSERT_FALSE(item.isEmpty());
+    editor.VSTEdit->setColumnWidth(1, 2000);
+    EXPECT_TRUE(hintOf(editor.VSTEdit, 1).isEmpty());
+    editor.VSTEdit->setColumnWidth(1, 10);
+    EXPECT_EQ(hintOf(editor.VSTEdit, 1), item);
+    editor.VSTEdit->setColumnWidth(3, 5);
+    EXPECT_TRUE(hintOf(editor.VSTEdit, 3).isEmpty()) << "an amount is no text";
+}
+
 TEST_F(CiSchedules, DonationEditorAsksBeforeLeavingUnsavedRows) {
     donation(payee("甲"), "3000", "3000", 0);
-    auto* list = open<Tfrm_QtfbJZQKFB>("05-03-03-00");
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(WaitFor([list] { return list->Grid->RootNodeCount() == 1; }));
-    list->OpenEditor(0);
-    Tfra_JZQKEdit* e = list->Editor;
+    Tfrm_QtfbJZQKFB* list = nullptr;
+    Tfra_JZQKEdit* e = openDonationEditor(list);
     ASSERT_NE(e, nullptr);
     e->StoreCell(0, 3, QStringLiteral("助学"));
     ui().answer(3);  // 取消

@@ -124,6 +124,8 @@ void GetJMItemsFromExcel(JMImportHost& host, IExcelCells* cells, IQWT_YKYJ_JMIte
     ctx.agentId = RequiredAgentId();
     ComPtr<ISysConfig> config = GetGlobalSysConfig();
     ctx.msEnabled = config && config->GetMSEnabled();
+    const std::string amountLabel = host.AmountLabel();
+    const std::string notNumber = host.AmountNotNumberMessage();
 
     const int rows = cells->RowCount();
     for (int r = 1; r < rows; ++r) {
@@ -218,22 +220,22 @@ void GetJMItemsFromExcel(JMImportHost& host, IExcelCells* cells, IQWT_YKYJ_JMIte
             }
             const std::string& amountText = cell[7];
             if (amountText.empty()) {
-                refuse(Format(kEmpty, "减免税额"));
+                refuse(Format(kEmpty, amountLabel));
                 continue;
             }
             Currency bounded;
             if (ReadImportAmount(amountText, 2, bounded) == ImportAmount::OutOfRange) {
-                refuse(Format(kTooLargeMsg, "减免税额"));
+                refuse(Format(kTooLargeMsg, amountLabel));
                 continue;
             }
             const auto amount = jm::ParseAmountText(amountText);
             if (!amount) {
-                refuse("【减免税额】必须是数字。");
+                refuse(notNumber);
                 continue;
             }
             const Currency jmje = RoundMoney(*amount, 2);
             if (jmje < Currency()) {
-                refuse("【减免税额】不能小于零。");
+                refuse("【" + amountLabel + "】不能小于零。");
                 continue;
             }
 

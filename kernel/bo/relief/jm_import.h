@@ -61,6 +61,10 @@ public:
     // The refusal of a line whose payee, item and mode carry no amount.
     virtual std::string NoAmountMessage(const std::string& xm, const std::string& typeName, const std::string& zzhm,
                                         const std::string& sdxm) = 0;
+    // The amount column as the messages name it, and the refusal of an amount that is no number;
+    // a negative amount is refused as "【<label>】不能小于零。".
+    virtual std::string AmountLabel() { return "减免税额"; }
+    virtual std::string AmountNotNumberMessage() { return "【减免税额】必须是数字。"; }
     // The report: the counts block, then the errors.
     virtual std::string Report(int read, int accepted, const std::string& errors) = 0;
 

@@ -13,6 +13,7 @@
 #include "kernel/info/itemrules.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_deduct.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/log.h"
@@ -313,7 +314,71 @@ void TQWT_FJM_TaxItemManager::SetTextByColumn(IQWT_FJM_TaxItem* item, int index,
     if (!DoSetTextByColumn(item, column.get(), text)) item->SetPropValueByName(prop, text);
 }
 
-bool TQWT_FJM_TaxItemManager::DoSetTextByColumn(IQWT_FJM_TaxItem*, IColumnInfo*, const std::string&) { return false; }
+namespace {
+
+// The formula's code of a shown name; a code is kept, a blank stays blank. Any other text raises:
+// a formula the dictionary does not know would leave the record untaxed without a word.
+std::string formulaCode(const std::string& text) {
+    const std::string given = trim(text);
+    if (given.empty()) return {};
+    auto dict = GetCodeDict(&ICodeDictService::GetSYGSCodeDict);
+    std::string code, name;
+    dict->GetCodeByName(given, code);
+    if (!code.empty()) return code;
+    dict->GetNameByCode(given, name);
+    if (!name.empty()) return given;
+    throw std::runtime_error(Format("[%s]为不支持的适用公式。", given));
+}
+
+std::string donationModeCode(const std::string& text) {
+    auto dict = GetCodeDict(&ICodeDictService::GetYXLZJZECodeDict);
+    std::string code;
+    dict->GetCodeByName(text == "1" ? std::string("1.0") : text, code);
+    if (code.empty()) dict->GetCodeByName("0.3", code);
+    return code;
+}
+
+}  // namespace
+
+// The text a column shows (or an imported cell) turned back into the stored value; false leaves
+// the text to be stored as it stands. A text that cannot be stored raises with the reason.
+bool TQWT_FJM_TaxItemManager::DoSetTextByColumn(IQWT_FJM_TaxItem* item, IColumnInfo* column, const std::string& text) {
+    if (!item || !column) return false;
+    std::string prop;
+    column->GetPropName(prop);
+    const std::string name = upperCase(prop);
+    std::string value;
+    if (name == "ZZLX") {
+        value = DocumentTypeOfText(text);
+    } else if (name == "SDYF") {
+        value = MonthOfCaption(text);
+    } else if (name == "SDXM") {
+        value = IncomeItemOfText(text);
+    } else if (name == "CGYFS" || name == "GDYFS") {
+        value = std::to_string(MonthCountFromText(text));
+    } else if (name == "SL" || name == "XDSL") {
+        value = WithoutPercent(text);
+    } else if (name == "GJ") {
+        return true;  // the country is the payee's, never the record's own
+    } else if (name == "SYGS") {
+        value = formulaCode(text);
+    } else if (name == "JZLX") {
+        value = donationModeCode(text);
+        if (value.empty()) return false;
+    } else if (name == "SFTGCCYZPZ") {
+        const std::string given = trim(text);
+        value = given == "是" ? "1" : (given == "否" || given.empty()) ? "0" : "";
+    } else if (name == "JCFY") {
+        if (trim(text) != "不减除") return false;
+        value = "0.00";
+    } else if (auto stored = StoredByColumnType(column->GetColumnType(), text)) {
+        value = std::move(*stored);
+    } else {
+        return false;
+    }
+    item->SetPropValueByName(prop, value);
+    return true;
+}
 
 void TQWT_FJM_TaxItemManager::AddColumnInfo(IColumnInfo* column) {
     if (column && ColumnInfos) ColumnInfos->Add(column);
@@ -364,7 +429,11 @@ void TQWT_FJM_TaxItemManager::DoGetTextByColumn(const std::string& value, IColum
     std::string prop;
     column->GetPropName(prop);
     const std::string name = upperCase(prop);
-    if (name == "ZZLX") {
+    if (name == "ZZHM") {
+        std::string placeholder;
+        GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetHZSBZJHM(placeholder);
+        if (value == placeholder) out.clear();
+    } else if (name == "ZZLX") {
         out = nameByCode(&ICodeDictService::GetZZLXCodeDict, value);
     } else if (name == "SDYF" || name == "KJYF") {
         out = ItemMonthText(value);
@@ -378,6 +447,8 @@ void TQWT_FJM_TaxItemManager::DoGetTextByColumn(const std::string& value, IColum
         out = nameByCode(&ICodeDictService::GetGJDQCodeDict, value, true);
     } else if (name == "SYGS") {
         out = nameByCode(&ICodeDictService::GetSYGSCodeDict, value);
+    } else if (name == "JZLX") {
+        out = nameByCode(&ICodeDictService::GetYXLZJZECodeDict, value);
     } else if (name == "SFTGCCYZPZ") {
         out = value == "1" ? "是" : value == "0" ? "否" : value;
     } else if (column->GetColumnType() == 11) {

@@ -36,12 +36,23 @@ namespace {
 
 ComPtr<IQWT_FJM_TaxItem> fjmRecordOf(IInterface* entry) { return ComPtr<IInterface>(entry).as<IQWT_FJM_TaxItem>(); }
 
-// The cells of an export of the manager's records: the display text of each served column.
+// The cells of an export of the manager's records: the display text of each served column, the
+// stored value of an amount.
 ExportSheet fjmRecordSheet(TQWT_FJM_TaxItemManager& m, std::vector<ExportColumn> columns) {
     ExportSheet sheet;
     sheet.columns = std::move(columns);
     sheet.cell = [&m](IInterface* entry, const ExportColumn& column, std::string& text) {
-        if (auto item = fjmRecordOf(entry)) m.GetTextByColumn(item.get(), column.source, text);
+        auto item = fjmRecordOf(entry);
+        if (!item) return;
+        m.GetTextByColumn(item.get(), column.source, text);
+        // An amount cell is written as a number: a rate shown with "%" or a treaty rate shown as
+        // not claimed would be written as 0, so the cell takes the stored amount.
+        if (!column.numeric()) return;
+        ComPtr<IColumnInfos> own;
+        m.GetColumnInfos(own);
+        std::string prop;
+        if (own && ColumnAt(own.get(), column.source, prop) && item->HasProperty(prop))
+            item->GetPropValueByName(prop, text);
     };
     return sheet;
 }

@@ -4,6 +4,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
+#include "kernel/info/itemrules.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/log.h"
@@ -78,16 +79,15 @@ std::int32_t TQWT_FJM_TaxItemGPQQXQSR::CalcTax_HS(const std::string& /*text*/) {
         ynssde_ = nonNegative((sre_ + ljxqsr_) - (qt_ + zykcdjze_ + mssd_));
         // The sixth of the year's income is looked up; its tax, on the unrounded sixth, six times.
         Currency rate, quick, unused;
-        double sixthTax = 0;
-        if (formulaTax(ynssde_.divInt(6), "19", rate, quick, unused)) {
+        ynse_ = Currency();
+        if (formulaTax(SixthForBracket(ynssde_), "19", rate, quick, unused)) {
             sl_ = rate.mul(Currency::fromInt(100));
             sskcs_ = quick;
-            sixthTax = ynssde_.toDouble() / 6.0 * rate.toDouble() - quick.toDouble();
+            ynse_ = nonNegative(SixTimesTaxOfSixth(ynssde_, rate, quick));
         } else {
             sl_ = itemRatePercent();
             sskcs_ = Currency();
         }
-        ynse_ = nonNegative(RoundMoney(Currency::fromDouble(sixthTax * 6.0), 2));
         yingkjse_ = nonNegative(ynse_ - jmse_);
         ybtse_ = nonNegative(ynse_ - jmse_ - ykjse_);
         kcjjcxmhj_ = msxmhj_ - mssd_;

@@ -4,6 +4,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
+#include "kernel/info/itemrules.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
@@ -84,9 +85,8 @@ std::int32_t TQWT_FJM_TaxItemWJRYSYJJ::CalcTax_HS(const std::string& /*text*/) {
         ynssde_ = atLeastZero(sre_ - msxmhj_);
         // The sixth is looked up; its tax, on the unrounded sixth, is taken six times.
         Currency rate, tax;
-        if (formulaTax(ynssde_.divInt(6), "1", rate, sskcs_, tax)) {
-            const double sixth = ynssde_.toDouble() / 6.0;
-            ynse_ = RoundAmount((sixth * rate.toDouble() - sskcs_.toDouble()) * 6.0, 2);
+        if (formulaTax(SixthForBracket(ynssde_), "1", rate, sskcs_, tax)) {
+            ynse_ = SixTimesTaxOfSixth(ynssde_, rate, sskcs_);
             sl_ = rate.mul(Currency::fromInt(100));
         } else {
             sl_ = itemRatePercent();

@@ -111,6 +111,41 @@ TEST_F(FJMCalcTest, MonthlyTableBracketEdgesAndACentEitherSide) {
     }
 }
 
+// A bonus of several months and the equity income are taxed on a sixth: the bracket is that of
+// the sixth (never the twelfth), the tax the sixth's six times, reckoned exactly in decimal so that
+// a half cent is rounded up, not lost to binary fractions.
+TEST_F(FJMCalcTest, TheSixthFindsTheBracketAndItsTaxIsExactToTheHalfCent) {
+    struct Case {
+        const char* kind;
+        const char* taxable;
+        const char* sl;
+        const char* ynse;
+    } cases[] = {
+        {"0104", "18000", "3.00", "540.00"},            // the sixth at the 3 % bound
+        {"0104", "18000.06", "10.00", "540.01"},        // a twelfth would still be in 3 %
+        {"0104", "36000", "10.00", "2340.00"},          // a twelfth at the 3 % bound
+        {"0104", "50.50", "3.00", "1.52"},              // 1.515
+        {"0104", "18000.75", "10.00", "540.08"},        // 540.075
+        {"0104", "450000.50", "35.00", "114540.18"},    // 114540.175
+        {"0109", "18000.06", "10.00", "540.01"},
+        {"0109", "50.50", "3.00", "1.52"},
+        {"0109", "18000.75", "10.00", "540.08"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.taxable);
+        auto r = recordOf(c.kind);
+        fillRecord(*r, payee_.get(), c.kind, money(c.taxable));
+        ASSERT_EQ(r->CalcTax(""), 0);
+        std::string text;
+        r->GetPropValueByName("YNSSDE", text);
+        EXPECT_EQ(money(text.c_str()), money(c.taxable));
+        r->GetPropValueByName("SL", text);
+        EXPECT_EQ(text, c.sl);
+        r->GetPropValueByName("YNSE", text);
+        EXPECT_EQ(text, c.ynse);
+    }
+}
+
 TEST_F(FJMCalcTest, AFailedTaxLookupFallsBackToTheItemsRateAndNoTax) {
     // An item the tax-formula dictionary has no formula for, in a month before the monthly table
     // of 201710 applies to every item: its rate is 1 (100 %), the tax 0.

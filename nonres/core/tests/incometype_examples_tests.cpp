@@ -198,6 +198,11 @@ TEST_F(IncomeTypeExamplesTest, AnnualBonusTakesTheWageShortfallAndTheTwelfthsBra
          {{"YGZXJSDYJCFYECE", "0"}, {"JCFY", "0"}, {"YNSSDE", "36000"}, {"SL", "3"}, {"YNSE", "1080"}}},
         {"no wage record", "36000", "", {{"DYGZ", "0"}, {"YGZXJSDYJCFYECE", "0"}, {"YNSE", "1080"}}},
         {"bonus below the shortfall", "1000", "3000,5000,0,500", {{"YNSSDE", "0"}, {"YNSE", "0"}}},
+        // the bracket is the twelfth of what is left after the shortfall, a cent either side of the edge
+        {"a shortfall that brings the bonus to the 3 % edge", "36000.01", "4999.99,5000,0,0",
+         {{"YGZXJSDYJCFYECE", "0.01"}, {"YNSSDE", "36000"}, {"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "1080"}}},
+        {"a shortfall that leaves the bonus a cent above it", "36000.02", "4999.99,5000,0,0",
+         {{"YNSSDE", "36000.01"}, {"SL", "10"}, {"SSKCS", "210"}, {"YNSE", "3390"}}},
         // the annual table's edges are twelve times the monthly ones
         {"35,999.99", "35999.99", "", {{"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "1080"}}},
         {"36,000.00", "36000", "", {{"SL", "3"}, {"SSKCS", "0"}, {"YNSE", "1080"}}},

@@ -373,5 +373,54 @@ TEST_F(NonresItemManagerTest, ABatchEditRefusesAZeroDivisorAndADeclaredMonth) {
     EXPECT_EQ(a->GetSRE(), money("100.25"));
 }
 
+// A wage manager whose copy of the previous month only counts its calls.
+class CopyingWageManager : public StandInWageManager {
+public:
+    using StandInWageManager::StandInWageManager;
+    int copies = 0;
+    bool CanImportFromPreMonth() override { return true; }
+    std::int32_t DoImportFromPreMonth(const std::string&, std::string&, IProgressView*, IQWT_FJM_TaxItems*) override {
+        ++copies;
+        return 0;
+    }
+};
+
+// A declared month takes neither zero-income records nor the previous month's copy; a month not
+// declared takes both.
+TEST_F(NonresItemManagerTest, ADeclaredMonthRefusesZeroIncomeRecordsAndThePreviousMonthsCopy) {
+    auto copying = makeCom<CopyingWageManager>(&makeWageRecord,
+                                               std::vector<StandInColumn>{{"姓名", "XM", 0, false},
+                                                                          {"收入额", "SRE", 2, false}});
+    ASSERT_EQ(copying->Init(), 0);
+    ComPtr<ITaxNsrManager> staff = GetTaxNsrManager();
+    ASSERT_TRUE(staff);
+    ComPtr<INsrItems> payees;
+    staff->NewNsrItems(payees);
+    auto payee = NewPayee("Z1", "零收入");
+    payees->AddNsr(payee.get());
+    auto errorOf = [&copying] {
+        ComPtr<IErrorInfo> e;
+        copying->GetErrorInfo(e);
+        return e->GetErrorCode();
+    };
+    std::string report;
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared ? "declared" : "not declared");
+        store_.declared = declared;
+        const std::int32_t expected = declared ? -1 : 0;
+        ComPtr<IQWT_FJM_TaxItems> made;
+        copying->NewTaxItems(made);
+        EXPECT_EQ(copying->GenerateZeroSRObjects(payees.get(), made.get(), nullptr, "SDXM=0102;"), expected);
+        if (declared) {
+            EXPECT_EQ(errorOf(), 2002004);
+            EXPECT_EQ(made->GetCount(), 0);
+            EXPECT_EQ(monthRows(), 0);
+        }
+        EXPECT_EQ(copying->ImportFromPreMonth(WtEnv::Month, report, nullptr, nullptr), expected);
+        if (declared) EXPECT_EQ(errorOf(), 2002004);
+        EXPECT_EQ(copying->copies, declared ? 0 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace qwt::nonres::test

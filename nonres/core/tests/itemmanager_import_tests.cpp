@@ -17,9 +17,12 @@
 #include "kernel/rtl/text.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
 #include "kernel/intf/excelcolumns.h"
 #include "kernel/rtl/text.h"
 #include "nonres/core/managers/base.h"
+#include "nonres/core/records/nonlabour.h"
+#include "nonres/core/records/taxitem_once.h"
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/fjmmapping.h"
@@ -55,6 +58,26 @@ ComPtr<StandInWageManager> newImportManager() {
                                                                   {"证件号码", "ZZHM", 0, true},
                                                                   {"收入额", "SRE", 2, true},
                                                                   {"备注", "BZ", 0, false}});
+}
+
+// Equity-incentive and property-transfer records whose figures are the sheet's: what goes out and
+// comes back in is under test, not the tax.
+class ImportedEquity : public TQWT_FJM_TaxItemGPQQXQSR {
+    QWT_CLASS_NAME(ImportedEquity)
+public:
+    std::int32_t CalcTax_HS(const std::string&) override { return 0; }
+    std::int32_t Verify(const std::string&) override { return 0; }
+};
+class ImportedTransfer : public TQWT_FJM_TaxItemCCZRSD {
+    QWT_CLASS_NAME(ImportedTransfer)
+public:
+    std::int32_t CalcTax_HS(const std::string&) override { return 0; }
+    std::int32_t Verify(const std::string&) override { return 0; }
+};
+template <class Record>
+ComPtr<IQWT_FJM_TaxItem> makeImported() {
+    auto r = makeCom<Record>();
+    return ComPtr<IQWT_FJM_TaxItem>(static_cast<IQWT_FJM_TaxItem*>(r.get()));
 }
 
 using Sheet = std::vector<std::vector<std::string>>;
@@ -306,6 +329,145 @@ TEST_F(NonresImportTest, TheRecordsAndTheRefusedRowsExportAndReadBackWithTheSame
     EXPECT_EQ(refused[2][0], "1、数据格式不正确;");
     EXPECT_EQ(refused[2][4], "abc");  // the cell as the sheet had it
     EXPECT_EQ(refused[5][3], "PX0000");
+}
+
+// Every column whose shown text is not its stored value (the formula's name, a month count, 是/否,
+// a rate an amount column shows with "%") goes out as shown and comes back in as stored.
+TEST_F(NonresImportTest, AnExportedWorkbookImportsAgainUnchanged) {
+    struct Kind {
+        const char* what;
+        FJMItemMaker maker;
+        std::vector<StandInColumn> columns;
+        // The values of payees A and E, by property.
+        std::vector<std::tuple<const char*, const char*, const char*>> values;
+    };
+    const std::vector<StandInColumn> keys = {{"姓名", "XM", 0, false}, {"证件类型", "ZZLX", 0, true},
+                                             {"证件号码", "ZZHM", 0, true}, {"收入额", "SRE", 2, false}};
+    auto with = [&keys](std::vector<StandInColumn> more) {
+        auto all = keys;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Kind kinds[] = {
+        {"equity incentive", &makeImported<ImportedEquity>,
+         with({{"适用公式", "SYGS", 0, false}, {"规定月份数", "GDYFS", 0, false}, {"税率", "SL", 2, false}}),
+         {{"SYGS", "3", "0"}, {"GDYFS", "3", "13"}, {"SL", "20.00", "3.50"}, {"SRE", "1000.00", "2500.50"}}},
+        {"property transfer", &makeImported<ImportedTransfer>, with({{"是否提供财产原值凭证", "SFTGCCYZPZ", 0, false}}),
+         {{"SFTGCCYZPZ", "1", "0"}, {"SRE", "300.00", "400.00"}}},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        auto m = makeCom<StandInWageManager>(kind.maker, kind.columns);
+        ASSERT_EQ(m->Init(), 0);
+        ComPtr<IQWT_FJM_TaxItems> out, in, refused;
+        m->NewTaxItems(out);
+        m->NewTaxItems(in);
+        m->NewTaxItems(refused);
+        for (const char* id : {"A", "E"}) {
+            ComPtr<IQWT_FJM_TaxItem> r;
+            ASSERT_EQ(m->NewTaxItem(r, ""), 0);
+            ComPtr<INsrItem> p;
+            loaded_->GetNsrItemByNSRID(std::string("FJM_") + id, p);
+            r->SetNsr(p.get());
+            r->SetNSRID(std::string("FJM_") + id);
+            r->SetXM(std::string("外") + id);
+            r->SetZZLX(kPassport);
+            r->SetZZHM(number(id));
+            for (const auto& [prop, a, e] : kind.values) r->SetPropValueByName(prop, *id == 'A' ? a : e);
+            out->AddTaxItem(r.get());
+        }
+        ComPtr<IExportInfo> info;
+        m->NewItemsExportInfo(info);
+        info->SetExportNumber(1);
+        const fs::path file = dir_ / (std::string(kind.what) + ".xlsx");
+        info->SetFileName(file.string());
+        info->SetExportItems(out.get());
+        ASSERT_EQ(m->ExportObjects(info.get(), nullptr), 0);
+
+        auto mapping = makeCom<Mapping>();
+        for (std::size_t c = 0; c < kind.columns.size(); ++c) {
+            auto e = makeCom<MappedColumn>();
+            e->zdm = kind.columns[c].prop;
+            e->xtsbx = kind.columns[c].caption;
+            e->caption = kind.columns[c].caption;
+            e->index = static_cast<std::int32_t>(c);
+            mapping->Add(static_cast<IExcelColumnInfoItem*>(e.get()));
+        }
+        std::string rows;
+        ASSERT_EQ(m->ImportExcelObjects(file.string(), in.get(), nullptr, rows,
+                                        static_cast<IExcelColumnInfoItems*>(mapping.get()), refused.get()),
+                  0);
+        EXPECT_EQ(refusals(refused.get()), std::vector<std::string>{});
+        ASSERT_EQ(in->GetCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            ComPtr<IQWT_FJM_TaxItem> sent, back;
+            out->GetTaxItem(i, sent);
+            in->GetTaxItem(i, back);
+            for (const auto& [prop, a, e] : kind.values) {
+                std::string before, after, shown;
+                sent->GetPropValueByName(prop, before);
+                back->GetPropValueByName(prop, after);
+                m->GetTextByPropName(sent.get(), prop, shown);
+                EXPECT_EQ(after, before) << prop << " shown as " << shown;
+            }
+        }
+    }
+}
+
+// A typed or imported text into the stored value, column by column; a text that cannot be stored
+// raises with the reason (the import puts it on the row).
+TEST_F(NonresImportTest, ShownTextsAreStoredAsTheirValues) {
+    auto m = makeCom<StandInWageManager>(&makeImported<ImportedEquity>,
+                                         std::vector<StandInColumn>{{"证件类型", "ZZLX", 0, false},
+                                                                    {"适用公式", "SYGS", 0, false},
+                                                                    {"所得月份", "SDYF", 0, false},
+                                                                    {"减除费用", "JCFY", 2, false},
+                                                                    {"所得期间起", "QSRQ", 6, false},
+                                                                    {"是否", "BZ", 11, false},
+                                                                    {"比例", "WYID", 10, false},
+                                                                    {"规定月份数", "GDYFS", 0, false}});
+    ASSERT_EQ(m->Init(), 0);
+    std::string formula3;
+    GetCodeDict(&ICodeDictService::GetSYGSCodeDict)->GetNameByCode("3", formula3);
+    ASSERT_FALSE(formula3.empty());
+    struct Case {
+        const char* caption;
+        std::string text;
+        const char* prop;
+        const char* stored;  // or the message raised
+    } cases[] = {
+        {"证件类型", passportName_, "ZZLX", "208"},
+        {"证件类型", "火星证", "ZZLX", "[火星证]为不支持的证件类型。"},
+        {"适用公式", formula3, "SYGS", "3"},
+        {"适用公式", "3", "SYGS", "3"},
+        {"适用公式", "公式(9)", "SYGS", "[公式(9)]为不支持的适用公式。"},
+        {"所得月份", "2024年01月", "SDYF", "202401"},
+        {"所得月份", "202402", "SDYF", "202402"},
+        {"所得月份", "2024年1月", "SDYF", "[2024年1月]不是正确的月份数据格式。"},
+        {"减除费用", "不减除", "JCFY", "0.00"},
+        {"减除费用", "5000", "JCFY", "5000.00"},
+        {"所得期间起", "20240105", "QSRQ", "2024-01-05"},
+        {"是否", "是", "BZ", "1"},
+        {"是否", "true", "BZ", "1"},
+        {"是否", "否", "BZ", "0"},
+        {"比例", "50%", "WYID", "50"},
+        {"规定月份数", "12个月以上", "GDYFS", "13"},
+        {"规定月份数", "3个月", "GDYFS", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.text);
+        ComPtr<IQWT_FJM_TaxItem> r;
+        ASSERT_EQ(m->NewTaxItem(r, ""), 0);
+        std::string raised, stored;
+        try {
+            m->SetTextByCaption(r.get(), c.caption, c.text);
+            r->GetPropValueByName(c.prop, stored);
+            if (std::string(c.prop) == "QSRQ") stored = stored.substr(0, 10);
+        } catch (const std::exception& e) {
+            raised = e.what();
+        }
+        EXPECT_EQ(raised.empty() ? stored : raised, c.stored);
+    }
 }
 
 // An empty list exports nothing and says so.

@@ -230,6 +230,32 @@ TEST_F(ReliefScheduleTest, ASummaryIsCheckedBeforeItIsSavedAndTheGateNamesEveryI
     EXPECT_EQ(js->GetCountWithItems(), 2);
 }
 
+// A treaty reduction needs its treaty details: none filled, the schedule is unfilled; one of two
+// filled, the gate names the payee; both filled, the month may be declared.
+TEST_F(ReliefScheduleTest, TreatyItemsLeftUnfilledKeepTheMonthFromBeingDeclared) {
+    enrol("JM01", "甲", "110101199001010011");
+    income("JM01", "0701", "0", "0", "30", "W1");
+    income("JM01", "0701", "0", "0", "20", "W2");
+    auto treaty = [this](const char* wyid) {
+        exec(std::string("INSERT INTO QWT_FJM_SSXDSXB (KJYWRID, NSRID, SDYF, SDXM, FLDBID, XDNRDM, SSXDDM) VALUES (") +
+             std::to_string(WtEnv::AgentId) + ", 'JM01', '" + kMonth + "', '0701', '" + wyid + "', '10', 'T1')");
+    };
+    ASSERT_EQ(jm_->Init(kMonth, ""), 0) << error().second;
+    EXPECT_FALSE(jm_->GetCanDeclare());
+    EXPECT_EQ(error().second, "减免事项附表未填写，请完成后再进行申报。");
+
+    treaty("W2");
+    ASSERT_EQ(jm_->Init(kMonth, "FORCEUPDATE"), 0) << error().second;
+    EXPECT_FALSE(jm_->GetCanDeclare());
+    const std::string gate = error().second;
+    EXPECT_NE(gate.find("姓名[甲] 原因："), std::string::npos) << gate;
+    EXPECT_NE(gate.find("税收协定明细未填写。"), std::string::npos) << gate;
+
+    treaty("W1");
+    ASSERT_EQ(jm_->Init(kMonth, "FORCEUPDATE"), 0) << error().second;
+    EXPECT_TRUE(jm_->GetCanDeclare()) << error().second;
+}
+
 TEST_F(ReliefScheduleTest, AMonthThatCannotBeLoadedCannotBeDeclared) {
     exec("ALTER TABLE QWT_FJM_FLDSDB RENAME TO QWT_FJM_FLDSDB_AWAY");
     EXPECT_FALSE(jm_->GetCanDeclare());

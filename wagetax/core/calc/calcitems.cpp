@@ -65,25 +65,30 @@ std::string codeAtConstruction(CodeReader reader) {
     }
 }
 
-// The host's rounding of the exact value num / den currency units (den > 0). The host takes a
-// double and rounds to at most four places; it gets the value cut toward zero two places below
-// the rounded place, which keeps every half-way decision of the true value.
+// num / den currency units (den > 0) cut toward zero `places` decimal places down, as a count of
+// those places: the host is handed the value cut two places below the place it rounds to, which
+// keeps every half-way decision of the true value.
+Int128 cutValue(Int128 num, Int128 den, int places) {
+    Int128 scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
+    return (num / den) * scale + (num % den) * scale / den;
+}
+
+// The host's rounding of the exact value num / den currency units (den > 0) to `digits` places,
+// as an amount: an amount keeps four places, so that is as far as the result can go (the host
+// rounds to as many places as it is asked, eight for the quarterly annuity: hostRound8).
 Currency hostRound(Int128 num, Int128 den, int digits) {
     const int keep = std::min(digits, 4) + 2;
-    Int128 scale = 1;
+    double scale = 1;
     for (int i = 0; i < keep; ++i) scale *= 10;
-    const Int128 whole = num / den;
-    const Int128 rest = num % den;
-    const Int128 cut = whole * scale + rest * scale / den;
-    return RoundAmount(static_cast<double>(cut) / static_cast<double>(scale), digits);
+    return RoundAmount(static_cast<double>(cutValue(num, den, keep)) / scale, digits);
 }
 
 // The host's rounding of the exact value num / den currency units (den > 0) to eight places, as
 // an exact count of 10^-8 units: an amount keeps only four, so the result stays out of Currency
-// until it is rounded again. As hostRound, the host gets the value cut two places below.
+// until it is rounded again.
 Int128 hostRound8(Int128 num, Int128 den) {
-    constexpr Int128 kScale = 10'000'000'000;  // ten places
-    const Int128 cut = (num / den) * kScale + (num % den) * kScale / den;
+    const Int128 cut = cutValue(num, den, 10);
     const double rounded = RequireBaseFuncs()->RoundTo(static_cast<double>(cut) / 1e10, 8);
     // Printed with eight decimals, the host's double gives back its eight-place decimal.
     char buf[64];

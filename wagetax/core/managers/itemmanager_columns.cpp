@@ -149,12 +149,7 @@ bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColum
     column->GetPropName(prop);
     std::string code;
     if (sameText(prop, "ZZLX")) {
-        auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
-        dict->GetCodeByNameEx(text, code);
-        std::string refused;
-        dict->Get99DM(refused);
-        if (code.empty() || code == refused) throw std::runtime_error(Format("[%s]为不支持的证件类型。", text));
-        item->SetPropValueByName("ZZLX", code);
+        item->SetPropValueByName("ZZLX", DocumentTypeOfText(text));
         return true;
     }
     if (sameText(prop, "SDYF")) {
@@ -162,9 +157,7 @@ bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColum
         return true;
     }
     if (sameText(prop, "SDXM")) {
-        IncomeItemDict()->GetCodeByNameEx(text, code);
-        if (code.empty()) throw std::runtime_error(Format("[%s]为不支持的所得项目。", text));
-        item->SetPropValueByName("SDXM", code);
+        item->SetPropValueByName("SDXM", IncomeItemOfText(text));
         return true;
     }
     if (sameText(prop, "GJ")) {
@@ -177,22 +170,10 @@ bool TQWT_YKYJ_TaxItemManager::DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColum
         item->SetPropValueByName("SYGS", code);
         return true;
     }
-    switch (column->GetColumnType()) {
-    case kColumnYesNo:
-        item->SetPropValueByName(prop, YesNoStored(text));
-        return true;
-    case kColumnPercent:
-        item->SetPropValueByName(prop, WithoutPercent(text));
-        return true;
-    case kColumnDate:
-        if (auto date = DateOfDigits(text)) {
-            item->SetPropValueByName(prop, *date);
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    auto stored = StoredByColumnType(column->GetColumnType(), text);
+    if (!stored) return false;
+    item->SetPropValueByName(prop, *stored);
+    return true;
 }
 
 void TQWT_YKYJ_TaxItemManager::GetTextByColumn(IQWT_YKYJ_TaxItem* item, int index, std::string& out) {

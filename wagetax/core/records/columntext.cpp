@@ -24,28 +24,8 @@ std::string MonthCaption(const std::string& month) {
     return u8Substr(month, 0, 4) + "年" + u8Substr(month, 4, 2) + "月";
 }
 
-std::string MonthOfCaption(const std::string& text) {
-    const std::size_t length = u8Length(text);
-    if (length == 8) return u8Substr(text, 0, 4) + u8Substr(text, 5, 2);
-    if (length == 6) return text;
-    throw std::runtime_error(Format("[%s]不是正确的月份数据格式。", text));
-}
-
 std::string YesNoShown(const std::string& value) {
     return listed("|1|TRUE|T|Y|是|对|正确|有|", upperCase(value)) ? "是" : "否";
-}
-
-// Compared upper-cased, as YesNoShown reads it back: a cell typed "true" or "y" means yes as much
-// as "True" does.
-std::string YesNoStored(const std::string& text) {
-    return listed("|是|有|TRUE|T|Y|1|对|正确|", upperCase(text)) ? "1" : "0";
-}
-
-std::string WithoutPercent(const std::string& text) { return replaceAll(text, "%", ""); }
-
-std::optional<std::string> DateOfDigits(const std::string& text) {
-    if (u8Length(text) != 8) return std::nullopt;
-    return u8Substr(text, 0, 4) + "-" + u8Substr(text, 4, 2) + "-" + u8Substr(text, 6, 2);
 }
 
 std::string StandInText(IQWT_YKYJ_TaxItem* item, const std::string& propName, std::int32_t columnType) {

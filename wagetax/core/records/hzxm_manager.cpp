@@ -516,12 +516,7 @@ struct HzxmReading {
             if (code.empty()) throw std::runtime_error(Format("[%s]为不支持的所得项目。", text));
             return code;
         }
-        if (columnType == kColumnYesNo) return YesNoStored(text);
-        if (columnType == kColumnPercent) return WithoutPercent(text);
-        if (columnType == kColumnDate) {
-            if (auto date = DateOfDigits(text)) return *date;
-        }
-        return text;
+        return StoredByColumnType(columnType, text).value_or(text);
     }
 };
 
