@@ -166,6 +166,20 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
         labdate[i]->setGeometry(760, rowTops[i], 200, 20);
         labdate[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    // The heading row laid out: "更多>>>" at the right end of the band, never at its left edge
+    // over the heading, and the list under it.
+    auto* newsLayout = new QVBoxLayout(pnlNews);
+    newsLayout->setContentsMargins(0, 0, 0, 0);
+    newsLayout->setSpacing(4);
+    auto* heading = new QHBoxLayout();
+    heading->setContentsMargins(27, 8, 27, 0);
+    heading->addWidget(Label1);
+    heading->addWidget(labNum);
+    heading->addStretch(1);
+    heading->addWidget(labMore);
+    heading->addWidget(imgmore);
+    newsLayout->addLayout(heading);
+    newsLayout->addWidget(pnlNewCent, 1);
     mainLayout->addWidget(pnlNews);
 
     pnlAbundant = Band(pnlMain, "pnlAbundant", QColor(0xF6, 0xF7, 0xF8));
@@ -179,7 +193,10 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     pnlSDYFSelect = new QFrame(this);
     pnlSDYFSelect->setObjectName("pnlSDYFSelect");
     pnlSDYFSelect->setFixedSize(153, 145);
-    pnlSDYFSelect->setStyleSheet("#pnlSDYFSelect { border: 1px solid #D8D8D8; }");
+    // Its own white background: without one the tiles under it showed through the months.
+    pnlSDYFSelect->setStyleSheet(
+        "#pnlSDYFSelect { background-color: white; border: 1px solid #D8D8D8; } #FrmRQ { background-color: white; }");
+    pnlSDYFSelect->setAutoFillBackground(true);
     pnlSDYFSelect->hide();
 
     // FormCreate.
@@ -187,6 +204,7 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     agentCodeMemo_ = "nil";
     dtSDYF->hide();
     picker_ = new TFrmRQ(pnlSDYFSelect);
+    picker_->setAttribute(Qt::WA_StyledBackground, true);
     picker_->SetOnSelect([this](QLabel* year, QLabel* month) { OnMonthPicked(year, month); });
     connect(dtSDYF, &TMonthEdit::clicked, this, [this] { imgSDYFClick(); });
     connect(imgSDYF, &TLinkLabel::clicked, this, [this] { imgSDYFClick(); });
@@ -221,7 +239,15 @@ void Tfrm_QWTHomePage::PostToSelf(unsigned message) { win::PostWinMessage(win::H
 void Tfrm_QWTHomePage::showEvent(QShowEvent* e) {
     Tfrm_CustomEx::showEvent(e);
     try {
-        if (!e->spontaneous()) FormShow();
+        if (e->spontaneous()) return;
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            FormShow();
+        } else {
+            // Back on the page from another view: the tiles and the pending items stay as they
+            // are and are brought up to date, not built anew empty.
+            FormActivate();
+        }
     } catch (...) {
         viewfw::FailOpening(this, [](QWidget* w) { w->close(); });
     }

@@ -133,6 +133,7 @@ private:
     TFrmRQ* picker_ = nullptr;                        // child of pnlSDYFSelect
     std::vector<QPointer<TFlowGridCell>> refreshList_;  // not owning
     std::string agentCodeMemo_ = "nil";
+    bool shownOnce_ = false;  // the first show builds the page; later ones only refresh it
     ComPtr<INoticeItems> notices_;
     std::vector<ComPtr<INoticeItem>> shownItems_;  // the items behind labMess1-5
     std::string navKey_;
