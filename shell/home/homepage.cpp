@@ -69,60 +69,8 @@ void TMonthEdit::mousePressEvent(QMouseEvent* e) {
 
 QWidget* NewHomePage(QWidget* owner) { return new Tfrm_QWTHomePage(owner); }
 
-Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
-    setObjectName("frm_QWTHomePage");
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    // Month bar.
-    pnlSDYF = Band(this, "pnlSDYF", Qt::white);
-    pnlSDYF->setFixedHeight(41);
-    lbl1 = new QLabel(QString::fromUtf8("税款所属月份"), pnlSDYF);
-    lbl1->setObjectName("lbl1");
-    lbl1->move(20, 10);
-    dtSDYF = new TMonthEdit(pnlSDYF);
-    dtSDYF->setObjectName("dtSDYF");
-    dtSDYF->setGeometry(108, 11, 113, 22);
-    imgSDYF = new TLinkLabel(pnlSDYF);
-    imgSDYF->setObjectName("imgSDYF");
-    imgSDYF->setText(QString::fromUtf8("▼"));
-    imgSDYF->setGeometry(224, 11, 16, 22);
-    root->addWidget(pnlSDYF);
-
-    pnlMain = Band(this, "pnlMain", kBandColor);
-    auto* mainLayout = new QVBoxLayout(pnlMain);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
-    root->addWidget(pnlMain, 1);
-
-    pnlViewList = Band(pnlMain, "pnlViewList", kBandColor);
-    pnlViewList->setFixedHeight(300);
-    auto* viewLayout = new QVBoxLayout(pnlViewList);
-    viewLayout->setContentsMargins(20, 0, 20, 10);
-    viewLayout->setSpacing(0);
-    lblTop = new QLabel(pnlViewList);
-    lblTop->setObjectName("lblTop");
-    lblTop->setFixedHeight(20);
-    QFont topFont(QString::fromUtf8("微软雅黑"));
-    topFont.setPixelSize(13);
-    lblTop->setFont(topFont);
-    QPalette red = lblTop->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    lblTop->setPalette(red);
-    viewLayout->addWidget(lblTop);
-    grdViewers = Band(pnlViewList, "grdViewers", Qt::white);
-    auto* grid = new QGridLayout(grdViewers);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    const int columns[] = {33, 33, 34}, rows[] = {16, 42, 42};
-    for (int i = 0; i < 3; ++i) {
-        grid->setColumnStretch(i, columns[i]);
-        grid->setRowStretch(i, rows[i]);
-    }
-    viewLayout->addWidget(grdViewers, 1);
-    mainLayout->addWidget(pnlViewList);
-
+// The pending items: heading, count, "更多>>>" and five notice rows with their dates.
+void Tfrm_QWTHomePage::BuildNewsBand(QVBoxLayout* mainLayout) {
     // Pending items.
     pnlNews = Band(pnlMain, "pnlNews", Qt::white);
     pnlNews->setFixedHeight(196);
@@ -181,6 +129,63 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     newsLayout->addLayout(heading);
     newsLayout->addWidget(pnlNewCent, 1);
     mainLayout->addWidget(pnlNews);
+}
+
+Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
+    setObjectName("frm_QWTHomePage");
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Month bar.
+    pnlSDYF = Band(this, "pnlSDYF", Qt::white);
+    pnlSDYF->setFixedHeight(41);
+    lbl1 = new QLabel(QString::fromUtf8("税款所属月份"), pnlSDYF);
+    lbl1->setObjectName("lbl1");
+    lbl1->move(20, 10);
+    dtSDYF = new TMonthEdit(pnlSDYF);
+    dtSDYF->setObjectName("dtSDYF");
+    dtSDYF->setGeometry(108, 11, 113, 22);
+    imgSDYF = new TLinkLabel(pnlSDYF);
+    imgSDYF->setObjectName("imgSDYF");
+    imgSDYF->setText(QString::fromUtf8("▼"));
+    imgSDYF->setGeometry(224, 11, 16, 22);
+    root->addWidget(pnlSDYF);
+
+    pnlMain = Band(this, "pnlMain", kBandColor);
+    auto* mainLayout = new QVBoxLayout(pnlMain);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+    root->addWidget(pnlMain, 1);
+
+    pnlViewList = Band(pnlMain, "pnlViewList", kBandColor);
+    pnlViewList->setFixedHeight(300);
+    auto* viewLayout = new QVBoxLayout(pnlViewList);
+    viewLayout->setContentsMargins(20, 0, 20, 10);
+    viewLayout->setSpacing(0);
+    lblTop = new QLabel(pnlViewList);
+    lblTop->setObjectName("lblTop");
+    lblTop->setFixedHeight(20);
+    QFont topFont(QString::fromUtf8("微软雅黑"));
+    topFont.setPixelSize(13);
+    lblTop->setFont(topFont);
+    QPalette red = lblTop->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblTop->setPalette(red);
+    viewLayout->addWidget(lblTop);
+    grdViewers = Band(pnlViewList, "grdViewers", Qt::white);
+    auto* grid = new QGridLayout(grdViewers);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    const int columns[] = {33, 33, 34}, rows[] = {16, 42, 42};
+    for (int i = 0; i < 3; ++i) {
+        grid->setColumnStretch(i, columns[i]);
+        grid->setRowStretch(i, rows[i]);
+    }
+    viewLayout->addWidget(grdViewers, 1);
+    mainLayout->addWidget(pnlViewList);
+
+    BuildNewsBand(mainLayout);
 
     pnlAbundant = Band(pnlMain, "pnlAbundant", QColor(0xF6, 0xF7, 0xF8));
     auto* abundantLayout = new QHBoxLayout(pnlAbundant);

@@ -15,6 +15,8 @@
 #include "shell/home/flowgridcell.h"
 #include "shell/home/homewidgets.h"
 
+class QVBoxLayout;
+
 namespace qwt::shell::home {
 
 class TFrmRQ;
@@ -120,6 +122,7 @@ protected:
 private:
     void InitMenus();
     void BuildCells();
+    void BuildNewsBand(QVBoxLayout* mainLayout);
     void WMRefreshCells();
     void WMResetStaff();
     void OnFinalEvent();
