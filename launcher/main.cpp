@@ -11,11 +11,14 @@
 #include "launcher/core/startseq.h"
 #include "launcher/msgdlg.h"
 #include "platform/host/displaycheck.h"
+#include "platform/host/procenv.h"
 #include "platform/qtl10n/qtl10n.h"
 #include "platform/uiprobe/uiprobe.h"
 
 int main(int argc, char** argv) {
     using namespace qwt::launcher;
+    // Private files and a private runtime folder, for this program and the host it starts.
+    qwt::host::PrepareProcessEnvironment();
     // Taken before the application object removes the options it knows.
     std::string passThrough = argc > 1 ? argv[1] : "";
     // Without a display Qt would abort with an English message of its own.

@@ -30,24 +30,13 @@ def _s():
 
 
 def _type_date(run, kw, name, day, what):
+    """Types a date as a clerk does: a click into the field, everything in it selected, the date."""
     win, edit = run.widget(what, kw, name=name)
     run.click(win, edit)
-    if not (edit.get("text") or "").strip():
-        # A blank date takes typed digits only once an arrow key has given it a date to edit.
-        run.stage.key("Up")
-        run.widget("%s to show a date" % what, kw, name=name, pred=lambda w: (w.get("text") or "").strip())
     run.stage.key("ctrl+a")
     run.stage.type(day)
     run.stage.key("Tab")
     _, edit = run.widget(what, kw, name=name)
-    shown = edit.get("text") or ""
-    if shown[:4].isdigit() and shown[4:] == day[4:] and shown[:4] != day[:4]:
-        # The year section keeps only part of a typed year: the person steps it with the arrows.
-        run.stage.click_in(win, edit["rect"][0] + 14, edit["rect"][1] + edit["rect"][3] // 2, what + "'s year")
-        steps = int(day[:4]) - int(shown[:4])
-        run.stage.key(*(["Up" if steps > 0 else "Down"] * abs(steps)))
-        run.stage.key("Tab")
-        _, edit = run.widget(what, kw, name=name)
     if edit.get("text") != day:
         raise StepFailed("%s reads %s, not %s" % (what, edit.get("text"), day))
 

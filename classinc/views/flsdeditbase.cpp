@@ -343,9 +343,7 @@ void TfrmFLSDEditBase::SwitchItem(const std::string& code) {
     // again (the rate and the ratio are the new item's).
     SwitchSubItem(code, true);
     skipProps_ = {"SL", "SDXM", "JJBL"};
-    for (const auto& b : Bindings())
-        if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control); e && !e->isReadOnly() && e->isEnabled())
-            SetPropText(b.prop, e->text().trimmed().toStdString());
+    ReadTypedEdits();
     skipProps_.clear();
     AfterItemSwitch(code);
 }

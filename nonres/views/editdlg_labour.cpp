@@ -66,7 +66,17 @@ bool TfrmFJMSubItemEdit::SubItemChosen() const {
     return !text.isEmpty() && text != QString::fromUtf8(kFJMPrompt);
 }
 
-void TfrmFJMSubItemEdit::ReadSubItem(bool withCode) { SwitchSubItem(ShownSubItem(), withCode); }
+void TfrmFJMSubItemEdit::ReadSubItem(bool withCode) {
+    const std::string code = ShownSubItem();
+    const std::string before = PropText("SDXM");
+    SwitchSubItem(code, withCode);
+    if (!code.empty() && code != before) KeepTypedAmounts();
+}
+
+void TfrmFJMSubItemEdit::KeepTypedAmounts() {
+    // The item's fresh record took the place of the working one: the amounts typed stay.
+    ReadTypedEdits([this](const std::string& prop) { return typedProps_.count(prop) > 0; });
+}
 
 void TfrmFJMSubItemEdit::InitControls(std::int32_t mode, const std::string& caption) {
     if (mode != femAdd) cbbEdtSDXM->setEnabled(false);
@@ -75,6 +85,7 @@ void TfrmFJMSubItemEdit::InitControls(std::int32_t mode, const std::string& capt
 }
 
 void TfrmFJMSubItemEdit::DoNsrSelected(bool loadRecord, bool calculate) {
+    typedProps_.clear();  // another payee: nothing typed for this record yet
     LoadPayeeRecord(loadRecord, calculate);
     // The agent always chooses the sub-item after the payee.
     SetPropText("SDXM", kFJMPrompt);
@@ -82,6 +93,10 @@ void TfrmFJMSubItemEdit::DoNsrSelected(bool loadRecord, bool calculate) {
 }
 
 void TfrmFJMSubItemEdit::DoDataChangeEvent(QWidget* control) {
+    if (qobject_cast<kit::TQWTEdit*>(control)) {
+        const std::string prop = PropOf(control);
+        if (!prop.empty()) typedProps_.insert(prop);
+    }
     if (gateChanges_ && !SubItemChosen()) return;
     TfrmFJMEditBase::DoDataChangeEvent(control);
 }
@@ -94,6 +109,7 @@ bool TfrmFJMSubItemEdit::CheckViewData() {
 }
 
 void TfrmFJMSubItemEdit::ResetForNextRecord() {
+    typedProps_.clear();
     SetPropText("SDXM", kFJMPrompt);
     TfrmFJMEditBase::ResetForNextRecord();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The edit dialogs of the remuneration incomes: labour remuneration entered per sub-item, author's
 // remuneration, and royalties with a treaty rate.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ protected:
     bool SubItemChosen() const;
     // Changes recalculate only once a sub-item is chosen (set by the dialogs that ask for it).
     bool gateChanges_ = false;
+    // The amounts the agent typed into this record (property names, upper case): a change of
+    // sub-item puts the item's fresh record in place and reads these back, and only these, so
+    // that neither a typed income is lost nor an amount the last item computed carried over.
+    std::set<std::string> typedProps_;
+    void KeepTypedAmounts();
     void DoDataChangeEvent(QWidget* control) override;
     bool CheckViewData() override;
     void ResetForNextRecord() override;

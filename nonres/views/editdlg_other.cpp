@@ -404,6 +404,7 @@ void TfrmEditCCZRSD::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
             if (code.empty()) return;
             const bool changed = code != PropText("SDXM");
             SwitchSubItem(code, false);
+            if (changed) KeepTypedAmounts();
             // An auction starts without a voucher, any other transfer with one.
             if (changed)
                 if (auto transfer = record_.as<IQWT_FJM_TaxItemCCZRSD>()) transfer->SetSFTGCCYZPZ(IsAuction(code) ? 0 : 1);

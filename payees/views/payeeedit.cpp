@@ -2,19 +2,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "kernel/getters.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/intf/payeecodes.h"
+#include "viewfw/controls/dateedit.h"
 
 namespace qwt::payees::views {
 
@@ -22,14 +23,14 @@ using namespace payeecodes;
 
 namespace edit_detail {  // named: the library's files compile in batches
 
-const QDate kNoDate(1900, 1, 1);
-
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QComboBox* codeCombo(QWidget* parent, const char* name, const CodeList& list) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     for (const auto& [code, text] : list) c->addItem(q(text), q(code));
+    // As wide as its longest item ("中华人民共和国外国人工作许可证（A类）"): nothing cut to "…".
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return c;
 }
 
@@ -40,31 +41,28 @@ void selectCode(QComboBox* c, const std::string& code) {
 
 std::string codeOf(const QComboBox* c) { return c->currentData().toString().toStdString(); }
 
-// A date edit whose lowest date stands for "no date" and shows blank.
-QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
+// The kit's date field, typed as a clerk types a date; blank stands for "no date".
+kit::TqxMosselDateEdit* dateEdit(QWidget* parent, const char* name) {
+    auto* d = new kit::TqxMosselDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(kNoDate);
+    d->SetDateFmt(QStringLiteral("yyyy-mm-dd"));
+    d->SetDate(MinDateTime);
+    d->SetText(QString());
     return d;
 }
 
-void setDay(QDateEdit* d, TDateTime v) {
+void setDay(kit::TqxMosselDateEdit* d, TDateTime v) {
     if (v.value <= 0) {
-        d->setDate(kNoDate);
+        d->SetDate(MinDateTime);
+        d->SetText(QString());
         return;
     }
-    const auto parts = decodeDateTime(v);
-    d->setDate(QDate(parts.year, parts.month, parts.day));
+    d->SetDate(TDateTime(std::floor(v.value)));
 }
 
-TDateTime dayOf(const QDateEdit* d) {
-    const QDate v = d->date();
-    if (!v.isValid() || v <= kNoDate) return MinDateTime;
-    return encodeDate(v.year(), v.month(), v.day());
+TDateTime dayOf(kit::TqxMosselDateEdit* d) {
+    const TDateTime v = d->Text().trimmed().isEmpty() ? MinDateTime : d->Date();
+    return v.value <= 0 ? MinDateTime : v;
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength) {

@@ -9,9 +9,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
+
+namespace qwt::kit {
+class TqxMosselDateEdit;
+}
 
 namespace qwt::payees::views {
 
@@ -31,12 +34,12 @@ public:
     QLineEdit* edtZZHM;
     QComboBox* cbGJ;
     QComboBox* cbRZSGLX;
-    QDateEdit* dtRZSGRQ;
+    kit::TqxMosselDateEdit* dtRZSGRQ;
     QComboBox* cbXB;
-    QDateEdit* dtCSNY;
+    kit::TqxMosselDateEdit* dtCSNY;
     QLineEdit* edtLXDH;
     QComboBox* cbNSRZT;
-    QDateEdit* dtLZRQ;
+    kit::TqxMosselDateEdit* dtLZRQ;
     QCheckBox* chkSFKCJCFY;
     QPushButton* btnSave;
     QPushButton* btnCancel;

@@ -133,9 +133,7 @@ bool HostApp::startServices(std::string& error) {
     // tells the caller why ("ExecuteMsg"), which the views show. A function its library handled
     // without a page to embed (0: a dialog, or nothing to show) was opened all the same.
     auto* platform = RegisterBaseServices(f.get(), folder_, [this](int, const std::string& code, std::string& params) {
-        if (frame_ && frame_->openFunction(code, params) >= 0) return true;
-        params = shell::SetParamValue(params, "ExecuteMsg", "功能[" + code + "]无法打开。");
-        return false;
+        return frame_ && frame_->openForPlatform(code, params);
     });
     installPlatformHooks(platform);
 #endif
@@ -228,6 +226,12 @@ void HostApp::loadHostConfig() {
     frame_->setCurrentSubApp(current);
     if (const auto* r = frame_->subAppByCode(current); r && !r->modulePath.empty()) mainViewPath_ = r->modulePath;
 
+    // The functions' Chinese names, for the status bar.
+    ini.beginGroup(QStringLiteral("FunctionNames"));
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& prefix : ini.childKeys()) names.emplace_back(s(prefix), s(ini.value(prefix).toString()));
+    ini.endGroup();
+    frame_->setFunctionNames(std::move(names));
     ini.beginGroup(QStringLiteral("ViewLibraries"));
     for (const auto& prefix : ini.childKeys())
         pendingViewLibs_.emplace_back(prefix == QStringLiteral("*") ? std::string() : s(prefix),

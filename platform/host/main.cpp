@@ -14,9 +14,11 @@
 #include <string>
 
 #include "platform/host/displaycheck.h"
+#include "platform/host/procenv.h"
 #include "platform/host/splash.h"
 
 int main(int argc, char** argv) {
+    qwt::host::PrepareProcessEnvironment();
     // Before QApplication: without a display Qt aborts with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);

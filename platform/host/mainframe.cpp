@@ -159,6 +159,14 @@ std::intptr_t MainFrame::openFunction(const std::string& funcCode, const std::st
     return h;
 }
 
+bool MainFrame::openForPlatform(const std::string& funcCode, std::string& params) {
+    if (openFunction(funcCode, params) >= 0) return true;
+    const std::string name = functionName(funcCode);
+    const std::string what = name.empty() ? "功能[" + viewCodeOf(funcCode) + "]" : "“" + name + "”";
+    params = shell::SetParamValue(params, "ExecuteMsg", what + "暂时无法打开，本客户端尚未提供该功能或其界面库未能加载。");
+    return false;
+}
+
 bool MainFrame::embedView(win::WinHandle handle, const std::string& funcCode) {
     QWidget* view = win::WidgetOfHandle(handle);
     if (!view || view == this) return false;
@@ -167,6 +175,7 @@ bool MainFrame::embedView(win::WinHandle handle, const std::string& funcCode) {
         auto* page = static_cast<ViewPage*>(stack_->widget(i));
         if (page->view() == view) {
             stack_->setCurrentWidget(page);
+            status_->setText(statusText());
             return true;
         }
     }
@@ -184,15 +193,32 @@ bool MainFrame::embedView(win::WinHandle handle, const std::string& funcCode) {
     if (view->parentWidget() != page) view->setParent(page);
     view->setGeometry(0, 0, page->width(), page->height());
     view->show();
-    status_->setText(q(funcCode));
+    status_->setText(statusText());
     return true;
+}
+
+std::string MainFrame::functionName(const std::string& funcCode) const {
+    const std::string code = viewCodeOf(funcCode);
+    const std::pair<std::string, std::string>* best = nullptr;
+    for (const auto& entry : functionNames_)
+        if (!entry.first.empty() && code.rfind(entry.first, 0) == 0 && (!best || entry.first.size() > best->first.size()))
+            best = &entry;
+    return best ? best->second : std::string();
+}
+
+// What the user reads in the status bar: the current function's Chinese name, never its code.
+QString MainFrame::statusText() const {
+    auto* page = static_cast<ViewPage*>(stack_->currentWidget());
+    if (!page) return {};
+    if (page == home_) return QStringLiteral("首页");
+    return q(functionName(page->funcCode()));
 }
 
 void MainFrame::showHome() {
     if (!home_ || stack_->indexOf(home_) < 0) return;
     stack_->setCurrentWidget(home_);
     curFuncCode_ = home_->funcCode();
-    status_->setText(q(curFuncCode_));
+    status_->setText(statusText());
 }
 
 QWidget* MainFrame::currentView() const {
@@ -229,7 +255,7 @@ void MainFrame::removePage(ViewPage* page) {
     }
     if (auto* cur = static_cast<ViewPage*>(stack_->currentWidget())) {
         curFuncCode_ = cur->funcCode();
-        status_->setText(q(curFuncCode_));
+        status_->setText(statusText());
     } else {
         curFuncCode_.clear();
         status_->clear();
@@ -398,7 +424,7 @@ std::intptr_t MainFrame::handleMessage(win::WinMessageEvent& m) {
         return proc ? proc(m.lparam) : -1;
     }
     case win::msg::F1Help:
-        status_->setText(QStringLiteral("帮助：%1").arg(q(curFuncCode_)));
+        status_->setText(QStringLiteral("帮助：%1").arg(statusText()));
         return 0;
     case win::msg::WM_NCACTIVATE:
         return 1;

@@ -61,11 +61,20 @@ public:
     // view library, then embeds the view. The library's answer (-1 unknown or refused, 0 handled
     // without a page, e.g. a dialog) or the handle.
     std::intptr_t openFunction(const std::string& funcCode, const std::string& params);
+    // The platform manager's open: true when the function opened (a page, or handled without
+    // one); false with "ExecuteMsg" in params telling the user in Chinese which function could
+    // not be opened, by its name where one is known.
+    bool openForPlatform(const std::string& funcCode, std::string& params);
     // Embeds a view made elsewhere; false for a stale handle.
     bool embedView(win::WinHandle view, const std::string& funcCode);
 
     // "首页": the first page embedded (the sub-application's home page) comes forward again.
     void showHome();
+    // The Chinese names the status bar shows for the functions, by code prefix ("06-" or
+    // "11-01-"; the longest that matches names a code). A code without a name shows nothing.
+    void setFunctionNames(std::vector<std::pair<std::string, std::string>> names) { functionNames_ = std::move(names); }
+    std::string functionName(const std::string& funcCode) const;
+    QString statusText() const;
 
     QWidget* currentView() const;
     int viewCount() const;
@@ -136,6 +145,7 @@ private:
     std::intptr_t handleMessage(win::WinMessageEvent& m);
     void applyFrameSkin();
 
+    std::vector<std::pair<std::string, std::string>> functionNames_;
     QStackedWidget* stack_;  // owned by Qt (central widget)
     QLabel* status_;         // owned by Qt
     QPointer<ViewPage> home_;  // the first page embedded; owned by the stack

@@ -6,14 +6,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include "kernel/getters.h"
+#include "kernel/intf/gvconfig.h"
 
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
@@ -221,6 +227,27 @@ QString QtFileFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+QString SaveStartFolder(const std::string& settingsFolder) {
+    const QString named = q(trim(settingsFolder));
+    if (!named.isEmpty() && QFileInfo(named).isDir()) return QDir::cleanPath(named);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+SaveTarget ProposedSaveTarget(const std::string& fileName, const QString& startFolder) {
+    const QString proposed = q(fileName);
+    const QFileInfo info(proposed);
+    const int slash = proposed.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0 && info.absoluteDir().exists() && !info.fileName().isEmpty())
+        return {info.absolutePath(), info.fileName()};
+    // A name that is not a path: the whole of it, a "/" in it (data such as a company's name)
+    // standing as a character of the name, not as a folder that would swallow its first words.
+    QString name = proposed;
+    name.replace(QLatin1Char('/'), QChar(0xFF0F));
+    return {startFolder, name};
+}
+
 bool ReadDisplayText(const std::string& fileName, QString& out, std::string* why) {
     try {
         out = q(LoadTextFileAsUtf8(fileName));
@@ -323,13 +350,21 @@ bool TUIService::OpenFileDialog(std::string& fileName, const std::string& title,
 
 bool TUIService::SaveFileDialog(std::string& fileName, const std::string& title, const std::string& defaultExt,
                                 const std::string& filter) {
-    QFileDialog dlg(dialogOwner(), q(title), QString(), QtFileFilter(filter));
+    std::string exportFolder;
+    try {
+        // The folder the settings name for exports (the earlier months' amendment exports).
+        if (auto config = GetGlobalUserConfig()) config->ReadString("SysConfig", "AmendBackupPath", "", exportFolder);
+    } catch (...) {
+        exportFolder.clear();  // no settings yet (before the login): the documents folder
+    }
+    const SaveTarget target = ProposedSaveTarget(fileName, SaveStartFolder(exportFolder));
+    QFileDialog dlg(dialogOwner(), q(title), target.folder, QtFileFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     QString ext = q(defaultExt);
     if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
     if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
-    if (!fileName.empty()) dlg.selectFile(q(fileName));
+    if (!target.name.isEmpty()) dlg.selectFile(target.name);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
     fileName = s(dlg.selectedFiles().first());
     return true;

@@ -24,6 +24,16 @@ struct ButtonSpec {
 QList<ButtonSpec> ParseButtons(const std::string& buttons);
 // "描述|*.xls;*.xlsx|其它|*.txt" -> "描述 (*.xls *.xlsx);;其它 (*.txt)".
 QString QtFileFilter(const std::string& filter);
+// The folder a save dialog starts in: the export folder the settings name when it is there, else
+// the user's documents folder, else the home folder; never the process's working folder.
+QString SaveStartFolder(const std::string& settingsFolder);
+// Where a save dialog starts and the name it proposes: a bare name goes into the start folder
+// whole; a name with a folder that exists keeps it.
+struct SaveTarget {
+    QString folder;
+    QString name;
+};
+SaveTarget ProposedSaveTarget(const std::string& fileName, const QString& startFolder);
 // A text file as shown (LoadTextFileAsUtf8: UTF-8 when it is valid UTF-8, else GBK). False, with
 // the Chinese reason in why, when it is unreadable or too large to show.
 bool ReadDisplayText(const std::string& fileName, QString& out, std::string* why = nullptr);

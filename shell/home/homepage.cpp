@@ -69,6 +69,68 @@ void TMonthEdit::mousePressEvent(QMouseEvent* e) {
 
 QWidget* NewHomePage(QWidget* owner) { return new Tfrm_QWTHomePage(owner); }
 
+// The pending items: heading, count, "更多>>>" and five notice rows with their dates.
+void Tfrm_QWTHomePage::BuildNewsBand(QVBoxLayout* mainLayout) {
+    // Pending items.
+    pnlNews = Band(pnlMain, "pnlNews", Qt::white);
+    pnlNews->setFixedHeight(196);
+    Label1 = new QLabel(QString::fromUtf8("待处理事项"), pnlNews);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(27, 8, 80, 20);
+    labNum = new QLabel(pnlNews);
+    labNum->setObjectName("labNum");
+    labNum->setGeometry(107, 8, 60, 20);
+    QPalette numPal = labNum->palette();
+    numPal.setColor(QPalette::WindowText, Qt::red);
+    labNum->setPalette(numPal);
+    imgmore = new TLinkLabel(pnlNews);
+    imgmore->setObjectName("imgmore");
+    imgmore->setText(QString::fromUtf8("›"));
+    labMore = new TLinkLabel(pnlNews);
+    labMore->setObjectName("labMore");
+    labMore->setText(QString::fromUtf8("更多>>>"));
+    labMore->setCursor(Qt::PointingHandCursor);
+    imgmore->setCursor(Qt::PointingHandCursor);
+    connect(labMore, &TLinkLabel::clicked, this, [this] { OpenMessageList(); });
+    connect(imgmore, &TLinkLabel::clicked, this, [this] { OpenMessageList(); });
+    pnlNewCent = new QLabel(pnlNews);
+    pnlNewCent->setObjectName("pnlNewCent");
+    pnlNewCent->setAlignment(Qt::AlignCenter);
+    pnlNewCent->setGeometry(0, 32, 1000, 160);
+    pnlNewDis = new QWidget(pnlNewCent);
+    pnlNewDis->setObjectName("pnlNewDis");
+    pnlNewDis->setGeometry(0, 0, 1000, 160);
+    const int rowTops[] = {13, 41, 68, 96, 124};
+    for (std::size_t i = 0; i < 5; ++i) {
+        labMess[i] = new TLinkLabel(pnlNewDis);
+        labMess[i]->setObjectName(QString("labMess%1").arg(i + 1));
+        labMess[i]->setGeometry(27, rowTops[i], 700, 20);
+        labMess[i]->setCursor(Qt::PointingHandCursor);
+        connect(labMess[i], &TLinkLabel::clicked, this, [this, i] {
+            if (i < shownItems_.size()) OpenMessage(shownItems_[i].get());
+        });
+        labdate[i] = new QLabel(pnlNewDis);
+        labdate[i]->setObjectName(QString("labdate%1").arg(i + 1));
+        labdate[i]->setGeometry(760, rowTops[i], 200, 20);
+        labdate[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    // The heading row laid out: "更多>>>" at the right end of the band, never at its left edge
+    // over the heading, and the list under it.
+    auto* newsLayout = new QVBoxLayout(pnlNews);
+    newsLayout->setContentsMargins(0, 0, 0, 0);
+    newsLayout->setSpacing(4);
+    auto* heading = new QHBoxLayout();
+    heading->setContentsMargins(27, 8, 27, 0);
+    heading->addWidget(Label1);
+    heading->addWidget(labNum);
+    heading->addStretch(1);
+    heading->addWidget(labMore);
+    heading->addWidget(imgmore);
+    newsLayout->addLayout(heading);
+    newsLayout->addWidget(pnlNewCent, 1);
+    mainLayout->addWidget(pnlNews);
+}
+
 Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     setObjectName("frm_QWTHomePage");
     auto* root = new QVBoxLayout(this);
@@ -123,50 +185,7 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     viewLayout->addWidget(grdViewers, 1);
     mainLayout->addWidget(pnlViewList);
 
-    // Pending items.
-    pnlNews = Band(pnlMain, "pnlNews", Qt::white);
-    pnlNews->setFixedHeight(196);
-    Label1 = new QLabel(QString::fromUtf8("待处理事项"), pnlNews);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(27, 8, 80, 20);
-    labNum = new QLabel(pnlNews);
-    labNum->setObjectName("labNum");
-    labNum->setGeometry(107, 8, 60, 20);
-    QPalette numPal = labNum->palette();
-    numPal.setColor(QPalette::WindowText, Qt::red);
-    labNum->setPalette(numPal);
-    imgmore = new TLinkLabel(pnlNews);
-    imgmore->setObjectName("imgmore");
-    imgmore->setText(QString::fromUtf8("›"));
-    labMore = new TLinkLabel(pnlNews);
-    labMore->setObjectName("labMore");
-    labMore->setText(QString::fromUtf8("更多>>>"));
-    labMore->setCursor(Qt::PointingHandCursor);
-    imgmore->setCursor(Qt::PointingHandCursor);
-    connect(labMore, &TLinkLabel::clicked, this, [this] { OpenMessageList(); });
-    connect(imgmore, &TLinkLabel::clicked, this, [this] { OpenMessageList(); });
-    pnlNewCent = new QLabel(pnlNews);
-    pnlNewCent->setObjectName("pnlNewCent");
-    pnlNewCent->setAlignment(Qt::AlignCenter);
-    pnlNewCent->setGeometry(0, 32, 1000, 160);
-    pnlNewDis = new QWidget(pnlNewCent);
-    pnlNewDis->setObjectName("pnlNewDis");
-    pnlNewDis->setGeometry(0, 0, 1000, 160);
-    const int rowTops[] = {13, 41, 68, 96, 124};
-    for (std::size_t i = 0; i < 5; ++i) {
-        labMess[i] = new TLinkLabel(pnlNewDis);
-        labMess[i]->setObjectName(QString("labMess%1").arg(i + 1));
-        labMess[i]->setGeometry(27, rowTops[i], 700, 20);
-        labMess[i]->setCursor(Qt::PointingHandCursor);
-        connect(labMess[i], &TLinkLabel::clicked, this, [this, i] {
-            if (i < shownItems_.size()) OpenMessage(shownItems_[i].get());
-        });
-        labdate[i] = new QLabel(pnlNewDis);
-        labdate[i]->setObjectName(QString("labdate%1").arg(i + 1));
-        labdate[i]->setGeometry(760, rowTops[i], 200, 20);
-        labdate[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    mainLayout->addWidget(pnlNews);
+    BuildNewsBand(mainLayout);
 
     pnlAbundant = Band(pnlMain, "pnlAbundant", QColor(0xF6, 0xF7, 0xF8));
     auto* abundantLayout = new QHBoxLayout(pnlAbundant);
@@ -179,7 +198,10 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     pnlSDYFSelect = new QFrame(this);
     pnlSDYFSelect->setObjectName("pnlSDYFSelect");
     pnlSDYFSelect->setFixedSize(153, 145);
-    pnlSDYFSelect->setStyleSheet("#pnlSDYFSelect { border: 1px solid #D8D8D8; }");
+    // Its own white background: without one the tiles under it showed through the months.
+    pnlSDYFSelect->setStyleSheet(
+        "#pnlSDYFSelect { background-color: white; border: 1px solid #D8D8D8; } #FrmRQ { background-color: white; }");
+    pnlSDYFSelect->setAutoFillBackground(true);
     pnlSDYFSelect->hide();
 
     // FormCreate.
@@ -187,6 +209,7 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     agentCodeMemo_ = "nil";
     dtSDYF->hide();
     picker_ = new TFrmRQ(pnlSDYFSelect);
+    picker_->setAttribute(Qt::WA_StyledBackground, true);
     picker_->SetOnSelect([this](QLabel* year, QLabel* month) { OnMonthPicked(year, month); });
     connect(dtSDYF, &TMonthEdit::clicked, this, [this] { imgSDYFClick(); });
     connect(imgSDYF, &TLinkLabel::clicked, this, [this] { imgSDYFClick(); });
@@ -221,7 +244,15 @@ void Tfrm_QWTHomePage::PostToSelf(unsigned message) { win::PostWinMessage(win::H
 void Tfrm_QWTHomePage::showEvent(QShowEvent* e) {
     Tfrm_CustomEx::showEvent(e);
     try {
-        if (!e->spontaneous()) FormShow();
+        if (e->spontaneous()) return;
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            FormShow();
+        } else {
+            // Back on the page from another view: the tiles and the pending items stay as they
+            // are and are brought up to date, not built anew empty.
+            FormActivate();
+        }
     } catch (...) {
         viewfw::FailOpening(this, [](QWidget* w) { w->close(); });
     }

@@ -15,6 +15,8 @@
 #include "shell/home/flowgridcell.h"
 #include "shell/home/homewidgets.h"
 
+class QVBoxLayout;
+
 namespace qwt::shell::home {
 
 class TFrmRQ;
@@ -120,6 +122,7 @@ protected:
 private:
     void InitMenus();
     void BuildCells();
+    void BuildNewsBand(QVBoxLayout* mainLayout);
     void WMRefreshCells();
     void WMResetStaff();
     void OnFinalEvent();
@@ -133,6 +136,7 @@ private:
     TFrmRQ* picker_ = nullptr;                        // child of pnlSDYFSelect
     std::vector<QPointer<TFlowGridCell>> refreshList_;  // not owning
     std::string agentCodeMemo_ = "nil";
+    bool shownOnce_ = false;  // the first show builds the page; later ones only refresh it
     ComPtr<INoticeItems> notices_;
     std::vector<ComPtr<INoticeItem>> shownItems_;  // the items behind labMess1-5
     std::string navKey_;

@@ -292,7 +292,7 @@ bool TDeclarePage::eventFilter(QObject* watched, QEvent* e) {
         frmSBMM->SetImageIndex(in ? 1 : 0);
         if (in) {
             PlaceholderOnEnter(edtSBMM, kDeclareSBMM, PasswordMasked(), true);
-            ShowVirKeyboardFor(edtSBMM, true);
+            // The keyboard opens from its icon only: opened by the focus it covered the window.
         } else {
             PlaceholderOnExit(edtSBMM, kDeclareSBMM, PasswordMasked(), true);
             HideVirKeyboard();

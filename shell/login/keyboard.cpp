@@ -1,9 +1,13 @@
 #include "shell/login/keyboard.h"
 
+#include <algorithm>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 
 #include "shell/login/loginedits.h"
@@ -80,22 +84,69 @@ void TvirKeyboardForm::ShowFor(QLineEdit* edit, bool reshuffle) {
     target_ = edit;
     if (!isVisible()) {
         QWidget* focused = QApplication::focusWidget();
+        // The form holding the edit owns the keyboard before it shows, so that a window manager
+        // keeps it above that form (set after showing, it may open behind it).
+        if (edit && edit->window()) {
+            if (!windowHandle()) create();
+            if (edit->window()->windowHandle()) windowHandle()->setTransientParent(edit->window()->windowHandle());
+        }
         show();
+        raise();
         Shuffle();
-        // The form holding the edit owns the keyboard, so that it stays above that form.
-        if (edit && edit->window() && edit->window()->windowHandle() && windowHandle())
-            windowHandle()->setTransientParent(edit->window()->windowHandle());
         if (focused) focused->setFocus();
     }
     QMetaObject::invokeMethod(this, &TvirKeyboardForm::Place, Qt::QueuedConnection);
 }
 
+QRect KeyboardPlacement(const QRect& edit, const QRect& window, const QList<QRect>& buttons, const QRect& screen,
+                        const QSize& size) {
+    const int left = edit.left() + edit.width() / 2 - size.width() / 2;
+    const QPoint candidates[] = {
+        {left, edit.bottom() + 1},                   // right under the edit
+        {left, window.bottom() + 1},                 // below the window
+        {left, window.top() - size.height()},        // above it
+        {window.right() + 1, edit.top()},            // right of it
+        {window.left() - size.width(), edit.top()},  // left of it
+    };
+    auto onScreen = [&](QRect r) {
+        if (!screen.isValid()) return r;
+        r.moveLeft(std::clamp(r.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - r.width())));
+        return r;
+    };
+    for (const QPoint& at : candidates) {
+        const QRect r = onScreen(QRect(at, size));
+        if (screen.isValid() && !screen.contains(r)) continue;
+        if (std::none_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.intersects(r); })) return r;
+    }
+    return onScreen(QRect(candidates[1], size));
+}
+
+namespace {
+
+// The buttons of a window, in screen coordinates: Qt's own and the kit's painted ones.
+QList<QRect> ButtonsOf(QWidget* window) {
+    QList<QRect> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const bool button = qobject_cast<QAbstractButton*>(w) || QByteArray(w->metaObject()->className()).contains("Button");
+        if (button) out.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    }
+    return out;
+}
+
+}  // namespace
+
 void TvirKeyboardForm::Place() {
     QLineEdit* edit = target_;
     if (!edit) return;
-    const QPoint at = edit->mapToGlobal(QPoint(0, 0));
-    setGeometry(at.x() + edit->width() / 2 - kKeyboardWidth / 2, at.y() + edit->height(), kKeyboardWidth,
-                kHeaderHeight + kBoardHeight);
+    QWidget* window = edit->window();
+    QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect placed = KeyboardPlacement(QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()),
+                                           window ? window->frameGeometry() : QRect(), window ? ButtonsOf(window) : QList<QRect>(),
+                                           screen ? screen->availableGeometry() : QRect(),
+                                           QSize(kKeyboardWidth, kHeaderHeight + kBoardHeight));
+    setGeometry(placed);
+    raise();
     if (!placingOnly_) {
         update();
         RestoreFocus();

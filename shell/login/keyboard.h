@@ -1,11 +1,13 @@
 #pragma once
-// The on-screen keyboard for password edits: a frameless tool window under the edit that never
-// takes the focus from it. Its keys are shuffled every time it is attached to an edit, so that
+// The on-screen keyboard for password edits: a frameless tool window that opens when the user asks
+// for it (the keyboard icon beside the edit), stays above the edit's window, never covers a button
+// of that window and never takes the focus from the edit. Its keys are shuffled every time it is attached to an edit, so that
 // where a click lands tells nothing about the character typed.
 #include <QFont>
 #include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -77,6 +79,12 @@ private:
     kit::TWindowDrag drag_{this};
     std::mt19937 random_;
 };
+
+// Where the keyboard of that size goes, in screen coordinates: right under the edit when it covers
+// no button of the edit's window there, else below that window, above it, right or left of it,
+// the first that lies on the screen and covers no button (below the window when none does).
+QRect KeyboardPlacement(const QRect& edit, const QRect& window, const QList<QRect>& buttons, const QRect& screen,
+                        const QSize& size);
 
 // The keyboard of the library, made (and shuffled) on first use.
 TvirKeyboardForm* GetVirKeyboard();

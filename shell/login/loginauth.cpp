@@ -224,7 +224,7 @@ bool TfrmLoginAuth::eventFilter(QObject* watched, QEvent* e) {
         frmSBMM->SetImageIndex(in ? 1 : 0);
         if (in) {
             PlaceholderOnEnter(edtSBMM, kAuthSBMM, PasswordMasked(), true, kDialogPlaceholderColor);
-            ShowVirKeyboardFor(edtSBMM, true);
+            // The keyboard opens from its icon only: opened by the focus it covered the window.
         } else {
             PlaceholderOnExit(edtSBMM, kAuthSBMM, PasswordMasked(), true, kDialogPlaceholderColor);
             HideVirKeyboard();

@@ -574,7 +574,7 @@ void Tfrm_LoginViewer::editEnter(QLineEdit* edit) {
     } else if (edit == edtPassword) {
         imgAccountEditMM->SetImageIndex(1);
         PlaceholderOnEnter(edit, kLvPasswordHint, imgAccountEditMMTail->ImageIndex() == 0, true);
-        ShowVirKeyboardFor(edtPassword, true);
+        // The keyboard opens from its icon only: opened by the focus it covered the window.
     } else if (edit == edtAccountYZM) {
         imgAccountEditYZM->SetImageIndex(1);
         PlaceholderOnEnter(edit, kLvCaptchaHint, false, false);

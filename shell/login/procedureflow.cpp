@@ -55,7 +55,9 @@ void TProcedureFlow::LocateFlow(QPainter* painter, int step, const QSize& size) 
                 painter->setPen(i + 1 == step ? c.current : QColor(Qt::black));
                 // Centred under its marker; a title under the first or last marker moves in rather
                 // than run off the picture.
-                const int textWidth = QFontMetrics(title).horizontalAdvance(titles_[i]) + 2;
+                // Measured on the picture itself: the screen's metrics can be narrower than what the
+                // picture draws, and "设置数据自动备份" then ran off its right edge.
+                const int textWidth = painter->fontMetrics().horizontalAdvance(titles_[i]) + 2;
                 QRect box(centre.x() - textWidth / 2, marker.bottom() + m.titleGap / 3, textWidth, m.titleGap);
                 box.moveLeft(std::max(0, std::min(box.left(), size.width() - box.width())));
                 painter->drawText(box, TextFlags(), titles_[i]);

@@ -42,6 +42,14 @@ void DrawCalendarGlyph(QPainter& p, const QRect& r) {
 
 QString NormaliseDateText(const QString& text, TCalendarMode mode) {
     if (text.isEmpty()) return {};
+    // A clerk types a date without separators as readily as with them.
+    const int compact = mode == cmDays ? 8 : mode == cmMonths ? 6 : 0;
+    bool allDigits = true;
+    for (QChar c : text) allDigits = allDigits && c >= u'0' && c <= u'9';
+    if (allDigits && compact > 0 && text.size() == compact) {
+        const QString day = mode == cmDays ? text.mid(6, 2) : QStringLiteral("01");
+        return text.left(4) + u'-' + text.mid(4, 2) + u'-' + day;
+    }
     const int maxSeparators = mode == cmDays ? 2 : mode == cmMonths ? 1 : 0;
     QString out;
     int separators = 0;
@@ -169,12 +177,14 @@ void TqxMosselDateEdit::SetDate(TDateTime d) {
 void TqxMosselDateEdit::SetDateFmt(const QString& f) {
     if (f == dateFmt_) return;
     dateFmt_ = f;
+    RenewTyping();
     edit_->setText(FormatDate(dateFmt_, Date()));
 }
 
 void TqxMosselDateEdit::SetCalendarMode(TCalendarMode m) {
     if (m == CalendarMode()) return;
     form_->Calendar()->SetCalendarMode(m);
+    RenewTyping();
     SetDateFmt(m == cmDays ? QStringLiteral("yyyy.m.d") : m == cmMonths ? QStringLiteral("yyyy.m")
                                                                          : QStringLiteral("yyyy"));
 }
@@ -277,6 +287,19 @@ void TqxMosselDateEdit::CalendarHidden() {
     update();
 }
 
+bool TqxMosselDateEdit::TypeKey(QChar c) {
+    TDateFieldText field{edit_->text(), edit_->cursorPosition(), edit_->selectionStart(),
+                         static_cast<int>(edit_->selectedText().size())};
+    if (!typing_.Type(field, c)) return false;
+    if (field.text != edit_->text()) {
+        edit_->setText(field.text);
+        edit_->setModified(true);
+    }
+    if (field.selStart >= 0) edit_->setSelection(field.selStart, field.selLength);
+    else edit_->setCursorPosition(field.cursor);
+    return true;
+}
+
 void TqxMosselDateEdit::EditChanged() {
     if (edit_->text().isEmpty()) form_->Calendar()->SetDate(MinDateTime);
     update();
@@ -328,6 +351,9 @@ bool TqxMosselDateEdit::eventFilter(QObject* watched, QEvent* e) {
             update();
             return true;
         }
+        const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (!ReadOnly() && !(ke->modifiers() & chords) && ke->text().size() == 1 && TypeKey(ke->text()[0]))
+            return true;
     } else if (e->type() == QEvent::FocusOut) {
         // Leaving the field for the pop-up keeps the text as typed; leaving it for anything else
         // takes the text into the date and shows it in the field's format.

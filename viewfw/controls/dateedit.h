@@ -9,12 +9,14 @@
 #include <functional>
 
 #include "viewfw/controls/calendarfrm.h"
+#include "viewfw/controls/datetyping.h"
 #include "viewfw/controls/msghint.h"
 
 namespace qwt::kit {
 
 // The typed text in the form the parser reads: digits kept, at most two separators (one in the
 // months mode, none in the years mode) each written "-", and the missing parts supplied as "-01".
+// Digits alone that make a whole date read as one ("20200101", in the months mode "202001").
 QString NormaliseDateText(const QString& text, TCalendarMode mode);
 // Parses a normalised text as year-month-day; false when it is no date.
 bool ParseNormalisedDate(const QString& normalised, TDateTime& out);
@@ -42,6 +44,8 @@ private:
 
 class TqxMosselDateEdit : public QWidget {
     Q_OBJECT
+    // What the field shows, for the UI probe of the tests that drive the program.
+    Q_PROPERTY(QString text READ Text)
 public:
     using StrToDateHandler = std::function<bool(const QString& text, TDateTime& date)>;
     using SelectDateHandler = std::function<void(TqxMosselDateEdit* sender, TDateTime date, bool& canSelect)>;
@@ -113,12 +117,15 @@ private:
     void CommitText();
     void EditChanged();
     void CalendarHidden();
+    bool TypeKey(QChar c);
+    void RenewTyping() { typing_ = TDateTyping(CalendarMode(), TDateTyping::SeparatorOf(dateFmt_)); }
 
     TqxXPCalendarForm* form_;  // owned (a child window)
     TDateInnerEdit* edit_;     // child
     QString dateFmt_ = QStringLiteral("yyyy.m.d");
     QString displayText_ = QStringLiteral("请选择日期");
     QString extraTag_;
+    TDateTyping typing_{cmDays, u'.'};
     TColor focusBorder_ = 0xFA8542, unFocusBorder_ = 0xE8E5E4, disableColor_ = 0x333333;
     bool hover_ = false;
     StrToDateHandler onStrToDate_;

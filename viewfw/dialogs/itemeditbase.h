@@ -581,6 +581,15 @@ protected:
         fresh->SetSDYF(Traits::IncomeMonth());
         return fresh;
     }
+    // Reads what the agent typed into the open amount edits into the record again: a change of
+    // sub-item puts that item's fresh record in place, and must not lose what was typed.
+    // Only the properties `only` takes (upper case) when it is given.
+    void ReadTypedEdits(const std::function<bool(const std::string&)>& only = nullptr) {
+        for (const auto& b : Bindings())
+            if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control); e && !e->isReadOnly() && e->isEnabled())
+                if (!only || only(QString::fromStdString(b.prop).toUpper().toStdString()))
+                    SetPropText(b.prop, e->text().trimmed().toStdString());
+    }
     // Switches the working record to a sub-item's code.
     void SwitchSubItem(const std::string& code, bool withCode) {
         if (code.empty()) return;

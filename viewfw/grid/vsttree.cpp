@@ -1,6 +1,7 @@
 #include "viewfw/grid/vsttree.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -459,8 +460,14 @@ TVSTTree::~TVSTTree() {
 void TVSTTree::SetHeaderColumns(std::vector<TVSTHeaderColumn> columns, int fixedCount) {
     std::vector<int> widths, mins;
     std::vector<bool> hidden;
+    // A column is at least as wide as its caption: a fixed width from a form's designer cut
+    // captions such as "是否可申报" to "是否可…" at the fonts this system has.
+    const QFontMetrics metrics(header_->font());
     for (const auto& c : columns) {
-        widths.push_back(c.Width);
+        int caption = 0;
+        for (const QString& line : c.Text.split(QLatin1Char('\n')))
+            caption = std::max(caption, metrics.horizontalAdvance(line.trimmed()));
+        widths.push_back(c.Width > 0 && c.Visible ? std::max(c.Width, caption + 2 * c.Margin + 4) : c.Width);
         mins.push_back(c.MinWidth);
         hidden.push_back(!c.Visible);
     }

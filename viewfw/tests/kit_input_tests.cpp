@@ -286,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NormaliseCase{"2024.5.1", cmDays, "2024-5-1"}, NormaliseCase{"2024/05/01", cmDays, "2024-05-01"},
                       NormaliseCase{"2024年5月1日", cmDays, "2024-5-1"}, NormaliseCase{"..2024 5 1 8", cmDays, "2024-5-18"},
                       NormaliseCase{"", cmDays, ""}, NormaliseCase{"2024.5", cmMonths, "2024-5-01"},
-                      NormaliseCase{"202405", cmMonths, "202405-01"}, NormaliseCase{"2024.5.1", cmMonths, "2024-51-01"},
+                      NormaliseCase{"202405", cmMonths, "2024-05-01"}, NormaliseCase{"20240501", cmDays, "2024-05-01"},
+                      NormaliseCase{"2024051", cmDays, "2024051"}, NormaliseCase{"2024.5.1", cmMonths, "2024-51-01"},
                       NormaliseCase{"2024", cmYears, "2024-01-01"}));
 
 class DateField : public ::testing::Test, AppFirst {
@@ -320,10 +321,10 @@ TEST_F(DateField, EnterShowsTheTypedDateInTheDisplayFormat) {
     };
     const Case cases[] = {
         {cmDays, "2024/5/1", "2024.5.1"},
-        {cmDays, "2024-13-1", ""},         // no such month
+        {cmDays, "2024-13-1", "2024.1.1"},  // no month 13: its "3" is refused as typed
         {cmDays, "1899-12-30", ""},        // the date zero
-        {cmDays, "1899-12-29", "1899-12-29"},  // before zero: left as typed
-        {cmMonths, "202405", ""},          // six digits do not read as a month
+        {cmDays, "1899-12-29", "1899.12.29"},  // before zero: left as typed
+        {cmMonths, "202405", "2024.5"},     // six digits read as a month
         {cmMonths, "2024.5", "2024.5"},
         {cmYears, "2031", "2031"},
     };
@@ -340,6 +341,9 @@ TEST_F(DateField, ReadingTheDateTakesTheTypedTextAtOnce) {
     Type(QStringLiteral("2024-02-29"));
     EXPECT_EQ(edit->Date().value, D(2024, 2, 29).value);
     Type(QStringLiteral("rubbish"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("2024.02.29"));  // letters are not typed into a date
+    edit->SetText(QStringLiteral("rubbish"));
+    edit->EditControl()->setModified(true);
     EXPECT_EQ(edit->Date().value, D(2024, 2, 29).value);  // unreadable text leaves the date
     other->setFocus();
     EXPECT_TRUE(edit->Text().isEmpty());  // and leaving the field empties it

@@ -410,7 +410,9 @@ void TQWT_FLSD_TaxItemManager::DoFormatDisplayValue(const std::string& value, IC
     } else if (name == "SL" || name == "JJBL") {
         out = value + "%";
     } else if (name == "GJ") {
-        out = nameOf(&ICodeDictService::GetGJDQCodeDict, value);
+        // The short name, as the staff register and the non-resident lists show it ("中国").
+        GetCodeDict(&ICodeDictService::GetGJDQCodeDict)->GetAliasByCode(value, out);
+        if (out.empty()) out = nameOf(&ICodeDictService::GetGJDQCodeDict, value);
     } else if (name == "JZLX") {
         out = nameOf(&ICodeDictService::GetYXLZJZECodeDict, value);
     } else if (name == "SFTGCCYZPZ") {
@@ -510,7 +512,9 @@ bool TQWT_FLSD_TaxItemManager::DoConvertImportValue(IQWT_FLSD_TaxItem* item, ICo
     } else if (name == "SL") {
         value = replaceAll(text, "%", "");
     } else if (name == "GJ") {
-        GetCodeDict(&ICodeDictService::GetGJDQCodeDict)->GetCodeByName(text, value);
+        auto regions = GetCodeDict(&ICodeDictService::GetGJDQCodeDict);
+        regions->GetCodeByName(text, value);
+        if (value.empty()) regions->GetCodeByAny(text, value);  // the short name the list shows
     } else if (name == "JZLX") {
         auto methods = GetCodeDict(&ICodeDictService::GetYXLZJZECodeDict);
         methods->GetCodeByName(text, value);

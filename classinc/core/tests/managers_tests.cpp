@@ -260,6 +260,7 @@ TEST_F(FLSDManagerTest, CellTextsAndTheirConversions) {
         {"CGYFS", "20个月", "13", nullptr},
         {"CGYFS", "abc", "0", nullptr},
         {"ZZLX", "不存在的证件", nullptr, "[不存在的证件]为不支持的证件类型。"},
+        {"GJ", "中国", "156", nullptr},  // the short name the list shows reads back
     };
     for (const auto& in : inputs) {
         SCOPED_TRACE(std::string(in.prop) + " " + in.text);
@@ -287,6 +288,10 @@ TEST_F(FLSDManagerTest, CellTextsAndTheirConversions) {
     EXPECT_EQ(shown, "");
     lgh_->GetDisplayValueByProp(r.get(), "NCXYS", shown);
     EXPECT_EQ(shown, "否");
+    // The nationality as the staff register names it, not the country's full name.
+    r->SetPropValueByName("GJ", "156");
+    lgh_->GetDisplayValueByProp(r.get(), "GJ", shown);
+    EXPECT_EQ(shown, "中国");
     ComPtr<IColumnInfos> columns;
     lgh_->GetColumnInfos(columns);
     lgh_->GetDisplayValue(r.get(), columns->GetCount(), shown);

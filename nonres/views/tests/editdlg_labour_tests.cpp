@@ -105,6 +105,31 @@ TEST_F(NrLabourTest, WithoutASubItemNothingRecalculatesAndNothingSaves) {
     EXPECT_EQ(rows("SELECT SDXM FROM QWT_FJM_LDSDB").size(), 0u);
 }
 
+// The income typed stays when the sub-item is chosen or changed, and the fee and tax follow it.
+TEST_F(NrLabourTest, ChangingTheSubItemKeepsTheTypedIncome) {
+    QWT_REQUIRE_VIEWSENV();
+    ASSERT_TRUE(AddForeigner("劳务戊", 29));
+    auto m = Manager<IQWT_FJM_TaxItemManagerLWBC>();
+    ui().answer(2);  // "不保存" when closing
+    WhenModal<TfrmEditLWBC>([](TfrmEditLWBC& d) {
+        CloseWhenDone closer{d};
+        Pick(d.edtXM, QStringLiteral("劳务戊"));
+        Type(d.edtEdtSRE, "10000");
+        for (const char* item : {"一般劳务报酬所得", "其他非连续劳务报酬", "一般劳务报酬所得"}) {
+            ASSERT_TRUE(Choose(d.cbbEdtSDXM, QString::fromUtf8(item)));
+            EXPECT_EQ(d.edtEdtSRE->text(), QStringLiteral("10000.00")) << item;
+            EXPECT_EQ(d.edtEdtFY->text(), QStringLiteral("2000.00")) << item;
+            EXPECT_EQ(d.edtEdtYNSE->text(), QStringLiteral("590.00")) << item;
+        }
+        // Typed again after the change, the fee (20 % for non-residents) and the tax follow it.
+        Type(d.edtEdtSRE, "3000");
+        EXPECT_EQ(d.edtEdtFY->text(), QStringLiteral("600.00"));
+        EXPECT_EQ(d.edtEdtYNSE->text(), QStringLiteral("72.00"));
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(ExecuteFJMEditDialog("LWBC", m, nullptr, femAdd));
+}
+
 // The payee's stored record of the sub-item comes back in the dialog; saving it again updates it.
 TEST_F(NrLabourTest, AStoredSubItemRecordLoadsAndSavesAsAnUpdate) {
     QWT_REQUIRE_VIEWSENV();

@@ -5,8 +5,9 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <filesystem>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "platform/hostsvc/excel/workbook.h"
 #include "payees/views/payeeaccess.h"
 #include "payees/views/payeeedit.h"
+#include "viewfw/controls/dateedit.h"
 #include "payees/views/payeeview.h"
 #include "payees/views/viewentry.h"
 #include "viewfw/grid/vstviewer.h"
@@ -135,6 +137,15 @@ TEST_F(PayeeViewTest, AddingThroughTheEditorShowsTheNewRowAndARefusalKeepsTheEdi
         refusedStayedOpen = e.isVisible() && !e.Saved();
         e.edtZZHM->setText(QString::fromStdString(id));
         e.edtLXDH->setText(QStringLiteral("13900139000"));
+        // Every document type reads whole in its list: none is cut to "…".
+        const QFontMetrics metrics(e.cbZZLX->font());
+        for (int i = 0; i < e.cbZZLX->count(); ++i)
+            EXPECT_GE(e.cbZZLX->width(), metrics.horizontalAdvance(e.cbZZLX->itemText(i))) << i;
+        // The hiring date typed as a clerk types it: the field selected, digits only.
+        QLineEdit* hired = e.dtRZSGRQ->EditControl();
+        hired->setFocus();
+        hired->selectAll();
+        QTest::keyClicks(hired, QStringLiteral("20200101"));
         e.btnSave->click();
     });
     view_->btnAdd->click();
@@ -144,6 +155,7 @@ TEST_F(PayeeViewTest, AddingThroughTheEditorShowsTheNewRowAndARefusalKeepsTheEdi
     EXPECT_EQ(cell("陈七", "SBZT"), "待报送");
     EXPECT_EQ(cell("陈七", "LXDH"), "13900139000");
     EXPECT_NE(cell("陈七", "CSNY"), "");  // taken from the identity card
+    EXPECT_EQ(cell("陈七", "RZSGRQ"), "2020-01-01");
 }
 
 TEST_F(PayeeViewTest, ReportAndFeedbackBringTheStatesAndTheRefusalReasonIntoTheList) {

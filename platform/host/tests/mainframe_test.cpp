@@ -7,12 +7,15 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <future>
 
 #include "platform/host/anchorage.h"
 #include "platform/host/anchoragehost.h"
 #include "platform/host/mainframe.h"
+#include "kernel/rtl/shellparams.h"
 #include "platform/win/winmsg.h"
 
 using namespace qwt::host;
@@ -140,6 +143,42 @@ TEST_F(Frame, HomeBringsTheFirstPageForward) {
     EXPECT_EQ(code, "06-01-00-00");
     CloseALLOtherForm(0);
     EXPECT_EQ(frame.viewCount(), 1);
+}
+
+// A function no view library serves is refused with a Chinese reason the caller shows.
+TEST_F(Frame, AFunctionNoLibraryServesIsRefusedWithItsNameInChinese) {
+    frame.setFunctionNames({{"08-", "专项附加扣除信息采集"}});
+    std::string params = "A=1;";
+    EXPECT_FALSE(frame.openForPlatform("M9300-08-00-00-00", params));
+    EXPECT_EQ(qwt::shell::GetParamValue(params, "ExecuteMsg"),
+              "“专项附加扣除信息采集”暂时无法打开，本客户端尚未提供该功能或其界面库未能加载。");
+    params.clear();
+    EXPECT_FALSE(frame.openForPlatform("13-01-00-00", params));  // no name either: its code
+    EXPECT_EQ(qwt::shell::GetParamValue(params, "ExecuteMsg").rfind("功能[13-01-00-00]暂时无法打开", 0), 0u);
+    params.clear();
+    EXPECT_TRUE(frame.openForPlatform("06-01-00-00", params));
+    EXPECT_EQ(qwt::shell::GetParamValue(params, "ExecuteMsg"), "");
+    CloseALLOtherForm(0);
+}
+
+// The status bar names the function in Chinese, never by its code.
+TEST_F(Frame, TheStatusBarShowsTheFunctionsName) {
+    frame.setFunctionNames({{"06-", "综合所得申报"}, {"06-02-", "综合所得申报表填写"}});
+    auto shown = [this] {
+        for (auto* label : frame.statusBar()->findChildren<QLabel*>())
+            if (label->isVisibleTo(&frame)) return label->text();
+        return QString();
+    };
+    frame.openFunction("M9300-06-01-00-00", "");  // the first page: the home page
+    EXPECT_EQ(shown(), QStringLiteral("首页"));
+    frame.openFunction("06-02-01-00", "");
+    EXPECT_EQ(shown(), QStringLiteral("综合所得申报表填写"));  // the longest prefix
+    EXPECT_EQ(frame.functionName("M9300-06-09-00-00"), "综合所得申报");
+    EXPECT_EQ(frame.functionName("09-01-00-00"), "");  // no name: nothing rather than the code
+    frame.showHome();
+    EXPECT_EQ(shown(), QStringLiteral("首页"));
+    for (QChar c : shown()) EXPECT_FALSE(c.isDigit());
+    CloseALLOtherForm(0);
 }
 
 std::intptr_t PagelessViewCenter(std::intptr_t, const char*, const char*) { return 0; }

@@ -3,11 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -232,4 +238,52 @@ TEST(QtUIService, ProgressWindowFollowsTheState) {
     EXPECT_TRUE(hint->IsShowing());
     hint->CloseHint();
     EXPECT_FALSE(hint->IsShowing());
+}
+
+// The save dialog starts where the user can find the file again, with the proposed name whole.
+TEST(QtUIService, SaveDialogStartsInAKnownFolderWithTheWholeProposedName) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    QTemporaryDir named;
+    ASSERT_TRUE(named.isValid());
+    EXPECT_EQ(qwt::host::SaveStartFolder(named.path().toStdString()), named.path());
+    EXPECT_EQ(qwt::host::SaveStartFolder(""), fallback);
+    EXPECT_EQ(qwt::host::SaveStartFolder("/no/such/folder"), fallback);
+
+    struct Case {
+        const char* proposed;
+        QString folder, name;
+    };
+    const Case cases[] = {
+        {"202601_税款计算_正常工资薪金", named.path(), QStringLiteral("202601_税款计算_正常工资薪金")},
+        {"综合所得 申报表 2026.01", named.path(), QStringLiteral("综合所得 申报表 2026.01")},
+        {"甲/乙公司_明细", named.path(), QStringLiteral("甲／乙公司_明细")},  // no such folder "甲"
+        {"/tmp/明细.xlsx", QStringLiteral("/tmp"), QStringLiteral("明细.xlsx")},
+    };
+    for (const Case& c : cases) {
+        const auto target = qwt::host::ProposedSaveTarget(c.proposed, named.path());
+        EXPECT_EQ(target.folder, c.folder) << c.proposed;
+        EXPECT_EQ(target.name, c.name) << c.proposed;
+    }
+
+    // The dialog itself: it opens in the documents folder (no settings here), never in the
+    // process's working folder, and saves under the whole name.
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    auto ui = makeCom<TUIService>();
+    QString shownFolder, shownName;
+    whenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        shownFolder = dlg->directory().absolutePath();
+        if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) shownName = edit->text();
+        dlg->reject();
+    });
+    std::string file = "202601_税款计算_正常 工资薪金";
+    EXPECT_FALSE(ui->SaveFileDialog(file, "导出收入信息", "xlsx", "导出EXCEL文件（*.xlsx）|*.xlsx"));
+    QDir::setCurrent(before);
+    EXPECT_EQ(shownFolder, QDir(fallback).absolutePath());
+    EXPECT_NE(shownFolder, QDir(work.path()).absolutePath());
+    EXPECT_EQ(shownName, QStringLiteral("202601_税款计算_正常 工资薪金"));
 }

@@ -1,5 +1,6 @@
 // The income month: the picker, the limits of a switch and a successful switch.
 #include <QDate>
+#include <QImage>
 #include <QFile>
 #include <QTest>
 #include <filesystem>
@@ -160,4 +161,33 @@ TEST_F(HomeMonth, AClickOutsideClosesThePickerAndResetsAYearAhead) {
 }
 
 }  // namespace
+}  // namespace qwt::shell::home::test
+
+namespace qwt::shell::home::test {
+
+// The month pop-up paints its own background: what lies under it does not show through.
+TEST_F(HomeMonth, ThePopUpHasABackgroundAndMoreSitsAtTheRightOfItsBand) {
+    SetMonths("202412", "202412", "202412");
+    auto& p = page();
+    p.imgSDYFClick();
+    ASSERT_TRUE(p.pnlSDYFSelect->isVisible());
+    QImage shot(p.pnlSDYFSelect->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::magenta);
+    p.pnlSDYFSelect->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    int magenta = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) magenta += shot.pixelColor(x, y) == QColor(Qt::magenta);
+    EXPECT_EQ(magenta, 0);
+    p.imgSDYFClick();
+
+    // "更多>>>" right of the heading, inside its band, not over its left edge.
+    p.labMore->show();
+    Pump();
+    const QRect more(p.labMore->mapTo(p.pnlNews, QPoint(0, 0)), p.labMore->size());
+    const QRect heading(p.labNum->mapTo(p.pnlNews, QPoint(0, 0)), p.labNum->size());
+    EXPECT_GT(more.left(), heading.right());
+    EXPECT_LE(more.right(), p.pnlNews->width());
+    EXPECT_GT(more.width(), 0);
+}
+
 }  // namespace qwt::shell::home::test

@@ -249,3 +249,31 @@ TEST_F(HomeTiles, WideGridDrawsGreyLinesLargerAndHoverLinksFrameTheirLine) {
 
 }  // namespace
 }  // namespace qwt::shell::home::test
+
+namespace qwt::shell::home::test {
+
+// Back on the home page from another view: the payee tile keeps its counters (not two bare "!"
+// icons and no text) and the pending items keep their count.
+TEST_F(HomeTiles, BackOnTheHomePageTheTilesAndThePendingCountStay) {
+    auto* payee = page().Tiles()[3];
+    for (int i : {1, 2})
+        Line(payee, i)->SetOnGetText([](std::int32_t index, const std::string& format, std::string& text) {
+            text = format;
+            text.replace(text.find("%d"), 2, index == 1 ? "0" : "3");
+        });
+    win::SendWinMessage(win::HandleOf(&page()), win::msg::Shell1044, 0, 0);
+    ASSERT_EQ(Line(payee, 2)->GetText(), "3人未报送");
+    page().labNum->setText(QStringLiteral("(2)"));  // as the notices loaded it
+
+    page().hide();  // another view in front
+    page().show();  // 首页 again
+    Pump();
+    ASSERT_EQ(page().Tiles()[3], payee);  // the same tile, not one built anew
+    EXPECT_FALSE(Line(payee, 0)->GetVisible());
+    EXPECT_TRUE(Line(payee, 1)->GetVisible());
+    EXPECT_EQ(Line(payee, 1)->GetText(), "0人身份验证未通过");
+    EXPECT_EQ(Line(payee, 2)->GetText(), "3人未报送");
+    EXPECT_EQ(page().labNum->text(), QStringLiteral("(2)"));
+}
+
+}  // namespace qwt::shell::home::test

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <set>
 
 #include "shell/login/keyboard.h"
+#include "shell/login/loginviewer.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/tests/loginfixture.h"
 
@@ -201,7 +204,9 @@ TEST_F(L3KeyboardTest, FollowsTheWindowWithoutReshuffling) {
     const QPoint at = w.edit->mapToGlobal(QPoint(0, 0));
     FollowVirKeyboard();
     ASSERT_TRUE(QTest::qWaitFor([&] { return k->y() == at.y() + w.edit->height(); }, 30000));
-    EXPECT_EQ(k->x(), at.x() + w.edit->width() / 2 - 297);
+    // Centred under the edit as far as the screen lets it: never past its right edge.
+    const QRect screen = w.window.screen()->availableGeometry();
+    EXPECT_EQ(k->x(), std::min(at.x() + w.edit->width() / 2 - 297, screen.right() + 1 - 594));
     EXPECT_EQ(k->Keys(), keys);
 
     // The header drags the keyboard; the keys stay where they are.
@@ -219,6 +224,68 @@ TEST_F(L3KeyboardTest, FollowsTheWindowWithoutReshuffling) {
     EXPECT_FALSE(IsVirKeyboardShown());
     FreeVirKeyboard();
     EXPECT_EQ(ExistingVirKeyboard(), nullptr);
+}
+
+}  // namespace qwt::shell::login::test
+
+namespace qwt::shell::login::test {
+
+// Where the keyboard goes: under the edit when that covers no button, else off the window.
+TEST(L3KeyboardPlace, NeverOverAButtonOfTheWindow) {
+    const QSize size(594, 205);
+    const QRect window(300, 200, 400, 300), edit(350, 300, 300, 30), login(350, 340, 300, 40);
+    struct Case {
+        const char* what;
+        QList<QRect> buttons;
+        QRect screen;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"no button under the edit", {}, QRect(0, 0, 1920, 1080), QRect(203, 330, 594, 205)},
+        {"the login button under the edit", {login}, QRect(0, 0, 1920, 1080), QRect(203, 500, 594, 205)},
+        {"no room below the window", {login}, QRect(0, -10, 1920, 660), QRect(203, -5, 594, 205)},
+        {"no room below or above", {login}, QRect(0, 100, 1920, 500), QRect(700, 300, 594, 205)},
+        {"kept on the screen at its left", {login}, QRect(250, 0, 1000, 1080), QRect(250, 500, 594, 205)},
+    };
+    for (const Case& c : cases) {
+        const QRect r = KeyboardPlacement(edit, window, c.buttons, c.screen, size);
+        EXPECT_EQ(r, c.expected) << c.what;
+        for (const QRect& b : c.buttons) EXPECT_FALSE(r.intersects(b)) << c.what;
+    }
+}
+
+// The login window: the keyboard waits for its icon, then opens over no button of the window.
+TEST_F(L3KeyboardTest, OpensFromItsIconOnlyAndCoversNoButtonOfTheLoginWindow) {
+    Tfrm_LoginViewer login;
+    login.pgLogin->setCurrentWidget(login.spQWTOnline);
+    login.pgCtl_login->setCurrentWidget(login.spAccount);
+    login.show();
+    login.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    login.edtPassword->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(IsVirKeyboardShown());  // the focus alone opens nothing
+
+    login.imgAccVirClick();
+    TvirKeyboardForm* k = ExistingVirKeyboard();
+    ASSERT_TRUE(k);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsVirKeyboardShown(); }, 30000));
+    QCoreApplication::processEvents();  // the queued placing
+    const QRect board = k->geometry();
+    int buttons = 0;
+    for (QWidget* w : login.findChildren<QWidget*>()) {
+        if (!w->isVisible() || !QByteArray(w->metaObject()->className()).contains("Button")) continue;
+        ++buttons;
+        EXPECT_FALSE(board.intersects(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+            << w->objectName().toStdString();
+    }
+    EXPECT_GT(buttons, 0);  // 登 录 among them
+    // Above its window: the login window owns it.
+    ASSERT_TRUE(k->windowHandle());
+    EXPECT_EQ(k->windowHandle()->transientParent(), login.windowHandle());
+
+    login.imgAccVirClick();  // the icon again closes it
+    EXPECT_FALSE(IsVirKeyboardShown());
 }
 
 }  // namespace qwt::shell::login::test

@@ -244,3 +244,25 @@ TEST_F(LookFixture, BarStripHasTheFixedSizesFrameAndCornerSquare) {
 }
 
 }  // namespace f3look
+
+namespace f3look {
+
+// A caption wider than the column's width from the form widens the column: nothing reads "是否可…".
+TEST(GridCaptions, AColumnIsAtLeastAsWideAsItsCaption) {
+    test::WidgetTestApp();
+    TVSTTree tree;
+    std::vector<TVSTHeaderColumn> columns(3);
+    columns[0].Text = QStringLiteral("是否可申报");
+    columns[0].Width = 40;
+    columns[1].Text = QStringLiteral("税额");
+    columns[1].Width = 120;  // wide enough already: kept
+    columns[2].Text = QStringLiteral("应补（退）税额");
+    columns[2].Width = 20;
+    columns[2].Visible = false;  // hidden: left as it is
+    tree.SetHeaderColumns(columns, 0);
+    const QFontMetrics metrics(tree.Header()->font());
+    EXPECT_GE(tree.Header()->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("是否可申报")) + 12);
+    EXPECT_EQ(tree.Header()->sectionSize(1), 120);
+}
+
+}  // namespace f3look

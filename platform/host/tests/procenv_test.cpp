@@ -1,0 +1,78 @@
+// The programs' own process set-up: Qt's settings and our files are written for the user alone,
+// and a missing runtime folder is replaced by a private one, never by one another user made.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QString>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/host/procenv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        char name[] = "/tmp/qwt-procenv-XXXXXX";
+        path = ::mkdtemp(name);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// The mode a settings file gets when a child process writes it, with or without the set-up.
+unsigned SettingsFileMode(const fs::path& file, bool prepared) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::umask(022);  // a usual session's mask
+        if (prepared) qwt::host::PrepareProcessEnvironment();
+        {
+            QSettings settings(QString::fromStdString(file.string()), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("/home/x"));
+            settings.sync();
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return 0xFFFF;
+    return st.st_mode & 0777;
+}
+
+TEST(ProcessEnvironment, QtSettingsAreWrittenForTheUserAlone) {
+    TempFolder tmp;
+    EXPECT_EQ(SettingsFileMode(tmp.path / "prepared.conf", true), 0600u);
+    // Without the set-up the same write is readable by all: the check above can fail.
+    EXPECT_EQ(SettingsFileMode(tmp.path / "plain.conf", false), 0644u);
+}
+
+TEST(ProcessEnvironment, TheRuntimeFolderIsPrivateOrNotUsed) {
+    TempFolder tmp;
+    const unsigned uid = ::getuid();
+    const std::string made = qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid);
+    ASSERT_EQ(made, (tmp.path / ("qwt-runtime-" + std::to_string(uid))).string());
+    struct stat st {};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid), made);  // found again
+
+    // Opened to others, or a link planted under its name: not used.
+    ::chmod(made.c_str(), 0755);
+    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid), "");
+    fs::remove(made);
+    fs::create_directory(tmp.path / "elsewhere");
+    fs::create_directory_symlink(tmp.path / "elsewhere", made);
+    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid), "");
+    // Another user's folder of that name is not ours.
+    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid + 1), "");
+}
+
+}  // namespace
