@@ -13,6 +13,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "pay/core/channels/workbook.h"
+#include "pay/core/money.h"
 
 namespace qwt::pay {
 
@@ -226,7 +227,7 @@ std::string JoinedVoucherNumbers(const std::vector<VoucherNode>& nodes) {
 
 Currency VoucherTotal(const std::vector<VoucherNode>& nodes) {
     Currency total;
-    for (const auto& node : nodes) total += node.yjse.value_or(Currency());
+    for (const auto& node : nodes) total = PayAdd(total, node.yjse.value_or(Currency()), "缴款凭证的应缴税额");
     return total;
 }
 
