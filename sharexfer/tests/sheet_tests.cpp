@@ -160,6 +160,55 @@ TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
     EXPECT_EQ(lastError(), "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
 }
 
+TEST_F(XsgSheetTest, ACellThatIsNoNumberOrTooLargeIsToldByItsColumnInChinese) {
+    enrol({{"P1", "张三", "110101199003070011"}});
+    const std::string templ = helpFile("限售股转让所得.xlsx");
+    struct Case {
+        const char* price;
+        const char* shares;
+        const char* told;  // the reason after the row's description
+    };
+    const Case cases[] = {
+        {"abc", "1000", "行:2 列:%d 列名:[每股计税价格]\r\n数据格式不正确"},
+        {"1000000000000000", "1000", "行:2 列:%d 列名:[每股计税价格]\r\n项目[每股计税价格]数据超过了最大范围，请检查！"},
+        {"12.5", "abc", "行:2 列:%d 列名:[转让股数]\r\n数据格式不正确"},
+        // each cell in range, their product not: told in Chinese, not as the arithmetic's English
+        {"9999999999999", "100000000", "项目[转让收入额]数据超过了最大范围，请检查转让股数和每股计税价格！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.price) + " x " + c.shares);
+        auto wb = excel::Workbook::open(templ, {});
+        auto s = wb->sheet(0);
+        std::map<std::string, int> col;
+        for (int k = 0; k < 30; ++k) col[replaceAll(wb->text(*s, k, 0), "*", "")] = k;
+        auto put = [&](const char* caption, const std::string& text) { wb->setText(*s, col.at(caption), 1, text); };
+        put("姓名", "张三");
+        put("证件类型", "居民身份证");
+        put("证件号码", "110101199003070011");
+        put("证券账户号", "A1234");
+        put("股票代码", "600001");
+        put("股票名称", "测试");
+        put("每股计税价格", c.price);
+        put("转让股数", c.shares);
+        const std::string file = (dir_ / "bad.xlsx").string();
+        wb->saveAs(file);
+        std::int32_t valid = 0, failed = 0;
+        ComPtr<IItems> errors;
+        ASSERT_EQ(mgr_->ImportObjects(file, valid, nullptr, "", errors, failed), 0) << lastError();
+        EXPECT_EQ(valid, 0);
+        ASSERT_EQ(errors->GetCount(), 1);
+        ComPtr<IErrorInfo> refusal;
+        errors.as<IErrorList>()->GetError(0, refusal);
+        std::string text;
+        refusal->GetErrorMsg(text);
+        const bool price = std::string(c.told).find("每股计税价格]\r\n") != std::string::npos;
+        const std::string told = Format(c.told, col.at(price ? "每股计税价格" : "转让股数") + 1);
+        EXPECT_NE(text.find(told), std::string::npos) << text;
+        EXPECT_EQ(text.find("TQWT"), std::string::npos) << text;
+        EXPECT_EQ(text.find("overflow"), std::string::npos) << text;
+    }
+}
+
 // n records of subtotal 15 and tax 1 each: the totals row after the detail rows (row 22 at least).
 TEST_F(XsgSheetTest, ThirteenRecordsFillTheStandardFormsRows) { standardForm(13, 22); }
 

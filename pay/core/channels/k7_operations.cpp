@@ -571,7 +571,7 @@ static std::int32_t xmlVoucherLoop(ITaxPayYHDJKPZItems* items, const std::string
             return -1;
         }
         if (!ReadVoucherAnswer(responseFile, nodes)) {
-            error->SetError(fileName ? 1 : 2006010, fileName ? "银行端缴款凭证解析出错" : "");
+            error->SetError(fileName ? 1 : 2006010, "银行端缴款凭证解析出错");
             return -1;
         }
         const std::vector<VoucherSheet> sheets = xmlSheets(nodes, record.get());

@@ -16,6 +16,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "pay/core/access.h"
+#include "pay/core/k7/k7files.h"
 #include "pay/core/k7/k7manager.h"
 
 namespace qwt::pay {
@@ -93,6 +94,80 @@ std::string noArrearsText(ITaxPayK7PCQueryCondition* condition) {
 }
 
 }  // namespace
+
+// --- the files' entries -------------------------------------------------------------------------
+
+bool ApplyFeedbackEntry(const pugi::xml_node& entry, ITaxPayK7PCItem* batch) {
+    if (entry.child("dzsphm")) batch->SetDZSPHM(child(entry, "dzsphm"));
+    if (entry.child("kkfhmc")) batch->SetKKFHMC(child(entry, "kkfhmc"));
+    const bool deducted = child(entry, "kkfhDm") == "000";
+    if (entry.child("sjse") && deducted)
+        batch->SetSJSE(PayAdd(batch->GetSJSE(), xmlMoney(entry, "sjse"), "扣款反馈的实缴税额"));
+    batch->SetKKFKTBBZ(1);
+    ComPtr<ITaxPayK7ZSPMItems> lines;
+    batch->GetZSPMItems(lines);
+    std::string wysbh;
+    batch->GetWYSBH(wysbh);
+    for (const pugi::xml_node& d : entry.child("szmxGrid").children("szmxGridlb")) {
+        long long serial = 0;
+        if (!tryParseInt(child(d, "yzpzmxxh"), serial)) serial = d.child("yzpzmxxh") ? -1 : 0;
+        ComPtr<ITaxPayK7ZSPMItem> l;
+        lines->GetItem(lines->IndexOfYZPZMXXH(static_cast<std::int32_t>(serial)), l);
+        if (!l) {
+            lines->AddNew(l);
+            l->SetWYSBH(wysbh);
+        }
+        l->SetYZPZMXXH(static_cast<std::int32_t>(serial));
+        if (d.child("yzpzxh")) l->SetYZPZXH(child(d, "yzpzxh"));
+        if (d.child("ybtse")) {
+            l->SetYBTSE(xmlArrears(d, "ybtse"));
+            l->SetSJSE(l->GetYBTSE());
+        }
+        if (d.child("skgkDm")) l->SetSKGKDM(child(d, "skgkDm"));
+        if (d.child("zsswjgDm")) l->SetZSSWJGDM(child(d, "zsswjgDm"));
+        if (d.child("zspmDm")) l->SetZSPMDM(child(d, "zspmDm"));
+        if (d.child("zspmMc")) l->SetZSPMMC(child(d, "zspmMc"));
+        if (d.child("sl")) l->SetSL(xmlMoney(d, "sl"));
+        if (d.child("skssqq")) l->SetSKSSQ_Q(PayDate(child(d, "skssqq")));
+        if (d.child("skssqz")) l->SetSKSSQ_Z(PayDate(child(d, "skssqz")));
+    }
+    return deducted;
+}
+
+void AddArrearsLine(const pugi::xml_node& e, ITaxPayK7PCItem* batch) {
+    std::string wysbh;
+    batch->GetWYSBH(wysbh);
+    ComPtr<ITaxPayK7ZSPMItems> lines;
+    batch->GetZSPMItems(lines);
+    ComPtr<ITaxPayK7ZSPMItem> l;
+    lines->AddNew(l);
+    l->SetWYSBH(wysbh);
+    if (e.child("yzpzxh")) l->SetYZPZXH(child(e, "yzpzxh"));
+    if (e.child("yzpzmxxh")) {
+        long long n = 0;
+        l->SetYZPZMXXH(tryParseInt(child(e, "yzpzmxxh"), n) ? static_cast<std::int32_t>(n) : -1);
+    }
+    if (e.child("ybtse")) l->SetYBTSE(xmlArrears(e, "ybtse"));
+    if (e.child("zsswjgDm")) l->SetZSSWJGDM(child(e, "zsswjgDm"));
+    if (e.child("zsxmDm")) l->SetZSXMDM(child(e, "zsxmDm"));
+    if (e.child("zsxmMc")) l->SetZSXMMC(child(e, "zsxmMc"));
+    if (e.child("zspmDm")) l->SetZSPMDM(child(e, "zspmDm"));
+    if (e.child("zspmMc")) l->SetZSPMMC(child(e, "zspmMc"));
+    // The rate travels as a fraction; the line keeps it in percent.
+    if (e.child("sl1")) l->SetSL(xmlRate(e, "sl1").mul(Currency::fromInt(100)));
+    if (e.child("skssqq")) l->SetSKSSQ_Q(PayDate(child(e, "skssqq")));
+    if (e.child("skssqz")) l->SetSKSSQ_Z(PayDate(child(e, "skssqz")));
+    if (e.child("jkqx")) l->SetJKQX(PayDate(child(e, "jkqx")));
+    if (e.child("yjse")) l->SetSJSE(xmlArrears(e, "yjse"));
+    if (e.child("skssswjgDm")) l->SetSKSSSWJGDM(child(e, "skssswjgDm"));
+    if (e.child("skssswjgMc")) l->SetSKSSSWJGMC(child(e, "skssswjgMc"));
+    const std::string total = "申报记录[" + wysbh + "]的欠税金额";
+    batch->SetYBTSE(PayAdd(batch->GetYBTSE(), l->GetYBTSE(), total));
+    batch->SetYBTSEHZ(PayAdd(batch->GetYBTSEHZ(), l->GetYBTSE(), total));
+    batch->SetSJSEHZ(PayAdd(batch->GetSJSEHZ(), l->GetSJSE(), "申报记录[" + wysbh + "]的应缴税额"));
+    batch->SetJKQX(l->GetJKQX());
+    batch->SetKKFKTBBZ(0);
+}
 
 // --- paying -------------------------------------------------------------------------------------
 
@@ -260,40 +335,8 @@ std::int32_t TTaxPayK7Manager::DealKKFK(ITaxPayK7PCItems* list, const std::strin
             changed.push_back(b);
             b->SetSJSE(Currency());  // the deducted amount is this file's
         }
-        if (entry.child("dzsphm")) b->SetDZSPHM(child(entry, "dzsphm"));
-        if (entry.child("kkfhmc")) b->SetKKFHMC(child(entry, "kkfhmc"));
-        const bool deducted = child(entry, "kkfhDm") == "000";
+        const bool deducted = ApplyFeedbackEntry(entry, b.get());
         marks[b.get()] += deducted ? "1" : "0";
-        if (entry.child("sjse") && deducted)
-            b->SetSJSE(PayAdd(b->GetSJSE(), xmlMoney(entry, "sjse"), "扣款反馈的实缴税额"));
-        b->SetKKFKTBBZ(1);
-        ComPtr<ITaxPayK7ZSPMItems> lines;
-        b->GetZSPMItems(lines);
-        std::string wysbh;
-        b->GetWYSBH(wysbh);
-        for (const pugi::xml_node& d : szmx.children("szmxGridlb")) {
-            long long serial = 0;
-            if (!tryParseInt(child(d, "yzpzmxxh"), serial)) serial = d.child("yzpzmxxh") ? -1 : 0;
-            ComPtr<ITaxPayK7ZSPMItem> l;
-            lines->GetItem(lines->IndexOfYZPZMXXH(static_cast<std::int32_t>(serial)), l);
-            if (!l) {
-                lines->AddNew(l);
-                l->SetWYSBH(wysbh);
-            }
-            l->SetYZPZMXXH(static_cast<std::int32_t>(serial));
-            if (d.child("yzpzxh")) l->SetYZPZXH(child(d, "yzpzxh"));
-            if (d.child("ybtse")) {
-                l->SetYBTSE(xmlArrears(d, "ybtse"));
-                l->SetSJSE(l->GetYBTSE());
-            }
-            if (d.child("skgkDm")) l->SetSKGKDM(child(d, "skgkDm"));
-            if (d.child("zsswjgDm")) l->SetZSSWJGDM(child(d, "zsswjgDm"));
-            if (d.child("zspmDm")) l->SetZSPMDM(child(d, "zspmDm"));
-            if (d.child("zspmMc")) l->SetZSPMMC(child(d, "zspmMc"));
-            if (d.child("sl")) l->SetSL(xmlMoney(d, "sl"));
-            if (d.child("skssqq")) l->SetSKSSQ_Q(PayDate(child(d, "skssqq")));
-            if (d.child("skssqz")) l->SetSKSSQ_Z(PayDate(child(d, "skssqz")));
-        }
     }
     // The answer covers every batch of the file: 0 only when each was deducted in full, -1 when
     // none was deducted at all, else 2; the months not paid in full are named.
@@ -451,36 +494,7 @@ std::int32_t TTaxPayK7Manager::DoSaveMX(ITaxPayK7PCQueryCondition* condition, co
             b->SetJKZT(record->GetKKFKBZ());
             b->SetJKRQ(now());
         }
-        ComPtr<ITaxPayK7ZSPMItems> lines;
-        b->GetZSPMItems(lines);
-        ComPtr<ITaxPayK7ZSPMItem> l;
-        lines->AddNew(l);
-        l->SetWYSBH(wysbh);
-        if (e.child("yzpzxh")) l->SetYZPZXH(child(e, "yzpzxh"));
-        if (e.child("yzpzmxxh")) {
-            long long n = 0;
-            l->SetYZPZMXXH(tryParseInt(child(e, "yzpzmxxh"), n) ? static_cast<std::int32_t>(n) : -1);
-        }
-        if (e.child("ybtse")) l->SetYBTSE(xmlArrears(e, "ybtse"));
-        if (e.child("zsswjgDm")) l->SetZSSWJGDM(child(e, "zsswjgDm"));
-        if (e.child("zsxmDm")) l->SetZSXMDM(child(e, "zsxmDm"));
-        if (e.child("zsxmMc")) l->SetZSXMMC(child(e, "zsxmMc"));
-        if (e.child("zspmDm")) l->SetZSPMDM(child(e, "zspmDm"));
-        if (e.child("zspmMc")) l->SetZSPMMC(child(e, "zspmMc"));
-        // The rate travels as a fraction; the line keeps it in percent.
-        if (e.child("sl1")) l->SetSL(xmlRate(e, "sl1").mul(Currency::fromInt(100)));
-        if (e.child("skssqq")) l->SetSKSSQ_Q(PayDate(child(e, "skssqq")));
-        if (e.child("skssqz")) l->SetSKSSQ_Z(PayDate(child(e, "skssqz")));
-        if (e.child("jkqx")) l->SetJKQX(PayDate(child(e, "jkqx")));
-        if (e.child("yjse")) l->SetSJSE(xmlArrears(e, "yjse"));
-        if (e.child("skssswjgDm")) l->SetSKSSSWJGDM(child(e, "skssswjgDm"));
-        if (e.child("skssswjgMc")) l->SetSKSSSWJGMC(child(e, "skssswjgMc"));
-        const std::string total = "申报记录[" + wysbh + "]的欠税金额";
-        b->SetYBTSE(PayAdd(b->GetYBTSE(), l->GetYBTSE(), total));
-        b->SetYBTSEHZ(PayAdd(b->GetYBTSEHZ(), l->GetYBTSE(), total));
-        b->SetSJSEHZ(PayAdd(b->GetSJSEHZ(), l->GetSJSE(), "申报记录[" + wysbh + "]的应缴税额"));
-        b->SetJKQX(l->GetJKQX());
-        b->SetKKFKTBBZ(0);
+        AddArrearsLine(e, b.get());
     }
     return 0;
 }
