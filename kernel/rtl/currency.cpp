@@ -165,6 +165,12 @@ std::string Currency::toPlainString() const {
     return s;
 }
 
+void Currency::overflow() { throw std::overflow_error("Currency overflow"); }
+
+Currency Currency::mulInt(std::int64_t n) const {
+    return fromRaw(checked64(static_cast<i128>(raw_) * n, "Currency overflow"));
+}
+
 Currency Currency::mul(Currency o, RoundMode mode) const {
     const i128 p = static_cast<i128>(raw_) * o.raw_;
     return fromRaw(checked64(roundDiv128(p, Scale, mode), "Currency overflow"));

@@ -43,14 +43,16 @@ public:
     // Shortest text: trailing zero decimals dropped ("12.5", "3").
     std::string toPlainString() const;
 
-    constexpr Currency operator-() const { return fromRaw(-raw_); }
-    constexpr Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
-    constexpr Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }
-    Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-    Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+    // Sums and differences check the range: past it they raise std::overflow_error
+    // ("Currency overflow") instead of wrapping; a caller summing a list catches it and refuses.
+    constexpr Currency operator-() const { return fromRaw(checkedSub(0, raw_)); }
+    constexpr Currency operator+(Currency o) const { return fromRaw(checkedAdd(raw_, o.raw_)); }
+    constexpr Currency operator-(Currency o) const { return fromRaw(checkedSub(raw_, o.raw_)); }
+    constexpr Currency& operator+=(Currency o) { raw_ = checkedAdd(raw_, o.raw_); return *this; }
+    constexpr Currency& operator-=(Currency o) { raw_ = checkedSub(raw_, o.raw_); return *this; }
     // Exact product, rounded back to four places with the mode.
     Currency mul(Currency o, RoundMode mode = RoundMode::HalfEven) const;
-    Currency mulInt(std::int64_t n) const { return fromRaw(raw_ * n); }
+    Currency mulInt(std::int64_t n) const;
     // Quotient rounded to four places with the mode; division by zero raises std::domain_error.
     Currency div(Currency o, RoundMode mode = RoundMode::HalfEven) const;
     Currency divInt(std::int64_t n, RoundMode mode = RoundMode::HalfEven) const;
@@ -59,6 +61,18 @@ public:
     constexpr bool isZero() const { return raw_ == 0; }
 
 private:
+    [[noreturn]] static void overflow();
+    static constexpr std::int64_t checkedAdd(std::int64_t a, std::int64_t b) {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(a, b, &r)) overflow();
+        return r;
+    }
+    static constexpr std::int64_t checkedSub(std::int64_t a, std::int64_t b) {
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(a, b, &r)) overflow();
+        return r;
+    }
+
     std::int64_t raw_ = 0;
 };
 

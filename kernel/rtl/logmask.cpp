@@ -11,7 +11,7 @@ namespace qwt {
 namespace {
 
 constexpr std::string_view kMask = "***";
-constexpr std::string_view kPasswordLabels[] = {"密码", "口令"};
+constexpr std::string_view kPasswordLabels[] = {"密码", "口令", "银行账号"};
 // Full-width "=" and ":" separate a label from its value; full-width "，", "；", "。" and "）"
 // end a bare value.
 constexpr std::string_view kWideSeparators[] = {"＝", "："};
@@ -100,7 +100,10 @@ public:
             // A name right after "=" or ":" is a value ("hh:mm:ss"), not a key, unless it follows
             // the prefix of an element's name ("<ns:sbmm>").
             const char before = keyStart > 0 && keyStart != escapeEnd ? s_[keyStart - 1] : '\0';
-            if ((!xmlElement && (before == '=' || before == ':')) || !isSecretName(key)) continue;
+            // "code" of a URL's query is the one-time code of a login or an authorisation; elsewhere
+            // it is an answer's return code and stays readable.
+            const bool queryCode = (before == '?' || before == '&') && sameText(key, "code") && i < n_ && s_[i] == '=';
+            if ((!xmlElement && (before == '=' || before == ':')) || !(queryCode || isSecretName(key))) continue;
             i = value(i, xmlElement, takesWholeLine(key));
         }
         return std::move(out_);
@@ -156,9 +159,12 @@ private:
     // After "://" at p: the password of "user:password@host" masked; answers where scanning goes on.
     std::size_t userInfo(std::size_t p) {
         out_.append("://");
-        std::size_t at = p;
-        while (at < n_ && std::strchr("/?#@ \t\r\n\"'<>", s_[at]) == nullptr) ++at;
-        if (at >= n_ || s_[at] != '@') return p;
+        // The authority runs to the path, query or end; its last "@" ends the user part (a
+        // password may hold "@" itself).
+        std::size_t end = p;
+        while (end < n_ && std::strchr("/?# \t\r\n\"'<>", s_[end]) == nullptr) ++end;
+        const std::size_t at = s_.rfind('@', end == 0 ? 0 : end - 1);
+        if (at == std::string_view::npos || at < p || at >= end) return p;
         const std::size_t colon = s_.find(':', p);
         if (colon >= at || colon + 1 == at) return p;
         out_.append(s_, p, colon + 1 - p);
@@ -576,13 +582,19 @@ bool isSecretName(std::string_view name) {
         if (endsWith(name, label)) return true;
     const std::string n = normalised(name);
     if (n.empty()) return false;
-    // The QR login's code ("uuid") and its picture ("ewm"), SMS codes, tickets, signatures and
-    // session ids open a login as a password does. A captcha's answer does not: the servers take
-    // one try per captcha, so it is spent before any line shows it.
-    static constexpr std::array<std::string_view, 8> kExact = {"mm", "dlmm", "yhmm", "xmm", "ymm", "qrmm", "key", "ewm"};
-    static constexpr std::array<std::string_view, 11> kEndings = {
-        "password", "passwd",  "pwd",        "sbmm",      "token",     "secret",
-        "authorization", "cookie", "sessionid", "smscode", "verifycode"};
+    // The QR login's code ("uuid") and its picture ("ewm"), SMS and verification codes ("sjyzm",
+    // "yzm"), tickets, signatures and session ids open a login as a password does; a temporary
+    // password ("lsmm") is one. The payment's numbers (bank accounts "yhzh" and "jkzh", the
+    // tripartite agreement "sfxyh", the levy voucher "yzpzxh" and the e-ticket "dzsphm") are
+    // what a payment is made or refunded with.
+    // Left readable on purpose: a captcha's picture id ("captchaId") and typed answer ("capText")
+    // are spent after one try and mean nothing without the picture, and a supporter needs them to
+    // follow a failed login; "code" outside a URL's query is an answer's return code.
+    static constexpr std::array<std::string_view, 14> kExact = {
+        "mm", "dlmm", "yhmm", "xmm", "ymm", "qrmm", "lsmm", "key", "ewm", "yhzh", "jkzh", "sfxyh", "yzpzxh", "dzsphm"};
+    static constexpr std::array<std::string_view, 13> kEndings = {
+        "password", "passwd",    "pwd",       "sbmm",    "token",      "tokenvalue", "secret",
+        "authorization", "cookie", "sessionid", "smscode", "verifycode", "yzm"};
     static constexpr std::array<std::string_view, 5> kLastWords = {"key", "uuid", "ticket", "sign", "signature"};
     for (std::string_view w : kExact)
         if (n == w) return true;

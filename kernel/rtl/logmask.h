@@ -13,9 +13,12 @@ namespace qwt {
 // ("accessToken") or "secret", "key" and names whose last word is "key" ("api_key", "aesKey"),
 // "Authorization" and "Cookie", and labels ending in "密码" or "口令"; what opens a login as a
 // password does: the QR login's code "uuid" (also as a last word, "qrUuid") and its picture "ewm",
-// SMS codes (names ending in "smsCode" or "verifyCode"), names whose last word is "ticket", "sign"
-// or "signature", names ending in "sessionId", and the confirmation "qrmm". A captcha's answer
-// ("capText", "yzm") is none: the servers take one try per captcha.
+// SMS and verification codes (names ending in "smsCode", "verifyCode" or "yzm", such as "sjyzm"),
+// names whose last word is "ticket", "sign" or "signature", names ending in "sessionId" or
+// "tokenValue", the confirmation "qrmm", the temporary password "lsmm", the payment's numbers
+// ("yhzh", "jkzh", "sfxyh", "yzpzxh", "dzsphm") and labels ending in "银行账号". A captcha's
+// picture id and typed answer ("captchaId", "capText") are none: the servers take one try per
+// captcha, and a supporter follows a failed login by them.
 bool isSecretName(std::string_view name);
 
 // The text with every secret masked, for a log:
@@ -24,8 +27,10 @@ bool isSecretName(std::string_view name);
 //   %22key%22%3A%22value%22), "key":{...} or [...] (the whole nested value), <key>value</key>
 //   (also with a namespace prefix, attributes or CDATA), and after "密码"/"口令"; a bare value
 //   runs over ";", "," and "&" unless another key=value follows them ("pwd=ab;cd" is masked
-//   whole), and an Authorization or Cookie value runs to the end of its line;
-// - the credential after "Bearer", the password of "scheme://user:password@host" and a signed web
+//   whole), and an Authorization or Cookie value runs to the end of its line; "code" of a URL's
+//   query ("?code=", "&code=");
+// - the credential after "Bearer", the password of "scheme://user:password@host" (up to the
+//   authority's last "@") and a signed web
 //   token on its own ("eyJ..." in three parts joined by ".");
 // - identity numbers (18 characters, or 15 digits, with a birth date in place), also glued to
 //   other digits, mobile numbers (11 digits from 13 to 19), fixed lines ("010-62345678") and

@@ -88,7 +88,7 @@ TEST(RtlLogMask, IdentityMobileAndCardNumbers) {
         // bank cards: the card check digit, or UnionPay's 62
         {"card 4111111111111111", "card ************1111"},
         {"6222 0212 3456 7890 128", "***************0128"},
-        {"yhzh=6212261202011584349", "yhzh=***************4349"},
+        {"card=6212261202011584349", "card=***************4349"},
         // shapes that are not these
         {"1101011990131212345", "1101011990131212345"},  // 19 digits holding no birth date
         {"11010119900307123", "11010119900307123"},      // 17 digits
@@ -165,6 +165,31 @@ TEST(RtlLogMask, NumbersGluedOrSplitAndCredentialsWithoutAName) {
     });
 }
 
+TEST(RtlLogMask, VerificationCodesAndThePaymentsNumbers) {
+    expectMasked({
+        // the SMS code the query manager sends, other verification codes, a temporary password
+        {"{\"sjyzm\":\"123456\",\"sjhm\":\"x\"}", "{\"sjyzm\":\"***\",\"sjhm\":\"x\"}"},
+        {"yzm=8k2j&x=1", "yzm=***&x=1"},
+        {"{\"lsmm\":\"Tmp-1\",\"tokenValue\":\"abc\"}", "{\"lsmm\":\"***\",\"tokenValue\":\"***\"}"},
+        // a one-time code in a URL's query; an answer's return code stays
+        {"GET https://h/cb?code=Zx81&state=1", "GET https://h/cb?code=***&state=1"},
+        {"https://h/cb?a=1&code=Zx81", "https://h/cb?a=1&code=***"},
+        {"{\"code\":\"0\",\"msg\":\"ok\"} code=0", "{\"code\":\"0\",\"msg\":\"ok\"} code=0"},
+        // a password in a URL's user part that holds "@", or with no user before it
+        {"http://u:p@ss@h/x", "http://u:***@h/x"},
+        {"http://:Secr3t@h/", "http://:***@h/"},
+        // bank accounts that pass no card check, the agreement, the voucher serial, the e-ticket
+        {"{\"yhzh\":\"1234567890123456780\"}", "{\"yhzh\":\"***\"}"},
+        {"jkzh=11001234567890123456", "jkzh=***"},
+        {"银行账号：1100123456789012345，户名：张三", "银行账号：***，户名：张三"},
+        {"sfxyh=3301000012345678", "sfxyh=***"},
+        {"<yzpzxh>10011234567890123</yzpzxh>", "<yzpzxh>***</yzpzxh>"},
+        {"{\"dzsphm\":\"332025000000000001\"}", "{\"dzsphm\":\"***\"}"},
+        // left readable on purpose (see isSecretName)
+        {"captchaId=c-1 capText=ab12", "captchaId=c-1 capText=ab12"},
+    });
+}
+
 TEST(RtlLogMask, AmountsDatesAndPeriodsStayReadable) {
     expectMasked({
         {"sre=999999.99 ljsre=13800138000.00 se=0.13800138000", "sre=999999.99 ljsre=13800138000.00 se=0.13800138000"},
@@ -183,10 +208,12 @@ TEST(RtlLogMask, SecretNames) {
     for (const char* name : {"mm", "MM", "dlmm", "yhmm", "xmm", "ymm", "sbmm", "ysbmm", "XSBMM", "newsbmm", "SBMMPWD",
                              "password", "newPassword", "passwd", "pwd", "userPwd", "token", "accessToken",
                              "access_token", "sbmmToken", "secret", "clientSecret", "key", "api_key", "aesKey",
-                             "Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie", "密码", "登录密码", "口令"})
+                             "Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie", "密码", "登录密码", "口令",
+                             "sjyzm", "yzm", "lsmm", "tokenValue", "yhzh", "jkzh", "sfxyh", "yzpzxh", "dzsphm",
+                             "银行账号"})
         EXPECT_TRUE(isSecretName(name)) << name;
     for (const char* name : {"", "m", "tokens", "tokenType", "login_token_timeout", "monkey", "keyboard", "keyId",
-                             "nsrsbh", "zjhm", "skssq", "yyyymm", "密码错误"})
+                             "nsrsbh", "zjhm", "skssq", "yyyymm", "密码错误", "captchaId", "capText", "code"})
         EXPECT_FALSE(isSecretName(name)) << name;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "kernel/rtl/currency.h"
@@ -88,6 +89,29 @@ TEST(RtlCurrency, Arithmetic) {
     EXPECT_THROW(C("1").divInt(0), std::domain_error);
     EXPECT_EQ(C("12.34").mulInt(3).toString(), "37.02");
     EXPECT_LT(C("-1"), C("0.5"));
+}
+
+TEST(RtlCurrency, SumsAndDifferencesPastTheRangeRaiseInsteadOfWrapping) {
+    const Currency top = Currency::fromRaw(INT64_MAX), bottom = Currency::fromRaw(INT64_MIN);
+    const Currency one = Currency::fromRaw(1);
+    // On each side of the edge: the last value in range, then one past it.
+    EXPECT_EQ((top - one + one).raw(), INT64_MAX);
+    EXPECT_THROW(top + one, std::overflow_error);
+    EXPECT_EQ((bottom + one - one).raw(), INT64_MIN);
+    EXPECT_THROW(bottom - one, std::overflow_error);
+    EXPECT_THROW(Currency() - bottom, std::overflow_error);
+    EXPECT_THROW(-bottom, std::overflow_error);
+    EXPECT_EQ((-top).raw(), -INT64_MAX);
+    Currency sum = top;
+    EXPECT_THROW(sum += one, std::overflow_error);
+    EXPECT_EQ(sum, top);  // a refused sum leaves the total as it was
+    Currency difference = bottom;
+    EXPECT_THROW(difference -= one, std::overflow_error);
+    EXPECT_EQ(difference, bottom);
+    EXPECT_THROW(top.mulInt(2), std::overflow_error);
+    EXPECT_EQ(bottom.mulInt(1), bottom);
+    // Two amounts of 900,000,000,000,000.00 once wrapped to -44,674,407,370,955.16.
+    EXPECT_THROW(C("900000000000000") + C("900000000000000"), std::overflow_error);
 }
 
 TEST(RtlCurrency, FromDoubleRoundsTheBinaryValueToFourPlaces) {

@@ -2,6 +2,7 @@
 // whose header row hashes like the system template's, reads each row into a record (payee by
 // document type and number, amounts rounded, the tax worked out and the record verified) and
 // reports every refused row; the export writes the visible columns of the month's records.
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -31,6 +32,33 @@ namespace qwt::sharexfer {
 namespace {
 
 constexpr const char* kRule = "===================================================";  // 51 "="
+
+// An amount or price cell's text made plain in place (amounts two places, the price six); the
+// refusal as the withholding import words it when it cannot be taken, else empty.
+std::string sheetNumber(std::string& text, bool price, const std::string& caption) {
+    const std::string tooLarge = Format(kTooLargeMsg, WithoutStars(caption));
+    if (!price) {
+        Currency amount;
+        switch (ReadImportAmount(text, 2, amount)) {
+            case ImportAmount::Read: text = amount.toString(2); return {};
+            case ImportAmount::NotNumber: return "数据格式不正确";
+            case ImportAmount::OutOfRange: return tooLarge;
+        }
+    }
+    double v = 0.0;
+    if (!tryParseFloat(text, v) || !std::isfinite(v)) return "数据格式不正确";
+    if (!(std::fabs(v) <= MaxRecordAmount.toDouble())) return tooLarge;
+    text = FormatFloat("0.######", RequireBaseFuncs()->RoundTo(v, 6));
+    return {};
+}
+
+// A record's refusal of a cell's text for the clerk: the record's own texts name its class and
+// property ("给[….ZRGS]属性赋值异常…"), which the clerk cannot act on; the cell is named by the entry.
+std::string cellRefusal(const std::string& reason, const std::string& caption) {
+    if (reason.find("属性赋值异常") == std::string::npos) return reason;
+    if (reason.find("数据过大或者过小") != std::string::npos) return Format(kTooLargeMsg, WithoutStars(caption));
+    return "数据格式不正确";
+}
 
 }  // namespace
 
@@ -189,26 +217,19 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
             }
             const std::int32_t type = column->GetColumnType();
             if (type == 2 || type == 3) {
-                Currency amount;
-                const bool price = sameText(prop, "MGJSJG");
-                double v = 0.0;
-                if (price) {
-                    tryParseFloat(text, v);
-                    text = FormatFloat("0.######", RequireBaseFuncs()->RoundTo(v, 6));
-                } else {
-                    const ImportAmount read = ReadImportAmount(text, 2, amount);
-                    if (read == ImportAmount::OutOfRange) {
-                        addEntry(row, cellDescription, Format(kTooLargeMsg, caption));
-                        refused = true;
-                        break;
-                    }
-                    text = read == ImportAmount::Read ? amount.toString(2) : "0.00";
+                // A cell that is no number is refused as such, never read as 0 (the refusal would
+                // then name the computed income, not the cell).
+                const std::string refusal = sheetNumber(text, sameText(prop, "MGJSJG"), caption);
+                if (!refusal.empty()) {
+                    addEntry(row, cellDescription, refusal);
+                    refused = true;
+                    break;
                 }
             }
             try {
                 if (record->HasProperty(prop)) record->SetPropValueByName(prop, text);
             } catch (const std::exception& e) {
-                addEntry(row, cellDescription, e.what());
+                addEntry(row, cellDescription, cellRefusal(e.what(), caption));
                 refused = true;
             }
         }

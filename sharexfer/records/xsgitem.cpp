@@ -106,6 +106,11 @@ std::int32_t TQWT_FLSD_XSGItem::CalcTax_HS() {
         sjynse_ = Max0(ynse_ - jmse_);
         kcjjcxmhj_ = msxmhj_ - mssd_;
         return 0;
+    } catch (const std::overflow_error& e) {
+        // Shares times price past the range of money: the clerk is told what to check.
+        LogError(std::string("[TTaxItemXSG.CalcTax_HS]") + e.what());
+        errorInfo_->SetError(1000001, "项目[转让收入额]数据超过了最大范围，请检查转让股数和每股计税价格！");
+        return -1;
     } catch (const std::exception& e) {
         LogError(std::string("[TTaxItemXSG.CalcTax_HS]") + e.what());
         errorInfo_->SetError(1000001, std::string("[TTaxItemXSG.CalcTax_HS]") + e.what());

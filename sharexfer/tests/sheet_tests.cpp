@@ -72,6 +72,33 @@ protected:
                   std::to_string(15 * n) + " " + std::to_string(n) + " 张三 0.2 张三");
     }
 
+    // The import template, each column found by its caption (stars dropped).
+    struct TemplateSheet {
+        std::unique_ptr<excel::Workbook> wb;
+        std::shared_ptr<excel::Sheet> s;
+        std::map<std::string, int> col;
+        void put(int row, const char* caption, const std::string& text) { wb->setText(*s, col.at(caption), row, text); }
+        // A transfer of a payee: the payee's keys, the stock, its price and the shares.
+        void transfer(int row, const std::string& name, const std::string& number, const std::string& price,
+                      const std::string& shares) {
+            put(row, "姓名", name);
+            put(row, "证件类型", "居民身份证");
+            put(row, "证件号码", number);
+            put(row, "证券账户号", "A1234");
+            put(row, "股票代码", "600001");
+            put(row, "股票名称", "测试");
+            put(row, "每股计税价格", price);
+            put(row, "转让股数", shares);
+        }
+    };
+    static TemplateSheet importTemplate() {
+        TemplateSheet t;
+        t.wb = excel::Workbook::open(helpFile("限售股转让所得.xlsx"), {});
+        t.s = t.wb->sheet(0);
+        for (int c = 0; c < 30; ++c) t.col[replaceAll(t.wb->text(*t.s, c, 0), "*", "")] = c;
+        return t;
+    }
+
     fs::path dir_;
     std::string py_;
 };
@@ -116,25 +143,12 @@ TEST_F(XsgSheetTest, AWorkbookPastTheColumnCapIsRefusedBeforeARowIsRead) {
 
 TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
     enrol({{"P1", "张三", "110101199003070011"}, {"P2", "李四", "110101199003070022"}});
-    const std::string templ = helpFile("限售股转让所得.xlsx");
-    auto wb = excel::Workbook::open(templ, {});
-    auto s = wb->sheet(0);
-    std::map<std::string, int> col;
-    for (int c = 0; c < 30; ++c) col[replaceAll(wb->text(*s, c, 0), "*", "")] = c;
-    auto put = [&](int row, const char* caption, const std::string& text) { wb->setText(*s, col.at(caption), row, text); };
-    const std::pair<const char*, const char*> good[] = {{"P1", "110101199003070011"}, {"P2", "110101199003070022"}};
-    int row = 1;
-    for (const auto& [id, number] : good) {
-        put(row, "姓名", id == std::string("P1") ? "张三" : "李四");
-        put(row, "证件类型", "居民身份证");
-        put(row, "证件号码", number);
-        put(row, "证券账户号", "A1234");
-        put(row, "股票代码", "600001");
-        put(row, "股票名称", "测试");
-        put(row, "每股计税价格", "12.3456789");
-        put(row, "转让股数", "1000");
-        ++row;
-    }
+    TemplateSheet t = importTemplate();
+    auto& wb = t.wb;
+    auto put = [&](int row, const char* caption, const std::string& text) { t.put(row, caption, text); };
+    t.transfer(1, "张三", "110101199003070011", "12.3456789", "1000");
+    t.transfer(2, "李四", "110101199003070022", "12.3456789", "1000");
+    const int row = 3;
     put(row, "姓名", "王五");  // nobody of that number in the register
     put(row, "证件类型", "居民身份证");
     put(row, "证件号码", "110101199003070099");
@@ -158,6 +172,43 @@ TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
     wb->saveAs(file);
     EXPECT_EQ(mgr_->ImportObjects(file, valid, nullptr, "", errors, failed), -1);
     EXPECT_EQ(lastError(), "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
+}
+
+TEST_F(XsgSheetTest, ACellThatIsNoNumberOrTooLargeIsToldByItsColumnInChinese) {
+    enrol({{"P1", "张三", "110101199003070011"}});
+    struct Case {
+        const char* price;
+        const char* shares;
+        const char* told;  // the reason after the row's description
+    };
+    const Case cases[] = {
+        {"abc", "1000", "行:2 列:%d 列名:[每股计税价格]\r\n数据格式不正确"},
+        {"1000000000000000", "1000", "行:2 列:%d 列名:[每股计税价格]\r\n项目[每股计税价格]数据超过了最大范围，请检查！"},
+        {"12.5", "abc", "行:2 列:%d 列名:[转让股数]\r\n数据格式不正确"},
+        // each cell in range, their product not: told in Chinese, not as the arithmetic's English
+        {"9999999999999", "100000000", "项目[转让收入额]数据超过了最大范围，请检查转让股数和每股计税价格！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.price) + " x " + c.shares);
+        TemplateSheet t = importTemplate();
+        t.transfer(1, "张三", "110101199003070011", c.price, c.shares);
+        const std::string file = (dir_ / "bad.xlsx").string();
+        t.wb->saveAs(file);
+        std::int32_t valid = 0, failed = 0;
+        ComPtr<IItems> errors;
+        ASSERT_EQ(mgr_->ImportObjects(file, valid, nullptr, "", errors, failed), 0) << lastError();
+        EXPECT_EQ(valid, 0);
+        ASSERT_EQ(errors->GetCount(), 1);
+        ComPtr<IErrorInfo> refusal;
+        errors.as<IErrorList>()->GetError(0, refusal);
+        std::string text;
+        refusal->GetErrorMsg(text);
+        const bool price = std::string(c.told).find("每股计税价格]\r\n") != std::string::npos;
+        const std::string told = Format(c.told, t.col.at(price ? "每股计税价格" : "转让股数") + 1);
+        EXPECT_NE(text.find(told), std::string::npos) << text;
+        EXPECT_EQ(text.find("TQWT"), std::string::npos) << text;
+        EXPECT_EQ(text.find("overflow"), std::string::npos) << text;
+    }
 }
 
 // n records of subtotal 15 and tax 1 each: the totals row after the detail rows (row 22 at least).

@@ -52,12 +52,16 @@ int firstRowOf(IQWT_FLSD_TaxItem* r) {
     return FirstRowId(content, 0);
 }
 
-// An amount cell at two places as plain text; false when the text is no number.
-bool amountText(const std::string& cell, std::string& out) {
+// An amount cell at two places as plain text; the refusal as the withholding import words it
+// ("数据格式不正确", or the range text naming the column) when it cannot be taken.
+std::string amountText(const std::string& cell, const std::string& caption, std::string& out) {
     Currency value;
-    if (ReadImportAmount(trim(cell).empty() ? "0" : trim(cell), 2, value) != ImportAmount::Read) return false;
-    out = value.toPlainString();
-    return true;
+    switch (ReadImportAmount(trim(cell).empty() ? "0" : trim(cell), 2, value)) {
+        case ImportAmount::Read: out = value.toPlainString(); return {};
+        case ImportAmount::NotNumber: return "数据格式不正确";
+        case ImportAmount::OutOfRange: break;
+    }
+    return Format(kTooLargeMsg, WithoutStars(caption));
 }
 
 bool isDividendWithShare(const std::string& code) {
@@ -87,7 +91,10 @@ public:
         items_ = GetCodeDict(&ICodeDictService::GetSDXMCodeDict);
         types_ = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         if (rowKeys.empty()) {
-            firstRows({typeAt_, numberAt_, itemAt_}, progress_);
+            if (const std::string refusal = firstRows({typeAt_, numberAt_, itemAt_}, progress_); !refusal.empty()) {
+                m_.ErrorInfo->SetError(1, refusal);
+                return -1;
+            }
         } else {
             chooseRefusedRows(rowKeys);
         }
@@ -153,7 +160,11 @@ private:
         if (code.empty()) {
             m_.ErrorInfo->SetError(1, itemText.empty()
                                           ? Format("[%s]为空，不能导入！", entries_[static_cast<std::size_t>(itemAt_)].caption)
-                                          : Format("不支持的所得项目[%s]！", itemText));
+                                          // The row and column are named: a header moved by a
+                                          // column puts another column's text here.
+                                          : Format("第%d行[%s]：不支持的所得项目[%s]！请检查表头是否与数据列对齐。", r + 1,
+                                                   WithoutStars(entries_[static_cast<std::size_t>(itemAt_)].caption),
+                                                   itemText));
             return -1;
         }
         if (!m_.IsOwnSDXM(code)) {
@@ -256,8 +267,8 @@ private:
             }
             if (e.type == 2 || e.type == 3) {
                 std::string value;
-                if (!amountText(text, value)) {
-                    addRowError(record, e.prop, "数据格式不正确", r);
+                if (const std::string refusal = amountText(text, e.caption, value); !refusal.empty()) {
+                    addRowError(record, e.prop, refusal, r);
                     failed = true;
                     continue;
                 }
@@ -278,7 +289,7 @@ private:
             try {
                 m_.SetDisplayValueByCaption(record, e.caption, text);
             } catch (const std::exception& ex) {
-                addRowError(record, "ZZLX", ex.what(), r);
+                addRowError(record, e.prop, ex.what(), r);  // the refusal belongs to its own cell
                 return false;
             }
             changed += e.prop + "|";
@@ -511,21 +522,22 @@ std::int32_t TQWT_FLSD_TaxItemManager::DoImportObjects(ComPtr<IQWT_FLSD_TaxItems
             bool dropped = false;
             for (int c = 0; c < sheet.cols() && !dropped; ++c) {
                 if (c == typeCol || c == numberCol) continue;
-                const int at = ColumnInfos->IndexOfCaption(headers[static_cast<std::size_t>(c)]);
+                const std::string& header = headers[static_cast<std::size_t>(c)];
+                const int at = ColumnInfos->IndexOfCaption(header);
                 std::string text = trim(sheet.cellText(c, r));
                 if (at < 0 || text.empty()) continue;
                 std::string prop;
-                ComPtr<IColumnInfo> column = ColumnAt(ColumnInfos.get(), at, prop);
-                const std::int32_t kind = column->GetColumnType();
-                if (kind == 2 || kind == 3) {
-                    if (!amountText(text, text)) text = "0";
-                } else if (kind == 10 && prop == "JJBL" && !isDividendWithShare(code)) {
-                    text = "0.0";
-                }
+                const std::int32_t kind = ColumnAt(ColumnInfos.get(), at, prop)->GetColumnType();
+                // An amount that cannot be taken refuses its row, never reads as 0.
+                std::string refusal = kind == 2 || kind == 3 ? amountText(text, header, text) : std::string();
+                if (kind == 10 && prop == "JJBL" && !isDividendWithShare(code)) text = "0.0";
                 try {
-                    SetDisplayValue(record.get(), at, text);
+                    if (refusal.empty()) SetDisplayValue(record.get(), at, text);
                 } catch (const std::exception& e) {
-                    report(Format("行:%d 列:%d 列名:[%s]", r + 1, c + 1, headers[static_cast<std::size_t>(c)]), e.what());
+                    refusal = e.what();
+                }
+                if (!refusal.empty()) {
+                    report(Format("行:%d 列:%d 列名:[%s]", r + 1, c + 1, header), refusal);
                     dropped = true;
                 }
             }

@@ -466,6 +466,36 @@ TEST_F(FLSDImportTest, MappedImportFindsTheHeaderRefusesDuplicatesAndReimportsRe
     lgh_->SetUseSaveFilter(false);
 }
 
+TEST_F(FLSDImportTest, RefusalsNameTheRowTheColumnAndTheLimit) {
+    const std::vector<std::string> header = {"*姓名", "*证件类型", "*证件号码", "*所得项目", "*收入"};
+    auto import = [&](const Sheet& sheet, ComPtr<IQWT_FLSD_TaxItems>& correct, ComPtr<IQWT_FLSD_TaxItems>& faulty) {
+        lgh_->NewTaxItems(correct);
+        lgh_->NewTaxItems(faulty);
+        std::string keys;
+        return lgh_->ImportExcelObjects(xlsx(sheet).string(), correct.get(), faulty.get(), mapping().get(), keys,
+                                        nullptr);
+    };
+    ComPtr<IQWT_FLSD_TaxItems> correct, faulty;
+    // The limit itself is an amount; one past it is refused with the range text, not a format one.
+    ASSERT_EQ(import({header, row("A", "9999999999999.9999"), row("B", "10000000000000"), row("C", "abc")}, correct,
+                     faulty),
+              0)
+        << errorOf(lgh_.get());
+    EXPECT_EQ(payees(correct.get()), (std::vector<std::string>{"CI_A"}));
+    EXPECT_EQ(payees(faulty.get()), (std::vector<std::string>{"|SRE|Error|项目[收入]数据超过了最大范围，请检查！",
+                                                               "|SRE|Error|数据格式不正确"}));
+    // A sheet without its header row imports nothing and says why.
+    EXPECT_EQ(import({row("A", "1")}, correct, faulty), -1);
+    EXPECT_EQ(errorOf(lgh_.get()),
+              "文件中未找到表头行（含有[证件类型][证件号码][所得项目]的行），请保留导入模板的表头后重新导入。");
+    EXPECT_EQ(correct->GetCount() + faulty->GetCount(), 0);
+    // Data one column off its header: the item column holds the identity number.
+    auto shifted = row("A", "1");
+    shifted[3] = shifted[2];
+    EXPECT_EQ(import({header, shifted}, correct, faulty), -1);
+    EXPECT_EQ(errorOf(lgh_.get()), "第2行[所得项目]：不支持的所得项目[" + number("A") + "]！请检查表头是否与数据列对齐。");
+}
+
 TEST_F(FLSDImportTest, TemplateImportReadsTheSystemTemplateAndRefusesAnyOtherLayout) {
     std::string help;
     GetGlobalSubAppInfo()->GetHelpPath(help);

@@ -51,12 +51,15 @@ bool MappedImport::begin(const std::string& fileName, IExcelColumnInfoItems* map
     return true;
 }
 
-void MappedImport::firstRows(std::initializer_list<int> headersAt, IProgressView* progress) {
+std::string MappedImport::firstRows(std::initializer_list<int> headersAt, IProgressView* progress) {
     std::vector<std::string> captions;
     for (int at : headersAt)
         if (at >= 0 && !trim(entries_[static_cast<std::size_t>(at)].header).empty())
             captions.push_back(trim(entries_[static_cast<std::size_t>(at)].header));
-    sheet_.rowsBelowHeader(captions, progress, rows_, lines_);
+    if (sheet_.rowsBelowHeader(captions, progress, rows_, lines_)) return {};
+    std::string named;
+    for (const auto& caption : captions) named += "[" + WithoutStars(caption) + "]";
+    return "文件中未找到表头行（含有" + named + "的行），请保留导入模板的表头后重新导入。";
 }
 
 void MappedImport::refusedRows(const std::string& rowKeys, bool anyAccepted, const std::vector<int>& refusedRowIds) {

@@ -41,8 +41,9 @@ protected:
     bool begin(const std::string& fileName, IExcelColumnInfoItems* mapping, IColumnInfos* columns,
                const MappedImportRules& rules, IErrorInfo* error);
     // A first import: every row below the header, found by the headers of the entries at these
-    // indexes (those below 0 left out).
-    void firstRows(std::initializer_list<int> headersAt, IProgressView* progress);
+    // indexes (those below 0 left out). Empty when the header was found, else the clerk's message
+    // naming the headers looked for (a sheet without its header row would import nothing unsaid).
+    std::string firstRows(std::initializer_list<int> headersAt, IProgressView* progress);
     // A re-import: the lines of the earlier import (all emptied when nothing was accepted then) and
     // the rows the refused records name (their first "RowId", counted from 1).
     void refusedRows(const std::string& rowKeys, bool anyAccepted, const std::vector<int>& refusedRowIds);

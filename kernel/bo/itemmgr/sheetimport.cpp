@@ -123,7 +123,7 @@ bool SheetImport::isTemplate(IColumnInfos* columns, const std::vector<std::strin
     return true;
 }
 
-void SheetImport::rowsBelowHeader(const std::vector<std::string>& headerCaptions, IProgressView* progress,
+bool SheetImport::rowsBelowHeader(const std::vector<std::string>& headerCaptions, IProgressView* progress,
                                   std::vector<int>& rows, std::vector<std::string>& lines) const {
     progress->SetMax(rows_);
     bool headerFound = false;
@@ -149,6 +149,7 @@ void SheetImport::rowsBelowHeader(const std::vector<std::string>& headerCaptions
         else if (header)
             headerFound = true;
     }
+    return headerFound;
 }
 
 }  // namespace qwt

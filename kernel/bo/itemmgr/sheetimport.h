@@ -56,8 +56,8 @@ public:
 
     // The rows to read of a first import: every non-blank row below the header row, which is the
     // first non-blank row with a cell containing one of headerCaptions. lines gets one empty line
-    // per sheet row.
-    void rowsBelowHeader(const std::vector<std::string>& headerCaptions, IProgressView* progress,
+    // per sheet row. False when no row holds a header (nothing is read).
+    bool rowsBelowHeader(const std::vector<std::string>& headerCaptions, IProgressView* progress,
                          std::vector<int>& rows, std::vector<std::string>& lines) const;
 
     // The header hash of the sheet: h = h x 131 + byte over the first row's cell texts joined, in

@@ -49,8 +49,10 @@ ImportAmount ReadImportAmount(std::string_view text, int places, Currency& value
         if (!(std::fabs(number) <= MaxRecordAmount.toDouble())) return ImportAmount::OutOfRange;
         parsed = Currency::fromDouble(number, RoundMode::HalfUp);
     }
-    const Currency rounded = parsed->round(places, RoundMode::HalfUp);
-    if (rounded > MaxRecordAmount || rounded < -MaxRecordAmount) return ImportAmount::OutOfRange;
+    if (*parsed > MaxRecordAmount || *parsed < -MaxRecordAmount) return ImportAmount::OutOfRange;
+    // The bound itself is an amount: where rounding up would pass it, the places are cut.
+    Currency rounded = parsed->round(places, RoundMode::HalfUp);
+    if (rounded > MaxRecordAmount || rounded < -MaxRecordAmount) rounded = parsed->round(places, RoundMode::Down);
     value = rounded;
     return ImportAmount::Read;
 }

@@ -77,7 +77,10 @@ public:
         documentTypes_ = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         lateMonth_ = m_.IncomeMonth() >= m_.WithholdingMonth();
         if (rowText.empty()) {
-            firstRows({typeAt_, numberAt_}, progress_);
+            if (const std::string refusal = firstRows({typeAt_, numberAt_}, progress_); !refusal.empty()) {
+                m_.ErrorInfo->SetError(1, refusal);
+                return -1;
+            }
         } else {
             chooseRefusedRows(rowText);
         }
@@ -212,8 +215,9 @@ private:
         readRow(r);
         std::string code = m_.SDXM;
         bool tested = true;
+        std::string name;
         if (itemAt_ >= 0) {
-            const std::string name = trim(rawAt(itemAt_));
+            name = trim(rawAt(itemAt_));
             std::string found;
             if (!name.empty()) incomeItems_->GetCodeByName(name, found);
             if (found.empty())
@@ -249,7 +253,12 @@ private:
         rowOf_.set(numberOf(record), r);
 
         if (!tested) {
-            refuse(record, "SDXM", "所得项目不能为空", r);
+            // A text that names no item is told with its row: a header moved by a column puts
+            // another column's text here.
+            refuse(record, "SDXM",
+                   name.empty() ? std::string("所得项目不能为空")
+                                : Format("第%d行[所得项目]：不支持的所得项目[%s]！请检查表头是否与数据列对齐。", r + 1, name),
+                   r);
             return 0;
         }
         if (m_.SDXM == "0701" && code == "0708") {
@@ -355,7 +364,7 @@ private:
             try {
                 if (setAt_[i] >= 0) m_.SetTextByColumn(record, setAt_[i], text);
             } catch (const std::exception& ex) {
-                markCell(record, "XM", ex.what(), r);
+                markCell(record, e.prop, ex.what(), r);  // the refusal belongs to its own cell
                 return false;
             }
             changed += e.prop;

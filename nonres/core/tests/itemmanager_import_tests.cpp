@@ -233,6 +233,24 @@ TEST_F(NonresImportTest, AWorkbookGivesItsGoodRowsAndNamesEachRefusedRow) {
     EXPECT_EQ(failed_->GetCount(), 5);
 }
 
+TEST_F(NonresImportTest, ASheetWithoutItsHeaderRowIsRefusedWithTheReason) {
+    Sheet rows = sheet();
+    rows.erase(rows.begin(), rows.begin() + 2);  // title and header gone
+    EXPECT_EQ(manager_->ImportExcelObjects(xlsx(rows).string(), items_.get(), nullptr, rows_, mapping().get(),
+                                           failed_.get()),
+              -1);
+    EXPECT_EQ(errorText(), "文件中未找到表头行（含有[证件类型][证件号码]的行），请保留导入模板的表头后重新导入。");
+    EXPECT_EQ(items_->GetCount() + failed_->GetCount(), 0);
+    // The amount limit itself is taken; past it the row is told with the range text.
+    rows = {sheet()[1], row("A", "9999999999999.9999"), row("B", "10000000000000")};
+    ASSERT_EQ(manager_->ImportExcelObjects(xlsx(rows).string(), items_.get(), nullptr, rows_, mapping().get(),
+                                           failed_.get()),
+              0)
+        << errorText();
+    EXPECT_EQ(payeesOf(items_.get()), (std::vector<std::string>{"FJM_A"}));
+    EXPECT_EQ(refusals(failed_.get()), (std::vector<std::string>{"3|项目[收入额]数据超过了最大范围，请检查！"}));
+}
+
 TEST_F(NonresImportTest, ALegacyWorkbookImportsAlike) {
     const std::string python = PythonWith("xlwt");
     if (python.empty()) GTEST_SKIP() << "python3 with xlwt not found";

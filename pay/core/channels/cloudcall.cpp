@@ -4,6 +4,7 @@
 #include "kernel/info/progress.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/rtl/text.h"
+#include "pay/core/money.h"
 
 namespace qwt::pay {
 
@@ -64,14 +65,19 @@ bool IsEmptyOrNull(const std::string& text) { return text.empty() || sameText(te
 Currency JsonMoney(const cjson& obj, const char* member) {
     if (!obj.is_object()) return {};
     auto it = obj.find(member);
-    if (it == obj.end()) return {};
-    if (it->is_number_integer()) return Currency::fromInt(it->get<std::int64_t>());
-    if (it->is_number()) return Currency::fromDouble(it->get<double>(), RoundMode::HalfUp);
-    if (it->is_string()) {
-        auto parsed = Currency::parse(trim(it->get<std::string>()));
-        return parsed ? *parsed : Currency();
-    }
-    return {};
+    if (it == obj.end() || it->is_null()) return {};
+    // A number is read from its own text, so that no binary fraction creeps in; 1e20 is no amount.
+    if (it->is_number()) return AnswerMoney(it->dump(), member);
+    if (it->is_string()) return AnswerMoney(it->get<std::string>(), member);
+    return AnswerMoney(it->dump(), member);
+}
+
+Currency JsonArrears(const cjson& obj, const char* member) {
+    const Currency value = JsonMoney(obj, member);
+    if (value < Currency())
+        throw PayRefusal("局端返回信息有误：字段[" + std::string(member) + "]的金额[" + value.toPlainString() +
+                         "]不能为负数。");
+    return value;
 }
 
 ComPtr<IProgressView> ViewOrDefault(IProgressView* progress) {

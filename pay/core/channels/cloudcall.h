@@ -36,8 +36,11 @@ cjson ParseAnswer(const std::string& body);
 std::string JsonText(const cjson& obj, const char* member);
 // Empty, or the text "null" (without regard to case).
 bool IsEmptyOrNull(const std::string& text);
-// A member as money: a number or a decimal text (blanks trimmed); 0 when it is neither.
+// A member as money: a number or a decimal text (blanks trimmed); absent, null or blank is 0, and
+// anything else that is not an amount within the limit raises PayRefusal naming the member.
 Currency JsonMoney(const cjson& obj, const char* member);
+// An amount owed: as JsonMoney, and below zero raises PayRefusal too.
+Currency JsonArrears(const cjson& obj, const char* member);
 
 // The view given, or the do-nothing view.
 ComPtr<IProgressView> ViewOrDefault(IProgressView* progress);

@@ -128,7 +128,7 @@ void cloudLines(const cjson& lines, const char* category, const char* item, Vouc
     Currency total;
     if (lines.is_array())
         for (const auto& l : lines) {
-            if (l.contains("sjje")) total += JsonMoney(l, "sjje");
+            if (l.contains("sjje")) total = PayAdd(total, JsonMoney(l, "sjje"), "缴款凭证的实缴金额");
             raw.push_back({JsonText(l, category), JsonText(l, item), JsonMoney(l, "sjje")});
         }
     sheet.lines = SumVoucherLines(raw);
@@ -206,7 +206,7 @@ std::int32_t TTaxPayK7Manager::ExprotObjects(IExportInfo* info, IProgressView* p
         if (result == 0) error_->SetError(2, WriteExportReport(fileName));
         return result;
     } catch (const std::exception& e) {
-        return caught("ExprotObjects", e.what());
+        return caught("ExprotObjects", e);
     }
 }
 
@@ -260,7 +260,7 @@ std::int32_t TTaxPayK7Manager::LoadTaxPayYHDJKPZObject(IInterface*, ComPtr<ITaxP
         }
         return 0;
     } catch (const std::exception& e) {
-        return caught("LoadTaxPayYHDJKPZObject", e.what());
+        return caught("LoadTaxPayYHDJKPZObject", e);
     }
 }
 
@@ -343,7 +343,7 @@ std::int32_t TTaxPayK7Manager::CancelYHJKPZ(ITaxPayYHDJKPZItems* items, IProgres
         error_->SetError(1, failures);
         return outcome.result;
     } catch (const std::exception& e) {
-        return caught("CancelYHJKPZ", e.what());
+        return caught("CancelYHJKPZ", e);
     }
 }
 
@@ -571,7 +571,7 @@ static std::int32_t xmlVoucherLoop(ITaxPayYHDJKPZItems* items, const std::string
             return -1;
         }
         if (!ReadVoucherAnswer(responseFile, nodes)) {
-            error->SetError(fileName ? 1 : 2006010, fileName ? "银行端缴款凭证解析出错" : "");
+            error->SetError(fileName ? 1 : 2006010, "银行端缴款凭证解析出错");
             return -1;
         }
         const std::vector<VoucherSheet> sheets = xmlSheets(nodes, record.get());
@@ -605,7 +605,7 @@ std::int32_t TTaxPayK7Manager::PrintYHJKPZ(ITaxPayYHDJKPZItems* items, IProgress
     try {
         return xmlVoucherLoop(items, nullptr, progress, error_.get());
     } catch (const std::exception& e) {
-        return caught("PrintYHJKPZ", e.what());
+        return caught("PrintYHJKPZ", e);
     }
 }
 
@@ -617,7 +617,7 @@ std::int32_t TTaxPayK7Manager::ExportYHJKPZ(ITaxPayYHDJKPZItems* items, const st
     try {
         return xmlVoucherLoop(items, &fileName, progress, error_.get());
     } catch (const std::exception& e) {
-        return caught("ExportYHJKPZ", e.what());
+        return caught("ExportYHJKPZ", e);
     }
 }
 
@@ -783,7 +783,7 @@ std::int32_t TTaxPayK7Manager::ExportYHJKPZ_Cloud(ITaxPayYHDJKPZItems* items, IT
                                     return refusal.empty() ? -1 : failed({1, refusal});
                                 });
     } catch (const std::exception& e) {
-        return caught("ExportYHJKPZ_Cloud", e.what());
+        return caught("ExportYHJKPZ_Cloud", e);
     }
 }
 
@@ -804,7 +804,7 @@ std::int32_t TTaxPayK7Manager::PrintYHJKPZ_Cloud(ITaxPayYHDJKPZItems* items, ITa
                                     return printVoucher(in, error_.get());
                                 });
     } catch (const std::exception& e) {
-        return caught("PrintYHJKPZ_Cloud", e.what());
+        return caught("PrintYHJKPZ_Cloud", e);
     }
 }
 
@@ -851,7 +851,7 @@ std::int32_t TTaxPayK7Manager::CancelYHJKPZ_Cloud(ITaxPayJSPZItem* certificate, 
         error_->Reset();
         return 0;
     } catch (const std::exception& e) {
-        return caught("CancelYHJKPZ_Cloud", e.what());
+        return caught("CancelYHJKPZ_Cloud", e);
     }
 }
 
@@ -891,7 +891,7 @@ std::int32_t TTaxPayK7Manager::GetTaxPaymentResult(ITaxPayYHDJKPZItem* voucher, 
         d->SetKKFKXX("");
         return SaveDeclareInfo(d.get()) == 0 ? 0 : -1;
     } catch (const std::exception& e) {
-        return caught("GetTaxPaymentResult", e.what());
+        return caught("GetTaxPaymentResult", e);
     }
 }
 

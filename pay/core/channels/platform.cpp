@@ -8,6 +8,8 @@
 #include "pay/core/channels/cloudcall.h"
 #include "kernel/intf/paydeclare.h"
 #include "pay/core/access.h"
+#include "pay/core/money.h"
+#include "kernel/rtl/format.h"
 
 namespace qwt::pay {
 
@@ -85,14 +87,18 @@ std::int32_t TTaxPayThirdManager::DownloadQsxxThird(ComPtr<ITaxPayThirdQsxxItems
         }
         view->SetPosition(80);
         view->ProcessMessages();
+        int number = 0;
         for (const auto& entry : body["data"]) {
+            ++number;
+            if (!entry.is_object())
+                throw PayRefusal(Format("局端返回信息有误：第%d条欠税信息不是有效的记录。", number));
             auto item = makeCom<TTaxPayThirdQsxxItem>();
             item->SetSKSSQQ(JsonText(entry, "skssqq"));
             item->SetSKSSQZ(JsonText(entry, "skssqz"));
             item->SetYZPZZLMC(JsonText(entry, "yzpzzlmc"));
-            item->SetYBTSE(JsonMoney(entry, "ybtse"));
-            item->SetYBTYE(JsonMoney(entry, "ybtye"));
-            item->SetXNZNJ(JsonMoney(entry, "xnZnj"));
+            item->SetYBTSE(JsonArrears(entry, "ybtse"));
+            item->SetYBTYE(JsonArrears(entry, "ybtye"));
+            item->SetXNZNJ(JsonArrears(entry, "xnZnj"));
             item->SetJKQX(JsonText(entry, "jkqx"));
             item->SetSKSSSWJGDM(JsonText(entry, "skssswjgDm"));
             item->SetSKSSSWJGMC(JsonText(entry, "skssswjgmc"));
@@ -111,8 +117,8 @@ std::int32_t TTaxPayThirdManager::DownloadQsxxThird(ComPtr<ITaxPayThirdQsxxItems
                     auto fee = makeCom<TTaxPayThirdQsxxSTZNJItem>();
                     fee->SetZSSBXH(JsonText(f, "zsSbxh"));
                     fee->SetZNJSBXH(JsonText(f, "znjSbxh"));
-                    fee->SetDJZNJSE(JsonMoney(f, "djznjse"));
-                    total += fee->GetDJZNJSE();
+                    fee->SetDJZNJSE(JsonArrears(f, "djznjse"));
+                    total = PayAdd(total, fee->GetDJZNJSE(), Format("第%d条欠税信息的滞纳金", number));
                     late->Add(fee.get());
                 }
             item->SetZNJHJ(total);
@@ -120,7 +126,11 @@ std::int32_t TTaxPayThirdManager::DownloadQsxxThird(ComPtr<ITaxPayThirdQsxxItems
         }
         return 0;
     } catch (const std::exception& e) {
+        // Nothing of a refused answer is kept, and the clerk is told why.
+        list->Clear();
         LogError(std::string("[TTaxPayThirdManager.DownloadQsxxThird]") + e.what());
+        error_->SetError(1, dynamic_cast<const PayRefusal*>(&e) ? std::string(e.what())
+                                                                 : "获取欠税信息失败，请稍后再试。");
         return -1;
     }
 }
@@ -146,7 +156,10 @@ std::int32_t TTaxPayThirdManager::GetPayTaxThirdUrl(ITaxPayThirdQsxxItems* chose
             return -1;
         }
         const cjson body = ParseAnswer(answer.body);
-        if (!body.is_object() || !body.contains("data") || !body["data"].is_object()) return -1;
+        if (!body.is_object() || !body.contains("data") || !body["data"].is_object()) {
+            error_->SetError(1, "局端返回信息有误：未返回缴款页面信息。");
+            return -1;
+        }
         const cjson& data = body["data"];
         page->SetDATAID(JsonText(data, "dataId"));
         page->SetAPPID(JsonText(data, "appId"));
@@ -155,6 +168,7 @@ std::int32_t TTaxPayThirdManager::GetPayTaxThirdUrl(ITaxPayThirdQsxxItems* chose
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[TTaxPayThirdManager.GetPayTaxThirdUrl]") + e.what());
+        error_->SetError(1, "获取缴款页面失败，请稍后再试。");
         return -1;
     }
 }
@@ -173,6 +187,8 @@ std::int32_t TTaxPayThirdManager::GetTaxPaymentResult(ITaxPayThirdQsxxItems* ite
         return 0;
     } catch (const std::exception& e) {
         LogError(std::string("[TTaxPayThirdManager.GetTaxPaymentResult]") + e.what());
+        error_->SetError(1, dynamic_cast<const PayRefusal*>(&e) ? std::string(e.what())
+                                                                 : "获取缴款结果失败，请稍后再试。");
         return -1;
     }
 }

@@ -44,7 +44,7 @@ TDateTime fromEpochMillis(const rjson& value) {
 Currency sumOf(const rjson& rows, const char* member) {
     Currency sum;
     if (rows.is_array())
-        for (const auto& row : rows) sum += JsonMoney(row, member);
+        for (const auto& row : rows) sum = PayAdd(sum, JsonMoney(row, member), std::string("手续费明细的") + member);
     return sum;
 }
 

@@ -85,7 +85,8 @@ Currency TTaxPayYLJkxxItem::principal() const {
         qsxx_->GetItem(i, line);
         std::string kind;
         if (line) line->GetSKZLDM(kind);
-        if (line && (kind.empty() || sameText(kind, kTaxKindPrincipal))) sum += line->GetYBTYE();
+        if (line && (kind.empty() || sameText(kind, kTaxKindPrincipal)))
+            sum = PayAdd(sum, line->GetYBTYE(), "欠税信息的应补退税额");
     }
     return sum;
 }
@@ -98,7 +99,7 @@ Currency TTaxPayYLJkxxItem::lateFee() const {
         if (!line) continue;
         std::string kind;
         line->GetSKZLDM(kind);
-        sum += sameText(kind, kTaxKindLateFee) ? line->GetYBTYE() : line->GetZNJ();
+        sum = PayAdd(sum, sameText(kind, kTaxKindLateFee) ? line->GetYBTYE() : line->GetZNJ(), "欠税信息的滞纳金");
     }
     return sum;
 }
@@ -155,7 +156,11 @@ TTaxPayYLManager::TTaxPayYLManager() : error_(makeCom<TErrorInfo>()) {}
 void TTaxPayYLManager::fail(const char* operation, const std::exception& e) {
     const std::string message = std::string("[TTaxPayYLManager.") + operation + "]" + e.what();
     LogError(message);
-    error_->SetError(1000001, message);
+    // A refused answer's text is the clerk's; anything else keeps the operation's tag.
+    if (dynamic_cast<const PayRefusal*>(&e))
+        error_->SetError(1, e.what());
+    else
+        error_->SetError(1000001, message);
 }
 
 void TTaxPayYLManager::CreateQsxxItem(ComPtr<ITaxPayYLQsxxItem>& out) { out = makeCom<TTaxPayYLQsxxItem>(); }
@@ -267,8 +272,8 @@ std::int32_t TTaxPayYLManager::doDownLoad(ComPtr<ITaxPayYLJkxxItems>& list, IPro
         line->SetWYSBH(wysbh);
         line->SetSBXH(JsonText(entry, "sbxh"));
         line->SetYBTSKXH(JsonText(entry, "ybtskxh"));
-        line->SetYBTYE(JsonMoney(entry, "ybtye"));
-        line->SetZNJ(JsonMoney(entry, "znj"));
+        line->SetYBTYE(JsonArrears(entry, "ybtye"));
+        line->SetZNJ(JsonArrears(entry, "znj"));
         line->SetJKQX(JsonText(entry, "jkqx"));
         line->SetSKSSSWJGDM(JsonText(entry, "skssswjgDm"));
         line->SetVERSION(JsonText(entry, "version"));

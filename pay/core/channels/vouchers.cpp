@@ -13,6 +13,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "pay/core/channels/workbook.h"
+#include "pay/core/money.h"
 
 namespace qwt::pay {
 
@@ -75,10 +76,9 @@ std::optional<std::string> childText(const pugi::xml_node& node, const char* nam
     return std::string(child.text().get());
 }
 
-Currency amountOf(const std::optional<std::string>& text) {
-    if (!text) return {};
-    auto parsed = Currency::parse(trim(*text));
-    return parsed ? *parsed : Currency();
+// An amount of the answer: absent or blank is 0; unreadable text refuses the answer.
+Currency amountOf(const std::optional<std::string>& text, const char* field) {
+    return text ? AnswerMoney(*text, field) : Currency();
 }
 
 std::string withSeparators(Currency amount) { return FormatCurrency("#,##0.00", amount); }
@@ -186,16 +186,15 @@ std::vector<VoucherLine> SumVoucherLines(const std::vector<VoucherLine>& lines) 
         if (it == sums.end()) {
             sums.push_back({line.category, line.item, line.amount.round(2, RoundMode::Down)});
         } else {
-            it->amount = (it->amount + line.amount).round(2, RoundMode::Down);
+            it->amount = PayAdd(it->amount, line.amount, "缴款凭证的" + line.item).round(2, RoundMode::Down);
         }
     }
     return sums;
 }
 
-bool ReadVoucherAnswer(const std::string& fileName, std::vector<VoucherNode>& out) {
-    out.clear();
-    pugi::xml_document doc;
-    if (!doc.load_file(fileName.c_str())) return false;
+namespace {
+
+bool readVoucherDocument(const pugi::xml_document& doc, std::vector<VoucherNode>& out) {
     pugi::xml_node root = doc.document_element();
     if (!root) return false;
     pugi::xml_node grid = root.child("jkxxGrid");
@@ -207,16 +206,31 @@ bool ReadVoucherAnswer(const std::string& fileName, std::vector<VoucherNode>& ou
         node.jkqx = childText(v, "jkqx");
         node.cnyjse = childText(v, "cnyjse");
         node.qrCode = childText(v, "qrCode");
-        if (auto yjse = childText(v, "yjse")) node.yjse = amountOf(yjse);
+        if (auto yjse = childText(v, "yjse")) node.yjse = amountOf(yjse, "yjse");
         for (pugi::xml_node l = v.child("szxxGrid").first_child(); l; l = l.next_sibling()) {
             if (l.type() != pugi::node_element) continue;
             node.lines.push_back({childText(l, "zsxmMc").value_or(""), childText(l, "zspmMc").value_or(""),
-                                  amountOf(childText(l, "sjje"))});
+                                  amountOf(childText(l, "sjje"), "sjje")});
         }
         out.push_back(std::move(node));
     }
     return true;
 }
+
+}  // namespace
+
+bool ReadVoucherAnswer(const std::string& fileName, std::vector<VoucherNode>& out) {
+    out.clear();
+    pugi::xml_document doc;
+    return doc.load_file(fileName.c_str()) && readVoucherDocument(doc, out);
+}
+
+bool ReadVoucherAnswerText(std::string_view text, std::vector<VoucherNode>& out) {
+    out.clear();
+    pugi::xml_document doc;
+    return doc.load_buffer(text.data(), text.size()) && readVoucherDocument(doc, out);
+}
+
 
 std::string JoinedVoucherNumbers(const std::vector<VoucherNode>& nodes) {
     std::string joined;
@@ -226,7 +240,7 @@ std::string JoinedVoucherNumbers(const std::vector<VoucherNode>& nodes) {
 
 Currency VoucherTotal(const std::vector<VoucherNode>& nodes) {
     Currency total;
-    for (const auto& node : nodes) total += node.yjse.value_or(Currency());
+    for (const auto& node : nodes) total = PayAdd(total, node.yjse.value_or(Currency()), "缴款凭证的应缴税额");
     return total;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/com/com.h"
@@ -65,7 +66,9 @@ struct VoucherNode {
 };
 // The vouchers of the XML channel's answer file ("jkxxGrid"); false when the file holds no
 // document element or no grid.
+// An amount present but unreadable raises PayRefusal.
 bool ReadVoucherAnswer(const std::string& fileName, std::vector<VoucherNode>& out);
+bool ReadVoucherAnswerText(std::string_view text, std::vector<VoucherNode>& out);
 // The numbers of the vouchers joined with ",", and their total.
 std::string JoinedVoucherNumbers(const std::vector<VoucherNode>& nodes);
 Currency VoucherTotal(const std::vector<VoucherNode>& nodes);

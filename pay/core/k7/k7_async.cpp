@@ -86,7 +86,7 @@ std::int32_t TTaxPayK7Manager::PayTax_YB(ITaxPayK7XYItem* agreement, ComPtr<ITax
         PayLog("用户进行了异步缴款。");
         return first == 0 && second == 0 ? 0 : 1;
     } catch (const std::exception& e) {
-        return caught("PayTax_YB", e.what());
+        return caught("PayTax_YB", e);
     }
 }
 
@@ -182,7 +182,7 @@ std::int32_t TTaxPayK7Manager::AutoFeedBack(ITaxPayK7PCQueryCondition* condition
         view.at(100);
         return 0;
     } catch (const std::exception& e) {
-        return caught("AutoFeedBack", e.what());
+        return caught("AutoFeedBack", e);
     }
 }
 

@@ -91,7 +91,7 @@ std::int32_t TTaxPayK7Manager::DoDownLoadXYCloud(std::string& response, IProgres
         ComPtr<INetManager> net = cloudNet();
         return postJson(net.get(), "NM003", cloudText(body), response) ? 0 : -1;
     } catch (const std::exception& e) {
-        return caught("DoDownLoadXYCloud", e.what());
+        return caught("DoDownLoadXYCloud", e);
     }
 }
 
@@ -146,7 +146,7 @@ std::int32_t TTaxPayK7Manager::DoSaveXYCloud(const std::string& response, ComPtr
         }
         return UpdateSFXY(list.get()) == 0 ? 0 : -1;
     } catch (const std::exception& e) {
-        return caught("DoSaveXYCloud", e.what());
+        return caught("DoSaveXYCloud", e);
     }
 }
 
@@ -191,7 +191,7 @@ std::int32_t TTaxPayK7Manager::DoPayTaxUnCloud(ITaxPayK7XYItem* agreement, ITaxP
         // The answer is not read: the result query settles the batches later.
         return postJson(net.get(), "J026", request, response) ? 0 : -1;
     } catch (const std::exception& e) {
-        return caught("DoPayTaxUnCloud", e.what());
+        return caught("DoPayTaxUnCloud", e);
     }
 }
 
@@ -312,7 +312,7 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
             l->SetYZPZXH(serial);
             long long n = 0;
             l->SetYZPZMXXH(tryParseInt(PayJsonText(e, "ybtskxh"), n) ? static_cast<std::int32_t>(n) : 0);
-            l->SetYBTSE(PayJsonMoney(e, "ybtye"));
+            l->SetYBTSE(AnswerArrears(PayJsonText(e, "ybtye"), "ybtye").round2());
             l->SetZSSWJGDM(PayJsonText(e, "zgswjgDm"));
             l->SetZSXMDM(PayJsonText(e, "zsxmDm"));
             l->SetZSXMMC(PayJsonText(e, "zsxmMc"));
@@ -323,22 +323,24 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
             l->SetSKSSQ_Q(PayDate(PayJsonText(e, "skssqq")));
             l->SetSKSSQ_Z(PayDate(PayJsonText(e, "skssqz")));
             l->SetJKQX(PayDate(PayJsonText(e, "jkqx")));
-            l->SetZNJ(PayJsonMoney(e, "znj"));
+            l->SetZNJ(AnswerArrears(PayJsonText(e, "znj"), "znj").round2());
             l->SetZNTS(PayJsonMoney(e, "znts"));
             l->SetSKSSSWJGDM(PayJsonText(e, "skssswjgDm"));
             l->SetSKSSSWJGMC(PayJsonText(e, "skssswjgMc"));
             l->SetVERSION(PayJsonText(e, "version"));
             l->SetSKZLDM(kind);
             l->SetSBXH(PayJsonText(e, "sbxh"));
-            b->SetYBTSE(b->GetYBTSE() + l->GetYBTSE() + l->GetZNJ());
-            b->SetYBTSEHZ(b->GetYBTSEHZ() + l->GetYBTSE() + l->GetZNJ());
-            b->SetSJSEHZ(b->GetSJSEHZ() + l->GetSJSE());
+            const std::string total = "申报记录[" + wysbh + "]的欠税金额";
+            const Currency owed = PayAdd(l->GetYBTSE(), l->GetZNJ(), total);
+            b->SetYBTSE(PayAdd(b->GetYBTSE(), owed, total));
+            b->SetYBTSEHZ(PayAdd(b->GetYBTSEHZ(), owed, total));
+            b->SetSJSEHZ(PayAdd(b->GetSJSEHZ(), l->GetSJSE(), "申报记录[" + wysbh + "]的应缴税额"));
             b->SetJKQX(l->GetJKQX());
             b->SetKKFKTBBZ(0);
         }
         return 0;
     } catch (const std::exception& e) {
-        return caught("DoDownLoadMXQDSY", e.what());
+        return caught("DoDownLoadMXQDSY", e);
     }
 }
 
@@ -399,7 +401,7 @@ std::int32_t TTaxPayK7Manager::DoPayTaxQDSY(ITaxPayK7XYItem* agreement, ITaxPayK
         return DealWithKKFK_QDSY(asked.get(), answer.is_discarded() ? nlohmann::json() : answer, progress) == 0 ? 0
                                                                                                                 : -1;
     } catch (const std::exception& e) {
-        return caught("DoPayTaxQDSY", e.what());
+        return caught("DoPayTaxQDSY", e);
     }
 }
 
@@ -502,8 +504,8 @@ std::int32_t TTaxPayK7Manager::DealWithKKFK_QDSY(ITaxPayK7PCItems* list, const n
                     for (int j = 0; j < lines->GetCount(); ++j) {
                         ComPtr<ITaxPayK7ZSPMItem> l;
                         lines->GetItem(j, l);
-                        l->SetSJSE(l->GetYBTSE() + l->GetZNJ());
-                        paid += l->GetSJSE();
+                        l->SetSJSE(PayAdd(l->GetYBTSE(), l->GetZNJ(), "缴款明细的实缴税额"));
+                        paid = PayAdd(paid, l->GetSJSE(), "缴款明细的实缴税额");
                     }
                     b->SetSJSE(paid);
                 }
@@ -694,7 +696,7 @@ std::int32_t TTaxPayK7Manager::DoFeedBackOnQDSY(ITaxPayK7PCItem* batch, IProgres
         }
         return outcome.result;
     } catch (const std::exception& e) {
-        return caught("DoFeedBackOnQDSY", e.what());
+        return caught("DoFeedBackOnQDSY", e);
     }
 }
 
@@ -745,7 +747,7 @@ std::int32_t TTaxPayK7Manager::FeedBack_YB(ITaxPayK7PCQueryCondition* condition,
         view.at(100);
         return result;
     } catch (const std::exception& e) {
-        return caught("FeedBack_YB", e.what());
+        return caught("FeedBack_YB", e);
     }
 }
 

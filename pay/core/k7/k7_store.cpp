@@ -302,7 +302,7 @@ std::int32_t TTaxPayK7Manager::LoadObjects(ITaxPayK7PCQueryCondition* condition,
         }
         return 0;
     } catch (const std::exception& e) {
-        return caught("LoadObjects", e.what());
+        return caught("LoadObjects", e);
     }
 }
 
@@ -342,8 +342,8 @@ std::int32_t TTaxPayK7Manager::GetZSPMs(ITaxPayK7PCItem* batch) {
         l->SetZNTS(rowMoney(row.get(), "ZNTS"));
         l->SetVERSION(rowText(row.get(), "VERSION"));
         l->SetSKSSSWJGDM(rowText(row.get(), "SKSSSWJGDM"));
-        ybtse += l->GetYBTSE() + l->GetZNJ();
-        sjse += l->GetSJSE();
+        ybtse = PayAdd(ybtse, PayAdd(l->GetYBTSE(), l->GetZNJ(), "缴款明细的应补退税额"), "缴款明细的应补退税额");
+        sjse = PayAdd(sjse, l->GetSJSE(), "缴款明细的实缴税额");
     }
     query->Close();
     batch->SetYBTSE(ybtse);
@@ -414,7 +414,7 @@ std::int32_t TTaxPayK7Manager::LoadXYObjects(ComPtr<ITaxPayK7XYItems>& list, IIn
     try {
         return LoadXYObjectsEx(std::to_string(PayAgent()->GetKJYWRID()), list, progress, condition);
     } catch (const std::exception& e) {
-        return caught("LoadXYObjects", e.what());
+        return caught("LoadXYObjects", e);
     }
 }
 
@@ -446,7 +446,7 @@ std::int32_t TTaxPayK7Manager::LoadXYObjectsEx(const std::string& kjywrid, ComPt
         query->Close();
         return 0;
     } catch (const std::exception& e) {
-        return caught("LoadXYObjectsEx", e.what());
+        return caught("LoadXYObjectsEx", e);
     }
 }
 

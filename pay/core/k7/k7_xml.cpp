@@ -16,6 +16,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "pay/core/access.h"
+#include "pay/core/k7/k7files.h"
 #include "pay/core/k7/k7manager.h"
 
 namespace qwt::pay {
@@ -33,8 +34,32 @@ bool xmlNetFailure(std::int32_t r) { return r == -1 || r == 8001 || r == 9001 ||
 
 std::string child(const pugi::xml_node& node, const char* name) { return trim(node.child_value(name)); }
 
-Currency xmlMoney(const pugi::xml_node& node, const char* name) {
-    return Currency::parse(child(node, name)).value_or(Currency()).round2();
+// An amount of a file from the server, rounded to two places; unreadable text refuses the file.
+Currency xmlMoney(const pugi::xml_node& node, const char* name) { return AnswerMoney(child(node, name), name).round2(); }
+// An amount owed: as xmlMoney, and below zero refuses the file too.
+Currency xmlArrears(const pugi::xml_node& node, const char* name) {
+    return AnswerArrears(child(node, name), name).round2();
+}
+// A tax rate: a fraction from 0 to 1.
+Currency xmlRate(const pugi::xml_node& node, const char* name) {
+    const Currency rate = AnswerMoney(child(node, name), name);
+    if (rate < Currency() || rate > Currency::fromInt(1))
+        throw PayRefusal("局端返回信息有误：字段[" + std::string(name) + "]的税率[" + child(node, name) + "]不在0至1之间。");
+    return rate;
+}
+
+// The months of the batches the feedback did not pay in full, for the clerk:
+// "2024年01月（…）" joined by "、".
+std::string unpaidMonths(const std::vector<ComPtr<ITaxPayK7PCItem>>& batches) {
+    std::string text;
+    for (const auto& b : batches) {
+        std::string sdyf, bblb;
+        b->GetSDYF(sdyf);
+        b->GetBBLB(bblb);
+        const std::string name = GetBBLBMC(bblb);
+        text += (text.empty() ? "" : "、") + PayMonthText(sdyf) + (name.empty() ? "" : "（" + name + "）");
+    }
+    return text;
 }
 
 // The data file of an answer: the last file that is not the head; ok when the head came too.
@@ -70,6 +95,80 @@ std::string noArrearsText(ITaxPayK7PCQueryCondition* condition) {
 
 }  // namespace
 
+// --- the files' entries -------------------------------------------------------------------------
+
+bool ApplyFeedbackEntry(const pugi::xml_node& entry, ITaxPayK7PCItem* batch) {
+    if (entry.child("dzsphm")) batch->SetDZSPHM(child(entry, "dzsphm"));
+    if (entry.child("kkfhmc")) batch->SetKKFHMC(child(entry, "kkfhmc"));
+    const bool deducted = child(entry, "kkfhDm") == "000";
+    if (entry.child("sjse") && deducted)
+        batch->SetSJSE(PayAdd(batch->GetSJSE(), xmlMoney(entry, "sjse"), "扣款反馈的实缴税额"));
+    batch->SetKKFKTBBZ(1);
+    ComPtr<ITaxPayK7ZSPMItems> lines;
+    batch->GetZSPMItems(lines);
+    std::string wysbh;
+    batch->GetWYSBH(wysbh);
+    for (const pugi::xml_node& d : entry.child("szmxGrid").children("szmxGridlb")) {
+        long long serial = 0;
+        if (!tryParseInt(child(d, "yzpzmxxh"), serial)) serial = d.child("yzpzmxxh") ? -1 : 0;
+        ComPtr<ITaxPayK7ZSPMItem> l;
+        lines->GetItem(lines->IndexOfYZPZMXXH(static_cast<std::int32_t>(serial)), l);
+        if (!l) {
+            lines->AddNew(l);
+            l->SetWYSBH(wysbh);
+        }
+        l->SetYZPZMXXH(static_cast<std::int32_t>(serial));
+        if (d.child("yzpzxh")) l->SetYZPZXH(child(d, "yzpzxh"));
+        if (d.child("ybtse")) {
+            l->SetYBTSE(xmlArrears(d, "ybtse"));
+            l->SetSJSE(l->GetYBTSE());
+        }
+        if (d.child("skgkDm")) l->SetSKGKDM(child(d, "skgkDm"));
+        if (d.child("zsswjgDm")) l->SetZSSWJGDM(child(d, "zsswjgDm"));
+        if (d.child("zspmDm")) l->SetZSPMDM(child(d, "zspmDm"));
+        if (d.child("zspmMc")) l->SetZSPMMC(child(d, "zspmMc"));
+        if (d.child("sl")) l->SetSL(xmlMoney(d, "sl"));
+        if (d.child("skssqq")) l->SetSKSSQ_Q(PayDate(child(d, "skssqq")));
+        if (d.child("skssqz")) l->SetSKSSQ_Z(PayDate(child(d, "skssqz")));
+    }
+    return deducted;
+}
+
+void AddArrearsLine(const pugi::xml_node& e, ITaxPayK7PCItem* batch) {
+    std::string wysbh;
+    batch->GetWYSBH(wysbh);
+    ComPtr<ITaxPayK7ZSPMItems> lines;
+    batch->GetZSPMItems(lines);
+    ComPtr<ITaxPayK7ZSPMItem> l;
+    lines->AddNew(l);
+    l->SetWYSBH(wysbh);
+    if (e.child("yzpzxh")) l->SetYZPZXH(child(e, "yzpzxh"));
+    if (e.child("yzpzmxxh")) {
+        long long n = 0;
+        l->SetYZPZMXXH(tryParseInt(child(e, "yzpzmxxh"), n) ? static_cast<std::int32_t>(n) : -1);
+    }
+    if (e.child("ybtse")) l->SetYBTSE(xmlArrears(e, "ybtse"));
+    if (e.child("zsswjgDm")) l->SetZSSWJGDM(child(e, "zsswjgDm"));
+    if (e.child("zsxmDm")) l->SetZSXMDM(child(e, "zsxmDm"));
+    if (e.child("zsxmMc")) l->SetZSXMMC(child(e, "zsxmMc"));
+    if (e.child("zspmDm")) l->SetZSPMDM(child(e, "zspmDm"));
+    if (e.child("zspmMc")) l->SetZSPMMC(child(e, "zspmMc"));
+    // The rate travels as a fraction; the line keeps it in percent.
+    if (e.child("sl1")) l->SetSL(xmlRate(e, "sl1").mul(Currency::fromInt(100)));
+    if (e.child("skssqq")) l->SetSKSSQ_Q(PayDate(child(e, "skssqq")));
+    if (e.child("skssqz")) l->SetSKSSQ_Z(PayDate(child(e, "skssqz")));
+    if (e.child("jkqx")) l->SetJKQX(PayDate(child(e, "jkqx")));
+    if (e.child("yjse")) l->SetSJSE(xmlArrears(e, "yjse"));
+    if (e.child("skssswjgDm")) l->SetSKSSSWJGDM(child(e, "skssswjgDm"));
+    if (e.child("skssswjgMc")) l->SetSKSSSWJGMC(child(e, "skssswjgMc"));
+    const std::string total = "申报记录[" + wysbh + "]的欠税金额";
+    batch->SetYBTSE(PayAdd(batch->GetYBTSE(), l->GetYBTSE(), total));
+    batch->SetYBTSEHZ(PayAdd(batch->GetYBTSEHZ(), l->GetYBTSE(), total));
+    batch->SetSJSEHZ(PayAdd(batch->GetSJSEHZ(), l->GetSJSE(), "申报记录[" + wysbh + "]的应缴税额"));
+    batch->SetJKQX(l->GetJKQX());
+    batch->SetKKFKTBBZ(0);
+}
+
 // --- paying -------------------------------------------------------------------------------------
 
 std::int32_t TTaxPayK7Manager::PayTax(ITaxPayK7XYItem* agreement, ComPtr<ITaxPayK7PCItems>& list,
@@ -93,7 +192,7 @@ std::int32_t TTaxPayK7Manager::PayTax(ITaxPayK7XYItem* agreement, ComPtr<ITaxPay
         view.at(100);
         return r;
     } catch (const std::exception& e) {
-        return caught("PayTax", e.what());
+        return caught("PayTax", e);
     }
 }
 
@@ -236,53 +335,31 @@ std::int32_t TTaxPayK7Manager::DealKKFK(ITaxPayK7PCItems* list, const std::strin
             changed.push_back(b);
             b->SetSJSE(Currency());  // the deducted amount is this file's
         }
-        if (entry.child("dzsphm")) b->SetDZSPHM(child(entry, "dzsphm"));
-        if (entry.child("kkfhmc")) b->SetKKFHMC(child(entry, "kkfhmc"));
-        const bool deducted = child(entry, "kkfhDm") == "000";
+        const bool deducted = ApplyFeedbackEntry(entry, b.get());
         marks[b.get()] += deducted ? "1" : "0";
-        if (entry.child("sjse") && deducted) b->SetSJSE(b->GetSJSE() + xmlMoney(entry, "sjse"));
-        b->SetKKFKTBBZ(1);
-        ComPtr<ITaxPayK7ZSPMItems> lines;
-        b->GetZSPMItems(lines);
-        std::string wysbh;
-        b->GetWYSBH(wysbh);
-        for (const pugi::xml_node& d : szmx.children("szmxGridlb")) {
-            long long serial = 0;
-            if (!tryParseInt(child(d, "yzpzmxxh"), serial)) serial = d.child("yzpzmxxh") ? -1 : 0;
-            ComPtr<ITaxPayK7ZSPMItem> l;
-            lines->GetItem(lines->IndexOfYZPZMXXH(static_cast<std::int32_t>(serial)), l);
-            if (!l) {
-                lines->AddNew(l);
-                l->SetWYSBH(wysbh);
-            }
-            l->SetYZPZMXXH(static_cast<std::int32_t>(serial));
-            if (d.child("yzpzxh")) l->SetYZPZXH(child(d, "yzpzxh"));
-            if (d.child("ybtse")) {
-                l->SetYBTSE(xmlMoney(d, "ybtse"));
-                l->SetSJSE(l->GetYBTSE());
-            }
-            if (d.child("skgkDm")) l->SetSKGKDM(child(d, "skgkDm"));
-            if (d.child("zsswjgDm")) l->SetZSSWJGDM(child(d, "zsswjgDm"));
-            if (d.child("zspmDm")) l->SetZSPMDM(child(d, "zspmDm"));
-            if (d.child("zspmMc")) l->SetZSPMMC(child(d, "zspmMc"));
-            if (d.child("sl")) l->SetSL(xmlMoney(d, "sl"));
-            if (d.child("skssqq")) l->SetSKSSQ_Q(PayDate(child(d, "skssqq")));
-            if (d.child("skssqz")) l->SetSKSSQ_Z(PayDate(child(d, "skssqz")));
-        }
     }
-    std::int32_t result = 0;
+    // The answer covers every batch of the file: 0 only when each was deducted in full, -1 when
+    // none was deducted at all, else 2; the months not paid in full are named.
+    std::vector<ComPtr<ITaxPayK7PCItem>> unpaid;
+    bool anyPaid = false;
     for (const auto& b : changed) {
         const std::string& m = marks[b.get()];
         const bool some = m.find('1') != std::string::npos, none = m.find('0') != std::string::npos;
         b->SetKKFHDM(some && none ? "001" : some ? "000" : "002");
-        result = some && none ? 2 : some ? 0 : -1;
+        anyPaid = anyPaid || some;
+        if (none) unpaid.push_back(b);
     }
+    const std::int32_t result = unpaid.empty() ? 0 : anyPaid ? 2 : -1;
     ComPtr<IDBMechanism> db = PayDatabase();
     TransactionGuard tx(db.get());
     if (const std::int32_t r = UpdateJKZB(list, nullptr); r != 0) return r;
     if (const std::int32_t r = UpadteJKZT(list); r != 0) return r;
     tx.commit();
     PayLog("获取扣款反馈成功。");
+    if (result == 2)
+        error_->SetError(1, "部分税款未扣款成功，未缴纳成功的所属月份：" + unpaidMonths(unpaid) + "。");
+    else if (result == -1)
+        error_->SetError(1, "扣款失败，未缴纳成功的所属月份：" + unpaidMonths(unpaid) + "。");
     return result;
 }
 
@@ -328,7 +405,7 @@ std::int32_t TTaxPayK7Manager::DownLoadMX(ComPtr<ITaxPayK7PCItems>& list, ITaxPa
         PayLog("获取欠税信息成功。");
         return 0;
     } catch (const std::exception& e) {
-        return caught("DownLoadMX", e.what());
+        return caught("DownLoadMX", e);
     }
 }
 
@@ -389,7 +466,9 @@ std::int32_t TTaxPayK7Manager::DoSaveMX(ITaxPayK7PCQueryCondition* condition, co
         ComPtr<ITaxPayK7PCItem> b;
         list->GetItem(list->IndexOfWYSBH(wysbh), b);
         if (!b) {
-            if (!loaded && LoadDeclareInfos(condition, infos) != 0) return 0;
+            // The declarations are read once; when they cannot be, nothing can be matched and the
+            // download fails with the reader's message.
+            if (!loaded && LoadDeclareInfos(condition, infos) != 0) return -1;
             loaded = true;
             ComPtr<IQWT_DeclareInfo> record;
             for (const auto& info : infos) {
@@ -397,7 +476,13 @@ std::int32_t TTaxPayK7Manager::DoSaveMX(ITaxPayK7PCQueryCondition* condition, co
                 info->GetWYSBH(id);
                 if (id == wysbh) record = info;
             }
-            if (!record) return 0;
+            if (!record) {
+                // A declaration this client does not hold (deleted here, or made elsewhere) has no
+                // month or category to show; its lines are skipped and the rest of the file is
+                // still read, so that the arrears of the known declarations are not lost.
+                LogWarning("欠税明细文件中的申报记录[" + wysbh + "]在本机不存在，已跳过其欠税明细。");
+                continue;
+            }
             std::string sdyf, bblb;
             record->GetSDYF(sdyf);
             record->GetBBLB(bblb);
@@ -409,36 +494,7 @@ std::int32_t TTaxPayK7Manager::DoSaveMX(ITaxPayK7PCQueryCondition* condition, co
             b->SetJKZT(record->GetKKFKBZ());
             b->SetJKRQ(now());
         }
-        ComPtr<ITaxPayK7ZSPMItems> lines;
-        b->GetZSPMItems(lines);
-        ComPtr<ITaxPayK7ZSPMItem> l;
-        lines->AddNew(l);
-        l->SetWYSBH(wysbh);
-        if (e.child("yzpzxh")) l->SetYZPZXH(child(e, "yzpzxh"));
-        if (e.child("yzpzmxxh")) {
-            long long n = 0;
-            l->SetYZPZMXXH(tryParseInt(child(e, "yzpzmxxh"), n) ? static_cast<std::int32_t>(n) : -1);
-        }
-        if (e.child("ybtse")) l->SetYBTSE(xmlMoney(e, "ybtse"));
-        if (e.child("zsswjgDm")) l->SetZSSWJGDM(child(e, "zsswjgDm"));
-        if (e.child("zsxmDm")) l->SetZSXMDM(child(e, "zsxmDm"));
-        if (e.child("zsxmMc")) l->SetZSXMMC(child(e, "zsxmMc"));
-        if (e.child("zspmDm")) l->SetZSPMDM(child(e, "zspmDm"));
-        if (e.child("zspmMc")) l->SetZSPMMC(child(e, "zspmMc"));
-        // The rate travels as a fraction; the line keeps it in percent.
-        if (e.child("sl1"))
-            l->SetSL(Currency::parse(child(e, "sl1")).value_or(Currency()).mul(Currency::fromInt(100)));
-        if (e.child("skssqq")) l->SetSKSSQ_Q(PayDate(child(e, "skssqq")));
-        if (e.child("skssqz")) l->SetSKSSQ_Z(PayDate(child(e, "skssqz")));
-        if (e.child("jkqx")) l->SetJKQX(PayDate(child(e, "jkqx")));
-        if (e.child("yjse")) l->SetSJSE(xmlMoney(e, "yjse"));
-        if (e.child("skssswjgDm")) l->SetSKSSSWJGDM(child(e, "skssswjgDm"));
-        if (e.child("skssswjgMc")) l->SetSKSSSWJGMC(child(e, "skssswjgMc"));
-        b->SetYBTSE(b->GetYBTSE() + l->GetYBTSE());
-        b->SetYBTSEHZ(b->GetYBTSEHZ() + l->GetYBTSE());
-        b->SetSJSEHZ(b->GetSJSEHZ() + l->GetSJSE());
-        b->SetJKQX(l->GetJKQX());
-        b->SetKKFKTBBZ(0);
+        AddArrearsLine(e, b.get());
     }
     return 0;
 }
@@ -490,7 +546,7 @@ std::int32_t TTaxPayK7Manager::DownLoadXY(ComPtr<ITaxPayK7XYItems>& list, IProgr
         view.say("成功获取三方协议信息", 100);
         return 0;
     } catch (const std::exception& e) {
-        return caught("DownLoadXY", e.what());
+        return caught("DownLoadXY", e);
     }
 }
 
@@ -519,7 +575,7 @@ std::int32_t TTaxPayK7Manager::FeedBack(ITaxPayK7PCQueryCondition* condition, IP
         view.at(100);
         return 0;
     } catch (const std::exception& e) {
-        return caught("FeedBack", e.what());
+        return caught("FeedBack", e);
     }
 }
 

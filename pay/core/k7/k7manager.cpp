@@ -112,7 +112,7 @@ std::string PayJsonText(const nlohmann::json& obj, const char* member) {
 }
 
 Currency PayJsonMoney(const nlohmann::json& obj, const char* member) {
-    return Currency::parse(PayJsonText(obj, member)).value_or(Currency()).round2();
+    return AnswerMoney(PayJsonText(obj, member), member).round2();
 }
 
 PayProgress::PayProgress(IProgressView* view, const std::string& text, std::int32_t position)
@@ -155,8 +155,13 @@ TTaxPayK7Manager::TTaxPayK7Manager() {
     error_ = ComPtr<IErrorInfo>(adoptRef, raw);
 }
 
-std::int32_t TTaxPayK7Manager::caught(const char* op, const std::string& message) {
-    const std::string text = "[" + traceName(op) + "]" + message;
+std::int32_t TTaxPayK7Manager::caught(const char* op, const std::exception& e) {
+    if (const auto* refusal = dynamic_cast<const PayRefusal*>(&e)) {
+        LogError("[" + traceName(op) + "]" + refusal->what());
+        error_->SetError(1, refusal->what());
+        return -1;
+    }
+    const std::string text = "[" + traceName(op) + "]" + e.what();
     LogError(text);
     error_->SetError(1000001, text);
     return -1;
@@ -240,7 +245,7 @@ void TTaxPayK7Manager::GetPayTaxModel(std::string& out) {
         if (config) config->ReadString(section, "PayTaxModel", "SFXY", out);
         if (out.empty()) out = "SFXY";
     } catch (const std::exception& e) {
-        caught("GetPayTaxModel", e.what());
+        caught("GetPayTaxModel", e);
     }
 }
 
@@ -253,7 +258,7 @@ void TTaxPayK7Manager::SetPayTaxModel(const std::string& model) {
         PayAgent()->GetKJYWRBM(section);
         config->WriteString(section, "PayTaxModel", model == "YHD" ? "YHD" : "SFXY");
     } catch (const std::exception& e) {
-        caught("SetPayTaxModel", e.what());
+        caught("SetPayTaxModel", e);
     }
 }
 

@@ -5,6 +5,7 @@
 // family's declaration record. Every operation reads the database, the configuration and the
 // agent afresh; the only state is the error information.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "kernel/intf/pay.h"
 #include "kernel/intf/ykyj.h"
 #include "pay/core/access.h"
+#include "pay/core/money.h"
 
 namespace qwt::pay {
 
@@ -125,7 +127,8 @@ public:
 
 private:
     // The operation's exception as the error information: code 1000001, "[class.op]message".
-    std::int32_t caught(const char* op, const std::string& message);
+    // A refusal (PayRefusal) gives its own text; anything else the operation's tag and what().
+    std::int32_t caught(const char* op, const std::exception& e);
     std::int32_t failed(const PayFailure& f);
     std::int32_t dbFailed(const std::string& sql, const std::string& reason);
     std::int32_t queryFailed(const std::string& sql, const std::string& reason);
@@ -180,6 +183,7 @@ DeclareList PayToPayInPeriod(const DeclareList& infos, ITaxPayK7PCQueryCondition
 // nothing for absent or null members and for non-objects.
 std::string PayJsonText(const nlohmann::json& obj, const char* member);
 // A member read as an amount (0 when unreadable), rounded to two places.
+// A member as money rounded to two places; absent or blank is 0, unreadable raises PayRefusal.
 Currency PayJsonMoney(const nlohmann::json& obj, const char* member);
 
 }  // namespace qwt::pay

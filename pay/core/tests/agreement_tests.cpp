@@ -176,8 +176,8 @@ TEST_F(XmlFileTest, EntriesOfOneBatchCombineAndAnEntryWithoutACodeCountsAsNotDed
     auto r1 = declare("SB0701", "WY1", "S1", "20.00");
     const std::string file = write(answer(entry("Y1", "000") + entry("Y1", "002") + entry("Y2", "000") +
                                           entry("Y3", nullptr)));
-    // The last batch settled gives the result: Y3 was not deducted.
-    EXPECT_EQ(manager_->DealKKFK(list.get(), file, nullptr), -1);
+    // Y1 was deducted in part, Y2 in full, Y3 not at all: the answer is partial, not the last batch's.
+    EXPECT_EQ(manager_->DealKKFK(list.get(), file, nullptr), 2);
     EXPECT_EQ(code(batchOf(list.get(), "WY1").get()), "001");
     EXPECT_EQ(batchOf(list.get(), "WY1")->GetJKZT(), 0);
     EXPECT_EQ(batchOf(list.get(), "WY1")->GetSJSE().toString(2), "10.00");
@@ -192,7 +192,46 @@ TEST_F(XmlFileTest, EntriesOfOneBatchCombineAndAnEntryWithoutACodeCountsAsNotDed
     EXPECT_EQ(manager_->DealKKFK(two.get(), write(answer(entry("Y1", "000") + entry("Y1", "002"))), nullptr), 2);
 }
 
-TEST_F(XmlFileTest, AnAnswerNamingAnUnknownVoucherStoresNothing) {
+TEST_F(XmlFileTest, TheFeedbackIsJudgedOverEveryBatchAndNamesTheMonthsNotPaid) {
+    struct Case {
+        const char* first;   // the code of batch Y1 (201901)
+        const char* second;  // the code of batch Y2 (201902)
+        std::int32_t result;
+        const char* text;
+    };
+    const Case cases[] = {
+        // an earlier batch refused for want of money, a later one paid: not a success
+        {"002", "000", 2, "部分税款未扣款成功，未缴纳成功的所属月份：2019年01月（综合所得预扣预缴表）。"},
+        {"000", "002", 2, "部分税款未扣款成功，未缴纳成功的所属月份：2019年02月（综合所得预扣预缴表）。"},
+        {"000", "000", 0, nullptr},  // the stored lines' summary, checked elsewhere
+        {"002", "002", -1, "扣款失败，未缴纳成功的所属月份：2019年01月（综合所得预扣预缴表）、2019年02月（综合所得预扣预缴表）。"},
+    };
+    for (const Case& c : cases) {
+        auto list = batches({"Y1", "Y2"});
+        batchOf(list.get(), "WY2")->SetSDYF("201902");
+        EXPECT_EQ(manager_->DealKKFK(list.get(), write(answer(entry("Y1", c.first) + entry("Y2", c.second))), nullptr),
+                  c.result)
+            << c.first << c.second;
+        if (c.text) EXPECT_EQ(errorText(), c.text) << c.first << c.second;
+    }
+}
+
+TEST_F(XmlFileTest, AnUnreadableDeductedAmountRefusesTheFeedbackAndStoresNothing) {
+    auto list = batches({"Y1"});
+    EXPECT_THROW(
+        {
+            try {
+                manager_->DealKKFK(list.get(), write(answer(entry("Y1", "000", "1,000.00"))), nullptr);
+            } catch (const PayRefusal& e) {
+                EXPECT_STREQ(e.what(), "局端返回信息有误：字段[sjse]的金额[1,000.00]无法识别。");
+                throw;
+            }
+        },
+        PayRefusal);
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(XmlFileTest, AnUnknownVoucherStoresNothing) {
     auto list = batches({"Y1"});
     EXPECT_EQ(manager_->DealKKFK(list.get(), write(answer(entry("Y1", "000") + entry("NOPE", "000"))), nullptr), -1);
     EXPECT_EQ(errorCode(), 2006012);
@@ -231,6 +270,85 @@ TEST_F(XmlFileTest, TheArrearsFileMakesOneBatchPerDeclarationWithRatesInPercent)
     b->GetZSPMItems(lines);
     lines->GetItem(0, l);
     EXPECT_EQ(l->GetSL().toString(2), "20.00");
+}
+
+// The message of the refusal DoSaveMX raises for a file, or empty when it reads it.
+std::string refusalOf(TTaxPayK7Manager* manager, ITaxPayK7PCQueryCondition* condition, const std::string& file,
+                      ITaxPayK7PCItems* list) {
+    try {
+        EXPECT_EQ(manager->DoSaveMX(condition, file, nullptr, list), 0);
+        return {};
+    } catch (const PayRefusal& e) {
+        return e.what();
+    }
+}
+
+std::string arrearsLine(const char* wysbh, const std::string& ybtse) {
+    return std::string("<yzxxGridlb><wysbh>") + wysbh + "</wysbh><yzpzxh>P</yzpzxh><ybtse>" + ybtse +
+           "</ybtse></yzxxGridlb>";
+}
+
+TEST_F(XmlFileTest, AnArrearsAmountThatIsNotAnAmountOrBelowZeroRefusesTheFile) {
+    declare("SB0702", "WA", "SA", "1");
+    const std::pair<const char*, const char*> cases[] = {
+        {"1,000.00", "局端返回信息有误：字段[ybtse]的金额[1,000.00]无法识别。"},
+        {"abc", "局端返回信息有误：字段[ybtse]的金额[abc]无法识别。"},
+        {"1e3", "局端返回信息有误：字段[ybtse]的金额[1e3]无法识别。"},
+        {"1000000000000000", "局端返回信息有误：字段[ybtse]的金额[1000000000000000]超过了最大范围。"},
+        {"10000000000000.00", "局端返回信息有误：字段[ybtse]的金额[10000000000000.00]超过了最大范围。"},
+        {"-0.01", "局端返回信息有误：字段[ybtse]的金额[-0.01]不能为负数。"},
+        {"9999999999999.9999", ""},  // the limit itself is an amount
+        {" 12.5 ", ""},
+    };
+    for (const auto& [ybtse, text] : cases) {
+        ComPtr<ITaxPayK7PCItems> list;
+        manager_->CreatePCItems(list);
+        EXPECT_EQ(refusalOf(manager_.get(), period().get(),
+                            write(answer(arrearsLine("WA", "1.00") + arrearsLine("WA", ybtse))), list.get()),
+                  text)
+            << ybtse;
+    }
+    ComPtr<ITaxPayK7PCItems> list;
+    manager_->CreatePCItems(list);
+    EXPECT_EQ(refusalOf(manager_.get(), period().get(),
+                        write(answer("<yzxxGridlb><wysbh>WA</wysbh><ybtse>1</ybtse><sl1>3</sl1></yzxxGridlb>")),
+                        list.get()),
+              "局端返回信息有误：字段[sl1]的税率[3]不在0至1之间。");
+}
+
+TEST_F(XmlFileTest, ArrearsPastTheRangeOfMoneyRefuseTheFileNamingTheDeclaration) {
+    declare("SB0702", "WA", "SA", "1");
+    // Each line within the limit of one amount; ninety-three of them pass the range of a sum.
+    std::string lines;
+    for (int i = 0; i < 93; ++i) lines += arrearsLine("WA", "9999999999999.99");
+    ComPtr<ITaxPayK7PCItems> list;
+    manager_->CreatePCItems(list);
+    EXPECT_EQ(refusalOf(manager_.get(), period().get(), write(answer(lines)), list.get()),
+              "金额合计超出范围：申报记录[WA]的欠税金额的合计超过了最大范围，请检查！");
+    // Ninety-two still add up.
+    lines.clear();
+    for (int i = 0; i < 92; ++i) lines += arrearsLine("WA", "9999999999999.99");
+    list->Clear();
+    ASSERT_EQ(refusalOf(manager_.get(), period().get(), write(answer(lines)), list.get()), "");
+    EXPECT_EQ(batchOf(list.get(), "WA")->GetYBTSE().toString(2), "919999999999999.08");
+}
+
+TEST_F(XmlFileTest, AnUnknownDeclarationIsSkippedAndTheRestOfTheArrearsIsRead) {
+    declare("SB0702", "WA", "SA", "1");
+    declare("SB0703", "WB", "SB", "1");
+    const std::string file = write(answer(arrearsLine("WA", "1.00") + arrearsLine("WX", "5.00") +
+                                          arrearsLine("WB", "2.00") + arrearsLine("WA", "3.00")));
+    ComPtr<ITaxPayK7PCItems> list;
+    manager_->CreatePCItems(list);
+    ASSERT_EQ(manager_->DoSaveMX(period().get(), file, nullptr, list.get()), 0) << errorText();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(batchOf(list.get(), "WA")->GetYBTSE().toString(2), "4.00");
+    EXPECT_EQ(batchOf(list.get(), "WB")->GetYBTSE().toString(2), "2.00");
+    EXPECT_LT(list->IndexOfWYSBH("WX"), 0);
+    // Declarations that cannot be read fail the download instead of giving a short list.
+    family("SB0703").failLoad = true;
+    EXPECT_EQ(manager_->DoSaveMX(period().get(), file, nullptr, list.get()), -1);
+    EXPECT_EQ(errorText(), "读取申报记录失败。");
 }
 
 TEST_F(XmlFileTest, TheRequestFileEscapesWhatItCarries) {

@@ -241,6 +241,40 @@ TEST_F(PlatformFlow, ArrearsThatAreNoListOrNoneAtAllAreTold) {
     EXPECT_EQ(messageOf(manager_.get()), "未查询到欠税信息。");
 }
 
+TEST_F(PlatformFlow, AnArrearsAnswerWithAnAmountThatIsNoAmountIsRefusedWhole) {
+    auto entry = [](const char* member, const nlohmann::json& value) {
+        nlohmann::json e = {{"sbxh", "1"}, {"ybtse", "1.00"}, {"ybtye", "1.00"}, {"xnZnj", "0.50"}};
+        e[member] = value;
+        return nlohmann::json::array({{{"sbxh", "0"}, {"ybtse", "2.00"}}, e});
+    };
+    // Late fees, each within the limit of one amount, that pass the range of their sum.
+    nlohmann::json fees = nlohmann::json::array();
+    for (int i = 0; i < 93; ++i) fees.push_back({{"znjSbxh", std::to_string(i)}, {"djznjse", "9999999999999.99"}});
+    const std::pair<nlohmann::json, const char*> cases[] = {
+        {entry("ybtse", "abc"), "局端返回信息有误：字段[ybtse]的金额[abc]无法识别。"},
+        {entry("ybtye", 1e20), "局端返回信息有误：字段[ybtye]的金额[1e+20]无法识别。"},
+        {entry("xnZnj", "1e20"), "局端返回信息有误：字段[xnZnj]的金额[1e20]无法识别。"},
+        {entry("ybtse", "-3.00"), "局端返回信息有误：字段[ybtse]的金额[-3]不能为负数。"},
+        {entry("ybtse", true), "局端返回信息有误：字段[ybtse]的金额[true]无法识别。"},
+        {nlohmann::json::array({nullptr, 1, "x"}), "局端返回信息有误：第1条欠税信息不是有效的记录。"},
+        {entry("sbbStZnjDjskDTOs", fees), "金额合计超出范围：第2条欠税信息的滞纳金的合计超过了最大范围，请检查！"},
+    };
+    for (const auto& [answer, text] : cases) {
+        ASSERT_TRUE(WtNet::get().putState("nm016.qsxx", answer.dump()));
+        ComPtr<ITaxPayThirdQsxxItems> list;
+        EXPECT_EQ(manager_->DownloadQsxxThird(list, nullptr), -1) << answer.dump();
+        EXPECT_EQ(messageOf(manager_.get()), text);
+        EXPECT_EQ(list->GetCount(), 0);  // nothing of the answer kept
+    }
+    // A number the answer writes as a number is read as such.
+    ASSERT_TRUE(WtNet::get().putState("nm016.qsxx", entry("ybtse", 12.5).dump()));
+    ComPtr<ITaxPayThirdQsxxItems> list;
+    ASSERT_EQ(manager_->DownloadQsxxThird(list, nullptr), 0) << messageOf(manager_.get());
+    ComPtr<ITaxPayThirdQsxxItem> item;
+    list->GetItem(1, item);
+    EXPECT_EQ(item->GetYBTSE().toString(2), "12.50");
+}
+
 TEST_F(PlatformFlow, PaymentResultsAreAskedOfTheFamilyOfEachLevyKind) {
     auto family = makeCom<TFakeFamily>();
     auto declared = Declared("SB0701", "W1", WtEnv::Month, "SBXH1");

@@ -516,7 +516,8 @@ private:
                 else
                     m_.SetTextOfColumn(item, e.info.get(), e.prop, text);
             } catch (const std::exception& ex) {
-                addImportError(item, "XM", ex.what(), rowNo);
+                // The refusal belongs to the cell that was set, so that the list marks that cell.
+                addImportError(item, e.rec->PropName, ex.what(), rowNo);
                 failed = true;
                 walkBroken = true;
                 break;

@@ -287,6 +287,18 @@ TEST_F(ImportTest, RowErrorsRejectTheRowAndTheImportGoesOn) {
     EXPECT_EQ(lastError().first, kItemMgrPayeeUnknown);  // the last refusal stays in the error information
 }
 
+TEST_F(ImportTest, ARefusedDocumentTypeIsToldUnderItsOwnColumn) {
+    auto bad = row("A", "100");
+    bad[2] = "123";  // a number where the document type belongs
+    ASSERT_EQ(import(Sheet{kHeader, bad, row("C", "100")}), 0) << lastError().second;
+    EXPECT_EQ(ids(items_.get()), (std::vector<std::string>{"IMP_C"}));
+    ASSERT_EQ(failed_->GetCount(), 1);
+    const auto a = messages(at(failed_.get(), 0).get());
+    ASSERT_EQ(a.size(), 1u) << a.dump();
+    EXPECT_EQ(a[0]["PropName"], "ZZLX");
+    EXPECT_EQ(a[0]["ErrorMsg"], "[123]为不支持的证件类型。");
+}
+
 // Amounts past the records' bound refuse their own row with the range text; amounts too large
 // for the fixed point ("Floating point overflow" once failed the whole import) are no exception.
 TEST_F(ImportTest, AnAmountPastTheBoundRefusesItsRowAndTheOthersImport) {
@@ -301,7 +313,7 @@ TEST_F(ImportTest, AnAmountPastTheBoundRefusesItsRowAndTheOthersImport) {
         {"C", "1000000000000000", "", "SRE"},  // 10^15
         {"D", "1E15", "", "SRE"},
         {"E", "123456789012345678901234567890", "", "SRE"},
-        {"F", "9999999999999.995", "", "SRE"},  // in range only until rounded to cents
+        {"F", "9999999999999.9999", "", nullptr},  // the bound itself: cut to cents, not rounded past it
         {"G", "100", "-1E20", "MSSD"},
         {"H", "100", "", nullptr},
     };
@@ -311,8 +323,9 @@ TEST_F(ImportTest, AnAmountPastTheBoundRefusesItsRowAndTheOthersImport) {
         sheet.push_back(row(c.id, c.sre, c.mssd));
     }
     ASSERT_EQ(import(sheet), 0) << lastError().second;
-    EXPECT_EQ(ids(items_.get()), (std::vector<std::string>{"IMP_A", "IMP_H"}));
+    EXPECT_EQ(ids(items_.get()), (std::vector<std::string>{"IMP_A", "IMP_F", "IMP_H"}));
     EXPECT_EQ(at(items_.get(), 0)->GetSRE(), money("9999999999999.99"));
+    EXPECT_EQ(at(items_.get(), 1)->GetSRE(), money("9999999999999.99"));
     std::vector<std::string> refused;
     for (int i = 0; i < failed_->GetCount(); ++i) {
         const auto list = messages(at(failed_.get(), i).get());
@@ -321,7 +334,7 @@ TEST_F(ImportTest, AnAmountPastTheBoundRefusesItsRowAndTheOthersImport) {
         EXPECT_EQ(list[0]["ErrorMsg"], "项目[" + caption + "]数据超过了最大范围，请检查！") << list.dump();
         refused.push_back(list[0]["PropName"].get<std::string>() + "@" + std::to_string(list[0]["RowId"].get<int>()));
     }
-    EXPECT_EQ(refused, (std::vector<std::string>{"SRE@3", "SRE@4", "SRE@5", "SRE@6", "SRE@7", "MSSD@8"}));
+    EXPECT_EQ(refused, (std::vector<std::string>{"SRE@3", "SRE@4", "SRE@5", "SRE@6", "MSSD@8"}));
 }
 
 // A workbook of good rows among bad ones: the good rows are saved, each bad row is refused with
