@@ -1,4 +1,4 @@
-// A month of 100,000 wage records loaded through the base item manager and saved back, on the
+// A month of 100,000 wage records loaded through the shipped wage manager and saved back, on the
 // program folder's encrypted database, against the raw work underneath in the same run: the
 // load against a plain SELECT of the same rows reading every column, the save against a plain
 // prepared insert of the same rows in one transaction. Targets: load within 2x, save within 3x.
@@ -22,6 +22,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/rtl/datetime.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/itemmgr.h"
@@ -86,7 +87,7 @@ void rawLoad(IDBMechanism* db, int expected) {
     if (rows != expected || bytes == 0) fail("raw load read " + std::to_string(rows) + " rows");
 }
 
-void managerLoad(TestWageManager* manager, ComPtr<IQWT_YKYJ_TaxItems>& items, int expected) {
+void managerLoad(TQWT_YKYJ_TaxItemManagerGZXJ* manager, ComPtr<IQWT_YKYJ_TaxItems>& items, int expected) {
     if (manager->LoadObjects(items, true, nullptr, nullptr, nullptr, false) != 0) fail("manager load failed");
     if (items->GetCount() != expected) fail("manager loaded " + std::to_string(items->GetCount()) + " records");
 }
@@ -120,7 +121,7 @@ void plainInsert(IDBMechanism* db, IQWT_YKYJ_TaxItems* items) {
     transaction.commit();
 }
 
-void managerSave(TestWageManager* manager, IQWT_YKYJ_TaxItems* items) {
+void managerSave(TQWT_YKYJ_TaxItemManagerGZXJ* manager, IQWT_YKYJ_TaxItems* items) {
     if (manager->SaveObjects(items, "SAVETYPE=INSERT;", nullptr) != 0) fail("manager save failed");
 }
 
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
         auto db = env.db();
         EnsureWagetaxSchema(db.get());
         seedMonth(db.get(), count);
-        auto manager = makeCom<TestWageManager>();
+        auto manager = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
         if (manager->Init() != 0) fail("manager init failed");
 
         std::vector<Timing> raw, load, insert, save;
