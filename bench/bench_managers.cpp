@@ -1,7 +1,7 @@
 // A month of 100,000 wage records loaded through the shipped wage manager and saved back, on the
 // program folder's encrypted database, against the raw work underneath in the same run: the
 // load against a plain SELECT of the same rows reading every column, the save against a plain
-// prepared insert of the same rows in one transaction. Targets: load within 2x, save within 3x.
+// prepared insert of the same rows in one transaction, straight into the engine. Targets: load within 2x, save within 3x.
 //
 // Each sample runs the four steps interleaved (raw load, manager load, plain insert, manager
 // save) on the same month, and the medians are compared, since single samples on these machines
@@ -22,6 +22,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/rtl/datetime.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/bench/rawfloor.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/support/fakes.h"
@@ -92,17 +93,14 @@ void managerLoad(TQWT_YKYJ_TaxItemManagerGZXJ* manager, ComPtr<IQWT_YKYJ_TaxItem
     if (items->GetCount() != expected) fail("manager loaded " + std::to_string(items->GetCount()) + " records");
 }
 
-// The rows of the records inserted by one prepared statement in one transaction.
-void plainInsert(IDBMechanism* db, IQWT_YKYJ_TaxItems* items) {
-    TransactionGuard transaction(db);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
+// The rows of the records inserted by one prepared statement in one transaction, straight into
+// the engine (a copy of the wage table in a database of the floor's own).
+void plainInsert(RawFloorDb& floor, IQWT_YKYJ_TaxItems* items) {
     const std::string sql =
         "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, QSRQ, ZZRQ, SJLY, SRE, MSSD, JMSE, YKJSE, "
         "GXBZ, BZ) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    std::string nsrid, sdyf, sdxm, kjyf, bz, error;
-    const int count = items->GetCount();
-    for (int i = 0; i < count; ++i) {
+    std::string nsrid, sdyf, sdxm, kjyf, bz;
+    floor.insert(sql, items->GetCount(), [&](int i, BoundValues& values) {
         ComPtr<IQWT_YKYJ_TaxItem> r;
         items->GetTaxItem(i, r);
         r->GetNSRID(nsrid);
@@ -110,15 +108,11 @@ void plainInsert(IDBMechanism* db, IQWT_YKYJ_TaxItems* items) {
         r->GetSDXM(sdxm);
         r->GetKJYF(kjyf);
         r->GetBZ(bz);
-        if (!ExecCommand(cmd.get(), sql,
-                         {std::int64_t{r->GetKJYWRID()}, nsrid, sdyf, sdxm, kjyf, dateToStr(r->GetQSRQ()),
-                          dateToStr(r->GetZZRQ()), std::int64_t{r->GetSJLY()}, r->GetSRE().round2().toDouble(),
-                          r->GetMSSD().round2().toDouble(), r->GetJMSE().round2().toDouble(),
-                          r->GetYKJSE().round2().toDouble(), std::int64_t{r->GetGXBZ()}, bz},
-                         error))
-            fail(error);
-    }
-    transaction.commit();
+        values = {std::int64_t{r->GetKJYWRID()}, nsrid, sdyf, sdxm, kjyf, dateToStr(r->GetQSRQ()),
+                  dateToStr(r->GetZZRQ()), std::int64_t{r->GetSJLY()}, r->GetSRE().round2().toDouble(),
+                  r->GetMSSD().round2().toDouble(), r->GetJMSE().round2().toDouble(),
+                  r->GetYKJSE().round2().toDouble(), std::int64_t{r->GetGXBZ()}, bz};
+    });
 }
 
 void managerSave(TQWT_YKYJ_TaxItemManagerGZXJ* manager, IQWT_YKYJ_TaxItems* items) {
@@ -167,6 +161,7 @@ int main(int argc, char** argv) {
         auto db = env.db();
         EnsureWagetaxSchema(db.get());
         seedMonth(db.get(), count);
+        RawFloorDb floor(db.get(), {"QWT_YKYJ_GZXJB"});
         auto manager = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
         if (manager->Init() != 0) fail("manager init failed");
 
@@ -175,8 +170,8 @@ int main(int argc, char** argv) {
         for (int s = 0; s < samples; ++s) {
             raw.push_back(timed([&] { rawLoad(db.get(), count); }));
             load.push_back(timed([&] { managerLoad(manager.get(), items, count); }));
-            clearMonth(db.get());
-            insert.push_back(timed([&] { plainInsert(db.get(), items.get()); }));
+            floor.exec("DELETE FROM QWT_YKYJ_GZXJB");
+            insert.push_back(timed([&] { plainInsert(floor, items.get()); }));
             clearMonth(db.get());
             save.push_back(timed([&] { managerSave(manager.get(), items.get()); }));
             std::printf("sample %d (wall / processor ms): raw select %.1f / %.1f, manager load %.1f / %.1f, plain "

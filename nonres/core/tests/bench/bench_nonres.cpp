@@ -1,8 +1,8 @@
 // A workbook of 100,000 non-resident wage rows imported through the shipped wage manager and
 // the accepted records saved, against a floor of the same run: inflating every part of the
 // workbook the reader needs with one pass over the inflated bytes, plus a plain prepared insert of
-// the same rows into the same columns the save writes, in one transaction. Target: import and save
-// within 3x that floor.
+// the same rows into the same columns the save writes, in one transaction, straight into the
+// engine. Target: import and save within 3x that floor.
 //
 // Usage: bench_nonres [--samples N] [rows]   (default 3 samples of 100000)
 #include <cstdio>
@@ -15,7 +15,6 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
@@ -27,6 +26,7 @@
 #include "nonres/core/tests/support/fjmmapping.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/bench/rawfloor.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
@@ -80,25 +80,21 @@ void writeWorkbook(const std::string& file, const std::string& passport, int row
     excel->CloseWorkBook();
 }
 
-// The floor's insert: the same rows into the same columns, one prepared statement, one transaction.
-void plainInsert(IDBMechanism* db, int rows) {
+// The floor's insert: the same rows into the same columns, one prepared statement, one transaction,
+// straight into the engine (a copy of the table in a database of the floor's own).
+void plainInsert(RawFloorDb& floor, int rows) {
     const std::string sql = std::string("INSERT INTO QWT_FJM_LDSDB (") + kColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
     const std::string month = WtEnv::Month;
-    TransactionGuard transaction(db);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    std::string error;
     char wyid[40];
-    for (int i = 1; i <= rows; ++i) {
+    floor.insert(sql, rows, [&](int at, BoundValues& values) {
+        const int i = at + 1;
         std::snprintf(wyid, sizeof wyid, "%032X", i);
-        const BoundValues values{std::int64_t{WtEnv::AgentId}, "BENCHFJM" + std::to_string(i), std::string("2019-01-01"),
-                                 std::string("2019-01-31"), month, std::string("0102"), month, std::int64_t{0},
-                                 money2(Currency::fromDouble(20000 + (i % 977) * 13.57, RoundMode::HalfUp)),
-                                 money2(Currency::fromDouble(i % 7 == 0 ? 100 : 0, RoundMode::HalfUp)), 0.0,
-                                 std::string(i % 10 == 0 ? "补发" : ""), std::string(wyid)};
-        if (!ExecCommand(cmd.get(), sql, values, error)) fail("plain insert: " + error);
-    }
-    transaction.commit();
+        values = {std::int64_t{WtEnv::AgentId}, "BENCHFJM" + std::to_string(i), std::string("2019-01-01"),
+                  std::string("2019-01-31"), month, std::string("0102"), month, std::int64_t{0},
+                  money2(Currency::fromDouble(20000 + (i % 977) * 13.57, RoundMode::HalfUp)),
+                  money2(Currency::fromDouble(i % 7 == 0 ? 100 : 0, RoundMode::HalfUp)), 0.0,
+                  std::string(i % 10 == 0 ? "补发" : ""), std::string(wyid)};
+    });
 }
 
 double g_importMs = 0, g_saveMs = 0;
@@ -169,6 +165,7 @@ int main(int argc, char** argv) {
                                          {"MSSD", "免税所得", "免税所得"},
                                          {"BZ", "备注", "备注"}});
         writeWorkbook(file, passport, rows);
+        RawFloorDb rawDb(db.get(), {"QWT_FJM_LDSDB"});
 
         std::vector<double> floor, inflate, insert, import, floorCpu, importCpu, floorFaults, importFaults;
         for (int s = 0; s < samples; ++s) {
@@ -176,7 +173,8 @@ int main(int argc, char** argv) {
             const Timing inflating = timed([&] {
                 if (InflateWorkbookParts(file) == 0) fail("the floor inflated nothing");
             });
-            const Timing inserting = timed([&] { plainInsert(db.get(), rows); });
+            rawDb.exec("DELETE FROM QWT_FJM_LDSDB");
+            const Timing inserting = timed([&] { plainInsert(rawDb, rows); });
             inflate.push_back(inflating.wall);
             insert.push_back(inserting.wall);
             floor.push_back(inflating.wall + inserting.wall);
