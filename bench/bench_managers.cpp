@@ -7,6 +7,9 @@
 // save) on the same month, and the medians are compared, since single samples on these machines
 // vary by a third.
 //
+// Then the year of one payee among 12 months of up to 10,000 payees: its select through the index
+// by payee against the select of the payee's one month.
+//
 // Usage: bench_managers [--samples N] [records]   (default 5 samples of 100000)
 #include <algorithm>
 #include <chrono>
@@ -45,19 +48,18 @@ void run(IDBMechanism* db, const std::string& sql, const BoundValues& values = {
     if (!ExecCommand(cmd.get(), sql, values, error)) fail(sql + ": " + error);
 }
 
-void clearMonth(IDBMechanism* db) {
-    run(db, "DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID=? AND SDYF=?",
-        {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+void clearMonth(IDBMechanism* db, const std::string& month = WtEnv::Month) {
+    run(db, "DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID=? AND SDYF=?", {std::int64_t{WtEnv::AgentId}, month});
 }
 
-void seedMonth(IDBMechanism* db, int count) {
-    clearMonth(db);
+void seedMonth(IDBMechanism* db, int count, const std::string& month = WtEnv::Month) {
+    clearMonth(db, month);
     run(db,
         "WITH RECURSIVE ids(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM ids WHERE i < ?) "
         "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, QSRQ, ZZRQ, SJLY, SRE, MSSD, JMSE, YKJSE, GXBZ, "
         "BZ) SELECT ?, printf('BENCHNSR%08d', i), ?, '0101', '201902', '2019-01-01', '2019-01-31', 0, "
         "5000 + (i % 977) * 13.57, 0, 0, i % 300, 1, '' FROM ids",
-        {std::int64_t{count}, std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+        {std::int64_t{count}, std::int64_t{WtEnv::AgentId}, month});
 }
 
 // The statement the manager runs for a month without other filters.
@@ -117,6 +119,46 @@ void plainInsert(RawFloorDb& floor, IQWT_YKYJ_TaxItems* items) {
 
 void managerSave(TQWT_YKYJ_TaxItemManagerGZXJ* manager, IQWT_YKYJ_TaxItems* items) {
     if (manager->SaveObjects(items, "SAVETYPE=INSERT;", nullptr) != 0) fail("manager save failed");
+}
+
+// The year of one payee: 12 months of `payees` payees each; the select of one payee's 12 months
+// (the index by payee) against the select of the same payee's one month, over a spread of payees.
+// Prints the median of each and their ratio (aim: the year within 5 ms).
+void payeeYear(IDBMechanism* db, int payees, int samples) {
+    std::vector<std::string> months;
+    for (int m = 1; m <= 12; ++m) months.push_back(std::string("2018") + (m < 10 ? "0" : "") + std::to_string(m));
+    for (const auto& month : months) seedMonth(db, payees, month);
+    auto select = [&](const std::string& sql, const BoundValues& values, int expected) {
+        ComPtr<IDBQuery> q;
+        db->NewQuery(0, q);
+        std::string error;
+        if (!OpenQuery(q.get(), sql, values, error)) fail(error);
+        int rows = 0;
+        for (; !q->Eof(); q->Next()) ++rows;
+        q->Close();
+        if (rows != expected) fail("payee select read " + std::to_string(rows) + " rows");
+    };
+    const std::int64_t agent = WtEnv::AgentId;
+    std::vector<double> year, month;
+    char nsrid[32];
+    for (int s = 0; s < samples * 20; ++s) {
+        std::snprintf(nsrid, sizeof nsrid, "BENCHNSR%08d", 1 + (s * 7919) % payees);
+        year.push_back(timed([&] {
+                           select("SELECT t.* FROM QWT_YKYJ_GZXJB t WHERE t.KJYWRID=? AND t.NSRID=? AND t.SDYF>=? "
+                                  "AND t.SDYF<=? ORDER BY t.SDYF",
+                                  {agent, std::string(nsrid), months.front(), months.back()}, 12);
+                       }).wall);
+        month.push_back(timed([&] {
+                            select("SELECT t.* FROM QWT_YKYJ_GZXJB t WHERE t.KJYWRID=? AND t.SDYF=? AND t.NSRID=?",
+                                   {agent, months.back(), std::string(nsrid)}, 1);
+                        }).wall);
+    }
+    for (const auto& m : months) clearMonth(db, m);
+    std::printf("RESULT managers_payee_year_ms %.3f ms\n", median(year));
+    std::printf("RESULT managers_payee_month_ms %.3f ms\n", median(month));
+    std::printf("%d payees x 12 months: one payee's year %s (aim: 5 ms)\n", payees,
+                median(year) <= 5.0 ? "within target" : "ABOVE target");
+    std::printf("RESULT managers_payee_year_ratio %.2f x\n", median(year) / median(month));
 }
 
 double wallMedian(const std::vector<Timing>& t) {
@@ -193,6 +235,7 @@ int main(int argc, char** argv) {
                     saveRatio <= 3.0 ? "within target" : "ABOVE target");
         std::printf("RESULT managers_load_ratio %.2f x\n", loadRatio);
         std::printf("RESULT managers_save_ratio %.2f x\n", saveRatio);
+        payeeYear(db.get(), std::min(count, 10000), samples);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_managers FAILED: %s\n", e.what());
         return 1;
