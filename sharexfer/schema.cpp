@@ -13,7 +13,7 @@ namespace qwt::sharexfer {
 namespace {
 
 constexpr const char* kSchemaName = "sharexfer";
-constexpr int kSchemaVersion = 1;  // 1: transfer records, their backup, the declarations
+constexpr int kSchemaVersion = 2;  // 1: transfer records, their backup, the declarations; 2: the index by payee
 
 // The stored columns of a transfer record (the column set "XSGZRSDB" names them).
 constexpr const char* kRecordColumns =
@@ -45,6 +45,9 @@ void EnsureShareXferSchema(IDBMechanism* db) {
         // Loads, totals, the declaration and the backup select by agent and month.
         writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + kXSGTable + "_MONTH ON " + kXSGTable +
                     " (KJYWRID, SDYF, SDXM)");
+        // One payee's rows over months would walk every payee's rows of the span by the month index.
+        writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + kXSGTable + "_PAYEE ON " + kXSGTable +
+                    " (KJYWRID, NSRID, SDYF)");
         writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kXSGDeclareTable + " (" +
                     DeclareTableColumns(TQWT_XSGZR_DeclareInfo::classPropTable()) +
                     "MARK INTEGER DEFAULT 0, PRIMARY KEY (KJYWRID, SDYF, SBCS))");

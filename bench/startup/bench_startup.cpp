@@ -1,5 +1,5 @@
-// The time from starting a program to its first mapped window, on an X server of its own (Xvfb,
-// no window manager): the host TessaryQWT and the start program startgate, each against a bare Qt
+// The time from starting a program to its first mapped window that takes input (not a splash), on
+// an X server of its own (Xvfb, no window manager): the host TessaryQWT and the start program startgate, each against a bare Qt
 // Widgets window started the same way in the same run. Every sample starts each program on a
 // fresh copy of the program folder with an empty home, the three in turns, so that a slow spell
 // of the machine weighs on all; the figures are medians. Ends with
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,17 +135,57 @@ void startServer(XServer& x, const std::string& logFolder, int firstDisplay) {
     xcb_flush(x.conn);
 }
 
-// Waits for the first top-level window mapped after the start; false past the guard or when the
-// program ended first.
-bool waitForFirstMap(XServer& x, pid_t pid, Clock::time_point& mapped) {
+xcb_atom_t atom(XServer& x, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(x.conn, xcb_intern_atom(x.conn, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t out = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return out;
+}
+
+// True when the window is one a person can type into: neither a splash (shown before the program
+// loads anything) nor a window the server places by itself (menus, tips).
+bool takesInput(XServer& x, const xcb_map_notify_event_t* map) {
+    if (map->override_redirect) return false;
+    static const xcb_atom_t type = atom(x, "_NET_WM_WINDOW_TYPE");
+    static const xcb_atom_t splash = atom(x, "_NET_WM_WINDOW_TYPE_SPLASH");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        x.conn, xcb_get_property(x.conn, 0, map->window, type, XCB_ATOM_ATOM, 0, 16), nullptr);
+    bool isSplash = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        isSplash = std::find(atoms, atoms + count, splash) != atoms + count;
+    }
+    std::free(reply);
+    return !isSplash;
+}
+
+// The window's title, to show which window was timed.
+std::string title(XServer& x, xcb_window_t window) {
+    static const xcb_atom_t name = atom(x, "_NET_WM_NAME");
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(x.conn, xcb_get_property(x.conn, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    std::string out;
+    if (reply) out.assign(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return out;
+}
+
+// Waits for the first top-level window mapped after the start that takes input; false past the
+// guard or when the program ended first.
+bool waitForFirstInputWindow(XServer& x, pid_t pid, Clock::time_point& mapped, std::string& shown) {
     const int fd = xcb_get_file_descriptor(x.conn);
     const auto start = Clock::now();
     while (Clock::now() - start < kGuard) {
         while (xcb_generic_event_t* ev = xcb_poll_for_event(x.conn)) {
-            const bool isMap = (ev->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            const auto when = Clock::now();
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+            const bool found = (ev->response_type & 0x7F) == XCB_MAP_NOTIFY && takesInput(x, map);
+            if (found) shown = title(x, map->window);
             std::free(ev);
-            if (isMap) {
-                mapped = Clock::now();
+            if (found) {
+                mapped = when;
                 return true;
             }
         }
@@ -169,6 +210,7 @@ struct Target {
     std::string program;  // relative to the program folder copy, or absolute
     bool inCopy;
     std::vector<double> ms;
+    std::string shown;  // the title of the window timed last
 };
 
 }  // namespace
@@ -195,9 +237,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) fail("mkdtemp");
     const std::string root = pattern;
 
-    std::vector<Target> targets = {{"bare Qt Widgets window", QWT_BARE_WINDOW, false, {}},
-                                   {"host TessaryQWT", "TessaryQWT", true, {}},
-                                   {"start program startgate", "startgate", true, {}}};
+    std::vector<Target> targets = {{"bare Qt Widgets window", QWT_BARE_WINDOW, false, {}, {}},
+                                   {"host TessaryQWT", "TessaryQWT", true, {}, {}},
+                                   {"start program startgate", "startgate", true, {}, {}}};
     bool ok = true;
     {
         XServer x;
@@ -222,7 +264,7 @@ int main(int argc, char** argv) {
                 const auto start = Clock::now();
                 const pid_t pid = spawn({program}, env, run + "/output.log");
                 Clock::time_point mapped;
-                if (waitForFirstMap(x, pid, mapped)) {
+                if (waitForFirstInputWindow(x, pid, mapped, target.shown)) {
                     target.ms.push_back(msSince(start, mapped));
                 } else {
                     std::fprintf(stderr, "%s showed no window; its output: %s/output.log\n", target.name, run.c_str());
@@ -242,9 +284,9 @@ int main(int argc, char** argv) {
 
     const double bare = median(targets[0].ms), host = median(targets[1].ms), gate = median(targets[2].ms);
     for (const Target& t : targets) {
-        std::printf("%-26s first window after", t.name);
+        std::printf("%-26s first input window after", t.name);
         for (double ms : t.ms) std::printf(" %.0f", ms);
-        std::printf(" ms (median %.0f ms)\n", median(t.ms));
+        std::printf(" ms (median %.0f ms): \"%s\"\n", median(t.ms), t.shown.c_str());
     }
     std::printf("RESULT startup_bare_ms %.0f ms\n", bare);
     std::printf("RESULT startup_host_ms %.0f ms\n", host);

@@ -60,6 +60,11 @@ void EnsureNonresSchema(IDBMechanism* db) {
             writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + table + "_MONTH ON " + table +
                         " (KJYWRID, SDYF, SDXM)");
         }
+        // One payee's rows over months (the payee's year, the accumulation) would walk every
+        // payee's rows of the span through the month index.
+        for (const char* table : {kLabourTable, kNonLabourTable})
+            writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + table + "_PAYEE ON " + table +
+                        " (KJYWRID, NSRID, SDYF)");
         // A non-labour row is written and deleted by its WYID alone.
         for (const char* table : {kNonLabourTable, kNonLabourBackupTable})
             writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + table + "_WYID ON " + table + " (WYID)");

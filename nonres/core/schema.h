@@ -6,8 +6,9 @@
 namespace qwt::nonres {
 
 inline constexpr const char* kNonresSchemaName = "nonrescore";
-inline constexpr int kNonresSchemaVersion = 2;  // 1: the labour-type detail table and its backup;
-                                                // 2: the non-labour detail table and its backup
+inline constexpr int kNonresSchemaVersion = 3;  // 1: the labour-type detail table and its backup;
+                                                // 2: the non-labour detail table and its backup;
+                                                // 3: the detail tables' index by payee
 
 // The labour-type detail table (wages, bonuses, compensation, equity, labour, author's
 // remuneration, royalties, annual bonus, pension) and its amendment backup.

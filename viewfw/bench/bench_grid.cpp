@@ -1,11 +1,19 @@
 // The grid with 100,000 rows of 40 columns, offscreen: the time from setting the rows to the
-// first paint, and the time of a page scroll with its paint. Medians of interleaved samples.
+// first paint, against a floor of the same run (copying the rows' list, as the grid takes it, and
+// one pass over it), the memory the first opening adds against the memory of the rows themselves,
+// and the time of a page scroll with its paint. Medians of interleaved samples.
+//
+// Usage: bench_grid [--full | --rows N]   (--full: 1,000,000 rows)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/grid/support/gridrows.h"
@@ -16,8 +24,17 @@ using namespace qwt::gridtest;
 
 namespace {
 
-constexpr int kRows = 100000;
 constexpr int kColumns = 40;
+
+// The process's resident memory in megabytes.
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -29,11 +46,22 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    int kRows = 100000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--full") kRows = 1000000;
+        else if (arg == "--rows" && i + 1 < argc) kRows = std::atoi(argv[++i]);
+        if (kRows < 1) {
+            std::fprintf(stderr, "usage: %s [--full | --rows N]\n", argv[0]);
+            return 2;
+        }
+    }
 
     std::vector<std::pair<std::string, PropKind>> props;
     for (int c = 0; c < kColumns; ++c)
         props.emplace_back("C" + std::to_string(c), c % 4 == 2 ? PropKind::Currency : PropKind::Text);
     const PropTable table = MakeRowTable(props);
+    const double beforeRows = residentMb();
     RowSet set;
     set.rows.reserve(kRows);
     for (int r = 0; r < kRows; ++r) {
@@ -46,6 +74,7 @@ int main(int argc, char** argv) {
         set.Add(&table, std::move(values));
     }
     const std::vector<RowObject> rows = set.Objects();
+    const double rowsMb = residentMb() - beforeRows;
 
     QWidget panel;
     panel.resize(1280, 800);
@@ -73,18 +102,30 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     TVSTFrame* frame = grid.Frame();
 
-    std::vector<double> openMs, pageMs;
+    std::vector<double> openMs, floorMs, pageMs;
+    double openMb = 0;
     for (int sample = 0; sample < 7; ++sample) {
+        {
+            QElapsedTimer t;
+            t.start();
+            std::vector<RowObject> copy = rows;
+            std::size_t seen = 0;
+            for (RowObject row : copy) seen += row != nullptr;
+            floorMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            if (seen != copy.size()) std::fprintf(stderr, "floor: rows without data\n");
+        }
         grid.DataList().clear();
         grid.RefreshData();
         QApplication::processEvents();
 
+        const double beforeOpen = residentMb();
         QElapsedTimer t;
         t.start();
         grid.DataList() = rows;
         grid.RefreshData();
         frame->repaint();
         openMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        if (sample == 0) openMb = residentMb() - beforeOpen;
 
         QScrollBar* bar = frame->RangeBar1();
         const int page = std::max(bar->pageStep(), 1);
@@ -98,5 +139,11 @@ int main(int argc, char** argv) {
     }
     std::printf("RESULT grid_page_ms %.2f ms\n", Median(pageMs));
     std::printf("RESULT grid_open_ms %.2f ms\n", Median(openMs));
+    std::printf("RESULT grid_open_floor_ms %.2f ms\n", Median(floorMs));
+    std::printf("RESULT grid_rows_mb %.1f MB\n", rowsMb);
+    std::printf("RESULT grid_open_mb %.1f MB\n", openMb);
+    std::printf("%d rows: open within 200 ms %s, added memory within 300 MB %s\n", kRows,
+                Median(openMs) <= 200 ? "yes" : "NO", openMb <= 300 ? "yes" : "NO");
+    std::printf("RESULT grid_open_ratio %.2f x\n", Median(openMs) / std::max(Median(floorMs), 1e-3));
     return 0;
 }

@@ -16,7 +16,8 @@ std::int32_t FLSDDeclareStatusCode(std::int32_t sbbz, std::int32_t sbfkbz, std::
 namespace {
 
 constexpr const char* kSchemaName = "classinccore";
-constexpr int kSchemaVersion = 2;  // 1: the declaration table and the detail rows; 2: the payee columns, the twin
+constexpr int kSchemaVersion = 3;  // 1: the declaration table and the detail rows; 2: the payee columns, the twin;
+                                   // 3: the detail rows' index by payee
 
 // The detail rows as far as the declaration reads them, with the records' amounts; the item
 // managers' columns join them.
@@ -60,6 +61,9 @@ void EnsureClassincSchema(IDBMechanism* db) {
         // A record is updated and deleted by its agent and WYID.
         writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + kFLSDDetailTable + "_WYID ON " +
                     kFLSDDetailTable + " (KJYWRID, WYID)");
+        // One payee's rows over months would walk every payee's rows of the span by the month index.
+        writer.exec(std::string("CREATE INDEX IF NOT EXISTS IX_") + kFLSDDetailTable + "_PAYEE ON " +
+                    kFLSDDetailTable + " (KJYWRID, NSRID, SDYF)");
         // The amendment's backup of the detail rows.
         writer.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kFLSDDetailBackup + " (" + kDetailColumns + ")");
     };

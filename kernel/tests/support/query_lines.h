@@ -29,4 +29,11 @@ inline std::vector<std::string> QueryLines(IDBMechanism* db, const std::string& 
     return out;
 }
 
+// The database's plan for the statement, its steps one a line: which index a select walks.
+inline std::string QueryPlan(IDBMechanism* db, const std::string& sql) {
+    std::string plan;
+    for (const auto& line : QueryLines(db, "EXPLAIN QUERY PLAN " + sql)) plan += line + "\n";
+    return plan;
+}
+
 }  // namespace qwt::test

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/info/dbschema.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/storedvalues.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/tests/support/query_lines.h"
 #include "nonres/core/managers/layouts.h"
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/nrenv.h"
@@ -268,6 +270,37 @@ TEST(ItemStatements, ARecordOfAnotherTypeHasNoStatement) {
     auto other = LayoutOf(ManagerKind::JCLDHTYCXBC).newRecord();
     EXPECT_FALSE(LayoutOf(ManagerKind::WJRZCGZXJ).isOwnRecord(other.get()));
     EXPECT_THROW(InsertStatement(LayoutOf(ManagerKind::WJRZCGZXJ), other.get()), std::runtime_error);
+}
+
+// A database of the version before the index by payee gains it, and one payee's labour rows over a
+// year are then found through it rather than through the month index.
+TEST(NonresSchema, AnEarlierDatabaseGainsTheIndexByPayee) {
+    QWT_REQUIRE_NRENV();
+    auto db = WtEnv::get().db();
+    ASSERT_TRUE(db);
+    EnsureNonresSchema(db.get());
+    auto exec = [&](const std::string& sql) {
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        std::string error;
+        ASSERT_TRUE(ExecCommand(command.get(), sql, {}, error)) << sql << ": " << error;
+    };
+    const std::string year = std::string("SELECT * FROM ") + kLabourTable +
+                             " WHERE KJYWRID = 12 AND NSRID = 'P1' AND SDYF >= '201901' AND SDYF <= '201912'";
+    exec(std::string("DROP INDEX IX_") + kLabourTable + "_PAYEE");
+    RecordSchemaVersion(db.get(), kNonresSchemaName, 2);
+    EXPECT_EQ(qwt::test::QueryPlan(db.get(), year).find("_PAYEE"), std::string::npos);
+    // The owner meets the connection as new when one of its tables has gone: set it aside, then back.
+    exec(std::string("ALTER TABLE ") + kNonLabourTable + " RENAME TO NONRES_SETASIDE");
+    EnsureNonresSchema(db.get());
+    exec(std::string("DROP TABLE ") + kNonLabourTable);
+    exec(std::string("ALTER TABLE NONRES_SETASIDE RENAME TO ") + kNonLabourTable);
+
+    EXPECT_EQ(RecordedSchemaVersion(db.get(), kNonresSchemaName), kNonresSchemaVersion);
+    const auto plan = qwt::test::QueryPlan(db.get(), year);
+    EXPECT_NE(plan.find(std::string("USING INDEX IX_") + kLabourTable + "_PAYEE (KJYWRID=? AND NSRID=?"),
+              std::string::npos)
+        << plan;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The hall filing package of a month of 50,000 wage rows declared in detail (ten detail
-// workbooks of 5,000 rows in one archive), against its floor: writing the same bytes once, one
-// fwrite per file of the package. The taxML return of the same month is timed beside it. Aim: the
+// workbooks of 5,000 rows in one archive), against its floor: reading the month's rows (the columns
+// the return writes) and writing the same bytes once, one fwrite per file of the package. The taxML return of the same month is timed beside it. Aim: the
 // package within 20 s, or within 10x the return.
 //
 // Each sample runs the package, its floor and the return interleaved, and the medians are compared.
@@ -88,12 +88,13 @@ int main(int argc, char** argv) {
             });
             package.push_back(packing.wall);
             packageCpu.push_back(packing.cpu);
-            // The floor: the same bytes written once.
+            // The floor: the columns of the month's rows read and the same bytes written once.
             const auto files = packageFiles(out);
             if (files.empty()) fail("the package wrote no file");
             std::filesystem::create_directories(copies);
             bytes = 0;
             const Timing writing = timed([&] {
+                if (readMonthRows(db.get()) == 0) fail("the floor read no rows");
                 for (const auto& [name, content] : files) {
                     const std::string path = copies + name;
                     FILE* f = std::fopen(path.c_str(), "wb");

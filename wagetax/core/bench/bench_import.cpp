@@ -2,7 +2,7 @@
 // wage import template, imported through the wage manager and the accepted records saved, against
 // a floor of the same run: inflating every part of the workbook the reader needs with one pass
 // over the inflated bytes, plus a plain prepared insert of the same rows into the same columns
-// the save writes, in one transaction. Target: import and save within 3x that floor. For
+// the save writes, in one transaction, straight into the engine. Target: import and save within 3x that floor. For
 // reference, the ratio against reading the workbook alone through the spreadsheet service (load
 // and the text of every cell) is printed too.
 //
@@ -31,6 +31,7 @@
 #include "kernel/rtl/datetime.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/bench/rawfloor.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/schema.h"
@@ -138,21 +139,18 @@ constexpr const char* kSaveColumns =
 constexpr int kSaveColumnCount = 48;
 
 // The floor's insert: the rows the import saves, in the save's own columns, through one prepared
-// statement in one transaction.
-void plainInsert(IDBMechanism* db, int rows) {
+// statement in one transaction, into a copy of the wage table in the floor's own database.
+void plainInsert(RawFloorDb& rawDb, int rows) {
     std::string sql = std::string("INSERT INTO QWT_YKYJ_GZXJB (") + kSaveColumns + ") VALUES(?";
     for (int i = 1; i < kSaveColumnCount; ++i) sql += ",?";
     sql += ')';
     const std::string month = WtEnv::Month;
     const std::string first = month.substr(0, 4) + "-" + month.substr(4, 2) + "-01";
     const std::string last = month.substr(0, 4) + "-" + month.substr(4, 2) + "-28";
-    TransactionGuard transaction(db);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    BoundValues values(kSaveColumnCount, BoundValue(0.0));
-    std::string error;
     char wyid[40];
-    for (int i = 1; i <= rows; ++i) {
+    rawDb.insert(sql, rows, [&](int at, BoundValues& values) {
+        const int i = at + 1;
+        values.assign(kSaveColumnCount, BoundValue(0.0));
         const Currency sre = Currency::fromDouble(5000 + (i % 977) * 13.57, RoundMode::HalfUp);
         std::snprintf(wyid, sizeof wyid, "%032X%016X", i, i * 7919);
         values[0] = std::int64_t{WtEnv::AgentId};
@@ -175,9 +173,7 @@ void plainInsert(IDBMechanism* db, int rows) {
         values[33] = std::int64_t{0};
         values[34] = std::string(i % 10 == 0 ? "补发" : "");
         values[43] = std::string();
-        if (!ExecCommand(cmd.get(), sql, values, error)) fail("plain insert: " + error);
-    }
-    transaction.commit();
+    });
 }
 
 // The import alone and the save alone of the last run, for the printout.
@@ -238,12 +234,14 @@ int main(int argc, char** argv) {
         // The template's header, in order, and the map of its columns.
         const auto map = ImportColumnMap(manager.get(), TemplateHeader(manager.get()));
         writeWorkbook(file, map, rows);
+        RawFloorDb rawDb(db.get(), {"QWT_YKYJ_GZXJB"});
 
         std::vector<double> floor, floorCpu, floorFaults, inflate, insert, read, import, importCpu, importFaults;
         for (int s = 0; s < samples; ++s) {
             clearMonth(db.get());
             const Timing inflating = timed([&] { inflateParts(file); });
-            const Timing inserting = timed([&] { plainInsert(db.get(), rows); });
+            rawDb.exec("DELETE FROM QWT_YKYJ_GZXJB");
+            const Timing inserting = timed([&] { plainInsert(rawDb, rows); });
             inflate.push_back(inflating.wall);
             insert.push_back(inserting.wall);
             floor.push_back(inflating.wall + inserting.wall);

@@ -1,7 +1,7 @@
 // The taxML return of a month of 100,000 wage rows (each result row with its detail row), written
-// by the generator with its archive, against the least any writer of it does: reading the same
-// rows (every column of both tables as text, one plain statement each) and writing the same bytes
-// with one fwrite. Aim: the whole return within 2 s, or within 20x that floor.
+// by the generator with its archive, against the least any writer of it does: reading the columns
+// it writes (the result rows with their detail rows, as text, one plain statement), deflating the
+// same bytes once and writing them with one fwrite. Aim: the whole return within 2 s, or within 20x that floor.
 //
 // Each sample runs the generation and the plain write interleaved, and the medians are compared.
 //
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
@@ -38,29 +39,15 @@ using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
 using namespace qwt::bench;
 
-// The floor's reading: every column of the month's result and detail rows as text.
-std::size_t readMonthRows(IDBMechanism* db) {
-    std::size_t cells = 0;
-    for (const char* table : {"QWT_YKYJ_GZXJFCB", "QWT_YKYJ_GZXJB"}) {
-        ComPtr<IDBQuery> q;
-        db->NewQuery(0, q);
-        std::string error;
-        if (!OpenQuery(q.get(), std::string("SELECT * FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ?",
-                       {std::int64_t{WtEnv::AgentId}, std::string(kBenchMonth)}, error))
-            fail("reading " + std::string(table) + ": " + error);
-        ComPtr<IDBRecord> rec;
-        q->GetRecord(rec);
-        std::vector<ComPtr<IDBValue>> values(static_cast<std::size_t>(rec->GetFieldCount()));
-        for (std::size_t i = 0; i < values.size(); ++i) rec->GetValueByIndex(static_cast<int>(i), values[i]);
-        std::string text;
-        while (!q->Eof()) {
-            for (auto& v : values) v->AsText(text);
-            cells += values.size();
-            q->Next();
-        }
-        q->Close();
-    }
-    return cells;
+// The floor's archive: the document deflated once at the default level, as an archive holds it.
+std::string deflated(const std::string& document) {
+    uLongf size = compressBound(static_cast<uLong>(document.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(document.data()),
+                  static_cast<uLong>(document.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        fail("the floor could not deflate the return");
+    out.resize(size);
+    return out;
 }
 
 }  // namespace
@@ -117,12 +104,13 @@ int main(int argc, char** argv) {
             bytes = document.size();
             std::filesystem::remove(archive);
 
-            // The same rows read and the same bytes written with one fwrite.
+            // The same columns read, the same bytes deflated and written with one fwrite.
             const Timing writing = timed([&] {
                 if (readMonthRows(db.get()) == 0) fail("the floor read no rows");
+                const std::string packed = deflated(document);
                 FILE* f = std::fopen(plain.c_str(), "wb");
                 if (!f) fail("cannot write " + plain);
-                const bool ok = std::fwrite(document.data(), 1, document.size(), f) == document.size();
+                const bool ok = std::fwrite(packed.data(), 1, packed.size(), f) == packed.size();
                 if (std::fclose(f) != 0 || !ok) fail("cannot write " + plain);
             });
             write.push_back(writing.wall);

@@ -90,4 +90,34 @@ inline void startDeclareUnits() {
     for (const ServiceUnit& unit : units) unit.init();
 }
 
+// The floor's reading: the columns the return writes, of the month's result rows with their detail
+// rows beside them, as text, in one plain statement.
+inline std::size_t readMonthRows(IDBMechanism* db) {
+    static const std::string sql =
+        "SELECT A.NSRID, A.SDXM, B.SRE, A.SRE, B.MSSD, A.MSSR, A.JCFY, B.JBYLAOBXF, JBYLBXF, SYBXF, ZFGJJ, BQZXKCHJ, "
+        "ZXKC, NJ, SYJKBX, SYYLBX, QTJE, BQQTKCHJ, QTKC, B.ZNJYZC, B.DBYLZC, B.SYLRZC, B.ZFDKLXZC, B.ZFZJZC, "
+        "BQZXFJKCHJ, ZXFJKC, YNSSDE, SL, SSKCS, YNSE, B.JMSE, A.JMSE, YINGKJSE, B.YKJSE, A.YKJSE, YBTSE, BZ, SBSJBZ, "
+        "B.JCFY, B.JXJYZC, B.ZYKCDJZE, B.DBYLZCLJ, B.SYLRZCLJ, B.ZFDKLXZCLJ, B.ZFZJZCLJ, B.JXJYZCLJ, B.ZNJYZCLJ, "
+        "B.ZXFJKCHJLJ, A.ZYKCDJZE FROM QWT_YKYJ_GZXJFCB A LEFT JOIN QWT_YKYJ_GZXJB B ON A.KJYWRID = B.KJYWRID AND "
+        "A.SDYF = B.SDYF AND A.NSRID = B.NSRID AND A.SDXM = B.SDXM WHERE A.KJYWRID = ? AND A.SDYF = ?";
+    std::size_t cells = 0;
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    std::string error;
+    if (!OpenQuery(q.get(), sql, {std::int64_t{wagetax::test::WtEnv::AgentId}, std::string(kBenchMonth)}, error))
+        throw std::runtime_error("reading the month: " + error);
+    ComPtr<IDBRecord> rec;
+    q->GetRecord(rec);
+    std::vector<ComPtr<IDBValue>> values(static_cast<std::size_t>(rec->GetFieldCount()));
+    for (std::size_t i = 0; i < values.size(); ++i) rec->GetValueByIndex(static_cast<int>(i), values[i]);
+    std::string text;
+    while (!q->Eof()) {
+        for (auto& v : values) v->AsText(text);
+        cells += values.size();
+        q->Next();
+    }
+    q->Close();
+    return cells;
+}
+
 }  // namespace qwt::bench

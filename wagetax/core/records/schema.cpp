@@ -152,6 +152,23 @@ std::vector<std::string> version3() {
     };
 }
 
+// The detail tables whose rows are read one payee at a time over a span of months (the payee's
+// year in the wage manager, the accumulation of one payee): the month indexes put the month first,
+// so such a select walks every payee's rows of the span.
+constexpr const char* kPayeeIndexed[] = {
+    "QWT_YKYJ_GZXJB",   "QWT_YKYJ_FGZXJB",     "QWT_YKYJ_NJLQMXB",       "QWT_YKYJ_JCLDHTYCXBCB",
+    "QWT_YKYJ_TQTXMXB", "QWT_YKYJ_YQFZRSRMXB", "QWT_YKYJ_DWDJXZGSFMXB", "QWT_YKYJ_NTBCMXB",
+    "QWT_YKYJ_SSDYXSYYLJMXB",
+};
+
+std::vector<std::string> version5() {
+    std::vector<std::string> all;
+    for (const char* table : kPayeeIndexed)
+        all.push_back(std::string("CREATE INDEX IF NOT EXISTS IDX_") + table + "_PAYEE ON " + table +
+                      " (KJYWRID, NSRID, SDYF)");
+    return all;
+}
+
 // Columns added to tables that earlier versions made: (table, column, type).
 struct AddedColumn {
     const char* table;
@@ -204,6 +221,7 @@ void EnsureWagetaxSchema(IDBMechanism* db) {
         for (auto statements : {version1(), version2(), version3()})
             for (const auto& sql : statements) writer.exec(sql);
         for (const auto& added : kAddedColumns) writer.addColumn(added.table, added.column, added.type);
+        for (const auto& sql : version5()) writer.exec(sql);
     };
     plan.companyTables.assign(std::begin(kCompanyTables), std::end(kCompanyTables));
     EnsureComponentSchema(db, plan);

@@ -6,7 +6,8 @@
 namespace qwt::wagetax {
 
 inline constexpr const char* kWagetaxSchemaName = "wagetaxcore";
-inline constexpr int kWagetaxSchemaVersion = 4;  // 4: the wage rows' remaining columns
+inline constexpr int kWagetaxSchemaVersion = 5;  // 4: the wage rows' remaining columns; 5: the
+                                                  // detail tables' index by payee
 
 // Creates the missing tables in one transaction; raises std::runtime_error with the database's
 // text when that fails. Cheap after the first success on a connection.

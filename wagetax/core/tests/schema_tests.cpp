@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "kernel/info/dbschema.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/company_tables.h"
+#include "kernel/tests/support/query_lines.h"
 #include "wagetax/core/records/schema.h"
+#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
@@ -25,6 +28,38 @@ TEST(WagetaxSchema, EveryTableKeyedByTheAgentIsRegistered) {
         if (startsText(table, "QWT_YKYJ_") || startsText(table, "QWT_ZXFJKC_")) missing.push_back(table);
     EXPECT_TRUE(missing.empty()) << qwt::join(missing, ", ");
     EXPECT_GE(CompanyTables(db.get()).size(), 29u);
+}
+
+// One payee's wage rows over a year.
+std::string payeeYearPlan(IDBMechanism* db) {
+    return qwt::test::QueryPlan(db, "SELECT * FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND NSRID = 'P1' AND "
+                                    "SDYF >= '201901' AND SDYF <= '201912'");
+}
+
+TEST(WagetaxSchema, ADatabaseOfTheEarlierVersionGainsTheIndexByPayeeAndTheYearOfOnePayeeUsesIt) {
+    QWT_REQUIRE_WTENV();
+    auto db = WtEnv::get().db();
+    ASSERT_TRUE(db);
+    EnsureWagetaxSchema(db.get());
+    // A database of version 4: no index by payee. The last table the owner makes is set aside, so
+    // that the owner meets the connection as new, and put back after.
+    exec("DROP INDEX IDX_QWT_YKYJ_GZXJB_PAYEE");
+    exec("DROP INDEX IDX_QWT_YKYJ_NTBCMXB_PAYEE");
+    RecordSchemaVersion(db.get(), kWagetaxSchemaName, 4);
+    EXPECT_EQ(payeeYearPlan(db.get()).find("_PAYEE"), std::string::npos) << "without it the month index serves";
+    exec("ALTER TABLE QWT_ZXFJKC_KCJEB RENAME TO QWT_ZXFJKC_KCJEB_SETASIDE");
+    EnsureWagetaxSchema(db.get());
+    exec("DROP TABLE QWT_ZXFJKC_KCJEB");
+    exec("ALTER TABLE QWT_ZXFJKC_KCJEB_SETASIDE RENAME TO QWT_ZXFJKC_KCJEB");
+
+    EXPECT_EQ(RecordedSchemaVersion(db.get(), kWagetaxSchemaName), kWagetaxSchemaVersion);
+    auto indexes = QueryRows(db.get(), "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
+                                       "('IDX_QWT_YKYJ_GZXJB_PAYEE', 'IDX_QWT_YKYJ_NTBCMXB_PAYEE')");
+    EXPECT_EQ(indexes.size(), 2u);
+    const auto plan = payeeYearPlan(db.get());
+    EXPECT_NE(plan.find("USING INDEX IDX_QWT_YKYJ_GZXJB_PAYEE (KJYWRID=? AND NSRID=? AND SDYF>? AND SDYF<?)"),
+              std::string::npos)
+        << plan;
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
-// A workbook of 100,000 non-resident wage rows imported through the shared base item manager and
+// A workbook of 100,000 non-resident wage rows imported through the shipped wage manager and
 // the accepted records saved, against a floor of the same run: inflating every part of the
 // workbook the reader needs with one pass over the inflated bytes, plus a plain prepared insert of
-// the same rows into the same columns the save writes, in one transaction. Target: import and save
-// within 3x that floor.
-//
-// The wage type here is a minimal one over the base (the statements of the labour-type table's
-// common columns), so that the base's own cost is what is measured.
+// the same rows into the same columns the save writes, in one transaction, straight into the
+// engine. Target: import and save within 3x that floor.
 //
 // Usage: bench_nonres [--samples N] [rows]   (default 3 samples of 100000)
 #include <cstdio>
@@ -18,19 +15,18 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
-#include "nonres/core/managers/base.h"
-#include "nonres/core/records/taxitem_wages.h"
+#include "kernel/intf/nonresmgr.h"
+#include "nonres/core/access.h"
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/fjmmapping.h"
-#include "nonres/core/tests/support/wagemanager.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/bench/rawfloor.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
@@ -47,20 +43,6 @@ using qwt::wagetax::test::WtEnv;
 constexpr const char* kColumns = "KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SJLY, SRE, MSSD, YBTSE, BZ, WYID";
 
 BoundValue money2(Currency v) { return v.round2(RoundMode::HalfUp).toDouble(); }
-
-ComPtr<IQWT_FJM_TaxItem> newWage() {
-    auto r = makeCom<TQWT_FJM_TaxItemWJRZCGZXJ>();
-    return ComPtr<IQWT_FJM_TaxItem>(static_cast<IQWT_FJM_TaxItem*>(r.get()));
-}
-
-ComPtr<StandInWageManager> newBenchManager() {
-    return makeCom<StandInWageManager>(&newWage, std::vector<StandInColumn>{{"姓名", "XM", 0, false},
-                                                                           {"证件类型", "ZZLX", 0, false},
-                                                                           {"证件号码", "ZZHM", 0, false},
-                                                                           {"收入额", "SRE", 2, false},
-                                                                           {"免税所得", "MSSD", 2, false},
-                                                                           {"备注", "BZ", 0, false}});
-}
 
 std::string number(int i) {
     char text[32];
@@ -98,30 +80,26 @@ void writeWorkbook(const std::string& file, const std::string& passport, int row
     excel->CloseWorkBook();
 }
 
-// The floor's insert: the same rows into the same columns, one prepared statement, one transaction.
-void plainInsert(IDBMechanism* db, int rows) {
+// The floor's insert: the same rows into the same columns, one prepared statement, one transaction,
+// straight into the engine (a copy of the table in a database of the floor's own).
+void plainInsert(RawFloorDb& floor, int rows) {
     const std::string sql = std::string("INSERT INTO QWT_FJM_LDSDB (") + kColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
     const std::string month = WtEnv::Month;
-    TransactionGuard transaction(db);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    std::string error;
     char wyid[40];
-    for (int i = 1; i <= rows; ++i) {
+    floor.insert(sql, rows, [&](int at, BoundValues& values) {
+        const int i = at + 1;
         std::snprintf(wyid, sizeof wyid, "%032X", i);
-        const BoundValues values{std::int64_t{WtEnv::AgentId}, "BENCHFJM" + std::to_string(i), std::string("2019-01-01"),
-                                 std::string("2019-01-31"), month, std::string("0102"), month, std::int64_t{0},
-                                 money2(Currency::fromDouble(20000 + (i % 977) * 13.57, RoundMode::HalfUp)),
-                                 money2(Currency::fromDouble(i % 7 == 0 ? 100 : 0, RoundMode::HalfUp)), 0.0,
-                                 std::string(i % 10 == 0 ? "补发" : ""), std::string(wyid)};
-        if (!ExecCommand(cmd.get(), sql, values, error)) fail("plain insert: " + error);
-    }
-    transaction.commit();
+        values = {std::int64_t{WtEnv::AgentId}, "BENCHFJM" + std::to_string(i), std::string("2019-01-01"),
+                  std::string("2019-01-31"), month, std::string("0102"), month, std::int64_t{0},
+                  money2(Currency::fromDouble(20000 + (i % 977) * 13.57, RoundMode::HalfUp)),
+                  money2(Currency::fromDouble(i % 7 == 0 ? 100 : 0, RoundMode::HalfUp)), 0.0,
+                  std::string(i % 10 == 0 ? "补发" : ""), std::string(wyid)};
+    });
 }
 
 double g_importMs = 0, g_saveMs = 0;
 
-void importAndSave(StandInWageManager* manager, const std::string& file, IExcelColumnInfoItems* mapping, int expected) {
+void importAndSave(IQWT_FJM_TaxItemManager* manager, const std::string& file, IExcelColumnInfoItems* mapping, int expected) {
     const auto start = Clock::now();
     ComPtr<IQWT_FJM_TaxItems> items, failed;
     manager->NewTaxItems(items);
@@ -133,7 +111,13 @@ void importAndSave(StandInWageManager* manager, const std::string& file, IExcelC
     g_importMs = msSince(start);
     const auto saving = Clock::now();
     std::string command = "SAVETYPE=INSERT;";
-    if (manager->SaveObjects(items.get(), command, nullptr) != 0) fail("save failed");
+    if (manager->SaveObjects(items.get(), command, nullptr) != 0) {
+        ComPtr<IErrorInfo> error;
+        manager->GetErrorInfo(error);
+        std::string text;
+        if (error) error->GetErrorMsg(text);
+        fail("save failed: " + text);
+    }
     g_saveMs = msSince(saving);
 }
 
@@ -168,8 +152,12 @@ int main(int argc, char** argv) {
         auto db = env.db();
         EnsureNonresSchema(db.get());
         clearMonth(db.get());
-        auto manager = newBenchManager();
-        if (manager->Init() != 0) fail("manager init failed");
+        // The shipped module's wage manager, from the factory as the program has it: the managers it
+        // reaches (the annual bonus) and the summary its save brings up to date are the module's.
+        auto factory = GetServiceFactory();
+        if (!factory || !factory->LoadModule(env.programFolder() + "nonrescore.so")) fail("nonrescore.so not loaded");
+        auto manager = GetFJMTaxItemManager(ManagerKind::WJRZCGZXJ).as<IQWT_FJM_TaxItemManager>();
+        if (!manager) fail("the wage manager is not in the factory");
         const auto mapping = NewMapping({{"XM", "姓名", "*姓名"},
                                          {"ZZLX", "证件类型", "*证件类型"},
                                          {"ZZHM", "证件号码", "*证件号码"},
@@ -177,6 +165,7 @@ int main(int argc, char** argv) {
                                          {"MSSD", "免税所得", "免税所得"},
                                          {"BZ", "备注", "备注"}});
         writeWorkbook(file, passport, rows);
+        RawFloorDb rawDb(db.get(), {"QWT_FJM_LDSDB"});
 
         std::vector<double> floor, inflate, insert, import, floorCpu, importCpu, floorFaults, importFaults;
         for (int s = 0; s < samples; ++s) {
@@ -184,7 +173,8 @@ int main(int argc, char** argv) {
             const Timing inflating = timed([&] {
                 if (InflateWorkbookParts(file) == 0) fail("the floor inflated nothing");
             });
-            const Timing inserting = timed([&] { plainInsert(db.get(), rows); });
+            rawDb.exec("DELETE FROM QWT_FJM_LDSDB");
+            const Timing inserting = timed([&] { plainInsert(rawDb, rows); });
             inflate.push_back(inflating.wall);
             insert.push_back(inserting.wall);
             floor.push_back(inflating.wall + inserting.wall);
