@@ -54,14 +54,6 @@ std::string cellText(const TDeclareReportInfo& r, int column) {
     }
 }
 
-kit::TqxMosselDateEdit* monthEdit(QWidget* parent, const char* name) {
-    auto* e = new kit::TqxMosselDateEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->SetCalendarMode(kit::cmMonths);
-    e->SetDateFmt(QStringLiteral("yyyy.m"));
-    e->setMinimumWidth(130);
-    return e;
-}
 
 }  // namespace declaration_view
 
@@ -72,8 +64,8 @@ TFrm_QueryReport::TFrm_QueryReport(QWidget* parent) : viewfw::Tfrm_CustomedViewe
     setWindowTitle(QStringLiteral("申报记录查询"));
     ModuleCode = "11-01-00-00";
     auto* lblCX = new QLabel(QStringLiteral("税款所属期<font color=red>*</font>"), this);
-    edtSKSSQQ = monthEdit(this, "edtSKSSQQ");
-    edtSKSSQZ = monthEdit(this, "edtSKSSQZ");
+    edtSKSSQQ = kit::NewMonthEdit(this, "edtSKSSQQ");
+    edtSKSSQZ = kit::NewMonthEdit(this, "edtSKSSQZ");
     btnSearch = viewfw::NamedButton(this, "btnSearch", "查询");
     btnClear = viewfw::NamedButton(this, "btnClear", "重置");
     btnExport = viewfw::NamedButton(this, "btnExport", "导出");

@@ -17,6 +17,7 @@
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/winmsg.h"
+#include "query/core/persondata.h"
 #include "query/core/queryactions.h"
 #include "query/queryviews.h"
 #include "viewfw/controls/dateedit.h"
@@ -76,10 +77,7 @@ ComPtr<IBusinessObject> PaymentItemOf(const std::string& recordJson) {
     const auto r = ParseBoundedJson<pay_json>(recordJson, &tooDeep);
     auto item = makeCom<TJkjlcxItem>();
     auto manager = GetQWTQueryManager();
-    TDateTime d;
-    item->SDYF = tryStrToDateTime(trim(member(r, "skssqq")), processDateSettings(), d)
-                     ? formatDateTime("yyyy年mm月", d)
-                     : std::string();
+    item->SDYF = PeriodMonthText(member(r, "skssqq"));
     item->YZPZZLDM = member(r, "yzpzzlDm");
     const std::string skzl = member(r, "skzlDm");
     std::string bblxCode = item->YZPZZLDM;
@@ -102,16 +100,8 @@ Tfrm_Jsjlcx::Tfrm_Jsjlcx(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) 
     setObjectName(QStringLiteral("Tfrm_Jsjlcx"));
     setWindowTitle(QStringLiteral("缴税记录查询"));
     ModuleCode = "11-04-00-00";
-    auto month = [this](const char* name) {
-        auto* e = new kit::TqxMosselDateEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetCalendarMode(kit::cmMonths);
-        e->SetDateFmt(QStringLiteral("yyyy.m"));
-        e->setMinimumWidth(130);
-        return e;
-    };
-    deStart = month("deStart");
-    deEnd = month("deEnd");
+    deStart = kit::NewMonthEdit(this, "deStart");
+    deEnd = kit::NewMonthEdit(this, "deEnd");
     btnSearch = viewfw::NamedButton(this, "btnSearch", "查询");
     btnWSZMKJ = viewfw::NamedButton(this, "btnWSZMKJ", "完税证明开具");
     btnWSZMKJ->setMinimumWidth(110);

@@ -81,16 +81,8 @@ TTFrm_QueryGRSBReport::TTFrm_QueryGRSBReport(QWidget* parent) : viewfw::Tfrm_Cus
     pnlSearchPanel = new QWidget(this);
     pnlSearchPanel->setObjectName(QStringLiteral("pnlSearchPanel"));
     pnlSearchPanel->setVisible(false);
-    auto month = [this](const char* name) {
-        auto* e = new kit::TqxMosselDateEdit(pnlSearchPanel);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetCalendarMode(kit::cmMonths);
-        e->SetDateFmt(QStringLiteral("yyyy.m"));
-        e->setMinimumWidth(155);
-        return e;
-    };
-    edtSKSSQQ = month("edtSKSSQQ");
-    edtSKSSQZ = month("edtSKSSQZ");
+    edtSKSSQQ = kit::NewMonthEdit(pnlSearchPanel, "edtSKSSQQ", 155);
+    edtSKSSQZ = kit::NewMonthEdit(pnlSearchPanel, "edtSKSSQZ", 155);
     edtXM = new QComboBox(pnlSearchPanel);
     edtXM->setObjectName(QStringLiteral("edtXM"));
     edtXM->setEditable(true);

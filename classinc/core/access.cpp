@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <map>
 
 #include "classinc/core/units.h"
 #include "kernel/bo/declareinfo.h"
@@ -33,10 +34,14 @@ constexpr std::array<FLSDManagerService, FLSDManagerCount> kManagers = {{
 // Uncounted: the factory keeps the managers alive and empties a slot when it lets one go.
 std::array<IInterface*, FLSDManagerCount> managerSlots{};
 IInterface* hostScheduleSlot = nullptr;
+// The further item managers by GUID text; the map's nodes stay put, so the factory may hold the slots.
+std::map<std::string, IInterface*> furtherSlots;
 
 void releaseServiceSlots() {
     for (auto& slot : managerSlots)
         if (slot) ReleaseSingletonSlot(slot);
+    for (auto& entry : furtherSlots)
+        if (entry.second) ReleaseSingletonSlot(entry.second);
     if (hostScheduleSlot) ReleaseSingletonSlot(hostScheduleSlot);
 }
 
@@ -75,6 +80,15 @@ void GetFLSDScheduleManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out)
 
 void GetFLSDItemManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out) {
     managerObject(iid, static_cast<int>(FLSDManager::LGH), static_cast<int>(FLSDManager::CCZRSD), out);
+}
+
+void GetFLSDFurtherItemManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out) {
+    out = nullptr;
+    // Never one of this library's own services: those are found above, by kind.
+    for (const FLSDManagerService& m : kManagers)
+        if (m.iid == iid) return;
+    IInterface*& slot = furtherSlots[iid.toString()];
+    out = FindOptionalSingleton(iid, "[FLSDFurtherItemManager]", slot).as<IBusinessObject>();
 }
 
 ComPtr<IQWT_ScheduleManager> GetFLSDHostScheduleManager() {

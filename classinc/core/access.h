@@ -38,6 +38,10 @@ ComPtr<IInterface> GetFLSDManager(FLSDManager kind);
 // The business-object face of a schedule manager (relief, donation, equity transfer) or of an
 // item manager by GUID; none for any other GUID.
 void GetFLSDScheduleManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out);
+// An item manager of another library that the category configuration names by its GUID (the
+// restricted-share transfers): the factory's singleton under that GUID, none (an information line
+// in the log) when that library is not installed or the object is no business object.
+void GetFLSDFurtherItemManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out);
 void GetFLSDItemManagerObject(const Guid& iid, ComPtr<IBusinessObject>& out);
 
 // The host's schedule manager (donations of the month for the return and the hall export); none,

@@ -119,29 +119,14 @@ namespace dvd = declview_detail;
 
 // What this family brings to the shared declaration commands: its manager, its checks of the
 // record's state and of the return, its texts, and how this view shows a result or a refusal.
-class FLSDDeclarePage final : public viewfw::DeclarePageFamily {
+class FLSDDeclarePage final : public viewfw::TButtonDeclarePageFamily<Tfrm_FLSDSent> {
 public:
-    explicit FLSDDeclarePage(Tfrm_FLSDSent& view) : view_(view) {}
+    explicit FLSDDeclarePage(Tfrm_FLSDSent& view) : TButtonDeclarePageFamily(view, "Tfrm_FLSDSent") {}
 
     ComPtr<IQWT_DeclareManager> Manager(const char* action) override {
         return NeedService(GetFLSDDeclareManager(), action, svctext::Declare);
     }
     ComPtr<IQWT_DeclareInfo> Record() override { return view_.Record(); }
-    viewfw::TDeclareCommandFailure Failure(TDeclareAction command) override {
-        switch (command) {
-            case TDeclareAction::daDeclare: return {"发送申报", "[Tfrm_FLSDSent.btnSentClick]"};
-            case TDeclareAction::daFeedback: return {"获取反馈", "[Tfrm_FLSDSent.GetFeedback]"};
-            case TDeclareAction::daCancel: return {"作废申报", "[Tfrm_FLSDSent.btnDeleteClick]"};
-            case TDeclareAction::daStartAmend: return {"更正申报", "[Tfrm_FLSDSent.btnUpdateClick]"};
-            case TDeclareAction::daRevokeAmend: return {"撤销更正", "[Tfrm_FLSDSent.btnCancelClick]"};
-            default: return {"更新缴款状态", "[Tfrm_FLSDSent.lblUpdateClick]"};
-        }
-    }
-    const char* TraceName() override { return "Tfrm_FLSDSent"; }
-    bool OffersFeedback() override { return view_.btnFeedback->isVisibleTo(&view_); }
-    bool MayStart(TDeclareAction command) override {
-        return command != TDeclareAction::daFeedback || OffersFeedback();
-    }
     void Starting(TDeclareAction command) override {
         if (command == TDeclareAction::daDeclare || command == TDeclareAction::daFeedback) view_.ClearLog();
     }
@@ -172,9 +157,6 @@ public:
         if (problems.empty()) return true;
         dvd::ShowErrorText(problems);
         return false;
-    }
-    bool PaymentDue(IQWT_DeclareInfo* record) override {
-        return record->GetSBBZ() == 2 && record->GetSBFKBZ() == 3 && record->GetKKFKBZ() == 0;
     }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
@@ -209,9 +191,6 @@ public:
         if (auto category = GetFLSDCategoryManager()) category->GetExportMgr(exporter);
         return exporter;
     }
-
-private:
-    Tfrm_FLSDSent& view_;
 };
 
 Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {

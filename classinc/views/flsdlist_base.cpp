@@ -108,13 +108,7 @@ TfrmFLSDListBase::TfrmFLSDListBase(QWidget* parent)
     setWindowTitle(QStringLiteral("分类所得明细列表基类窗体"));
     lblTaxCaption->setText(QStringLiteral("应扣缴税额："));
     // 添加, 删除, 修改 side by side after "返回".
-    btn_Del = viewfw::paged::NewButton(pnl_Operater, "删除", 72, "btn_Del");
-    btn_Modify = viewfw::paged::NewButton(pnl_Operater, "修改", 72, "btn_Modify");
-    const int at = toolLayout->indexOf(btn_Add) + 1;
-    toolLayout->insertWidget(at, btn_Del);
-    toolLayout->insertWidget(at + 1, btn_Modify);
-    connect(btn_Del, &kit::TQWTSpeedButton::clicked, this, [this] { DoDelete(); });
-    connect(btn_Modify, &kit::TQWTSpeedButton::clicked, this, [this] { DoModify(); });
+    AddDeleteModifyButtons(btn_Del, btn_Modify);
 }
 
 TfrmFLSDListBase::~TfrmFLSDListBase() = default;

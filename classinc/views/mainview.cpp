@@ -9,6 +9,8 @@
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/declview.h"
 #include "classinc/views/viewentry.h"
+#include "classinc/views/xsgaccess.h"
+#include "classinc/views/xsgdecl.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
@@ -112,6 +114,16 @@ int ReliefPersons(IQWT_FLSD_JMXXManager* jm) {
     return static_cast<int>(ids.size());
 }
 
+// A month's records may be cleared while its return is not declared; a declared month is told.
+bool MayClearMonth(IQWT_DeclareManager* declare) {
+    if (!declare) return false;
+    if (!declare->IsDeclared()) return true;
+    std::string month;
+    declare->GetSDYF(month);
+    Info("您本月[" + month + "]数据已经申报，不能删除数据！");
+    return false;
+}
+
 }  // namespace mainview_detail
 
 namespace mvd = mainview_detail;
@@ -198,6 +210,8 @@ void TFrmFLSDMgr::btnSBBBSClick() {
     std::string params;
     if (auto funcs = GetBaseFuncs()) funcs->SetParamByKey(params, "Handle", std::to_string(win::HandleOf(this)));
     DockFLSDSent(pnlSent, params, SentView);
+    // The restricted-share transfers are a return of their own, sent from the same step.
+    DockXSGSent(pnlSent, XSGSentView);
 }
 
 void TFrmFLSDMgr::CleanReliefOrphans() {
@@ -217,7 +231,22 @@ void TFrmFLSDMgr::LoadSharedSchedule() {
     schedules->LoadSchedules(SharedSchedule, SharedInvalid, nullptr, 1, Month, 2);
 }
 
+void TFrmFLSDMgr::ReadXSGTotals() {
+    XSGTotals = {};
+    auto xsg = GetFLSDXSGMgr();
+    if (!xsg) return;
+    if (xsg->QueryTotalInfo() != 0) {
+        LogError("[TFrmFLSDMgr.ReadXSGTotals]" + XSGErrorText(xsg.get()));
+        return;
+    }
+    XSGTotals.persons = xsg->GetSBZRS();
+    XSGTotals.sre = xsg->GetSRZEHZ();
+    XSGTotals.ynse = xsg->GetYNSEHZ();
+    XSGTotals.ybtse = xsg->GetYKJSEHZ();
+}
+
 void TFrmFLSDMgr::LoadMainGrid() {
+    ReadXSGTotals();
     auto category = GetFLSDCategoryManager();
     ComPtr<IQWT_FLSD_CategoryItems> list;
     if (category) category->GetCategoryItems(list);
@@ -284,6 +313,16 @@ viewfw::TDeskReportRow TFrmFLSDMgr::ReportRowOf(grid::TVSTNode* node) const {
     out.kind = viewfw::TDeskReportRow::Report;
     row->GetName(out.name);
     try {
+        if (XSGMgrOfRow(row.get())) {
+            // The restricted-share transfers: their manager's month totals, read with the grid.
+            out.persons = XSGTotals.persons;
+            if (out.persons > 0) {
+                out.sre = XSGTotals.sre;
+                out.ynse = XSGTotals.ynse;
+                out.ybtse = XSGTotals.ybtse;
+            }
+            return out;
+        }
         auto manager = queryAs<IQWT_FLSD_TaxItemManager>(mvd::ManagerOf(row.get()).get());
         if (!manager) return out;
         out.persons = manager->GetRS();
@@ -378,14 +417,11 @@ void TFrmFLSDMgr::DoFillAction(IQWT_FLSD_ReportItem* row) {
 void TFrmFLSDMgr::DoDeleteAction(IQWT_FLSD_ReportItem* row) {
     TraceScope trace("TFrmFLSDMgr.DoDeleteAction");
     try {
-        auto declare = NeedService(GetFLSDDeclareManager(), "清除数据", svctext::Declare);
-        if (!declare) return;
-        if (declare->IsDeclared()) {
-            std::string month;
-            declare->GetSDYF(month);
-            mvd::Info("您本月[" + month + "]数据已经申报，不能删除数据！");
+        if (auto xsg = XSGMgrOfRow(row)) {
+            DeleteXSGMonth(xsg.get());
             return;
         }
+        if (!mvd::MayClearMonth(NeedService(GetFLSDDeclareManager(), "清除数据", svctext::Declare).get())) return;
         auto manager = queryAs<IQWT_FLSD_TaxItemManager>(mvd::ManagerOf(row).get());
         if (!manager) throw std::runtime_error("未找到该所得项目的管理接口。");
         auto ui = GetUIService();
@@ -405,6 +441,29 @@ void TFrmFLSDMgr::DoDeleteAction(IQWT_FLSD_ReportItem* row) {
     }
 }
 
+// The restricted-share transfers of the month, removed after the question (a declared month keeps them).
+void TFrmFLSDMgr::DeleteXSGMonth(IQWT_FLSD_XSGMgr* xsg) {
+    if (!mvd::MayClearMonth(NeedService(GetXSGDeclareManager(), "清除数据", svctext::XSGDeclare).get())) return;
+    auto ui = GetUIService();
+    if (!ui || ui->AskYesNo("确定删除该所得项目数据吗？") != 1) return;
+    ComPtr<IQWT_FLSD_XSGItems> items;
+    std::vector<std::string> wyids;
+    if (xsg->LoadObjects(nullptr, items, nullptr, nullptr, "option=all;", false, true) == 0) {
+        for (int i = 0; items && i < items->GetCount(); ++i) {
+            ComPtr<IQWT_FLSD_XSGItem> record;
+            items->GetTaxItem(i, record);
+            std::string wyid;
+            if (record) record->GetWYID(wyid);
+            wyids.push_back(wyid);
+        }
+        if (wyids.empty() || xsg->DeleteObjects(wyids, nullptr) == 0) {
+            LoadMainGrid();
+            return;
+        }
+    }
+    mvd::Info(XSGErrorText(xsg));
+}
+
 bool TFrmFLSDMgr::event(QEvent* e) {
     if (e->type() == win::WinMessageEvent::kType) {
         auto* m = static_cast<win::WinMessageEvent*>(e);
@@ -415,6 +474,7 @@ bool TFrmFLSDMgr::event(QEvent* e) {
                     if (auto jm = GetFLSDJMXXManager()) jm->Init(Month, "FORCEUPDATE");
                     if (auto gq = GetFLSDGQZRFBManager()) gq->Init(0, mvd::Progress().get());
                     LoadSharedSchedule();
+                    ReadXSGTotals();
                     VSTFLSDGrid->Model()->InvalidateAll();
                     VSTFLSDFBGrd->Model()->InvalidateAll();
                 }

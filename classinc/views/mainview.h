@@ -11,6 +11,8 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/classincmgr.h"
 #include "kernel/intf/schedule.h"
+#include "classinc/views/xsgdecl.h"
+#include "kernel/intf/sharexfer.h"
 #include "viewfw/familydesk.h"
 
 namespace qwt::classinc::views {
@@ -36,11 +38,19 @@ public:
     void ReInitFB();
     void DoFillAction(IQWT_FLSD_ReportItem* row);
     void DoDeleteAction(IQWT_FLSD_ReportItem* row);
+    void DeleteXSGMonth(IQWT_FLSD_XSGMgr* xsg);
+    // The restricted-share transfers' month totals for step 1's row (none without sharexfer).
+    void ReadXSGTotals();
+    struct {
+        std::int32_t persons = 0;
+        Currency sre, ynse, ybtse;
+    } XSGTotals;
 
     std::string Month;  // yyyyMM, of the declaration manager at the last show
     ComPtr<IQWT_JZKCSummarys> SharedSchedule;  // the host's donation-deduction schedule of the month
     ComPtr<IQWT_JZKCSummarys> SharedInvalid;
     QPointer<Tfrm_FLSDSent> SentView;  // made on the first visit of step 3
+    QPointer<Tfrm_XSGSent> XSGSentView;  // below it, when the desk lists the restricted-share transfers
 
 protected:
     bool event(QEvent* e) override;

@@ -10,13 +10,14 @@ using viewfw::HandOver;
 using viewfw::ViewRow;
 
 // The function codes in the order they are compared; any other code is no view of this library.
-const std::array<ViewRow, 9> kViewTable{{
+const std::array<ViewRow, 10> kViewTable{{
     {"05-01-00-00", "ShowFLSDMgr", "ShowFLSDMgr", "[ShowFLSDMgr]:", HandOver::Nothing, CreateFLSDMgr, nullptr},
     {"05-02-01-00", "ShowLGHList", "ShowLGHList", "[ShowLGHList]:", HandOver::CallerHandle, CreateLGHList, nullptr},
     {"05-02-02-00", "ShowCCZLList", "ShowCCZLList", "[ShowCCZLList]:", HandOver::CallerHandle, CreateCCZLList,
      nullptr},
     {"05-02-03-00", "ShowCCZRSDList", "ShowCCZRSDList", "[ShowCCZRSDList]:", HandOver::CallerHandle,
      CreateCCZRSDList, nullptr},
+    {"05-02-04-00", "ShowXSGList", "ShowXSGList", "[ShowXSGList]:", HandOver::CallerHandle, CreateXSGList, nullptr},
     {"05-02-06-00", "ShowORSDList", "ShowORSDList", "[ShowORSDList]:", HandOver::CallerHandle, CreateORSDList,
      nullptr},
     {"05-03-01-00", "ShowJMXXList", "ShowJMXXList", "[ShowJMXXList]:", HandOver::CallerHandle, CreateJMSXMgr,

@@ -26,7 +26,9 @@ QWidget* CreateFLSDMgr(std::intptr_t callerHandle);   // 05-01-00-00, the main v
 QWidget* CreateLGHList(std::intptr_t notifyHandle);   // 05-02-01-00, interest, dividends, bonuses
 QWidget* CreateCCZLList(std::intptr_t notifyHandle);  // 05-02-02-00, property lease
 QWidget* CreateCCZRSDList(std::intptr_t notifyHandle);  // 05-02-03-00, property transfer
-QWidget* CreateORSDList(std::intptr_t notifyHandle);  // 05-02-06-00, incidental income
+QWidget* CreateORSDList(std::intptr_t notifyHandle);
+QWidget* CreateXSGList(std::intptr_t notifyHandle);  // 05-02-04-00, restricted-share transfers (sharexfer)
+  // 05-02-06-00, incidental income
 QWidget* CreateJMSXMgr(std::intptr_t notifyHandle);   // 05-03-01-00, the relief schedule
 QWidget* CreateGQZRFBMain(std::intptr_t callerHandle);  // 05-03-02-00, the equity-transfer schedule
 QWidget* CreateJZQKList(std::intptr_t callerHandle);  // 05-03-03-00, the donation schedule, list tab active

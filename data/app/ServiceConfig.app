@@ -6,6 +6,7 @@
   <Module Path="appcore.so"/>
   <Module Path="wagetaxcore.so"/>
   <Module Path="nonrescore.so"/>
+  <Module Path="sharexfer.so"/>
   <Module Path="classinccore.so"/>
   <Module Path="paycore.so"/>
 </ServiceConfig>

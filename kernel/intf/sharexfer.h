@@ -83,6 +83,7 @@ protected:
 // creation and invalidation times.
 struct IQWT_XSGZR_DeclareInfo : virtual IQWT_DeclareInfo {
     static constexpr Guid IID = Guid::parse("{E7B37693-4806-48C7-8C69-25415F8A1B89}");
+    using Parent = IQWT_DeclareInfo;
     virtual TDateTime GetSCSJ() = 0;
     virtual TDateTime GetZFSJ() = 0;
     virtual std::int32_t GetExtraFlag() = 0;
@@ -96,8 +97,10 @@ protected:
 };
 
 // The family's declaration manager: the common 25 operations, nothing of its own.
+// It answers the common interface too (Parent), as the views and the query libraries ask for it.
 struct IQWT_XSGZR_DeclareManager : virtual IQWT_DeclareManager {
     static constexpr Guid IID = Guid::parse("{41D260D2-8DB8-4EE0-A282-1BB7B621013A}");
+    using Parent = IQWT_DeclareManager;
 
 protected:
     ~IQWT_XSGZR_DeclareManager() = default;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 
@@ -36,7 +37,10 @@ int AnswerOf(int kind, const QString& text, const std::function<void(Tfrm_MsgDlg
     driver.setInterval(10);
     QObject::connect(&driver, &QTimer::timeout, [&] {
         auto* box = qobject_cast<Tfrm_MsgDlg*>(QApplication::activeModalWidget());
-        if (box && !acted) {
+        // Act only on a box that is shown and exposed: on a loaded machine the modal widget is
+        // known before its window is, and a click or key sent then is lost.
+        const bool ready = box && box->isVisible() && box->windowHandle() && box->windowHandle()->isExposed();
+        if (ready && !acted) {
             acted = true;
             act(*box);
         } else if (box && started.elapsed() > 30000) {

@@ -30,4 +30,23 @@ std::string ExpiryText(const std::string& sxsj) {
     return formatDateTime("yyyy-MM-dd hh:nn:ss", when);
 }
 
+std::optional<PeriodRefusal> RecordsPeriodRefusal(const std::string& from, const std::string& to) {
+    if (from.empty()) return PeriodRefusal{"请选择税款所属期起", true};
+    if (to.empty()) return PeriodRefusal{"请选择税款所属期止", false};
+    if (from.substr(0, 4) != to.substr(0, 4)) return PeriodRefusal{"税款所属期起止必须为同一年度", false};
+    if (from > to) return PeriodRefusal{"税款所属期起不能大于税款所属期止", true};
+    return std::nullopt;
+}
+
+RecordsStep NextRecordsStep(const RecordsQuery& last, std::int32_t lastResult, const std::string& shownNsrid,
+                            const RecordsQuery& now) {
+    const bool sameQuery = sameText(last.from, now.from) && sameText(last.to, now.to) && last.bblb == now.bblb;
+    if (!sameQuery || lastResult != 0) return RecordsStep::Ask;
+    return sameText(shownNsrid, now.nsrid) ? RecordsStep::Keep : RecordsStep::Filter;
+}
+
+bool PassesPayee(const std::string& recordNsrid, const std::string& nsrid) {
+    return nsrid.empty() || sameText(recordNsrid, nsrid);
+}
+
 }  // namespace qwt::pay::biz

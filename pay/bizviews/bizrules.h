@@ -1,8 +1,10 @@
 #pragma once
 // The rules of the business-income payment views that need no widget: the payment states a state
-// choice asks for, the once-per-agent agreement download, the UnionPay reminder's month, and the
-// folders and names of exported QR pictures.
+// choice asks for, the once-per-agent agreement download, the UnionPay reminder's month, the
+// folders and names of exported QR pictures, and the records view's period checks and when it asks
+// the servers again.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +27,28 @@ std::string QRFileName(const std::string& skssqz, const std::string& xm, const s
 
 // "yyyy-MM-dd hh:nn:ss" of an expiry text; empty when it is empty or no date-time.
 std::string ExpiryText(const std::string& sxsj);
+
+// The records view's period checks on its two months ("yyyyMM", empty when none is chosen), in
+// order: the first that fails gives its text and the month edit it belongs to; none passes.
+struct PeriodRefusal {
+    std::string text;
+    bool onStart = false;  // the start month's edit, else the end month's
+};
+std::optional<PeriodRefusal> RecordsPeriodRefusal(const std::string& from, const std::string& to);
+
+// A records query: its period texts, report type and chosen payee ("" everybody).
+struct RecordsQuery {
+    std::string from, to;
+    std::int32_t bblb = 0;
+    std::string nsrid;
+};
+// What "查询" does after the last server call (its query and result) with the list showing the
+// records of shownNsrid: Keep the list when nothing changed; Filter the kept records when only the
+// payee differs (asking the servers after all when none of them is the payee's); else Ask.
+enum class RecordsStep { Keep, Filter, Ask };
+RecordsStep NextRecordsStep(const RecordsQuery& last, std::int32_t lastResult, const std::string& shownNsrid,
+                            const RecordsQuery& now);
+// Whether a record of a payee id passes the chosen payee (none chosen: every record).
+bool PassesPayee(const std::string& recordNsrid, const std::string& nsrid);
 
 }  // namespace qwt::pay::biz

@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -485,6 +487,31 @@ void TfrmSFXYJSView::btnGXSFXYClick() {
 
 // --- bank-side vouchers --------------------------------------------------------------------------
 
+void TScjyPayListView::AddTips(const std::vector<std::vector<TipPart>>& lines) {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlTips"));
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(8, 4, 8, 4);
+    auto label = [panel](const char* text, bool orange) {
+        auto* l = new QLabel(QString::fromUtf8(text), panel);
+        if (orange) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, QColor(255, 107, 8));
+            l->setPalette(p);
+        }
+        return l;
+    };
+    rows->addWidget(label("温馨提示：", true));
+    for (const auto& parts : lines) {
+        auto* line = new QHBoxLayout();
+        line->setSpacing(0);
+        for (const auto& [text, orange] : parts) line->addWidget(label(text, orange));
+        line->addStretch();
+        rows->addLayout(line);
+    }
+    if (auto* page = qobject_cast<QVBoxLayout*>(layout())) page->addWidget(panel);
+}
+
 TfrmYHDCXJSView::TfrmYHDCXJSView(QWidget* parent)
     : TScjyPayListView("TfrmYHDCXJSView", ScjyBankVoucher, {{"待缴款", 0}, {"缴款状态不明", 6}},
                        columns({{"欠税金额", "YBTYE", 145, 1},
@@ -494,6 +521,8 @@ TfrmYHDCXJSView::TfrmYHDCXJSView(QWidget* parent)
                                 {"缴税期限", "JKQX", 100}}),
                        parent) {
     AddButtons(ActionBar());
+    AddTips({{{"1、打印银行端缴税凭证后，请及时前往银行缴款，", false}, {"逾期将需要作废重打并可能产生滞纳金；", true}},
+             {{"2、重新打印后，", false}, {"请以最新打印的凭证为准", true}, {"完成税款缴纳。", false}}});
 }
 
 void TfrmYHDCXJSView::AddButtons(QHBoxLayout* bar) {
@@ -523,6 +552,8 @@ void TfrmYHDCXJSView::btnDYJSPZClick() {
         }
         if (manager_->PrintJSPZ(list.get(), widgets::NewProgressView().get()) == -1)
             ShowResultWindow(ManagerMessage(manager_.get()) + "\n\r" + refusals);
+        else  // where the printed voucher was saved, so that the agent can open it again
+            ShowResultWindow(ManagerMessage(manager_.get()) + (refusals.empty() ? "" : "\n\r" + refusals));
         Reload();
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("打印缴税凭证", Trace("btnDYJSPZClick"), e);
@@ -573,6 +604,13 @@ TfrmYLJSView::TfrmYLJSView(QWidget* parent)
                                 {"滞纳金", "ZNJ", 140, 1}}),
                        parent) {
     AddButtons(ActionBar());
+    AddTips({{{"1、银联缴税方式对浏览器及版本有一定的要求，具体可查询银联网站。", false},
+              {"请将支持银联缴款的浏览器设置为默认浏览器", true},
+              {"，以免造成跳转到银联缴款浏览器界面失败导致", false}},
+             {{"需等待30分钟才能再次获取到欠税信息并缴款。", true}},
+             {{"2、跳转到银联缴款浏览器界面后，", false},
+              {"请尽量保证缴款成功", true},
+              {"，否则也会造成需等待30分钟才能再次获取到欠税信息并缴款。", false}}});
 }
 
 void TfrmYLJSView::AddButtons(QHBoxLayout* bar) {

@@ -58,6 +58,10 @@ protected:
                      QWidget* parent);
     // Where a view puts its action buttons (before "展开查询条件"), from its own constructor.
     QHBoxLayout* ActionBar() const { return actions_; }
+    // The "温馨提示：" panel below the grid ("pnlTips"): each line made of parts, the marked ones
+    // drawn in orange as the title is.
+    using TipPart = std::pair<const char*, bool>;
+    void AddTips(const std::vector<std::vector<TipPart>>& lines);
     // Whether an item's arrears are downloaded in this view.
     virtual bool WantsArrears(ISCJYTaxPayItem* item) = 0;
     // Steps of the cycle after the load: by default the arrears.

@@ -1,11 +1,14 @@
 #include "pay/bizviews/recordsview.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <functional>
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
@@ -17,6 +20,9 @@
 #include "pay/bizviews/bizservices.h"
 #include "pay/widgets/paygrid.h"
 #include "pay/widgets/paytexts.h"
+#include "viewfw/controls/dateedit.h"
+#include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/msghint.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
@@ -31,8 +37,36 @@ std::string text(ISCJYPayRecord* r, void (ISCJYPayRecord::*get)(std::string&)) {
     return t;
 }
 
+std::string payeeText(INsrItem* p, void (INsrItem::*get)(std::string&)) {
+    std::string t;
+    if (p) (p->*get)(t);
+    return t;
+}
+
+// Forwards the grid's mouse moves to the view's document-number hint.
+class MoveWatcher : public QObject {
+public:
+    MoveWatcher(QObject* parent, std::function<void(const QPoint&)> moved) : QObject(parent), moved_(std::move(moved)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseMove) moved_(static_cast<QMouseEvent*>(e)->position().toPoint());
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void(const QPoint&)> moved_;
+};
+
+constexpr const char* kNotCollectedHint = "该投资者信息未在【人员信息采集】功能中采集，无法显示完整的证件号码。";
+
+// "yyyy-mm-dd" of the first ("yyyyMM01") or the last day of a month "yyyyMM".
+std::string dayOfMonth(const std::string& month, bool last) {
+    const int y = std::stoi(month.substr(0, 4)), m = std::stoi(month.substr(4));
+    return formatDateTime("yyyy-mm-dd", encodeDate(y, m, last ? daysInMonth(y, m) : 1));
+}
+
 }  // namespace records_impl
 
+using records_impl::payeeText;
 using records_impl::text;
 
 TfrmJKJLCXView::TfrmJKJLCXView(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
@@ -42,39 +76,41 @@ TfrmJKJLCXView::TfrmJKJLCXView(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
     manager_ = RequireScjyTaxPayManager();
     manager_->CreateRecordItems(records_);
 
-    dtSKSSQQ = new QComboBox(this);
-    dtSKSSQQ->setObjectName(QStringLiteral("dtSKSSQQ"));
-    dtSKSSQZ = new QComboBox(this);
-    dtSKSSQZ->setObjectName(QStringLiteral("dtSKSSQZ"));
-    for (QComboBox* box : {dtSKSSQQ, dtSKSSQZ}) {
-        box->setEditable(true);
-        box->setPlaceholderText(QStringLiteral("请选择日期"));
-    }
-    std::string sdyf;
-    if (auto info = GetGlobalSystemBusinessInfo()) info->GetSDYF(sdyf);
-    if (sdyf.size() == 6) {
-        dtSKSSQQ->setCurrentText(QString::fromStdString(sdyf.substr(0, 4) + ".1"));
-        dtSKSSQZ->setCurrentText(QString::fromStdString(sdyf.substr(0, 4) + "." + std::to_string(std::stoi(sdyf.substr(4)))));
-    }
+    dtSKSSQQ = kit::NewMonthEdit(this, "dtSKSSQQ");
+    dtSKSSQZ = kit::NewMonthEdit(this, "dtSKSSQZ");
     cbbBBLB = new QComboBox(this);
     cbbBBLB->setObjectName(QStringLiteral("cbbBBLB"));
-    cbbBBLB->addItem(QStringLiteral("-请选择-"), 0);
-    cbbBBLB->addItem(QStringLiteral("预缴纳税申报"), 1);
-    cbbBBLB->addItem(QStringLiteral("年度汇算清缴"), 2);
+    auto search = [this](const char* name) {
+        auto* box = new kit::TIntelligentSearch(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->SetShowMaxCount(1000);
+        box->setMinimumWidth(150);
+        connect(box, &kit::TIntelligentSearch::completeSelect, this,
+                [this](kit::TIntelligentSearch*, const QVariant& data) { OnCompleteSelect(data); });
+        return box;
+    };
+    igsName = search("igsName");
+    igsZJHM = search("igsZJHM");
+    btnClear = viewfw::NamedButton(this, "btnClear", "重置");
     btnQuery = viewfw::NamedButton(this, "btnQuery", "查询");
     btnExport = viewfw::NamedButton(this, "btnExport", "导出");
     btnWSZMKJ = viewfw::NamedButton(this, "btnWSZMKJ", "完税证明开具");
     btnExport->setEnabled(false);
     btnWSZMKJ->setEnabled(false);
-    auto* search = new QHBoxLayout();
-    search->addWidget(new QLabel(QStringLiteral("税款所属期"), this));
-    search->addWidget(dtSKSSQQ);
-    search->addWidget(new QLabel(QStringLiteral("至"), this));
-    search->addWidget(dtSKSSQZ);
-    search->addWidget(new QLabel(QStringLiteral("报表类型"), this));
-    search->addWidget(cbbBBLB);
-    search->addWidget(btnQuery);
-    search->addStretch();
+    auto* fields = new QHBoxLayout();
+    fields->addWidget(new QLabel(QStringLiteral("税款所属期"), this));
+    fields->addWidget(dtSKSSQQ);
+    fields->addWidget(new QLabel(QStringLiteral("至"), this));
+    fields->addWidget(dtSKSSQZ);
+    fields->addWidget(new QLabel(QStringLiteral("报表类型"), this));
+    fields->addWidget(cbbBBLB);
+    fields->addWidget(new QLabel(QStringLiteral("姓名"), this));
+    fields->addWidget(igsName);
+    fields->addWidget(new QLabel(QStringLiteral("证件号码"), this));
+    fields->addWidget(igsZJHM);
+    fields->addWidget(btnClear);
+    fields->addWidget(btnQuery);
+    fields->addStretch();
     auto* bar = new QHBoxLayout();
     bar->addWidget(btnExport);
     bar->addWidget(btnWSZMKJ);
@@ -82,7 +118,7 @@ TfrmJKJLCXView::TfrmJKJLCXView(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
     auto* pnlVST = new QWidget(this);
     auto* page = new QVBoxLayout(this);
     page->addLayout(bar);
-    page->addLayout(search);
+    page->addLayout(fields);
     page->addWidget(pnlVST, 1);
 
     grid_ = std::make_unique<grid::TVSTGridViewer>(pnlVST);
@@ -123,55 +159,184 @@ TfrmJKJLCXView::TfrmJKJLCXView(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pa
                                                                                {"ZNJ", grid::TVstCompareKind::Amount}});
     grid_->BuildGrid();
     grid_->MainTree()->setObjectName(QStringLiteral("gridRecords"));
-    connect(btnQuery, &QPushButton::clicked, this, &TfrmJKJLCXView::LoadRecords);
+    grid_->MainTree()->viewport()->setMouseTracking(true);
+    grid_->MainTree()->viewport()->installEventFilter(
+        new records_impl::MoveWatcher(this, [this](const QPoint& at) { ShowNumberHint(at); }));
+    connect(btnClear, &QPushButton::clicked, this, &TfrmJKJLCXView::InitSearchCondition);
+    connect(btnQuery, &QPushButton::clicked, this, &TfrmJKJLCXView::btnQueryClick);
     connect(btnExport, &QPushButton::clicked, this, &TfrmJKJLCXView::btnExportClick);
     connect(btnWSZMKJ, &QPushButton::clicked, this, &TfrmJKJLCXView::btnWSZMKJClick);
+    InitSearchCondition();
 }
 
-TfrmJKJLCXView::~TfrmJKJLCXView() { grid_.reset(); }
+TfrmJKJLCXView::~TfrmJKJLCXView() {
+    ReleaseHint();
+    grid_.reset();
+}
 
-std::string TfrmJKJLCXView::MonthOf(QComboBox* box) const {
-    const std::string t = box->currentText().trimmed().toStdString();
-    const auto dot = t.find('.');
-    if (dot != 4) return {};
-    const std::string m = t.substr(dot + 1);
-    return t.substr(0, 4) + (m.size() == 1 ? "0" + m : m);
+std::string TfrmJKJLCXView::MonthOf(kit::TqxMosselDateEdit* edit) const {
+    if (edit->Text().trimmed().isEmpty()) return {};
+    const TDateTime d = edit->Date();
+    return d.value > 0 ? formatDateTime("yyyymm", d) : std::string();
+}
+
+void TfrmJKJLCXView::InitSearchCondition() {
+    TraceScope trace("TfrmJKJLCXView.InitSearchCondition");
+    // The agent's default period: its tax year up to the withholding month (the program keeps no
+    // verified information that would name another).
+    std::string sdyf;
+    if (auto info = GetGlobalSystemBusinessInfo()) info->GetSDYF(sdyf);
+    if (sdyf.size() == 6 && sdyf.find_first_not_of("0123456789") == std::string::npos) {
+        const int year = std::stoi(sdyf.substr(0, 4)), month = std::stoi(sdyf.substr(4));
+        TDateTime first, last;
+        if (tryEncodeDate(year, 1, 1, first) && tryEncodeDate(year, month, 1, last)) {
+            dtSKSSQQ->SetDate(first);
+            dtSKSSQZ->SetDate(last);
+        }
+    }
+    dtSKSSQQ->SetCustomedHintText({});
+    dtSKSSQZ->SetCustomedHintText({});
+    cbbBBLB->clear();
+    cbbBBLB->addItem(QStringLiteral("-请选择-"), 0);
+    cbbBBLB->addItem(QStringLiteral("预缴纳税申报"), 1);
+    cbbBBLB->addItem(QStringLiteral("年度汇算清缴"), 2);
+    cbbBBLB->setCurrentIndex(0);
+    igsName->ClearItems();
+    igsZJHM->ClearItems();
+    payees_.clear();
+    chosen_ = nullptr;
+    try {
+        ComPtr<INsrItems> list;
+        if (auto register_ = TryGetTaxNsrManager()) register_->GetNsrItems(list);
+        for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
+            ComPtr<INsrItem> payee;
+            list->GetItem(i, payee);
+            if (!payee || payeeText(payee.get(), &INsrItem::GetZRRDZDAH).empty()) continue;
+            const std::string xm = payeeText(payee.get(), &INsrItem::GetXM), gh = payeeText(payee.get(), &INsrItem::GetGH);
+            const QString key = QString::fromStdString(payeeText(payee.get(), &INsrItem::GetXM_PY));
+            const QVariant place(static_cast<int>(payees_.size()));
+            payees_.push_back(payee);
+            if (!xm.empty())
+                igsName->AddItemWithKey(QString::fromStdString(gh.empty() ? xm : xm + "[" + gh + "]"), key, place);
+            igsZJHM->AddItemWithKey(QString::fromStdString(payeeText(payee.get(), &INsrItem::GetZZHM) + "[" + xm + "]"),
+                                    key, place);
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[TfrmJKJLCXView.InitSearchCondition]") + e.what());
+    }
+    igsName->SetText({});
+    igsZJHM->SetText({});
+    igsName->SetDefaultText(QStringLiteral("请输入姓名"));
+    igsZJHM->SetDefaultText(QStringLiteral("请输入证件号码"));
+}
+
+void TfrmJKJLCXView::OnCompleteSelect(const QVariant& data) {
+    bool ok = false;
+    const int place = data.toInt(&ok);
+    if (!ok || place < 0 || place >= static_cast<int>(payees_.size())) return;
+    chosen_ = payees_[static_cast<std::size_t>(place)];
+    igsName->SetText(QString::fromStdString(payeeText(chosen_.get(), &INsrItem::GetXM)));
+    igsZJHM->SetText(QString::fromStdString(payeeText(chosen_.get(), &INsrItem::GetZZHM)));
+}
+
+void TfrmJKJLCXView::btnQueryClick() {
+    const auto refusal = RecordsPeriodRefusal(MonthOf(dtSKSSQQ), MonthOf(dtSKSSQZ));
+    dtSKSSQQ->SetCustomedHintText(refusal && refusal->onStart ? QString::fromStdString(refusal->text) : QString());
+    dtSKSSQZ->SetCustomedHintText(refusal && !refusal->onStart ? QString::fromStdString(refusal->text) : QString());
+    if (refusal) return;
+    // Deferred to the message loop, as the view's load timer does.
+    QTimer::singleShot(10, this, [this] { LoadRecords(); });
+}
+
+void TfrmJKJLCXView::AskServers(const RecordsQuery& query) {
+    ComPtr<ISCJYQueryCondition> condition;
+    manager_->CreateQueryCondition(condition);
+    condition->SetPeriod(query.from, query.to);
+    condition->SetBBLB(query.bblb);
+    condition->SetOption(1);
+    condition->SetNSRID(query.nsrid);
+    ++serverLoads_;
+    lastResult_ = manager_->LoadPaymentRecords(records_, condition.get(), widgets::NewProgressView().get());
+    if (lastResult_ != 0) records_->Clear();
 }
 
 void TfrmJKJLCXView::LoadRecords() {
     TraceScope trace("TfrmJKJLCXView.LoadSCJYJKJLCXItems");
     try {
         const std::string from = MonthOf(dtSKSSQQ), to = MonthOf(dtSKSSQZ);
-        if (from.empty() || to.empty() || from > to) {
-            GetUIService()->ShowInfo("请正确选择税款所属期起止月份。", 0);
-            return;
+        if (RecordsPeriodRefusal(from, to)) return;
+        const RecordsQuery query{records_impl::dayOfMonth(from, false), records_impl::dayOfMonth(to, true),
+                                 cbbBBLB->currentData().toInt(), payeeText(chosen_.get(), &INsrItem::GetNSRID)};
+        const RecordsStep step = NextRecordsStep(last_, lastResult_, shownFor_, query);
+        if (step == RecordsStep::Keep) return;
+        auto keep = [&] {
+            shown_.clear();
+            for (std::int32_t i = 0; records_ && i < records_->GetCount(); ++i) {
+                ComPtr<ISCJYPayRecord> r;
+                records_->GetItem(i, r);
+                if (r && PassesPayee(text(r.get(), &ISCJYPayRecord::GetNSRID), query.nsrid)) shown_.push_back(r);
+            }
+        };
+        if (step == RecordsStep::Ask) last_ = query;
+        // The payee the shown list is for, whichever way it was made: "重置" clears the payee
+        // chosen, not what the list shows, so the next query filters the list again.
+        shownFor_ = query.nsrid;
+        if (step == RecordsStep::Filter) keep();
+        if (step == RecordsStep::Ask || shown_.empty()) {
+            AskServers(query);
+            keep();
         }
-        ComPtr<ISCJYQueryCondition> condition;
-        manager_->CreateQueryCondition(condition);
-        condition->SetPeriod(from, to);
-        condition->SetBBLB(cbbBBLB->currentData().toInt());
-        condition->SetOption(1);
-        if (manager_->LoadPaymentRecords(records_, condition.get(), widgets::NewProgressView().get()) != 0)
-            ShowResultWindow(ManagerMessage(manager_.get()));
         auto& rows = grid_->DataList();
         rows.clear();
-        for (std::int32_t i = 0; records_ && i < records_->GetCount(); ++i) {
-            ComPtr<ISCJYPayRecord> r;
-            records_->GetItem(i, r);
-            if (r) rows.push_back(r.get());
-        }
+        for (const auto& r : shown_) rows.push_back(r.get());
         grid_->RefreshData();
         btnExport->setEnabled(!rows.empty());
         btnWSZMKJ->setEnabled(!rows.empty());
+        if (rows.empty()) {
+            const std::string message = ManagerMessage(manager_.get());
+            GetUIService()->ShowInfo(message.empty() ? "没有符合查询条件的缴款记录！" : message, 0);
+        }
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询缴款记录", "TfrmJKJLCXView.LoadSCJYJKJLCXItems", e);
     }
 }
 
+void TfrmJKJLCXView::ReleaseHint() {
+    kit::ReleaseBalloon(hint_);
+    hintRect_ = QRect();
+}
+
+void TfrmJKJLCXView::ShowNumberHint(const QPoint& at) {
+    auto* tree = grid_->MainTree();
+    int column = -1;
+    grid::TVSTNode* node = tree->HitTest(at, &column);
+    if (!node || column != 3) {
+        ReleaseHint();
+        return;
+    }
+    const QRect cell = tree->CellRect(node, column);
+    if (hint_ && hintRect_.contains(at)) return;
+    auto record = node->Data() ? queryAs<ISCJYPayRecord>(node->Data()) : ComPtr<ISCJYPayRecord>();
+    ReleaseHint();
+    // Only a payer the register never collected lacks the whole document number.
+    if (!record || !text(record.get(), &ISCJYPayRecord::GetNSRID).empty() || !cell.contains(at)) return;
+    hint_ = new kit::TControlMsgHint();
+    QRect screen(tree->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    screen.translate(0, cell.height() - 8);
+    hint_->ShowAt(screen, QString::fromUtf8(records_impl::kNotCollectedHint), kit::TArrowDirection::adDefault, 0);
+    hintRect_ = cell;
+}
+
 void TfrmJKJLCXView::btnExportClick() {
     try {
-        std::string file = "经营所得缴款记录";
-        if (!GetUIService()->SaveFileDialog(file, "导出缴款记录", "xls", "导出EXCEL文件（*.xls）|*.xls")) return;
+        if (grid_->DataList().empty()) {
+            GetUIService()->ShowInfo("没有需要导出的数据。", 0);
+            return;
+        }
+        auto day = [](kit::TqxMosselDateEdit* e) { return formatDateTime("yyyy年mm月dd日", e->Date()); };
+        const std::string type = cbbBBLB->currentIndex() > 0 ? cbbBBLB->currentText().toStdString() : std::string();
+        std::string file = day(dtSKSSQQ) + "-" + day(dtSKSSQZ) + type + "的缴款记录";
+        if (!GetUIService()->SaveFileDialog(file, "缴款记录导出", "xls", "导出EXCEL文件（*.xls）|*.xls")) return;
         file = widgets::WithXlsSuffix(file);
         if (GetBaseFuncs()->IsFileInUse(file)) {
             GetUIService()->ShowInfo(widgets::FileInUseText(file), 0);

@@ -155,11 +155,18 @@ void TGRSBInfos::Sort(bool ascending, const std::string& propName) {
 
 // ---- helpers -------------------------------------------------------------------------------------
 
-std::string PeriodCellText(const std::string& skssqq) {
+std::string PeriodMonthText(const std::string& skssqq) {
+    // The servers write dates with "-", which the local short date ("/") does not read.
+    const std::string text = trim(skssqq);
     TDateTime d;
-    if (!trim(skssqq).empty() && tryStrToDateTime(trim(skssqq), processDateSettings(), d) && d.value > 0)
-        return formatDateTime("yyyy年mm月", d);
-    return skssqq;
+    for (const DateFormatSettings* fs : {&moduleDateSettings(), &processDateSettings()})
+        if (!text.empty() && tryStrToDateTime(text, *fs, d) && d.value > 0) return formatDateTime("yyyy年mm月", d);
+    return {};
+}
+
+std::string PeriodCellText(const std::string& skssqq) {
+    const std::string month = PeriodMonthText(skssqq);
+    return month.empty() ? skssqq : month;
 }
 
 bool IsCumulativeItem(const std::string& code) {

@@ -169,7 +169,10 @@ private:
     ComPtr<TErrorInfo> error_;
 };
 
-// A period text of a record ("yyyy-MM-dd"...) as "yyyy年MM月" when it reads as a date, else as it is.
+// A date of the servers' records ("yyyy-MM-dd", as they send it, or the local short date) as
+// "yyyy年MM月"; empty when it reads as no date.
+std::string PeriodMonthText(const std::string& skssqq);
+// A period text of a record as PeriodMonthText has it when it reads as a date, else as it is.
 std::string PeriodCellText(const std::string& skssqq);
 // Whether an income item is withheld cumulatively (normal wages, insurance agents', securities
 // brokers' and other continuous labour remuneration).

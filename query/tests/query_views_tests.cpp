@@ -403,6 +403,76 @@ TEST_F(QueryViewTest, AReturnTheServersHoldIsInvalidatedFromTheQueryAndTheQueryR
     EXPECT_TRUE(view->ShownRows().empty());
 }
 
+TEST_F(QueryViewTest, DeclaringByDepartmentADepartmentInvalidatesItsOwnReturnsOnly) {
+    QWT_REQUIRE_VIEWSENV();
+    auto agent = GetGlobalKjywrInfo();
+    ASSERT_TRUE(agent);
+    const std::int32_t byDepartment = agent->GetFBMSBBABZ();
+    agent->SetFBMSBBABZ(1);
+    struct Restore {
+        ComPtr<IKjywrInfo> agent;
+        std::int32_t value;
+        ~Restore() { agent->SetFBMSBBABZ(value); }
+    } restore{agent, byDepartment};
+    // Two accepted returns of January 2024: another department's and the agent's own.
+    int n = 0;
+    for (const char* bmbh : {"BM002", WtNet::Bmbh}) {
+        const std::string k = std::to_string(++n);
+        const json decl = {{"yblsh", "YD" + k},      {"djxh", WtNet::Djxh},      {"nsrsbh", "91110000TEST00001X"},
+                           {"bmbh", bmbh},           {"sdyf", "202401"},         {"skssqq", "2024-01-01"},
+                           {"skssqz", "2024-01-31"}, {"sblx", "0"},              {"ybtse", "0.00"},
+                           {"status", "accepted"},   {"sblsh", "SD" + k},        {"sbxh", "XD" + k},
+                           {"sbsj", "2024-02-10 10:00:00"}, {"ywlxDm", "A061005019"}};
+        for (const auto& [key, v] : std::initializer_list<std::pair<std::string, json>>{
+                 {"decl.YD" + k, decl.dump()}, {"decl.sblsh.SD" + k, "YD" + k}, {"decl.sbxh.XD" + k, "YD" + k},
+                 {"decl.seq", k}, {"decl.bynum." + k, "YD" + k}})
+            ASSERT_TRUE(WtNet::get().putState(key, v));
+    }
+    auto* view = openQuery();
+    ASSERT_TRUE(view);
+    search(view, encodeDate(2024, 1, 1), encodeDate(2024, 12, 31));
+    auto rows = view->ShownRows();
+    ASSERT_EQ(rows.size(), 3u);
+    auto rowOf = [&](const char* sblsh) {
+        for (auto* r : view->ShownRows())
+            if (r->SBLSH == sblsh) return r;
+        return static_cast<TDeclareReportInfo*>(nullptr);
+    };
+    ASSERT_TRUE(rowOf("SD1") && rowOf("SD2"));
+    selectRow(view, rowOf("SD1"));
+    ui().clear();
+    QTest::mouseClick(view->btnInvalid, Qt::LeftButton);
+    EXPECT_EQ(ui().messages(), std::vector<std::string>{"不允许作废其他部门的申报记录。"});
+    EXPECT_NE(WtNet::get().stateText("decl.YD1").find("accepted"), std::string::npos) << "not sent";
+
+    selectRow(view, rowOf("SD2"));
+    ui().clear();
+    QTest::mouseClick(view->btnInvalid, Qt::LeftButton);
+    ASSERT_GE(ui().messages().size(), 2u);
+    EXPECT_EQ(ui().messages()[1], "作废成功。");
+    EXPECT_NE(WtNet::get().stateText("decl.YD2").find("invalidated"), std::string::npos);
+}
+
+// ---- the payment records -------------------------------------------------------------------------
+
+TEST(QueryPaymentRecords, TheTaxPeriodTheServersSendAsADateShowsAsItsMonth) {
+    struct Case {
+        const char* skssqq;
+        const char* shown;
+    } const cases[] = {
+        {"2026-01-01", "2026年01月"},  // as the servers send it
+        {"2026/1/1", "2026年01月"},    // the local short date
+        {"", ""},
+        {"not a date", ""},
+    };
+    for (const auto& c : cases) {
+        const json record{{"skssqq", c.skssqq}, {"skzlDm", "10"}, {"sjje", "390.00"}, {"sbxh", "X1"}};
+        std::string shown;
+        PaymentItemOf(record.dump())->GetPropValueByName("SDYF", shown);
+        EXPECT_EQ(shown, c.shown) << c.skssqq;
+    }
+}
+
 // ---- one person's declarations -------------------------------------------------------------------
 
 TEST_F(QueryViewTest, APersonsComprehensiveStatementPutsEachItemInItsSectionWithTotals) {

@@ -338,10 +338,20 @@ void Tfrm_QWTHomePage::BuildCells() {
     auto* links = new QHBoxLayout(queries);
     links->addWidget(new QLabel(QStringLiteral("查询统计："), queries));
     const std::pair<const char*, const char*> entries[] = {
-        {"申报记录查询", "300-11-01-00-00"}, {"员工申报明细查询", "300-11-02-00-00"}, {"缴税记录查询", "300-11-04-00-00"}};
+        {"申报记录查询", "300-11-01-00-00"}, {"员工申报明细查询", "300-11-02-00-00"}, {"缴税记录查询", "300-11-04-00-00"},
+        // The business-income payment views, after their own caption.
+        {"经营所得缴款：", nullptr},         {"三方协议缴款", "300-15-01-00-00"},   {"银行端缴款", "300-15-02-00-00"},
+        {"缴款记录查询", "300-15-03-00-00"}, {"银联缴款", "300-15-04-00-00"},       {"扫码缴款", "300-15-05-00-00"}};
     for (const auto& [caption, code] : entries) {
+        if (!code) {
+            links->addSpacing(24);
+            links->addWidget(new QLabel(QString::fromUtf8(caption), queries));
+            continue;
+        }
         auto* link = new QPushButton(QString::fromUtf8(caption), queries);
-        link->setObjectName(QString::fromLatin1("btnQuery") + QString::fromLatin1(code).mid(7, 2));
+        const QString view = QString::fromLatin1(code).mid(4, 2) == QLatin1String("15") ? QStringLiteral("btnScjyPay")
+                                                                                          : QStringLiteral("btnQuery");
+        link->setObjectName(view + QString::fromLatin1(code).mid(7, 2));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         const std::string funcCode = code;

@@ -376,4 +376,13 @@ void TqxMosselDateEdit::SetCustomedHintText(const QString& text) {
     }
 }
 
+TqxMosselDateEdit* NewMonthEdit(QWidget* parent, const char* name, int minWidth) {
+    auto* e = new TqxMosselDateEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->SetCalendarMode(cmMonths);
+    e->SetDateFmt(QStringLiteral("yyyy.m"));
+    e->setMinimumWidth(minWidth);
+    return e;
+}
+
 }  // namespace qwt::kit

@@ -127,4 +127,7 @@ private:
     std::function<void(TqxMosselDateEdit*)> onFormHide_;
 };
 
+// A month edit of the query and payment views: named, month mode, "yyyy.m", at least minWidth wide.
+TqxMosselDateEdit* NewMonthEdit(QWidget* parent, const char* name, int minWidth = 130);
+
 }  // namespace qwt::kit

@@ -236,4 +236,20 @@ bool TDeclarePage::FilterEvent(QObject* watched, QEvent* e) {
     return false;
 }
 
+TDeclareCommandFailure ButtonCommandFailure(TDeclareAction command, const char* pageClass) {
+    const std::string page = std::string("[") + pageClass + ".";
+    switch (command) {
+        case TDeclareAction::daDeclare: return {"发送申报", page + "btnSentClick]"};
+        case TDeclareAction::daFeedback: return {"获取反馈", page + "GetFeedback]"};
+        case TDeclareAction::daCancel: return {"作废申报", page + "btnDeleteClick]"};
+        case TDeclareAction::daStartAmend: return {"更正申报", page + "btnUpdateClick]"};
+        case TDeclareAction::daRevokeAmend: return {"撤销更正", page + "btnCancelClick]"};
+        default: return {"更新缴款状态", page + "lblUpdateClick]"};
+    }
+}
+
+bool AcceptedAndUnpaid(IQWT_DeclareInfo* record) {
+    return record && record->GetSBBZ() == 2 && record->GetSBFKBZ() == 3 && record->GetKKFKBZ() == 0;
+}
+
 }  // namespace qwt::viewfw

@@ -28,6 +28,12 @@ struct TDeclareCommandFailure {
     std::string where;
 };
 
+// The failure texts of a page whose commands are its own buttons (btnSent, btnFeedback's fetch,
+// btnDelete, btnUpdate, btnCancel and the "(更新)" link), logged under the page's class.
+TDeclareCommandFailure ButtonCommandFailure(TDeclareAction command, const char* pageClass);
+// A return the servers accepted whose tax is still to pay: the payment may be offered.
+bool AcceptedAndUnpaid(IQWT_DeclareInfo* record);
+
 // What a family's declaration page does for the shared commands. The commands are the record's
 // (TDeclareAction); daPay stands for the payment state behind "(更新)".
 class DeclarePageFamily {
@@ -67,6 +73,29 @@ public:
     virtual bool ExportChecksPass() = 0;
     virtual TDeclareFormExport ExportForm(bool hall, const std::string& params) = 0;
     virtual ComPtr<IQWT_ExportMgr> Exporter() = 0;
+};
+
+// The part of a family's adapter that reads alike for a page whose commands are its own buttons:
+// its failure texts and trace name by the page's class, the feedback offered while the page shows
+// "获取反馈", and the payment offered for an accepted return still to pay.
+template <class View>
+class TButtonDeclarePageFamily : public DeclarePageFamily {
+public:
+    TButtonDeclarePageFamily(View& view, const char* pageClass) : view_(view), pageClass_(pageClass) {}
+
+    TDeclareCommandFailure Failure(TDeclareAction command) override { return ButtonCommandFailure(command, pageClass_); }
+    const char* TraceName() override { return pageClass_; }
+    bool OffersFeedback() override { return view_.btnFeedback->isVisibleTo(&view_); }
+    bool MayStart(TDeclareAction command) override {
+        return command != TDeclareAction::daFeedback || OffersFeedback();
+    }
+    bool PaymentDue(IQWT_DeclareInfo* record) override { return AcceptedAndUnpaid(record); }
+
+protected:
+    View& view_;
+
+private:
+    const char* pageClass_;
 };
 
 class TDeclarePage {

@@ -413,6 +413,16 @@ void TfrmItemListBase::SetFooter(IColumnInfo* info, grid::TVSTColumn* column) {
     paged::SetColumnFooter(column, (type == 2 || type == 3) && prop != "BQQTKC.JCFY");
 }
 
+void TfrmItemListBase::AddDeleteModifyButtons(kit::TQWTSpeedButton*& del, kit::TQWTSpeedButton*& modify) {
+    del = paged::NewButton(pnl_Operater, "删除", 72, "btn_Del");
+    modify = paged::NewButton(pnl_Operater, "修改", 72, "btn_Modify");
+    const int at = toolLayout->indexOf(btn_Add) + 1;
+    toolLayout->insertWidget(at, del);
+    toolLayout->insertWidget(at + 1, modify);
+    connect(del, &kit::TQWTSpeedButton::clicked, this, [this] { DoDelete(); });
+    connect(modify, &kit::TQWTSpeedButton::clicked, this, [this] { DoModify(); });
+}
+
 // ---- loading and showing ------------------------------------------------------------------------
 
 void TfrmItemListBase::FillQueryCondition() {

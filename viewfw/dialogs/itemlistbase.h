@@ -252,6 +252,9 @@ protected:
     void RemoveFromQueryItems(IItems* saved);
     static void AddRowsToExport(IExportInfo* info, IItems* rows);
     void SetFamily(ItemListFamily* family) { family_ = family; }
+    // "删除" and "修改" beside "添加", for a family's list that offers them as buttons: they run
+    // DoDelete and DoModify; the family's entry states enable them.
+    void AddDeleteModifyButtons(kit::TQWTSpeedButton*& del, kit::TQWTSpeedButton*& modify);
     ComPtr<IProgressView> Progress() const { return progress_; }
     ComPtr<IColumnSetItems> ColumnSet() const { return columnSet_; }
     std::string LogTag(const char* routine) const { return "[" + logClass_ + "." + routine + "]"; }

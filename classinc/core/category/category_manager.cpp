@@ -34,9 +34,12 @@ bool flsdWithdrawn(const std::string& caption) {
     return false;
 }
 
+// One of the four items' managers, else an item manager of another library the configuration
+// names (the restricted-share transfers are declared on this desk too).
 ComPtr<IBusinessObject> itemManagerOf(const Guid& iid) {
     ComPtr<IBusinessObject> found;
     GetFLSDItemManagerObject(iid, found);
+    if (!found) GetFLSDFurtherItemManagerObject(iid, found);
     return found;
 }
 

@@ -547,6 +547,54 @@ TEST_F(FLSDManagerTest, TheShippedCategoryConfigListsTheFourItemsInOrder) {
     EXPECT_EQ(category->ReSet(), 0);
 }
 
+// The report rows of the categories, in order.
+std::vector<ComPtr<IQWT_FLSD_ReportItem>> reportRows(TQWT_FLSD_CategoryManager* category) {
+    std::vector<ComPtr<IQWT_FLSD_ReportItem>> out;
+    ComPtr<IQWT_FLSD_CategoryItems> reports;
+    category->GetCategoryItems(reports);
+    for (int c = 0; reports && c < reports->GetCount(); ++c) {
+        ComPtr<IQWT_FLSD_CategoryItem> item;
+        reports->GetItem(c, item);
+        ComPtr<IQWT_FLSD_ReportItems> rows;
+        if (item) item->GetReportItems(rows);
+        for (int i = 0; rows && i < rows->GetCount(); ++i) {
+            ComPtr<IQWT_FLSD_ReportItem> row;
+            rows->GetItem(i, row);
+            out.push_back(row);
+        }
+    }
+    return out;
+}
+
+// A report row may name an item manager of another library (the restricted-share transfers): it
+// is listed with that manager when the factory serves its GUID, and left out when nothing serves
+// it. A GUID of this library's own schedule managers stays no report row.
+TEST_F(FLSDManagerTest, AReportRowOfAnotherLibrarysManagerIsListedOnlyWhenTheFactoryServesIt) {
+    const std::string served = "{5B0E3C11-2F6D-4E0A-9C1B-7D2A8E4F6A01}";
+    const std::string unserved = "{5B0E3C11-2F6D-4E0A-9C1B-7D2A8E4F6A02}";
+    auto other = makeCom<TQWT_FLSD_CategoryItem>();
+    GetServiceFactory()->RegisterService(*Guid::fromString(served), static_cast<IQWT_FLSD_CategoryItem*>(other.get()));
+    auto report = [](const std::string& cls, const char* caption) {
+        return "<Report CLASS=\"" + cls + "\" CAPTION=\"" + caption + "\" ENABLE=\"TRUE\" NbFuncCode=\"300-05-02-09-00\"/>";
+    };
+    const std::string xml = "<Root UniqueID=\"x\"><RepType TYPE=\"1\" CAPTION=\"c\"><RepCategory CODE=\"FLSD\" CAPTION=\"分类所得\">" +
+                            report("{A0D55D8C-0E5E-4AD1-BCA6-595D9B4F5C37}", "利息股息红利所得") +
+                            report(served, "他库所得") + report(unserved, "未装所得") +
+                            report("{E1F9E4F6-23B5-4A40-871D-B4857A05F5AC}", "减免事项附报表") +
+                            "</RepCategory></RepType></Root>";
+    auto category = makeCom<TQWT_FLSD_CategoryManager>(LoadRootText(xml).root);
+    std::vector<std::string> names;
+    for (const auto& row : reportRows(category.get())) {
+        std::string name;
+        row->GetName(name);
+        names.push_back(name);
+        ComPtr<IBusinessObject> m;
+        row->GetManager(m);
+        if (name == "他库所得") EXPECT_EQ(m.get(), static_cast<IBusinessObject*>(other.get()));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"利息股息红利所得", "他库所得"}));
+}
+
 TEST_F(FLSDManagerTest, TheLapsedPensionItemBlocksTheInterestDeclaration) {
     auto lgh = GetFLSDManager(FLSDManager::LGH).as<IQWT_FLSD_TaxItemManagerLGH>();
     ASSERT_TRUE(lgh);

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "classinc/views/xsgaccess.h"
 #include "kernel/getters.h"
 #include "kernel/intf/db.h"
 #include "platform/win/winmsg.h"
@@ -24,6 +25,30 @@ std::string CiViewsTest::AddIncidental(const std::string& name, const char* sre)
     bool saved = false;
     AddRecord(FLSDItemKind::ORSD, nsrid, "", sre, &saved);
     return saved ? nsrid : std::string();
+}
+
+void CiViewsTest::AddShareTransfer(const std::string& name, const char* shares, const char* price) {
+    const std::string nsrid = NewNsrid();
+    ASSERT_TRUE(AddPayee(nsrid, name, NewIdNumber())) << name;
+    auto manager = GetFLSDXSGMgr();
+    ASSERT_TRUE(manager);
+    ComPtr<IQWT_FLSD_XSGItem> item;
+    ASSERT_EQ(manager->NewTaxItem(item), 0);
+    ComPtr<INsrItems> payees;
+    TryGetTaxNsrManager()->GetNsrItems(payees);
+    ComPtr<INsrItem> payee;
+    payees->GetNsrItemByNSRID(nsrid, payee);
+    ASSERT_TRUE(payee);
+    item->SetNsrItem(payee.get());
+    auto bo = queryAs<IBusinessObject>(item.get());
+    for (auto [prop, value] : {std::pair{"ZQZH", "A0001"}, {"GPDM", "600001"}, {"GPMC", "测试股份"},
+                               {"MGJSJG", price}, {"ZRGS", shares}})
+        bo->SetPropValueByName(prop, value);
+    ASSERT_EQ(item->CalcTax_HS(), 0);
+    ComPtr<IQWT_FLSD_XSGItems> list;
+    manager->NewTaxItems(list);
+    list->AddTaxItem(item.get());
+    ASSERT_EQ(manager->SaveObjects(list.get(), "SAVETYPE=INSERT;", nullptr), 0) << XSGErrorText(manager.get());
 }
 
 ComPtr<IQWT_FLSD_TaxItem> CiViewsTest::AddRecord(FLSDItemKind kind, const std::string& nsrid, const std::string& sdxm,

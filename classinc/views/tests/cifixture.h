@@ -25,9 +25,13 @@ using wagetax::test::WtNet;
 struct CiFamily {
     using MainView = TFrmFLSDMgr;
     static constexpr const char* kCore = "classinccore.so";
+    // The restricted-share library, whose item manager the category configuration lists: loaded
+    // before the configuration is read, so that the desk lists its row as the program does.
+    static constexpr const char* kLoadFirst[] = {"sharexfer.so"};
     static constexpr const char* kTables[] = {"QWT_FLSD_MXB",    "QWT_FLSD_MXBBG",   "QWT_FLSD_SBZB",
                                               "QWT_FLSD_JMMXB",  "QWT_FLSD_JMMXBBG", "QWT_FLSD_JZMXB",
-                                              "QWT_FLSD_GQZRFB", "QWT_FLSD_GQZR_MXB", "JKZB"};
+                                              "QWT_FLSD_GQZRFB", "QWT_FLSD_GQZR_MXB", "JKZB",
+                                              "QWT_FLSD_XSGZRSDB", "QWT_FLSD_XSGZRSDBBG", "QWT_FLSD_XSGZR_SBZB"};
     static ComPtr<IQWT_FLSD_CategoryManagerEx> Category() { return GetFLSDCategoryManager(); }
     static ComPtr<IQWT_DeclareManager> Declare() { return GetFLSDDeclareManager(); }
 };
@@ -40,6 +44,9 @@ protected:
     // (item 1001) for it, made, calculated and saved through the core; the payee's id. Fails the
     // test when not stored.
     std::string AddIncidental(const std::string& name, const char* sre);
+    // A payee in the staff register and a restricted-share transfer of the month for it (shares at
+    // the price), made, calculated and saved through sharexfer's manager.
+    void AddShareTransfer(const std::string& name, const char* shares, const char* price);
     // A record of the month for the payee, item code and income, saved through the manager (saved
     // tells whether it was stored; the test fails when not).
     static ComPtr<IQWT_FLSD_TaxItem> AddRecord(FLSDItemKind kind, const std::string& nsrid, const std::string& sdxm,

@@ -16,7 +16,7 @@ namespace entry_cases {
 TEST(ClassincEntry, CodesNotServedAnswerMinusOne) {
     // A different last group, the leading zero missing, a blank around the code, an item code of
     // this family no view serves, another family's code.
-    for (const char* code : {"05-01-00-01", "5-01-00-00", "05-01-00-00 ", " 05-02-01-00", "05-02-04-00",
+    for (const char* code : {"05-01-00-01", "5-01-00-00", "05-01-00-00 ", " 05-02-01-00", "05-02-07-00",
                              "05-02-05-00", "05-03-05-00", "", "09-01-00-00"}) {
         EXPECT_EQ(ViewCenter(0, code, "Handle=12;"), -1) << code;
     }
@@ -148,6 +148,7 @@ TEST_F(ClassincEntryTest, EveryShippedRowNamesAViewOfThisLibrary) {
     // Each row opens its own view: the donation and equity-transfer schedules are not swapped.
     EXPECT_EQ(codes, (std::vector<std::string>{"利息股息红利所得=05-02-01-00", "财产租赁所得=05-02-02-00",
                                                "财产转让所得=05-02-03-00", "偶然所得=05-02-06-00",
+                                               "限售股转让所得=05-02-04-00",
                                                "减免事项附报表=05-03-01-00",
                                                "个人所得税公益慈善事业捐赠扣除明细表=05-03-03-00",
                                                "个人股东股权转让信息表=05-03-02-00"}));

@@ -3,9 +3,12 @@
 // message.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 
 #include "classinc/views/tests/cifixture.h"
+#include "classinc/views/xsgaccess.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "platform/win/winmsg.h"
@@ -55,12 +58,13 @@ TEST_F(ClassincMainViewTest, StepOneShowsEachItemWithItsMonthsTotalsAndLinks) {
     EXPECT_EQ(view->CurrentStep(), 1);
     EXPECT_EQ(view->lblSDYF->text(), QStringLiteral("2020年01月"));
     EXPECT_EQ(view->lblSDYF2->text(), QStringLiteral("2020年01月"));
-    // The category of four items is a line of its own with its items below it.
+    // The category is a line of its own with its items below it: the four classified items and
+    // the restricted-share transfers of sharexfer.
     auto* model = view->VSTFLSDGrid->Model();
     ASSERT_EQ(model->RootNodeCount(), 1);
     grid::TVSTNode* category = model->TopNode(0);
     EXPECT_EQ(RowTexts(category), (QStringList{"分类所得", "--", "--", "--", "--", "--", "--"}));
-    EXPECT_EQ(category->ChildCount(), 4);
+    EXPECT_EQ(category->ChildCount(), 5);
 
     grid::TVSTNode* row = ItemRow(QStringLiteral("偶然所得"));
     ASSERT_TRUE(row);
@@ -77,46 +81,70 @@ TEST_F(ClassincMainViewTest, StepOneShowsEachItemWithItsMonthsTotalsAndLinks) {
                                           "填写  清除数据"}));
 }
 
+// Each row of step 1 opens its own list and clears its own month, which a declared month keeps:
+// a classified item and the restricted-share transfers, each on its own declaration manager.
 TEST_F(ClassincMainViewTest, FillOpensTheItemsListAndClearRemovesTheMonthUnlessDeclared) {
-    ASSERT_FALSE(AddIncidental("偶然乙", "500.00").empty());
-    auto* view = OpenMain();
-    ASSERT_TRUE(view);
-    grid::TVSTNode* row = ItemRow(QStringLiteral("偶然所得"));
-    ASSERT_TRUE(row);
-    auto* report = ReportOf(row);
-    ASSERT_TRUE(report);
+    struct Case {
+        const char* name;
+        const char* code;
+        std::function<void()> add;
+        ComPtr<IQWT_DeclareManager> (*declare)();
+        const char* table;
+    };
+    const Case cases[] = {
+        {"偶然所得", "300-05-02-06-00", [this] { ASSERT_FALSE(AddIncidental("偶然乙", "500.00").empty()); },
+         &GetFLSDDeclareManager, "QWT_FLSD_MXB"},
+        {"限售股转让所得", "300-05-02-04-00", [this] { AddShareTransfer("限售己", "100", "5"); },
+         &GetXSGDeclareManager, "QWT_FLSD_XSGZRSDB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        c.add();
+        ASSERT_FALSE(HasFatalFailure());
+        delete main_.data();
+        auto* view = OpenMain();
+        ASSERT_TRUE(view);
+        grid::TVSTNode* row = ItemRow(name);
+        ASSERT_TRUE(row);
+        auto* report = ReportOf(row);
+        ASSERT_TRUE(report);
 
-    view->DoFillAction(report);
-    ASSERT_EQ(hostFunctions().requests.size(), 1u);
-    EXPECT_EQ(hostFunctions().requests[0].code, FullCode("300-05-02-06-00"));
-    std::string previous, handle;
-    GetBaseFuncs()->GetParamByKey(hostFunctions().requests[0].params, "PrevFuncCode", previous);
-    GetBaseFuncs()->GetParamByKey(hostFunctions().requests[0].params, "Handle", handle);
-    EXPECT_EQ(previous, "M9300-05-01-00-00");  // the host's main view code, as the host names it
-    EXPECT_EQ(handle, std::to_string(win::HandleOf(view))) << "the list reports back to this view";
+        hostFunctions().requests.clear();
+        view->DoFillAction(report);
+        ASSERT_EQ(hostFunctions().requests.size(), 1u);
+        EXPECT_EQ(hostFunctions().requests[0].code, FullCode(c.code));
+        std::string previous, handle;
+        GetBaseFuncs()->GetParamByKey(hostFunctions().requests[0].params, "PrevFuncCode", previous);
+        GetBaseFuncs()->GetParamByKey(hostFunctions().requests[0].params, "Handle", handle);
+        EXPECT_EQ(previous, "M9300-05-01-00-00");  // the host's main view code, as the host names it
+        EXPECT_EQ(handle, std::to_string(win::HandleOf(view))) << "the list reports back to this view";
 
-    // A declared month keeps its records.
-    ComPtr<IQWT_DeclareInfo> record;
-    GetFLSDDeclareManager()->GetDeclareInfo(record);
-    ASSERT_TRUE(record);
-    record->SetSBBZ(2);
-    view->DoDeleteAction(report);
-    EXPECT_TRUE(Said("您本月[202001]数据已经申报，不能删除数据！")) << testing::PrintToString(ui().messages());
-    EXPECT_EQ(view->ReportCellText(ItemRow(QStringLiteral("偶然所得")), 2), QStringLiteral("1"));
-    record->SetSBBZ(0);
+        // A declared month keeps its records.
+        ComPtr<IQWT_DeclareInfo> record;
+        c.declare()->GetDeclareInfo(record);
+        ASSERT_TRUE(record);
+        record->SetSBBZ(2);
+        ui().clear();
+        view->DoDeleteAction(report);
+        EXPECT_TRUE(Said("您本月[202001]数据已经申报，不能删除数据！")) << testing::PrintToString(ui().messages());
+        EXPECT_EQ(view->ReportCellText(ItemRow(name), 2), QStringLiteral("1"));
+        record->SetSBBZ(0);
 
-    // The agent says no, then yes.
-    ui().clear();
-    ui().answer(false);
-    view->DoDeleteAction(report);
-    EXPECT_EQ(view->ReportCellText(ItemRow(QStringLiteral("偶然所得")), 2), QStringLiteral("1"));
-    ui().answer(true);
-    view->DoDeleteAction(report);
-    EXPECT_TRUE(Said("确定删除该所得项目数据吗？"));
-    row = ItemRow(QStringLiteral("偶然所得"));
-    ASSERT_TRUE(row);
-    EXPECT_EQ(view->ReportCellText(row, 1), QStringLiteral("未填写"));
-    EXPECT_EQ(rows("SELECT COUNT(*) AS N FROM QWT_FLSD_MXB WHERE SDYF = '202001'").at(0).at("N"), "0");
+        // The agent says no, then yes.
+        ui().clear();
+        ui().answer(false);
+        view->DoDeleteAction(report);
+        EXPECT_EQ(view->ReportCellText(ItemRow(name), 2), QStringLiteral("1"));
+        ui().answer(true);
+        view->DoDeleteAction(report);
+        EXPECT_TRUE(Said("确定删除该所得项目数据吗？"));
+        row = ItemRow(name);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(view->ReportCellText(row, 1), QStringLiteral("未填写"));
+        EXPECT_EQ(rows(std::string("SELECT COUNT(*) AS N FROM ") + c.table + " WHERE SDYF = '202001'").at(0).at("N"),
+                  "0");
+    }
 }
 
 TEST_F(ClassincMainViewTest, StepTwoListsEverySchedule) {

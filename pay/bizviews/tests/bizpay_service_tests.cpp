@@ -7,6 +7,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "kernel/getters.h"
@@ -21,6 +22,9 @@
 #include "pay/bizviews/qrpreview.h"
 #include "pay/bizviews/recordsview.h"
 #include "platform/hostsvc/scjypay/register.h"
+#include "viewfw/controls/dateedit.h"
+#include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/msghint.h"
 #include "shell/login/tests/qrdecode.h"
 #include "pay/bizviews/tests/bizfixture.h"
 
@@ -123,10 +127,37 @@ TEST_F(ScjyServiceTest, APrintedVoucherHoldsTheDeclarationToTheBankUntilItIsVoid
     ASSERT_EQ(vouchers->Grid()->MainTree()->RootNodeCount(), 1);
     check(vouchers->Grid(), 0);
     int loads = vouchers->Loads();
+    ui().clear();
     vouchers->btnDYJSPZClick();
     ASSERT_TRUE(WaitFor([&] { return vouchers->Loads() > loads; }, 5000));
     ASSERT_EQ(vouchers->Grid()->MainTree()->RootNodeCount(), 1);  // still the bank's to take
     EXPECT_EQ(WtNet::get().postCount("NS107"), 1);
+    // The voucher is printed and kept as a PDF the agent opens; its text read by another reader.
+    ASSERT_FALSE(ui().messages().empty());
+    const std::string told = ui().messages().back();
+    const auto from = told.find("凭证已保存为【"), to = told.find("】", from);
+    ASSERT_NE(from, std::string::npos) << told;
+    const std::string pdf = told.substr(from + std::string("凭证已保存为【").size(), to - from - std::string("凭证已保存为【").size());
+    struct stat st {};
+    ASSERT_EQ(::stat(pdf.c_str(), &st), 0) << pdf;
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string number;
+    {
+        ComPtr<ISCJYTaxPayItem> item;
+        vouchers->Items()->GetItem(0, item);
+        item->GetVoucherNumber(number);
+    }
+    ASSERT_FALSE(number.empty());
+    std::string text;
+    if (FILE* p = ::popen(("pdftotext -layout '" + pdf + "' - 2>&1").c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        ::pclose(p);
+    }
+    for (const std::string& shown : {std::string("经营所得个人所得税银行端缴款凭证"), number, std::string("冯六"),
+                                     std::string("20.00"), std::string("2026-01-15")})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+    fs::remove(pdf);
 
     auto* agreement = open<TfrmSFXYJSView>("15-01-00-00");
     ASSERT_TRUE(agreement);
@@ -222,8 +253,8 @@ TEST_F(ScjyServiceTest, PaymentRecordsGiveTaxPaidCertificatesSavedAsPrivateFiles
     }
     auto* view = openEmbedded<TfrmJKJLCXView>(&ShowScjyPayTaxReceiptsView, "15-03-00-00", "");
     ASSERT_TRUE(view);
-    view->dtSKSSQQ->setCurrentText(QStringLiteral("2025.10"));
-    view->dtSKSSQZ->setCurrentText(QStringLiteral("2025.12"));
+    view->dtSKSSQQ->SetDate(encodeDate(2025, 10, 1));
+    view->dtSKSSQZ->SetDate(encodeDate(2025, 12, 1));
     view->LoadRecords();
     auto* grid = view->Grid();
     ASSERT_EQ(grid->MainTree()->RootNodeCount(), 1);
@@ -255,6 +286,79 @@ TEST_F(ScjyServiceTest, PaymentRecordsGiveTaxPaidCertificatesSavedAsPrivateFiles
     }
     EXPECT_EQ(files, 1);
     fs::remove_all(folder);
+}
+
+TEST_F(ScjyServiceTest, TheRecordsViewChecksItsMonthsKeepsItsLastAnswerAndMarksNumbersItCannotShow) {
+    QWT_REQUIRE_VIEWSENV();
+    declared("王四", 1, "12.00");
+    declared("赵六", 1, "30.00");
+    // A payer the register never collected.
+    decls_.push_back({{"sbxh", "SJ-outside"}, {"xm", "钱七"}, {"zzlx", "201"}, {"zzhm", "110101198001010000"},
+                      {"bblb", 1}, {"sblx", 1}, {"skssqq", "2025-10-01"}, {"skssqz", "2025-12-31"},
+                      {"ybtse", "5.00"}, {"znj", "0.00"}, {"jkqx", "2026-01-15"}});
+    ASSERT_TRUE(WtNet::get().putState("scjy.decl." + std::string(WtNet::Djxh), decls_.dump()));
+    auto manager = GetScjyTaxPayManager();
+    ComPtr<ISCJYTaxPayItems> items;
+    ASSERT_EQ(manager->LoadDeclareItems(items, nullptr, nullptr), 0);
+    ASSERT_EQ(manager->DownLoadDeclareItems(items.get(), nullptr), 0);
+    ASSERT_EQ(manager->DownLoadSFXY(items.get(), nullptr), 0);
+    ASSERT_EQ(manager->PayTaxSFXY(items.get(), nullptr), 0);
+
+    auto* view = openEmbedded<TfrmJKJLCXView>(&ShowScjyPayTaxReceiptsView, "15-03-00-00", "");
+    ASSERT_TRUE(view);
+    auto months = [&](int y1, int m1, int y2, int m2) {
+        view->dtSKSSQQ->SetDate(encodeDate(y1, m1, 1));
+        view->dtSKSSQZ->SetDate(encodeDate(y2, m2, 1));
+        QTest::mouseClick(view->btnQuery, Qt::LeftButton);
+    };
+    // Each refusal stands on its own month and nothing is asked.
+    struct Case {
+        int y1, m1, y2, m2;
+        const char *onStart, *onEnd;
+    } const refused[] = {
+        {2024, 5, 2024, 3, "税款所属期起不能大于税款所属期止", ""},
+        {2023, 12, 2024, 1, "", "税款所属期起止必须为同一年度"},
+    };
+    for (const auto& c : refused) {
+        months(c.y1, c.m1, c.y2, c.m2);
+        EXPECT_EQ(view->dtSKSSQQ->EditControl()->HintText().toStdString(), c.onStart);
+        EXPECT_EQ(view->dtSKSSQZ->EditControl()->HintText().toStdString(), c.onEnd);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(view->ServerLoads(), 0);
+
+    months(2025, 10, 2025, 12);
+    EXPECT_TRUE(view->dtSKSSQQ->EditControl()->HintText().isEmpty()) << "a passing check takes its hint off";
+    ASSERT_TRUE(WaitFor([&] { return view->ServerLoads() == 1; }, 5000));
+    auto* tree = view->Grid()->MainTree();
+    ASSERT_EQ(tree->RootNodeCount(), 3);
+    QTest::mouseClick(view->btnQuery, Qt::LeftButton);  // nothing changed: nothing asked
+    QTest::qWait(50);
+    EXPECT_EQ(view->ServerLoads(), 1);
+
+    // Picking a payee filters the kept answer without asking again.
+    for (int place = 0; view->igsName->Text() != QStringLiteral("赵六") && place < 100; ++place)
+        emit view->igsName->completeSelect(view->igsName, QVariant(place));
+    ASSERT_EQ(view->igsName->Text(), QStringLiteral("赵六"));
+    QTest::mouseClick(view->btnQuery, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return tree->RootNodeCount() == 1; }, 5000));
+    EXPECT_EQ(cell(view->Grid(), 0, 1), "赵六");
+    EXPECT_EQ(view->ServerLoads(), 1);
+
+    // "重置" clears the payee; the number of a payer never collected shows a balloon, others none.
+    QTest::mouseClick(view->btnClear, Qt::LeftButton);
+    months(2025, 10, 2025, 12);
+    ASSERT_TRUE(WaitFor([&] { return tree->RootNodeCount() == 3; }, 5000));
+    for (int row = 0; row < 3; ++row) {
+        const auto* node = tree->Model()->TopNode(row);
+        view->ShowNumberHint(tree->CellRect(node, 3).center());
+        EXPECT_EQ(view->NumberHint() != nullptr, cell(view->Grid(), row, 1) == "钱七") << cell(view->Grid(), row, 1);
+        if (view->NumberHint())
+            EXPECT_EQ(view->NumberHint()->Lines().join("").toStdString(),
+                      "该投资者信息未在【人员信息采集】功能中采集，无法显示完整的证件号码。");
+    }
+    view->ShowNumberHint(tree->CellRect(tree->Model()->TopNode(0), 1).center());
+    EXPECT_EQ(view->NumberHint(), nullptr) << "another column releases it";
 }
 
 TEST_F(ScjyServiceTest, ServerTextsThatCouldMisleadAreRefusedOrKeptAsPlainValues) {

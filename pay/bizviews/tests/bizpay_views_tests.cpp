@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QPushButton>
@@ -290,6 +292,54 @@ TEST_F(BizPayViewsTest, TheCentreOpensItsFiveViewsByExactCodeAndAnswersMinusOneO
     EXPECT_EQ(ShowScjyPayTaxReceiptsView(0, nullptr, ""), -1);
 }
 
+TEST_F(BizPayViewsTest, TheVoucherAndUnionPayViewsShowTheirTipsWithTheWarningsInOrange) {
+    QWT_REQUIRE_VIEWSENV();
+    struct Case {
+        const char* code;
+        std::vector<std::string> lines;   // the labels of each line joined, the title first
+        std::vector<std::string> orange;  // the labels drawn in orange
+    } const cases[] = {
+        {"15-02-00-00",
+         {"温馨提示：", "1、打印银行端缴税凭证后，请及时前往银行缴款，逾期将需要作废重打并可能产生滞纳金；",
+          "2、重新打印后，请以最新打印的凭证为准完成税款缴纳。"},
+         {"温馨提示：", "逾期将需要作废重打并可能产生滞纳金；", "请以最新打印的凭证为准"}},
+        {"15-04-00-00",
+         {"温馨提示：",
+          "1、银联缴税方式对浏览器及版本有一定的要求，具体可查询银联网站。请将支持银联缴款的浏览器设置为默认浏览器，"
+          "以免造成跳转到银联缴款浏览器界面失败导致",
+          "需等待30分钟才能再次获取到欠税信息并缴款。",
+          "2、跳转到银联缴款浏览器界面后，请尽量保证缴款成功，否则也会造成需等待30分钟才能再次获取到欠税信息并缴款。"},
+         {"温馨提示：", "请将支持银联缴款的浏览器设置为默认浏览器", "需等待30分钟才能再次获取到欠税信息并缴款。",
+          "请尽量保证缴款成功"}},
+    };
+    for (const auto& c : cases) {
+        QPointer<QWidget> view = embeddedWidget(ShowScjyPayTaxReceiptsView(0, c.code, ""));
+        ASSERT_TRUE(view) << c.code;
+        auto* tips = view->findChild<QWidget*>(QStringLiteral("pnlTips"));
+        ASSERT_TRUE(tips) << c.code;
+        // Labels by line: the panel's layout holds the title, then one layout per line.
+        std::vector<std::string> lines, orange;
+        auto* rows = tips->layout();
+        for (int i = 0; i < rows->count(); ++i) {
+            std::string line;
+            auto take = [&](QLayoutItem* item) {
+                auto* l = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+                if (!l) return;
+                line += l->text().toStdString();
+                if (l->palette().color(QPalette::WindowText) == QColor(255, 107, 8)) orange.push_back(l->text().toStdString());
+            };
+            if (auto* sub = rows->itemAt(i)->layout())
+                for (int j = 0; j < sub->count(); ++j) take(sub->itemAt(j));
+            else
+                take(rows->itemAt(i));
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines) << c.code;
+        EXPECT_EQ(orange, c.orange) << c.code;
+        delete view.data();
+    }
+}
+
 TEST_F(BizPayViewsTest, WithoutTheHostsPaymentServiceAViewIsNotMadeAndTheUserIsTold) {
     QWT_REQUIRE_VIEWSENV();
     GetServiceFactory()->RegisterService(ISCJYTaxPayManager::IID, nullptr);
@@ -468,6 +518,47 @@ TEST(BizRulesTest, FolderAndFileNamesOfSavedCodes) {
     EXPECT_EQ(QRFileName("2025-12-31", "../x", "a/b"), "2025-12-31_.._x_a_b_二维码缴税.png");
     EXPECT_EQ(ExpiryText("2026-01-20 18:00:00"), "2026-01-20 18:00:00");
     EXPECT_EQ(ExpiryText("not a date"), "");
+}
+
+TEST(BizRulesTest, TheRecordsPeriodChecksInTheirOrderEachOnItsMonth) {
+    struct Case {
+        const char *from, *to;
+        const char* text;  // empty: passes
+        bool onStart;
+    } const cases[] = {
+        {"", "", "请选择税款所属期起", true},  // the start first
+        {"202403", "", "请选择税款所属期止", false},
+        {"202312", "202401", "税款所属期起止必须为同一年度", false},  // before the order check
+        {"202405", "202403", "税款所属期起不能大于税款所属期止", true},
+        {"202403", "202403", "", false},
+        {"202401", "202412", "", false},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = RecordsPeriodRefusal(c.from, c.to);
+        EXPECT_EQ(refusal ? refusal->text : "", c.text) << c.from << "-" << c.to;
+        if (refusal) EXPECT_EQ(refusal->onStart, c.onStart) << c.from << "-" << c.to;
+    }
+}
+
+TEST(BizRulesTest, TheRecordsQueryAsksTheServersOnlyWhenThePeriodOrReportTypeChangedOrTheLastCallFailed) {
+    const RecordsQuery last{"2024-01-01", "2024-03-31", 1, "P1"};
+    struct Case {
+        const char* what;
+        RecordsQuery now;
+        std::int32_t lastResult;
+        RecordsStep step;
+    } const cases[] = {
+        {"nothing changed", {"2024-01-01", "2024-03-31", 1, "P1"}, 0, RecordsStep::Keep},
+        {"another payee", {"2024-01-01", "2024-03-31", 1, "P2"}, 0, RecordsStep::Filter},
+        {"everybody again", {"2024-01-01", "2024-03-31", 1, ""}, 0, RecordsStep::Filter},
+        {"another end", {"2024-01-01", "2024-04-30", 1, "P1"}, 0, RecordsStep::Ask},
+        {"another report type", {"2024-01-01", "2024-03-31", 2, "P1"}, 0, RecordsStep::Ask},
+        {"the last call failed", {"2024-01-01", "2024-03-31", 1, "P1"}, -1, RecordsStep::Ask},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NextRecordsStep(last, c.lastResult, "P1", c.now), c.step) << c.what;
+    EXPECT_TRUE(PassesPayee("p1", "P1"));
+    EXPECT_TRUE(PassesPayee("P9", ""));
+    EXPECT_FALSE(PassesPayee("", "P1"));
 }
 
 }  // namespace

@@ -195,6 +195,16 @@ protected:
 };
 
 TEST_F(PlatformFlow, LateFeesAddUpAndEachGoesToThePageAsAnEntryOfItsOwn) {
+    const nlohmann::json late = nlohmann::json::array(
+        {{{"zsSbxh", "10012026120000001"}, {"znjSbxh", "10012026120000011"}, {"djznjse", "0.20"}},
+         {{"zsSbxh", "10012026120000001"}, {"znjSbxh", "10012026120000012"}, {"djznjse", "0.30"}}});
+    const nlohmann::json arrears = nlohmann::json::array(
+        {{{"skssqq", "2026-11-01"}, {"skssqz", "2026-11-30"}, {"yzpzzlmc", "综合所得预扣预缴表"}, {"ybtse", "100.00"},
+          {"ybtye", "100.00"}, {"xnZnj", "1.50"}, {"jkqx", "2026-12-15"}, {"skssswjgDm", "11101010000"},
+          {"skssswjgmc", "测试区税务局"}, {"skgkDm", "0101"}, {"skgkmc", "测试国库"}, {"djzclxDm", "110"},
+          {"djzclxmc", "国有企业"}, {"sbxh", "10012026120000001"}, {"yzpzzlDm", "BDA0611062"},
+          {"sbbStZnjDjskDTOs", late}}});
+    ASSERT_TRUE(WtNet::get().putState("nm016.qsxx", arrears.dump()));
     ComPtr<ITaxPayThirdQsxxItems> list;
     ASSERT_EQ(manager_->DownloadQsxxThird(list, nullptr), 0) << messageOf(manager_.get());
     ASSERT_EQ(list->GetCount(), 1);

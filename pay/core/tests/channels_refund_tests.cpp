@@ -83,6 +83,7 @@ protected:
     void SetUp() override {
         QWT_REQUIRE_WTNET();
         ASSERT_TRUE(StartChannels());
+        ASSERT_TRUE(WtNet::get().putState("nm011.sample", "1"));  // the stand-in's settlement form
         manager_ = makeCom<THdTfSxfManager>();
     }
     std::string message() {

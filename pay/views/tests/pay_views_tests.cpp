@@ -18,6 +18,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/datetime.h"
@@ -27,6 +29,7 @@
 #include "pay/views/refundview.h"
 #include "pay/views/thirdpage.h"
 #include "pay/views/thirdview.h"
+#include "pay/views/unionview.h"
 #include "pay/views/viewentry.h"
 #include "pay/views/voucherview.h"
 #include "pay/views/tests/payviewsfixture.h"
@@ -34,12 +37,16 @@
 #include "pay/widgets/payhtml.h"
 #include "pay/widgets/paytexts.h"
 #include "pay/widgets/weblinks.h"
+#include "wagetax/core/tests/support/python.h"
 #include "viewfw/grid/vstviewer.h"
 
 namespace qwt::pay::views::test {
 namespace {
 
 using wagetax::views::test::WhenModal;
+using wagetax::views::test::WtNet;
+using qwt::wagetax::test::PythonWith;
+using qwt::wagetax::test::RunPythonScript;
 namespace fs = std::filesystem;
 
 std::string cell(grid::TVSTGridViewer* g, int row, int column) {
@@ -231,6 +238,160 @@ TEST_F(AgreementPayTest, TheGridNeverShowsABatchItsViewReleasedWhileThePaymentAn
     EXPECT_TRUE(orphaned.empty()) << "shown after release during: " << testing::PrintToString(orphaned);
 }
 
+using ThirdPartyPayTest = PayViewsTest;
+
+TEST_F(ThirdPartyPayTest, ADeclaredMonthIsListedWithItsDeadlineAndLateFeePaidOnThePageAndGoneOnceItsResultIsIn) {
+    QWT_REQUIRE_PAYVIEWS();
+    SetUserValue("SysConfig", "HasShowPayTaxUpgrade", "1");
+    const std::string sbxh = "20019301";
+    ASSERT_TRUE(DeclareMonth(sbxh, "120.00"));
+    // The stand-in lists the agent's accepted returns: this month is its only one.
+    auto decl = nlohmann::json::parse(WtNet::get().stateText("decl.YB" + sbxh));
+    decl["sdyf"] = Month();
+    decl["ywlxDm"] = "A061005019";
+    for (const auto& [k, v] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"decl.YB" + sbxh, decl.dump()}, {"decl.seq", "1"}, {"decl.bynum.1", "YB" + sbxh}, {"sim.today", "2025-11-20"}})
+        ASSERT_TRUE(WtNet::get().putState(k, v));
+
+    auto* view = openEmbedded<TfrmPayTaxThirdMainView>(&InternalViewCenter, "20-00-00-00", "");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor([&] { return view->Initialised(); }, 20000));
+    auto* grid = view->Grid();
+    ASSERT_EQ(grid->MainTree()->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(cell(grid, 0, 1), "2025年10月");
+    EXPECT_EQ(cell(grid, 0, 2), "综合所得预扣预缴表");
+    EXPECT_EQ(cell(grid, 0, 4), "120.00");
+    EXPECT_EQ(cell(grid, 0, 5), "0.30");  // five days past 15 November at 0.05 % a day
+    EXPECT_EQ(cell(grid, 0, 6), "2025-11-15");
+
+    // Paid on the platform's page; once its result is in, nothing is left to pay.
+    grid->MainTree()->SetSelected(grid->MainTree()->Model()->TopNode(0), true);
+    ui().clear();
+    ui().answer(true);
+    bool paged = false;
+    WhenModal<TfrmPayTaxThirdOperateView>([&](TfrmPayTaxThirdOperateView& page) {
+        paged = true;
+        EXPECT_TRUE(WtNet::get().putState("nm002.paid." + sbxh, "1"));
+        page.close();
+    });
+    QTest::mouseClick(view->btnTaxPay, Qt::LeftButton);
+    EXPECT_TRUE(paged) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(WtNet::get().postCount("NM018"), 1);
+    const auto sent = nlohmann::json::parse(WtNet::get().stateText("nm018.last"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["sbxh"], sbxh);
+    EXPECT_EQ(sent[0]["se"], "120.00");
+    EXPECT_EQ(sent[0]["znj"], "0.30");
+    auto stored = StoredMonth();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetKKFKBZ(), 1);
+    EXPECT_EQ(grid->MainTree()->RootNodeCount(), 0);
+}
+
+using VoucherViewTest = PayViewsTest;
+
+TEST_F(VoucherViewTest, AVoucherIsExportedAsAWorkbookAnotherReaderReadsAndVoidedFromTheIssuedList) {
+    QWT_REQUIRE_PAYVIEWS();
+    const std::string python = PythonWith("openpyxl");
+    if (python.empty()) GTEST_SKIP() << "no python3 with openpyxl";
+    ASSERT_TRUE(DeclareMonth("20019401", "50.00"));
+    auto* view = openEmbedded<Tfrm_PayTaxYHDJKPZView>(&InternalViewCenter, "07-03-00-00", "");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor([&] { return view->Loads() > 0; }, 20000));
+    auto* tree = view->Grid()->MainTree();
+    ASSERT_EQ(tree->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
+
+    const fs::path folder = fs::temp_directory_path() / ("voucher_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    ui().clear();
+    ui().answerFile((folder / "凭证").string());
+    ui().answer(false);  // no payer's account on it
+    const int loads = view->Loads();
+    QTest::mouseClick(view->btnExport, Qt::LeftButton);
+    ASSERT_FALSE(ui().messages().empty());
+    EXPECT_EQ(ui().messages().back(), "导出成功。");
+    EXPECT_EQ(WtNet::get().postCount("NM006"), 1);
+    ASSERT_TRUE(WaitFor([&] { return view->Loads() > loads; }, 20000));
+    std::string workbook;
+    for (const auto& e : fs::directory_iterator(folder)) workbook = e.path().string();
+    ASSERT_FALSE(workbook.empty());
+    const std::string cells = RunPythonScript(python, folder,
+                                              "import sys, openpyxl\n"
+                                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                              "print(' '.join(str(c) for r in ws.iter_rows(values_only=True) for c in r if c is not None))\n",
+                                              "'" + workbook + "'");
+    const std::string list = WtNet::get().stateText("voucher.list");
+    const std::string number = nlohmann::json::parse(list).at(0).at("dzsphm");
+    EXPECT_NE(cells.find(number), std::string::npos) << cells;
+    EXPECT_NE(cells.find("50.00"), std::string::npos) << cells;
+
+    // The issued list voids it: the servers hold it void.
+    bool listed = false;
+    WhenModal<TfrmPayTaxYHDYDYView>([&](TfrmPayTaxYHDYDYView& dlg) {
+        auto* issued = dlg.Grid()->MainTree();
+        listed = WaitFor([&] { return issued->RootNodeCount() > 0; }, 10000);
+        if (listed) {
+            issued->SetFocusedNode(issued->Model()->TopNode(0), 1);
+            ui().answer(true);
+            QTest::mouseClick(dlg.btnZF, Qt::LeftButton);
+        }
+        dlg.close();
+    });
+    QTest::mouseClick(view->btnYKJCX, Qt::LeftButton);
+    EXPECT_TRUE(listed) << testing::PrintToString(ui().messages());
+    EXPECT_NE(WtNet::get().stateText("voucher." + number).find("\"jkzt\":\"03\""), std::string::npos);
+    fs::remove_all(folder);
+}
+
+using UnionPayViewTest = PayViewsTest;
+
+TEST_F(UnionPayViewTest, ARecordIsPaidOnItsPageItsResultAskedAndOneInProcessIsNotPaidAgain) {
+    QWT_REQUIRE_PAYVIEWS();
+    ASSERT_TRUE(DeclareMonth("20019201", "66.00"));
+    auto* view = openEmbedded<TfrmYLJKView>(&InternalViewCenter, "07-05-00-00", "");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor([&] { return view->Loaded(); }, 20000));
+    auto* tree = view->Grid()->MainTree();
+    ASSERT_EQ(tree->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(cell(view->Grid(), 0, 1), "综合所得预扣预缴表");
+
+    // Paid on the page, but the agent says it did not go through: the record waits in process.
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    ui().clear();
+    ui().answer(true);  // the confirmation
+    bool asked = false;
+    WhenModal<widgets::TfrmDialog>([&](widgets::TfrmDialog& dlg) {
+        asked = true;
+        QTest::mouseClick(dlg.btnCenter, Qt::LeftButton);  // "支付未完成"
+    });
+    int loads = view->Loads();
+    QTest::mouseClick(view->btnTaxPay, Qt::LeftButton);
+    EXPECT_TRUE(asked) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(WtNet::get().postCount("NR010"), 1);
+    ASSERT_EQ(webOpens().opened.size(), 1u) << "the page opens in the desktop's browser";
+    ASSERT_TRUE(WaitFor([&] { return view->Loads() > loads; }, 20000));
+    ASSERT_EQ(tree->RootNodeCount(), 1);
+    EXPECT_EQ(cell(view->Grid(), 0, 6), "处理中");
+
+    // A record in process is not paid again: nothing is asked of the servers.
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    ui().clear();
+    QTest::mouseClick(view->btnTaxPay, Qt::LeftButton);
+    EXPECT_EQ(ui().messages(), std::vector<std::string>{"当前勾选的记录无需进行缴款。"});
+    EXPECT_EQ(WtNet::get().postCount("NR010"), 1);
+
+    // Its feedback: the servers have it paid.
+    ASSERT_TRUE(WtNet::get().putState("nm002.state.20019201", "A2"));
+    ASSERT_TRUE(WtNet::get().putState("nm002.paid.20019201", "1"));
+    tree->SetSelected(tree->Model()->TopNode(0), true);
+    ui().clear();
+    QTest::mouseClick(view->btnFeedBack, Qt::LeftButton);
+    ASSERT_FALSE(ui().messages().empty());
+    EXPECT_EQ(ui().messages().back(), "[综合所得预扣预缴表] 缴款成功。\r\n");
+}
+
 TEST(PayWaitTest, TheWaitCountsTheConfiguredSecondsAndThirtyForNoneOrLess) {
     QWT_REQUIRE_VIEWSENV();  // the application the dialogs need
     const struct {
@@ -376,7 +537,13 @@ TEST_F(PayPageViewTest, OrdersAndIssuedVouchersBeforeSeptember2019AreRefusedBefo
     EXPECT_FALSE(widgets::IsQueryablePayMonth("201812"));
 }
 
-using RefundDialogTest = PayViewsTest;
+class RefundDialogTest : public PayViewsTest {
+protected:
+    void SetUp() override {
+        PayViewsTest::SetUp();
+        WtNet::get().putState("nm011.sample", "1");  // the stand-in's settlement form
+    }
+};
 
 TEST_F(RefundDialogTest, OutsideTheWindowTheCheckListStillShowsButNothingCanBeSubmittedAndAVoucherTicksTogether) {
     QWT_REQUIRE_PAYVIEWS();

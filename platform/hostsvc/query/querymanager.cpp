@@ -177,7 +177,7 @@ public:
     std::int32_t QueryPaymentRecords(const std::string& start, const std::string& end, IProgressView*,
                                      std::string& answer) override {
         return run("QueryPaymentRecords", [&] {
-            const query_json data = post(kPaymentsCode, query_json{{"skssqq", start}, {"skssqz", end}},
+            const query_json data = post(kPaymentsCode, query_json{{"jkrqq", start}, {"jkrqz", end}},
                                          "查询缴税记录失败：", "缴税记录");
             answer = data.is_null() ? std::string("[]") : data.dump();
         });

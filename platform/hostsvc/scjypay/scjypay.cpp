@@ -13,10 +13,15 @@
 #include "kernel/getters.h"
 #include "kernel/info/cloudpost.h"
 #include "kernel/info/errorinfo.h"
+#include "kernel/intf/basefuncs.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/intf/gvconfig.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/platformmanager.h"
+#include "kernel/intf/servicefactory.h"
 #include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
@@ -511,7 +516,13 @@ public:
                         message += "\n" + item->xm + "：缴款凭证号" + item->stored.jkpzh;
                     }
             store(changed);
-            error_->SetError(0, "已开具" + std::to_string(changed.size()) + "张银行端缴款凭证，请持凭证到银行柜台缴款。" + message);
+            const std::string issued = "已开具" + std::to_string(changed.size()) + "张银行端缴款凭证";
+            std::string saved, reason;
+            // The numbers stay issued even when the voucher cannot be printed: they are voided or
+            // printed again from the list.
+            if (!printVouchers(changed, saved, reason))
+                throw Refused(issued + "，但缴款凭证打印失败（" + reason + "），请作废后重新打印。" + message);
+            error_->SetError(0, issued + "，凭证已保存为【" + saved + "】，请打印后持凭证到银行柜台缴款。" + message);
         });
     }
 
@@ -692,6 +703,63 @@ public:
     }
 
 private:
+    // The vouchers of the items, one line each, through the host's report printer (which writes a
+    // PDF and previews it where there is a display); the PDF is kept in the agent's voucher folder,
+    // whose path goes to saved. False with the reason when nothing could be printed.
+    static bool printVouchers(const std::vector<TItem*>& items, std::string& saved, std::string& reason) {
+        ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
+        ComPtr<IMemDataSet> data;
+        if (funcs) funcs->NewMemDataSet(data);
+        ComPtr<IStringList> out;
+        if (auto factory = GetServiceFactory()) {
+            ComPtr<IListFactory> lists;
+            factory->GetListFactory(lists);
+            if (lists) lists->NewStringList(out);
+        }
+        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+        ComPtr<IPlatformManager> platform = GetPlatformManager();
+        if (!data || !out || !subApp || !platform) {
+            reason = "打印服务不可用。";
+            return false;
+        }
+        for (const char* field : {"JKPZH", "XM", "ZZHM", "SKSSQ", "BBLB", "JE", "JKQX"}) data->AddField(field, 1, 64);
+        data->Open();
+        for (const TItem* item : items) {
+            data->Append();
+            data->SetFieldText("JKPZH", item->stored.jkpzh);
+            data->SetFieldText("XM", item->xm);
+            data->SetFieldText("ZZHM", item->zzhm);
+            data->SetFieldText("SKSSQ", item->skssqq + "至" + item->skssqz);
+            data->SetFieldText("BBLB", item->bblb == 2 ? "年度汇算清缴" : "预缴纳税申报");
+            data->SetFieldText("JE", moneyText(item->owed()));
+            data->SetFieldText("JKQX", item->arrears ? item->arrears->jkqx : std::string());
+        }
+        std::string reports, folder;
+        subApp->GetReportsPath(reports);
+        subApp->GetUserDataPath(folder);
+        if (!platform->PrintReport(reports + "SCJYYHDJKPZ.rav", reports + "rpt_SCJYYHDJKPZ.xml",
+                                   reports + "PrinterSet.xml", 1, 0, 0, data.get(), nullptr, reason, out.get())) {
+            if (reason.empty()) reason = "打印服务未能生成凭证。";
+            return false;
+        }
+        std::string printed;
+        if (out->GetCount() > 0) out->GetString(0, printed);
+        const std::string pdf = printed.empty() ? std::string() : LoadFileToString(printed);
+        if (pdf.empty()) {
+            reason = "打印服务未能生成凭证。";
+            return false;
+        }
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        folder += "银行端缴款凭证/";
+        saved = folder + "经营所得银行端缴款凭证_" + nowText().substr(0, 10) + "_" + SafePathComponent(items.front()->stored.jkpzh, 40) +
+                ".pdf";
+        if (!MakePrivateFolder(folder) || !SavePrivateFile(saved, pdf)) {
+            reason = "凭证文件【" + saved + "】写入失败。";
+            return false;
+        }
+        return true;
+    }
+
     template <class F>
     std::int32_t run(const char* operation, F&& body) {
         return RunRefusable(error_.get(), std::string("TSCJYTaxPayManager.") + operation, std::forward<F>(body));

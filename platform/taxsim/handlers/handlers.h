@@ -1,6 +1,9 @@
 #pragma once
 // The business answers of the stand-in, one registration function per family of service codes.
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "kernel/rtl/currency.h"
 
@@ -100,6 +103,33 @@ void RegisterQueryHandlers(HandlerRegistry& registry);
 void RegisterScjyPayHandlers(HandlerRegistry& registry);
 // A PNG of a real QR symbol holding text (grey, 4 pixels a module, a margin of 2 modules).
 std::string QrSymbolPng(const std::string& text);
+
+// What a declaration owes when it is paid late. The stand-in's day is "sim.today" ("yyyy-MM-dd",
+// set by tests and people trying the program) or else the local date. A month's withheld tax is
+// due on the 15th of the next month; each day after that adds 0.05 % of the tax, rounded half up
+// to the cent.
+std::string SimToday(SimContext& ctx);
+struct SimDue {
+    std::string deadline;  // "yyyy-MM-dd"; empty for a month that is no "yyyyMM"
+    long long daysLate = 0;
+    Currency lateFee;
+};
+SimDue DueOf(const std::string& sdyf, Currency tax, const std::string& today);
+// A declaration paid today ("nm002.paid.<sbxh>" "1", "nm002.paydate.<sbxh>" the day), and the day
+// a paid one was paid (today for one marked paid without a day).
+void MarkPaid(SimContext& ctx, const std::string& sbxh);
+std::string PaidDate(SimContext& ctx, const std::string& sbxh);
+// The accepted (not invalidated) declarations of an agent, of every return kind, oldest first,
+// each with its "yblsh"; at most the first 100,000 serials are walked.
+std::vector<nlohmann::ordered_json> AcceptedDeclarations(SimContext& ctx, const std::string& djxh);
+// The tax form of a return kind ("BDA0611062" for "A061005019", ...) and its name; the
+// comprehensive return's for an unknown kind.
+struct SimForm {
+    const char* ywlxDm;
+    const char* yzpzzlDm;
+    const char* name;
+};
+const SimForm& FormOf(const std::string& ywlxDm);
 
 // Every family above, in one call.
 void RegisterBusinessHandlers(HandlerRegistry& registry);

@@ -6,7 +6,9 @@
 //
 // A declaration to pay is the one the monthly return's handlers keep under its "sbxh", or one put
 // here by a test: "pay.decl.<sbxh>" {"djxh", "ybtse", "sdyf", "skssqq", "skssqz"} (ybtse the tax
-// to pay). A paid declaration is marked "nm002.paid.<sbxh>" "1", as the return's handlers read it.
+// to pay). A paid declaration is marked "nm002.paid.<sbxh>" "1", as the return's handlers read it,
+// and "nm002.paydate.<sbxh>" the day. An arrears line is due on the 15th of the month after its
+// period and carries the late fee of the days past that (handlers.h, DueOf).
 //
 // State that tests and people trying the program set (POST /_sim/state):
 //   "nm003.data"        a JSON array: the agreements NM003 answers in place of the one built in;
@@ -129,6 +131,7 @@ SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
         }
         const Currency tax = taxOf(d);
         if (tax <= Currency()) continue;
+        const SimDue due = DueOf(MemberText(d, "sdyf"), tax, SimToday(ctx));
         data.push_back(ojson{{"skzlDm", "10"},
                              {"sbxh", sbxh},
                              {"zsSbxh", ""},
@@ -142,9 +145,9 @@ SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
                              {"sl", "0.03"},
                              {"skssqq", MemberText(d, "skssqq")},
                              {"skssqz", MemberText(d, "skssqz")},
-                             {"jkqx", MemberText(d, "skssqz")},
-                             {"znj", "0.00"},
-                             {"znts", "0"},
+                             {"jkqx", due.deadline},
+                             {"znj", due.lateFee.toString(2)},
+                             {"znts", std::to_string(due.daysLate)},
                              {"skssswjgDm", "11101000000"},
                              {"skssswjgMc", "测试税务局"},
                              {"version", "1"}});
@@ -183,7 +186,7 @@ SimAnswer deduct(const SimRequest& req, SimContext& ctx) {
             if (code.empty()) code = declarationOf(ctx, sbxh).is_object() ? "SUCCESS" : "ERROR";
             ojson r{{"code", code}, {"sbxhs", ojson::array({sbxh})}, {"message", ""}, {"dzsphm", ""}};
             if (code == "SUCCESS") {
-                ctx.put("nm002.paid." + sbxh, "1");
+                MarkPaid(ctx, sbxh);
                 r["dzsphm"] = "3" + sbxh;
                 r["message"] = "扣款成功";
             } else if (code == "ERROR") {

@@ -11,13 +11,16 @@
 //   "<code>.answer"     a text: the whole answer body, exactly as given (odd or broken answers).
 // Data the answers are made of:
 //   "na012.tickets"     JSON array of certificates ({"dzsphm", "spXjqx", "sjzje", "kjrq", "jkrq",
-//                       "jkzt", "skjnfs", "yzpzzlDTOS": [{"yzpzzlDm"}]}); issued vouchers join them;
+//                       "jkzt", "skjnfs", "yzpzzlDTOS": [{"yzpzzlDm"}]}; default none); issued
+//                       vouchers join them, with the bank-side voucher's payment way "73";
 //   "nm006.reissue"     "1": every issue gets a new ticket number (as after the deadline);
 //   "voucher.<dzsphm>"  an issued voucher (kept by NM006: its lines, total and state);
 //   "j015.fail.<dzsphm>" a text: J015 does not void that number and names the text as "kkfhmc";
-//   "nm016.qsxx"        JSON array: the arrears NM016 answers (default: one entry, two late fees);
-//   "nm011.data"        JSON object: the refund data NM011 answers (default: one settlement form
-//                       of three check-list rows and two bank accounts);
+//   "nm016.qsxx"        JSON array: the arrears NM016 answers (default: the agent's accepted
+//                       declarations still owing tax, each with its deadline and late fee);
+//   "nm011.data"        JSON object: the refund data NM011 answers (default: no forms and no
+//                       accounts, or with "nm011.sample" "1" one settlement form of three
+//                       check-list rows and two bank accounts);
 //   "nm011.processing"  "1": NM011 answers "10042" (the servers are still at work);
 //   "nm012.last", "nm013.last", "nm018.last", "nr010.last"  the last request body of the code;
 //   "6060.count"        how many vouchers the XML channel's voucher query (6060) answers (default 1),
@@ -73,24 +76,14 @@ Currency amountOf(const pjson& obj, const char* member) {
 
 // --- NA012: the agent's tax payment certificates ------------------------------------------------
 
-pjson defaultTickets() {
-    pjson list = pjson::array();
-    list.push_back({{"dzsphm", "332026000000000101"}, {"spXjqx", "2026-02-15"}, {"sjzje", "1200.00"},
-                    {"kjrq", "2026-02-03"}, {"jkrq", "2026-02-05"}, {"jkzt", "02"}, {"skjnfs", "1"},
-                    {"yzpzzlDTOS", pjson::array({{{"yzpzzlDm", "BDA0611062"}}})}});
-    list.push_back({{"dzsphm", "332026000000000102"}, {"spXjqx", "2026-02-15"}, {"sjzje", "300.00"},
-                    {"kjrq", "2026-02-03"}, {"jkrq", nullptr}, {"jkzt", "01"}, {"skjnfs", "2"},
-                    {"yzpzzlDTOS", pjson::array({{{"yzpzzlDm", "BDA0611065"}}, {{"yzpzzlDm", "BDA0010003"}}})}});
-    return list;
-}
-
 SimAnswer certificates(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return noLogin();
     SimAnswer chosen;
     if (chosenAnswer(ctx, "NA012", chosen)) return chosen;
     if (trim(MemberText(req.body, "nsrdah")).empty()) return SimAnswer::fail("1001", "纳税人档案号不能为空。");
     pjson list = StateJson<pjson>(ctx, "na012.tickets");
-    if (!list.is_array()) list = defaultTickets();
+    // A new agent has no certificates but the vouchers it had issued here.
+    if (!list.is_array()) list = pjson::array();
     std::lock_guard guard(voucherMutex());
     const pjson issued = StateJson<pjson>(ctx, "voucher.list");
     if (issued.is_array())
@@ -98,7 +91,7 @@ SimAnswer certificates(const SimRequest& req, SimContext& ctx) {
             const pjson v = StateJson<pjson>(ctx, "voucher." + MemberText(number, "dzsphm"));
             if (v.is_object() && MemberText(v, "jkzt") != "03")
                 list.push_back({{"dzsphm", v["dzsphm"]}, {"spXjqx", v["spXjqx"]}, {"sjzje", v["sjzje"]},
-                                {"kjrq", v["kjrq"]}, {"jkrq", nullptr}, {"jkzt", v["jkzt"]}, {"skjnfs", "3"},
+                                {"kjrq", v["kjrq"]}, {"jkrq", nullptr}, {"jkzt", v["jkzt"]}, {"skjnfs", "73"},
                                 {"yzpzzlDTOS", pjson::array({{{"yzpzzlDm", "BDA0611062"}}})}});
         }
     return SimAnswer::ok(std::move(list));
@@ -207,16 +200,26 @@ SimAnswer voidVouchers(const SimRequest& req, SimContext& ctx) {
 
 // --- NM016 / NM018: the online payment platform ---------------------------------------------------
 
-pjson defaultArrears() {
-    pjson late = pjson::array();
-    late.push_back({{"zsSbxh", "10012026120000001"}, {"znjSbxh", "10012026120000011"}, {"djznjse", "0.20"}});
-    late.push_back({{"zsSbxh", "10012026120000001"}, {"znjSbxh", "10012026120000012"}, {"djznjse", "0.30"}});
+// The agent's declarations still owing tax, each with its deadline and the late fee of the days
+// past it: what the platform lists when a test put nothing in its place.
+pjson declaredArrears(const SimRequest& req, SimContext& ctx) {
+    std::string djxh = trim(MemberText(req.body, "djxh"));
+    if (djxh.empty()) djxh = trim(req.header("DJXH"));
+    const std::string today = SimToday(ctx);
     pjson list = pjson::array();
-    list.push_back({{"skssqq", "2026-11-01"}, {"skssqz", "2026-11-30"}, {"yzpzzlmc", "综合所得个人所得税预扣预缴报告表"},
-                    {"ybtse", "100.00"}, {"ybtye", "100.00"}, {"xnZnj", "1.50"}, {"jkqx", "2026-12-15"},
-                    {"skssswjgDm", "11101010000"}, {"skssswjgmc", "测试区税务局"}, {"skgkDm", "0101"},
-                    {"skgkmc", "测试国库"}, {"djzclxDm", "110"}, {"djzclxmc", "国有企业"},
-                    {"sbxh", "10012026120000001"}, {"yzpzzlDm", "BDA0611062"}, {"sbbStZnjDjskDTOs", late}});
+    for (const auto& d : AcceptedDeclarations(ctx, djxh)) {
+        const std::string sbxh = MemberText(d, "sbxh");
+        const Currency tax = amountOf(d, "ybtse");
+        if (tax <= Currency() || ctx.get("nm002.paid." + sbxh) == "1") continue;
+        const SimDue due = DueOf(MemberText(d, "sdyf"), tax, today);
+        const SimForm& form = FormOf(MemberText(d, "ywlxDm"));
+        list.push_back({{"skssqq", MemberText(d, "skssqq")}, {"skssqz", MemberText(d, "skssqz")},
+                        {"yzpzzlmc", form.name}, {"ybtse", tax.toString(2)}, {"ybtye", tax.toString(2)},
+                        {"xnZnj", due.lateFee.toString(2)}, {"jkqx", due.deadline},
+                        {"skssswjgDm", "11101010000"}, {"skssswjgmc", "测试区税务局"}, {"skgkDm", "0101"},
+                        {"skgkmc", "测试国库"}, {"djzclxDm", "110"}, {"djzclxmc", "国有企业"}, {"sbxh", sbxh},
+                        {"yzpzzlDm", form.yzpzzlDm}, {"sbbStZnjDjskDTOs", pjson::array()}});
+    }
     return list;
 }
 
@@ -225,7 +228,7 @@ SimAnswer platformArrears(const SimRequest& req, SimContext& ctx) {
     SimAnswer chosen;
     if (chosenAnswer(ctx, "NM016", chosen)) return chosen;
     pjson list = StateJson<pjson>(ctx, "nm016.qsxx");
-    return SimAnswer::ok(list.is_array() ? list : defaultArrears());
+    return SimAnswer::ok(list.is_array() ? list : declaredArrears(req, ctx));
 }
 
 SimAnswer platformPage(const SimRequest& req, SimContext& ctx) {
@@ -244,7 +247,7 @@ SimAnswer platformPage(const SimRequest& req, SimContext& ctx) {
 
 // --- NM011 / NM012 / NM013: the handling-fee refund -----------------------------------------------
 
-pjson defaultRefundData() {
+pjson sampleRefundData() {
     auto row = [](const char* hide, const char* amount, const char* zspm, const char* swjg, const char* skssqz) {
         return pjson{{"ypzzlDm", "000001"}, {"ypzzlmc", "电子缴款凭证"}, {"hideDzsphm", hide}, {"dzsphm", hide},
                      {"zsxmDm", "10106"},   {"zsxmmc", "个人所得税"},   {"zspmmc", zspm},      {"sjtje", amount},
@@ -273,7 +276,10 @@ SimAnswer refundData(const SimRequest& req, SimContext& ctx) {
     if (chosenAnswer(ctx, "NM011", chosen)) return chosen;
     if (ctx.get("nm011.processing") == "1") return SimAnswer::stillProcessing();
     pjson data = StateJson<pjson>(ctx, "nm011.data");
-    if (!data.is_object()) data = defaultRefundData();
+    // A new company has no settlement forms; the sample is there to be asked for.
+    if (!data.is_object())
+        data = ctx.get("nm011.sample") == "1" ? sampleRefundData()
+                                              : pjson{{"jbdbhList", pjson::array()}, {"qyYhzhxxList", pjson::array()}};
     // A confirmation the stand-in took shows in the forms as "qrbz" "Y".
     if (data.contains("jbdbhList") && data["jbdbhList"].is_array())
         for (auto& form : data["jbdbhList"])

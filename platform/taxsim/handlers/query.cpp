@@ -2,8 +2,10 @@
 // detail rows of one return (NQ202), one person's declarations (NQ203), the SMS-verified download
 // of a return's detail (NQ204), the payment records (NQ205) and a payment's tax-paid certificate
 // (NQ206). Cloud channel; every request needs a login token. What they answer comes from the
-// comprehensive-income returns the stand-in accepted (declare.cpp keeps each accepted return's
-// taxML) and from what tests put into the state.
+// returns of every family the stand-in accepted (declare.cpp keeps each accepted return's taxML),
+// each under its own form name with its own rows, and from what tests put into the state. The
+// payment records are those of the paid declarations whose payment day ("nm002.paydate.<sbxh>")
+// falls in the asked span of months ("jkrqq" to "jkrqz").
 //
 // State that tests and people trying the program set (POST /_sim/state):
 //   "query.records.<djxh>"  a JSON array of further declarations of the agent, each an object with
@@ -37,7 +39,6 @@ namespace {
 using qjson = nlohmann::ordered_json;
 
 constexpr const char* kComprehensive = "A061005019";
-constexpr long long kMaxWalkedDeclarations = 100000;
 constexpr const char* kDefaultSmsCode = "123456";
 
 SimAnswer noToken() { return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。"); }
@@ -48,11 +49,6 @@ SimAnswer refusedBy(SimContext& ctx, const char* code) {
 }
 
 bool isRefused(const SimAnswer& a) { return !a.success; }
-
-long long stateInt(SimContext& ctx, const std::string& key, long long fallback) {
-    long long v = 0;
-    return tryParseInt(trim(ctx.get(key)), v) ? v : fallback;
-}
 
 // "yyyyMM" of a local date given as epoch milliseconds (a number or its text); empty when none.
 std::string monthOfEpochMs(const qjson& value) {
@@ -86,42 +82,101 @@ pugi::xml_node child(pugi::xml_node node, const char* name) {
     return {};
 }
 
+// How the query reads each family's kept return: where its rows
+// lie (the path of elements from the document element to the rows' list), the row element summed
+// as the return's income, and the detail members the query's detail records take from a row.
+struct ReturnShape {
+    const char* ywlxDm;
+    std::vector<const char*> listPath;
+    const char* row;
+    const char* income;
+    std::vector<std::pair<const char*, const char*>> detail;  // member, row element
+    const char* sffjmgr;  // "是" for non-residents; none where the record has no such member
+};
+
+// The members shared by the comprehensive, classified and non-resident detail records.
+const std::vector<std::pair<const char*, const char*>> kComprehensiveDetail = {
+    {"NSRXM", "nsrxm"},       {"SFZJLXDM", "sfzjlxdm"},   {"SFZJHM", "sfzjhm"},       {"SDXM", "sdxmdm"},
+    {"BQSRE", "bqsre"},       {"BQFY", "bqfy"},           {"BQMSSR", "bqmssr"},       {"YJBJCFY", "yjbjcfy"},
+    {"JBYLBXF", "jbylbxf"},   {"JBYILBXF", "jbyilbxf"},   {"SYBXF", "sybxf"},         {"ZFGJJ", "zfgjj"},
+    {"NJ", "nj"},             {"SYJKBX", "syjkbx"},       {"SYYLBX", "syylbx"},       {"YXKCDSF", "yxkcdsf"},
+    {"QTJE", "qtje"},         {"LJSRE", "ljsre"},         {"LJJBJCFY", "ljjbjcfy"},   {"LJZXKCHJ", "ljzxkcHj"},
+    {"ZNJYZC", "ljznjyzc"},   {"ZFDKLXZC", "ljzfdklxzc"}, {"ZFZJZC", "ljzfzjzc"},     {"SYLRZC", "ljsylrzc"},
+    {"JXJYZC", "ljjxjyzc"},   {"LJQTKCHJ", "ljqtkcHj"},   {"BQZYKCDJZE", "bqzykcdjze"},
+    {"LJYNSSDE", "ljynssde"}, {"SL", "sl1"},              {"SSKCS", "sskcs"},         {"LJYNSE", "ljynse"},
+    {"LJJMSE", "ljjmse"},     {"LJYIYUJSE", "ljyiyujse"}, {"YBTSE", "ybtse"},         {"BZ", "bz"},
+};
+// A classified or non-resident row holds the month's amounts only: they fill the same columns.
+const std::vector<std::pair<const char*, const char*>> kMonthDetail = {
+    {"NSRXM", "nsrxm"},     {"SFZJLXDM", "sfzjlxdm"}, {"SFZJHM", "sfzjhm"}, {"SDXM", "sdxmdm"},
+    {"BQSRE", "sre"},       {"BQFY", "fy"},           {"BQMSSR", "mssr"},   {"BQCCYZ", "ccyz"},
+    {"YXKCDSF", "yxkcdsf"}, {"QTJE", "qtje"},         {"BQZYKCDJZE", "zykcdjze"},
+    {"LJYNSSDE", "ynssde"}, {"SL", "sl1"},            {"SSKCS", "sskcs"},   {"LJYNSE", "ynse"},
+    {"LJJMSE", "jmse"},     {"LJYIYUJSE", "yikjse"},  {"YBTSE", "ybtse"},   {"BZ", "bz"},
+};
+const std::vector<std::pair<const char*, const char*>> kShareDetail = {
+    {"NSRXM", "nsrxm"}, {"SFZJLXDM", "sfzjlxDm"}, {"SFZJHM", "sfzjhm"}, {"ZQZHH", "zqzhh"},
+    {"GPDM", "gpDm"},   {"GPMC", "gpmc"},         {"MGJSJG", "mgjsjg"}, {"ZRGFS", "zrgs"},
+    {"ZRSRE", "zrsre"}, {"XJ", "xj"},             {"YZ", "xsgyz"},      {"HLSF", "hlsf"},
+    {"YNSSDE", "ynssde"}, {"SL", "sl1"},          {"KJSE", "kjse"},
+};
+
+const std::vector<ReturnShape>& returnShapes() {
+    static const std::vector<ReturnShape> shapes = {
+        {kComprehensive, {"body", "zhsdykyjbgbLjMxLb"}, "zhsdykyjbgbLjMx", "bqsre",
+         kComprehensiveDetail, "否"},
+        {"A061005018", {"body", "flsddkdjbgbMxLb"}, "flsddkdjbgbMx", "sre", kMonthDetail, "否"},
+        {"A061005020", {"body", "fjmdkdjbgbMxLb"}, "fjmdkdjbgbMx", "sre", kMonthDetail, "是"},
+        {"A061005002",
+         {"xsgzrsdkjgrsdsbgbBzds", "xsgzrsdkjgrsdsbgbBody", "xsgzrsdkjgrsdsbgb"}, "xsgzrsdkjgrsdsbgbMx", "zrsre",
+         kShareDetail, nullptr},
+    };
+    return shapes;
+}
+
+// The shape of a business type; the comprehensive return's for a declaration kept without one.
+const ReturnShape& shapeOf(const std::string& ywlxDm) {
+    for (const auto& s : returnShapes())
+        if (ywlxDm == s.ywlxDm) return s;
+    return returnShapes().front();
+}
+
 // A declaration the stand-in accepted, with what its kept return says.
 struct Accepted {
     qjson decl;
+    const ReturnShape* shape = nullptr;
     std::vector<std::map<std::string, std::string>> rows;  // the return's detail rows, by element
-    std::map<std::string, std::string> totals;              // "hjXxx" -> text
+    Currency income;                                         // the rows' sum of the shape's income
 };
 
 void readReturn(const std::string& xml, Accepted& out) {
     pugi::xml_document doc;
     if (xml.empty() || !doc.load_buffer(xml.data(), xml.size())) return;
-    const auto body = child(doc.document_element(), "body");
-    for (auto t : child(body, "zhsdykyjbgbLjMxHj").children())
-        if (t.type() == pugi::node_element) out.totals[localName(t.name())] = t.text().get();
-    for (auto row : child(body, "zhsdykyjbgbLjMxLb").children()) {
-        if (row.type() != pugi::node_element) continue;
+    pugi::xml_node list = doc.document_element();
+    for (const char* step : out.shape->listPath) list = child(list, step);
+    for (auto row : list.children()) {
+        if (row.type() != pugi::node_element || localName(row.name()) != out.shape->row) continue;
         std::map<std::string, std::string> cells;
         for (auto e : row.children())
             if (e.type() == pugi::node_element) cells[localName(e.name())] = e.text().get();
+        // The return was checked when it was taken: an amount that does not read counts nothing.
+        out.income += Currency::parse(trim(cells[out.shape->income])).value_or(Currency());
         out.rows.push_back(std::move(cells));
     }
 }
 
-// The accepted (not invalidated) comprehensive-income returns of an agent, oldest first.
+Accepted acceptedOf(SimContext& ctx, const qjson& d, const std::string& yblsh) {
+    Accepted a;
+    a.decl = d;
+    a.shape = &shapeOf(MemberText(d, "ywlxDm"));
+    readReturn(ctx.get("decl.taxml." + yblsh), a);
+    return a;
+}
+
+// The accepted (not invalidated) returns of an agent, of every family, oldest first.
 std::vector<Accepted> acceptedOf(SimContext& ctx, const std::string& djxh) {
     std::vector<Accepted> out;
-    const long long count = std::min(stateInt(ctx, "decl.seq", 0), kMaxWalkedDeclarations);
-    for (long long n = 1; n <= count; ++n) {
-        const std::string yblsh = ctx.get("decl.bynum." + std::to_string(n));
-        if (yblsh.empty()) continue;
-        qjson d = StateJson<qjson>(ctx, "decl." + yblsh);
-        if (!d.is_object() || MemberText(d, "djxh") != djxh || MemberText(d, "status") != "accepted") continue;
-        Accepted a;
-        a.decl = d;
-        readReturn(ctx.get("decl.taxml." + yblsh), a);
-        out.push_back(std::move(a));
-    }
+    for (const auto& d : AcceptedDeclarations(ctx, djxh)) out.push_back(acceptedOf(ctx, d, MemberText(d, "yblsh")));
     return out;
 }
 
@@ -132,23 +187,19 @@ std::string cell(const std::map<std::string, std::string>& row, const char* name
 
 qjson declarationRow(const Accepted& a) {
     const std::string month = MemberText(a.decl, "sdyf");
-    auto total = [&](const char* name) {
-        auto it = a.totals.find(name);
-        return it == a.totals.end() || it->second.empty() ? std::string("0.00") : it->second;
-    };
     const std::string bmbh = MemberText(a.decl, "bmbh");
     return qjson{{"sdyf", month},
-                 {"sbbmc", "综合所得预扣预缴表"},
+                 {"sbbmc", FormOf(a.shape->ywlxDm).name},
                  {"sblx", MemberText(a.decl, "sblx") == "1" ? "更正申报" : "正常申报"},
                  {"sbrc", static_cast<long long>(a.rows.size())},
-                 {"bqsrhjhj", total("hjBqsre")},
+                 {"bqsrhjhj", a.income.toString(2)},
                  {"ybtsehj", MemberText(a.decl, "ybtse")},
                  {"sbsj", MemberText(a.decl, "sbsj")},
                  {"sblsh", MemberText(a.decl, "sblsh")},
                  {"jyqdmc", "扣缴客户端"},
                  {"sbxh", MemberText(a.decl, "sbxh")},
                  {"sfyz", month >= "201909" ? "1" : "0"},
-                 {"ywlxDm", kComprehensive},
+                 {"ywlxDm", a.shape->ywlxDm},
                  {"ywwym", MemberText(a.decl, "djxh") + "_" + bmbh + "_" + MemberText(a.decl, "sblsh")}};
 }
 
@@ -200,23 +251,14 @@ SimAnswer declarationRecords(const SimRequest& req, SimContext& ctx) {
 
 // --- NQ202 ---------------------------------------------------------------------------------------
 
-// A detail row of the comprehensive return, named as the detail records' properties.
-qjson detailRowOf(const std::map<std::string, std::string>& r) {
-    static const std::pair<const char*, const char*> kMembers[] = {
-        {"NSRXM", "nsrxm"},       {"SFZJLXDM", "sfzjlxdm"},   {"SFZJHM", "sfzjhm"},       {"SDXM", "sdxmdm"},
-        {"BQSRE", "bqsre"},       {"BQFY", "bqfy"},           {"BQMSSR", "bqmssr"},       {"YJBJCFY", "yjbjcfy"},
-        {"JBYLBXF", "jbylbxf"},   {"JBYILBXF", "jbyilbxf"},   {"SYBXF", "sybxf"},         {"ZFGJJ", "zfgjj"},
-        {"NJ", "nj"},             {"SYJKBX", "syjkbx"},       {"SYYLBX", "syylbx"},       {"YXKCDSF", "yxkcdsf"},
-        {"QTJE", "qtje"},         {"LJSRE", "ljsre"},         {"LJJBJCFY", "ljjbjcfy"},   {"LJZXKCHJ", "ljzxkcHj"},
-        {"ZNJYZC", "ljznjyzc"},   {"ZFDKLXZC", "ljzfdklxzc"}, {"ZFZJZC", "ljzfzjzc"},     {"SYLRZC", "ljsylrzc"},
-        {"JXJYZC", "ljjxjyzc"},   {"LJQTKCHJ", "ljqtkcHj"},   {"BQZYKCDJZE", "bqzykcdjze"},
-        {"LJYNSSDE", "ljynssde"}, {"SL", "sl1"},              {"SSKCS", "sskcs"},         {"LJYNSE", "ljynse"},
-        {"LJJMSE", "ljjmse"},     {"LJYIYUJSE", "ljyiyujse"}, {"YBTSE", "ybtse"},         {"BZ", "bz"},
-    };
+// A detail row of a return, named as the detail records' properties.
+qjson detailRowOf(const ReturnShape& shape, const std::map<std::string, std::string>& r) {
     qjson row = qjson::object();
-    for (const auto& [member, element] : kMembers) row[member] = cell(r, element);
-    row["NSRSBH"] = cell(r, "sfzjhm");
-    row["SFFJMGR"] = "否";
+    for (const auto& [member, element] : shape.detail) row[member] = cell(r, element);
+    if (shape.sffjmgr) {
+        row["NSRSBH"] = cell(r, "sfzjhm");
+        row["SFFJMGR"] = shape.sffjmgr;
+    }
     return row;
 }
 
@@ -235,9 +277,8 @@ SimAnswer declarationDetail(const SimRequest& req, SimContext& ctx) {
         const qjson d = StateJson<qjson>(ctx, "decl." + yblsh);
         if (!d.is_object() || MemberText(d, "djxh") != djxh)
             return SimAnswer::fail(kCodeUnknownSerial, "未找到申报流水号为" + sblsh + "的申报。");
-        Accepted a;
-        readReturn(ctx.get("decl.taxml." + yblsh), a);
-        for (const auto& r : a.rows) rows.push_back(detailRowOf(r));
+        const Accepted a = acceptedOf(ctx, d, yblsh);
+        for (const auto& r : a.rows) rows.push_back(detailRowOf(*a.shape, r));
     }
     const std::string sdxm = trim(MemberText(b, "sdxmdm")), name = trim(MemberText(b, "nsrxm"));
     const std::string zzlx = trim(MemberText(b, "sfzjlxdm")), zzhm = trim(MemberText(b, "sfzjhm"));
@@ -270,7 +311,8 @@ SimAnswer personDeclarations(const SimRequest& req, SimContext& ctx) {
     qjson hz = qjson::array(), zhsd = qjson::array();
     for (const auto& a : acceptedOf(ctx, djxh)) {
         const std::string month = MemberText(a.decl, "sdyf");
-        if (month < from || month > to) continue;
+        // The other families' lists stay empty: only the comprehensive rows are built here.
+        if (month < from || month > to || a.shape != &returnShapes().front()) continue;
         for (const auto& r : a.rows) {
             if (cell(r, "zrrdah") != zrrdah) continue;
             const std::string period = monthStart(month);
@@ -322,16 +364,20 @@ SimAnswer paymentRecords(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return noToken();
     if (auto r = refusedBy(ctx, "NQ205"); isRefused(r)) return r;
     const std::string djxh = trim(MemberText(req.body, "djxh"));
-    const std::string from = trim(MemberText(req.body, "skssqq")), to = trim(MemberText(req.body, "skssqz"));
+    // The span is of payment dates ("yyyyMM"), as the view's 缴税日期 says, not of tax periods.
+    const std::string from = trim(MemberText(req.body, "jkrqq")), to = trim(MemberText(req.body, "jkrqz"));
     if (djxh.empty() || !validMonth(from) || !validMonth(to) || from > to)
         return SimAnswer::fail("10500", "查询请求的缴税日期起止有误。");
     qjson data = qjson::array();
-    for (const auto& a : acceptedOf(ctx, djxh)) {
-        const std::string sbxh = MemberText(a.decl, "sbxh"), month = MemberText(a.decl, "sdyf");
-        if (ctx.get("nm002.paid." + sbxh) != "1" || month < from || month > to) continue;
-        data.push_back(qjson{{"skssqq", monthStart(month)}, {"yzpzzlDm", "BDA0611062"}, {"sbxh", sbxh},
-                             {"dzsphm", "3" + sbxh}, {"sjje", MemberText(a.decl, "ybtse")},
-                             {"jkrq", LocalTimeText().substr(0, 10)}, {"skzlDm", "10"}, {"skjnfsmc", "三方协议缴款"}});
+    for (const auto& d : AcceptedDeclarations(ctx, djxh)) {
+        const std::string sbxh = MemberText(d, "sbxh"), month = MemberText(d, "sdyf");
+        if (ctx.get("nm002.paid." + sbxh) != "1") continue;
+        const std::string paidOn = PaidDate(ctx, sbxh);
+        const std::string paidMonth = paidOn.substr(0, 4) + paidOn.substr(5, 2);
+        if (paidMonth < from || paidMonth > to) continue;
+        data.push_back(qjson{{"skssqq", monthStart(month)}, {"yzpzzlDm", FormOf(MemberText(d, "ywlxDm")).yzpzzlDm},
+                             {"sbxh", sbxh}, {"dzsphm", "3" + sbxh}, {"sjje", MemberText(d, "ybtse")},
+                             {"jkrq", paidOn}, {"skzlDm", "10"}, {"skjnfsmc", "三方协议缴款"}});
     }
     const qjson extra = StateJson<qjson>(ctx, "query.payments." + djxh);
     if (extra.is_array())

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 #include "kernel/getters.h"
@@ -83,6 +84,21 @@ TEST_F(HomeTiles, ClickingATileOpensItsHostFunction) {
     functions().clear();
     for (std::size_t i : {0u, 1u, 2u}) Click(tiles[i]);
     EXPECT_TRUE(functions().empty());
+}
+
+TEST_F(HomeTiles, TheLinksUnderTheTilesOpenTheQueryAndBusinessIncomePaymentViews) {
+    const std::pair<const char*, const char*> links[] = {
+        {"btnQuery01", "300-11-01-00-00"},   {"btnQuery04", "300-11-04-00-00"},   {"btnScjyPay01", "300-15-01-00-00"},
+        {"btnScjyPay02", "300-15-02-00-00"}, {"btnScjyPay03", "300-15-03-00-00"}, {"btnScjyPay04", "300-15-04-00-00"},
+        {"btnScjyPay05", "300-15-05-00-00"}};
+    for (const auto& [name, code] : links) {
+        auto* link = page().findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(link) << name;
+        functions().clear();
+        link->click();
+        ASSERT_EQ(functions().size(), 1u) << name;
+        EXPECT_EQ(functions()[0].code, std::string("M9") + code);
+    }
 }
 
 TEST_F(HomeTiles, RefusedTileTellsTheUserWhy) {

@@ -37,6 +37,7 @@ namespace qwt::viewfw::support {
 //   struct Family {
 //       using MainView = ...;
 //       static constexpr const char* kCore = "....so";
+//       static constexpr const char* kLoadFirst[] = {...};  // optional: loaded before the core
 //       static constexpr const char* kTables[] = {...};
 //       static ComPtr<...> Category();
 //       static ComPtr<...> Declare();
@@ -52,7 +53,14 @@ protected:
         static bool loaded = false;
         if (!loaded) {
             auto factory = GetServiceFactory();
-            ASSERT_TRUE(factory && factory->LoadModule(wagetax::test::WtEnv::get().programFolder() + Family::kCore));
+            ASSERT_TRUE(factory);
+            // Libraries whose services the family's configuration names, loaded before its core
+            // reads that configuration.
+            if constexpr (requires { Family::kLoadFirst; }) {
+                for (const char* module : Family::kLoadFirst)
+                    ASSERT_TRUE(factory->LoadModule(wagetax::test::WtEnv::get().programFolder() + module)) << module;
+            }
+            ASSERT_TRUE(factory->LoadModule(wagetax::test::WtEnv::get().programFolder() + Family::kCore));
             loaded = true;
         }
         wagetax::test::WtEnv::get().setMonths(kMonth, kMonth);

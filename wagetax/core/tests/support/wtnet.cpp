@@ -47,6 +47,7 @@ void WtNet::start() {
     auto& env = WtEnv::get();
     if (!env.ok()) throw std::runtime_error(env.error());
     standIn_.start(env.programFolder() + "../taxsim");
+    fixDay();
     // The cloud channel's server: the stand-in over plain HTTP.
     writeFile(env.programFolder() + "AppModules/RAZERO/AppComs/Net/NetCommunication.ncc",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><COMMUNICATIONS><COMM1>"
@@ -66,6 +67,12 @@ void WtNet::start() {
     factory->RegisterService(IDKDJCompanyManager::IID, static_cast<IDKDJCompanyManager*>(g_company.get()));
     factory->RegisterService(IIdentityManager::IID, static_cast<IIdentityManager*>(g_identity.get()));
     factory->RegisterService(ISBMMManager::IID, static_cast<ISBMMManager*>(g_sbmm.get()));
+}
+
+void WtNet::fixDay() const {
+    // Before every deadline of the tests' months, so that no late fee depends on the day the tests
+    // run; a test of late fees sets its own day.
+    putState("sim.today", "2000-01-01");
 }
 
 bool WtNet::putState(const std::string& key, const nlohmann::json& value) const {
@@ -96,6 +103,7 @@ ComPtr<INetManager> WtNet::sxfw() const {
 
 void WtNet::reset() const {
     standIn_.post("/_sim/reset", "{}");
+    fixDay();
     g_identity->loginToken = "good-token";
     g_identity->authCompanies = {Djxh};
     g_sbmm->token = "sbmm-token";

@@ -39,13 +39,15 @@ public:
     // The global tax-insurance service platform's manager, initialised; none when it cannot be had.
     ComPtr<INetManager> sxfw() const;
 
-    // The stand-in's state emptied, the login token good, the agent's DJXH and BMBH set (after
-    // WtEnv's reset, which makes a fresh agent record).
+    // The stand-in's state emptied (its day fixed, see fixDay), the login token good, the agent's
+    // DJXH and BMBH set (after WtEnv's reset, which makes a fresh agent record).
     void reset() const;
 
 private:
     WtNet();
     void start();
+    // The stand-in's day ("sim.today") set before every deadline of the tests' months.
+    void fixDay() const;
 
     std::string error_;
     qwt::test::StandIn standIn_;
