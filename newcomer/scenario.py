@@ -844,5 +844,8 @@ STEPS += __import__("scenario_nonres").STEPS
 # A classified-income month (an interest item) to "申报成功" (scenario_classinc.py).
 STEPS += __import__("scenario_classinc").STEPS
 
+# The query lists each family's return under its own name (scenario_query.py).
+STEPS += __import__("scenario_query").FAMILY_STEPS
+
 # The program closed and started again finds what the walk left (scenario_restart.py).
 STEPS += __import__("scenario_restart").STEPS
