@@ -847,5 +847,8 @@ STEPS += __import__("scenario_classinc").STEPS
 # The query lists each family's return under its own name (scenario_query.py).
 STEPS += __import__("scenario_query").FAMILY_STEPS
 
+# Their payment (scenario_pay.py).
+STEPS += __import__("scenario_pay").FAMILY_PAY_STEPS
+
 # The program closed and started again finds what the walk left (scenario_restart.py).
 STEPS += __import__("scenario_restart").STEPS
