@@ -91,12 +91,20 @@ def fill_item(run, desk, caption, dialog, payee, record):
     """The item's "填写" opens its list, "添加" its record dialog: the payee chosen by the document
     number the search offers, the income item and the income typed, the withholding shown; saved,
     the dialog closed, the list shows the payee and the withholding. record holds the combo's name
-    ("item_combo") and entry ("item"), "income" and "tax"; payee "name", "id" and "doctype"."""
+    ("item_combo", none where the item has one kind only) and entry ("item"), "income" and "tax";
+    payee "name", "id" and "doctype"."""
     s = _s()
     view = run.stage.wait_until("the item's 填写", lambda: desk_view(run, desk, lambda w: fill_cell(w, caption)))
     cell = fill_cell(view, caption)
     x, y = cell["rect"][0] + 12, cell["rect"][1] + cell["rect"][3] // 2
     run.stage.click_in(view, x, y, "the item's \"填写\"")
+
+    def list_or_wizard():
+        b = box(run)
+        return "wizard" if b and "向导吗" in s.message_text(b) else list_view(run)
+    if run.stage.wait_until("the item's list", list_or_wizard) == "wizard":
+        # A month's first wages may be imported by a wizard; they are typed here.
+        run.answer("向导吗", "否")
     lst = run.stage.wait_until("the item's list", lambda: list_view(run))
     run.click(lst, lst.one(name="btn_Add"))
     dlg = run.front("the record dialog", **dialog)
@@ -108,7 +116,8 @@ def fill_item(run, desk, caption, dialog, payee, record):
     run.stage.click_in(pop, *centre(hit["rect"]), what=payee["name"])
     run.widget("the payee's document type on the dialog", dialog, name="edtEdtZZLX",
                pred=lambda w: w.get("text") == payee["doctype"])
-    choose_in_combo(run, dialog, record["item_combo"], record["item"], "the income item")
+    if record.get("item_combo"):
+        choose_in_combo(run, dialog, record["item_combo"], record["item"], "the income item")
     dlg, sre = run.widget("the income", dialog, name="edtEdtSRE")
     run.click(dlg, sre)
     run.stage.key("ctrl+a", "BackSpace")

@@ -17,6 +17,8 @@ import subprocess
 import tempfile
 import time
 
+import look
+
 # Every wait is on a condition with this guard; the interval only paces the polling.
 GUARD = 60.0
 POLL = 0.15
@@ -215,6 +217,10 @@ class Stage:
         self.last_screen = None
         self.misplaced = set()
         self.env = None
+        # wid -> what the last look at that window found (None: painted with its texts), and the
+        # windows of the last description, which input waits to have looked at.
+        self.looks = {}
+        self.shown = []
 
     # -- setting up ------------------------------------------------------------------------
 
@@ -222,12 +228,16 @@ class Stage:
         if os.path.isdir(self.shots):
             shutil.rmtree(self.shots)
         os.makedirs(self.shots)
-        for d in (self.home, self.logs, os.path.join(self.root, "run"), os.path.join(self.root, "locks")):
-            os.makedirs(d, mode=0o700)
+        self.start_display()
         self._copy_program_folder()
-        self._start_x()
         self._start_taxsim()
         self.env = self._program_env()
+
+    def start_display(self):
+        """The empty user folders and the X server with its window manager."""
+        for d in (self.home, self.logs, os.path.join(self.root, "run"), os.path.join(self.root, "locks")):
+            os.makedirs(d, mode=0o700)
+        self._start_x()
 
     def _copy_program_folder(self):
         # What a run leaves in the build's program folder is not part of the installation.
@@ -422,7 +432,45 @@ class Stage:
                 w.believed = tuple(w.rect[:2])
                 _shift(w, dx, dy)
                 w.offset = (dx, dy)
+        self._look_at_new(out)
         return out
+
+    # -- looking at every window while it is open ---------------------------------------------
+
+    def _look_at_new(self, windows):
+        """Looks at every window not yet seen painted, as soon as a description lists it: a dialog
+        is judged while it is open, not only after the step that closed it."""
+        present = {w.wid for w in windows}
+        for wid in [k for k in self.looks if k not in present]:
+            gone = self.looks.pop(wid)
+            if gone["why"]:
+                print("newcomer: note: %s closed before it was seen painted (%s)" % (gone["what"], gone["why"]),
+                      flush=True)
+        for w in windows:
+            if w.tool or w.rect[2] <= 0 or w.rect[3] <= 0:
+                continue
+            state = self.looks.setdefault(w.wid, {"what": repr(w), "why": "not looked at yet"})
+            if state["why"] is None:
+                continue
+            try:
+                state["why"] = look.judge(look.Screen.grab(self.xenv, (w.wid, w.rect)), w)
+            except OSError:
+                continue  # gone between the description and the grab: the next description says
+            state["what"] = repr(w)
+        self.shown = windows
+
+    def look_before_input(self):
+        """Before a click or a key, every window on show must have been seen painted with its
+        texts, as a person looks before acting; a window still unpainted after the guard fails."""
+        def unpainted(windows):
+            return ["%s is %s" % (self.looks[w.wid]["what"], self.looks[w.wid]["why"])
+                    for w in windows if self.looks.get(w.wid, {}).get("why")]
+        if not unpainted(self.shown):
+            return
+        try:
+            _wait_until("the windows on show to paint", lambda: not unpainted(self.windows()), PAINT_GUARD)
+        except StepFailed:
+            raise StepFailed("while open, " + "; ".join(unpainted(self.shown)))
 
     def report_misplaced(self, windows):
         """A window just shown learns where the window manager put it a moment later; one that
@@ -471,6 +519,7 @@ class Stage:
         return _run(["xdotool"] + [str(a) for a in args], env=self.xenv)
 
     def click(self, x, y, button=1, double=False):
+        self.look_before_input()
         args = ["mousemove", x, y, "click"]
         if double:
             args += ["--repeat", "2", "--delay", "80"]
@@ -517,6 +566,7 @@ class Stage:
         return "not a window of the program" + (": " + ", ".join(names[:3]) if names else "")
 
     def type(self, text):
+        self.look_before_input()
         self.map_keys(text)
         self.xdo("type", "--delay", "40", "--", text)
 
@@ -538,6 +588,7 @@ class Stage:
                          % (what, text, read_back()))
 
     def key(self, *names):
+        self.look_before_input()
         self.xdo("key", "--delay", "60", *names)
 
     # -- grabbing and checking ---------------------------------------------------------------
@@ -545,8 +596,8 @@ class Stage:
     def grab(self, step):
         """Grabs the screen and crops every visible top-level window out of it; checks each and the
         window under the centre of the dialogs. Returns the files written. A window just shown may
-        not be painted yet: the grab is taken again until every window shows more than one colour,
-        within the guard, as a person would look again a moment later."""
+        not be painted yet: the grab is taken again until every window is painted with its texts
+        (look.judge), within the guard, as a person would look again a moment later."""
         self.shot_no += 1
         stem = "%02d-%s" % (self.shot_no, step)
         screen = os.path.join(self.shots, stem + "-screen.png")
@@ -580,28 +631,28 @@ class Stage:
         return problems
 
     def _grab_once(self, stem, screen):
+        """The screen into a file for the person who reads the run, each window's client area
+        cropped out of it, and each judged on the screen's pixels (look.judge)."""
         _run(["import", "-display", self.display, "-window", "root", screen], env=self.xenv, timeout=60)
         self.last_screen = screen
         windows = self.windows()
         files = []
         problems = []
         for i, w in enumerate(windows):
-            x, y, ww, hh = w.frame if w.frame[2] > 0 else w.rect
-            x0, y0 = max(0, x), max(0, y)
-            x1, y1 = min(SCREEN[0], x + ww), min(SCREEN[1], y + hh)
+            x0, y0 = max(0, w.rect[0]), max(0, w.rect[1])
+            x1, y1 = min(SCREEN[0], w.rect[0] + w.rect[2]), min(SCREEN[1], w.rect[1] + w.rect[3])
             if x1 - x0 < 2 or y1 - y0 < 2:
                 continue
             name = re.sub(r"[^A-Za-z0-9_]+", "_", w.name or w.cls)[:40]
             out = os.path.join(self.shots, "%s-w%d-%s.png" % (stem, i, name))
             _run(["convert", screen, "-crop", "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0), "+repage", out])
             files.append(out)
-            colours = int(_run(["convert", out, "-format", "%k", "info:"]).strip() or "0")
-            black = float(_run(["convert", out, "-fill", "white", "+opaque", "black", "-format",
-                                "%[fx:1-mean]", "info:"]).strip() or "0")
-            if colours <= 1:
-                problems.append("%r is one flat colour on the screen (%s)" % (w, out))
-            elif black > 0.95:
-                problems.append("%r is black on the screen (%.0f %% black, %s)" % (w, black * 100, out))
+            try:
+                why = None if w.tool else look.judge(look.Screen.grab(self.xenv, (w.wid, w.rect)), w)
+            except OSError as e:
+                why = "not readable from the screen (%s)" % str(e).splitlines()[0]
+            if why:
+                problems.append("%r is %s on the screen (%s)" % (w, why, out))
         return windows, files, problems
 
     @staticmethod

@@ -6,13 +6,16 @@ The newcomer test: a person who has just installed the program starts it on a re
 the region choice through registration, login, the staff register and the wages of January to a
 declared month and its exported calculation details. The program is driven only through the X
 server (xdotool: pointer moves, clicks, typed keys); where to click comes from the read-only UI
-probe (QWT_UI_PROBE). After every step each visible window is grabbed from the screen into the
-shots folder and must show more than one colour, and the window under the centre of the dialog in
-front must be that dialog. The program's logs must hold no [ERROR] line.
+probe (QWT_UI_PROBE). Every window is looked at on the screen as soon as it shows, and before any
+click or key it must be painted, with the ink of its own texts (look.py); after every step each
+visible window is grabbed from the screen into the shots folder and looked at again, and the window
+under the centre of the dialog in front must be that dialog. The program's logs must hold no
+[ERROR] line.
 """
 import argparse
 import os
 import sys
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,6 +45,7 @@ def main():
                           display=args.display)
     run = scenario.Run(stage)
     failed = None
+    began = time.monotonic()
     try:
         stage.start()
         print("newcomer: display %s, stand-in port %d, folder %s" % (stage.display, stage.port, stage.root),
@@ -75,7 +79,7 @@ def main():
                 break
     finally:
         stage.stop()
-    print("newcomer: grabs and logs in %s" % stage.shots, flush=True)
+    print("newcomer: the walk took %.0f s; grabs and logs in %s" % (time.monotonic() - began, stage.shots), flush=True)
     return 1 if failed else 0
 
 

@@ -87,8 +87,12 @@ class Run:
         edit must then hold it."""
         win, edit = self.widget(what, window_kw, **kw)
         self.click(win, edit)
-        self.stage.key("ctrl+a", "BackSpace")
         name = edit.get("name")
+        if name:
+            # The keys that empty it go where the caret is: the person sees it in the edit first,
+            # or they would empty the field before.
+            self.widget("%s to take the keys" % what, window_kw, name=name, pred=lambda w: w.get("focus"))
+        self.stage.key("ctrl+a", "BackSpace")
         if name and not edit.get("password"):
             # Some edits show their hint as text and only turn into password edits on focus.
             _, edit = self.widget(what, window_kw, name=name)
@@ -839,3 +843,12 @@ STEPS += __import__("scenario_nonres").STEPS
 
 # A classified-income month (an interest item) to "申报成功" (scenario_classinc.py).
 STEPS += __import__("scenario_classinc").STEPS
+
+# The query lists each family's return under its own name (scenario_query.py).
+STEPS += __import__("scenario_query").FAMILY_STEPS
+
+# Their payment (scenario_pay.py).
+STEPS += __import__("scenario_pay").FAMILY_PAY_STEPS
+
+# The program closed and started again finds what the walk left (scenario_restart.py).
+STEPS += __import__("scenario_restart").STEPS

@@ -2,7 +2,9 @@
 foreign passport (employment "其他") is added and reported, as none of the residents fits; from the
 home page "非居民所得申报" opens; the labour item's "填写" opens its list, "添加" its dialog, where the
 payee, the item 0401 and an income of 10,000.00 give a withholding of 590.00 (20 % off the income,
-10 % less 210.00); the list shows it; step 3 lists the return as declarable and "发送申报" ends, after
+10 % less 210.00); the list shows it. A second passport payee, an employee ("雇员"), gets January's
+wage of 30,000.00 in the regular wage item, the formula left unchosen so that the wage is typed
+whole: 3,590.00. Step 3 lists the return as declarable with both (4,180.00) and "发送申报" ends, after
 the feedback, at "申报成功", with the servers' feedback readable in the message area.
 
 Runs after the declaration query (scenario_query.STEPS): scenario.py chains it. The month's steps
@@ -18,6 +20,15 @@ NONRES = {"name": "JOHN SMITH", "id": "E12345678", "doctype": "外国护照", "c
 NR_TILE = "TNonResidentDeclareCell"
 NR_DESK = family.Desk(view="TFrmFJMMgr", entries="EntryGrid", send="btnAction0", feedback="btnAction1",
                       memo="mmoInfo", what="the non-resident declaration")
+# A non-resident employee: January's wage of 30,000.00 less the 5,000.00 of the month, at the
+# monthly table's 20 % less 1,410.00: 3,590.00.
+EMPLOYEE = dict(NONRES, name="MARY JONES", id="E87654321", sex="女", birth="1990-03-15", employment="雇员")
+WAGE_ITEM = "正常工资薪金"
+WAGE_DIALOG = dict(name="TfrmEditWJRZCGZXJ")
+# The formula stays unchosen: the wage is typed whole.
+WAGE_RECORD = {"item_combo": None, "item": None, "income": "30000.00", "tax": "3590.00"}
+# The return's withholding: the labour's and the wage's together.
+RETURN_TAX = "4180.00"
 LABOUR_ITEM = "劳务报酬所得"
 LABOUR_DIALOG = dict(name="TfrmEditLWBC")
 LABOUR_RECORD = {"item_combo": "cbbEdtSDXM", "item": "一般劳务报酬所得", "income": NONRES["income"],
@@ -42,7 +53,7 @@ def _type_date(run, kw, name, day, what):
 
 
 def add_nonresident(run):
-    """The passport payee through the staff screen's editor, then reported and fed back."""
+    """The passport payees through the staff screen's editor, each reported and fed back."""
     s = _s()
     # The return's details the query left open: the person reads them and closes them.
     detail = next((w for w in run.stage.windows() if w.name == "TFrm_QueryReportMXInfo"), None)
@@ -51,7 +62,12 @@ def add_nonresident(run):
         run.stage.wait_gone("the return's details to close", lambda w: w.wid == detail.wid)
     s.go_home(run)
     s.open_staff(run)
-    p = NONRES
+    for p in (NONRES, EMPLOYEE):
+        _add_foreigner(run, p)
+
+
+def _add_foreigner(run, p):
+    s = _s()
     s.staff_action(run, "btnAdd", "添加")
     kw = dict(name="Tfrm_PayeeEdit")
     run.front("the payee editor", **kw)
@@ -89,10 +105,15 @@ def fill_labour(run):
     family.fill_item(run, NR_DESK, LABOUR_ITEM, LABOUR_DIALOG, NONRES, LABOUR_RECORD)
 
 
+def fill_wage(run):
+    family.back_to_desk(run, NR_DESK)
+    family.fill_item(run, NR_DESK, WAGE_ITEM, WAGE_DIALOG, EMPLOYEE, WAGE_RECORD)
+
+
 def check_return(run):
     """Back from the list to the steps; step 3 lists the return as declarable."""
     family.back_to_desk(run, NR_DESK)
-    family.expect_declarable(run, NR_DESK, NONRES["tax"])
+    family.expect_declarable(run, NR_DESK, RETURN_TAX)
 
 
 def declare_nonresident(run):
@@ -103,6 +124,7 @@ STEPS = [
     ("nr-payee", add_nonresident),
     ("nr-open", open_nonresident),
     ("nr-fill", fill_labour),
+    ("nr-wage", fill_wage),
     ("nr-check", check_return),
     ("nr-declare", declare_nonresident),
 ]

@@ -112,18 +112,25 @@ def _batch_rows(main):
     return [c for w, c in main.cells() if w.get("name") == "gridBatches"]
 
 
-def pay_by_agreement(run):
-    """The month's batch (checked at the start), "立即缴款", the company's agreement, "确认扣款"."""
+def pay_by_agreement(run, returns=("综合所得预扣预缴表",)):
+    """The month's batches of those returns (checked at the start), "立即缴款", the company's
+    agreement, "确认扣款"."""
     from scenario import message_text
 
     def listed(w):
-        return any(c["text"].strip() == "综合所得预扣预缴表" for c in _batch_rows(w))
+        shown = {c["text"].strip() for c in _batch_rows(w)}
+        return all(r in shown for r in returns)
     for _ in range(3):
         kind, w = _view_or_box(run, AGREEMENT_VIEW, "the month's batch in the agreement payment", ready=listed)
         if kind == "view":
             main = w
             break
-        raise StepFailed("opening the agreement payment, the program said: %s" % message_text(w))
+        if SWITCH_NOTICE not in message_text(w):
+            raise StepFailed("opening the agreement payment, the program said: %s" % message_text(w))
+        # Within half an hour of the switch, every opening repeats its notice.
+        _close_box(run, w)
+    else:
+        raise StepFailed("the agreement payment did not show the batches of %s" % ", ".join(returns))
     run.click(main, main.one(name="btnTaxPay"))
     dialog = _dialog(run, "Tfrm_PayTaxChoose", "the agreement dialog")
     agreement = next((c for w, c in dialog.cells() if w.get("name") == "gridAgreements"
@@ -155,6 +162,18 @@ def check_paid(run):
             break
     raise StepFailed("the payment did not say the month is paid: %s" % text)
 
+
+def pay_families(run):
+    """After the non-resident and classified months: "税款缴纳" lists both returns, which are paid
+    the same way, to the deduction's "成功"."""
+    _open_tile(run)
+    pay_by_agreement(run, ("非居民代扣代缴表", "分类所得代扣代缴表"))
+
+
+# After the other families' months (scenario.py chains it after the query of each family).
+FAMILY_PAY_STEPS = [
+    ("pay-families", pay_families),
+]
 
 PAY_STEPS = [
     ("pay-open", open_payment),

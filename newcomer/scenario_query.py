@@ -1,5 +1,6 @@
-"""The newcomer's last steps: the month just declared is found in the declaration query (from the
-home page's "申报记录查询"), and its details open, listing the payees declared."""
+"""The month just declared is found in the declaration query (from the home page's "申报记录查询"),
+and its details open, listing the payees declared. After the other families' months, the query
+lists each family's return under its own name with its persons, income and tax (FAMILY_STEPS)."""
 import time
 
 from harness import StepFailed, centre
@@ -82,4 +83,39 @@ STEPS = [
     ("query-open", open_query),
     ("query-find", find_month),
     ("query-detail", open_detail),
+]
+
+
+# Each family's return as the month's walk declared it: (name, persons, income, tax).
+RETURNS = [
+    ("综合所得预扣预缴表", "3", "35000.00", "600.00"),
+    ("非居民代扣代缴表", "2", "40000.00", "4180.00"),
+    ("分类所得代扣代缴表", "2", "14000.00", "2640.00"),
+]
+
+
+def find_each_family(run):
+    """The query, searched again, lists each return under its own name with its figures."""
+    open_query(run)
+    view = run.stage.wait_until("the declaration query", lambda: query_view(run))
+    run.click(view, view.one(name="btnSearch"))
+
+    def rows():
+        v = query_view(run)
+        found = {}
+        for g, c in (v.cells() if v else []):
+            found.setdefault((g.get("name"), c["row"]), []).append((c.get("text") or "").strip())
+        return list(found.values())
+
+    def listed():
+        return all(any(r[r.index(name):r.index(name) + 4] == [name, persons, income, tax] for r in rows()
+                       if name in r) for name, persons, income, tax in RETURNS)
+    try:
+        run.stage.wait_until("each family's return under its own name with its figures", listed, guard=60)
+    except StepFailed:
+        raise StepFailed("the query lists %s, not %s" % (rows(), RETURNS))
+
+
+FAMILY_STEPS = [
+    ("query-families", find_each_family),
 ]

@@ -1,0 +1,160 @@
+"""Looking at a window as a person does: the pixels the screen shows in its client area (not the
+window manager's frame with its title bar) must be a painted window, not one flat colour, and they
+must show the ink of at least one of the window's own texts where the UI probe says that text is.
+
+A window that never painted shows what the screen held before (the root's pattern, another
+window); one painted flat shows a single colour; one painted without its texts shows its
+background where its labels should be. Each fails here. The window is read from the X server once
+per look (xwd, parsed here) and only its client area (sampled) and its texts' rectangles are
+counted, so a look costs a few tens of milliseconds.
+"""
+import re
+import struct
+import subprocess
+from collections import Counter
+
+# Nearly one flat colour: at most this share of the client area differs from its commonest colour.
+# A sparse message box (one line of text, one button) differs in a few per cent.
+FLAT_SHARE = 0.003
+# Two colours this close (largest channel difference) count as the same paint (dithering, bevels).
+SAME = 12
+# Ink: a pixel this far from the commonest colour of its text's rectangle.
+INK = 64
+# A text's rectangle shows its text with at least this many ink pixels, and ink in at most this
+# share of it: text is strokes on a background, while a pattern of alternating pixels (what an
+# unpainted window shows of the screen's root) is ink in half the area.
+INK_PIXELS = 3
+INK_SHARE = 0.42
+# The border of a control (frame, bevel) is not its text.
+INSET = 2
+# The flat colour of a large area is judged on about this many pixels, every step-th pixel of every
+# step-th row: text and frames span more than a few pixels.
+AREA_SAMPLE = 50000
+# Enough texts to find one that shows; a window with more needs none beyond these.
+MAX_TEXTS = 40
+
+
+class Screen:
+    """The pixels of the whole screen, read once from the X server (xwd of the root)."""
+
+    def __init__(self, data, left=0, top=0):
+        # Where the grab's first pixel lies on the screen: a window's grab starts at its corner.
+        self.left, self.top = left, top
+        head = struct.unpack(">25I", data[:100])
+        header_size, width, height = head[0], head[4], head[5]
+        byte_order, bits, line, ncolors = head[7], head[11], head[12], head[19]
+        if bits not in (24, 32):
+            raise ValueError("the screen has %d bits per pixel; the look reads 24 or 32" % bits)
+        # A pixel takes 4 bytes at 32 bits, 3 at 24, whatever the padding of the line.
+        self.width, self.height, self.line, self.size = width, height, line, bits // 8
+        self.fmt = "<" if byte_order == 0 else ">"
+        self.pixels = data[header_size + 12 * ncolors:]
+
+    @classmethod
+    def grab(cls, env, window=None):
+        """The screen, or the pixels the screen shows of one window (window: wid and the screen
+        rectangle of its client area). A window is read on its own: the root's image leaves black
+        where a window of another depth (a translucent one) shows. A window reaching past the
+        screen's edge cannot be read on its own; the root's image stands in."""
+        if window is not None:
+            r = subprocess.run(["xwd", "-id", str(window[0]), "-silent"], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=60)
+            if r.returncode == 0 and r.stdout:
+                return cls(r.stdout, window[1][0], window[1][1])
+        r = subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=60)
+        if r.returncode != 0:
+            raise OSError("xwd failed: %s" % r.stderr.decode(errors="replace"))
+        return cls(r.stdout)
+
+    def colours(self, rect, step=1):
+        """The colours of the rectangle of the screen (clipped to the grab) counted: Counter of
+        0xRRGGBB. With a step, every step-th pixel of every step-th row (a large area's share)."""
+        x0, y0 = max(0, rect[0] - self.left), max(0, rect[1] - self.top)
+        x1, y1 = min(self.width, rect[0] - self.left + rect[2]), min(self.height, rect[1] - self.top + rect[3])
+        if x1 <= x0 or y1 <= y0:
+            return Counter()
+        size, pixels, line = self.size, self.pixels, self.line
+        n = (x1 - x0 + step - 1) // step
+        # A row is counted once however often it repeats (a window's background repeats it), and a
+        # pixel as its bytes: the few distinct ones are turned into colours at the end.
+        rows = Counter(pixels[y * line + size * x0:y * line + size * x1] for y in range(y0, y1, step))
+        unpack = struct.Struct(("%ds%dx" % (size, size * (step - 1))) * (n - 1) + "%ds" % size).unpack_from
+        counts = Counter()
+        for row, times in rows.items():
+            if row == row[:size] * (len(row) // size):
+                counts[row[:size]] += times * n
+                continue
+            found = Counter(unpack(row))
+            for raw, k in found.items():
+                counts[raw] += k * times
+        order = "little" if self.fmt == "<" else "big"
+        colours = Counter()
+        for raw, k in counts.items():
+            colours[int.from_bytes(raw, order) & 0xFFFFFF] += k
+        return colours
+
+
+def _distance(a, b):
+    return max(abs((a >> s & 0xFF) - (b >> s & 0xFF)) for s in (0, 8, 16))
+
+
+def _far_from_commonest(counts, limit):
+    """(pixels, pixels farther than limit from the commonest colour)."""
+    total = sum(counts.values())
+    if not total:
+        return 0, 0
+    top = counts.most_common(1)[0][0]
+    return total, sum(k for c, k in counts.items() if _distance(c, top) > limit)
+
+
+def _plain(text):
+    text = re.sub(r"<[^>]*>", "", text or "")
+    return text.replace("&nbsp;", " ").replace("&amp;", "&").strip()
+
+
+def text_rects(window):
+    """(text, rectangle) of what the window's widgets write: captions and texts (never a password
+    edit), the visible cells of its lists and grids, the sections of its headers, its tabs."""
+    out = []
+    for w in window.widgets:
+        if w.get("password"):
+            continue
+        if _plain(w.get("text")) and w.get("rect"):
+            out.append((_plain(w["text"]), w["rect"]))
+        for key in ("cells", "sections", "tabs"):
+            for item in w.get(key, []):
+                if _plain(item.get("text")) and item.get("rect"):
+                    out.append((_plain(item["text"]), item["rect"]))
+    return out[:MAX_TEXTS]
+
+
+def _inside(rect, area):
+    """The rectangle cut to the area."""
+    x0, y0 = max(rect[0], area[0]), max(rect[1], area[1])
+    x1, y1 = min(rect[0] + rect[2], area[0] + area[2]), min(rect[1] + rect[3], area[1] + area[3])
+    return [x0, y0, max(0, x1 - x0), max(0, y1 - y0)]
+
+
+def judge(screen, window):
+    """None when the window's client area on the screen is painted with its texts; else why not."""
+    area = _inside(window.rect, [screen.left, screen.top, screen.width, screen.height])
+    if area[2] < 2 or area[3] < 2:
+        return None  # nothing of it on the screen to look at
+    step = max(1, int((area[2] * area[3] / AREA_SAMPLE) ** 0.5))
+    total, off = _far_from_commonest(screen.colours(area, step), SAME)
+    if off <= total * FLAT_SHARE:
+        return "one flat colour (%.2f %% of its client area differs from its commonest colour)" % (
+            100.0 * off / total)
+    texts = text_rects(window)
+    if not texts:
+        return None
+    for text, rect in texts:
+        r = _inside([rect[0] + INSET, rect[1] + INSET, rect[2] - 2 * INSET, rect[3] - 2 * INSET], area)
+        if r[2] < 2 or r[3] < 2:
+            continue
+        n, ink = _far_from_commonest(screen.colours(r), INK)
+        if ink >= INK_PIXELS and ink <= n * INK_SHARE:
+            return None
+    return "none of its texts shows where its widgets are (%s)" % ", ".join(
+        "\"%s\"" % t[:12] for t, _ in texts[:6])

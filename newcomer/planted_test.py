@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""planted_test.py PLANTED_PROGRAM
+
+The newcomer run's look at open windows (look.py) fails on a window that never paints, one painted
+flat black and one painted without its texts, and passes one that paints as it should: first on
+made-up screens (the edges of the criterion), then on real windows of the planted program shown on
+an Xvfb display of its own with a window manager, through the same calls the run makes before
+every click and after every step.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+import look  # noqa: E402
+
+PROGRAM = None
+GREY, DARK, WHITE, BLACK = 0xF0F0F0, 0x202020, 0xFFFFFF, 0x000000
+
+
+class FakeScreen(look.Screen):
+    """A screen of width x height pixels of one colour that the cases paint on."""
+
+    def __init__(self, width, height, colour):
+        self.width, self.height, self.line, self.size, self.fmt = width, height, 4 * width, 4, "<"
+        self.left = self.top = 0
+        self.buf = bytearray(colour.to_bytes(4, "little") * (width * height))
+
+    @property
+    def pixels(self):
+        return bytes(self.buf)
+
+    def paint(self, x, y, colour):
+        self.buf[4 * (y * self.width + x):4 * (y * self.width + x) + 4] = colour.to_bytes(4, "little")
+
+
+class FakeWindow:
+    def __init__(self, rect, widgets):
+        self.rect, self.widgets = rect, widgets
+
+
+LABEL = [20, 20, 120, 24]
+
+
+def _strokes(screen):
+    """Strokes of a few glyphs inside the label: a quarter of the label's pixels at most."""
+    for x in range(LABEL[0] + 6, LABEL[0] + 100, 10):
+        for y in range(LABEL[1] + 5, LABEL[1] + 19):
+            screen.paint(x, y, DARK)
+            screen.paint(x + 1, y, DARK)
+
+
+def _dots(screen, n):
+    for i in range(n):
+        screen.paint(150 + i % 40, 150 + i // 40, DARK)
+
+
+def _border(screen):
+    for x in range(200):
+        screen.paint(x, 0, DARK)
+        screen.paint(x, 199, DARK)
+    for y in range(200):
+        screen.paint(0, y, DARK)
+        screen.paint(199, y, DARK)
+
+
+def _weave(screen):
+    for y in range(200):
+        for x in range(y % 2, 200, 2):
+            screen.paint(x, y, BLACK)
+
+
+class Criterion(unittest.TestCase):
+    """The verdicts of look.judge on a 200 x 200 window whose label lies at LABEL."""
+
+    def test_verdicts(self):
+        cases = [
+            # (what, background, painter, verdict: None or a word of the reason)
+            ("a label's text on its background", GREY, _strokes, None),
+            ("white text on a black window", BLACK, lambda s: [s.paint(x, y, WHITE) for x in range(30, 50)
+                                                               for y in range(26, 38)], None),
+            ("one flat colour", GREY, lambda s: None, "flat"),
+            ("flat black", BLACK, lambda s: None, "flat"),
+            # 0.2 % of the area off its colour: nearly flat still.
+            ("a few stray pixels", GREY, lambda s: _dots(s, 80), "flat"),
+            # 0.5 %: no longer flat, and the label shows no ink.
+            ("stray pixels, none on the label", GREY, lambda s: _dots(s, 200), "texts"),
+            ("a painted frame, no texts", GREY, _border, "texts"),
+            ("the root's pattern of alternating pixels", WHITE, _weave, "texts"),
+        ]
+        for what, background, painter, verdict in cases:
+            with self.subTest(what):
+                screen = FakeScreen(200, 200, background)
+                painter(screen)
+                why = look.judge(screen, FakeWindow([0, 0, 200, 200], [{"text": "请核对", "rect": LABEL}]))
+                if verdict is None:
+                    self.assertIsNone(why)
+                else:
+                    self.assertIn(verdict, why or "passed")
+
+    def test_the_screen_is_read_as_the_x_server_stores_it(self):
+        # 3 or 4 bytes a pixel, lines padded beyond them, either byte order; the grab of a window
+        # starts at the window's corner on the screen.
+        for size, line, order in ((4, 16, 0), (3, 16, 0), (4, 20, 1)):
+            with self.subTest(size=size, order=order):
+                pixels = b""
+                for y in range(2):
+                    for x in range(4):
+                        colour = 0x102030 if (x, y) == (1, 1) else GREY
+                        pixels += colour.to_bytes(size, "big" if order else "little")
+                    pixels += b"\0" * (line - 4 * size)
+                head = [107, 7, 2, 24, 4, 2, 0, order, 32, 0, 8, 8 * size, line, 5, 0xFF0000, 0xFF00, 0xFF, 8, 0, 0,
+                        4, 2, 0, 0, 0]
+                data = struct.pack(">25I", *head) + b"n\0\0\0\0\0\0" + pixels
+                screen = look.Screen(data)
+                self.assertEqual(screen.colours([0, 0, 4, 2]), {GREY: 7, 0x102030: 1})
+                self.assertEqual(screen.colours([1, 1, 1, 1]), {0x102030: 1})
+                shifted = look.Screen(data, 100, 50)
+                self.assertEqual(shifted.colours([101, 51, 1, 1]), {0x102030: 1})
+                self.assertEqual(shifted.colours([0, 0, 102, 52]), {GREY: 3, 0x102030: 1})
+
+    def test_a_password_is_no_text_to_look_for(self):
+        screen = FakeScreen(200, 200, GREY)
+        _border(screen)
+        window = FakeWindow([0, 0, 200, 200], [{"text": "secret", "rect": LABEL, "password": True}])
+        self.assertIsNone(look.judge(screen, window))
+
+
+# Each planted window: named as unpainted or not.
+EXPECTED = {"painted": False, "translucent": False, "never": True, "black": True, "textless": True}
+
+
+class Planted(unittest.TestCase):
+    """The planted program's four windows on a display of their own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.stage = harness.Stage(os.path.dirname(PROGRAM), tempfile.mkdtemp(prefix="ncplanted"))
+        cls.addClassCleanup(shutil.rmtree, cls.stage.shots, ignore_errors=True)
+        cls.addClassCleanup(cls.stage.stop)
+        cls.stage.start_display()
+        env = dict(cls.stage.xenv, QT_QPA_PLATFORM="xcb", QWT_UI_PROBE=cls.stage.probe.base,
+                   XDG_RUNTIME_DIR=os.path.join(cls.stage.root, "run"))
+        p = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,
+                             start_new_session=True)
+        cls.stage.procs.append(("nc_planted", p))
+        names = set(EXPECTED)
+        cls.stage.wait_until("the five planted windows on show", lambda: names <= {
+            w.name for w in cls.stage.windows() if w.rect[2] > 0})
+        # The painted ones pass the look once they have painted: the look does not fail everything,
+        # nor a window of another depth than the screen's.
+        cls.stage.wait_until("the painted windows seen painted", lambda: 2 == sum(
+            w.name in ("painted", "translucent") and cls.stage.looks[w.wid]["why"] is None
+            for w in cls.stage.windows()))
+
+    def setUp(self):
+        self.guard = harness.PAINT_GUARD
+        harness.PAINT_GUARD = 1.0
+
+    def tearDown(self):
+        harness.PAINT_GUARD = self.guard
+
+    def _named(self, message):
+        return {name: "'%s'" % name in message for name in EXPECTED}
+
+    def test_input_waits_for_every_window_and_names_each_unpainted(self):
+        with self.assertRaises(harness.StepFailed) as failed:
+            self.stage.look_before_input()
+        message = str(failed.exception)
+        self.assertEqual(self._named(message), EXPECTED, message)
+        self.assertIn("'black' wid=", message)
+        black = message[message.index("'black' wid="):].split(";")[0]
+        self.assertIn("flat", black)
+        textless = message[message.index("'textless' wid="):].split(";")[0]
+        self.assertIn("none of its texts", textless)
+
+    def test_the_grab_after_a_step_names_each_unpainted(self):
+        with self.assertRaises(harness.StepFailed) as failed:
+            self.stage.grab("planted")
+        paint = [p for p in str(failed.exception).split("; ") if "on the screen (" in p]
+        named = self._named(" ".join(paint))
+        self.assertEqual(named, EXPECTED, str(failed.exception))
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
