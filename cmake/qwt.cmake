@@ -61,6 +61,39 @@ function(qwt_view_code_apply)
   endforeach()
 endfunction()
 
+# qwt_unity_apply(): called once every folder is read. The test programs, the libraries that link
+# the test framework (the tests' support), the Qt Widgets code (AUTOMOC) and the targets with the
+# property QWT_SMALL_BATCHES compile QWT_TEST_UNITY_BATCH_SIZE files a batch instead of the
+# libraries' larger batches: their files reuse names at file scope (a fixture's helpers, a
+# handler's constants, two views' page sizes), which a larger batch would put side by side.
+function(qwt_unity_apply)
+  _qwt_pch_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(test ${t} QWT_TEST)
+    get_target_property(marked ${t} QWT_SMALL_BATCHES)
+    get_target_property(automoc ${t} AUTOMOC)
+    set(small OFF)
+    if(test OR marked OR automoc)
+      set(small ON)
+    else()
+      _qwt_pch_closure(${t} closure)
+      foreach(lib IN LISTS closure)
+        if(lib MATCHES "^GTest::")
+          set(small ON)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(small)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QWT_TEST_UNITY_BATCH_SIZE})
+    endif()
+  endforeach()
+endfunction()
+
 # qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...]): one GoogleTest executable per folder.
 # CTest runs it as a few shards (GoogleTest's own sharding), one process per shard, not one per
 # case: the cases of a shard share the process's start (plug-ins loaded, databases keyed), which
