@@ -1,7 +1,7 @@
 # Precompiled headers, one per family of targets that compile with the same flags:
 #   core_lib   libraries and plug-ins            the standard library, the kernel's interfaces
 #   qt_lib     Qt Widgets libraries (AUTOMOC)    the above and the common Qt Widgets classes
-#   test       test programs                     core_lib's headers and GoogleTest
+#   test       test programs                     core_lib's headers, GoogleTest and the JSON library
 #   qttest     Qt Widgets test programs (AUTOMOC) qt_lib's headers and GoogleTest
 #   test_lib   the tests' support libraries      test's headers
 # Each family's header (cmake/pch/) is compiled once by a small owner target and read by every

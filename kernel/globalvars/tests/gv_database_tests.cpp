@@ -139,7 +139,9 @@ TEST_F(SecretDatabase, DatabaseOfAShippedPasswordOpensAndMovesToTheInstallationK
 }
 
 TEST_F(SecretDatabase, MoveLeftUndoneWhileAnotherProcessHoldsTheLockHappensAtTheNextStart) {
-    createDatabase(kOlder);
+    // The newer shipped password: the first one tried after the installation's key, so that each
+    // start derives as few keys as it can (each derivation costs a noticeable part of a second).
+    createDatabase(kNewer);
     int toChild[2], toParent[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(toParent), 0);
@@ -187,11 +189,10 @@ TEST_F(SecretDatabase, MoveLeftUndoneWhileAnotherProcessHoldsTheLockHappensAtThe
     }
     child.finish();
     EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
-    // As after a move that never finished: the secret is there, the database still under the
-    // shipped password, which still opens it.
+    // As after a move that never finished: the secret is there and no key file. That the
+    // database is still under the shipped password shows at the next start, which needs that
+    // password after the installation's key failed.
     EXPECT_TRUE(fs::exists(GvEnv::get().platform().secretFile()));
-    EXPECT_TRUE(opensWith(kOlder));
-    EXPECT_FALSE(opensWith(ownKey()));
     EXPECT_FALSE(fs::exists(keyFile()));
 
     GvEnv::get().decodeLog().clear();
@@ -200,9 +201,9 @@ TEST_F(SecretDatabase, MoveLeftUndoneWhileAnotherProcessHoldsTheLockHappensAtThe
         ASSERT_TRUE(db);
         EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
     }
-    EXPECT_EQ(GvEnv::get().decodeLog(), (std::vector<std::string>{kNewer, kOlder}));
+    EXPECT_EQ(GvEnv::get().decodeLog(), (std::vector<std::string>{kNewer}));
     EXPECT_TRUE(opensWith(ownKey()));
-    EXPECT_FALSE(opensWith(kOlder));
+    EXPECT_FALSE(opensWith(kNewer));
 }
 
 TEST_F(SecretDatabase, WithoutTheInstallationSecretNoDatabaseIsOpenedOrMade) {

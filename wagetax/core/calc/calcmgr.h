@@ -27,6 +27,9 @@
 
 namespace qwt::wagetax {
 
+// The declaration manager, the same one every category manager of the library hands out.
+ComPtr<IYKYJDeclareManager> CalcDeclareManager();
+
 class TYKYJTaxCalcManager : public BusinessObject<IYKYJTaxCalcManager> {
     QWT_CLASS_NAME(TYKYJTaxCalcManager)
 public:

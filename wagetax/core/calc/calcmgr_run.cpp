@@ -46,13 +46,6 @@ constexpr const char* kSelectedLabour = "劳务报酬(保险营销员、证券�
 constexpr const char* kCalcFailed = "税款计算失败。";
 constexpr const char* kNoPayeeId = "所得月份【%s】所得项目【%s】的税款数据未关联纳税人，无法删除。";
 
-// Every category manager of the library hands out the same managers.
-ComPtr<IYKYJDeclareManager> declareManager() {
-    ComPtr<IYKYJDeclareManager> declare;
-    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
-    return declare;
-}
-
 // The clean-up conditions hold the code quoted (" AND SDXM = 'code'"); the statements bind it.
 std::string conditionCode(const std::string& condition) {
     const auto first = condition.find('\'');
@@ -227,7 +220,7 @@ std::int32_t runMonth(TYKYJTaxCalcManager& m, CalcRun& run, const std::string& p
     IErrorInfo* error = m.errorInfo();
     auto previous = GetPreviousTaxManager();
     if (previous && previous->GetTaxBaseSource() == TTaxBaseSource::tbsOnline) {
-        auto declare = declareManager();
+        auto declare = CalcDeclareManager();
         if (!declare) throw ServiceError("创建申报管理接口失败！");
         ComPtr<IStringList> nsrids;
         GetListFactory()->NewStringList(nsrids);
@@ -604,7 +597,7 @@ std::int32_t TYKYJTaxCalcManager::CalcTax(IStringList* nsrids, const std::string
         std::string jcfy = ParamOf(params, "JCFY");
         if (jcfy.empty()) jcfy = "1";
         bool amend = false;
-        if (auto declare = declareManager()) {
+        if (auto declare = CalcDeclareManager()) {
             ComPtr<IQWT_DeclareInfo> info;
             declare->GetDeclareInfo(info);
             amend = info && info->GetSBLX() == 1 && declare->IsDeclaredNextSDYF(info.get()) == 1;
@@ -659,6 +652,12 @@ std::int32_t TYKYJTaxCalcManager::CalcSpecifiedTax(IStringList* nsrids, const st
     result = endTrans(trans, result, errorInfo_.get(), "CalcSpecifiedTax");
     if (view) view->Finish();
     return result;
+}
+
+ComPtr<IYKYJDeclareManager> CalcDeclareManager() {
+    ComPtr<IYKYJDeclareManager> declare;
+    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(declare);
+    return declare;
 }
 
 }  // namespace qwt::wagetax

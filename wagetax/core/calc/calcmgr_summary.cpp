@@ -17,14 +17,8 @@ namespace qwt::wagetax {
 
 namespace {
 
-ComPtr<IYKYJDeclareManager> declareManager() {
-    ComPtr<IYKYJDeclareManager> manager;
-    makeCom<TQWT_YKYJ_CategoryManager>()->GetDeclareManager(manager);
-    return manager;
-}
-
 // A statement under construction: text and the values of its "?" marks, in order.
-struct Statement {
+struct SummaryStatement {
     std::string sql;
     SqlValues values;
 
@@ -37,7 +31,7 @@ struct Statement {
 
 // One row of the five totals of an item whose income and withheld tax come from its detail table
 // and whose tax amounts come from its result table.
-void addFivePart(Statement& s, const std::string& detail, const std::string& result, std::int64_t agent,
+void addFivePart(SummaryStatement& s, const std::string& detail, const std::string& result, std::int64_t agent,
                  const std::string& month, const char* incomeSum = "SUM(SRE)") {
     auto sub = [&](const char* sum, const char* name, const std::string& table) {
         s.keyed(std::string("(SELECT ") + sum + " + 0.0 AS " + name + " FROM " + table +
@@ -58,7 +52,7 @@ void addFivePart(Statement& s, const std::string& detail, const std::string& res
 }
 
 // Runs the statement on the query; false with the error set and the statement logged.
-bool openSummary(IDBQuery* query, const Statement& s, IErrorInfo* error) {
+bool openSummary(IDBQuery* query, const SummaryStatement& s, IErrorInfo* error) {
     std::string reason;
     if (OpenBound(query, s.sql, s.values, reason)) return true;
     if (error) error->SetError(1, DbFailureMessage(kDbFailed, reason));
@@ -86,7 +80,7 @@ void addRows(IDBQuery* query, Totals& totals) {
 bool TYKYJTaxCalcManager::Summarize(IProgressView* progress) {
     TraceScope trace("TYKYJTaxCalcManager.Summarize");
     try {
-        auto declare = declareManager();
+        auto declare = CalcDeclareManager();
         if (!declare) throw std::runtime_error("创建申报管理接口失败！");
         ComPtr<IQWT_DeclareInfo> copy;
         declare->NewDeclareInfo(copy);
@@ -130,7 +124,7 @@ bool TYKYJTaxCalcManager::DoSummarize(IQWT_DeclareInfo* info, IProgressView*) {
         const std::int64_t agent = CurrentAgentId();
         const std::string month = CalcMonth();
         using K = CalcItemKind;
-        Statement count;
+        SummaryStatement count;
         count.sql = "SELECT COUNT(1) AS COUNT FROM (";
         bool first = true;
         for (K kind : {K::Wage, K::Labor, K::QNJ, K::NJLQ, K::TQTX, K::JCLDHTYCXBC, K::YQFZRSR, K::GQJL, K::DWDJXZGSF,
@@ -162,7 +156,7 @@ bool TYKYJTaxCalcManager::DoSummarize(IQWT_DeclareInfo* info, IProgressView*) {
         const std::int64_t recordAgent = info->GetKJYWRID();
         std::string recordMonth;
         info->GetSDYF(recordMonth);
-        Statement sums;
+        SummaryStatement sums;
         sums.keyed(std::string("SELECT SUM(SRE) + 0.0 AS SRE, SUM(YNSE) + 0.0 AS YNSE, SUM(YINGKJSE) + 0.0 AS "
                                "YINGKJSE,  SUM(YKJSE) + 0.0 AS YKJSE, SUM(YBTSE) + 0.0 AS YBTSE FROM ") +
                        kGzxjJsb + " WHERE KJYWRID = ? AND SDYF = ?",
@@ -184,7 +178,7 @@ bool TYKYJTaxCalcManager::DoSummarize(IQWT_DeclareInfo* info, IProgressView*) {
         addRows(query.get(), totals);
         query->Close();
 
-        Statement more;
+        SummaryStatement more;
         first = true;
         for (K kind : {K::DWDJXZGSF, K::NTBC, K::SSDYXSYYLJ}) {
             if (!first) more.sql += " UNION ALL ";
@@ -204,7 +198,7 @@ bool TYKYJTaxCalcManager::DoSummarize(IQWT_DeclareInfo* info, IProgressView*) {
         info->SetYKJSE(totals.ykjse);
         info->SetYBTSE(totals.ybtse);
 
-        auto declare = declareManager();
+        auto declare = CalcDeclareManager();
         if (!declare) throw std::runtime_error("创建申报管理接口失败！");
         if (declare->SaveDeclareInfo(info) == 0) return true;
         // The view asks this manager why the summary failed: hand on the declaration manager's reason.

@@ -195,12 +195,14 @@ TEST_F(Jcfy6wNetTest, AFailedDownloadKeepsTheStoredListAndTellsTheServersCode) {
 }
 
 TEST_F(Jcfy6wNetTest, DeclarationsGoAtOnceUpToFiftyAndInBatchesOfTwentyRequestsAbove) {
-    auto all = FiledItems(2500);
+    // 1,050 items: a whole batch of 20 requests and a second batch of one, which is as much as
+    // 2,500 would show at less than half the payees.
+    auto all = FiledItems(1050);
     struct Case {
         int items;
-        int posts;  // 2,500: batches of 20, 20 and 10 requests
+        int posts;
     };
-    const Case cases[] = {{50, 1}, {51, 2}, {2500, 50}};
+    const Case cases[] = {{50, 1}, {51, 2}, {1050, 21}};
     for (const auto& c : cases) {
         Execute("DELETE FROM QWT_YKYJ_KC6W");
         auto items = makeCom<TQWT_YKYJ_Jcfy6wItems>();
