@@ -193,6 +193,10 @@ std::int32_t TNetManagerCloud::FetchData(std::int32_t tag, ComPtr<INetInfo>& out
     return ExchangeFetchData(tag, out, wait);
 }
 
+std::int32_t TNetManagerCloud::FetchDataMore(std::int32_t tag, ComPtr<INetInfo>& out, bool& more, std::int32_t wait) {
+    return ExchangeFetchDataMore(tag, out, more, wait);
+}
+
 void TNetManagerCloud::CancelAsynRequest(std::int32_t tag) {
     try {
         ExchangeCancel(tag);

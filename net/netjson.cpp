@@ -107,6 +107,10 @@ std::int32_t TNetManagerJson::FetchData(std::int32_t tag, ComPtr<INetInfo>& out,
     return ExchangeFetchData(tag, out, wait);
 }
 
+std::int32_t TNetManagerJson::FetchDataMore(std::int32_t tag, ComPtr<INetInfo>& out, bool& more, std::int32_t wait) {
+    return ExchangeFetchDataMore(tag, out, more, wait);
+}
+
 void TNetManagerJson::CancelAsynRequest(std::int32_t tag) {
     try {
         ExchangeCancel(tag);

@@ -22,6 +22,7 @@ public:
     std::int32_t GetAsynCount() override;
     std::int32_t AsynHttpPost(std::int32_t tag, INetInfo* info) override;
     std::int32_t FetchData(std::int32_t tag, ComPtr<INetInfo>& out, std::int32_t wait) override;
+    std::int32_t FetchDataMore(std::int32_t tag, ComPtr<INetInfo>& out, bool& more, std::int32_t wait) override;
     void CancelAsynRequest(std::int32_t tag) override;
     bool SendHotTrackData(const std::string& data) override;
 

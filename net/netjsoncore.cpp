@@ -1,5 +1,6 @@
 #include "net/netjsoncore.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -509,6 +510,7 @@ std::int32_t TJsonExchange::ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>
             return -1;
         }
         out = entry->NetInfo;
+        entry->Collected = true;
         // A request that never reached the server comes back empty: a network failure, not a
         // malformed answer.
         if (response.empty() && client->GetConnectState() != HTTP_OK) {
@@ -525,6 +527,7 @@ std::int32_t TJsonExchange::ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>
             if (PostAsynRequest(tag, out.get(), next, JsonMode::Feedback) != 0) return -1;
             entry->RequestId = next;
             entry->Stage = 2;
+            entry->Collected = false;  // its final answer is still to come
             return ExchangeFetchData(tag, out, wait);
         }
         copyAnswerFields(out.get());
@@ -541,6 +544,7 @@ std::int32_t TJsonExchange::ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>
                 std::int32_t next = 0;
                 if (PostAsynRequest(tag, out.get(), next, JsonMode::Feedback) != 0) return -1;
                 entry->RequestId = next;
+                entry->Collected = false;
                 return ExchangeFetchData(tag, out, wait);
             }
             SetError(1, ServerRefusalText(code, message));
@@ -575,6 +579,14 @@ std::int32_t TJsonExchange::ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>
         SetError(-1, text);
         return -1;
     }
+}
+
+std::int32_t TJsonExchange::ExchangeFetchDataMore(std::int32_t tag, ComPtr<INetInfo>& out, bool& more,
+                                                 std::int32_t wait) {
+    const std::int32_t result = ExchangeFetchData(tag, out, wait);
+    more = result == 0 && std::any_of(pending_.begin(), pending_.end(),
+                                      [tag](const TReqDataInfo& e) { return e.Tag == tag && !e.Collected; });
+    return result;
 }
 
 void TJsonExchange::ExchangeCancel(std::int32_t tag) {

@@ -57,6 +57,7 @@ struct TReqDataInfo {
     std::int32_t Stage = 0;  // 0 plain, 1 first request of a feedback action, 2 feedback request
     ComPtr<INetInfo> NetInfo;
     std::int32_t RemainTimes = 0;
+    bool Collected = false;  // its answer (or its failure) was handed out by a fetch
 };
 
 // Texts that differ between the two channels.
@@ -89,6 +90,8 @@ protected:
     std::int32_t ExchangeHttpPost(INetInfo* info);
     std::int32_t ExchangeAsynHttpPost(std::int32_t tag, INetInfo* info);
     std::int32_t ExchangeFetchData(std::int32_t tag, ComPtr<INetInfo>& out, std::int32_t wait);
+    // ExchangeFetchData, then whether requests of the tag are left whose answer was not handed out.
+    std::int32_t ExchangeFetchDataMore(std::int32_t tag, ComPtr<INetInfo>& out, bool& more, std::int32_t wait);
     void ExchangeCancel(std::int32_t tag);
     std::int32_t ExchangeAsynCount();
     // Init after the caller's SetNetParam: Prepare, DeleteNetFile, client information.

@@ -380,6 +380,11 @@ std::int32_t TNetManager::FetchData(std::int32_t, ComPtr<INetInfo>& out, std::in
     return -1;
 }
 
+std::int32_t TNetManager::FetchDataMore(std::int32_t tag, ComPtr<INetInfo>& out, bool& more, std::int32_t wait) {
+    more = false;
+    return TNetManager::FetchData(tag, out, wait);
+}
+
 std::int32_t TNetManager::HttpPost(INetInfo* info) {
     TraceScope trace("TNetManager.HttpPost");
     std::int32_t result = -1;

@@ -35,6 +35,8 @@ public:
     std::int32_t FetchData(std::int32_t tag, ComPtr<INetInfo>& out, std::int32_t wait) override;
     void CancelAsynRequest(std::int32_t) override {}
     bool SendHotTrackData(const std::string&) override { return false; }
+    // As FetchData: -1 with "TNetManager.FetchData 暂不支持"; nothing more to collect.
+    std::int32_t FetchDataMore(std::int32_t tag, ComPtr<INetInfo>& out, bool& more, std::int32_t wait) override;
 
     // Fills a new record's request head from "Action.ini" and the current agent.
     virtual void InitNetInfo(INetInfo* info, const std::string& actionCode);

@@ -162,8 +162,8 @@ protected:
 };
 
 // The common interface of the XML, tax-risk, JSON and cloud-channel managers.
-// Operations that are not supported by a manager (AsynHttpPost and FetchData of the XML and
-// tax-risk managers) return -1 and leave their message ("TNetManager.AsynHttpPost 暂不支持",
+// Operations that are not supported by a manager (AsynHttpPost, FetchData and FetchDataMore of
+// the XML and tax-risk managers) return -1 and leave their message ("TNetManager.AsynHttpPost 暂不支持",
 // "TNetManager.FetchData 暂不支持") in the error information: no exception crosses the library.
 struct INetManager : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{AFE0DE50-13C0-40D2-8625-BAEDA0A46CBF}");
@@ -178,6 +178,9 @@ struct INetManager : virtual IInterface {
     virtual std::int32_t FetchData(std::int32_t tag, ComPtr<INetInfo>& out, std::int32_t wait) = 0;
     virtual void CancelAsynRequest(std::int32_t tag) = 0;
     virtual bool SendHotTrackData(const std::string& data) = 0;
+    // FetchData that also says whether the tag still has posted requests whose answer has not been
+    // collected, so a caller reads answers until none is left; false after a failure.
+    virtual std::int32_t FetchDataMore(std::int32_t tag, ComPtr<INetInfo>& out, bool& more, std::int32_t wait) = 0;
 
 protected:
     ~INetManager() = default;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -168,6 +170,41 @@ TEST_F(JsonManagerOnStandIn, AsynchronousPostAndFetch) {
     EXPECT_EQ(env().postCount("SLOW") - before, 3);
     mgr->CancelAsynRequest(0);
     EXPECT_EQ(mgr->GetAsynCount(), 0);
+}
+
+// More stays true while a request of the tag has not been answered; a feedback action that polls
+// again is still due even when another request's answer comes back meanwhile.
+TEST_F(JsonManagerOnStandIn, FetchSaysWhetherMoreAnswersOfTheTagAreDue) {
+    auto slow = request("FBSLOW");
+    auto first = request("ECHO", R"({"n":1})");
+    auto second = request("ECHO", R"({"n":2})");
+    auto other = request("ECHO", R"({"n":3})");
+    ASSERT_EQ(mgr->AsynHttpPost(41, slow.get()), 0) << errorText(mgr.get());
+    ASSERT_EQ(mgr->AsynHttpPost(41, first.get()), 0) << errorText(mgr.get());
+    ASSERT_EQ(mgr->AsynHttpPost(41, second.get()), 0) << errorText(mgr.get());
+    ASSERT_EQ(mgr->AsynHttpPost(42, other.get()), 0) << errorText(mgr.get());  // another tag: not counted
+
+    std::set<INetInfo*> answered;
+    std::vector<bool> mores;
+    for (bool more = true; more && mores.size() < 5;) {
+        ComPtr<INetInfo> got;
+        ASSERT_EQ(mgr->FetchDataMore(41, got, more, 10000), 0) << errorText(mgr.get());
+        answered.insert(got.get());
+        mores.push_back(more);
+    }
+    EXPECT_EQ(mores, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(answered, (std::set<INetInfo*>{slow.get(), first.get(), second.get()}));
+
+    bool more = true;
+    ComPtr<INetInfo> got;
+    ASSERT_EQ(mgr->FetchDataMore(42, got, more, 10000), 0) << errorText(mgr.get());
+    EXPECT_EQ(got.get(), other.get());
+    EXPECT_FALSE(more);
+    // Nothing left to answer: the fetch fails and says nothing more is due.
+    more = true;
+    EXPECT_EQ(mgr->FetchDataMore(42, got, more, 0), -1);
+    EXPECT_FALSE(more);
+    mgr->CancelAsynRequest(0);
 }
 
 TEST_F(JsonManagerOnStandIn, HotTrackStatistics) {

@@ -125,6 +125,12 @@ TEST(NetRecords, UnsupportedOperationsFailWithTheirMessage) {
         EXPECT_EQ(m->FetchData(1, fetched, 0), -1);
         err->GetErrorMsg(msg);
         EXPECT_EQ(msg, "TNetManager.FetchData 暂不支持");
+        bool more = true;
+        msg.clear();
+        EXPECT_EQ(m->FetchDataMore(1, fetched, more, 0), -1);
+        EXPECT_FALSE(more);
+        err->GetErrorMsg(msg);
+        EXPECT_EQ(msg, "TNetManager.FetchData 暂不支持");
         EXPECT_EQ(m->GetAsynCount(), 0);
         EXPECT_FALSE(m->SendHotTrackData("x"));
     }

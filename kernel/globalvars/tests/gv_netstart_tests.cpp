@@ -36,6 +36,11 @@ public:
     }
     void CancelAsynRequest(std::int32_t) override {}
     bool SendHotTrackData(const std::string&) override { return false; }
+    std::int32_t FetchDataMore(std::int32_t, ComPtr<INetInfo>& out, bool& more, std::int32_t) override {
+        out = nullptr;
+        more = false;
+        return -1;
+    }
 
 private:
     std::int32_t code_;

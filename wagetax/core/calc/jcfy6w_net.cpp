@@ -414,10 +414,11 @@ bool TQWT_YKYJ_Jcfy6wManager::DoASynDeclare(IQWT_YKYJ_Jcfy6wItems* items, IQWT_Y
                 return false;
             }
         }
-        // One answer per request posted; the first failure ends the declaration.
-        for (int answered = 0; answered < requests; ++answered) {
+        // Answers are read while the manager says more are due; the first failure ends the
+        // declaration.
+        for (bool more = true; more;) {
             ComPtr<INetInfo> answer;
-            if (net->FetchData(tag, answer, kFetchWaitMs) != 0) {
+            if (net->FetchDataMore(tag, answer, more, kFetchWaitMs) != 0) {
                 TakeNetError(answer.get(), net.get());
                 net->CancelAsynRequest(tag);
                 return false;
