@@ -252,9 +252,12 @@ bool PropTable::NameEq::operator()(std::string_view a, std::string_view b) const
 }
 
 PropTable::PropTable(const PropTable* parent, std::vector<PropInfo> own) {
-    if (parent) props_ = parent->props_;
+    if (parent) {
+        props_ = parent->props_;
+        methods_ = parent->methods_;
+    }
     props_.reserve(props_.size() + own.size());
-    for (auto& p : own) props_.push_back(std::move(p));
+    for (auto& p : own) (p.kind == PropKind::Method ? methods_ : props_).push_back(std::move(p));
     index_.reserve(props_.size());
     for (int i = 0; i < count(); ++i) index_.emplace(props_[static_cast<std::size_t>(i)].name, i);  // keeps the first
 }
@@ -267,6 +270,12 @@ int PropTable::indexOf(std::string_view name) const {
 const PropInfo* PropTable::find(std::string_view name) const {
     int i = indexOf(name);
     return i < 0 ? nullptr : &props_[static_cast<std::size_t>(i)];
+}
+
+const PropInfo* PropTable::findMethod(std::string_view name) const {
+    for (const auto& m : methods_)
+        if (NameEq{}(m.name, name)) return &m;
+    return nullptr;
 }
 
 // ---- text forms -----------------------------------------------------------------------------
@@ -627,6 +636,13 @@ bool TBusinessObject::HasProperty(const std::string& name) {
 }
 
 int TBusinessObject::IndexOfProp(const std::string& name) { return props().indexOf(name); }
+
+bool TBusinessObject::CallMethodByName(const std::string& name, const std::string& params) {
+    const PropInfo* m = props().findMethod(name);
+    if (!m) return false;
+    m->call(*this, params);
+    return true;
+}
 
 PropValue TBusinessObject::getValue(std::string_view name) const {
     if (name.find('.') != std::string_view::npos) {

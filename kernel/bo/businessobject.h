@@ -65,12 +65,16 @@ struct PropInfo {
     // Class kind read from a field: the object the field holds (null for none), without a counted
     // reference, for dotted paths; empty for other properties.
     std::function<TBusinessObject*(const TBusinessObject&)> object;
+    // A published method (kind Method): called by name with its parameter text.
+    std::function<void(TBusinessObject&, const std::string&)> call;
     bool isBoolean() const { return kind == PropKind::Enum && enumNames && enumNames->isBoolean; }
     bool readable() const { return static_cast<bool>(get); }
     bool writable() const { return static_cast<bool>(set); }
 };
 
 // The published properties of one class: the parent's first, then its own, in declaration order.
+// Published methods listed among them are kept apart: they are called by name, never counted,
+// read, copied or cleared as properties.
 class PropTable {
 public:
     PropTable() = default;
@@ -80,6 +84,8 @@ public:
     // First property of that name, letters compared without regard to case; -1 when none.
     int indexOf(std::string_view name) const;
     const PropInfo* find(std::string_view name) const;
+    // The published method of that name (case ignored, the parent's first); null when none.
+    const PropInfo* findMethod(std::string_view name) const;
     // No two properties share a name (letters compared without regard to case).
     bool uniqueNames() const { return index_.size() == props_.size(); }
     auto begin() const { return props_.begin(); }
@@ -95,6 +101,7 @@ private:
         bool operator()(std::string_view a, std::string_view b) const noexcept;
     };
     std::vector<PropInfo> props_;
+    std::vector<PropInfo> methods_;
     std::unordered_map<std::string, int, NameHash, NameEq> index_;  // first index per name
 };
 
@@ -171,6 +178,9 @@ public:
     // Typed read without text, for code of the same library; follows dotted paths. Monostate for
     // an unknown name or a property without a read accessor.
     PropValue getValue(std::string_view name) const;
+    // Calls the published method of that name (case ignored) with the parameter text; false,
+    // with nothing called, when the class publishes none of that name.
+    bool CallMethodByName(const std::string& name, const std::string& params);
     void setTraceRefCount(bool on) { traceRefCount_ = on; }
 
 protected:
@@ -406,6 +416,17 @@ PropInfo readonlyProp(const char* name, T C::*field, PropKind kind = PropKind::U
     prop_detail::fillType<T>(p, kind, names);
     p.get = [field](const TBusinessObject& o) { return prop_detail::toValue(static_cast<const C&>(o).*field); };
     prop_detail::fillObject(p, field);
+    return p;
+}
+
+// A published method taking a parameter text, called by name (a pure virtual one reaches the
+// subclass's implementation).
+template <class C>
+PropInfo publishedMethod(const char* name, void (C::*fn)(const std::string&)) {
+    PropInfo p;
+    p.name = name;
+    p.kind = PropKind::Method;
+    p.call = [fn](TBusinessObject& o, const std::string& params) { (static_cast<C&>(o).*fn)(params); };
     return p;
 }
 

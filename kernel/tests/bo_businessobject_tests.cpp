@@ -464,6 +464,38 @@ private:
     bool& gone_;
 };
 
+// A base publishing an abstract method, and a class implementing it.
+class TPublishedCalcBase : public TBusinessObject {
+public:
+    virtual void Calc(const std::string& params) = 0;
+    std::string last;
+    QWT_PROPERTIES(TPublishedCalcBase, TBusinessObject, prop("Last", &TPublishedCalcBase::last),
+                   publishedMethod("Calc", &TPublishedCalcBase::Calc))
+};
+
+class TPublishedCalcItem final : public TPublishedCalcBase {
+public:
+    void Calc(const std::string& params) override { last = "item:" + params; }
+};
+
+// A published method is called by name, letters in any case, and runs the implementation of the
+// object's class; it is no property: not counted, found, copied or called as one.
+TEST(BusinessObject, PublishedMethodIsCalledByNameAndIsNoProperty) {
+    auto item = makeCom<TPublishedCalcItem>();
+    EXPECT_TRUE(item->CallMethodByName("cALC", "SAVETYPE=IMPORT_EXCEL;"));
+    EXPECT_EQ(item->last, "item:SAVETYPE=IMPORT_EXCEL;");
+    EXPECT_FALSE(item->CallMethodByName("Calcs", "x"));
+    EXPECT_FALSE(item->CallMethodByName("Last", "x"));
+    EXPECT_FALSE(item->CallMethodByName("", "x"));
+    EXPECT_EQ(item->last, "item:SAVETYPE=IMPORT_EXCEL;");
+    EXPECT_EQ(item->GetPropCount(), 1);
+    EXPECT_FALSE(item->HasProperty("Calc"));
+    EXPECT_EQ(item->IndexOfProp("Calc"), -1);
+    auto copy = makeCom<TPublishedCalcItem>();
+    copy->CopyFrom(item.get());
+    EXPECT_EQ(copy->last, item->last);
+}
+
 TEST(BusinessObject, LocalStringListLivesAsLongAsItsGuard) {
     bool gone = false;
     ComPtr<IStringList> strings;

@@ -183,6 +183,8 @@ public:
     std::int32_t Verify(const std::string& rowId) override;
     bool HasError() override;
     Currency GetDefaultFY() override;
+    // Each item derives its own; published, so that it is also reached by name.
+    void Calc(const std::string& params) override = 0;
 
     // The record was made from row `row` of an import's batch: its ExcelContent is that row's
     // cells, written when asked for.
@@ -256,7 +258,8 @@ private:
                    prop("ZYKCDJZE", &TQWT_YKYJ_TaxItem::zykcdjze_), prop("YKJSE", &TQWT_YKYJ_TaxItem::ykjse_),
                    prop("BZ", &TQWT_YKYJ_TaxItem::bz_), prop("Tag", &TQWT_YKYJ_TaxItem::tag_),
                    prop("ErrorMsg", &TQWT_YKYJ_TaxItem::errorMsg_),
-                   prop("ExcelContent", &TQWT_YKYJ_TaxItem::excelContentText, &TQWT_YKYJ_TaxItem::setExcelContentProp), prop("WYID", &TQWT_YKYJ_TaxItem::wyid_))
+                   prop("ExcelContent", &TQWT_YKYJ_TaxItem::excelContentText, &TQWT_YKYJ_TaxItem::setExcelContentProp), prop("WYID", &TQWT_YKYJ_TaxItem::wyid_),
+                   publishedMethod("Calc", &TQWT_YKYJ_TaxItem::Calc))
 };
 
 }  // namespace qwt::wagetax

@@ -237,6 +237,19 @@ TEST_F(TaxItemTest, PropertiesByNameReadThroughThePayeeAndCopyTakesItsRecord) {
     EXPECT_EQ(key, theirs);
 }
 
+// Calc is published: a caller holding only the business object reaches the item's own Calc by name
+// (the base declares it abstract), and it stays out of the property list.
+TEST_F(TaxItemTest, CalcIsReachedByNameAndIsNoProperty) {
+    auto r = NewRecord(payee_.get(), "0101", money("1"));
+    ComPtr<IBusinessObject> object(static_cast<IQWT_YKYJ_TaxItem*>(r.get()));
+    EXPECT_TRUE(object->GetObject()->CallMethodByName("calc", "SAVETYPE=IMPORT_EXCEL;"));
+    EXPECT_EQ(r->calcCalls, 1);
+    EXPECT_FALSE(object->GetObject()->CallMethodByName("Verify", ""));
+    EXPECT_EQ(r->calcCalls, 1);
+    EXPECT_EQ(object->GetPropCount(), 26);
+    EXPECT_FALSE(object->HasProperty("Calc"));
+}
+
 // A record read from an import keeps its row's place in the import's batch and writes the cells'
 // JSON only when asked, escaping what needs it; a text set later, or a copy, holds its own text.
 TEST_F(TaxItemTest, ImportedRowGivesItsCellsAsExcelContentUntilATextIsSet) {
