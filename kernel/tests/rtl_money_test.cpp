@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "kernel/rtl/currency.h"
+#include "kernel/rtl/moneysum.h"
 
 using namespace qwt;
 
@@ -112,6 +114,26 @@ TEST(RtlCurrency, SumsAndDifferencesPastTheRangeRaiseInsteadOfWrapping) {
     EXPECT_EQ(bottom.mulInt(1), bottom);
     // Two amounts of 900,000,000,000,000.00 once wrapped to -44,674,407,370,955.16.
     EXPECT_THROW(C("900000000000000") + C("900000000000000"), std::overflow_error);
+}
+
+TEST(RtlCurrency, ListSumsPastTheRangeRefuseNamingTheTotal) {
+    const Currency top = Currency::fromRaw(INT64_MAX), one = Currency::fromRaw(1);
+    const std::string refusal = "金额合计超出范围：收入额的合计超过了最大范围，请检查！";
+    EXPECT_EQ(SumAdd(top - one, one, "收入额"), top);
+    try {
+        SumAdd(top, one, "收入额");
+        ADD_FAILURE() << "a sum past the range was taken";
+    } catch (const SumOverflow& e) {
+        EXPECT_EQ(std::string(e.what()), refusal);
+    }
+    // A total the database summed as a float: within the range it reads, past it refuses alike.
+    EXPECT_EQ(SumOfDouble(900000000000000.0, "收入额"), C("900000000000000"));
+    try {
+        SumOfDouble(1e15, "收入额");
+        ADD_FAILURE() << "a float total past the range was taken";
+    } catch (const SumOverflow& e) {
+        EXPECT_EQ(std::string(e.what()), refusal);
+    }
 }
 
 TEST(RtlCurrency, FromDoubleRoundsTheBinaryValueToFourPlaces) {

@@ -1,5 +1,6 @@
 #include "pay/core/money.h"
 
+#include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::pay {
@@ -38,9 +39,9 @@ Currency AnswerArrears(std::string_view text, std::string_view field) {
 
 Currency PayAdd(Currency total, Currency amount, std::string_view what) {
     try {
-        return total + amount;
-    } catch (const std::overflow_error&) {
-        throw PayRefusal("金额合计超出范围：" + std::string(what) + "的合计超过了最大范围，请检查！");
+        return SumAdd(total, amount, what);
+    } catch (const SumOverflow& e) {
+        throw PayRefusal(e.what());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 
 namespace qwt::classinc {
 
@@ -85,6 +86,17 @@ Currency amountColumn(IDBRecord* row, const char* name) {
     std::string text;
     value->AsText(text);
     return Currency::parse(text).value_or(Currency());
+}
+
+// A month total the database summed: its text when it reads as money, else (a float past the plain
+// form) the float, which past the range of money refuses naming the total.
+Currency totalColumn(IDBRecord* row, const char* name, const char* what) {
+    ComPtr<IDBValue> value;
+    if (!row->GetValueByName(name, value) || !value || value->IsNull()) return Currency();
+    std::string text;
+    value->AsText(text);
+    if (auto amount = Currency::parse(text)) return *amount;
+    return SumOfDouble(value->AsFloat(), what);
 }
 
 std::int32_t countColumn(IDBRecord* row, const char* name) {
@@ -395,10 +407,10 @@ bool Summarize(IQWT_DeclareManager* manager, IQWT_DeclareInfo* info, IErrorInfo*
             copy->CopyFrom(info);
             copy->SetSBRS(countColumn(row.get(), "SBRS"));
             copy->SetSBRC(countColumn(row.get(), "SBRC"));
-            copy->SetSRE(amountColumn(row.get(), "SRE"));
-            copy->SetYNSE(amountColumn(row.get(), "YNSE"));
-            copy->SetYINGKJSE(amountColumn(row.get(), "YINGKJSE"));
-            copy->SetYBTSE(amountColumn(row.get(), "YBTSE"));
+            copy->SetSRE(totalColumn(row.get(), "SRE", "申报表的收入额"));
+            copy->SetYNSE(totalColumn(row.get(), "YNSE", "申报表的应纳税额"));
+            copy->SetYINGKJSE(totalColumn(row.get(), "YINGKJSE", "申报表的应扣缴税额"));
+            copy->SetYBTSE(totalColumn(row.get(), "YBTSE", "申报表的应补（退）税额"));
         }
         query->Close();
         if (rows != 1) return true;
@@ -410,6 +422,10 @@ bool Summarize(IQWT_DeclareManager* manager, IQWT_DeclareInfo* info, IErrorInfo*
         }
         info->CopyFrom(copy.get());
         return true;
+    } catch (const SumOverflow& e) {
+        LogError(std::string("[Summarize]") + e.what());
+        if (error) error->SetError(1, e.what());
+        return false;
     } catch (const std::exception& e) {
         const std::string text = std::string("[Summarize]") + e.what();
         LogError(text);

@@ -176,6 +176,7 @@ bool TFLSDReportFileGenerator::writeDetails(TaxmlFile& file) {
                 return fail(1, kGenRateRefused);
             }
             const std::string gj = FieldText(payee.get(), &INsrItem::GetGJ);
+            startRow(kFLSDDetailListCaption, static_cast<std::int32_t>(written + 1));
             std::string r = "<flsddkdjbgbMx>";
             AppendTaxmlElement(r, "xh", std::to_string(++written));
             AppendTaxmlElement(r, "sfmxsb", virtualPayee ? "0" : "1");
@@ -207,6 +208,7 @@ bool TFLSDReportFileGenerator::writeDetails(TaxmlFile& file) {
             for (int i = 0; i < kFLSDTotalCount; ++i) totals_[i] += ColumnAmount(row.get(), kTotalColumns[i]);
             page.push_back(names_.encode(r));
         }
+        startRow(nullptr, 0);
         query->Close();
         read += rows;
         file.write(TaxmlJoin(page));

@@ -19,6 +19,8 @@ namespace qwt::classinc {
 
 inline constexpr const char* kFLSDReturnFile = "TaxMLBd_A061005018.xml";
 inline constexpr int kFLSDTotalCount = 15;
+// The return's list of rows, as a refusal of a text it cannot hold names it.
+inline constexpr const char* kFLSDDetailListCaption = "分类所得代扣代缴申报表明细";
 
 // The relief schedule of this family names its schema without the blank after the namespace.
 extern const TaxmlScheduleKind kFLSDReliefSchedule;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classinc/core/access.h"
@@ -21,6 +22,7 @@
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
@@ -274,6 +276,22 @@ TEST_F(FLSDFlowTest, WhatStopsTheReturnIsReportedAndNoPackageIsMade) {
     TFLSDReportFileGenerator rate;
     EXPECT_FALSE(rate.GenerateReportFile(info.get(), package, totals, nullptr));
     EXPECT_EQ(generatorError(rate), "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系主管税务机关处理。");
+}
+
+TEST_F(FLSDFlowTest, ATextTheReturnCannotHoldIsRefusedNamingItsRow) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    for (const auto& [wyid, row] : {std::pair{"W1", 1}, std::pair{"W3", 3}}) {
+        SCOPED_TRACE(wyid);
+        exec("UPDATE QWT_FLSD_MXB SET BZ = NULL");
+        exec(std::string("UPDATE QWT_FLSD_MXB SET BZ = '备' || char(1) WHERE WYID = '") + wyid + "'");
+        TFLSDReportFileGenerator generator;
+        std::string package, totals;
+        EXPECT_FALSE(generator.GenerateReportFile(info.get(), package, totals, nullptr));
+        EXPECT_EQ(generatorError(generator), Format(kTaxmlUnwritableRowText, kFLSDDetailListCaption, row));
+        EXPECT_TRUE(package.empty());
+    }
 }
 
 TEST_F(FLSDFlowTest, AThousandRowsAreReadInTwoPagesAndClosedOnce) {

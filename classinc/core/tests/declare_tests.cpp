@@ -220,6 +220,15 @@ TEST_F(DeclareTest, SummarizeSavesTheMonthsTotalsThroughTheManager) {
     error->GetErrorMsg(text);
     EXPECT_EQ(text.rfind("执行数据库操作失败，请联系主管税务机关。", 0), 0u) << text;
     EXPECT_EQ(info->GetSRE(), money("3000"));
+
+    // A month total past the range of money is refused naming it, and the stored totals stay.
+    detail("P3", 500000000000000, 0);
+    detail("P4", 500000000000000, 0);
+    EXPECT_FALSE(Summarize(manager_.get(), info.get(), error.get()));
+    error->GetErrorMsg(text);
+    EXPECT_EQ(text, "金额合计超出范围：申报表的收入额的合计超过了最大范围，请检查！");
+    EXPECT_EQ(info->GetSRE(), money("3000"));
+    EXPECT_EQ(rows("SBRC = 2 AND YNSE = 600"), 1);
 }
 
 TEST_F(DeclareTest, PayeesOfTheMonthAndTheAmendedDeclaration) {

@@ -383,4 +383,10 @@ std::int32_t EncryptToQueryFile(IQWT_DeclareInfo* info, const std::string& sourc
     }
 }
 
+std::string TaxmlRow::refusal(const std::exception& e, std::string text) const {
+    if (list && dynamic_cast<const UnwritableText*>(&e))
+        return Format(kTaxmlUnwritableRowText, list, static_cast<long long>(number));
+    return text;
+}
+
 }  // namespace qwt

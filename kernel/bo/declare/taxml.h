@@ -6,6 +6,7 @@
 // query file. A family's generator supplies its documents' elements and rows; everything about
 // writing them is here.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,20 @@ inline constexpr const char* kTaxmlNamespace = "http://www.chinatax.gov.cn/datas
 // stops the generation with UnwritableText and this text.
 inline constexpr const char* kTaxmlUnwritableText =
     "申报数据中有含控制字符或无效编码的文字，申报文件未生成，请修改后重新申报。";
+// The same refusal inside a list of rows names the list and the row (from 1), so that the clerk
+// can find and mend it.
+inline constexpr const char* kTaxmlUnwritableRowText =
+    "%s第%d行含有控制字符或无效编码的文字，申报文件未生成，请修改该行人员信息或所得数据后重新申报。";
+
+// The list and row a document's writer is at; no list outside rows.
+struct TaxmlRow {
+    const char* list = nullptr;
+    std::int32_t number = 0;
+    // The text for a failure e while at this row: an UnwritableText inside a list names the list
+    // and the row; anything else keeps `text`.
+    std::string refusal(const std::exception& e, std::string text) const;
+};
+
 inline constexpr const char* kTaxmlPackageFailed = "组织申报文件失败。原因：压缩业务报文时失败。";
 inline constexpr const char* kTaxmlQueryZipFailed = "系统异常，压缩报文失败。";
 inline constexpr const char* kTaxmlQueryEncryptFailed = "系统异常，加密报文失败。";

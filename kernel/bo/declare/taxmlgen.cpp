@@ -27,6 +27,7 @@ bool TaxmlReportGenerator::generate(IQWT_DeclareInfo* info, IProgressView* progr
         if (!info) throw std::invalid_argument("申报对象错误！");
         ComPtr<IProgressView> view = progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
         files_.clear();
+        row_ = {};
         info_ = ComPtr<IQWT_DeclareInfo>(info);
         for (const Stage& stage : stages) {
             if (!stage.write()) return false;
@@ -82,7 +83,8 @@ bool TaxmlReportGenerator::pack(const char* prefix, std::string& package) {
 }
 
 bool TaxmlReportGenerator::caught(const char* operation, const std::exception& e) {
-    const std::string text = std::string("[TReportFileGenerator.") + operation + "]" + e.what();
+    const std::string text = row_.refusal(e, std::string("[TReportFileGenerator.") + operation + "]" + e.what());
+    row_ = {};
     LogError(text);
     error_->SetError(kTaxmlGenCaught, text);
     return false;

@@ -72,6 +72,11 @@ protected:
     ComPtr<INsrItem> schedulePayee(ComPtr<INsrItem> own, const std::string& nsrid, const char* operation);
     // Packs the listed documents into "<time>_<prefix>.zip" of the temporary folder.
     bool pack(const char* prefix, std::string& package);
+    // The row being written, for the message of a text the document cannot hold: its list and
+    // number (from 1); startRow(nullptr, 0) after the list.
+    void startRow(const char* list, std::int32_t number) { row_ = {list, number}; }
+    // The failure's text (a text no document can hold inside a list names the list and row), code
+    // kTaxmlGenCaught.
     bool caught(const char* operation, const std::exception& e);
     bool fail(std::int32_t code, const std::string& text);
 
@@ -80,6 +85,7 @@ protected:
     std::vector<std::string> files_;
     std::vector<Currency> totals_;
     TaxmlNames names_;
+    TaxmlRow row_;
 };
 
 }  // namespace qwt

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/bo/declare/month.h"
+#include "kernel/bo/declare/schedulelines.h"
 #include "kernel/bo/declare/taxmlsched.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
@@ -168,6 +169,7 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
     query->GetRecord(row);
     for (; row && !query->Eof(); query->Next()) {
         names_.reset();
+        startRow(kFJMDetailListCaption, rowNumber_ + 1);
         const std::string nsrid = FormRowText(row.get(), "NSRID");
         const std::string sdxm = FormRowText(row.get(), "SDXM");
         bool collective = false;
@@ -244,6 +246,7 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
         }
         batch.add(names_.encode(r));
     }
+    startRow(nullptr, 0);
     batch.flush();
     return true;
 }

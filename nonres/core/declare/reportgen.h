@@ -24,6 +24,8 @@ namespace qwt::nonres {
 inline constexpr const char* kFJMReturnFile = "TaxMLBd_A061005020.xml";
 inline constexpr const char* kFJMPackagePrefix = "FJM";
 inline constexpr int kFJMTotalCount = 14;
+// The return's list of rows, as a refusal of a text it cannot hold names it.
+inline constexpr const char* kFJMDetailListCaption = "非居民代扣代缴申报表明细";
 // The non-resident module of the host's schedule manager.
 inline constexpr std::int32_t kFJMDonationModule = 3;
 

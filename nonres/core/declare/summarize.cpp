@@ -11,6 +11,7 @@
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/declare/declareinfo.h"
@@ -64,10 +65,10 @@ void openSummaryQuery(IDBQuery* query, const std::string& sql, const BoundValues
     throw DbFailure{DbFailureMessage(kFJMDeclareDbFailed, reason)};
 }
 
-Currency summaryMoney(IDBRecord* row, const char* name) {
+Currency summaryMoney(IDBRecord* row, const char* name, const char* what) {
     ComPtr<IDBValue> v;
     if (!row->GetValueByName(name, v) || !v || v->IsNull()) return Currency();
-    return Currency::fromDouble(v->AsFloat());
+    return SumOfDouble(v->AsFloat(), what);
 }
 
 std::int32_t summaryCount(IDBRecord* row, int index) {
@@ -221,23 +222,29 @@ bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error) {
 
         openSummaryQuery(query.get(), totals, values);
         std::int32_t sbrc = 0;
-        Currency sre, ynse, yingkjse, ykjse, ybtse;
+        // Each table's totals, added up; past the range of money refuses naming the total.
+        struct Total {
+            const char* column;
+            const char* what;
+            Currency sum;
+        };
+        Total sums[] = {{"SRE", "申报表的收入额", {}},
+                        {"YNSE", "申报表的应纳税额", {}},
+                        {"YINGKJSE", "申报表的应扣缴税额", {}},
+                        {"YKJSE", "申报表的已扣缴税额", {}},
+                        {"YBTSE", "申报表的应补（退）税额", {}}};
         query->GetRecord(row);
         for (; row && !query->Eof(); query->Next()) {
             sbrc += summaryCount(row.get(), 0);
-            sre += summaryMoney(row.get(), "SRE");
-            ynse += summaryMoney(row.get(), "YNSE");
-            yingkjse += summaryMoney(row.get(), "YINGKJSE");
-            ykjse += summaryMoney(row.get(), "YKJSE");
-            ybtse += summaryMoney(row.get(), "YBTSE");
+            for (Total& t : sums) t.sum = SumAdd(t.sum, summaryMoney(row.get(), t.column, t.what), t.what);
         }
         query->Close();
         copy->SetSBRC(sbrc);
-        copy->SetSRE(sre);
-        copy->SetYNSE(ynse);
-        copy->SetYINGKJSE(yingkjse);
-        copy->SetYKJSE(ykjse);
-        copy->SetYBTSE(ybtse);
+        copy->SetSRE(sums[0].sum);
+        copy->SetYNSE(sums[1].sum);
+        copy->SetYINGKJSE(sums[2].sum);
+        copy->SetYKJSE(sums[3].sum);
+        copy->SetYBTSE(sums[4].sum);
 
         ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
         ComPtr<IFJMDeclareManager> manager;
@@ -253,6 +260,9 @@ bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error) {
         return true;
     } catch (const DbFailure& e) {
         return fail(1, e.text);
+    } catch (const SumOverflow& e) {
+        LogError(std::string("[f_QWT_FJM_DeclareImpl.Summarize]") + e.what());
+        return fail(1, e.what());
     } catch (const std::exception& e) {
         const std::string text = std::string("[f_QWT_FJM_DeclareImpl.Summarize]") + e.what();
         LogError(text);

@@ -14,6 +14,7 @@
 #include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
+#include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
 #include "nonres/core/declare/declare_manager.h"
@@ -240,6 +241,33 @@ TEST(FJMTreatyArticle, EachArticleTextHasItsCode) {
                                                          {"其他", "9"},          {"第五条", ""},
                                                          {"第三条第(一)项", ""}};
     for (const auto& [text, code] : cases) EXPECT_EQ(TFJMReportFileGenerator::TreatyArticleCode(text), code) << text;
+}
+
+TEST_F(FJMFlowTest, ATextTheReturnCannotHoldIsRefusedNamingItsRowAcrossBothIncomeTables) {
+    struct Case {
+        const char* sql;
+        int row;
+    };
+    // The labour table's rows come first; the other income's rows go on counting after them.
+    const Case cases[] = {
+        {"UPDATE QWT_FJM_LDSDB SET BZ = 'a' || char(1) WHERE SDXM = '0400'", 2},
+        {"UPDATE QWT_FJM_FLDSDB SET BZ = char(27) || 'b'", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        for (const char* t : {"QWT_FJM_LDSDB", "QWT_FJM_FLDSDB", "QWT_FJM_SSXDSXB"}) exec(std::string("DELETE FROM ") + t);
+        fillMonth();
+        exec(c.sql);
+        auto info = monthRecord();
+        ASSERT_TRUE(info);
+        TFJMReportFileGenerator generator;
+        std::string package;
+        EXPECT_FALSE(generator.GenerateReportFile(info.get(), package, nullptr));
+        std::string text;
+        generator.GetErrorInfo()->GetErrorMsg(text);
+        EXPECT_EQ(text, Format(kTaxmlUnwritableRowText, kFJMDetailListCaption, c.row));
+        EXPECT_EQ(package, "");
+    }
 }
 
 TEST_F(FJMFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmendmentRevoked) {

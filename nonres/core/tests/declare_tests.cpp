@@ -305,6 +305,32 @@ TEST_F(FJMDeclareTest, TheMonthSummaryCountsEachPayeeOnceOverBothTablesAndAFaile
     EXPECT_EQ(text, "未指定申报信息。");
 }
 
+TEST_F(FJMDeclareTest, AMonthTotalPastTheRangeOfMoneyIsRefusedInChineseAndNothingIsStored) {
+    ASSERT_TRUE(RegisterFakeItemManagers());
+    UseFakeCategories();
+    ResetSummaryTables();
+    // Each table's sum fits; their total passes the largest amount money can hold.
+    exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, YNSE, YINGKJSE, YKJSE, YBTSE) VALUES "
+         "(12, 'P1', '201906', '0101', 500000000000000, 1, 1, 0, 1)");
+    exec("INSERT INTO QWT_FJM_FLDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, YNSE, YINGKJSE, YKJSE, YBTSE) VALUES "
+         "(12, 'P2', '201906', '0701', 500000000000000, 1, 1, 0, 1)");
+    ComPtr<IQWT_DeclareInfo> declare = fjmRecord("201906", 1, 0, 0);
+    declare->SetSBRC(42);
+    auto error = CreateErrorInfo();
+    EXPECT_FALSE(Summarize(declare.get(), error.get()));
+    std::string text;
+    error->GetErrorMsg(text);
+    EXPECT_EQ(text, "金额合计超出范围：申报表的收入额的合计超过了最大范围，请检查！");
+    EXPECT_EQ(declare->GetSBRC(), 42);
+    EXPECT_TRUE(rows("SELECT SBRS FROM QWT_FJM_SBZB WHERE SDYF = '201906'").empty());
+
+    // One less in the total fits and is stored.
+    exec("UPDATE QWT_FJM_FLDSDB SET SRE = 100");
+    ASSERT_TRUE(Summarize(declare.get(), error.get()));
+    EXPECT_EQ(declare->GetSRE(), *Currency::parse("500000000000100"));
+    EXPECT_EQ(rows("SELECT SBRS FROM QWT_FJM_SBZB WHERE SDYF = '201906'").size(), 1u);
+}
+
 TEST_F(FJMDeclareTest, PayeesOfTheMonthAreListedOnceAcrossBothTables) {
     exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM) VALUES (12, 'P1', '201906', '0101'), "
          "(12, 'P2', '201906', '0101')");

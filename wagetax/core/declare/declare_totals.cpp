@@ -5,6 +5,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/log.h"
+#include "kernel/rtl/moneysum.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_support.h"
 
@@ -96,30 +97,31 @@ std::array<ReturnItemTotal, kReturnItemCount> ReturnItemTotals(IQWT_YKYJ_Categor
         auto manager = def.manager(category);
         if (!manager) continue;
         manager->GetSDXM(t.sdxm);
+        const auto what = [&t](const char* column) { return "所得项目[" + t.sdxm + "]的" + column; };
         std::int32_t count = 0;
         Currency sre, ljsre, ynse, ykjse, ybtse;
         for (const char* code : def.summaryCodes) {
             if (!summaries) break;
             count += summaries->GetCount(code);
-            sre += summaries->GetSRE(code);
-            ljsre += summaries->GetLJSRE(code);
-            ynse += summaries->GetYNSE(code);
-            ykjse += summaries->GetYKJSE(code);
-            ybtse += summaries->GetYBTSE(code);
+            sre = SumAdd(sre, summaries->GetSRE(code), what("收入额"));
+            ljsre = SumAdd(ljsre, summaries->GetLJSRE(code), what("累计收入额"));
+            ynse = SumAdd(ynse, summaries->GetYNSE(code), what("应纳税额"));
+            ykjse = SumAdd(ykjse, summaries->GetYKJSE(code), what("已扣缴税额"));
+            ybtse = SumAdd(ybtse, summaries->GetYBTSE(code), what("应补（退）税额"));
         }
         // Payees and income of the month from the item's row of the declaration sub-table.
         t.persons = manager->GetSBCBSBRS() + count;
-        t.currentIncome = manager->GetSBCBSRE() + sre;
-        t.taxPayable = manager->GetTotalYNSE() + ynse;
-        t.taxPaid = manager->GetTotalYKJSE() + ykjse;
-        t.taxDue = manager->GetTotalYBTSE() + ybtse;
+        t.currentIncome = SumAdd(manager->GetSBCBSRE(), sre, what("收入额"));
+        t.taxPayable = SumAdd(manager->GetTotalYNSE(), ynse, what("应纳税额"));
+        t.taxPaid = SumAdd(manager->GetTotalYKJSE(), ykjse, what("已扣缴税额"));
+        t.taxDue = SumAdd(manager->GetTotalYBTSE(), ybtse, what("应补（退）税额"));
         if (def.accumulated == Accumulated::Results) {
-            t.accumulatedIncome = manager->GetTotalLJSRE() + ljsre;
+            t.accumulatedIncome = SumAdd(manager->GetTotalLJSRE(), ljsre, what("累计收入额"));
         } else if (def.accumulated == Accumulated::Equity) {
             // The equity row's month income leaves out what earlier months carried.
             auto equity = manager.as<IQWT_YKYJ_TaxItemManagerGQJL>();
-            t.currentIncome = (equity ? equity->GetBQSRE() : Currency()) + sre;
-            t.accumulatedIncome = manager->GetSBCBSRE() + ljsre;
+            t.currentIncome = SumAdd(equity ? equity->GetBQSRE() : Currency(), sre, what("收入额"));
+            t.accumulatedIncome = SumAdd(manager->GetSBCBSRE(), ljsre, what("累计收入额"));
         }
     }
     return out;
@@ -135,6 +137,10 @@ std::int32_t TYKYJDeclareManager::GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& 
     try {
         out = NewDeclareItemTotals(ReturnItemTotals(GetYKYJCategoryManager().get()));
         return 0;
+    } catch (const SumOverflow& e) {
+        LogError(std::string("[") + kDeclareTag + "GetItemTotals]" + e.what());
+        error_->SetError(kDeclareCaught, e.what());
+        return -1;
     } catch (const std::exception& e) {
         return caught("GetItemTotals", e.what());
     }

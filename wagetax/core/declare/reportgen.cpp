@@ -56,18 +56,14 @@ TReportFileGenerator::TReportFileGenerator() : FErrorInfo(CreateErrorInfo()) {
 void TReportFileGenerator::setError(std::int32_t code, const std::string& text) { FErrorInfo->SetError(code, text); }
 
 bool TReportFileGenerator::caught(const char* operation, const std::exception& e) {
-    std::string text = std::string("[TReportFileGenerator.") + operation + "]" + e.what();
-    // A text the document cannot hold is named by its row, so that the user can find and mend it.
-    if (dynamic_cast<const UnwritableText*>(&e) && FRowList)
-        text = Format(kUnwritableRowText, FRowList, static_cast<long long>(FRowNumber));
+    const std::string text = FRow.refusal(e, std::string("[TReportFileGenerator.") + operation + "]" + e.what());
     LogError(text);
     setError(kReportCaught, text);
     return false;
 }
 
 void TReportFileGenerator::startRow(const char* list, std::int32_t number) {
-    FRowList = list;
-    FRowNumber = number;
+    FRow = {list, number};
 }
 
 std::string TReportFileGenerator::tempPath() const { return TaxmlTempFolder(); }

@@ -47,8 +47,7 @@ inline constexpr int kReportTotalCount = 42;
 inline constexpr const char* kUnwritableText = kTaxmlUnwritableText;
 inline constexpr const char* kDetailListCaption = "扣缴申报表明细";
 inline constexpr const char* kSummaryListCaption = "扣缴申报表汇总明细";
-inline constexpr const char* kUnwritableRowText =
-    "%s第%d行含有控制字符或无效编码的文字，申报文件未生成，请修改该行人员信息或所得数据后重新申报。";
+inline constexpr const char* kUnwritableRowText = kTaxmlUnwritableRowText;
 
 // The return's text file: the declaration writer's (kernel/bo/declare/taxml.h).
 using ReportFile = TaxmlFile;
@@ -153,8 +152,7 @@ private:
     std::array<Currency, kReportTotalCount> FTotals{};
     TaxmlNames FHeldNames;                  // names GBK cannot hold; grows as needed
     std::int32_t FDetailRowCount = 0;
-    const char* FRowList = nullptr;         // the list of the row being made; none outside rows
-    std::int32_t FRowNumber = 0;
+    TaxmlRow FRow;  // the list and row being made
 };
 
 }  // namespace qwt::wagetax
