@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/logmask.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/schedules/syylbx_manager.h"
@@ -76,7 +77,9 @@ TEST_F(ZbxSyylbxNetTest, DownloadReplacesTheMonthsRowsWithTheAnswersRecords) {
     ASSERT_EQ(items->GetCount(), 2);
     EXPECT_EQ(WtNet::get().postCount("NO010"), 1);
     const auto last = WtNet::get().lastRequest();
-    EXPECT_EQ(last["headers"].value("sfpz", ""), sfpz_);
+    // The stand-in keeps what it was sent as a log line would show it: a random voucher may hold
+    // a run of digits that reads as a card number.
+    EXPECT_EQ(last["headers"].value("sfpz", ""), maskSecrets(sfpz_));
     const auto body = nlohmann::json::parse(last.value("body", ""), nullptr, false);
     EXPECT_EQ(body.value("skssqq", ""), "2019-01-01");
     EXPECT_EQ(body.value("skssqz", ""), "2019-01-31");
@@ -145,7 +148,9 @@ TEST_F(ZbxSyylbxNetTest, UploadSendsTheScheduleAndMarksTheCredentialUsed) {
     EXPECT_EQ(zbx_->UpLoadSYYLBXXX(declared().get(), nullptr), 0) << zbxError().second;
     EXPECT_EQ(WtNet::get().postCount("J061"), 1);
     const auto last = WtNet::get().lastRequest();
-    EXPECT_EQ(last["headers"].value("sfpz", ""), sfpz_);
+    // The stand-in keeps what it was sent as a log line would show it: a random voucher may hold
+    // a run of digits that reads as a card number.
+    EXPECT_EQ(last["headers"].value("sfpz", ""), maskSecrets(sfpz_));
     const auto body = nlohmann::json::parse(last.value("body", ""), nullptr, false);
     EXPECT_EQ(body.value("pzzldm", ""), "BDA0610135");
     EXPECT_EQ(body.value("fbscsj", ""), "2019-02-10 09:30:00");
