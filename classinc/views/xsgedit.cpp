@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "classinc/views/xsgaccess.h"
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
@@ -112,7 +113,7 @@ void TfrmXSGEdit::LoadPayees() {
         ComPtr<INsrItem> payee;
         list->GetNsrItem(i, payee);
         // Payees in normal state only: the manager refuses the others on saving.
-        if (!payee || payee->GetNSRZT() != 0) continue;
+        if (!IsNormalPayee(payee.get())) continue;
         payees_.push_back(payee);
         cbxNsr->addItem(QString::fromStdString(xed::PayeeText(payee.get())));
     }

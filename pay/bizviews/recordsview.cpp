@@ -262,6 +262,7 @@ void TfrmJKJLCXView::AskServers(const RecordsQuery& query) {
 
 void TfrmJKJLCXView::LoadRecords() {
     TraceScope trace("TfrmJKJLCXView.LoadSCJYJKJLCXItems");
+    ++loads_;
     try {
         const std::string from = MonthOf(dtSKSSQQ), to = MonthOf(dtSKSSQZ);
         if (RecordsPeriodRefusal(from, to)) return;

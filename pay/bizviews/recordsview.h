@@ -46,6 +46,8 @@ public:
     kit::TControlMsgHint* NumberHint() const { return hint_; }
     // How often the servers were asked for records (for the tests).
     int ServerLoads() const { return serverLoads_; }
+    // How often the records were loaded, from the kept answer or the servers (for the tests).
+    int Loads() const { return loads_; }
 
     kit::TqxMosselDateEdit* dtSKSSQQ = nullptr;  // children of the form: months "yyyy.m"
     kit::TqxMosselDateEdit* dtSKSSQZ = nullptr;
@@ -74,6 +76,7 @@ private:
     QPointer<kit::TControlMsgHint> hint_;
     QRect hintRect_;
     int serverLoads_ = 0;
+    int loads_ = 0;
     std::unique_ptr<grid::TVSTGridViewer> grid_;
 };
 

@@ -324,16 +324,18 @@ TEST_F(ScjyServiceTest, TheRecordsViewChecksItsMonthsKeepsItsLastAnswerAndMarksN
         EXPECT_EQ(view->dtSKSSQQ->EditControl()->HintText().toStdString(), c.onStart);
         EXPECT_EQ(view->dtSKSSQZ->EditControl()->HintText().toStdString(), c.onEnd);
     }
-    QTest::qWait(50);
     EXPECT_EQ(view->ServerLoads(), 0);
 
+    // A refused month schedules no load: one would run before the passing month's, so that one
+    // must be the first.
     months(2025, 10, 2025, 12);
     EXPECT_TRUE(view->dtSKSSQQ->EditControl()->HintText().isEmpty()) << "a passing check takes its hint off";
-    ASSERT_TRUE(WaitFor([&] { return view->ServerLoads() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return view->ServerLoads() == 1; }, 30000));
+    EXPECT_EQ(view->Loads(), 1);
     auto* tree = view->Grid()->MainTree();
     ASSERT_EQ(tree->RootNodeCount(), 3);
     QTest::mouseClick(view->btnQuery, Qt::LeftButton);  // nothing changed: nothing asked
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return view->Loads() == 2; }, 30000));
     EXPECT_EQ(view->ServerLoads(), 1);
 
     // Picking a payee filters the kept answer without asking again.
