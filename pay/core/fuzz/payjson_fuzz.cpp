@@ -13,8 +13,8 @@ namespace {
 
 using qwt::pay::cjson;
 
-void checkAmount(const qwt::Currency& amount) {
-    if (amount > qwt::pay::kMaxPayAmount || amount < -qwt::pay::kMaxPayAmount) __builtin_trap();
+void checkAmount(const qwt::Currency& amount, const qwt::Currency& limit = qwt::pay::kMaxPayAmount) {
+    if (amount > limit || amount < -limit) __builtin_trap();
 }
 
 void readObject(const cjson& obj, qwt::Currency& total, int depth) {
@@ -30,7 +30,8 @@ void readObject(const cjson& obj, qwt::Currency& total, int depth) {
         try {
             const qwt::Currency amount = qwt::pay::JsonMoney(obj, name.c_str());
             checkAmount(amount);
-            checkAmount(qwt::pay::PayJsonMoney(obj, name.c_str()));
+            // Read in cents, the limit itself (…9999.9999) rounds up to the next whole cent.
+            checkAmount(qwt::pay::PayJsonMoney(obj, name.c_str()), qwt::pay::kMaxPayAmount.round2());
             if (qwt::pay::JsonArrears(obj, name.c_str()) < qwt::Currency()) __builtin_trap();
             total = qwt::pay::PayAdd(total, amount, name);
         } catch (const qwt::pay::PayRefusal&) {
