@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <set>
 
 #include "kernel/bo/items.h"
@@ -22,7 +25,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/access.h"
+#include "sharexfer/common/access.h"
 #include "sharexfer/declare/declaremanager.h"
 #include "sharexfer/manager/xsgmgr.h"
 #include "sharexfer/records/xsgitems.h"
@@ -60,10 +63,8 @@ std::string cellRefusal(const std::string& reason, const std::string& caption) {
     return "数据格式不正确";
 }
 
-}  // namespace
-
 // The template's file: the help folder's "zy" folder, named after the template.
-static std::string xsgTemplateFile() {
+std::string xsgTemplateFile() {
     auto subApp = GetGlobalSubAppInfo();
     if (!subApp) throw ServiceError("创建全局访问接口失败！");
     std::string help;
@@ -71,6 +72,85 @@ static std::string xsgTemplateFile() {
     if (!help.empty() && help.back() != '/' && help.back() != '\\') help += '/';
     return help + "zy/" + kXSGCaption + ".xlsx";
 }
+
+// The workbook opened when it is of the system's template: the same header, byte for byte, and
+// within the caps of every import (rows, columns, cell sizes); false with the reason in error.
+bool openTemplateSheet(const std::string& fileName, SheetImport& sheet, IErrorInfo* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec)) {
+        error->SetError(1, Format("您选择的导入文件[%s]不存在！", fs::path(fileName).filename().string()));
+        return false;
+    }
+    const std::string ext = lowerCase(fs::path(fileName).extension().string());
+    if (ext != ".xls" && ext != ".xlsx" && ext != ".et") {
+        error->SetError(1, "不支持该类型文件的导入。");
+        return false;
+    }
+    // The template check: the same header, byte for byte, as the system's template.
+    const std::string templateFile = xsgTemplateFile();
+    if (!fs::is_regular_file(templateFile, ec)) {
+        error->SetError(1, Format("系统模板文件[%s]不存在，导入失败", kXSGCaption));
+        return false;
+    }
+    std::uint32_t wanted = 0;
+    std::string message;
+    if (!WorkbookHeaderHash(templateFile, wanted, message)) {
+        error->SetError(1, message);
+        return false;
+    }
+    // The workbook within the caps of every import (rows, columns, cell sizes).
+    if (!sheet.open(fileName, error)) return false;
+    if (sheet.headerHash() != wanted) {
+        error->SetError(1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
+        return false;
+    }
+    return true;
+}
+
+// The row's cells (but the payee's document type and number, keyCols) set into the record by
+// their columns' captions; false, the refused cell's entry added, at the first cell refused.
+bool readRowCells(const SheetImport& sheet, IColumnInfos* columns, const std::vector<std::string>& captions,
+                  std::pair<int, int> keyCols, int row, IQWT_FLSD_XSGItem* record,
+                  const std::function<void(int, const std::string&, const std::string&)>& addEntry) {
+    for (int c = 0; c < sheet.cols(); ++c) {
+        if (c == keyCols.first || c == keyCols.second) continue;
+        const std::string& caption = captions[static_cast<std::size_t>(c)];
+        const int at = columns->IndexOfCaption(caption);
+        if (at < 0) continue;
+        ComPtr<IColumnInfo> column;
+        columns->GetColumn(at, column);
+        std::string prop;
+        column->GetPropName(prop);
+        std::string text = trim(sheet.cellText(c, row));
+        if (text.empty()) continue;
+        const std::string problem = ImportCellRefusal(sheet.cells(), c, row, text, caption);
+        const std::string cellDescription = Format("行:%d 列:%d 列名:[%s]", row + 1, c + 1, caption);
+        if (!problem.empty()) {
+            addEntry(row, cellDescription, problem);
+            return false;
+        }
+        const std::int32_t type = column->GetColumnType();
+        if (type == 2 || type == 3) {
+            // A cell that is no number is refused as such, never read as 0 (the refusal would
+            // then name the computed income, not the cell).
+            const std::string refusal = sheetNumber(text, sameText(prop, "MGJSJG"), caption);
+            if (!refusal.empty()) {
+                addEntry(row, cellDescription, refusal);
+                return false;
+            }
+        }
+        try {
+            if (record->HasProperty(prop)) record->SetPropValueByName(prop, text);
+        } catch (const std::exception& e) {
+            addEntry(row, cellDescription, cellRefusal(e.what(), caption));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::int32_t TQWT_FLSD_XSGMgr::ImportObjects(const std::string& fileName, std::int32_t& validCount,
                                              IProgressView* progress, const std::string& params,
@@ -106,37 +186,9 @@ std::int32_t TQWT_FLSD_XSGMgr::ImportObjects(const std::string& fileName, std::i
 std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_XSGItems* items,
                                         IProgressView* progress, ComPtr<IItems>& errors, std::int32_t& errorCount,
                                         std::int32_t& validCount) {
-    namespace fs = std::filesystem;
     ErrorInfo->Reset();
-    std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) {
-        ErrorInfo->SetError(1, Format("您选择的导入文件[%s]不存在！", fs::path(fileName).filename().string()));
-        return -1;
-    }
-    const std::string ext = lowerCase(fs::path(fileName).extension().string());
-    if (ext != ".xls" && ext != ".xlsx" && ext != ".et") {
-        ErrorInfo->SetError(1, "不支持该类型文件的导入。");
-        return -1;
-    }
-    // The template check: the same header, byte for byte, as the system's template.
-    const std::string templateFile = xsgTemplateFile();
-    if (!fs::is_regular_file(templateFile, ec)) {
-        ErrorInfo->SetError(1, Format("系统模板文件[%s]不存在，导入失败", kXSGCaption));
-        return -1;
-    }
-    std::uint32_t wanted = 0;
-    std::string message;
-    if (!WorkbookHeaderHash(templateFile, wanted, message)) {
-        ErrorInfo->SetError(1, message);
-        return -1;
-    }
-    // The workbook within the caps of every import (rows, columns, cell sizes).
     SheetImport sheet;
-    if (!sheet.open(fileName, ErrorInfo.get())) return -1;
-    if (sheet.headerHash() != wanted) {
-        ErrorInfo->SetError(1, "您选择的文件非系统模板，请下载系统导入模板进行收入信息填写。");
-        return -1;
-    }
+    if (!openTemplateSheet(fileName, sheet, ErrorInfo.get())) return -1;
     ProgressRun run(progress);
     run.start("正在导入文件，请稍等", 100, "进度");
     IExcelCells* cells = sheet.cells();
@@ -196,44 +248,8 @@ std::int32_t TQWT_FLSD_XSGMgr::doImport(const std::string& fileName, IQWT_FLSD_X
             addEntry(row, rowText, reason);
             continue;
         }
-        bool refused = false;
-        for (int c = 0; c < cols && !refused; ++c) {
-            if (c == typeCol || c == numberCol) continue;
-            const std::string& caption = captions[static_cast<std::size_t>(c)];
-            const int at = ColumnInfos->IndexOfCaption(caption);
-            if (at < 0) continue;
-            ComPtr<IColumnInfo> column;
-            ColumnInfos->GetColumn(at, column);
-            std::string prop;
-            column->GetPropName(prop);
-            std::string text = trim(sheet.cellText(c, row));
-            if (text.empty()) continue;
-            const std::string problem = ImportCellRefusal(cells, c, row, text, caption);
-            const std::string cellDescription = Format("行:%d 列:%d 列名:[%s]", row + 1, c + 1, caption);
-            if (!problem.empty()) {
-                addEntry(row, cellDescription, problem);
-                refused = true;
-                break;
-            }
-            const std::int32_t type = column->GetColumnType();
-            if (type == 2 || type == 3) {
-                // A cell that is no number is refused as such, never read as 0 (the refusal would
-                // then name the computed income, not the cell).
-                const std::string refusal = sheetNumber(text, sameText(prop, "MGJSJG"), caption);
-                if (!refusal.empty()) {
-                    addEntry(row, cellDescription, refusal);
-                    refused = true;
-                    break;
-                }
-            }
-            try {
-                if (record->HasProperty(prop)) record->SetPropValueByName(prop, text);
-            } catch (const std::exception& e) {
-                addEntry(row, cellDescription, cellRefusal(e.what(), caption));
-                refused = true;
-            }
-        }
-        if (refused) continue;
+        if (!readRowCells(sheet, ColumnInfos.get(), captions, {typeCol, numberCol}, row, record.get(), addEntry))
+            continue;
         std::string xm, zzhm, wyid, typeName;
         record->GetXM(xm);
         record->GetPropValueByName("ZZHM", zzhm);
