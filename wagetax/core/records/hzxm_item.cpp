@@ -11,7 +11,6 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {

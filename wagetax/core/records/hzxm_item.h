@@ -92,4 +92,8 @@ struct HzxmRateRow {
 // The rows of a group in the order the editor offers them; empty for None.
 std::vector<HzxmRateRow> HzxmRateTable(HzxmRateGroup group);
 
+// The text a rate takes in the record keys and filters: the shortest decimal text (10.00 gives
+// "10", 2.50 gives "2.5").
+inline std::string RateKeyText(Currency rate) { return rate.toPlainString(); }
+
 }  // namespace qwt::wagetax

@@ -80,8 +80,4 @@ private:
     ComPtr<IQWT_YKYJ_TaxItems> pageItems_;
 };
 
-// The text a rate takes in the record keys and filters: the shortest decimal text (10.00 gives
-// "10", 2.50 gives "2.5").
-inline std::string RateKeyText(Currency rate) { return rate.toPlainString(); }
-
 }  // namespace qwt::wagetax

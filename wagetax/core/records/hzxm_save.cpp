@@ -24,6 +24,7 @@
 #include "kernel/rtl/format.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
+#include "wagetax/core/records/hzxm_item.h"
 #include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"

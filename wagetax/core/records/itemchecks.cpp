@@ -16,7 +16,6 @@
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
-#include "wagetax/core/records/taxitem.h"
 
 namespace qwt::wagetax {
 
