@@ -5,7 +5,7 @@
 
 #include "kernel/bo/declare/payfamily.h"
 #include "kernel/intf/paydeclare.h"
-#include "sharexfer/access.h"
+#include "sharexfer/common/access.h"
 #include "sharexfer/declare/declaremanager.h"
 #include "sharexfer/manager/xsgmgr.h"
 

@@ -1,4 +1,4 @@
-#include "sharexfer/access.h"
+#include "sharexfer/common/access.h"
 
 #include <exception>
 

@@ -9,9 +9,9 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/access.h"
+#include "sharexfer/common/access.h"
 #include "sharexfer/declare/declaremanager.h"
-#include "sharexfer/schema.h"
+#include "sharexfer/declare/schema.h"
 
 namespace qwt::sharexfer {
 

@@ -16,10 +16,10 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/access.h"
+#include "sharexfer/common/access.h"
 #include "sharexfer/declare/declareinfo.h"
 #include "sharexfer/records/xsgitem.h"
-#include "sharexfer/schema.h"
+#include "sharexfer/declare/schema.h"
 
 namespace qwt::sharexfer {
 

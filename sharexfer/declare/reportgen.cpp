@@ -26,7 +26,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/schema.h"
+#include "sharexfer/declare/schema.h"
 
 namespace qwt::sharexfer {
 

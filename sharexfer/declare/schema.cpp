@@ -1,4 +1,4 @@
-#include "sharexfer/schema.h"
+#include "sharexfer/declare/schema.h"
 
 #include <mutex>
 #include <stdexcept>

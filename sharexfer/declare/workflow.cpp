@@ -24,13 +24,13 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/access.h"
+#include "sharexfer/common/access.h"
 #include "sharexfer/declare/amend.h"
 #include "sharexfer/declare/declareinfo.h"
 #include "sharexfer/declare/declaremanager.h"
 #include "sharexfer/declare/reportgen.h"
 #include "sharexfer/records/xsgitem.h"
-#include "sharexfer/schema.h"
+#include "sharexfer/declare/schema.h"
 
 namespace qwt::sharexfer {
 

@@ -29,8 +29,8 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/access.h"
-#include "sharexfer/schema.h"
+#include "sharexfer/common/access.h"
+#include "sharexfer/declare/schema.h"
 
 namespace qwt::sharexfer {
 

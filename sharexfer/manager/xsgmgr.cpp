@@ -21,12 +21,12 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/access.h"
+#include "sharexfer/common/access.h"
 #include "sharexfer/declare/declaremanager.h"
 #include "sharexfer/manager/exportmgr.h"
 #include "sharexfer/records/xsgitem.h"
 #include "sharexfer/records/xsgitems.h"
-#include "sharexfer/schema.h"
+#include "sharexfer/declare/schema.h"
 
 namespace qwt::sharexfer {
 

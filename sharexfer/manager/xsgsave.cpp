@@ -12,10 +12,10 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/access.h"
+#include "sharexfer/common/access.h"
 #include "sharexfer/declare/declaremanager.h"
 #include "sharexfer/manager/xsgmgr.h"
-#include "sharexfer/schema.h"
+#include "sharexfer/declare/schema.h"
 
 namespace qwt::sharexfer {
 
