@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
 
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/viewentry.h"
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
@@ -44,12 +45,8 @@ namespace qwt::classinc::views {
 
 namespace declview_detail {  // named: the library's files compile in batches
 
-constexpr const char* kRootName = "一般分类所得";
-constexpr const char* kRootCode = "300-05-01-00-00";
-constexpr const char* kSharedScheduleCode = "300-19-01-00-00";
 constexpr const char* kCheckTitle = "【分类所得代扣代缴申报表】校验结果：";
 constexpr const char* kFeedbackTitle = "【分类所得代扣代缴申报表】反馈结果：";
-const std::string kStars(66, '*');
 const QColor kLink(66, 133, 244);
 const QColor kGreen(49, 195, 124);
 const QColor kRed(252, 85, 65);
@@ -66,8 +63,6 @@ using viewfw::family::RecordText;
 // silent).
 struct InitStopped {};
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 
 void ShowErrorText(const std::string& message) {
     auto info = CreateErrorInfo();
@@ -76,45 +71,10 @@ void ShowErrorText(const std::string& message) {
     ShowErrorInfo(info.get());
 }
 
-// Whether a top row may be declared: it passed its checks, and the return has payees.
-bool MayDeclareTop(const TReportItem& row) { return row.CanDeclare && !(row.Name == kRootName && row.Count == 0); }
-
-std::string ColumnSixText(const TReportItem& row, bool top) {
-    if (top) return MayDeclareTop(row) ? "是" : "否";
-    if (!row.CanDeclare) return "否";
-    return row.Count > 0 ? "是" : "--";
-}
-
-void SumChildRows(TReportItem& parent) {
-    for (auto& child : parent.Children) {
-        SumChildRows(*child);
-        parent.SRE += child->SRE;
-        parent.YNSE += child->YNSE;
-        parent.YKJSE += child->YKJSE;
-        parent.YBTSE += child->YBTSE;
-        if (!child->CanDeclare) parent.CanDeclare = false;
-        parent.Problems += child->Problems;
-    }
-}
-
 std::string CollectProblems(const std::vector<std::unique_ptr<TReportItem>>& rows) {
     std::string out;
     for (const auto& row : rows) out += row->Problems;
     return out;
-}
-
-bool AllLeavesDeclarable(const std::vector<std::unique_ptr<TReportItem>>& rows) {
-    for (const auto& row : rows) {
-        if (row->Children.empty() ? !row->CanDeclare : !AllLeavesDeclarable(row->Children)) return false;
-    }
-    return true;
-}
-
-std::vector<ComPtr<IQWT_FLSD_ReportItem>> EnabledReports(IQWT_FLSD_CategoryItem* category, int& total) {
-    ComPtr<IQWT_FLSD_ReportItems> rows;
-    category->GetReportItems(rows);
-    total = rows ? rows->GetCount() : 0;
-    return viewfw::family::EnabledEntries<IQWT_FLSD_ReportItem>(rows.get());
 }
 
 }  // namespace declview_detail
@@ -138,22 +98,9 @@ public:
         // The state refuses it: said as it is (the manager's error would be an older one's).
         std::string month;
         declare->GetSDYF(month);
-        const bool sameMonth = record && dvd::RecordText(record, &IQWT_DeclareInfo::GetSDYF) == month;
-        const bool accepted =
-            sameMonth && dvd::StartsWith(dvd::RecordText(record, &IQWT_DeclareInfo::GetStatusText), "申报成功");
-        if (command == TDeclareAction::daCancel) {
-            if (accepted && PaymentAllowsInvalidation(record)) return true;
-            dvd::Info("当前申报状态不能作废申报。");
-        } else if (command == TDeclareAction::daStartAmend) {
-            if (accepted) return true;
-            dvd::Info("当前申报状态不能更正申报。");
-        } else if (command == TDeclareAction::daRevokeAmend) {
-            if (sameMonth && IsUnsentAmendment(record)) return true;
-            dvd::Info("当前申报状态不能撤销更正。");
-        } else {
-            return true;
-        }
-        return false;
+        const auto refusal = DeskCommandRefusal(command, record, month);
+        if (refusal) dvd::Info(*refusal);
+        return !refusal;
     }
     bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override {
         const std::string problems = view_.CheckCanDeclare();
@@ -393,131 +340,46 @@ void Tfrm_FLSDSent::RefreshGrid() {
     RefreshDeclareState();
 }
 
-void Tfrm_FLSDSent::InitNodeItems() {
-    Rows.clear();
-    try {
-        auto root = std::make_unique<TReportItem>();
-        root->Name = dvd::kRootName;
-        root->NbFuncCode = dvd::kRootCode;
-        if (auto record = Record()) root->Count = record->GetSBRS();
-        auto category = GetFLSDCategoryManager();
-        if (!category) throw std::runtime_error(svctext::Category.failure);
-        ComPtr<IQWT_FLSD_CategoryItems> items, schedules;
-        category->GetCategoryItems(items);
-        category->GetFBCategoryItems(schedules);
-        for (const auto& c : viewfw::family::EnabledEntries<IQWT_FLSD_CategoryItem>(items.get())) {
-            int total = 0;
-            const auto reports = dvd::EnabledReports(c.get(), total);
-            if (reports.empty()) continue;
-            if (total == 1) {
-                auto row = std::make_unique<TReportItem>();
-                FillReportRow(reports.front().get(), *row, 1);
-                if (row->Count > 0) root->Children.push_back(std::move(row));
-                continue;
-            }
-            auto group = std::make_unique<TReportItem>();
-            c->GetName(group->Name);
-            group->Kind = 1;
-            for (const auto& report : reports) {
-                auto row = std::make_unique<TReportItem>();
-                FillReportRow(report.get(), *row, 2);
-                if (row->Count >= 1) group->Children.push_back(std::move(row));
-            }
-            if (!group->Children.empty()) root->Children.push_back(std::move(group));
-        }
-        dvd::SumChildRows(*root);
-        if (ConfirmList && ConfirmList->GetCount() > 0) root->CanDeclare = false;
-        Rows.push_back(std::move(root));
-        for (const auto& c : viewfw::family::EnabledEntries<IQWT_FLSD_CategoryItem>(schedules.get())) {
-            int total = 0;
-            for (const auto& report : dvd::EnabledReports(c.get(), total)) {
-                auto row = std::make_unique<TReportItem>();
-                FillReportRow(report.get(), *row, 0);
-                // An empty schedule that is complete is nothing to declare.
-                if (row->Count < 1 && row->CanDeclare) continue;
-                Rows.push_back(std::move(row));
-            }
-        }
-    } catch (const std::exception& e) {
-        // Filling the view, not an action of the user's: the control keeps what it showed and the log
-        // keeps why; the user's next action on it reports its own failure.
-        LogError(std::string("[Tfrm_FLSDSent.InitNodeItems]") + e.what());
-    }
+namespace declview_detail {
+
+// The grid's line of a desk row; top: a line of the grid's first level.
+std::unique_ptr<TReportItem> LineOf(DeskRow row, bool top) {
+    auto line = std::make_unique<TReportItem>();
+    line->Name = std::move(row.caption);
+    line->NbFuncCode = std::move(row.code);
+    line->Count = row.persons;
+    line->SRE = row.sre;
+    line->YNSE = row.ynse;
+    line->YKJSE = row.ykjse;
+    line->YBTSE = row.ybtse;
+    line->CanDeclare = row.declarable;
+    line->Problems = std::move(row.problems);
+    line->Amounts = row.main;
+    line->DeclareText = DeskDeclarableText(row, top);
+    for (auto& child : row.children) line->Children.push_back(LineOf(std::move(child), false));
+    return line;
 }
 
-void Tfrm_FLSDSent::FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row, int kind) const {
-    report->GetName(row.Name);
-    report->GetNbFuncCode(row.NbFuncCode);
-    row.Kind = kind;
-    const bool checkMode = btnSent->isVisibleTo(this);
-    if (row.NbFuncCode == dvd::kSharedScheduleCode) {
-        auto schedules = GetScheduleManager();
-        row.Count = SharedSchedule ? SharedSchedule->GetPersonCount() : 0;
-        row.CanDeclare = schedules && SharedSchedule && schedules->ValidateSchedules(SharedSchedule.get());
-        if (checkMode && !row.CanDeclare && schedules) {
-            const std::string file = dvd::MessageOf(dvd::ErrorOf(schedules.get()).get());
-            std::error_code ec;
-            if (!file.empty() && std::filesystem::exists(file, ec)) {
-                std::string findings;
-                try {
-                    findings = LoadTextFileAsUtf8(file);
-                } catch (const std::exception& e) {
-                    findings = e.what();  // why the findings cannot be shown, in their place
-                }
-                row.Problems = "\r\n" + findings + "\r\n" + dvd::kStars;
-            }
-        }
+}  // namespace declview_detail
+
+void Tfrm_FLSDSent::InitNodeItems() {
+    Rows.clear();
+    Findings.clear();
+    auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
+    if (!desk) {
+        // Filling the view, not an action of the user's: the send stays off and says why.
+        Findings.push_back(std::string(svctext::Declare.failure));
         return;
     }
-    ComPtr<IBusinessObject> manager;
-    report->GetManager(manager);
-    if (!manager) return;
-    if (auto items = queryAs<IQWT_FLSD_TaxItemManager>(manager.get())) {
-        row.Count = items->GetRS();
-        row.SRE = items->GetSRE();
-        row.YNSE = items->GetYNSE();
-        row.YKJSE = items->GetYKJSE();
-        row.YBTSE = items->GetYBTSE();
-        row.CanDeclare = items->CanDeclare();
-        if (row.CanDeclare) return;
-        row.Problems = dvd::MessageOf(dvd::ErrorOf(items.get()).get());
-        if (!checkMode) return;
-        // Payees whose register state is abnormal are named with their income item.
-        ComPtr<IQWT_FLSD_TaxItems> records;
-        items->NewTaxItems(records);
-        ComPtr<IQWT_FLSD_TaxQueryCondition> condition;
-        items->NewQueryCondition(0, condition);
-        if (!records || items->LoadObjects(records, true, false, condition.get(), nullptr, nullptr) != 0) return;
-        for (int i = 0; i < records->GetCount(); ++i) {
-            ComPtr<IQWT_FLSD_TaxItem> record;
-            records->GetTaxItem(i, record);
-            ComPtr<INsrItem> payee;
-            if (record) record->GetNsrItem(payee);
-            if (!IsAbnormalPayee(payee.get())) continue;
-            std::string name, number, sdxm;
-            payee->GetXM(name);
-            payee->GetZZHM(number);
-            items->GetDisplayValueByProp(record.get(), "SDXM", sdxm);
-            row.Problems += Format("【%s：%s】状态为【非正常】，但存在【%s】收入，请修改。", name, number, sdxm) + "\r\n";
-        }
-    } else if (auto jm = queryAs<IQWT_FLSD_JMXXManager>(manager.get())) {
-        ComPtr<IQWT_FLSD_JMSummarys> js;
-        jm->GetJMSummarys(js);
-        row.Count = js ? js->GetCountWithItems() : 0;
-        row.CanDeclare = jm->GetCanDeclare();
-        if (checkMode && !row.CanDeclare) row.Problems = jm->GetIncompleteSummaryText() + "\r\n" + dvd::kStars;
-    } else if (auto jz = queryAs<IQWT_FLSD_JZXXManager>(manager.get())) {
-        ComPtr<IQWT_FLSD_JZXXSummerys> list;
-        jz->GetJZXXSummerys(list);
-        row.Count = list ? list->GetFilledCount() : 0;
-        row.CanDeclare = jz->IsValid();
-        if (checkMode && !row.CanDeclare) row.Problems = "捐赠情况附表待完善。\r\n" + dvd::kStars;
-    } else if (auto gq = queryAs<IFLSD_GQZRFB_Manager>(manager.get())) {
-        ComPtr<IGQZR_Items> list;
-        gq->GetItems(list);
-        row.Count = list ? list->GetPersonCount() : 0;
-        row.CanDeclare = true;
-    }
+    Desk found = desk->GetDesk(viewfw::PendingConfirmationLines(ConfirmList.get()), SharedSchedule.get());
+    for (const auto& finding : found.findings) Findings.push_back(finding.text);
+    // The return's items below it; its schedules are lines of their own after it.
+    std::vector<DeskRow> schedules;
+    std::vector<DeskRow> items;
+    for (auto& child : found.root.children) (child.main ? items : schedules).push_back(std::move(child));
+    found.root.children = std::move(items);
+    Rows.push_back(dvd::LineOf(std::move(found.root), true));
+    for (auto& schedule : schedules) Rows.push_back(dvd::LineOf(std::move(schedule), true));
 }
 
 const TReportItem* Tfrm_FLSDSent::RowOf(const grid::TVSTNode* node) const { return viewfw::DeclareRowOf(Rows, node); }
@@ -528,7 +390,7 @@ QString Tfrm_FLSDSent::CellText(grid::TVSTNode* node, int column) const {
     const bool top = node->Level() == 0;
     auto amount = [](Currency v) { return dvd::q(FormatCurrency("0.00", v)); };
     if (!top && !row->Children.empty()) return column == 0 ? dvd::q(row->Name) : QStringLiteral("--");
-    const bool amounts = !top || row->Name == dvd::kRootName;
+    const bool amounts = !top || row->Amounts;
     switch (column) {
         case 0: return dvd::q(row->Name);
         case 1: return QString::number(row->Count);
@@ -536,7 +398,7 @@ QString Tfrm_FLSDSent::CellText(grid::TVSTNode* node, int column) const {
         case 3: return amounts ? amount(row->YNSE) : QStringLiteral("--");
         case 4: return amounts ? amount(row->YKJSE) : QStringLiteral("--");
         case 5: return amounts ? amount(row->YBTSE) : QStringLiteral("--");
-        case 6: return dvd::q(dvd::ColumnSixText(*row, top));
+        case 6: return dvd::q(row->DeclareText);
         default: return {};
     }
 }
@@ -555,9 +417,7 @@ void Tfrm_FLSDSent::GridMouseUp(QMouseEvent* e) {
 
 std::string Tfrm_FLSDSent::CheckCanDeclare() const {
     std::string text;
-    for (const auto& row : Rows) {
-        if (!dvd::MayDeclareTop(*row)) text += Format("%s不可申报，请填写完整。", row->Name) + "\r\n";
-    }
+    for (const auto& finding : Findings) text += finding + "\r\n";
     return text;
 }
 
@@ -629,21 +489,10 @@ void Tfrm_FLSDSent::ShowOperationResult(IErrorInfo* info, bool feedback) {
 void Tfrm_FLSDSent::ppGenerateReportPopSelect(const std::string& name) { page_->ExportMenuSelect(name); }
 
 bool Tfrm_FLSDSent::CheckBeforeExport() {
-    return viewfw::ExportChecksPass(Record().get(),
-                                    {[] {
-                                         auto jm = GetFLSDJMXXManager();
-                                         return jm && jm->GetCanDeclare();
-                                     },
-                                     [] {
-                                         auto gq = GetFLSDGQZRFBManager();
-                                         return gq && gq->GetCanDeclare() != 0;
-                                     },
-                                     [this] {
-                                         auto schedules = GetScheduleManager();
-                                         return schedules && SharedSchedule &&
-                                                schedules->ValidateSchedules(SharedSchedule.get());
-                                     },
-                                     [this] { return dvd::AllLeavesDeclarable(Rows); }});
+    return viewfw::ExportChecksPass(Record().get(), {[this] {
+                                        auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
+                                        return desk && desk->ExportChecksPass(SharedSchedule.get());
+                                    }});
 }
 
 bool Tfrm_FLSDSent::DoGenerateReport(const std::string& params) { return page_->ExportReport(params); }

@@ -38,8 +38,9 @@ struct TReportItem {
     std::int32_t Count = 0;
     Currency SRE, YKJSE, YBTSE, YNSE;
     bool CanDeclare = true;
+    bool Amounts = true;      // the amounts are shown (not for a schedule)
+    std::string DeclareText;  // "是否可申报", as the desk words it
     std::vector<std::unique_ptr<TReportItem>> Children;
-    int Kind = 0;  // 0 a top line, 1 below the root, 2 a report under a category
     std::string NbFuncCode;
     std::string Problems;
 };
@@ -56,7 +57,7 @@ public:
     void tmrVerifyTimer();
     void RefreshDeclareState();
     void RefreshGrid();
-    // The texts of "是否可申报" not "是" as "<name>不可申报，请填写完整。" lines; empty when all may be declared.
+    // The desk's findings that stop the send, a line each; empty when it may go.
     std::string CheckCanDeclare() const;
     QString CellText(grid::TVSTNode* node, int column) const;
 
@@ -77,7 +78,8 @@ public:
     std::intptr_t NotifyHandle = 0;  // the main view
     std::string Month;
     bool Busy = false;
-    std::vector<std::unique_ptr<TReportItem>> Rows;
+    std::vector<std::unique_ptr<TReportItem>> Rows;  // the desk's lines: the return, then its schedules
+    std::vector<std::string> Findings;                // the desk's findings that stop the send
     ComPtr<IQWT_JZKCSummarys> SharedSchedule;
     ComPtr<IQWT_JZKCSummarys> SharedInvalid;
     ComPtr<INoticeInfos> ConfirmList;
@@ -111,7 +113,6 @@ private:
     void ShowOperationResult(IErrorInfo* info, bool feedback);
     void LoadConfirmList();
     void InitNodeItems();
-    void FillReportRow(IQWT_FLSD_ReportItem* report, TReportItem& row, int kind) const;
     bool CheckBeforeExport();
     void LayoutButtons();
     void GridMouseUp(QMouseEvent* e);

@@ -8,6 +8,7 @@
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/xsgaccess.h"
 #include "kernel/bo/declare/states.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "viewfw/controls/popmenu.h"
@@ -54,7 +55,12 @@ public:
     }
     void AmendRevoked(IErrorInfo*) override { view_.Reload(); }
     void PaymentStateFetched(IQWT_DeclareInfo*) override { view_.RefreshDeclareState(); }
-    bool ExportChecksPass() override { return viewfw::ExportChecksPass(Record().get(), {}); }
+    bool ExportChecksPass() override {
+        return viewfw::ExportChecksPass(Record().get(), {[] {
+                                            auto desk = GetXSGDeclareManager().as<IQWT_DeclareDesk>();
+                                            return desk && desk->ExportChecksPass(nullptr);
+                                        }});
+    }
     viewfw::TDeclareFormExport ExportForm(bool hall, const std::string& params) override {
         std::string month;
         if (auto declare = GetXSGDeclareManager()) declare->GetSDYF(month);
@@ -152,11 +158,14 @@ void Tfrm_XSGSent::RefreshDeclareState() {
     const std::string state = viewfw::family::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText);
     lblSbzt->setText(xdd::q(state));
     viewfw::SetLabelColor(lblSbzt, GetDeclareStateColor(state));
-    lblTotals->setText(record ? QStringLiteral("申报人数：%1　收入合计：%2　应扣缴税额：%3")
-                                    .arg(record->GetSBRS())
-                                    .arg(xdd::q(FormatMoney(record->GetSRE())))
-                                    .arg(xdd::q(FormatMoney(record->GetYINGKJSE())))
-                              : QString());
+    // The return's row as its desk answers it; none without the declaration manager.
+    auto desk = GetXSGDeclareManager().as<IQWT_DeclareDesk>();
+    const Desk found = desk ? desk->GetDesk({}, nullptr) : Desk{};
+    lblTotals->setText(record && desk ? QStringLiteral("申报人数：%1　收入合计：%2　应扣缴税额：%3")
+                                            .arg(found.root.persons)
+                                            .arg(xdd::q(FormatMoney(found.root.sre)))
+                                            .arg(xdd::q(FormatMoney(found.root.yingkjse)))
+                                      : QString());
     const TDeclareActions allowed = record ? record->GetAllowedActions() : 0;
     auto allows = [allowed](TDeclareAction a) { return (allowed & declareActionBit(a)) != 0; };
     btnDelete->setVisible(allows(TDeclareAction::daCancel));
@@ -164,7 +173,7 @@ void Tfrm_XSGSent::RefreshDeclareState() {
     btnFeedback->setVisible(allows(TDeclareAction::daFeedback));
     btnCancel->setVisible(allows(TDeclareAction::daRevokeAmend));
     btnSent->setVisible(allows(TDeclareAction::daDeclare));
-    btnSent->setEnabled(record && record->GetSBRS() >= 1);
+    btnSent->setEnabled(record && desk && found.MaySend());
 }
 
 void Tfrm_XSGSent::Run(TDeclareAction command) { page_->Run(command); }

@@ -17,9 +17,11 @@ struct DeskRow {
     std::string code;     // the function the row opens; empty: none
     std::string caption;  // the item's or schedule's name
     std::int32_t persons = 0;
-    Currency sre, ynse, ybtse;
+    Currency sre, ynse, ykjse, ybtse;
+    Currency yingkjse;  // the tax to withhold, where the return shows it
     bool main = true;  // carries amounts (false for schedules)
     bool declarable = true;
+    std::string problems;  // why it may not be declared, shown when the row is clicked; empty: none
     std::vector<DeskRow> children;
 };
 

@@ -6,9 +6,11 @@
 // as the family of report category "SB0636".
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/declare/steps.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/sharexfer.h"
 
 namespace qwt::sharexfer {
@@ -16,7 +18,7 @@ namespace qwt::sharexfer {
 inline constexpr const char* kXSGEarliestMonth = "201909";
 inline constexpr const char* kDbFailed = "执行数据库操作失败，请联系主管税务机关。";
 
-class TQWT_XSGZR_DeclareManager : public BusinessObject<IQWT_XSGZR_DeclareManager> {
+class TQWT_XSGZR_DeclareManager : public BusinessObject<IQWT_XSGZR_DeclareManager, IQWT_DeclareDesk> {
     QWT_CLASS_NAME(TQWT_XSGZR_DeclareManager)
 public:
     TQWT_XSGZR_DeclareManager();
@@ -38,6 +40,11 @@ public:
     std::int32_t InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) override;
     bool IsDeclared() override;
     bool CanDeclare() override;
+    // The month's desk (desk.cpp): the return's one row, declarable with payees. The checks of
+    // the month run when it is sent (CanDeclare), so the desk finds nothing before; no schedule.
+    Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
+    // The return has no schedules: nothing of the family's own stops an export.
+    bool ExportChecksPass(IQWT_JZKCSummarys*) override { return true; }
     void ResetDeclareInfo() override;
     bool GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t unused) override;
     std::int32_t GenerateReport(IQWT_DeclareInfo*, const std::string&, IProgressView*) override { return 0; }

@@ -12,6 +12,7 @@
 #include "kernel/bo/declare/answers.h"
 #include "kernel/bo/declare/steps.h"
 #include "kernel/info/declarestore.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/declareinfo.h"
 
 namespace qwt::classinc {
@@ -21,7 +22,7 @@ inline constexpr const char* kFLSDReportCategory = "一般分类所得代扣代�
 // What the shared declaration workflow is told of classified income.
 const DeclareFamily& FLSDDeclareFamily();
 
-class TQWT_FLSD_DeclareManager : public BusinessObject<IQWT_DeclareManager> {
+class TQWT_FLSD_DeclareManager : public BusinessObject<IQWT_DeclareManager, IQWT_DeclareDesk> {
     QWT_CLASS_NAME(TQWT_FLSD_DeclareManager)
 
 public:
@@ -63,6 +64,12 @@ public:
     std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return -1; }
     // The normal declaration an amendment replaces: the latest earlier count of kind 0.
     void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) override;
+
+    // The month's desk (desk.cpp): pending, the invitations still to be confirmed; donations, the
+    // donation schedule's entries. A desk that cannot be read stops the send, saying why.
+    Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
+    // The relief and equity-transfer schedules, the donation schedule and every row pass.
+    bool ExportChecksPass(IQWT_JZKCSummarys* donations) override;
 
 private:
     // Loads the month's current row into the record and writes the month's totals back into it

@@ -120,4 +120,33 @@ bool DeskExportAllowed(IQWT_DeclareInfo* record, const std::function<bool()>& ch
     return record && record->GetSBRS() > 0 && checksPass();
 }
 
+std::string DeskDeclarableText(const DeskRow& row, bool top) {
+    if (top) return row.declarable ? "是" : "否";
+    if (!row.declarable) return "否";
+    return row.persons > 0 ? "是" : "--";
+}
+
+std::optional<std::string> DeskCommandRefusal(TDeclareAction command, IQWT_DeclareInfo* record,
+                                              const std::string& month) {
+    std::string recordMonth;
+    if (record) record->GetSDYF(recordMonth);
+    const bool sameMonth = record && recordMonth == month;
+    // ZFBZ -1: an invalidation sent, its answer still to come.
+    const bool accepted =
+        sameMonth && IsDeclared(record) && IsAccepted(record) && !IsInvalidated(record) && record->GetZFBZ() != -1;
+    switch (command) {
+        case TDeclareAction::daCancel:
+            if (accepted && PaymentAllowsInvalidation(record)) return std::nullopt;
+            return std::string("当前申报状态不能作废申报。");
+        case TDeclareAction::daStartAmend:
+            if (accepted) return std::nullopt;
+            return std::string("当前申报状态不能更正申报。");
+        case TDeclareAction::daRevokeAmend:
+            if (sameMonth && IsUnsentAmendment(record)) return std::nullopt;
+            return std::string("当前申报状态不能撤销更正。");
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace qwt

@@ -58,6 +58,17 @@ public:
 
 Desk BuildDesk(DeskFamilyPart& part, bool declared);
 
+// The message of an owner's error information (a manager's, a schedule's): the text a desk
+// shows for its failed check; empty when it has none.
+template <class M>
+std::string DeskErrorText(M* owner) {
+    ComPtr<IErrorInfo> error;
+    std::string text;
+    if (owner) owner->GetErrorInfo(error);
+    if (error) error->GetErrorMsg(text);
+    return text;
+}
+
 // The feedback the desk shows for the record (none: nothing): the payment's or the declaration's
 // answer of a declared return not invalidated, or the servers' refusal of a return back to be
 // declared when the checks found nothing.
@@ -68,5 +79,16 @@ std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record);
 // The gate before an export: an accepted return exports as it stands; another needs payees and
 // every check of the family (its items and schedules) passed.
 bool DeskExportAllowed(IQWT_DeclareInfo* record, const std::function<bool()>& checksPass);
+
+// The text of the column "是否可申报": a top row (the return, a schedule) "是"/"否"; a row below
+// the return "否" when its check fails, else "是" with payees and "--" without.
+std::string DeskDeclarableText(const DeskRow& row, bool top);
+
+// The refusal of a command the record's state does not allow (none: allowed); month, the month
+// the declaration manager is on. Invalidation needs the month's accepted return (neither
+// invalidated nor being invalidated) whose payment allows it, an amendment the month's accepted
+// return, revoking one the month's amendment not yet sent.
+std::optional<std::string> DeskCommandRefusal(TDeclareAction command, IQWT_DeclareInfo* record,
+                                              const std::string& month);
 
 }  // namespace qwt

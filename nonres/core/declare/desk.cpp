@@ -23,15 +23,6 @@ namespace {
 // the item does not take.
 constexpr std::int32_t kAbnormalPayees = 5;
 
-template <class M>
-std::string ErrorText(M* owner) {
-    ComPtr<IErrorInfo> error;
-    std::string text;
-    if (owner) owner->GetErrorInfo(error);
-    if (error) error->GetErrorMsg(text);
-    return text;
-}
-
 std::string PropText(IBusinessObject* object, const char* name) {
     std::string out;
     if (object) object->GetPropValueByName(name, out);
@@ -120,7 +111,7 @@ std::vector<DeskItemGroup> FJMDeskPart::Items(bool declared) {
             if (declared) continue;
             if (auto pension = queryAs<IQWT_FJM_TaxItemManagerLGH>(manager.get());
                 pension && pension->CheckExistSSDYXSYYLJ() != 0)
-                item.problems.push_back(ErrorText(pension.get()));
+                item.problems.push_back(DeskErrorText(pension.get()));
             ComPtr<INsrItems> abnormal;
             if (manager->LoadNsrByOption(abnormal, true, nullptr, nullptr, kAbnormalPayees, s_.month) != 0)
                 item.payeeQueryFailed = true;
@@ -144,7 +135,7 @@ std::vector<DeskSchedule> FJMDeskPart::Schedules() {
         s.row = ScheduleRow("减免事项附表", "300-09-02-14-00", ok,
                             (js ? js->GetCount() : 0) + (ms ? ms->GetCount() : 0) + (xd ? xd->Count() : 0));
         s.title = "减免事项附表";
-        if (!ok) s.problems.push_back(ErrorText(s_.relief.get()));
+        if (!ok) s.problems.push_back(DeskErrorText(s_.relief.get()));
     }
     if (s_.equity) {
         const bool ok = s_.equity->GetCanDeclare() != 0;
@@ -153,7 +144,7 @@ std::vector<DeskSchedule> FJMDeskPart::Schedules() {
         DeskSchedule& s = out.emplace_back();
         s.row = ScheduleRow("股权转让附表", "300-09-02-15-00", ok, items ? items->GetPersonCount() : 0);
         s.title = "股权转让附表";
-        if (!ok) s.problems.push_back(ErrorText(s_.equity.get()));
+        if (!ok) s.problems.push_back(DeskErrorText(s_.equity.get()));
     }
     if (s_.schedules && s_.donations) {
         const bool ok = s_.schedules->ValidateSchedules(s_.donations.get());
@@ -162,7 +153,7 @@ std::vector<DeskSchedule> FJMDeskPart::Schedules() {
         s.title = "捐赠扣除附表";
         if (!ok) {
             // The failed check writes its findings into a file; without it there is nothing to show.
-            const std::string file = ErrorText(s_.schedules.get());
+            const std::string file = DeskErrorText(s_.schedules.get());
             std::error_code ec;
             if (file.empty() || !std::filesystem::exists(file, ec)) {
                 s.problems.push_back("捐赠扣除附表校验不通过。");

@@ -1,0 +1,265 @@
+#include "classinc/core/declare/desk.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "classinc/core/access.h"
+#include "classinc/core/declare/declaremanager.h"
+#include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/states.h"
+#include "kernel/intf/classincsched.h"
+#include "kernel/intf/equitysched.h"
+#include "kernel/intf/payees.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/textfile.h"
+
+namespace qwt::classinc {
+
+namespace {
+
+constexpr const char* kDonationCode = "300-19-01-00-00";
+const std::string kStars(66, '*');
+
+void AddAmounts(DeskRow& to, const DeskRow& from) {
+    to.sre += from.sre;
+    to.ynse += from.ynse;
+    to.ykjse += from.ykjse;
+    to.ybtse += from.ybtse;
+}
+
+// A row under the return with its own rows summed into it, as a group shows them.
+void FoldChild(DeskRow& parent, DeskRow child) {
+    AddAmounts(parent, child);
+    if (!child.declarable) parent.declarable = false;
+    parent.problems += child.problems;
+    parent.children.push_back(std::move(child));
+}
+
+bool RowsPass(const std::vector<DeskRow>& rows) {
+    for (const auto& row : rows)
+        if (row.children.empty() ? !row.declarable : !RowsPass(row.children)) return false;
+    return true;
+}
+
+}  // namespace
+
+Desk BuildFLSDDesk(FLSDDeskFound found) {
+    Desk desk;
+    DeskRow& root = desk.root;
+    root.caption = kFLSDDeskRootCaption;
+    root.code = kFLSDDeskRootCode;
+    root.persons = found.persons;
+    for (auto& category : found.items) {
+        if (category.reports.empty()) continue;
+        if (category.reportCount == 1) {
+            if (category.reports.front().persons > 0) FoldChild(root, std::move(category.reports.front()));
+            continue;
+        }
+        DeskRow group;
+        group.caption = category.caption;
+        for (auto& report : category.reports)
+            if (report.persons >= 1) FoldChild(group, std::move(report));
+        if (!group.children.empty()) FoldChild(root, std::move(group));
+    }
+    if (found.pending) root.declarable = false;
+    if (root.persons == 0) root.declarable = false;
+    if (!root.declarable)
+        desk.findings.push_back({kDeskFindingItem, Format("%s不可申报，请填写完整。", root.caption)});
+    for (auto& schedule : found.schedules) {
+        // An empty schedule that is complete is nothing to declare.
+        if (schedule.persons < 1 && schedule.declarable) continue;
+        schedule.main = false;
+        if (!schedule.declarable)
+            desk.findings.push_back({kDeskFindingSchedule, Format("%s不可申报，请填写完整。", schedule.caption)});
+        root.children.push_back(std::move(schedule));
+    }
+    return desk;
+}
+
+bool FLSDDeskRowsPass(const Desk& desk, bool pending) {
+    bool items = false;
+    for (const auto& row : desk.root.children) {
+        items = items || row.main;
+        if (row.children.empty() ? !row.declarable : !RowsPass(row.children)) return false;
+    }
+    // A return without items is checked as a row of its own: invitations still pending stop it.
+    return items || !pending;
+}
+
+// ---- what the managers hold ----------------------------------------------------------------------
+
+namespace {
+
+// The payees of an item whose register state is abnormal, each named with its income item.
+std::string AbnormalPayeeLines(IQWT_FLSD_TaxItemManager* items) {
+    std::string out;
+    ComPtr<IQWT_FLSD_TaxItems> records;
+    items->NewTaxItems(records);
+    ComPtr<IQWT_FLSD_TaxQueryCondition> condition;
+    items->NewQueryCondition(0, condition);
+    if (!records || items->LoadObjects(records, true, false, condition.get(), nullptr, nullptr) != 0) return out;
+    for (int i = 0; i < records->GetCount(); ++i) {
+        ComPtr<IQWT_FLSD_TaxItem> record;
+        records->GetTaxItem(i, record);
+        ComPtr<INsrItem> payee;
+        if (record) record->GetNsrItem(payee);
+        if (!IsAbnormalPayee(payee.get())) continue;
+        std::string name, number, sdxm;
+        payee->GetXM(name);
+        payee->GetZZHM(number);
+        items->GetDisplayValueByProp(record.get(), "SDXM", sdxm);
+        out += Format("【%s：%s】状态为【非正常】，但存在【%s】收入，请修改。", name, number, sdxm) + "\r\n";
+    }
+    return out;
+}
+
+void FindDonations(const FLSDDeskSources& s, DeskRow& row) {
+    row.persons = s.donations ? s.donations->GetPersonCount() : 0;
+    row.declarable = s.schedules && s.donations && s.schedules->ValidateSchedules(s.donations.get());
+    if (!s.detailed || row.declarable || !s.schedules) return;
+    // The failed check writes its findings into a file, named by the error.
+    const std::string file = DeskErrorText(s.schedules.get());
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(file, ec)) return;
+    std::string findings;
+    try {
+        findings = LoadTextFileAsUtf8(file);
+    } catch (const std::exception& e) {
+        findings = e.what();  // why the findings cannot be shown, in their place
+    }
+    row.problems = "\r\n" + findings + "\r\n" + kStars;
+}
+
+void FindManagerRow(IBusinessObject* manager, bool detailed, DeskRow& row) {
+    if (auto items = queryAs<IQWT_FLSD_TaxItemManager>(manager)) {
+        row.persons = items->GetRS();
+        row.sre = items->GetSRE();
+        row.ynse = items->GetYNSE();
+        row.ykjse = items->GetYKJSE();
+        row.ybtse = items->GetYBTSE();
+        row.declarable = items->CanDeclare();
+        if (row.declarable) return;
+        row.problems = DeskErrorText(items.get());
+        if (detailed) row.problems += AbnormalPayeeLines(items.get());
+    } else if (auto jm = queryAs<IQWT_FLSD_JMXXManager>(manager)) {
+        ComPtr<IQWT_FLSD_JMSummarys> js;
+        jm->GetJMSummarys(js);
+        row.persons = js ? js->GetCountWithItems() : 0;
+        row.declarable = jm->GetCanDeclare();
+        if (detailed && !row.declarable) row.problems = jm->GetIncompleteSummaryText() + "\r\n" + kStars;
+    } else if (auto jz = queryAs<IQWT_FLSD_JZXXManager>(manager)) {
+        ComPtr<IQWT_FLSD_JZXXSummerys> list;
+        jz->GetJZXXSummerys(list);
+        row.persons = list ? list->GetFilledCount() : 0;
+        row.declarable = jz->IsValid();
+        if (detailed && !row.declarable) row.problems = "捐赠情况附表待完善。\r\n" + kStars;
+    } else if (auto gq = queryAs<IFLSD_GQZRFB_Manager>(manager)) {
+        ComPtr<IGQZR_Items> list;
+        gq->GetItems(list);
+        row.persons = list ? list->GetPersonCount() : 0;
+        row.declarable = true;
+    }
+}
+
+DeskRow FindReport(const FLSDDeskSources& s, IQWT_FLSD_ReportItem* report) {
+    DeskRow row;
+    report->GetName(row.caption);
+    report->GetNbFuncCode(row.code);
+    if (row.code == kDonationCode) {
+        FindDonations(s, row);
+        return row;
+    }
+    ComPtr<IBusinessObject> manager;
+    report->GetManager(manager);
+    if (manager) FindManagerRow(manager.get(), s.detailed, row);
+    return row;
+}
+
+std::vector<FLSDDeskCategory> FindCategories(const FLSDDeskSources& s, IQWT_FLSD_CategoryItems* categories) {
+    std::vector<FLSDDeskCategory> out;
+    for (int i = 0; categories && i < categories->GetCount(); ++i) {
+        ComPtr<IQWT_FLSD_CategoryItem> c;
+        categories->GetItem(i, c);
+        if (!c || !c->GetEnable()) continue;
+        FLSDDeskCategory& category = out.emplace_back();
+        c->GetName(category.caption);
+        ComPtr<IQWT_FLSD_ReportItems> reports;
+        c->GetReportItems(reports);
+        category.reportCount = reports ? reports->GetCount() : 0;
+        for (int r = 0; r < category.reportCount; ++r) {
+            ComPtr<IQWT_FLSD_ReportItem> report;
+            reports->GetItem(r, report);
+            if (report && report->GetEnable()) category.reports.push_back(FindReport(s, report.get()));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+FLSDDeskFound FindFLSDDesk(const FLSDDeskSources& sources) {
+    FLSDDeskFound found;
+    if (sources.record) found.persons = sources.record->GetSBRS();
+    found.pending = sources.pending;
+    if (!sources.categories) return found;
+    ComPtr<IQWT_FLSD_CategoryItems> items, schedules;
+    sources.categories->GetCategoryItems(items);
+    sources.categories->GetFBCategoryItems(schedules);
+    found.items = FindCategories(sources, items.get());
+    for (auto& category : FindCategories(sources, schedules.get()))
+        for (auto& row : category.reports) found.schedules.push_back(std::move(row));
+    return found;
+}
+
+// ---- the declaration manager's desk --------------------------------------------------------------
+
+namespace {
+
+FLSDDeskSources ManagerSources(TQWT_FLSD_DeclareManager& manager, bool pending, IQWT_JZKCSummarys* donations) {
+    FLSDDeskSources s;
+    manager.GetDeclareInfo(s.record);
+    s.categories = GetFLSDManager(FLSDManager::Category).as<IQWT_FLSD_CategoryManagerEx>();
+    if (donations) {
+        s.schedules = GetFLSDHostScheduleManager();
+        s.donations = ComPtr<IQWT_JZKCSummarys>(donations);
+    }
+    s.pending = pending;
+    s.detailed = s.record && (s.record->GetAllowedActions() & declareActionBit(TDeclareAction::daDeclare)) != 0;
+    return s;
+}
+
+}  // namespace
+
+Desk TQWT_FLSD_DeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
+    try {
+        return BuildFLSDDesk(FindFLSDDesk(ManagerSources(*this, !pending.empty(), donations)));
+    } catch (const std::exception& e) {
+        // A total past the range of money, a manager that fails: the desk says why and stops the send.
+        LogError(std::string("[TQWT_FLSD_DeclareManager.GetDesk]") + e.what());
+        Desk desk;
+        desk.root.caption = kFLSDDeskRootCaption;
+        desk.root.code = kFLSDDeskRootCode;
+        desk.root.declarable = false;
+        desk.findings.push_back({kDeskFindingItem, e.what()});
+        return desk;
+    }
+}
+
+bool TQWT_FLSD_DeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
+    try {
+        auto relief = GetFLSDManager(FLSDManager::JMXX).as<IQWT_FLSD_JMXXManager>();
+        auto equity = GetFLSDManager(FLSDManager::GQZRFB).as<IFLSD_GQZRFB_Manager>();
+        auto schedules = GetFLSDHostScheduleManager();
+        if (!relief || !relief->GetCanDeclare() || !equity || equity->GetCanDeclare() == 0) return false;
+        if (!schedules || !donations || !schedules->ValidateSchedules(donations)) return false;
+        return FLSDDeskRowsPass(BuildFLSDDesk(FindFLSDDesk(ManagerSources(*this, false, donations))), false);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_FLSD_DeclareManager.ExportChecksPass]") + e.what());
+        return false;
+    }
+}
+
+}  // namespace qwt::classinc

@@ -1,0 +1,65 @@
+#pragma once
+// The classified-income declaration desk: the return "一般分类所得" with its income items (a
+// category of several items as a group), the schedules below it, whether each may be declared
+// and why not, the findings that stop a send, the state rules of the commands and the export
+// gate. The declaration manager answers it through IQWT_DeclareDesk; the desk view only shows it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/com/com.h"
+#include "kernel/intf/classincmgr.h"
+#include "kernel/intf/declaredesk.h"
+#include "kernel/intf/declareinfo.h"
+#include "kernel/intf/schedule.h"
+
+namespace qwt::classinc {
+
+inline constexpr const char* kFLSDDeskRootCaption = "一般分类所得";
+inline constexpr const char* kFLSDDeskRootCode = "300-05-01-00-00";
+
+// A category of income items as the desk found it.
+struct FLSDDeskCategory {
+    std::string caption;
+    int reportCount = 0;           // the items it holds, enabled or not: one is shown without its group
+    std::vector<DeskRow> reports;  // the enabled items, each its persons, amounts, check and problems
+};
+
+// What the desk found in the month: the return's payees, the items by category, the enabled
+// schedules (each row.main false) and whether invitations are still to be confirmed.
+struct FLSDDeskFound {
+    std::int32_t persons = 0;
+    std::vector<FLSDDeskCategory> items;
+    std::vector<DeskRow> schedules;
+    bool pending = false;
+};
+
+// The desk's rules over what was found. The root row is the return: its children are the items
+// with payees (main) and then the schedules to show (main false: a schedule with no entries that
+// passes its check is left out). An item row's declarable is its own check, a group's that of
+// all its items; the return is declarable when every item is, none is pending and it has payees.
+// Each of the return and the schedules shown that is not declarable gives a finding
+// "<name>不可申报，请填写完整。", in the order shown.
+Desk BuildFLSDDesk(FLSDDeskFound found);
+
+// Whether every row of the desk passed its own check (the export's part of the items and
+// schedules): the items and the schedules shown; a return without items passes unless
+// invitations are pending.
+bool FLSDDeskRowsPass(const Desk& desk, bool pending);
+
+// Where the desk finds the month.
+struct FLSDDeskSources {
+    ComPtr<IQWT_DeclareInfo> record;                 // none: no payees
+    ComPtr<IQWT_FLSD_CategoryManagerEx> categories;  // none: nothing found
+    ComPtr<IQWT_ScheduleManager> schedules;          // the host's, for the donation schedule
+    ComPtr<IQWT_JZKCSummarys> donations;             // the donation schedule's entries
+    bool pending = false;
+    // The problems of each row are read (the abnormal payees, the schedules' findings): only
+    // when the return may be sent, as they are shown then.
+    bool detailed = false;
+};
+
+// What the managers hold, read into the desk's findings.
+FLSDDeskFound FindFLSDDesk(const FLSDDeskSources& sources);
+
+}  // namespace qwt::classinc

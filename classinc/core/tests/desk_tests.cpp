@@ -1,0 +1,173 @@
+// The classified-income declaration desk: its rows, findings and gates over what the managers
+// hold, and the state rules of the desk's commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/declare/desk.h"
+#include "kernel/bo/declare/desk.h"
+
+namespace qwt::classinc::test {
+namespace {
+
+DeskRow Row(const char* caption, std::int32_t persons, bool declarable = true, const char* problems = "",
+            std::int64_t sre = 0) {
+    DeskRow row;
+    row.caption = caption;
+    row.persons = persons;
+    row.declarable = declarable;
+    row.problems = problems;
+    row.sre = Currency::fromInt(sre);
+    row.ynse = Currency::fromInt(sre / 5);
+    return row;
+}
+
+FLSDDeskCategory Category(const char* caption, int count, std::vector<DeskRow> reports) {
+    return {caption, count, std::move(reports)};
+}
+
+std::vector<std::string> Texts(const Desk& desk) {
+    std::vector<std::string> out;
+    for (const auto& f : desk.findings) out.push_back(f.text);
+    return out;
+}
+
+std::vector<std::string> Captions(const std::vector<DeskRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.caption + (r.main ? "" : "(附表)"));
+    return out;
+}
+
+constexpr const char* kRootRefused = "一般分类所得不可申报，请填写完整。";
+
+TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
+    struct Case {
+        const char* name;
+        FLSDDeskFound found;
+        bool maySend;
+        std::vector<std::string> findings;
+        std::vector<std::string> rows;  // the root's children in order
+        std::int64_t sre;
+    };
+    const Case cases[] = {
+        {"one item filled, schedules complete and empty",
+         {3, {Category("利息股息红利所得", 1, {Row("利息股息红利所得", 3, true, "", 1000)})},
+          {Row("减免事项附表", 0), Row("捐赠扣除附表", 0)}, false},
+         true, {}, {"利息股息红利所得"}, 1000},
+        {"no payees in the return",
+         {0, {}, {Row("减免事项附表", 0)}, false}, false, {kRootRefused}, {}, 0},
+        {"an invitation still to be confirmed",
+         {3, {Category("利息股息红利所得", 1, {Row("利息股息红利所得", 3, true, "", 1000)})}, {}, true},
+         false, {kRootRefused}, {"利息股息红利所得"}, 1000},
+        {"an item's own check fails",
+         {2, {Category("财产租赁所得", 1, {Row("财产租赁所得", 2, false, "租赁期不全\r\n", 400)})}, {}, false},
+         false, {kRootRefused}, {"财产租赁所得"}, 400},
+        {"a single item without payees is no row",
+         {2, {Category("偶然所得", 1, {Row("偶然所得", 0)}),
+              Category("财产租赁所得", 1, {Row("财产租赁所得", 2, true, "", 400)})}, {}, false},
+         true, {}, {"财产租赁所得"}, 400},
+        {"a category of several items is a group of those with payees",
+         {5, {Category("财产转让所得", 3, {Row("股权转让", 2, true, "", 100), Row("房屋转让", 0),
+                                           Row("其他财产转让", 3, true, "", 50)})}, {}, false},
+         true, {}, {"财产转让所得"}, 150},
+        {"an incomplete schedule is shown even when empty, its finding after the return's",
+         {0, {}, {Row("减免事项附表", 0, false, "待完善"), Row("股权转让附表", 2)}, false},
+         false, {kRootRefused, "减免事项附表不可申报，请填写完整。"}, {"减免事项附表(附表)", "股权转让附表(附表)"}, 0},
+        {"a complete schedule with entries is shown and lets the send go",
+         {1, {Category("偶然所得", 1, {Row("偶然所得", 1, true, "", 10)})}, {Row("捐赠扣除附表", 1)}, false},
+         true, {}, {"偶然所得", "捐赠扣除附表(附表)"}, 10},
+    };
+    for (const auto& c : cases) {
+        const Desk desk = BuildFLSDDesk(c.found);
+        EXPECT_EQ(desk.MaySend(), c.maySend) << c.name;
+        EXPECT_EQ(Texts(desk), c.findings) << c.name;
+        EXPECT_EQ(Captions(desk.root.children), c.rows) << c.name;
+        EXPECT_EQ(desk.root.sre, Currency::fromInt(c.sre)) << c.name;
+        EXPECT_EQ(desk.root.caption, kFLSDDeskRootCaption);
+        EXPECT_EQ(desk.root.code, kFLSDDeskRootCode);
+    }
+}
+
+TEST(FLSDDesk, AGroupSumsItsItemsAndCarriesTheirProblemsUpToTheReturn) {
+    FLSDDeskFound found{4,
+                        {Category("财产转让所得", 2,
+                                  {Row("股权转让", 1, false, "A有误\r\n", 100), Row("房屋转让", 3, true, "", 30)})},
+                        {},
+                        false};
+    const Desk desk = BuildFLSDDesk(found);
+    ASSERT_EQ(desk.root.children.size(), 1u);
+    const DeskRow& group = desk.root.children[0];
+    EXPECT_EQ(Captions(group.children), (std::vector<std::string>{"股权转让", "房屋转让"}));
+    EXPECT_FALSE(group.declarable);
+    EXPECT_EQ(group.sre, Currency::fromInt(130));
+    EXPECT_EQ(group.ynse, Currency::fromInt(26));
+    EXPECT_EQ(desk.root.problems, "A有误\r\n");
+    EXPECT_EQ(DeskDeclarableText(desk.root, true), "否");
+    EXPECT_EQ(DeskDeclarableText(group, false), "否");
+    EXPECT_EQ(DeskDeclarableText(group.children[1], false), "是");
+    EXPECT_EQ(DeskDeclarableText(Row("x", 0), false), "--");
+    EXPECT_FALSE(FLSDDeskRowsPass(desk, false)) << "an item failing its check stops the export";
+}
+
+TEST(FLSDDesk, TheExportNeedsEveryRowToPassItsOwnCheck) {
+    struct Case {
+        const char* name;
+        FLSDDeskFound found;
+        bool pending;
+        bool pass;
+    };
+    const Case cases[] = {
+        {"items and schedules pass", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {Row("捐赠扣除附表", 1)}, false},
+         false, true},
+        {"a schedule shown fails", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {Row("减免事项附表", 0, false)}, false},
+         false, false},
+        // Invitations stop the send, not the export of a return with items.
+        {"invitations pending, items pass", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {}, true}, true, true},
+        {"no items, nothing pending", {0, {}, {}, false}, false, true},
+        {"no items, invitations pending", {0, {}, {}, true}, true, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FLSDDeskRowsPass(BuildFLSDDesk(c.found), c.pending), c.pass) << c.name;
+}
+
+TEST(FLSDDesk, CommandsAreRefusedByTheRecordsStateAndMonth) {
+    using A = TDeclareAction;
+    struct Case {
+        const char* name;
+        std::int32_t sblx, sbbz, sbfkbz, zfbz, kkfkbz;
+        const char* month;
+        A command;
+        const char* refusal;  // empty: allowed
+    };
+    const Case cases[] = {
+        {"accepted, to be paid: invalidate", 0, 2, 3, -2, 0, "202401", A::daCancel, ""},
+        {"accepted, nothing to pay: invalidate", 0, 2, 3, -2, 3, "202401", A::daCancel, ""},
+        {"accepted and paid: no invalidation", 0, 2, 3, -2, 1, "202401", A::daCancel, "当前申报状态不能作废申报。"},
+        {"another month: no invalidation", 0, 2, 3, -2, 0, "202402", A::daCancel, "当前申报状态不能作废申报。"},
+        {"being invalidated: no invalidation", 0, 2, 3, -1, 0, "202401", A::daCancel, "当前申报状态不能作废申报。"},
+        {"accepted and paid: amend", 0, 2, 3, -2, 1, "202401", A::daStartAmend, ""},
+        {"invalidated: no amendment", 0, 2, 3, 2, 0, "202401", A::daStartAmend, "当前申报状态不能更正申报。"},
+        {"waiting for feedback: no amendment", 0, 2, 5, -2, 0, "202401", A::daStartAmend, "当前申报状态不能更正申报。"},
+        {"refused: no amendment", 0, 2, 4, -2, 0, "202401", A::daStartAmend, "当前申报状态不能更正申报。"},
+        {"amendment not sent: revoke", 1, 1, 0, -2, 0, "202401", A::daRevokeAmend, ""},
+        {"normal return not sent: no revoke", 0, 1, 0, -2, 0, "202401", A::daRevokeAmend, "当前申报状态不能撤销更正。"},
+        {"amendment of another month: no revoke", 1, 1, 0, -2, 0, "202402", A::daRevokeAmend, "当前申报状态不能撤销更正。"},
+        {"send: no state rule of its own", 0, 1, 0, -2, 0, "202402", A::daDeclare, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = makeCom<TQWT_FLSD_DeclareInfo>();
+        r->SetSDYF("202401");
+        r->SetSBLX(c.sblx);
+        r->SetSBBZ(c.sbbz);
+        r->SetSBFKBZ(c.sbfkbz);
+        r->SetZFBZ(c.zfbz);
+        r->SetKKFKBZ(c.kkfkbz);
+        const auto refusal = DeskCommandRefusal(c.command, r.get(), c.month);
+        EXPECT_EQ(refusal.value_or(""), c.refusal) << c.name;
+    }
+    EXPECT_EQ(DeskCommandRefusal(TDeclareAction::daStartAmend, nullptr, "202401").value_or(""), "当前申报状态不能更正申报。");
+}
+
+}  // namespace
+}  // namespace qwt::classinc::test
