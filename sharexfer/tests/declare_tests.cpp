@@ -12,6 +12,7 @@
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/info/declarestore.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/paydeclare.h"
 #include "kernel/rendezvous.h"
@@ -88,6 +89,24 @@ TEST_F(XsgDeclareTest, AReturnReachesDeclaredSuccessfully) {
     ComPtr<IQWT_DeclareInfos> list;
     ASSERT_EQ(NewXSGPayFamily()->LoadDataList(0, list), 0);
     EXPECT_EQ(list->GetCount(), 1);
+}
+
+// The desk shows the return's one row as the record holds it; the send goes with payees only.
+TEST_F(XsgDeclareTest, TheDeskAnswersTheReturnsRowFromItsRecord) {
+    auto desk = queryAs<IQWT_DeclareDesk>(declare_.get());
+    ASSERT_TRUE(desk);
+    Desk found = desk->GetDesk({}, nullptr);
+    EXPECT_EQ(found.root.caption, "限售股转让所得");
+    EXPECT_EQ(found.root.persons, 2);
+    EXPECT_EQ(found.root.sre, money("32345.68"));
+    EXPECT_EQ(found.root.yingkjse, info_->GetYINGKJSE());
+    EXPECT_TRUE(found.findings.empty());
+    EXPECT_TRUE(found.MaySend());
+    EXPECT_TRUE(desk->ExportChecksPass(nullptr));
+    info_->SetSBRS(0);  // the month emptied
+    found = desk->GetDesk({}, nullptr);
+    EXPECT_EQ(found.root.persons, 0);
+    EXPECT_FALSE(found.MaySend());
 }
 
 // A month holding a record of a payee who is not in normal state is not declared until it is
