@@ -429,8 +429,7 @@ void Tfrm_FLSDSent::RefreshDeclareState() {
     const std::string state = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetStatusText);
     lblSbzt->setText(dvd::q(state));
     viewfw::SetLabelColor(lblSbzt, GetDeclareStateColor(state));
-    lblUpdate->setVisible(record && record->GetSYBZ() == 1 &&
-                          (state.find("待缴款") != std::string::npos || state.find("状态不明") != std::string::npos));
+    lblUpdate->setVisible(DeskOffersPaymentRefresh(record.get()));
     const TDeclareActions allowed = record ? record->GetAllowedActions() : 0;
     auto allows = [allowed](TDeclareAction a) { return (allowed & declareActionBit(a)) != 0; };
     btnDelete->setVisible(allows(TDeclareAction::daCancel));

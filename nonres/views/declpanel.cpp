@@ -237,8 +237,7 @@ void TFrmFJMMgr::RefreshDeclareState() {
     const std::string state = dpd::RecordText(info.get(), &IQWT_DeclareInfo::GetStatusText);
     lblStatus->setText(dpd::q(state));
     viewfw::SetLabelColor(lblStatus, GetDeclareStateColor(state));
-    lblUpdate->setVisible(info && info->GetSYBZ() == 1 &&
-                          (state.find("待缴款") != std::string::npos || state.find("状态不明") != std::string::npos));
+    lblUpdate->setVisible(DeskOffersPaymentRefresh(info.get()));
     if (state != LastStateText) {
         LastStateText = state;
         win::NamedEvent event(dpd::kStatusEvent);

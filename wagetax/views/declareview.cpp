@@ -19,6 +19,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
@@ -135,8 +136,7 @@ TDeclareStateTexts DeclareStateTextsOf(IQWT_DeclareInfo* info, const std::string
     if (!info) return out;
     out.TypeText = IsAmendment(info) ? "更正申报" : "正常申报";
     info->GetStatusText(out.StatusText);
-    out.ShowUpdateLink = info->GetSYBZ() == 1 && (out.StatusText.find("待缴款") != std::string::npos ||
-                                                  out.StatusText.find("状态不明") != std::string::npos);
+    out.ShowUpdateLink = DeskOffersPaymentRefresh(info);
     return out;
 }
 

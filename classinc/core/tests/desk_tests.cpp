@@ -40,6 +40,22 @@ std::vector<std::string> Captions(const std::vector<DeskRow>& rows) {
     return out;
 }
 
+// A record of the month 202401 in the state given by its flags.
+struct Flags {
+    std::int32_t sblx, sbbz, sbfkbz, zfbz, kkfkbz, sybz = 0;
+};
+ComPtr<TQWT_FLSD_DeclareInfo> Record(const Flags& f) {
+    auto r = makeCom<TQWT_FLSD_DeclareInfo>();
+    r->SetSDYF("202401");
+    r->SetSBLX(f.sblx);
+    r->SetSBBZ(f.sbbz);
+    r->SetSBFKBZ(f.sbfkbz);
+    r->SetZFBZ(f.zfbz);
+    r->SetKKFKBZ(f.kkfkbz);
+    r->SetSYBZ(f.sybz);
+    return r;
+}
+
 constexpr const char* kRootRefused = "一般分类所得不可申报，请填写完整。";
 
 TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
@@ -156,17 +172,31 @@ TEST(FLSDDesk, CommandsAreRefusedByTheRecordsStateAndMonth) {
         {"send: no state rule of its own", 0, 1, 0, -2, 0, "202402", A::daDeclare, ""},
     };
     for (const auto& c : cases) {
-        auto r = makeCom<TQWT_FLSD_DeclareInfo>();
-        r->SetSDYF("202401");
-        r->SetSBLX(c.sblx);
-        r->SetSBBZ(c.sbbz);
-        r->SetSBFKBZ(c.sbfkbz);
-        r->SetZFBZ(c.zfbz);
-        r->SetKKFKBZ(c.kkfkbz);
+        auto r = Record({c.sblx, c.sbbz, c.sbfkbz, c.zfbz, c.kkfkbz});
         const auto refusal = DeskCommandRefusal(c.command, r.get(), c.month);
         EXPECT_EQ(refusal.value_or(""), c.refusal) << c.name;
     }
     EXPECT_EQ(DeskCommandRefusal(TDeclareAction::daStartAmend, nullptr, "202401").value_or(""), "当前申报状态不能更正申报。");
+}
+
+TEST(FLSDDesk, ThePaymentStateIsOfferedAgainForACloudReturnToBePaidOrUnknown) {
+    struct Case {
+        const char* name;
+        std::int32_t sybz, sbbz, sbfkbz, kkfkbz;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"cloud, to be paid", 1, 2, 3, 0, true},
+        {"cloud, payment state unknown", 1, 2, 3, 6, true},
+        {"cloud, paid", 1, 2, 3, 1, false},
+        {"cloud, waiting for feedback", 1, 2, 5, 0, false},
+        {"other channel, to be paid", 0, 2, 3, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto r = Record({0, c.sbbz, c.sbfkbz, -2, c.kkfkbz, c.sybz});
+        EXPECT_EQ(DeskOffersPaymentRefresh(r.get()), c.offered) << c.name;
+    }
+    EXPECT_FALSE(DeskOffersPaymentRefresh(nullptr));
 }
 
 }  // namespace

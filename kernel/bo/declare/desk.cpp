@@ -120,6 +120,13 @@ bool DeskExportAllowed(IQWT_DeclareInfo* record, const std::function<bool()>& ch
     return record && record->GetSBRS() > 0 && checksPass();
 }
 
+bool DeskOffersPaymentRefresh(IQWT_DeclareInfo* record) {
+    if (!record || record->GetSYBZ() != 1) return false;
+    std::string state;
+    record->GetStatusText(state);
+    return state.find("待缴款") != std::string::npos || state.find("状态不明") != std::string::npos;
+}
+
 std::string DeskDeclarableText(const DeskRow& row, bool top) {
     if (top) return row.declarable ? "是" : "否";
     if (!row.declarable) return "否";

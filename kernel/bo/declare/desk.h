@@ -80,6 +80,10 @@ std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record);
 // every check of the family (its items and schedules) passed.
 bool DeskExportAllowed(IQWT_DeclareInfo* record, const std::function<bool()>& checksPass);
 
+// Whether the desk offers "(更新)", the payment state asked again: a return declared through the
+// cloud channel (SYBZ 1) whose state is still to be paid or unknown.
+bool DeskOffersPaymentRefresh(IQWT_DeclareInfo* record);
+
 // The text of the column "是否可申报": a top row (the return, a schedule) "是"/"否"; a row below
 // the return "否" when its check fails, else "是" with payees and "--" without.
 std::string DeskDeclarableText(const DeskRow& row, bool top);
