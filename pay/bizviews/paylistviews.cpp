@@ -749,7 +749,7 @@ bool ShowFrmYLJKHint() {
         dialog->ShowModal();
         return dialog->Answer();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowFrmYLJKHint]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowFrmYLJKHint", e);
         return false;
     }
 }

@@ -770,7 +770,7 @@ bool ShowExportOptionFrm(bool applied, std::int32_t& kind) {
         kind = dialog->Kind();
         return ok;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowExportOptionFrm]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowExportOptionFrm", e);
         return false;
     }
 }
@@ -780,7 +780,7 @@ bool ShowTFSXFConfirmInfo() {
         auto dialog = std::make_unique<Tfrm_SXFTFSQ>();
         return dialog->ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowTFSXFConfirmInfo]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowTFSXFConfirmInfo", e);
         return false;
     }
 }

@@ -449,6 +449,8 @@ void TfrmYHXXSelectView::FormShow() {
             AccountChanged();
         }
     } catch (const std::exception& e) {
+        // Choosing the remembered account as the dialog opens: the clerk chooses one himself, the log
+        // keeps why it was not chosen for him.
         LogError(std::string("[TfrmYHXXSelectView.FormShow]") + e.what());
     }
 }
@@ -515,7 +517,7 @@ bool ShowYHXXSelectView(ITaxPayK7YHXXItems* accounts, ComPtr<ITaxPayK7YHXXItem>&
         chosen = dialog->Chosen();
         return ok;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowYHXXSelectView]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowYHXXSelectView", e);
         return false;
     }
 }
