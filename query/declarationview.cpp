@@ -301,7 +301,7 @@ std::intptr_t ShowQueryReport() {
     try {
         return win::HandleOf(new TFrm_QueryReport(nullptr));
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowQueryReport]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowQueryReport", e);
         return -1;
     }
 }

@@ -257,7 +257,7 @@ void TFrm_QueryReportMXInfo::InitColumns() {
         grid_->BuildGrid();
         grid_->MainTree()->setObjectName(QStringLiteral("gridDetail"));
     } catch (const std::exception& e) {
-        LogError(std::string("[TFrm_QueryReportMXInfo.InitColumns]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_QueryReportMXInfo.InitColumns", e);
     }
 }
 

@@ -247,7 +247,7 @@ std::intptr_t ShowJsjlcxView() {
     try {
         return win::HandleOf(new Tfrm_Jsjlcx(nullptr));
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowJsjlcxView]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowJsjlcxView", e);
         return -1;
     }
 }

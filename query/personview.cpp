@@ -271,7 +271,7 @@ void TTFrm_QueryGRSBReport::InitControls() {
         btnFind->click();
         SwitchKind(0);
     } catch (const std::exception& e) {
-        LogError(std::string("[TTFrm_QueryGRSBReport.LoadData]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TTFrm_QueryGRSBReport.LoadData", e);
     }
 }
 
@@ -385,6 +385,8 @@ std::string TTFrm_QueryGRSBReport::CellText(int kind, IBusinessObject* row, int 
         }
         return value;
     } catch (const std::exception& e) {
+        // A cell's text asked while the grid paints: a box here would come back at every paint; the
+        // cell stays empty and the log keeps why.
         LogError(std::string("[TTFrm_QueryGRSBReport.VSTGetText]") + e.what());
         return {};
     }
@@ -485,7 +487,7 @@ std::intptr_t ShowQueryGRSBReport() {
     try {
         return win::HandleOf(new TTFrm_QueryGRSBReport(nullptr));
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowQueryGRSBReport]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowQueryGRSBReport", e);
         return -1;
     }
 }

@@ -13,7 +13,7 @@
 
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "platform/host/ownerwindow.h"
+#include "platform/win/ownerwindow.h"
 #include "viewfw/controls/imeautoset.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/vornpanel.h"
@@ -52,7 +52,7 @@ QWidget* ApplicationMainForm() {
     return nullptr;
 }
 
-QWidget* DialogOwnerWindow(const QWidget* dialog) { return host::OwnerWindowFor(dialog, ApplicationMainForm()); }
+QWidget* DialogOwnerWindow(const QWidget* dialog) { return win::OwnerWindowFor(dialog, ApplicationMainForm()); }
 
 std::string FormClassName(const QObject* form) {
     std::string n = form->metaObject()->className();

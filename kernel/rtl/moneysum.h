@@ -19,5 +19,22 @@ public:
 Currency SumAdd(Currency total, Currency amount, std::string_view what);
 // A total the database summed (a float), as money; past the range raises SumOverflow as SumAdd.
 Currency SumOfDouble(double total, std::string_view what);
+// read() (a figure of a total, e.g. a sum the database made); its overflow raises SumOverflow as
+// SumAdd.
+template <class Read>
+Currency SumRead(Read&& read, std::string_view what);
+// Raises SumOverflow for the total named what.
+[[noreturn]] void RefuseSum(std::string_view what);
+
+template <class Read>
+Currency SumRead(Read&& read, std::string_view what) {
+    try {
+        return read();
+    } catch (const SumOverflow&) {
+        throw;
+    } catch (const std::overflow_error&) {
+        RefuseSum(what);
+    }
+}
 
 }  // namespace qwt

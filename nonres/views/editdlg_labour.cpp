@@ -12,6 +12,7 @@
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::nonres::views {
@@ -185,7 +186,7 @@ void TfrmEditLWBC::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
         }
         ReadComboText(combo);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmEditLWBC.ReadDataFromQWTComboBox]") + e.what());
+        viewfw::ReportActionFailure("选择", "[TfrmEditLWBC.ReadDataFromQWTComboBox]", e);
     }
 }
 
@@ -224,6 +225,8 @@ void TfrmEditLWBC::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
         }
         WriteComboValue(combo, PropText(PropOf(combo)));
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditLWBC.WriteDataToQWTComboBox]") + e.what());
     }
 }
@@ -250,6 +253,8 @@ void TfrmEditGCSD::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
         }
         TfrmFJMEditBase::WriteDataToQWTComboBox(combo);
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditGCSD.WriteDataToQWTComboBox]") + e.what());
     }
 }
@@ -295,7 +300,7 @@ void TfrmEditTXQSYFSD::ReadDataFromQWTComboBox(kit::TQWTComboBox* combo) {
         }
         ReadComboText(combo);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmEditTXQSYFSD.ReadDataFromQWTComboBox]") + e.what());
+        viewfw::ReportActionFailure("选择", "[TfrmEditTXQSYFSD.ReadDataFromQWTComboBox]", e);
     }
 }
 
@@ -311,6 +316,8 @@ void TfrmEditTXQSYFSD::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
         }
         TfrmFJMEditBase::WriteDataToQWTComboBox(combo);
     } catch (const std::exception& e) {
+        // Filling the view, not an action of the user's: the control keeps what it showed and the log
+        // keeps why; the user's next action on it reports its own failure.
         LogError(std::string("[TfrmEditTXQSYFSD.WriteDataToQWTComboBox]") + e.what());
     }
 }

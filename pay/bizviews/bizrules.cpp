@@ -1,10 +1,17 @@
 #include "pay/bizviews/bizrules.h"
 
+#include "kernel/intf/pay.h"
+
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::pay::biz {
+
+bool UnionPayWantsArrears(ISCJYTaxPayItem* item) {
+    if (!item) return false;
+    return item->GetJKZT() == PayFailed || (item->GetJKZT() == PayNone && item->GetLockFlag() == 0);
+}
 
 std::vector<std::int32_t> StatesOfChoice(int index, const std::string& related) {
     if (index < 1) return {0, 2, 5, 6};

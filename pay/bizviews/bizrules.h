@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "kernel/intf/bizpay.h"
+
 namespace qwt::pay::biz {
+
+// A UnionPay load asks the arrears of a record whose payment failed, and of one not paid that no
+// payment under way has locked.
+bool UnionPayWantsArrears(ISCJYTaxPayItem* item);
 
 // The payment states a load asks for: the four open states 0, 2, 5, 6 while the state choice is at
 // its prompt (index below 1), else the chosen entry's number (-1 when it is no number).

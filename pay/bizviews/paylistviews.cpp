@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
@@ -374,7 +375,7 @@ std::vector<std::string> TfrmSFXYJSView::AccountTexts(ISCJYTaxPayItem* item, int
 }
 
 void TfrmSFXYJSView::ChooseAccount(ISCJYTaxPayItem* item, int index) {
-    if (!item || item->GetJKZT() == 1 || index < 0) return;
+    if (!item || IsPaid(item) || index < 0) return;
     ComPtr<ISCJYAccounts> accounts;
     item->GetAccounts(accounts);
     ComPtr<ISCJYAccount> a;
@@ -395,7 +396,7 @@ void TfrmSFXYJSView::AddButtons(QHBoxLayout* bar) {
     connect(btnGXSFXY, &QPushButton::clicked, this, &TfrmSFXYJSView::btnGXSFXYClick);
 }
 
-bool TfrmSFXYJSView::WantsArrears(ISCJYTaxPayItem* item) { return item->GetJKZT() == 0 || item->GetJKZT() == 2; }
+bool TfrmSFXYJSView::WantsArrears(ISCJYTaxPayItem* item) { return MayBePaid(item); }
 
 void TfrmSFXYJSView::AfterLoad() {
     DownloadQSXX();
@@ -453,7 +454,7 @@ void TfrmSFXYJSView::btnFeedBackClick() {
         ComPtr<ISCJYTaxPayItems> list;
         manager_->CreateItems(list);
         for (const auto& item : Selected())
-            if (item->GetJKZT() == 5 || item->GetJKZT() == 6) list->Add(item.get());
+            if (AwaitsPaymentResult(item.get())) list->Add(item.get());
         if (list->GetCount() == 0) {
             GetUIService()->ShowInfo("请正确选择需要获取反馈的记录。", 0);
             return;
@@ -572,7 +573,7 @@ void TfrmYHDCXJSView::btnZFJSPZClick() {
             const std::string person = PersonText(text(item.get(), &ISCJYTaxPayItem::GetXM), payee.get());
             if (text(item.get(), &ISCJYTaxPayItem::GetVoucherNumber).empty()) {
                 message += "\n\r" + person + " 未通过银行端缴款！";
-            } else if (item->GetJKZT() == 1 || item->GetJKZT() == 6) {
+            } else if (IsPaidOrUnclear(item.get())) {
                 std::string state;
                 manager_->GetItemText(item->GetJKZT(), state);
                 message += "\n\r" + person + "缴款状态为【" + state + "】，不可作废银行端缴款凭证。";
@@ -622,9 +623,7 @@ void TfrmYLJSView::AddButtons(QHBoxLayout* bar) {
     connect(btnFeedBack, &QPushButton::clicked, this, &TfrmYLJSView::btnFeedBackClick);
 }
 
-bool TfrmYLJSView::WantsArrears(ISCJYTaxPayItem* item) {
-    return item->GetJKZT() == 2 || (item->GetJKZT() == 0 && item->GetLockFlag() == 0);
-}
+bool TfrmYLJSView::WantsArrears(ISCJYTaxPayItem* item) { return UnionPayWantsArrears(item); }
 
 void TfrmYLJSView::btnTaxPayClick() {
     TraceScope trace(Trace("btnTaxPayClick"));
@@ -696,7 +695,7 @@ void TfrmYLJSView::btnFeedBackClick() {
         for (const auto& item : Selected()) {
             auto payee = PayeeOf(text(item.get(), &ISCJYTaxPayItem::GetNSRID));
             if (!payee) continue;
-            if (item->GetJKZT() != 1) list->Add(item.get());
+            if (!IsPaid(item.get())) list->Add(item.get());
             else message += "\n\r" + PersonText(text(item.get(), &ISCJYTaxPayItem::GetXM), payee.get()) + "缴款状态为【缴款成功】。";
         }
         if (list->GetCount() == 0) {
@@ -750,7 +749,7 @@ bool ShowFrmYLJKHint() {
         dialog->ShowModal();
         return dialog->Answer();
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowFrmYLJKHint]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowFrmYLJKHint", e);
         return false;
     }
 }
@@ -793,7 +792,7 @@ void TfrmSMJSView::ShowVSTGrid() {
     for (std::int32_t i = items_->GetCount() - 1; i >= 0; --i) {
         ComPtr<ISCJYTaxPayItem> item;
         items_->GetItem(i, item);
-        if (item && item->GetJKZT() == 1) items_->Delete(i);
+        if (IsPaid(item.get())) items_->Delete(i);
     }
     TScjyPayListView::ShowVSTGrid();
 }

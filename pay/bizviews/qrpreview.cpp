@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
@@ -22,6 +23,7 @@
 #include "pay/bizviews/bizservices.h"
 #include "pay/widgets/paytexts.h"
 #include "viewfw/controls/vornpanel.h"
+#include "viewfw/failurereport.h"
 
 namespace qwt::pay::biz {
 
@@ -116,30 +118,30 @@ TfrmQRCodePreView::TfrmQRCodePreView(QWidget* parent) : viewfw::Tfrm_CustomedDlg
 
 std::string TfrmQRCodePreView::BulidQRCode(ISCJYTaxPayItem* item, const std::string& folder) {
     TraceScope trace("TfrmQRCodePreView.BulidQRCode");
-    try {
-        QImage picture = ComposeQRPicture(item);
-        if (picture.isNull()) return {};
-        picture_ = picture;
-        imgQRCode->setPixmap(QPixmap::fromImage(picture_));
+    QImage picture = ComposeQRPicture(item);
+    if (picture.isNull()) {
+        // A preview without a picture shows its empty frame; an export must not count it as saved.
         if (folder.empty()) return {};
-        auto payee = PayeeOf(qr_impl::text(item, &ISCJYTaxPayItem::GetNSRID));
-        std::string zzhm;
-        payee->GetZZHM(zzhm);
-        const std::string file = (std::filesystem::path(folder) /
-                                  QRFileName(qr_impl::text(item, &ISCJYTaxPayItem::GetSKSSQZ),
-                                             qr_impl::text(item, &ISCJYTaxPayItem::GetXM), zzhm))
-                                     .string();
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture_.save(&buffer, "PNG");
-        if (!SavePrivateFile(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))))
-            throw std::runtime_error("二维码图片无法保存：" + file);
-        return file;
-    } catch (const std::exception& e) {
-        LogError(std::string("[TfrmQRCodePreView.BulidQRCode]") + e.what());
-        return {};
+        throw std::runtime_error("纳税人[" + qr_impl::text(item, &ISCJYTaxPayItem::GetXM) + "]的二维码无法生成。");
     }
+    picture_ = picture;
+    imgQRCode->setPixmap(QPixmap::fromImage(picture_));
+    if (folder.empty()) return {};
+    auto payee = PayeeOf(qr_impl::text(item, &ISCJYTaxPayItem::GetNSRID));
+    if (!payee) throw std::runtime_error("未找到纳税人[" + qr_impl::text(item, &ISCJYTaxPayItem::GetXM) + "]的人员信息。");
+    std::string zzhm;
+    payee->GetZZHM(zzhm);
+    const std::string file = (std::filesystem::path(folder) /
+                              QRFileName(qr_impl::text(item, &ISCJYTaxPayItem::GetSKSSQZ),
+                                         qr_impl::text(item, &ISCJYTaxPayItem::GetXM), zzhm))
+                                 .string();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture_.save(&buffer, "PNG");
+    if (!SavePrivateFile(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))))
+        throw std::runtime_error("二维码图片无法保存：" + file);
+    return file;
 }
 
 void ShowQRCodePreView(ISCJYTaxPayManager* manager, ISCJYTaxPayItems* items) {
@@ -168,13 +170,14 @@ void ShowQRCodePreView(ISCJYTaxPayManager* manager, ISCJYTaxPayItems* items) {
                 items->GetItem(i, item);
                 if (!item || (item->GetBBLB() == 1) != (kind == 1)) continue;
                 const std::string folder = (std::filesystem::path(chosen) / QRFolderName(kind, day)).string();
-                MakePrivateFolder(folder);
+                if (!MakePrivateFolder(folder)) throw std::runtime_error("二维码图片文件夹无法创建：" + folder);
                 preview->BulidQRCode(item.get(), folder);
             }
         }
         ui->ShowInfo("二维码图片文件导出成功！", 0);
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowQRCodePreView]") + e.what());
+        // A picture not made or not saved stops the export before it is called a success.
+        viewfw::ReportActionFailure("导出二维码", "ShowQRCodePreView", e);
     }
 }
 

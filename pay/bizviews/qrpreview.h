@@ -23,7 +23,8 @@ class TfrmQRCodePreView : public viewfw::Tfrm_CustomedDlg {
 public:
     explicit TfrmQRCodePreView(QWidget* parent = nullptr);
     // Composes the item's picture into the preview and, with a folder, saves it there as PNG; the
-    // saved file's path (empty when nothing was saved).
+    // saved file's path (empty without a folder). With a folder, a picture not made, a payee not
+    // found or a file not saved raises with its Chinese reason.
     std::string BulidQRCode(ISCJYTaxPayItem* item, const std::string& folder);
     const QImage& Picture() const { return picture_; }
 

@@ -222,6 +222,8 @@ void TfrmJKJLCXView::InitSearchCondition() {
                                     key, place);
         }
     } catch (const std::exception& e) {
+        // Filling the search boxes as the view opens, not an action of the user's: the boxes offer
+        // no names and the log keeps why; the query itself still runs for everybody.
         LogError(std::string("[TfrmJKJLCXView.InitSearchCondition]") + e.what());
     }
     igsName->SetText({});

@@ -9,11 +9,13 @@
 #include <QVBoxLayout>
 
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/paysums.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/sharedata.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
 #include "pay/views/choosedlg.h"
 #include "pay/views/payservices.h"
@@ -28,28 +30,6 @@ namespace qwt::pay::views {
 
 namespace k7_impl {
 
-// The tax-payment kinds of the dictionary: its first code (tax) and its second (late fee).
-constexpr const char* kTaxKind = "10";
-constexpr const char* kLateFeeKind = "20";
-
-template <class F>
-void forEachLine(ITaxPayK7PCItem* batch, F f) {
-    if (!batch) return;
-    ComPtr<ITaxPayK7ZSPMItems> lines;
-    batch->GetZSPMItems(lines);
-    for (int i = 0; lines && i < lines->GetCount(); ++i) {
-        ComPtr<ITaxPayK7ZSPMItem> line;
-        lines->GetItem(i, line);
-        if (line) f(line.get());
-    }
-}
-
-std::string kindOf(ITaxPayK7ZSPMItem* line) {
-    std::string kind;
-    line->GetSKZLDM(kind);
-    return kind;
-}
-
 std::vector<ComPtr<ITaxPayK7PCItem>> batchesOf(ITaxPayK7PCItems* list) {
     std::vector<ComPtr<ITaxPayK7PCItem>> out;
     for (int i = 0; list && i < list->GetCount(); ++i) {
@@ -63,20 +43,6 @@ std::vector<ComPtr<ITaxPayK7PCItem>> batchesOf(ITaxPayK7PCItems* list) {
 }  // namespace k7_impl
 
 using namespace k7_impl;
-
-Currency BatchArrears(ITaxPayK7PCItem* batch) {
-    Currency sum;
-    forEachLine(batch, [&](ITaxPayK7ZSPMItem* line) {
-        if (kindOf(line) == kTaxKind) sum += line->GetYBTSE();
-    });
-    return sum;
-}
-
-Currency BatchLateFee(ITaxPayK7PCItem* batch) {
-    Currency sum;
-    forEachLine(batch, [&](ITaxPayK7ZSPMItem* line) { sum += kindOf(line) == kLateFeeKind ? line->GetYBTSE() : line->GetZNJ(); });
-    return sum;
-}
 
 Tfrm_PayTaxK7SKJNMain::Tfrm_PayTaxK7SKJNMain(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
     setObjectName(QStringLiteral("Tfrm_PayTaxK7SKJNMain"));
@@ -164,9 +130,8 @@ Tfrm_PayTaxK7SKJNMain::Tfrm_PayTaxK7SKJNMain(QWidget* parent) : viewfw::Tfrm_Cus
     grid_->Events().OnSummaryValue = [this](grid::TVSTFooterColumn& footer, grid::GridValue& value, bool& handled) {
         const std::string& prop = footer.Column()->PropName;
         if (prop != "YBTSE" && prop != "ZNJ") return;
-        Currency sum;
-        for (const auto& b : batchesOf(batches_.get())) sum += prop == "YBTSE" ? BatchArrears(b.get()) : BatchLateFee(b.get());
-        value = sum;
+        // Checked when the batches were loaded (ReloadBatches): a list past the range never gets here.
+        value = prop == "YBTSE" ? totals_.arrears : totals_.lateFee;
         handled = true;
     };
     grid_->Events().OnChange = [this](grid::RowObject) { SumChecked(); };
@@ -319,7 +284,15 @@ void Tfrm_PayTaxK7SKJNMain::RefreshArrears() {
 
 void Tfrm_PayTaxK7SKJNMain::ReloadBatches() {
     ClearRows(grid_.get());
+    totals_ = {};
     manager_->DownLoadMX(batches_, condition_.get(), NewProgress().get());
+    try {
+        totals_ = TotalsOfBatches(batches_.get());
+    } catch (const SumOverflow&) {
+        // No row of a list whose figures cannot be added up is shown; the action tells why.
+        batches_->Clear();
+        throw;
+    }
     FillGrid();
 }
 
@@ -341,10 +314,16 @@ void Tfrm_PayTaxK7SKJNMain::CollectChecked() {
 }
 
 void Tfrm_PayTaxK7SKJNMain::SumChecked() {
-    Currency sum;
+    std::vector<ComPtr<ITaxPayK7PCItem>> ticked;
     for (grid::RowObject row : grid_->GetCheckedList())
-        if (auto b = queryAs<ITaxPayK7PCItem>(row)) sum += b->GetYBTSE();
-    lblYBTSE->setText(QString::fromStdString(widgets::AmountText(sum)));
+        if (auto b = queryAs<ITaxPayK7PCItem>(row)) ticked.push_back(b);
+    try {
+        lblYBTSE->setText(QString::fromStdString(widgets::AmountText(TickedArrears(ticked))));
+    } catch (const SumOverflow& e) {
+        // No figure rather than a wrong one; the clerk ticked the rows and is told why.
+        lblYBTSE->clear();
+        viewfw::ReportActionFailure("合计缴款金额", "Tfrm_PayTaxK7SKJNMain.SumChecked", e);
+    }
 }
 
 std::string Tfrm_PayTaxK7SKJNMain::DeclareTypeOf(ITaxPayK7PCItem* batch) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/paysums.h"
 #include "kernel/intf/declareinfo.h"
 #include "kernel/intf/pay.h"
 #include "viewfw/baseforms.h"
@@ -22,11 +23,6 @@ class TVSTGridViewer;
 }
 
 namespace qwt::pay::views {
-
-// The arrears of a batch: its lines of the tax kind "10"; the late fee: the lines of kind "20"
-// with their amount, every other line with its late fee. Exact sums.
-Currency BatchArrears(ITaxPayK7PCItem* batch);
-Currency BatchLateFee(ITaxPayK7PCItem* batch);
 
 class Tfrm_PayTaxK7SKJNMain : public viewfw::Tfrm_CustomedViewer {
     Q_OBJECT
@@ -85,6 +81,7 @@ private:
     ComPtr<ITaxPayK7Manager> manager_;
     ComPtr<ITaxPayK7PCQueryCondition> condition_;
     ComPtr<ITaxPayK7PCItems> batches_;
+    BatchTotals totals_;  // the footers, checked when the batches are shown
     ComPtr<ITaxPayK7PCItems> selection_;
     ComPtr<ITaxPayK7XYItems> agreements_;
     std::vector<ComPtr<IQWT_DeclareInfo>> declareInfos_;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/paysums.h"
 #include "kernel/getters.h"
 #include "viewfw/controls/vornpanel.h"
 #include "kernel/intf/basefuncs.h"
@@ -407,17 +408,19 @@ void TFrm_HdTfSxf::TickRow(int row, bool ticked) {
         auto* tree = gridQC_->MainTree();
         syncing_ = true;
         ticked_ = Currency();
+        std::vector<Currency> amounts;
         for (std::size_t i = 0; i < rowsQC_.size(); ++i) {
             auto* node = tree->Model()->TopNode(static_cast<int>(i));
             if (fieldText(rowsQC_[i]->row, "hideDzsphm") == voucher && tree->IsSelected(node) != ticked)
                 tree->SetSelected(node, ticked);
-            if (tree->IsSelected(node)) ticked_ += amountOf(rowsQC_[i]->row, "sjtje");
+            if (tree->IsSelected(node)) amounts.push_back(amountOf(rowsQC_[i]->row, "sjtje"));
         }
         syncing_ = false;
+        ticked_ = TotalOf(amounts, "实缴退金额");
         UpdateLabels();
     } catch (const std::exception& e) {
         syncing_ = false;
-        LogError(std::string("[TFrm_HdTfSxf.VSTCheckedEvent_QC]") + e.what());
+        viewfw::ReportActionFailure("勾选退付数据", "TFrm_HdTfSxf.VSTCheckedEvent_QC", e);
     }
 }
 
@@ -447,11 +450,12 @@ void TFrm_HdTfSxf::btnJBDClick() {
                 GetUIService()->ShowInfo("您必须先勾选需要退付的数据，已经退付过的数据请不要勾选。", 0);
                 return;
             }
-            Currency sum;
+            std::vector<Currency> amounts;
             for (const auto& r : ticked) {
-                sum += amountOf(r, "sjtje");
+                amounts.push_back(amountOf(r, "sjtje"));
                 chosen.push_back(r);
             }
+            const Currency sum = TotalOf(amounts, "实缴退金额");
             if (sum <= Currency() && !rowsQC_.empty()) {
                 GetUIService()->ShowInfo("您勾选的数据，实缴退金额合计小于等于0，无需申请手续费退税。", 0);
                 return;
@@ -766,7 +770,7 @@ bool ShowExportOptionFrm(bool applied, std::int32_t& kind) {
         kind = dialog->Kind();
         return ok;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowExportOptionFrm]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowExportOptionFrm", e);
         return false;
     }
 }
@@ -776,7 +780,7 @@ bool ShowTFSXFConfirmInfo() {
         auto dialog = std::make_unique<Tfrm_SXFTFSQ>();
         return dialog->ShowModal() == QDialog::Accepted;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowTFSXFConfirmInfo]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowTFSXFConfirmInfo", e);
         return false;
     }
 }

@@ -107,7 +107,7 @@ void TfrmPayTaxThirdOperateView::OpenURL(const widgets::PayPageParams& params) {
         pnlSucc->setVisible(opened);
         pnlWEB->setVisible(!opened);
     } catch (const std::exception& e) {
-        LogError(std::string("[TfrmPayTaxThirdOperateView.OpenURL]") + e.what());
+        viewfw::ReportActionFailure("打开缴款页面", "TfrmPayTaxThirdOperateView.OpenURL", e);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kernel/bo/declare/states.h"
+#include "kernel/bo/paysteps.h"
 #include "kernel/getters.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
@@ -225,15 +227,14 @@ void TfrmYLJKView::btnTaxPayClick() {
             return;
         }
         ITaxPayYLJkxxItem* record = checked.front().get();
-        if (record->GetJKZT() != 0 && record->GetJKZT() != 2) {
+        if (!MayBePaid(record)) {
             GetUIService()->ShowInfo("当前勾选的记录无需进行缴款。", 0);
             return;
         }
         if (!GetUIService()->Confirm(
                 "是否确认要对当前勾选的记录进行缴款？若确认，请尽量保证缴款成功，否则可能需要等待较长时间才能再次缴款。", 0))
             return;
-        record->SetJKZT(5);
-        if (manager_->SaveJkxx(record, NewProgress().get()) == -1) {
+        if (!MarkUnionPaymentPending(manager_.get(), record, NewProgress().get())) {
             ShowInfoText(LastMessage(manager_.get()));
             return;
         }
@@ -257,17 +258,16 @@ void TfrmYLJKView::OpenYLUrl(ITaxPayYLJkxxItem* record, const std::string& conte
         return;
     }
     if (widgets::ShowPayResultDialog("提示", "请根据您银联支付的情况点击下面按钮") != 1) return;
-    record->SetJKZT(5);
-    if (manager_->SaveJkxx(record, NewProgress().get()) == -1) {
+    if (!MarkUnionPaymentPending(manager_.get(), record, NewProgress().get())) {
         GetUIService()->ShowInfo("缴款状态更新失败。", 0);
         return;
     }
     manager_->FeedBack(record, NewProgress().get());
     std::string text;
     switch (record->GetJKZT()) {
-        case 0: text = "缴款失败，请重新缴款。"; break;
-        case 6: text = union_impl::kUnclearText; break;
-        case 1: text = "缴款成功。"; break;
+        case PayNone: text = "缴款失败，请重新缴款。"; break;
+        case PayUnclear: text = union_impl::kUnclearText; break;
+        case PayDone: text = "缴款成功。"; break;
         default: break;
     }
     if (!text.empty()) GetUIService()->ShowResultText(text, "保存;确定", "提示信息");
@@ -285,7 +285,7 @@ void TfrmYLJKView::btnFeedBackClick() {
         std::vector<ComPtr<ITaxPayYLJkxxItem>> asked;
         for (const auto& r : checked) {
             const std::string name = ReportCategoryName(bblbOf(r.get()));
-            if (r->GetJKZT() == 5 || r->GetJKZT() == 6) asked.push_back(r);
+            if (AwaitsPaymentResult(r.get())) asked.push_back(r);
             else message += Format("[%s] 当前缴款状态无法获取反馈。", name) + "\r\n";
         }
         for (const auto& r : asked) {

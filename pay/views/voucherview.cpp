@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kernel/bo/declare/states.h"
+#include "kernel/bo/paysums.h"
 #include "kernel/getters.h"
 #include "viewfw/controls/vornpanel.h"
 #include "kernel/intf/basefuncs.h"
@@ -14,6 +16,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
 #include "pay/views/k7view.h"
 #include "pay/views/payservices.h"
@@ -124,6 +127,7 @@ Tfrm_PayTaxYHDJKPZView::Tfrm_PayTaxYHDJKPZView(QWidget* parent) : viewfw::Tfrm_C
         ComPtr<ITaxPayK7PCItem> batch;
         if (at >= 0) batches_->GetItem(at, batch);
         if (!batch) return;
+        // The figures were checked when the batches were loaded (tmrInitTimer).
         const Currency lateFee = BatchLateFee(batch.get());
         const std::string& p = column->PropName;
         if (p == "SBZL") {
@@ -131,7 +135,7 @@ Tfrm_PayTaxYHDJKPZView::Tfrm_PayTaxYHDJKPZView(QWidget* parent) : viewfw::Tfrm_C
             d->GetBBLB(bblb);
             cell = ReportCategoryName(bblb);
         } else if (p == "SBLX") cell = widgets::DeclareTypeText(d->GetSBLX(), true);
-        else if (p == "YBTSE") cell = widgets::AmountText(batch->GetYBTSE() - lateFee);
+        else if (p == "YBTSE") cell = widgets::AmountText(BatchTaxWithoutLateFee(batch.get()));
         else if (p == "ZNJ") cell = widgets::AmountText(lateFee);
         else if (p == "JKQX") cell = dateToStr(batch->GetJKQX());
     });
@@ -183,7 +187,7 @@ void Tfrm_PayTaxYHDJKPZView::tmrInitTimer() {
             ComPtr<ITaxPayYHDJKPZItem> v;
             vouchers_->GetItem(i, v);
             auto d = declarationOf(v.get());
-            if (d && d->GetSYBZ() == 1) cloud = true;
+            if (IsCloudPayment(d.get())) cloud = true;
         }
         if (cloud) {
             condition_->ClearCondition();
@@ -191,6 +195,18 @@ void Tfrm_PayTaxYHDJKPZView::tmrInitTimer() {
             condition_->SetSDYF_Z(sdyf);
             manager_->DownLoadMX(batches_, condition_.get(), NewProgress().get());
             viewfw::ShowResultMessage("获取结果", LastError(manager_.get()).get(), "关闭");
+            try {
+                for (int i = 0; i < batches_->GetCount(); ++i) {
+                    ComPtr<ITaxPayK7PCItem> batch;
+                    batches_->GetItem(i, batch);
+                    BatchTaxWithoutLateFee(batch.get());
+                }
+            } catch (const SumOverflow&) {
+                // No voucher shows a figure that cannot be worked out; the load tells why.
+                batches_->Clear();
+                if (vouchers_) vouchers_->Clear();
+                throw;
+            }
         }
         ReLoadData();
         FillRows<ITaxPayYHDJKPZItem>(grid_.get(), vouchers_.get());
@@ -206,7 +222,7 @@ void Tfrm_PayTaxYHDJKPZView::ReLoadData() {
         ComPtr<ITaxPayYHDJKPZItem> v;
         vouchers_->GetItem(i, v);
         auto d = declarationOf(v.get());
-        if (!d || d->GetSYBZ() != 1) continue;
+        if (!IsCloudPayment(d.get())) continue;
         auto batch = BatchOfSbxh(text(d.get(), &IQWT_DeclareInfo::GetSBXH));
         bool drop = false;
         if (v->GetDYCS() < 1) {
@@ -218,7 +234,7 @@ void Tfrm_PayTaxYHDJKPZView::ReLoadData() {
             }
         } else {
             manager_->GetTaxPaymentResult(v.get(), NewProgress().get());
-            drop = d->GetKKFKBZ() == 1 || !batch;
+            drop = IsDeclarationPaid(d.get()) || !batch;
         }
         if (drop) vouchers_->Delete(i);
     }
@@ -254,7 +270,7 @@ void Tfrm_PayTaxYHDJKPZView::btnExportClick() {
         if (!askAccount(manager_.get(), accounts_, withAccount, account)) return;
         if (withAccount) voucher->SetYHXX(account.get());
         const std::int32_t result =
-            d && d->GetSYBZ() == 1
+            IsCloudPayment(d.get())
                 ? manager_->ExportYHJKPZ_Cloud(ticked_.get(), batches_.get(), file, NewProgress().get())
                 : manager_->ExportYHJKPZ(ticked_.get(), file, NewProgress().get());
         if (result == -1) viewfw::ShowResultMessage("导出银行端查询缴税凭证", LastError(manager_.get()).get(), "关闭");
@@ -433,6 +449,8 @@ void TfrmYHXXSelectView::FormShow() {
             AccountChanged();
         }
     } catch (const std::exception& e) {
+        // Choosing the remembered account as the dialog opens: the clerk chooses one himself, the log
+        // keeps why it was not chosen for him.
         LogError(std::string("[TfrmYHXXSelectView.FormShow]") + e.what());
     }
 }
@@ -499,7 +517,7 @@ bool ShowYHXXSelectView(ITaxPayK7YHXXItems* accounts, ComPtr<ITaxPayK7YHXXItem>&
         chosen = dialog->Chosen();
         return ok;
     } catch (const std::exception& e) {
-        LogError(std::string("[ShowYHXXSelectView]") + e.what());
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowYHXXSelectView", e);
         return false;
     }
 }

@@ -1,7 +1,7 @@
 #include "platform/host/mainframe.h"
 
 #include <utility>
-#include "platform/host/ownerwindow.h"
+#include "platform/win/ownerwindow.h"
 #include "platform/host/qtext.h"
 
 #include <QApplication>
@@ -304,7 +304,7 @@ void MainFrame::infoMsgBox(const std::string& text) {
         return;
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), q(text), QMessageBox::NoButton,
-                    OwnerWindowFor(nullptr, this));
+                    win::OwnerWindowFor(nullptr, this));
     box.setDefaultButton(box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole));
     box.exec();
 }

@@ -25,7 +25,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/textfile.h"
-#include "platform/host/ownerwindow.h"
+#include "platform/win/ownerwindow.h"
 #include "platform/host/progressstate.h"
 
 namespace qwt::host {
@@ -110,7 +110,7 @@ public:
     std::int32_t ShowFile(const std::string& fileName, const std::string& buttons, const std::string& title) override {
         QString text;
         std::string why;
-        QWidget* over = OwnerWindowFor(nullptr, owner_);
+        QWidget* over = win::OwnerWindowFor(nullptr, owner_);
         if (!ReadDisplayText(fileName, text, &why)) {
             LogWarning("[提示用户]" + why);
             showBox(over, QMessageBox::Warning, kTitle, q(why));
@@ -119,7 +119,7 @@ public:
         return runTextWindow(over, q(title), text, buttons);
     }
     std::int32_t ShowText(const std::string& text, const std::string& buttons, const std::string& title) override {
-        return runTextWindow(OwnerWindowFor(nullptr, owner_), q(title), q(text), buttons);
+        return runTextWindow(win::OwnerWindowFor(nullptr, owner_), q(title), q(text), buttons);
     }
 
 private:
@@ -131,7 +131,7 @@ public:
     explicit TQtBusyHint(QWidget* mainWindow) : owner_(mainWindow) {}
     ~TQtBusyHint() override { delete label_.data(); }
     void ShowHint(const std::string& text) override {
-        QWidget* over = OwnerWindowFor(nullptr, owner_);
+        QWidget* over = win::OwnerWindowFor(nullptr, owner_);
         if (label_ && !label_->isVisible() && label_->parentWidget() != over)
             label_->setParent(over, label_->windowFlags());  // the main window may have shown since
         if (!label_) {
@@ -170,7 +170,7 @@ protected:
             if (dialog_) dialog_->hide();
             return;
         }
-        QWidget* over = OwnerWindowFor(nullptr, owner_);
+        QWidget* over = win::OwnerWindowFor(nullptr, owner_);
         if (dialog_ && !dialog_->isVisible() && dialog_->parentWidget() != over)
             dialog_->setParent(over, dialog_->windowFlags());  // the main window may have shown since
         if (!dialog_) {
@@ -258,7 +258,7 @@ bool ReadDisplayText(const std::string& fileName, QString& out, std::string* why
     }
 }
 
-QWidget* TUIService::dialogOwner() const { return OwnerWindowFor(nullptr, owner_.data()); }
+QWidget* TUIService::dialogOwner() const { return win::OwnerWindowFor(nullptr, owner_.data()); }
 
 // What the user is told, warned of or refused is in the log for whoever supports them (many
 // refusals come as a plain notice).

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/company.h"
 #include "kernel/intf/globalvars.h"
@@ -257,7 +258,7 @@ bool declaredHere(const TDeclareReportInfo& row) {
         if (!manager) return false;
         ComPtr<IQWT_DeclareInfo> local;
         manager->LoadData(row.SDYF, local);
-        if (!local || local->GetSBBZ() < 2 || local->GetZFBZ() == 1) return false;  // 1: invalidated
+        if (!IsDeclared(local.get()) || IsInvalidationDone(local.get())) return false;
         std::string sblsh;
         local->GetSBLSH(sblsh);
         return !sblsh.empty() && sblsh == row.SBLSH;
@@ -410,11 +411,11 @@ ActionResult StartAmendFromQuery(TDeclareReportInfo* row) {
         ComPtr<IQWT_DeclareInfo> d;
         manager->LoadData(row->SDYF, d);
         const std::string p = periodWords(row->SDYF);
-        if (!d || (d->GetSBLX() == 0 && d->GetSBBZ() != 2)) {
+        if (!d || (!IsAmendment(d.get()) && !IsDeclared(d.get()))) {
             info(Format("本地扣缴端不存在%s属期申报成功的记录，不能更正申报。如需更正，请通过其他渠道办理。", p));
             return ActionResult::Refused;
         }
-        if (d->GetSBLX() == 1 && d->GetSBBZ() != 2) {
+        if (IsAmendment(d.get()) && !IsDeclared(d.get())) {
             info(Format("%s属期已启动更正。", p));
             return ActionResult::Refused;
         }
@@ -480,13 +481,13 @@ ActionResult InvalidateFromQuery(TDeclareReportInfo* row) {
     IncomeMonthScope month(row->SDYF);
     ComPtr<IQWT_DeclareInfo> d;
     manager->LoadData(row->SDYF, d);
-    if (d && d->GetSBLX() == 1 && d->GetSBBZ() != 2) {
+    if (IsAmendment(d.get()) && !IsDeclared(d.get())) {
         info("该属期已启动更正，如需作废，请先撤销更正。");
         return ActionResult::Refused;
     }
     std::string localSbxh;
     if (d) d->GetSBXH(localSbxh);
-    if (!(d && d->GetSBBZ() == 2 && localSbxh == row->SBXH)) {
+    if (!(IsDeclared(d.get()) && localSbxh == row->SBXH)) {
         if (!realNameLogin()) {
             info("本地扣缴端不存在申报成功的记录，请使用【实名登录】方式重新登录后再使用该功能。");
             return ActionResult::Refused;
@@ -515,7 +516,7 @@ ActionResult InvalidateFromQuery(TDeclareReportInfo* row) {
     std::string sblsh;
     d->GetSBLSH(sblsh);
     if (sblsh != row->SBLSH) d->SetSBLSH(row->SBLSH);
-    if (manager->InvalidDeclare(d.get(), progressView().get()) != 0 || d->GetZFBZ() == 0) {
+    if (manager->InvalidDeclare(d.get(), progressView().get()) != 0 || IsInvalidationRefused(d.get())) {
         info("作废失败，" + managerError(manager.get()));
         return ActionResult::Failed;
     }

@@ -20,6 +20,7 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
 #include "sharexfer/common/access.h"
 #include "sharexfer/declare/declaremanager.h"
@@ -398,10 +399,14 @@ std::int32_t TQWT_FLSD_XSGMgr::QueryObjects(IQWT_FLSD_XSGZRQueryCondition* condi
 void TQWT_FLSD_XSGMgr::addToTotals(IQWT_FLSD_XSGItem* record, std::unordered_set<std::string>& payeesSeen) {
     std::string nsrid;
     record->GetNSRID(nsrid);
+    // Past the range of money refuses naming the total; no total takes a part of the record.
+    const Currency sre = SumAdd(srzehz_, record->GetSRE(), "转让收入额");
+    const Currency ynse = SumAdd(ynsehz_, record->GetYNSE(), "应纳税额");
+    const Currency ykjse = SumAdd(ykjsehz_, record->GetSJYNSE(), "应扣缴税额");
     if (payeesSeen.insert(nsrid).second) ++sbzrs_;
-    srzehz_ += record->GetSRE();
-    ynsehz_ += record->GetYNSE();
-    ykjsehz_ += record->GetSJYNSE();
+    srzehz_ = sre;
+    ynsehz_ = ynse;
+    ykjsehz_ = ykjse;
 }
 
 std::int32_t TQWT_FLSD_XSGMgr::doLoad(ComPtr<IQWT_FLSD_XSGItems>& items, IQWT_FLSD_XSGZRQueryCondition* condition,
@@ -424,7 +429,10 @@ std::int32_t TQWT_FLSD_XSGMgr::doLoad(ComPtr<IQWT_FLSD_XSGItems>& items, IQWT_FL
         addToTotals(record, payeesSeen);
     };
     const std::int32_t loaded = LoadRows(items, clear, refused, progress, condition, checkNsr, take);
-    if (loaded != 0) return loaded;
+    if (loaded != 0) {
+        zeroTotals();  // a refused load shows no figure of its part
+        return loaded;
+    }
     ErrorInfo->Reset();  // a refused payee's reason went with its record
     recordCount_ = static_cast<std::int32_t>(counted);
     if (!all) {
@@ -466,6 +474,10 @@ std::int32_t TQWT_FLSD_XSGMgr::QueryTotalInfo() {
         ErrorInfo->Reset();
         query->Close();
         return 0;
+    } catch (const SumOverflow& e) {
+        zeroTotals();
+        FailTotal("QueryTotalInfo", e);
+        return -1;
     } catch (const std::exception& e) {
         return caught("QueryTotalInfo", e);
     }

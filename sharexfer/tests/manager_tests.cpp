@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "kernel/rtl/files.h"
 #include "sharexfer/manager/xsgmgr.h"
@@ -193,6 +194,45 @@ TEST_F(XsgManagerTest, DeletingRecordsSummarisesTheMonthAgain) {
     ASSERT_EQ(decl.size(), 1u);
     EXPECT_EQ(decl[0].at("SBRS"), "1");
     EXPECT_EQ(mgr_->GetSBZRS(), 1);
+}
+
+// The month's totals over two transfers: the largest total money holds is shown, one past it
+// refuses the load and the summary naming the total, and no figure of the refused part is shown.
+TEST_F(XsgManagerTest, TotalsPastTheRangeOfMoneyRefuseNamingTheTotal) {
+    enrol({{"P1", "张三", "110101199003070011"}, {"P2", "李四", "110101199003070022"}});
+    const std::string refusal = "金额合计超出范围：转让收入额的合计超过了最大范围，请检查！";
+    struct Case {
+        const char* second;
+        bool fits;
+    } cases[] = {{"22337203685477", true}, {"22337203685478", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        Exec("DELETE FROM QWT_FLSD_XSGZRSDB");
+        for (const auto& [wyid, nsrid, sre] : {std::tuple<const char*, const char*, std::string>{"W1", "P1", "900000000000000"},
+                                               {"W2", "P2", c.second}})
+            Exec("INSERT INTO QWT_FLSD_XSGZRSDB (KJYWRID, WYID, NSRID, SDYF, KJYF, SDXM, ZQZH, GPDM, GPMC, ZRGS, SRE, "
+                 "YNSE, SJYNSE, SL) VALUES (12, ?, ?, ?, ?, '0904', 'A1', '600001', 'S', 1, CAST(? AS REAL), 1, 1, 20)",
+                 {std::string(wyid), std::string(nsrid), std::string(kMonth), std::string(kMonth), sre});
+        ComPtr<IQWT_FLSD_XSGItems> items;
+        mgr_->SetQueryPage(1, 1000);
+        const std::int32_t loaded = mgr_->LoadObjects(nullptr, items, nullptr, nullptr, "", true, true);
+        const std::string loadError = lastError();
+        const Currency loadTotal = mgr_->GetSRZEHZ();
+        const std::int32_t summed = mgr_->QueryTotalInfo();
+        if (c.fits) {
+            EXPECT_EQ(loaded, 0) << loadError;
+            EXPECT_EQ(summed, 0) << lastError();
+            EXPECT_EQ(loadTotal, money("922337203685477"));
+            EXPECT_EQ(mgr_->GetSRZEHZ(), money("922337203685477"));
+            continue;
+        }
+        EXPECT_EQ(loaded, -1);
+        EXPECT_EQ(loadError, refusal);
+        EXPECT_EQ(loadTotal, Currency());
+        EXPECT_EQ(summed, -1);
+        EXPECT_EQ(lastError(), refusal);
+        EXPECT_EQ(mgr_->GetSRZEHZ(), Currency());
+    }
 }
 
 }  // namespace

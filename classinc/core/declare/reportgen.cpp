@@ -45,6 +45,11 @@ constexpr const char* kGenPage =
 const char* const kTotalColumns[kFLSDTotalCount] = {"SRE",      "MSSD",    "JCFY",  "CCYZ",     "YXKCSF",
                                                     "TZDK",     "QT",      "SQKCXMHJ", "ZYKCJZE", "YNSSDE",
                                                     "YNSE",     "JMSE",    "YINGKJSE", "YKJSE",   "YBTSE"};
+// Their names in a refusal.
+const char* const kTotalNames[kFLSDTotalCount] = {
+    "收入额",       "免税收入",   "减除费用",   "财产原值",     "允许扣除的税费",
+    "投资抵扣",     "其他",       "税前扣除项目合计", "准予扣除的捐赠额", "应纳税所得额",
+    "应纳税额",     "减免税额",   "应扣缴税额", "已扣缴税额",   "应补（退）税额"};
 const char* const kTotalTags[kFLSDTotalCount] = {"hjSre",      "hjMssr",    "hjJcfy",  "hjCcyz",    "hjYxkcdsf",
                                                  "hjTzdk",     "hjQtje",    "hjSqkcxmhj", "hjZykcdjze", "hjYnssde",
                                                  "hjYnse",     "hjJmse",    "hjYingkjse", "hjYikjse", "hjYbtse"};
@@ -205,7 +210,7 @@ bool TFLSDReportFileGenerator::writeDetails(TaxmlFile& file) {
                                             .round2(RoundMode::HalfUp));
             AppendTaxmlElement(r, "jjbl", jjbl);
             r += "</flsddkdjbgbMx>";
-            for (int i = 0; i < kFLSDTotalCount; ++i) totals_[i] += ColumnAmount(row.get(), kTotalColumns[i]);
+            for (int i = 0; i < kFLSDTotalCount; ++i) addToTotal(static_cast<std::size_t>(i), ColumnAmount(row.get(), kTotalColumns[i]), kTotalNames[i]);
             page.push_back(names_.encode(r));
         }
         startRow(nullptr, 0);

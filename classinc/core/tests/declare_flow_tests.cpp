@@ -357,6 +357,32 @@ for cell, total in pairs:
     EXPECT_EQ(out, "2\n");
 }
 
+// The return's running totals: the largest total money holds is written, one past it refuses the
+// return naming the total, and no package is made.
+TEST_F(FLSDFlowTest, AReturnTotalPastTheRangeOfMoneyIsRefusedNamingTheTotal) {
+    payee("FLSD-P1", "王五", "110101199001010011");
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    for (const auto& [second, fits] : {std::pair{"22337203685477", true}, std::pair{"22337203685478", false}}) {
+        SCOPED_TRACE(second);
+        exec("DELETE FROM QWT_FLSD_MXB");
+        for (const auto& [wyid, sre] : {std::pair<const char*, std::string>{"T1", "900000000000000"}, {"T2", second}})
+            exec(std::string("INSERT INTO QWT_FLSD_MXB (WYID, KJYWRID, NSRID, SDYF, SDXM, SRE, SL) VALUES ('") + wyid +
+                 "', 12, 'FLSD-P1', '201910', '1001', " + sre + ", 20)");
+        TFLSDReportFileGenerator generator;
+        std::string package, totals;
+        const bool made = generator.GenerateReportFile(info.get(), package, totals, nullptr);
+        ASSERT_EQ(made, fits) << generatorError(generator);
+        if (fits) {
+            const std::string text = qwt::test::readFile(tempFolder() + "TaxMLBd_A061005018.xml");
+            EXPECT_NE(text.find("<hjSre>922337203685477.00</hjSre>"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(generatorError(generator), "金额合计超出范围：申报表的收入额的合计超过了最大范围，请检查！");
+        EXPECT_TRUE(package.empty());
+    }
+}
+
 TEST_F(FLSDFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmendmentRevoked) {
     fillMonth();
     auto info = monthRecord();

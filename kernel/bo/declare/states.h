@@ -1,11 +1,13 @@
 #pragma once
 // The states of a declaration record (and of a payee) that views and desks ask about, by name:
 // a view never compares a state code with a number. A missing record is in none of the states.
+#include <concepts>
 #include <cstdint>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/declareinfo.h"
+#include "kernel/intf/pay.h"
 #include "kernel/intf/payees.h"
 
 namespace qwt {
@@ -22,8 +24,16 @@ inline bool IsSendLocked(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 5;
 inline bool IsAccepted(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 3; }
 // Refused by the servers and back to be declared (SBBZ 1, SBFKBZ 4).
 inline bool IsRefusedBack(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() == 1 && r->GetSBFKBZ() == 4; }
-// Invalidated (ZFBZ 2).
+// An invalidation asked and under way (ZFBZ 2): the declaration's answers wait for it.
 inline bool IsInvalidated(IQWT_DeclareInfo* r) { return r && r->GetZFBZ() == 2; }
+// An invalidation the servers carried out (ZFBZ 1).
+inline bool IsInvalidationDone(IQWT_DeclareInfo* r) { return r && r->GetZFBZ() == 1; }
+// An invalidation the servers refused (ZFBZ 0).
+inline bool IsInvalidationRefused(IQWT_DeclareInfo* r) { return r && r->GetZFBZ() == 0; }
+// Paid (KKFKBZ 1).
+inline bool IsDeclarationPaid(IQWT_DeclareInfo* r) { return r && r->GetKKFKBZ() == PayDone; }
+// Paid online through the cloud channel (SYBZ 1), not by the agreement deduction.
+inline bool IsCloudPayment(IQWT_DeclareInfo* r) { return r && r->GetSYBZ() == 1; }
 // Declared and accepted, the payment state not yet asked (KKFKBZ 0).
 inline bool NeedsPayment(IQWT_DeclareInfo* r) { return IsDeclared(r) && IsAccepted(r) && r->GetKKFKBZ() == 0; }
 // The payment state lets the return be invalidated: not paid, being paid or paid in part
@@ -31,6 +41,33 @@ inline bool NeedsPayment(IQWT_DeclareInfo* r) { return IsDeclared(r) && IsAccept
 inline bool PaymentAllowsInvalidation(IQWT_DeclareInfo* r) {
     const std::int32_t paid = r ? r->GetKKFKBZ() : 0;
     return paid != 1 && paid != 4 && paid != 5;
+}
+
+// The payment state of a payment record (JKZT, PayStatus): a payee's tax, a union-pay record, a
+// business-income payment.
+template <class R>
+concept HasPayState = requires(R* r) {
+    { r->GetJKZT() } -> std::convertible_to<std::int32_t>;
+};
+// Not paid or failed: it may be paid (again).
+template <HasPayState R>
+bool MayBePaid(R* r) {
+    return r && (r->GetJKZT() == PayNone || r->GetJKZT() == PayFailed);
+}
+// Being processed or unclear: its result may be asked.
+template <HasPayState R>
+bool AwaitsPaymentResult(R* r) {
+    return r && (r->GetJKZT() == PayPending || r->GetJKZT() == PayUnclear);
+}
+// Paid.
+template <HasPayState R>
+bool IsPaid(R* r) {
+    return r && r->GetJKZT() == PayDone;
+}
+// Paid or unclear: nothing more may be done with it until the state is known.
+template <HasPayState R>
+bool IsPaidOrUnclear(R* r) {
+    return r && (r->GetJKZT() == PayDone || r->GetJKZT() == PayUnclear);
 }
 
 inline bool IsDeclared(const ComPtr<IQWT_DeclareInfo>& r) { return IsDeclared(r.get()); }

@@ -7,6 +7,7 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 
 namespace qwt {
 
@@ -46,9 +47,16 @@ bool TaxmlReportGenerator::document(const char* operation, const std::function<b
         return body();
     } catch (const Refused& e) {
         return fail(1, e.what());
+    } catch (const SumOverflow& e) {
+        LogError(std::string("[TReportFileGenerator.") + operation + "]" + e.what());
+        return fail(1, e.what());
     } catch (const std::exception& e) {
         return caught(operation, e);
     }
+}
+
+void TaxmlReportGenerator::addToTotal(std::size_t index, Currency amount, const char* what) {
+    totals_.at(index) = SumAdd(totals_.at(index), amount, std::string("申报表的") + what);
 }
 
 bool TaxmlReportGenerator::returnDocument(const char* operation) {

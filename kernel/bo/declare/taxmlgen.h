@@ -4,6 +4,7 @@
 // names GBK cannot hold; a document's run with its refusal and failure texts, the return kept for
 // the declaration, the payee of a schedule line, the progress steps, the package and the query
 // file. A family writes its return and schedules and names its package.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -79,6 +80,10 @@ protected:
     // kTaxmlGenCaught.
     bool caught(const char* operation, const std::exception& e);
     bool fail(std::int32_t code, const std::string& text);
+
+    // Adds amount to the return's total at index; past the range of money the document is refused
+    // naming the total ("申报表的<what>"), and no wrapped figure is written.
+    void addToTotal(std::size_t index, Currency amount, const char* what);
 
     ComPtr<IErrorInfo> error_;
     ComPtr<IQWT_DeclareInfo> info_;

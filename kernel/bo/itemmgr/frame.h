@@ -66,6 +66,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
@@ -88,6 +89,11 @@ public:
         const std::string text = "[" + TraceName(operation) + "]" + what;
         LogError(text);
         if (ErrorInfo) ErrorInfo->SetError(kItemMgrCaught, text);
+    }
+    // A total past the range of money: logged as Fail logs, its message the clerk's own.
+    void FailTotal(const char* operation, const SumOverflow& e) {
+        LogError("[" + TraceName(operation) + "]" + e.what());
+        if (ErrorInfo) ErrorInfo->SetError(kItemMgrCaught, e.what());
     }
 
     // ---- loading --------------------------------------------------------------------------------
@@ -320,6 +326,9 @@ std::int32_t ItemManagerCore<Family>::LoadRows(ComPtr<Items>& items, bool clear,
         run.finish();
         progress->ProcessMessages();
         return 0;
+    } catch (const SumOverflow& e) {
+        FailTotal("DoLoadObjects", e);
+        return -1;
     } catch (const std::exception& e) {
         Fail("DoLoadObjects", e.what());
         return -1;

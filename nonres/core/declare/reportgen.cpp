@@ -50,6 +50,10 @@ constexpr const char* kGenOtherRows =
 const char* const kGenTotalColumns[kFJMTotalCount] = {"SRE",      "FY",     "MSSD", "CCYZ", "YXKCSF",
                                                       "QT",       "SQKCXMHJ", "JCFY", "ZYKCDJZE", "YNSSDE",
                                                       "YNSE",     "JMSE",   "YKJSE", "YBTSE"};
+// Their names in a refusal.
+const char* const kGenTotalNames[kFJMTotalCount] = {
+    "收入额",   "费用",           "免税收入", "财产原值",         "允许扣除的税费", "其他",     "税前扣除项目合计",
+    "减除费用", "准予扣除的捐赠额", "应纳税所得额", "应纳税额", "减免税额",       "已扣缴税额", "应补（退）税额"};
 const char* const kGenTotalTags[kFJMTotalCount] = {"hjSre",  "hjFy",      "hjMssr",     "hjCcyz",  "hjYxkcdsf",
                                                    "hjQtje", "hjSqkcxmhj", "hjJcfy",    "hjZykcdjze", "hjYnssde",
                                                    "hjYnse", "hjJmse",    "hjYikjse",   "hjYbtse"};
@@ -242,7 +246,7 @@ bool TFJMReportFileGenerator::detailPass(TaxmlFile& file, Run& run, bool labour)
         for (int i = 0; i < kFJMTotalCount; ++i) {
             // The fee counts where the row carries it.
             if (i == 1 && !feeItem) continue;
-            totals_[i] += genAmount(row.get(), kGenTotalColumns[i]).round2(RoundMode::HalfUp);
+            addToTotal(static_cast<std::size_t>(i), genAmount(row.get(), kGenTotalColumns[i]).round2(RoundMode::HalfUp), kGenTotalNames[i]);
         }
         batch.add(names_.encode(r));
     }

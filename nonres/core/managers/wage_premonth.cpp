@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/info/hostfuncs.h"
@@ -32,6 +33,40 @@ std::string payeeLine(INsrItem* payee, const std::string& reason) {
     payee->GetZZHM(zzhm);
     GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(zzlx, zzlxName);
     return Format("姓名[%s] 证件类型[%s] 证件号码[%s]，", xm, zzlxName, zzhm) + reason + kLineEnd;
+}
+
+// The checks' findings of a copied record, each a line of the report: errors to failures, hints
+// to hints; true when one of them is an error.
+bool verifyLines(INsrItem* payee, const std::string& messages, std::string& failures, std::string& hints) {
+    if (messages.empty()) return false;
+    bool failed = false;
+    for (const auto& m : nlohmann::json::parse(messages)) {
+        const std::string line = payeeLine(payee, m.value("ErrorMsg", ""));
+        if (m.value("Type", "") == "Error") {
+            failures += line;
+            failed = true;
+        } else if (m.value("Type", "") == "Hint") {
+            hints += line;
+        }
+    }
+    return failed;
+}
+
+// The copy's report under the item's name: the counts, the reminders and the reasons.
+std::string copyReport(const std::string& name, int saved, int dropped, const std::string& reminders,
+                       const std::string& failures) {
+    std::string report =
+        name + " 复制上月数据" + kLineEnd + "===================================================" + kLineEnd;
+    if (dropped == 0) {
+        report += Format("成功【%d】条，失败【%d】条。", saved, dropped);
+        if (!reminders.empty()) report += std::string("提醒；") + kLineEnd + reminders;
+    } else if (saved > 0 && !reminders.empty()) {
+        report += Format("成功【%d】条，提醒：", saved) + kLineEnd + reminders + kLineEnd +
+                  Format("失败【%d】条，失败原因：", dropped) + kLineEnd + failures;
+    } else {
+        report += Format("成功【%d】条，失败【%d】条，失败原因：", saved, dropped) + kLineEnd + failures;
+    }
+    return report;
 }
 
 }  // namespace
@@ -135,7 +170,7 @@ std::int32_t TQWT_FJM_TaxItemManagerWJRZCGZXJ::DoImportFromPreMonth(const std::s
                 drop(payeeLine(payee.get(), "人员类型为[非雇员]。"));
                 continue;
             }
-            if (employeesOnly && payee->GetNSRZT() != 0) {
+            if (employeesOnly && !IsNormalPayee(payee.get())) {
                 drop(payeeLine(payee.get(), "人员状态为[非正常]。"));
                 continue;
             }
@@ -162,22 +197,9 @@ std::int32_t TQWT_FJM_TaxItemManagerWJRZCGZXJ::DoImportFromPreMonth(const std::s
                 continue;
             }
             item->Verify("");
-            std::string messages;
+            std::string messages, hints;
             item->GetErrorMsg(messages);
-            bool failed = false;
-            std::string hints;
-            if (!messages.empty()) {
-                for (const auto& m : nlohmann::json::parse(messages)) {
-                    const std::string line = payeeLine(payee.get(), m.value("ErrorMsg", ""));
-                    if (m.value("Type", "") == "Error") {
-                        failures += line;
-                        failed = true;
-                    } else if (m.value("Type", "") == "Hint") {
-                        hints += line;
-                    }
-                }
-            }
-            if (failed)
+            if (verifyLines(payee.get(), messages, failures, hints))
                 copies->Remove(item.get());
             else
                 reminders += hints;
@@ -188,16 +210,7 @@ std::int32_t TQWT_FJM_TaxItemManagerWJRZCGZXJ::DoImportFromPreMonth(const std::s
         const int dropped = loaded - saved;
         std::string name;
         GetSDXMMC(name);
-        report = name + " 复制上月数据" + kLineEnd + "===================================================" + kLineEnd;
-        if (saved == loaded) {
-            report += Format("成功【%d】条，失败【%d】条。", saved, dropped);
-            if (!reminders.empty()) report += std::string("提醒；") + kLineEnd + reminders;
-        } else if (saved > 0 && !reminders.empty()) {
-            report += Format("成功【%d】条，提醒：", saved) + kLineEnd + reminders + kLineEnd +
-                      Format("失败【%d】条，失败原因：", dropped) + kLineEnd + failures;
-        } else {
-            report += Format("成功【%d】条，失败【%d】条，失败原因：", saved, dropped) + kLineEnd + failures;
-        }
+        report = copyReport(name, saved, dropped, reminders, failures);
 
         if (saved > 0) {
             std::string command = "SAVETYPE=INSERT;";

@@ -270,6 +270,31 @@ TEST_F(FJMFlowTest, ATextTheReturnCannotHoldIsRefusedNamingItsRowAcrossBothIncom
     }
 }
 
+// The return's running totals: the fixture month's income is 47,000.00; a wage raised to make the
+// total the largest money holds is written, one more refuses the return naming the total.
+TEST_F(FJMFlowTest, AReturnTotalPastTheRangeOfMoneyIsRefusedNamingTheTotal) {
+    for (const auto& [wage, fits] : {std::pair{"922337203668477", true}, std::pair{"922337203668478", false}}) {
+        SCOPED_TRACE(wage);
+        for (const char* t : {"QWT_FJM_LDSDB", "QWT_FJM_FLDSDB", "QWT_FJM_SSXDSXB"}) exec(std::string("DELETE FROM ") + t);
+        fillMonth();
+        exec(std::string("UPDATE QWT_FJM_LDSDB SET SRE = ") + wage + " WHERE SDXM = '0102'");
+        auto info = monthRecord();
+        ASSERT_TRUE(info);
+        TFJMReportFileGenerator generator;
+        std::string package;
+        const bool made = generator.GenerateReportFile(info.get(), package, nullptr);
+        std::string text;
+        generator.GetErrorInfo()->GetErrorMsg(text);
+        ASSERT_EQ(made, fits) << text;
+        if (fits) {
+            EXPECT_NE(package, "");
+            continue;
+        }
+        EXPECT_EQ(text, "金额合计超出范围：申报表的收入额的合计超过了最大范围，请检查！");
+        EXPECT_EQ(package, "");
+    }
+}
+
 TEST_F(FJMFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmendmentRevoked) {
     fillMonth();
     auto info = monthRecord();

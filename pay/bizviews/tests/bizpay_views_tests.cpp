@@ -23,6 +23,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/servicefactory.h"
 #include "pay/bizviews/bizentry.h"
+#include "kernel/bo/declare/states.h"
 #include "pay/bizviews/bizrules.h"
 #include "pay/bizviews/paylistviews.h"
 #include "pay/bizviews/qrpreview.h"
@@ -509,6 +510,56 @@ TEST_F(BizPayViewsTest, SeveralCodesAreSavedAsPNGFilesIntoADayFolderPerReportTyp
     EXPECT_EQ(annualFiles, 1);
     EXPECT_EQ(ui().messages().back(), "二维码图片文件导出成功！");
     fs::remove_all(chosen);
+}
+
+// An export that cannot save every picture says so and is no success.
+TEST_F(BizPayViewsTest, AnExportThatCannotSaveAPictureTellsWhyAndIsNoSuccess) {
+    QWT_REQUIRE_VIEWSENV();
+    ASSERT_TRUE(item("甲", 1) && item("丙", 2));
+    auto* view = open<TfrmSMJSView>("15-05-00-00");
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->Grid()->MainTree()->RootNodeCount(), 2);
+    for (int r = 0; r < 2; ++r) check(view->Grid(), r);
+    const fs::path chosen = fs::temp_directory_path() / ("qrfail_" + std::to_string(::getpid()));
+    fs::create_directories(chosen);
+    // A file where the annual items' folder goes.
+    const fs::path annual = chosen / QRFolderName(2, formatDateTime("yyyymmdd", today()));
+    std::ofstream(annual) << "x";
+    ui().answer(true);
+    ui().answerFile(chosen.string());
+    view->btnSCEWMClick();
+    ASSERT_FALSE(ui().messages().empty());
+    EXPECT_EQ(ui().messages().back().rfind("导出二维码失败：二维码图片文件夹无法创建：", 0), 0u) << ui().messages().back();
+    for (const auto& m : ui().messages()) EXPECT_NE(m, "二维码图片文件导出成功！");
+    fs::remove_all(chosen);
+}
+
+// The payment states the lists decide on, by name: each state code on each side of each rule, and
+// the UnionPay list's lock on a record not yet paid.
+TEST(BizRulesTest, AnItemsPaymentStateIsAskedByNameAndTheUnionPayListSkipsALockedUnpaidItem) {
+    struct Case {
+        std::int32_t jkzt, lock;
+        bool mayBePaid, awaitsResult, paid, paidOrUnclear, unionWants;
+    } cases[] = {
+        {0, 0, true, false, false, false, true},   {0, 1, true, false, false, false, false},
+        {1, 0, false, false, true, true, false},   {2, 0, true, false, false, false, true},
+        {2, 1, true, false, false, false, true},   {3, 0, false, false, false, false, false},
+        {4, 0, false, false, false, false, false}, {5, 0, false, true, false, false, false},
+        {6, 0, false, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "JKZT " << c.jkzt << " lock " << c.lock);
+        auto item = makeCom<TItem>();
+        item->jkzt = c.jkzt;
+        item->lock = c.lock;
+        EXPECT_EQ(MayBePaid(item.get()), c.mayBePaid);
+        EXPECT_EQ(AwaitsPaymentResult(item.get()), c.awaitsResult);
+        EXPECT_EQ(IsPaid(item.get()), c.paid);
+        EXPECT_EQ(IsPaidOrUnclear(item.get()), c.paidOrUnclear);
+        EXPECT_EQ(UnionPayWantsArrears(item.get()), c.unionWants);
+    }
+    EXPECT_FALSE(MayBePaid(static_cast<TItem*>(nullptr)));
+    EXPECT_FALSE(UnionPayWantsArrears(nullptr));
 }
 
 TEST(BizRulesTest, FolderAndFileNamesOfSavedCodes) {

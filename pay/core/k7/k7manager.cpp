@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/net.h"
@@ -268,7 +269,8 @@ bool TTaxPayK7Manager::CanFeedBack() {
         DeclareList infos;
         if (LoadDeclareInfos(nullptr, infos) != 0) return false;
         for (const auto& info : infos)
-            if (info->GetSBBZ() == 3 && info->GetKKFKBZ() == PayPending) return true;
+            // Declared (a record's SBBZ is 2 once sent; no record ever holds 3) with a deduction in process.
+            if (IsDeclared(info.get()) && info->GetKKFKBZ() == PayPending) return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TTaxPayK7Manager.CanFeedBack]") + e.what());
     }

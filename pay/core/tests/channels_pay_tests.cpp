@@ -2,6 +2,7 @@
 // stand-in and the test environment's database.
 #include <gtest/gtest.h>
 
+#include "kernel/bo/paysteps.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "pay/core/channels/certificates.h"
@@ -77,6 +78,31 @@ TEST(UnionPayRecord, PaymentStatusFollowsTheBalanceAndTheTickets) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnionPayStatus(Money(c.balance), c.listed, c.codes), c.status) << c.balance << " " << c.codes.size();
+}
+
+// Marking a record as being paid stores it; a store that fails leaves the record as it was.
+class PendingStore : public TTaxPayYLManager {
+public:
+    std::int32_t result = 0;
+    std::int32_t storedState = -1;
+    std::int32_t SaveJkxx(ITaxPayYLJkxxItem* item, IProgressView*) override {
+        storedState = item->GetJKZT();
+        return result;
+    }
+};
+
+TEST(UnionPayRecord, APaymentMarkedPendingIsStoredOrLeftAsItWasWhenTheStoreFails) {
+    for (const auto& [result, marked] : {std::pair{0, true}, std::pair{-1, false}}) {
+        SCOPED_TRACE(result);
+        auto store = makeCom<PendingStore>();
+        store->result = result;
+        auto r = record("S1", {});
+        r->SetJKZT(2);
+        EXPECT_EQ(MarkUnionPaymentPending(store.get(), r.get(), nullptr), marked);
+        EXPECT_EQ(store->storedState, 5);
+        EXPECT_EQ(r->GetJKZT(), marked ? 5 : 2);
+    }
+    EXPECT_FALSE(MarkUnionPaymentPending(nullptr, record("S1", {}).get(), nullptr));
 }
 
 TEST(UnionPayRecord, PaidProcessingAndUnclearRecordsCannotBePaid) {

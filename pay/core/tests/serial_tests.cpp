@@ -207,7 +207,7 @@ TEST_F(SerialTest, APaymentWhoseAnswerCouldNotBeStoredNeverShowsPaidAndTheFeedba
     ComPtr<ITaxPayK7PCItems> shown;
     ASSERT_EQ(manager_->LoadObjects(period().get(), shown, nullptr), 0);
     EXPECT_EQ(batchOf(shown.get(), "W4")->GetJKZT(), 5);
-    EXPECT_TRUE(manager_->CanFeedBack() || record->GetSBBZ() != 3);
+    EXPECT_TRUE(manager_->CanFeedBack());
 
     // The result query cannot keep it either while the fault lasts; afterwards it settles it.
     auto condition = period();

@@ -183,7 +183,7 @@ TEST_F(StoreTest, FeedbackIsAskedOnlyOfRecordsThatAllowItAndPendingOnesAllowAFee
     auto waiting = declare("SB0701", "W1", "1", "10.00");
     auto paid = declare("SB0703", "W3", "3", "10.00");
     paid->SetKKFKBZ(1);
-    paid->SetSBBZ(3);
+    paid->SetSBBZ(2);
     EXPECT_FALSE(manager_->CanFeedBack());
     DeclareList infos{waiting, paid};
     ASSERT_EQ(manager_->DoFeedBack(infos), 0);
@@ -191,6 +191,9 @@ TEST_F(StoreTest, FeedbackIsAskedOnlyOfRecordsThatAllowItAndPendingOnesAllowAFee
     EXPECT_EQ(family("SB0703").feedbacks, 0);
     paid->SetKKFKBZ(5);
     EXPECT_TRUE(manager_->CanFeedBack());
+    // A deduction in process of a return not sent is no declared record's.
+    paid->SetSBBZ(1);
+    EXPECT_FALSE(manager_->CanFeedBack());
 }
 
 }  // namespace

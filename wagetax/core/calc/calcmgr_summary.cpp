@@ -10,6 +10,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/records/category_manager.h"
 
@@ -64,14 +65,19 @@ struct Totals {
     Currency sre, ynse, yingkjse, ykjse, ybtse;
 };
 
+// Each statement row's totals added up; a table's sum or the month's total past the range of money
+// refuses naming the total, before anything is written.
 void addRows(IDBQuery* query, Totals& totals) {
     RowReader row(query);
+    const auto add = [&row](Currency& total, const char* column, const char* what) {
+        total = SumAdd(total, SumRead([&] { return row.amount(column); }, what), what);
+    };
     for (; row.valid() && !query->Eof(); query->Next()) {
-        totals.sre += row.amount("SRE");
-        totals.ynse += row.amount("YNSE");
-        totals.yingkjse += row.amount("YINGKJSE");
-        totals.ykjse += row.amount("YKJSE");
-        totals.ybtse += row.amount("YBTSE");
+        add(totals.sre, "SRE", "本月收入额");
+        add(totals.ynse, "YNSE", "本月应纳税额");
+        add(totals.yingkjse, "YINGKJSE", "本月应扣缴税额");
+        add(totals.ykjse, "YKJSE", "本月已扣缴税额");
+        add(totals.ybtse, "YBTSE", "本月应补（退）税额");
     }
 }
 
@@ -206,6 +212,10 @@ bool TYKYJTaxCalcManager::DoSummarize(IQWT_DeclareInfo* info, IProgressView*) {
         declare->GetErrorInfo(cause);
         if (cause) errorInfo_->Assign(cause.get());
         return false;
+    } catch (const SumOverflow& e) {
+        // The clerk's own message, without the operation's name.
+        LogError("[" + CalcTag("DoSummarize") + "]" + e.what());
+        errorInfo_->SetError(kCaughtException, e.what());
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("DoSummarize"), e.what());
     } catch (...) {

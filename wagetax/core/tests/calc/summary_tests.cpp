@@ -108,6 +108,47 @@ TEST(SummaryTest, CountsAndTotalsTakeEachItemFromItsOwnTables) {
     EXPECT_EQ(env.declare->lastSaved->GetSBRS(), 5);
 }
 
+// The month's income added over the items: the largest total money holds is kept, one past it (or
+// a table whose own sum is past it) refuses naming the total and leaves the record as it was.
+TEST(SummaryTest, TotalsPastTheRangeOfMoneyRefuseNamingTheTotal) {
+    QWT_REQUIRE_WTENV();
+    const std::string refusal = "金额合计超出范围：本月收入额的合计超过了最大范围，请检查！";
+    struct Case {
+        const char* name;
+        const char* secondWage;  // a second wage result of 900,000,000,000,000.00, or none
+        const char* annuity;
+        bool fits;
+    } cases[] = {
+        {"the largest total", nullptr, "22337203685477", true},
+        {"one past it", nullptr, "22337203685478", false},
+        {"a table's own sum past it", "900000000000000", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalcEnv env;
+        for (const char* id : {"P001", "P002", "P003"}) AddPayee(id);
+        // A wage result stays with its detail row (the summary's clean-up drops a result without one).
+        InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", money("900000000000000")}});
+        InsertResult(kGzxjJsb, "P001", {{"SRE", money("900000000000000")}});
+        if (c.secondWage) {
+            InsertDetail("QWT_YKYJ_GZXJB", "P003", "0101", {{"SRE", money(c.secondWage)}});
+            InsertResult(kGzxjJsb, "P003", {{"SRE", money(c.secondWage)}});
+        }
+        InsertDetail("QWT_YKYJ_NJLQMXB", "P002", "0110", {{"SRE", money(c.annuity)}});
+        Preset(env.declare->info.get());
+        auto manager = makeCom<TYKYJTaxCalcManager>();
+        const bool done = manager->Summarize(nullptr);
+        ASSERT_EQ(done, c.fits) << ErrorText(*manager);
+        if (c.fits) {
+            EXPECT_EQ(env.declare->info->GetSRE(), money("922337203685477"));
+            continue;
+        }
+        EXPECT_EQ(ErrorText(*manager), refusal);
+        EXPECT_EQ(env.declare->saves, 0);
+        ExpectPreset(env.declare->info.get());
+    }
+}
+
 // The pension results' table swapped for one without the tax columns: the clean-up before the
 // summary still finds its keys, and only the second sum statement fails.
 class TaxColumnsGone {

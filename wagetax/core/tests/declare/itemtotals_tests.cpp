@@ -6,9 +6,11 @@
 #include <string>
 
 #include "kernel/getters.h"
+#include "kernel/intf/dicts_match.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/declare/sbcb.h"
 #include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
@@ -80,6 +82,82 @@ TEST(ReturnItemTotals, PayeesAndIncomeAreTheSubTablesRowsInTheReturnsOrder) {
     EXPECT_EQ(labour->GetCurrentIncome(), money("800.25"));
     exec("DELETE FROM QWT_YKYJ_SBCB");
     category->ReSet();
+}
+
+// An item's income of the month is its sub-table row plus its summary declarations: the largest
+// total money holds is kept, one past it refuses the totals naming the item and the total.
+TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyRefusesNamingTheItemAndTheTotal) {
+    QWT_REQUIRE_WTENV();
+    ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
+    EnsureParameterRules();
+    EnsureWagetaxSchema(WtEnv::get().db().get());
+    EnsureDeclareSchema(WtEnv::get().db().get());
+    ComPtr<IHZSBKTXXCodeDict> summaryItems;
+    GetCodeDictService()->GetHZSBKTXXCodeDict(summaryItems);
+    ASSERT_TRUE(summaryItems);
+    auto clean = [&] {
+        exec("DELETE FROM QWT_YKYJ_SBCB");
+        exec("DELETE FROM QWT_YKYJ_HZSJMXB");
+        removeRule("hzsbktxx");
+        summaryItems->UpdateDict(1);
+    };
+    clean();
+    ASSERT_NO_FATAL_FAILURE(writeRule("hzsbktxx", R"({"hzsbktxxLb":["0402"]})"));
+    summaryItems->UpdateDict(1);
+    ComPtr<IInterface> instance;
+    GetYKYJSBCBManager(instance);
+    ComPtr<IQWT_YKYJ_SBCBManager> sbcb;
+    As(instance, sbcb);
+    ASSERT_TRUE(sbcb);
+    auto row = makeCom<TQWT_YKYJ_SBCBItem>();
+    row->SetKJYWRID(WtEnv::AgentId);
+    row->SetSDYF(WtEnv::Month);
+    row->SetKJYF(WtEnv::Month);
+    row->SetSDXM("0402");
+    row->SetSBRS(1);
+    row->SetSBRC(1);
+    row->SetSRE(money("900000000000000"));
+    row->SetGXBZ(0);
+    ASSERT_EQ(sbcb->SaveObject(row.get(), "SAVETYPE=INSERT;", nullptr), 0);
+    for (const auto& [summary, fits] : {std::pair{"22337203685477", true}, std::pair{"22337203685478", false}}) {
+        SCOPED_TRACE(summary);
+        exec("DELETE FROM QWT_YKYJ_HZSJMXB");
+        exec(std::string("INSERT INTO QWT_YKYJ_HZSJMXB (KJYWRID, SDXM, SDYF, SL, SRE, LJSRE, YNSE, JMSE, YKJSE, YBTSE, "
+                         "WYID, KJYF, QSRQ, ZZRQ, GXBZ) VALUES (") +
+             std::to_string(WtEnv::AgentId) + ", '0402', '" + WtEnv::Month + "', 0, " + summary + ", 0, 0, 0, 0, 0, 'S1', '" +
+             WtEnv::Month + "', '2019-01-01', '2019-01-31', 1)");
+        auto category = GetYKYJCategoryManager();
+        ASSERT_TRUE(category);
+        ASSERT_EQ(category->ReSet(), 0);
+        // The item keeps its sub-table row in memory: read the stored one.
+        ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> labourItem;
+        category->GetAccumulateLWBCManager(labourItem);
+        ASSERT_TRUE(labourItem);
+        labourItem->ClearMemItems();
+        ComPtr<IYKYJDeclareManager> declare;
+        category->GetDeclareManager(declare);
+        ASSERT_TRUE(declare);
+        ComPtr<IQWT_DeclareItemTotals> totals;
+        const std::int32_t result = declare->GetItemTotals(totals);
+        if (fits) {
+            ASSERT_EQ(result, 0);
+            ComPtr<IQWT_DeclareItemTotal> labour;
+            totals->GetTotal(10, labour);
+            ASSERT_TRUE(labour);
+            EXPECT_EQ(labour->GetCurrentIncome(), money("922337203685477"));
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_FALSE(totals);
+        ComPtr<IErrorInfo> error;
+        declare->GetErrorInfo(error);
+        ASSERT_TRUE(error);
+        std::string text;
+        error->GetErrorMsg(text);
+        EXPECT_EQ(text, "金额合计超出范围：所得项目[0402]的收入额的合计超过了最大范围，请检查！");
+    }
+    clean();
+    GetYKYJCategoryManager()->ReSet();
 }
 
 }  // namespace itemtotals_cases

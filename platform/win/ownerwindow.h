@@ -1,11 +1,12 @@
 #pragma once
 // The owner of a window about to open (the platform's owner window): the window a window manager
 // keeps it above. Qt gives a window without one an invisible window of its own as owner, and a
-// window manager may then open it under the main window.
+// window manager may then open it under the main window. A platform facility beside the window
+// messages: the host and the plug-ins' forms share it without a plug-in reaching the host program.
 #include <QApplication>
 #include <QWidget>
 
-namespace qwt::host {
+namespace qwt::win {
 
 // The modal window in front of the user (a dialog over the main window, the login window before
 // the main window shows), else the main window while it shows, else none. A box owned by the
@@ -18,4 +19,4 @@ inline QWidget* OwnerWindowFor(const QWidget* window, QWidget* mainWindow) {
     return nullptr;
 }
 
-}  // namespace qwt::host
+}  // namespace qwt::win
