@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -70,23 +71,73 @@ public:
     // `rows` rows through one prepared statement in one transaction; fill(i, values) gives row i.
     template <class Fill>
     void insert(const std::string& sql, int rows, Fill&& fill) {
+        insertInterleaved({sql}, static_cast<std::size_t>(rows),
+                          [&](std::size_t, std::size_t r, BoundValues& values) {
+                              fill(static_cast<int>(r), values);
+                              return true;
+                          });
+    }
+
+    // One prepared statement per entry of `sqls`, run row by row in turn (row r of each, then row
+    // r + 1 of each), in one transaction; fill(k, r, values) gives statement k's row r, or false
+    // when it has none. With `savepointPerRow` each row's inserts go into a savepoint of their own.
+    template <class Fill>
+    void insertInterleaved(const std::vector<std::string>& sqls, std::size_t rows, Fill&& fill,
+                           bool savepointPerRow = false) {
         exec("BEGIN IMMEDIATE");
+        std::vector<sqlite3_stmt*> stmts(sqls.size(), nullptr);
+        auto finalize = [&] {
+            for (auto* stmt : stmts) sqlite3_finalize(stmt);
+        };
+        try {
+            for (std::size_t k = 0; k < sqls.size(); ++k)
+                check(sqlite3_prepare_v2(db_, sqls[k].c_str(), -1, &stmts[k], nullptr), "prepare");
+            BoundValues values;
+            for (std::size_t r = 0; r < rows; ++r) {
+                if (savepointPerRow) exec("SAVEPOINT row");
+                for (std::size_t k = 0; k < stmts.size(); ++k) {
+                    values.clear();
+                    if (!fill(k, r, values)) continue;
+                    for (std::size_t i = 0; i < values.size(); ++i) bind(stmts[k], static_cast<int>(i) + 1, values[i]);
+                    const int rc = sqlite3_step(stmts[k]);
+                    sqlite3_reset(stmts[k]);
+                    check(rc, "insert");
+                }
+                if (savepointPerRow) exec("RELEASE row");
+            }
+        } catch (...) {
+            finalize();
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        finalize();
+        exec("COMMIT");
+    }
+
+    // Every cell of every row `sql` gives, each read as text; the number of cells read.
+    std::size_t readAll(const std::string& sql, const BoundValues& values = {}) {
         sqlite3_stmt* stmt = nullptr;
         check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), "prepare");
-        BoundValues values;
-        for (int i = 0; i < rows; ++i) {
-            values.clear();
-            fill(i, values);
-            for (std::size_t k = 0; k < values.size(); ++k) bind(stmt, static_cast<int>(k) + 1, values[k]);
-            const int rc = sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-            if (rc != SQLITE_DONE) {
-                sqlite3_finalize(stmt);
-                check(rc, "insert");
-            }
+        for (std::size_t i = 0; i < values.size(); ++i) bind(stmt, static_cast<int>(i) + 1, values[i]);
+        const int columns = sqlite3_column_count(stmt);
+        std::size_t cells = 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) (void)sqlite3_column_text(stmt, c);
+            cells += static_cast<std::size_t>(columns);
         }
         sqlite3_finalize(stmt);
-        exec("COMMIT");
+        if (rc != SQLITE_DONE) throw std::runtime_error(std::string("floor read: ") + sqlite3_errmsg(db_));
+        return cells;
+    }
+
+    // The first column of the first row of `sql` as a number (a count).
+    std::int64_t count(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), "prepare");
+        const std::int64_t n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return n;
     }
 
 private:

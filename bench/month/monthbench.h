@@ -1,0 +1,176 @@
+#pragma once
+// The month benchmarks of the non-resident, classified-income and restricted-share families share
+// this driver: a family's month (one record per payee made through the family's shipped item
+// manager, filled, calculated and saved in one save) against the floor of the very rows that save
+// wrote, every column, inserted through one prepared statement in one transaction straight into
+// the engine (a copy of the table and its indexes in an encrypted database of the floor's own).
+//
+// Samples alternate (floor first in odd samples, the month first in even ones), so a slow spell of
+// the machine weighs on both; the ratio of the medians is printed with the processor-time ratio.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kernel/info/sqlbind.h"
+#include "kernel/intf/db.h"
+#include "wagetax/core/bench/benchtime.h"
+#include "platform/dbhub/bench/rawfloor.h"
+#include "wagetax/core/tests/support/wtenv.h"
+
+namespace qwt::bench {
+
+[[noreturn]] inline void monthFail(const std::string& what) { throw std::runtime_error(what); }
+
+inline void monthExec(IDBMechanism* db, const std::string& sql, const BoundValues& values = {}) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    std::string error;
+    if (!ExecCommand(cmd.get(), sql, values, error)) monthFail(sql + ": " + error);
+}
+
+// The rows of `table` for the agent as the save left them: every column, each value with the
+// storage class it has in the file, so that the floor writes the same bytes.
+struct TableRows {
+    std::string insertSql;
+    std::vector<BoundValues> rows;
+};
+
+inline TableRows snapshotRows(IDBMechanism* db, const std::string& table, std::int64_t agent) {
+    ComPtr<IDBQuery> q;
+    db->NewQuery(0, q);
+    std::string error;
+    std::vector<std::string> columns;
+    // The statement's own columns, read from an empty run of it.
+    if (!OpenQuery(q.get(), "SELECT * FROM " + table + " WHERE 0", {}, error))
+        monthFail("columns of " + table + ": " + error);
+    {
+        ComPtr<IDBRecord> rec;
+        q->GetRecord(rec);
+        for (int i = 0; rec && i < rec->GetFieldCount(); ++i) {
+            std::string name;
+            rec->GetFieldName(i, name);
+            columns.push_back(name);
+        }
+        q->Close();
+    }
+    if (columns.empty()) monthFail("no table " + table);
+    std::string select = "SELECT ", names, marks;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const char* sep = i ? ", " : "";
+        select += sep + std::string("typeof(\"") + columns[i] + "\"), \"" + columns[i] + "\"";
+        names += sep + std::string("\"") + columns[i] + "\"";
+        marks += i ? ",?" : "?";
+    }
+    select += " FROM " + table + " WHERE KJYWRID = ?";
+    TableRows out;
+    out.insertSql = "INSERT INTO " + table + " (" + names + ") VALUES(" + marks + ")";
+    if (!OpenQuery(q.get(), select, {agent}, error)) monthFail("reading " + table + ": " + error);
+    ComPtr<IDBRecord> rec;
+    q->GetRecord(rec);
+    std::string type, text;
+    for (; !q->Eof(); q->Next()) {
+        BoundValues row;
+        row.reserve(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            ComPtr<IDBValue> t, v;
+            rec->GetValueByIndex(static_cast<int>(2 * i), t);
+            rec->GetValueByIndex(static_cast<int>(2 * i + 1), v);
+            t->AsText(type);
+            if (type == "integer") row.emplace_back(v->AsInt64());
+            else if (type == "real") row.emplace_back(v->AsFloat());
+            else if (type == "null") row.emplace_back(nullptr);
+            else {
+                v->AsText(text);
+                row.emplace_back(text);
+            }
+        }
+        out.rows.push_back(std::move(row));
+    }
+    q->Close();
+    return out;
+}
+
+struct MonthFamily {
+    const char* key;    // the RESULT names' prefix, e.g. "nonres_month"
+    const char* what;   // what a sample makes, for the printed lines
+    std::string table;  // the table the save writes
+    // The family's records and payees of earlier samples gone (not timed).
+    std::function<void(IDBMechanism*)> clear;
+    // The month: `rows` records made, filled, calculated and saved through the family's manager.
+    std::function<void(int rows)> month;
+};
+
+// "[--samples N] [payees]"; returns the process's exit status.
+inline int RunMonthBench(int argc, char** argv, int defaultRows, const std::function<MonthFamily(int rows)>& setUp) {
+    int samples = 3;
+    int rows = defaultRows;
+    if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
+    auto& env = wagetax::test::WtEnv::get();
+    if (!env.ok()) {
+        std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
+        return 1;
+    }
+    const char* key = "month";
+    try {
+        env.resetDefaults();
+        const MonthFamily family = setUp(rows);
+        key = family.key;
+        auto db = env.db();
+        // A first month, untimed, gives the rows the floor writes.
+        family.clear(db.get());
+        family.month(rows);
+        const TableRows written = snapshotRows(db.get(), family.table, wagetax::test::WtEnv::AgentId);
+        if (static_cast<int>(written.rows.size()) != rows)
+            monthFail(family.table + " holds " + std::to_string(written.rows.size()) + " rows, not " +
+                      std::to_string(rows));
+        RawFloorDb raw(db.get(), {family.table});
+        auto floorStep = [&] {
+            raw.exec("DELETE FROM " + family.table);
+            return timed([&] {
+                raw.insert(written.insertSql, static_cast<int>(written.rows.size()),
+                           [&](int i, BoundValues& values) { values = written.rows[static_cast<std::size_t>(i)]; });
+            });
+        };
+        auto monthStep = [&] {
+            family.clear(db.get());
+            return timed([&] { family.month(rows); });
+        };
+        std::vector<double> floor, month, floorCpu, monthCpu, ratios;
+        for (int s = 0; s < samples; ++s) {
+            Timing f, m;
+            if (s % 2 == 0) {
+                f = floorStep();
+                m = monthStep();
+            } else {
+                m = monthStep();
+                f = floorStep();
+            }
+            floor.push_back(f.wall);
+            month.push_back(m.wall);
+            floorCpu.push_back(f.cpu);
+            monthCpu.push_back(m.cpu);
+            ratios.push_back(m.wall / f.wall);
+            std::printf("sample %d (%s first): floor %.1f ms, %s %.1f ms, ratio %.2f x (processor: %.1f / %.1f ms)\n",
+                        s + 1, s % 2 == 0 ? "floor" : "month", f.wall, family.what, m.wall, ratios.back(), f.cpu,
+                        m.cpu);
+        }
+        family.clear(db.get());
+        const double ratio = median(month) / median(floor);
+        std::printf("%d payees, %zu columns a row\n", rows, written.rows.empty() ? 0 : written.rows[0].size());
+        std::printf("RESULT %s_floor_ms %.1f ms\n", key, median(floor));
+        std::printf("RESULT %s_ms %.1f ms\n", key, median(month));
+        std::printf("RESULT %s_cpu_ratio %.2f x\n", key, median(monthCpu) / median(floorCpu));
+        std::printf("RESULT %s_ratio %.2f x\n", key, ratio);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench %s FAILED: %s\n", key, e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace qwt::bench
