@@ -32,11 +32,7 @@ std::string idNumber(int i) {
 }
 
 std::string errorOf(IQWT_FLSD_TaxItemManager* manager) {
-    ComPtr<IErrorInfo> error;
-    manager->GetErrorInfo(error);
-    std::string text;
-    if (error) error->GetErrorMsg(text);
-    return text;
+    return ManagerError(manager, &IQWT_FLSD_TaxItemManager::GetErrorInfo);
 }
 
 MonthFamily classincMonth(int rows) {

@@ -31,11 +31,7 @@ std::string passportNumber(int i) {
 }
 
 std::string saveError(IQWT_FJM_TaxItemManager* manager) {
-    ComPtr<IErrorInfo> error;
-    manager->GetErrorInfo(error);
-    std::string text;
-    if (error) error->GetErrorMsg(text);
-    return text;
+    return ManagerError(manager, &IQWT_FJM_TaxItemManager::GetErrorInfo);
 }
 
 MonthFamily nonresMonth(int rows) {

@@ -25,13 +25,7 @@ using namespace qwt::sharexfer;
 using namespace qwt::bench;
 using qwt::wagetax::test::WtEnv;
 
-std::string lastError(IQWT_FLSD_XSGMgr* manager) {
-    ComPtr<IErrorInfo> error;
-    manager->GetLastError(error);
-    std::string text;
-    if (error) error->GetErrorMsg(text);
-    return text;
-}
+std::string lastError(IQWT_FLSD_XSGMgr* manager) { return ManagerError(manager, &IQWT_FLSD_XSGMgr::GetLastError); }
 
 MonthFamily sharexferMonth(int rows) {
     auto& env = WtEnv::get();

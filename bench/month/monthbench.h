@@ -5,8 +5,8 @@
 // wrote, every column, inserted through one prepared statement in one transaction straight into
 // the engine (a copy of the table and its indexes in an encrypted database of the floor's own).
 //
-// Samples alternate (floor first in odd samples, the month first in even ones), so a slow spell of
-// the machine weighs on both; the ratio of the medians is printed with the processor-time ratio.
+// Samples alternate (floor first in odd samples, the month first in even ones: Alternate), so a
+// slow spell of the machine weighs on both; the ratio of the medians is printed with the processor-time ratio.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -143,13 +143,7 @@ inline int RunMonthBench(int argc, char** argv, int defaultRows, const std::func
         std::vector<double> floor, month, floorCpu, monthCpu, ratios;
         for (int s = 0; s < samples; ++s) {
             Timing f, m;
-            if (s % 2 == 0) {
-                f = floorStep();
-                m = monthStep();
-            } else {
-                m = monthStep();
-                f = floorStep();
-            }
+            Alternate(s, [&] { f = floorStep(); }, [&] { m = monthStep(); });
             floor.push_back(f.wall);
             month.push_back(m.wall);
             floorCpu.push_back(f.cpu);

@@ -102,13 +102,7 @@ int main(int argc, char** argv) {
             Timing f, q;
             auto runFloor = [&] { f = timed([&] { (void)floorPass(answers); }); };
             auto runQuery = [&] { q = timed([&] { (void)queryPass(answers, payees); }); };
-            if (s % 2 == 0) {
-                runFloor();
-                runQuery();
-            } else {
-                runQuery();
-                runFloor();
-            }
+            Alternate(s, runFloor, runQuery);
             floor.push_back(f.wall);
             query.push_back(q.wall);
             floorCpu.push_back(f.cpu);

@@ -191,7 +191,6 @@ int main(int argc, char** argv) {
         RawFloorDb raw(db.get(), {"QWT_FLSD_MXB"});
         std::vector<double> floor, inflate, insert, import, floorCpu, importCpu;
         for (int s = 0; s < samples; ++s) {
-            // Floor and import alternate which goes first, so that a slow spell weighs on both.
             auto runFloor = [&] {
                 const Timing inflating = timed([&] {
                     if (InflateWorkbookParts(file) == 0) fail("the floor inflated nothing");
@@ -208,13 +207,7 @@ int main(int argc, char** argv) {
                 import.push_back(importing.wall);
                 importCpu.push_back(importing.cpu);
             };
-            if (s % 2 == 0) {
-                runFloor();
-                runImport();
-            } else {
-                runImport();
-                runFloor();
-            }
+            Alternate(s, runFloor, runImport);
             std::printf("sample %d (%s first): floor %.1f ms (inflate %.1f, plain insert %.1f), import and save %.1f ms "
                         "(import %.1f, save %.1f), ratio %.2f x\n",
                         s + 1, s % 2 == 0 ? "floor" : "import", floor.back(), inflate.back(), insert.back(),
