@@ -7,6 +7,7 @@
 //
 // Samples alternate (floor first in odd samples, the month first in even ones: Alternate), so a
 // slow spell of the machine weighs on both; the ratio of the medians is printed with the processor-time ratio.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,11 +99,15 @@ inline TableRows snapshotRows(IDBMechanism* db, const std::string& table, std::i
 struct MonthFamily {
     const char* key;    // the RESULT names' prefix, e.g. "nonres_month"
     const char* what;   // what a sample makes, for the printed lines
-    std::string table;  // the table the save writes
+    const char* unit = "payees";  // what the count counts
+    std::string table;  // the table the save writes, one row per payee
+    std::vector<std::string> alsoWritten;  // other tables the step writes, their rows in the floor too
     // The family's records and payees of earlier samples gone (not timed).
     std::function<void(IDBMechanism*)> clear;
     // The month: `rows` records made, filled, calculated and saved through the family's manager.
     std::function<void(int rows)> month;
+    // Figures of the family's own, printed after the samples (none: nothing more).
+    std::function<void()> report;
 };
 
 // "[--samples N] [payees]"; returns the process's exit status.
@@ -124,16 +129,29 @@ inline int RunMonthBench(int argc, char** argv, int defaultRows, const std::func
         // A first month, untimed, gives the rows the floor writes.
         family.clear(db.get());
         family.month(rows);
-        const TableRows written = snapshotRows(db.get(), family.table, wagetax::test::WtEnv::AgentId);
-        if (static_cast<int>(written.rows.size()) != rows)
-            monthFail(family.table + " holds " + std::to_string(written.rows.size()) + " rows, not " +
+        std::vector<std::string> tables{family.table};
+        tables.insert(tables.end(), family.alsoWritten.begin(), family.alsoWritten.end());
+        std::vector<TableRows> written;
+        std::vector<std::string> sqls;
+        std::size_t most = 0;
+        for (const auto& table : tables) {
+            written.push_back(snapshotRows(db.get(), table, wagetax::test::WtEnv::AgentId));
+            sqls.push_back(written.back().insertSql);
+            most = std::max(most, written.back().rows.size());
+        }
+        if (static_cast<int>(written[0].rows.size()) != rows)
+            monthFail(family.table + " holds " + std::to_string(written[0].rows.size()) + " rows, not " +
                       std::to_string(rows));
-        RawFloorDb raw(db.get(), {family.table});
+        RawFloorDb raw(db.get(), tables);
+        // The floor writes every table's rows in one transaction, a row of each in turn.
         auto floorStep = [&] {
-            raw.exec("DELETE FROM " + family.table);
+            for (const auto& table : tables) raw.exec("DELETE FROM " + table);
             return timed([&] {
-                raw.insert(written.insertSql, static_cast<int>(written.rows.size()),
-                           [&](int i, BoundValues& values) { values = written.rows[static_cast<std::size_t>(i)]; });
+                raw.insertInterleaved(sqls, most, [&](std::size_t k, std::size_t r, BoundValues& values) {
+                    if (r >= written[k].rows.size()) return false;
+                    values = written[k].rows[r];
+                    return true;
+                });
             });
         };
         auto monthStep = [&] {
@@ -155,7 +173,11 @@ inline int RunMonthBench(int argc, char** argv, int defaultRows, const std::func
         }
         family.clear(db.get());
         const double ratio = median(month) / median(floor);
-        std::printf("%d payees, %zu columns a row\n", rows, written.rows.empty() ? 0 : written.rows[0].size());
+        std::printf("%d %s, %zu columns a row of %s\n", rows, family.unit,
+                    written[0].rows.empty() ? 0 : written[0].rows[0].size(), family.table.c_str());
+        for (std::size_t k = 1; k < tables.size(); ++k)
+            std::printf("  and %zu rows of %s\n", written[k].rows.size(), tables[k].c_str());
+        if (family.report) family.report();
         std::printf("RESULT %s_floor_ms %.1f ms\n", key, median(floor));
         std::printf("RESULT %s_ms %.1f ms\n", key, median(month));
         std::printf("RESULT %s_cpu_ratio %.2f x\n", key, median(monthCpu) / median(floorCpu));
