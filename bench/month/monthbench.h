@@ -34,68 +34,6 @@ inline void monthExec(IDBMechanism* db, const std::string& sql, const BoundValue
     if (!ExecCommand(cmd.get(), sql, values, error)) monthFail(sql + ": " + error);
 }
 
-// The rows of `table` for the agent as the save left them: every column, each value with the
-// storage class it has in the file, so that the floor writes the same bytes.
-struct TableRows {
-    std::string insertSql;
-    std::vector<BoundValues> rows;
-};
-
-inline TableRows snapshotRows(IDBMechanism* db, const std::string& table, std::int64_t agent) {
-    ComPtr<IDBQuery> q;
-    db->NewQuery(0, q);
-    std::string error;
-    std::vector<std::string> columns;
-    // The statement's own columns, read from an empty run of it.
-    if (!OpenQuery(q.get(), "SELECT * FROM " + table + " WHERE 0", {}, error))
-        monthFail("columns of " + table + ": " + error);
-    {
-        ComPtr<IDBRecord> rec;
-        q->GetRecord(rec);
-        for (int i = 0; rec && i < rec->GetFieldCount(); ++i) {
-            std::string name;
-            rec->GetFieldName(i, name);
-            columns.push_back(name);
-        }
-        q->Close();
-    }
-    if (columns.empty()) monthFail("no table " + table);
-    std::string select = "SELECT ", names, marks;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const char* sep = i ? ", " : "";
-        select += sep + std::string("typeof(\"") + columns[i] + "\"), \"" + columns[i] + "\"";
-        names += sep + std::string("\"") + columns[i] + "\"";
-        marks += i ? ",?" : "?";
-    }
-    select += " FROM " + table + " WHERE KJYWRID = ?";
-    TableRows out;
-    out.insertSql = "INSERT INTO " + table + " (" + names + ") VALUES(" + marks + ")";
-    if (!OpenQuery(q.get(), select, {agent}, error)) monthFail("reading " + table + ": " + error);
-    ComPtr<IDBRecord> rec;
-    q->GetRecord(rec);
-    std::string type, text;
-    for (; !q->Eof(); q->Next()) {
-        BoundValues row;
-        row.reserve(columns.size());
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            ComPtr<IDBValue> t, v;
-            rec->GetValueByIndex(static_cast<int>(2 * i), t);
-            rec->GetValueByIndex(static_cast<int>(2 * i + 1), v);
-            t->AsText(type);
-            if (type == "integer") row.emplace_back(v->AsInt64());
-            else if (type == "real") row.emplace_back(v->AsFloat());
-            else if (type == "null") row.emplace_back(nullptr);
-            else {
-                v->AsText(text);
-                row.emplace_back(text);
-            }
-        }
-        out.rows.push_back(std::move(row));
-    }
-    q->Close();
-    return out;
-}
-
 struct MonthFamily {
     const char* key;    // the RESULT names' prefix, e.g. "nonres_month"
     const char* what;   // what a sample makes, for the printed lines
