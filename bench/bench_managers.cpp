@@ -25,7 +25,7 @@
 #include "kernel/info/transaction.h"
 #include "kernel/rtl/datetime.h"
 #include "wagetax/core/bench/benchtime.h"
-#include "wagetax/core/bench/rawfloor.h"
+#include "platform/dbhub/bench/rawfloor.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/support/fakes.h"

@@ -3,7 +3,8 @@
 // Widgets window started the same way in the same run. Every sample starts each program on a
 // fresh copy of the program folder with an empty home, the three in turns, so that a slow spell
 // of the machine weighs on all; the figures are medians. Ends with
-// "RESULT startup_host_ratio <host / bare> x" and "RESULT startup_startgate_ratio ... x".
+// "RESULT startup_host_ratio <host / bare> x" and "RESULT startup_startgate_ratio ... x". A message
+// box first (a fault on the first start) fails the run instead of being timed.
 //
 // Usage: bench_startup [--samples N] [--display FIRST] [PROGRAM_FOLDER]   (default 5 samples of the build's
 // app/, on the first free display from :40 or from FIRST)
@@ -161,6 +162,22 @@ bool takesInput(XServer& x, const xcb_map_notify_event_t* map) {
     return !isSplash;
 }
 
+// A message box's title: such a window takes input, but a person cannot work in it (on a first
+// start it tells of a fault), so timing it would time the wrong thing.
+bool isMessageTitle(const std::string& title) {
+    for (const char* message : {"提示", "错误", "警告", "询问", "信息"})
+        if (title == message) return true;
+    return false;
+}
+
+// The window's size, printed beside its title.
+std::string sizeOf(XServer& x, xcb_window_t window) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x.conn, xcb_get_geometry(x.conn, window), nullptr);
+    const std::string out = g ? std::to_string(g->width) + "x" + std::to_string(g->height) : "?";
+    std::free(g);
+    return out;
+}
+
 // The window's title, to show which window was timed.
 std::string title(XServer& x, xcb_window_t window) {
     static const xcb_atom_t name = atom(x, "_NET_WM_NAME");
@@ -174,7 +191,8 @@ std::string title(XServer& x, xcb_window_t window) {
 
 // Waits for the first top-level window mapped after the start that takes input; false past the
 // guard or when the program ended first.
-bool waitForFirstInputWindow(XServer& x, pid_t pid, Clock::time_point& mapped, std::string& shown) {
+bool waitForFirstInputWindow(XServer& x, pid_t pid, Clock::time_point& mapped, std::string& shown,
+                             std::string& size) {
     const int fd = xcb_get_file_descriptor(x.conn);
     const auto start = Clock::now();
     while (Clock::now() - start < kGuard) {
@@ -182,7 +200,10 @@ bool waitForFirstInputWindow(XServer& x, pid_t pid, Clock::time_point& mapped, s
             const auto when = Clock::now();
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
             const bool found = (ev->response_type & 0x7F) == XCB_MAP_NOTIFY && takesInput(x, map);
-            if (found) shown = title(x, map->window);
+            if (found) {
+                shown = title(x, map->window);
+                size = sizeOf(x, map->window);
+            }
             std::free(ev);
             if (found) {
                 mapped = when;
@@ -211,6 +232,7 @@ struct Target {
     bool inCopy;
     std::vector<double> ms;
     std::string shown;  // the title of the window timed last
+    std::string size;   // and its size
 };
 
 }  // namespace
@@ -237,9 +259,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) fail("mkdtemp");
     const std::string root = pattern;
 
-    std::vector<Target> targets = {{"bare Qt Widgets window", QWT_BARE_WINDOW, false, {}, {}},
-                                   {"host TessaryQWT", "TessaryQWT", true, {}, {}},
-                                   {"start program startgate", "startgate", true, {}, {}}};
+    std::vector<Target> targets = {{"bare Qt Widgets window", QWT_BARE_WINDOW, false, {}, {}, {}},
+                                   {"host TessaryQWT", "TessaryQWT", true, {}, {}, {}},
+                                   {"start program startgate", "startgate", true, {}, {}, {}}};
     bool ok = true;
     {
         XServer x;
@@ -264,11 +286,15 @@ int main(int argc, char** argv) {
                 const auto start = Clock::now();
                 const pid_t pid = spawn({program}, env, run + "/output.log");
                 Clock::time_point mapped;
-                if (waitForFirstInputWindow(x, pid, mapped, target.shown)) {
-                    target.ms.push_back(msSince(start, mapped));
-                } else {
+                if (!waitForFirstInputWindow(x, pid, mapped, target.shown, target.size)) {
                     std::fprintf(stderr, "%s showed no window; its output: %s/output.log\n", target.name, run.c_str());
                     ok = false;
+                } else if (isMessageTitle(target.shown)) {
+                    std::fprintf(stderr, "%s showed a message box \"%s\" first, not a window a person can work in; its "
+                                 "output: %s/output.log\n", target.name, target.shown.c_str(), run.c_str());
+                    ok = false;
+                } else {
+                    target.ms.push_back(msSince(start, mapped));
                 }
                 stop(pid, target.inCopy ? copy : program);
                 if (ok) {
@@ -286,7 +312,7 @@ int main(int argc, char** argv) {
     for (const Target& t : targets) {
         std::printf("%-26s first input window after", t.name);
         for (double ms : t.ms) std::printf(" %.0f", ms);
-        std::printf(" ms (median %.0f ms): \"%s\"\n", median(t.ms), t.shown.c_str());
+        std::printf(" ms (median %.0f ms): \"%s\", %s\n", median(t.ms), t.shown.c_str(), t.size.c_str());
     }
     std::printf("RESULT startup_bare_ms %.0f ms\n", bare);
     std::printf("RESULT startup_host_ms %.0f ms\n", host);

@@ -1,9 +1,11 @@
 // The staff register on the program's encrypted database, each figure against a floor measured in
 // the same run:
-// - loading 20,000 payees of one agent against a raw read of the same rows through the same
-//   component, and the look-ups and a page of them;
+// - loading 20,000 payees of one agent against a raw read of the same rows straight from the
+//   engine, and the look-ups and a page of them;
 // - a list save of 10,000 payees (counted transactions: one) against writing the same rows, with
 //   the same indexes, once through one prepared statement in one transaction;
+// the floors work on a copy of the register's table and indexes in an encrypted database of their
+// own, with none of the database component between (platform/dbhub/bench/rawfloor.h);
 // - a single save (a new payee, an edit of a known one) with 10,000 payees in the register
 //   against the same with 1,000, and against one row written and committed alone.
 // Single saves of both registers and the one-row floor alternate, so that a slow spell of the
@@ -17,22 +19,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kernel/info/dbloader.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/tests/support/test_host.h"
 #include "payees/nsrdao.h"
 #include "payees/nsritem.h"
 #include "payees/nsrmanager.h"
 #include "payees/nsrrules.h"
+#include "platform/dbhub/bench/rawfloor.h"
 
 namespace {
 
 using namespace qwt;
 using Clock = std::chrono::steady_clock;
+using qwt::bench::RawFloorDb;
 
 class BenchManager : public payees::TTaxNsrManager {
 public:
@@ -140,12 +146,6 @@ double medianMs(int runs, F&& f) {
     std::exit(1);
 }
 
-void exec(IDBMechanism* db, const std::string& sql) {
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    if (!cmd->ExecSQL(sql)) fail(sql.c_str(), db);
-}
-
 // The main-table rows of an agent as stored, column by column in the table's order.
 struct StoredRows {
     std::vector<const payees::NsrField*> fields;
@@ -183,57 +183,120 @@ StoredRows readRows(IDBMechanism* db, std::int32_t agent) {
     return rows;
 }
 
-// A table of the main table's columns and indexes, for the floors.
-void makeFloorTable(IDBMechanism* db, const std::string& name) {
-    exec(db, "DROP TABLE IF EXISTS " + name);
-    exec(db, "CREATE TABLE " + name + " AS SELECT * FROM " + payees::kMainTable + " WHERE 0");
-    exec(db, "CREATE UNIQUE INDEX " + name + "_PK ON " + name + " (KJYWRID, NSRID)");
-    exec(db, "CREATE UNIQUE INDEX " + name + "_ZJ ON " + name + " (KJYWRID, ZZLX, ZZHM COLLATE NOCASE)");
-    exec(db, "CREATE INDEX " + name + "_GH ON " + name + " (KJYWRID, GH, NSRID)");
-}
-
-// Binds stored row `r` to the insert, under `agent` with a payee id and document number of its own
+// Stored row `r` as values to bind, under `agent` with a payee id and document number of its own
 // (any distinct values keep the unique indexes as busy as the register's own).
-void bindRow(IDBCommand* cmd, const StoredRows& rows, std::size_t r, std::int64_t agent, const std::string& nsrid,
-             const std::string& zzhm) {
+BoundValues rowValues(const StoredRows& rows, std::size_t r, std::int64_t agent, const std::string& nsrid,
+                      const std::string& zzhm) {
+    BoundValues values;
+    values.reserve(rows.fields.size());
     for (std::size_t c = 0; c < rows.fields.size(); ++c) {
-        const int at = static_cast<int>(c) + 1;
         const std::string name = rows.fields[c]->name;
         if (name == "KJYWRID")
-            cmd->BindInt64(at, agent);
+            values.emplace_back(agent);
         else if (name == "NSRID")
-            cmd->BindText(at, nsrid);
+            values.emplace_back(nsrid);
         else if (name == "ZZHM")
-            cmd->BindText(at, zzhm);
+            values.emplace_back(zzhm);
         else if (rows.nulls[r][c])
-            cmd->BindNull(at);
+            values.emplace_back(nullptr);
         else if (rows.fields[c]->kind == payees::FieldKind::Int)
-            cmd->BindInt64(at, std::atoll(rows.texts[r][c].c_str()));
+            values.emplace_back(static_cast<std::int64_t>(std::atoll(rows.texts[r][c].c_str())));
         else
-            cmd->BindText(at, rows.texts[r][c]);
+            values.emplace_back(rows.texts[r][c]);
     }
+    return values;
 }
 
-std::string insertSql(const std::string& table, const StoredRows& rows) {
+std::string insertSql(const StoredRows& rows) {
     std::string marks;
     for (std::size_t c = 0; c < rows.fields.size(); ++c) marks += c ? ", ?" : "?";
-    return "INSERT INTO " + table + " VALUES (" + marks + ")";
+    return std::string("INSERT INTO ") + payees::kMainTable + " VALUES (" + marks + ")";
 }
 
-// The floor of the list save: the same rows written once, one prepared insert, one transaction.
-double floorListInsert(IDBMechanism* db, const StoredRows& rows) {
-    makeFloorTable(db, "BENCH_FLOOR_LIST");
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    cmd->AddSQL(insertSql("BENCH_FLOOR_LIST", rows));
+// The rows of `agent` copied into the floor's database as they are (not timed).
+void copyRows(RawFloorDb& raw, IDBMechanism* db, std::int32_t agent) {
+    const StoredRows rows = readRows(db, agent);
+    raw.insert(insertSql(rows), static_cast<int>(rows.texts.size()), [&](int r, BoundValues& values) {
+        const std::size_t at = static_cast<std::size_t>(r);
+        std::string nsrid, zzhm;
+        for (std::size_t c = 0; c < rows.fields.size(); ++c) {
+            if (std::string(rows.fields[c]->name) == "NSRID") nsrid = rows.texts[at][c];
+            if (std::string(rows.fields[c]->name) == "ZZHM") zzhm = rows.texts[at][c];
+        }
+        values = rowValues(rows, at, agent, nsrid, zzhm);
+    });
+}
+
+// The floor of the list save: the same rows written once, one prepared insert, one transaction,
+// straight into the engine.
+double floorListInsert(RawFloorDb& raw, const StoredRows& rows) {
+    const std::string sql = insertSql(rows);
     auto start = Clock::now();
-    if (!db->BeginTrans()) fail("begin", db);
-    for (std::size_t r = 0; r < rows.texts.size(); ++r) {
-        bindRow(cmd.get(), rows, r, 4, "F" + std::to_string(r), "Z" + std::to_string(r));
-        if (!cmd->Execute()) fail("floor insert", db);
-    }
-    if (!db->CommitTrans()) fail("commit", db);
+    raw.insert(sql, static_cast<int>(rows.texts.size()), [&](int r, BoundValues& values) {
+        values = rowValues(rows, static_cast<std::size_t>(r), 4, "F" + std::to_string(r), "Z" + std::to_string(r));
+    });
     return msSince(start);
+}
+
+constexpr int kSmall = 1000, kLarge = 10000;
+
+// Medians of the single saves, at 1,000 ([0]) and at 10,000 ([1]) payees, and of the one-row floor.
+struct SingleSaves {
+    double add[2], edit[2], floor;
+    double addCpu[2], editCpu[2], floorCpu;
+};
+
+// Single saves into the registers of agents 3 (1,000 payees) and 4 (10,000), new payees and edits,
+// alternating with one row written and committed alone straight into the engine.
+SingleSaves timeSingleSaves(IDBMechanism* db, RawFloorDb& raw, const StoredRows& stored, int saves) {
+    auto small = managerOf(db, 3);
+    auto large = managerOf(db, 4);
+    if (small->GetNsrCount() != kSmall || large->GetNsrCount() != kLarge) fail("registers not as saved");
+    const std::string oneSql = insertSql(stored);
+    struct Times {
+        std::vector<double> wall, cpu;
+    };
+    Times addSmall, addLarge, editSmall, editLarge, floorOne;
+    auto timed = [](Times& out, auto&& step) {
+        const double cpu = cpuMsNow();
+        auto start = Clock::now();
+        step();
+        out.wall.push_back(msSince(start));
+        out.cpu.push_back(cpuMsNow() - cpu);
+    };
+    auto timeAdd = [&](BenchManager& reg, int i, Times& out) {
+        ComPtr<INsrItem> p = newPayee(reg, i);
+        timed(out, [&] {
+            if (reg.SaveNsrItem(p.get()) != 0) fail("single save");
+        });
+    };
+    auto timeEdit = [&](BenchManager& reg, int k, Times& out) {
+        ComPtr<INsrItems> list;
+        reg.GetNsrItems(list);
+        ComPtr<INsrItem> known, copy;
+        list->GetItem((k * 7919) % kSmall, known);  // spread over the register
+        known->Clone(copy);
+        copy->SetLXDH(k % 2 ? "13900000000" : "13700000000");
+        timed(out, [&] {
+            if (reg.SaveNsrItem(copy.get()) != 0) fail("single edit");
+        });
+    };
+    for (int k = 0; k < saves; ++k) {
+        timeAdd(*small, kLarge + k, addSmall);
+        timeAdd(*large, kLarge + k, addLarge);
+        timeEdit(*small, k, editSmall);
+        timeEdit(*large, k, editLarge);
+        const BoundValues row =
+            rowValues(stored, static_cast<std::size_t>(k), 5, "F" + std::to_string(k), "Z" + std::to_string(k));
+        timed(floorOne, [&] { raw.insert(oneSql, 1, [&](int, BoundValues& values) { values = row; }); });
+    }
+    return {{median(addSmall.wall), median(addLarge.wall)},
+            {median(editSmall.wall), median(editLarge.wall)},
+            median(floorOne.wall),
+            {median(addSmall.cpu), median(addLarge.cpu)},
+            {median(editSmall.cpu), median(editLarge.cpu)},
+            median(floorOne.cpu)};
+
 }
 
 }  // namespace
@@ -268,24 +331,17 @@ int main(int argc, char** argv) {
     });
     if (!saveList(*managerOf(db.get(), 2), 0, kCount)) fail("save agent 2");  // rows every query must leave out
 
-    // Baseline: every column of the agent's rows read as text, no records made.
+    // Baseline: every column of the agent's rows read as text straight from the engine, no records
+    // made, from a copy of both agents' rows in the floor's own encrypted database.
+    RawFloorDb raw(db.get(), {payees::kMainTable});
+    copyRows(raw, db.get(), 1);
+    copyRows(raw, db.get(), 2);
+    std::size_t rawCells = 0;
     double rawMs = medianMs(5, [&] {
-        ComPtr<IDBQuery> q;
-        db->NewQuery(0, q);
-        q->SetSQL(std::string("SELECT * FROM ") + payees::kMainTable + " z WHERE z.KJYWRID = ?");
-        q->BindInt64(1, 1);
-        q->Open();
-        ComPtr<IDBRecord> rec;
-        q->GetRecord(rec);
-        std::vector<ComPtr<IDBValue>> values(static_cast<std::size_t>(rec->GetFieldCount()));
-        for (std::size_t i = 0; i < values.size(); ++i) rec->GetValueByIndex(static_cast<int>(i), values[i]);
-        std::string text;
-        while (!q->Eof()) {
-            for (auto& v : values) v->AsText(text);
-            q->Next();
-        }
-        q->Close();
+        rawCells = raw.readAll(std::string("SELECT * FROM ") + payees::kMainTable + " z WHERE z.KJYWRID = ?",
+                               {std::int64_t{1}});
     });
+    if (rawCells == 0) fail("the floor read nothing");
     int loaded = 0;
     double loadMs = medianMs(5, [&] { loaded = managerOf(db.get(), 1)->GetNsrCount(); });
     auto m = managerOf(db.get(), 1);
@@ -311,7 +367,6 @@ int main(int argc, char** argv) {
     double pageMs = medianMs(5, [&] { m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 20, 500, total); });
 
     // ---- a list save of 10,000 payees, its transactions counted ----
-    constexpr int kSmall = 1000, kLarge = 10000;
     auto counting = makeCom<CountingDB>(db);
     double listMs = 0;
     {
@@ -324,60 +379,15 @@ int main(int argc, char** argv) {
     const int listTransactions = counting->begun;
     const StoredRows stored = readRows(db.get(), 4);
     if (static_cast<int>(stored.texts.size()) != kLarge) fail("list save stored a different count");
-    const double floorListMs = floorListInsert(db.get(), stored);
+    const double floorListMs = floorListInsert(raw, stored);
     if (!saveList(*managerOf(db.get(), 3), 0, kSmall)) fail("list save 1000");
 
     // ---- single saves with 1,000 and with 10,000 payees in the register ----
-    auto small = managerOf(db.get(), 3);
-    auto large = managerOf(db.get(), 4);
-    if (small->GetNsrCount() != kSmall || large->GetNsrCount() != kLarge) fail("registers not as saved");
-    makeFloorTable(db.get(), "BENCH_FLOOR_ONE");
-    ComPtr<IDBCommand> one;
-    db->NewCommand(0, one);
-    one->AddSQL(insertSql("BENCH_FLOOR_ONE", stored));
-    struct Times {
-        std::vector<double> wall, cpu;
-    };
-    Times addSmall, addLarge, editSmall, editLarge, floorOne;
-    auto timed = [](Times& out, auto&& step) {
-        const double cpu = cpuMsNow();
-        auto start = Clock::now();
-        step();
-        out.wall.push_back(msSince(start));
-        out.cpu.push_back(cpuMsNow() - cpu);
-    };
-    auto timeAdd = [&](BenchManager& reg, int i, Times& out) {
-        ComPtr<INsrItem> p = newPayee(reg, i);
-        timed(out, [&] {
-            if (reg.SaveNsrItem(p.get()) != 0) fail("single save");
-        });
-    };
-    auto timeEdit = [&](BenchManager& reg, int k, Times& out) {
-        ComPtr<INsrItems> list;
-        reg.GetNsrItems(list);
-        ComPtr<INsrItem> known, copy;
-        list->GetItem((k * 7919) % kSmall, known);  // spread over the register
-        known->Clone(copy);
-        copy->SetLXDH(k % 2 ? "13900000000" : "13700000000");
-        timed(out, [&] {
-            if (reg.SaveNsrItem(copy.get()) != 0) fail("single edit");
-        });
-    };
-    for (int k = 0; k < saves; ++k) {
-        timeAdd(*small, kLarge + k, addSmall);
-        timeAdd(*large, kLarge + k, addLarge);
-        timeEdit(*small, k, editSmall);
-        timeEdit(*large, k, editLarge);
-        timed(floorOne, [&] {
-            if (!db->BeginTrans()) fail("begin", db.get());
-            bindRow(one.get(), stored, static_cast<std::size_t>(k), 5, "F" + std::to_string(k), "Z" + std::to_string(k));
-            if (!one->Execute() || !db->CommitTrans()) fail("one-row floor", db.get());
-        });
-    }
-    const double addS = median(addSmall.wall), addL = median(addLarge.wall), editS = median(editSmall.wall),
-                 editL = median(editLarge.wall), floor1 = median(floorOne.wall);
-    const double addSc = median(addSmall.cpu), addLc = median(addLarge.cpu), editSc = median(editSmall.cpu),
-                 editLc = median(editLarge.cpu), floor1c = median(floorOne.cpu);
+    const SingleSaves single = timeSingleSaves(db.get(), raw, stored, saves);
+    const double addS = single.add[0], addL = single.add[1], editS = single.edit[0], editL = single.edit[1],
+                 floor1 = single.floor;
+    const double addSc = single.addCpu[0], addLc = single.addCpu[1], editSc = single.editCpu[0],
+                 editLc = single.editCpu[1], floor1c = single.floorCpu;
 
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);

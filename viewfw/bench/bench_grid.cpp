@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     TVSTFrame* frame = grid.Frame();
 
-    std::vector<double> openMs, floorMs, pageMs;
+    std::vector<double> openMs, floorMs, pageMs, refreshMs, paintMs, summaryMs;
     double openMb = 0;
     for (int sample = 0; sample < 7; ++sample) {
         {
@@ -123,9 +123,16 @@ int main(int argc, char** argv) {
         t.start();
         grid.DataList() = rows;
         grid.RefreshData();
+        const double refreshed = static_cast<double>(t.nsecsElapsed()) / 1e6;
         frame->repaint();
         openMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        refreshMs.push_back(refreshed);
+        paintMs.push_back(openMs.back() - refreshed);
         if (sample == 0) openMb = residentMb() - beforeOpen;
+        // Where the opening's time goes: the footer's sums alone, as the refresh computes them.
+        t.restart();
+        (void)TVSTDataSummary::ComputeSummaries(rows, grid.Columns(), grid.ValueAccessor(), nullptr);
+        summaryMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
 
         QScrollBar* bar = frame->RangeBar1();
         const int page = std::max(bar->pageStep(), 1);
@@ -140,6 +147,8 @@ int main(int argc, char** argv) {
     std::printf("RESULT grid_page_ms %.2f ms\n", Median(pageMs));
     std::printf("RESULT grid_open_ms %.2f ms\n", Median(openMs));
     std::printf("RESULT grid_open_floor_ms %.2f ms\n", Median(floorMs));
+    std::printf("  of the opening: refresh %.2f ms (the footer's sums alone %.2f ms), first paint %.2f ms\n",
+                Median(refreshMs), Median(summaryMs), Median(paintMs));
     std::printf("RESULT grid_rows_mb %.1f MB\n", rowsMb);
     std::printf("RESULT grid_open_mb %.1f MB\n", openMb);
     std::printf("%d rows: open within 200 ms %s, added memory within 300 MB %s\n", kRows,

@@ -1,6 +1,7 @@
 #include "viewfw/grid/vstcolumns.h"
 
 #include <QFont>
+#include <typeinfo>
 #include <cmath>
 #include <stdexcept>
 
@@ -23,17 +24,65 @@ bool IsNull(const GridValue& v) { return std::holds_alternative<std::monostate>(
 
 }  // namespace
 
+namespace {
+
+// A readable property's value as the grid shows it: a date property gives the date alone,
+// whatever time part it holds; none for a property missing or not readable.
+void ReadProp(const TBusinessObject& obj, const PropInfo* prop, GridValue& out) {
+    out = std::monostate{};
+    if (!prop || !prop->readable()) return;
+    out = prop->get(obj);
+    if (prop->kind == PropKind::Date)
+        if (auto* dt = std::get_if<TDateTime>(&out)) *dt = dateOf(*dt);
+}
+
+// Reads one field of many rows as the accessor does. The grid's own accessor is read directly,
+// its property looked up once per property table instead of once per row: a footer's sum of a
+// million rows spent most of its time hashing the field's name. Any other accessor is asked.
+class FieldReader {
+public:
+    FieldReader(IPropValue* accessor, const std::string& fieldName)
+        : accessor_(accessor),
+          fieldName_(fieldName),
+          direct_(accessor && typeid(*accessor) == typeid(TPropValueObject)) {}
+
+    void Read(RowObject row, GridValue& out) {
+        out = std::monostate{};
+        if (!direct_) {
+            if (accessor_) accessor_->GetValue(row, fieldName_, out);
+            return;
+        }
+        try {
+            TBusinessObject* obj = ObjectOf(row);
+            if (!obj) return;
+            const PropTable* table = &obj->props();
+            if (table != table_) {
+                table_ = table;
+                prop_ = table->find(fieldName_);
+            }
+            ReadProp(*obj, prop_, out);
+        } catch (const std::exception&) {
+            out = std::monostate{};
+        }
+    }
+
+private:
+    IPropValue* accessor_;
+    const std::string& fieldName_;
+    const bool direct_;
+    // The rows' tables outlive the reader, which lives for one pass over them.
+    const PropTable* table_ = nullptr;
+    const PropInfo* prop_ = nullptr;
+};
+
+}  // namespace
+
 void TPropValueObject::GetValue(RowObject row, const std::string& fieldName, GridValue& out) {
     out = std::monostate{};
     try {
         TBusinessObject* obj = ObjectOf(row);
         if (!obj) return;
-        const PropInfo* prop = obj->props().find(fieldName);
-        if (!prop || !prop->readable()) return;
-        out = prop->get(*obj);
-        // A date property shows the date alone, whatever time part it holds.
-        if (prop->kind == PropKind::Date)
-            if (auto* dt = std::get_if<TDateTime>(&out)) *dt = dateOf(*dt);
+        ReadProp(*obj, obj->props().find(fieldName), out);
     } catch (const std::exception&) {
         out = std::monostate{};
     }
@@ -227,10 +276,11 @@ GridValue TVSTDataSummary::DoSum(const std::vector<RowObject>& rows, const std::
     long double floating = 0;
     bool anyFloat = false;
     bool anyCurrency = false;
+    FieldReader reader(accessor, fieldName);
     for (RowObject row : rows) {
         try {
             GridValue v;
-            if (accessor) accessor->GetValue(row, fieldName, v);
+            reader.Read(row, v);
             if (IsNull(v)) {
                 auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
                 if (!bo) continue;

@@ -170,6 +170,26 @@ TEST(G1Columns, SumsAreExactAndSkipBadRows) {
     EXPECT_EQ(handled[1], "合计");
 }
 
+// A sum through the grid's own accessor looks each field up once per property table: rows of
+// tables that hold the field at other places, or not at all, still add their own values; any other
+// accessor is still asked for every row.
+TEST(G1Columns, SumsReadEachRowThroughItsOwnPropertyTable) {
+    const PropTable first = MakeRowTable({{"SRE", PropKind::Currency}, {"XM", PropKind::Text}});
+    const PropTable second = MakeRowTable({{"XM", PropKind::Text}, {"SRE", PropKind::Currency}});
+    const PropTable without = MakeRowTable({{"XM", PropKind::Text}});
+    RowSet set;
+    set.Add(&first, {Currency::fromInt(1), std::string("甲")});
+    set.Add(&second, {std::string("乙"), Currency::fromInt(20)});
+    set.Add(&without, {std::string("丙")});
+    set.Add(&first, {Currency::fromInt(300), std::string("丁")});
+    set.Add(&second, {std::string("戊"), Currency::fromInt(4000)});
+    auto own = makeCom<TPropValueObject>();
+    EXPECT_EQ(TVSTDataSummary::DoSum(set.Objects(), "SRE", own.get()), GridValue(Currency::fromInt(4321)));
+    auto counting = makeCom<TCountingAccessor>();
+    EXPECT_EQ(TVSTDataSummary::DoSum(set.Objects(), "SRE", counting.get()), GridValue(Currency::fromInt(4321)));
+    EXPECT_EQ(counting->calls.load(), 5);
+}
+
 TEST(G1Columns, AccessorsReadTypedValuesAndWriteThroughTheRules) {
     const PropTable* table = &PayTable();
     RowSet set;

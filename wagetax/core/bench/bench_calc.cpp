@@ -1,7 +1,8 @@
 // One income month computed and saved for 1,000, 10,000 and 100,000 payees (normal wages, one
 // one-off labour row and an annual bonus each) on the program folder's encrypted database,
-// against a plain insert of the very same result rows through the same connection in the same
-// run. The whole-month run must stay within 3x that insert at 100,000 payees and grow linearly.
+// against a plain insert of the very same result rows straight into the engine (copies of the
+// result tables in an encrypted database of the baseline's own) in the same run. The whole-month
+// run must stay within 3x that insert at 100,000 payees and grow linearly.
 //
 // Every size is sampled several times (engine and baseline alternating, on fresh data each time)
 // and the medians are compared, since a single sample on these machines varies by a third. The
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "kernel/intf/dictformula.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
+#include "platform/dbhub/bench/rawfloor.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/calcsql.h"
@@ -41,6 +44,7 @@ namespace {
 using namespace qwt;
 using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
+using qwt::bench::RawFloorDb;
 using Clock = std::chrono::steady_clock;
 
 // The process's processor time (user and system), which a busy machine disturbs less than the
@@ -317,62 +321,39 @@ std::int64_t count(const std::string& sql, const SqlValues& values = {}) {
     return std::atoll(QueryText(sql, values).c_str());
 }
 
-std::int64_t rowsOf(const char* table) {
-    return count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE KJYWRID = ? AND SDYF = ?",
-                 {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
-}
-
-void deleteResults(IDBMechanism* db) {
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    for (const auto& t : resultTables()) {
-        std::string error;
-        if (!ExecBound(cmd.get(), std::string("DELETE FROM ") + t.name + " WHERE KJYWRID = ? AND SDYF = ?",
-                       {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
-            fail(std::string("删除结果失败：") + t.name + "：" + error);
+// The baseline: the same rows written by a plain program straight into the engine, one prepared
+// INSERT per table, in payee order (wage result, its split, labour result, bonus result), one
+// transaction, into copies of the result tables with their indexes in an encrypted database of the
+// baseline's own. With `savepointPerPayee` each payee's rows go into a nested transaction of their
+// own, as the engine saves them: that variant is reported beside the baseline, to show what the
+// nesting costs.
+double plainInsert(RawFloorDb& raw, const std::vector<Snapshot>& snaps, bool savepointPerPayee) {
+    std::vector<std::string> sqls;
+    for (const auto& s : snaps) {
+        std::string marks;
+        for (std::size_t c = 0; c < s.table->columns.size(); ++c) marks += c ? ", ?" : "?";
+        raw.exec(std::string("DELETE FROM ") + s.table->name);
+        sqls.push_back(std::string("INSERT INTO ") + s.table->name + " (" + columnList(*s.table) + ") VALUES (" +
+                       marks + ")");
     }
-}
-
-// The baseline: the same rows written by a plain program, one prepared INSERT per table, in
-// payee order (wage result, its split, labour result, bonus result), one transaction. With
-// `savepointPerPayee` each payee's rows go into a nested transaction of their own, as the engine
-// saves them: that variant is reported beside the baseline, to show what the nesting costs.
-double plainInsert(IDBMechanism* db, const std::vector<Snapshot>& snaps, bool savepointPerPayee) {
+    std::size_t most = 0;
+    for (const auto& s : snaps) most = std::max(most, s.rows);
     auto start = Clock::now();
-    if (!db->BeginTrans()) fail("开始事务失败：" + dbError(db, nullptr));
-    try {
-        std::vector<Prepared> inserts;
-        for (const auto& s : snaps) {
-            std::string marks;
-            for (std::size_t c = 0; c < s.table->columns.size(); ++c) marks += c ? ", ?" : "?";
-            inserts.emplace_back(db, std::string("INSERT INTO ") + s.table->name + " (" + columnList(*s.table) +
-                                         ") VALUES (" + marks + ")");
-        }
-        std::size_t most = 0;
-        for (const auto& s : snaps) most = std::max(most, s.rows);
-        for (std::size_t r = 0; r < most; ++r) {
-            if (savepointPerPayee && !db->BeginTrans()) fail("开始嵌套事务失败：" + dbError(db, nullptr));
-            for (std::size_t k = 0; k < snaps.size(); ++k) {
-                const auto& s = snaps[k];
-                if (r >= s.rows) continue;
-                auto& ins = inserts[k];
-                for (std::size_t c = 0; c < s.table->columns.size(); ++c) {
-                    const int at = static_cast<int>(c) + 1;
-                    switch (s.table->columns[c].type) {
-                    case ColType::Int: ins->BindInt64(at, s.ints[c][r]); break;
-                    case ColType::Text: ins->BindText(at, s.texts[c][r]); break;
-                    case ColType::Amount: ins->BindFloat(at, s.amounts[c][r]); break;
-                    }
+    raw.insertInterleaved(
+        sqls, most,
+        [&](std::size_t k, std::size_t r, BoundValues& values) {
+            const auto& s = snaps[k];
+            if (r >= s.rows) return false;
+            for (std::size_t c = 0; c < s.table->columns.size(); ++c) {
+                switch (s.table->columns[c].type) {
+                case ColType::Int: values.emplace_back(s.ints[c][r]); break;
+                case ColType::Text: values.emplace_back(s.texts[c][r]); break;
+                case ColType::Amount: values.emplace_back(s.amounts[c][r]); break;
                 }
-                ins.run();
             }
-            if (savepointPerPayee && !db->CommitTrans()) fail("提交嵌套事务失败：" + dbError(db, nullptr));
-        }
-    } catch (...) {
-        db->RollbackTrans();
-        throw;
-    }
-    if (!db->CommitTrans()) fail("提交事务失败：" + dbError(db, nullptr));
+            return true;
+        },
+        savepointPerPayee);
     return msSince(start);
 }
 
@@ -486,7 +467,7 @@ void helperCosts(IDBMechanism* db) {
 }
 
 // One sample of one size: the month computed on fresh data, then the same rows written by the
-// plain program (nested and flat) through the same connection, right after.
+// plain program (nested and flat) straight into the engine, right after.
 struct Sample {
     double setupMs = 0, calcMs = 0, plainMs = 0, nestedMs = 0;
     double calcCpuMs = 0, plainCpuMs = 0;
@@ -574,17 +555,24 @@ Sample runSample(int n, bool detailed) {
         printPhases(*clock, n, callStart, callEnd);
     }
 
+    // The baseline's database, made once from the program's tables.
+    static std::unique_ptr<RawFloorDb> raw;
+    if (!raw) {
+        std::vector<std::string> tables;
+        for (const auto& t : resultTables()) tables.push_back(t.name);
+        raw = std::make_unique<RawFloorDb>(db.get(), tables);
+    }
     for (bool nested : {true, false}) {
-        deleteResults(db.get());
         const double cpuStart = cpuMs();
         const IoCount ioStart = ioNow();
-        const double ms = plainInsert(db.get(), snaps, nested);
+        const double ms = plainInsert(*raw, snaps, nested);
         if (!nested) {
             out.plainCpuMs = cpuMs() - cpuStart;
             out.plainIo = ioSince(ioStart);
         }
         for (const auto& t : resultTables())
-            if (rowsOf(t.name) != n) fail(std::string("基准插入后 ") + t.name + " 行数不符");
+            if (raw->count(std::string("SELECT COUNT(*) FROM ") + t.name) != n)
+                fail(std::string("基准插入后 ") + t.name + " 行数不符");
         (nested ? out.nestedMs : out.plainMs) = ms;
     }
     return out;

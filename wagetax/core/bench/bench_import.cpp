@@ -31,7 +31,7 @@
 #include "kernel/rtl/datetime.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "wagetax/core/bench/benchtime.h"
-#include "wagetax/core/bench/rawfloor.h"
+#include "platform/dbhub/bench/rawfloor.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/schema.h"

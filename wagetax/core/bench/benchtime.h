@@ -10,6 +10,9 @@
 
 #include <sys/resource.h>
 
+#include "kernel/com/com.h"
+#include "kernel/intf/businessobject.h"
+
 namespace qwt::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -47,6 +50,30 @@ Timing timed(F&& step) {
     const double faults = minorFaults();
     step();
     return {msSince(start), cpuMs() - cpu, minorFaults() - faults};
+}
+
+// The two steps of sample `s`: the first one first in even samples and last in odd ones, so that a
+// slow spell of the machine weighs on both.
+template <class First, class Second>
+void Alternate(int s, First&& first, Second&& second) {
+    if (s % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
+// The message of a manager's last failure, read through its getter (GetErrorInfo or GetLastError,
+// as the family names it).
+template <class Manager, class Getter>
+std::string ManagerError(Manager* manager, Getter getter) {
+    ComPtr<IErrorInfo> error;
+    (manager->*getter)(error);
+    std::string text;
+    if (error) error->GetErrorMsg(text);
+    return text;
 }
 
 inline double median(std::vector<double> v) {

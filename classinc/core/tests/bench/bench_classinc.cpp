@@ -1,8 +1,8 @@
 // A workbook of 100,000 interest rows imported through the classified-income item manager (each
 // row matched to its payee, calculated and checked) and the accepted records saved, against a
 // floor of the same run: inflating every part of the workbook the reader needs with one pass over
-// the inflated bytes, plus a plain prepared insert of the same rows into the same columns the
-// save writes, in one transaction. Target: import and save within 3x that floor.
+// the inflated bytes, plus a plain prepared insert of the very rows the save wrote, in one
+// transaction, straight into the engine. Target: import and save within 3x that floor.
 //
 // Usage: bench_classinc [--samples N] [rows]   (default 3 samples of 100000)
 #include <cstdint>
@@ -19,7 +19,6 @@
 #include "kernel/getters.h"
 #include "kernel/info/itemrules.h"
 #include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/excel.h"
@@ -27,6 +26,7 @@
 #include "nonres/core/tests/support/fjmmapping.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "platform/dbhub/bench/rawfloor.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
@@ -76,35 +76,12 @@ void writeWorkbook(const std::string& file, const std::string& idCard, const std
     excel->CloseWorkBook();
 }
 
-// The floor's insert: the same rows into the columns the save writes, one prepared statement, one
-// transaction.
-void plainInsert(IDBMechanism* db, const std::string& sql, int columns, int rows) {
-    TransactionGuard transaction(db);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    std::string error;
-    char wyid[40];
-    // Identifiers scattered as the records' own (fresh GUIDs) are, so that the key's index costs
-    // the floor what it costs the save.
-    auto mix = [](std::uint64_t x) {
-        x += 0x9E3779B97F4A7C15ULL;
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-        return x ^ (x >> 31);
-    };
-    for (int i = 1; i <= rows; ++i) {
-        std::snprintf(wyid, sizeof wyid, "%016llX%016llX", static_cast<unsigned long long>(mix(2 * i)),
-                      static_cast<unsigned long long>(mix(2 * i + 1)));
-        BoundValues values;
-        values.reserve(static_cast<std::size_t>(columns));
-        values.emplace_back(std::int64_t{WtEnv::AgentId});
-        values.emplace_back(std::string(wyid));
-        values.emplace_back("BENCHFLSD" + std::to_string(i));
-        while (static_cast<int>(values.size()) < columns)
-            values.emplace_back(values.size() % 2 ? BoundValue(2000 + (i % 977) * 13.57) : BoundValue(std::string("0707")));
-        if (!ExecCommand(cmd.get(), sql, values, error)) fail("plain insert: " + error);
-    }
-    transaction.commit();
+// The floor's insert: the very rows the save wrote, every column, one prepared statement, one
+// transaction, straight into the engine (a copy of the table in a database of the floor's own).
+void plainInsert(RawFloorDb& raw, const TableRows& written) {
+    raw.exec("DELETE FROM QWT_FLSD_MXB");
+    raw.insert(written.insertSql, static_cast<int>(written.rows.size()),
+               [&](int i, BoundValues& values) { values = written.rows[static_cast<std::size_t>(i)]; });
 }
 
 double g_importMs = 0, g_saveMs = 0;
@@ -167,22 +144,6 @@ int main(int argc, char** argv) {
         clearMonth(db.get());
         auto manager = GetFLSDManager(FLSDManager::LGH).as<IQWT_FLSD_TaxItemManager>();
         if (!manager || manager->Init() != 0) fail("manager init failed");
-        // The floor inserts into the columns the manager's own insert names.
-        ComPtr<IColumnInfos> columns;
-        manager->GetColumnInfos(columns);
-        std::string names, marks;
-        int count = 0;
-        for (int i = 0; i < columns->GetCount(); ++i) {
-            ComPtr<IColumnInfo> column;
-            columns->GetColumn(i, column);
-            std::string field;
-            column->GetFieldName(field);
-            if (field.empty() || column->GetFieldType() == 10) continue;
-            names += (count ? ", " : "") + field;
-            marks += count ? ",?" : "?";
-            ++count;
-        }
-        const std::string insertSql = "INSERT INTO QWT_FLSD_MXB (" + names + ") VALUES(" + marks + ")";
         const auto mapping = NewMapping({{"XM", "姓名", "*姓名"},
                                          {"ZZLX", "证件类型", "*证件类型"},
                                          {"ZZHM", "证件号码", "*证件号码"},
@@ -192,24 +153,35 @@ int main(int argc, char** argv) {
                                          {"BZ", "备注", "备注"}});
         writeWorkbook(file, idCard, item, rows);
 
+        // A first import, untimed, gives the rows the floor writes.
+        clearMonth(db.get());
+        importAndSave(manager.get(), file, mapping.get(), rows);
+        const TableRows written = snapshotRows(db.get(), "QWT_FLSD_MXB", WtEnv::AgentId);
+        if (static_cast<int>(written.rows.size()) != rows) fail("the save wrote " + std::to_string(written.rows.size()));
+        RawFloorDb raw(db.get(), {"QWT_FLSD_MXB"});
         std::vector<double> floor, inflate, insert, import, floorCpu, importCpu;
         for (int s = 0; s < samples; ++s) {
-            clearMonth(db.get());
-            const Timing inflating = timed([&] {
-                if (InflateWorkbookParts(file) == 0) fail("the floor inflated nothing");
-            });
-            const Timing inserting = timed([&] { plainInsert(db.get(), insertSql, count, rows); });
-            inflate.push_back(inflating.wall);
-            insert.push_back(inserting.wall);
-            floor.push_back(inflating.wall + inserting.wall);
-            floorCpu.push_back(inflating.cpu + inserting.cpu);
-            clearMonth(db.get());
-            const Timing importing = timed([&] { importAndSave(manager.get(), file, mapping.get(), rows); });
-            import.push_back(importing.wall);
-            importCpu.push_back(importing.cpu);
-            std::printf("sample %d: floor %.1f ms (inflate %.1f, plain insert %.1f), import and save %.1f ms "
-                        "(import %.1f, save %.1f)\n",
-                        s + 1, floor.back(), inflate.back(), insert.back(), import.back(), g_importMs, g_saveMs);
+            auto runFloor = [&] {
+                const Timing inflating = timed([&] {
+                    if (InflateWorkbookParts(file) == 0) fail("the floor inflated nothing");
+                });
+                const Timing inserting = timed([&] { plainInsert(raw, written); });
+                inflate.push_back(inflating.wall);
+                insert.push_back(inserting.wall);
+                floor.push_back(inflating.wall + inserting.wall);
+                floorCpu.push_back(inflating.cpu + inserting.cpu);
+            };
+            auto runImport = [&] {
+                clearMonth(db.get());
+                const Timing importing = timed([&] { importAndSave(manager.get(), file, mapping.get(), rows); });
+                import.push_back(importing.wall);
+                importCpu.push_back(importing.cpu);
+            };
+            Alternate(s, runFloor, runImport);
+            std::printf("sample %d (%s first): floor %.1f ms (inflate %.1f, plain insert %.1f), import and save %.1f ms "
+                        "(import %.1f, save %.1f), ratio %.2f x\n",
+                        s + 1, s % 2 == 0 ? "floor" : "import", floor.back(), inflate.back(), insert.back(),
+                        import.back(), g_importMs, g_saveMs, import.back() / floor.back());
         }
         clearMonth(db.get());
         std::filesystem::remove(file);

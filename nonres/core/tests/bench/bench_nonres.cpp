@@ -26,7 +26,7 @@
 #include "nonres/core/tests/support/fjmmapping.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "wagetax/core/bench/benchtime.h"
-#include "wagetax/core/bench/rawfloor.h"
+#include "platform/dbhub/bench/rawfloor.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
