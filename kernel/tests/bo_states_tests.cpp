@@ -19,6 +19,8 @@ TEST(DeclareStates, EachNamedStateOnBothSidesOfItsCode) {
     } cases[] = {
         {"declared", &IQWT_DeclareInfo::SetSBBZ, 2, 1, &IsDeclared},
         {"an amendment", &IQWT_DeclareInfo::SetSBLX, 1, 0, &IsAmendment},
+        {"invalidation sent, its answer to come", &IQWT_DeclareInfo::SetZFBZ, -1, -2, &IsInvalidationUnderway},
+        {"invalidation in process at the servers", &IQWT_DeclareInfo::SetZFBZ, 2, 1, &IsInvalidationUnderway},
         {"invalidated by the servers", &IQWT_DeclareInfo::SetZFBZ, 1, 2, &IsInvalidationDone},
         {"invalidation refused", &IQWT_DeclareInfo::SetZFBZ, 0, -2, &IsInvalidationRefused},
         {"paid", &IQWT_DeclareInfo::SetKKFKBZ, 1, 5, &IsDeclarationPaid},

@@ -99,7 +99,7 @@ std::optional<std::string> DeskFeedbackText(IQWT_DeclareInfo* record, bool decla
     if (!record) return std::nullopt;
     std::string text;
     if (declared) {
-        if (IsInvalidated(record)) return std::nullopt;
+        if (IsInvalidationUnderway(record)) return std::nullopt;
         if (record->GetKKFKBZ() != 0) record->GetKKFKXX(text);
         else if (!IsSendLocked(record)) record->GetSBFKXX(text);
         else return std::nullopt;
@@ -138,9 +138,7 @@ std::optional<std::string> DeskCommandRefusal(TDeclareAction command, IQWT_Decla
     std::string recordMonth;
     if (record) record->GetSDYF(recordMonth);
     const bool sameMonth = record && recordMonth == month;
-    // ZFBZ -1: an invalidation sent, its answer still to come.
-    const bool accepted =
-        sameMonth && IsDeclared(record) && IsAccepted(record) && !IsInvalidated(record) && record->GetZFBZ() != -1;
+    const bool accepted = sameMonth && IsDeclared(record) && IsAccepted(record) && !IsInvalidationUnderway(record);
     switch (command) {
         case TDeclareAction::daCancel:
             if (accepted && PaymentAllowsInvalidation(record)) return std::nullopt;

@@ -24,8 +24,9 @@ inline bool IsSendLocked(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 5;
 inline bool IsAccepted(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 3; }
 // Refused by the servers and back to be declared (SBBZ 1, SBFKBZ 4).
 inline bool IsRefusedBack(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() == 1 && r->GetSBFKBZ() == 4; }
-// An invalidation asked and under way (ZFBZ 2): the declaration's answers wait for it.
-inline bool IsInvalidated(IQWT_DeclareInfo* r) { return r && r->GetZFBZ() == 2; }
+// An invalidation asked and under way (ZFBZ -1: sent, its answer to come; 2: in process at the
+// servers): the declaration's answers wait for it.
+inline bool IsInvalidationUnderway(IQWT_DeclareInfo* r) { return r && (r->GetZFBZ() == -1 || r->GetZFBZ() == 2); }
 // An invalidation the servers carried out (ZFBZ 1).
 inline bool IsInvalidationDone(IQWT_DeclareInfo* r) { return r && r->GetZFBZ() == 1; }
 // An invalidation the servers refused (ZFBZ 0).
