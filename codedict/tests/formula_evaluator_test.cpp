@@ -146,9 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"max(-1.5,-1.50,-2)", "-1.5"}));
 
 // For any mix of operations on amounts of two and four places, rates and large amounts, the
-// evaluator gives what the digit texts alone give, failures included.
-TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
-    std::mt19937 random(20260516);
+// evaluator gives what the digit texts alone give, failures included: 20,000 random formulas in
+// four cases of 5,000 (one seed each), each a process's share of a second or two under the
+// sanitizers.
+class EvaluatorSearch : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(EvaluatorSearch, ShortDecimalsGiveWhatTheDigitTextsGive) {
+    std::mt19937 random(GetParam());
     const char* const ops[] = {"+", "-", "*", "/", ">", "<", ">=", "<=", "=", "<>", "&"};
     auto number = [&] {
         std::string text = random() % 4 == 0 ? "-" : "";
@@ -161,7 +165,7 @@ TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
         }
         return text;
     };
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         std::string text = number();
         const int operations = 1 + static_cast<int>(random() % 3);
         for (int k = 0; k < operations; ++k) text += std::string(ops[random() % std::size(ops)]) + number();
@@ -173,6 +177,8 @@ TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
         ASSERT_EQ(got.text, expected.text) << text;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EvaluatorSearch, ::testing::Values(20260516u, 20260517u, 20260518u, 20260519u));
 
 // A compiled formula gives what the text with its variables replaced gives, for every value; texts
 // where a value could run into a neighbour, or that could read as a number, are not compiled.
