@@ -201,9 +201,39 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
             EXPECT_EQ(got.text, expected.text) << text << " with " << v[0] << ", " << v[1];
         }
     }
-    // Random formulas of the dictionary's shapes (conditions, brackets, max(, signed numbers) with
-    // random amounts: every compiled result, failures included, is the replaced text's.
-    std::mt19937 random(20261216);
+    // Half a ten-thousandth rounds away from zero, either sign; a value past the money range
+    // is left to the text way.
+    const auto fine = TCompiledFormula::compile("jsje*0.00001-qzd", names);
+    ASSERT_TRUE(fine);
+    for (const char* jsje : {"5", "-5", "4.9", "-4.9", "15", "0.1", "123456.78", "-99999.9999"})
+        for (const char* qzd : {"0", "0.00005", "-0.00015"}) {
+            const std::string_view both[] = {jsje, qzd};
+            const std::string text = fine->evaluate({jsje, qzd});
+            EXPECT_EQ(fine->evaluateMoney(both), DecimalTextToCurrency(text)) << jsje << ", " << qzd;
+        }
+    const auto big = TCompiledFormula::compile("jsje*100000", names);
+    const std::string_view huge[] = {"99999999999999", "0"};
+    EXPECT_FALSE(big->evaluateMoney(huge));
+    // A value beside a digit or a point (across blanks too) or another value, no variable at all,
+    // or a text that may read as a number once the values are in: left to CalcFormula.
+    for (const char* text : {"jsje5", "5 jsje", "jsje.5", "jsjeqzd", "jsje qzd", "100*2", "jsje", "-jsje", "1e5+jsje",
+                             " jsje\n"})
+        EXPECT_FALSE(TCompiledFormula::compile(text, names)) << text;
+    // Only plain numbers go in.
+    for (const char* value : {"12", "-12.5", "0.01", "7."})
+        EXPECT_TRUE(TCompiledFormula::isPlainValue(value)) << value;
+    for (const char* value : {"", "-", "1e5", "1.2.3", "+5", " 5", "abc", "--1"})
+        EXPECT_FALSE(TCompiledFormula::isPlainValue(value)) << value;
+}
+
+// Random formulas of the dictionary's shapes (conditions, brackets, max(, signed numbers) with
+// random amounts: every compiled result, failures included, is the replaced text's. 20,000
+// formulas in four cases of 5,000, one seed each.
+class CompiledFormulaSearch : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(CompiledFormulaSearch, ACompiledFormulaGivesWhatTheReplacedTextGives) {
+    const std::vector<std::string> names{"jsje", "qzd"};
+    std::mt19937 random(GetParam());
     auto operand = [&]() -> std::string {
         switch (random() % 6) {
             case 0: return "jsje";
@@ -236,7 +266,7 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
         }
     };
     int compiledCount = 0, moneyCount = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const std::string text = formula(2);
         const auto compiled = TCompiledFormula::compile(text, names);
         if (!compiled) continue;
@@ -255,32 +285,11 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
             ASSERT_EQ(money, DecimalTextToCurrency(expected.text)) << text << " with " << jsje << ", " << qzd;
         }
     }
-    EXPECT_GT(compiledCount, 5000);
+    EXPECT_GT(compiledCount, 1250);
     EXPECT_GT(moneyCount, compiledCount / 3);
-    // Half a ten-thousandth rounds away from zero, either sign; a value past the money range
-    // is left to the text way.
-    const auto fine = TCompiledFormula::compile("jsje*0.00001-qzd", names);
-    ASSERT_TRUE(fine);
-    for (const char* jsje : {"5", "-5", "4.9", "-4.9", "15", "0.1", "123456.78", "-99999.9999"})
-        for (const char* qzd : {"0", "0.00005", "-0.00015"}) {
-            const std::string_view both[] = {jsje, qzd};
-            const std::string text = fine->evaluate({jsje, qzd});
-            EXPECT_EQ(fine->evaluateMoney(both), DecimalTextToCurrency(text)) << jsje << ", " << qzd;
-        }
-    const auto big = TCompiledFormula::compile("jsje*100000", names);
-    const std::string_view huge[] = {"99999999999999", "0"};
-    EXPECT_FALSE(big->evaluateMoney(huge));
-    // A value beside a digit or a point (across blanks too) or another value, no variable at all,
-    // or a text that may read as a number once the values are in: left to CalcFormula.
-    for (const char* text : {"jsje5", "5 jsje", "jsje.5", "jsjeqzd", "jsje qzd", "100*2", "jsje", "-jsje", "1e5+jsje",
-                             " jsje\n"})
-        EXPECT_FALSE(TCompiledFormula::compile(text, names)) << text;
-    // Only plain numbers go in.
-    for (const char* value : {"12", "-12.5", "0.01", "7."})
-        EXPECT_TRUE(TCompiledFormula::isPlainValue(value)) << value;
-    for (const char* value : {"", "-", "1e5", "1.2.3", "+5", " 5", "abc", "--1"})
-        EXPECT_FALSE(TCompiledFormula::isPlainValue(value)) << value;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CompiledFormulaSearch, ::testing::Values(20261216u, 20261217u, 20261218u, 20261219u));
 
 TEST(Evaluator, DecimalTextToCurrencyRoundsHalfAwayFromZero) {
     struct Case {
