@@ -223,6 +223,8 @@ TEST_F(SecretDatabase, WithoutTheInstallationSecretNoDatabaseIsOpenedOrMade) {
     EXPECT_EQ(ReadFileBytes(GvEnv::get().platform().secretFile()), "short");
 }
 
+// Each attempt derives the installation's key and both shipped ones: the connection asked for and
+// the start are a case each.
 TEST_F(SecretDatabase, ADatabaseNoPasswordOpensIsNoConnection) {
     createDatabase("somebody-else");
     auto gv = newService();
@@ -231,6 +233,11 @@ TEST_F(SecretDatabase, ADatabaseNoPasswordOpensIsNoConnection) {
     ComPtr<IDBMechanism> out;
     gv->GetGlobalDBMechanism(out);
     EXPECT_FALSE(out);
+}
+
+TEST_F(SecretDatabase, ADatabaseNoPasswordOpensFailsTheStartSayingSo) {
+    createDatabase("somebody-else");
+    auto gv = newService();
     EXPECT_EQ(gv->Init(""), -1);
     ComPtr<IErrorInfo> err;
     gv->GetErrorInfo(err);
