@@ -34,6 +34,8 @@ function(qwt_test_code target)
   endif()
   if(QWT_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    # kernel/tests/support/passes.h: the few cases that run in the Release pass only.
+    target_compile_definitions(${target} PRIVATE QWT_SANITIZER_PASS)
   endif()
 endfunction()
 

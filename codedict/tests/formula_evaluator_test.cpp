@@ -146,9 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"max(-1.5,-1.50,-2)", "-1.5"}));
 
 // For any mix of operations on amounts of two and four places, rates and large amounts, the
-// evaluator gives what the digit texts alone give, failures included.
-TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
-    std::mt19937 random(20260516);
+// evaluator gives what the digit texts alone give, failures included: 20,000 random formulas in
+// four cases of 5,000 (one seed each), each a process's share of a second or two under the
+// sanitizers.
+class EvaluatorSearch : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(EvaluatorSearch, ShortDecimalsGiveWhatTheDigitTextsGive) {
+    std::mt19937 random(GetParam());
     const char* const ops[] = {"+", "-", "*", "/", ">", "<", ">=", "<=", "=", "<>", "&"};
     auto number = [&] {
         std::string text = random() % 4 == 0 ? "-" : "";
@@ -161,7 +165,7 @@ TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
         }
         return text;
     };
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         std::string text = number();
         const int operations = 1 + static_cast<int>(random() % 3);
         for (int k = 0; k < operations; ++k) text += std::string(ops[random() % std::size(ops)]) + number();
@@ -173,6 +177,8 @@ TEST(Evaluator, ShortDecimalsGiveWhatTheDigitTextsGive) {
         ASSERT_EQ(got.text, expected.text) << text;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EvaluatorSearch, ::testing::Values(20260516u, 20260517u, 20260518u, 20260519u));
 
 // A compiled formula gives what the text with its variables replaced gives, for every value; texts
 // where a value could run into a neighbour, or that could read as a number, are not compiled.
@@ -195,9 +201,39 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
             EXPECT_EQ(got.text, expected.text) << text << " with " << v[0] << ", " << v[1];
         }
     }
-    // Random formulas of the dictionary's shapes (conditions, brackets, max(, signed numbers) with
-    // random amounts: every compiled result, failures included, is the replaced text's.
-    std::mt19937 random(20261216);
+    // Half a ten-thousandth rounds away from zero, either sign; a value past the money range
+    // is left to the text way.
+    const auto fine = TCompiledFormula::compile("jsje*0.00001-qzd", names);
+    ASSERT_TRUE(fine);
+    for (const char* jsje : {"5", "-5", "4.9", "-4.9", "15", "0.1", "123456.78", "-99999.9999"})
+        for (const char* qzd : {"0", "0.00005", "-0.00015"}) {
+            const std::string_view both[] = {jsje, qzd};
+            const std::string text = fine->evaluate({jsje, qzd});
+            EXPECT_EQ(fine->evaluateMoney(both), DecimalTextToCurrency(text)) << jsje << ", " << qzd;
+        }
+    const auto big = TCompiledFormula::compile("jsje*100000", names);
+    const std::string_view huge[] = {"99999999999999", "0"};
+    EXPECT_FALSE(big->evaluateMoney(huge));
+    // A value beside a digit or a point (across blanks too) or another value, no variable at all,
+    // or a text that may read as a number once the values are in: left to CalcFormula.
+    for (const char* text : {"jsje5", "5 jsje", "jsje.5", "jsjeqzd", "jsje qzd", "100*2", "jsje", "-jsje", "1e5+jsje",
+                             " jsje\n"})
+        EXPECT_FALSE(TCompiledFormula::compile(text, names)) << text;
+    // Only plain numbers go in.
+    for (const char* value : {"12", "-12.5", "0.01", "7."})
+        EXPECT_TRUE(TCompiledFormula::isPlainValue(value)) << value;
+    for (const char* value : {"", "-", "1e5", "1.2.3", "+5", " 5", "abc", "--1"})
+        EXPECT_FALSE(TCompiledFormula::isPlainValue(value)) << value;
+}
+
+// Random formulas of the dictionary's shapes (conditions, brackets, max(, signed numbers) with
+// random amounts: every compiled result, failures included, is the replaced text's. 20,000
+// formulas in four cases of 5,000, one seed each.
+class CompiledFormulaSearch : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(CompiledFormulaSearch, ACompiledFormulaGivesWhatTheReplacedTextGives) {
+    const std::vector<std::string> names{"jsje", "qzd"};
+    std::mt19937 random(GetParam());
     auto operand = [&]() -> std::string {
         switch (random() % 6) {
             case 0: return "jsje";
@@ -230,7 +266,7 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
         }
     };
     int compiledCount = 0, moneyCount = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const std::string text = formula(2);
         const auto compiled = TCompiledFormula::compile(text, names);
         if (!compiled) continue;
@@ -249,32 +285,11 @@ TEST(Evaluator, ACompiledFormulaGivesWhatTheReplacedTextGives) {
             ASSERT_EQ(money, DecimalTextToCurrency(expected.text)) << text << " with " << jsje << ", " << qzd;
         }
     }
-    EXPECT_GT(compiledCount, 5000);
+    EXPECT_GT(compiledCount, 1250);
     EXPECT_GT(moneyCount, compiledCount / 3);
-    // Half a ten-thousandth rounds away from zero, either sign; a value past the money range
-    // is left to the text way.
-    const auto fine = TCompiledFormula::compile("jsje*0.00001-qzd", names);
-    ASSERT_TRUE(fine);
-    for (const char* jsje : {"5", "-5", "4.9", "-4.9", "15", "0.1", "123456.78", "-99999.9999"})
-        for (const char* qzd : {"0", "0.00005", "-0.00015"}) {
-            const std::string_view both[] = {jsje, qzd};
-            const std::string text = fine->evaluate({jsje, qzd});
-            EXPECT_EQ(fine->evaluateMoney(both), DecimalTextToCurrency(text)) << jsje << ", " << qzd;
-        }
-    const auto big = TCompiledFormula::compile("jsje*100000", names);
-    const std::string_view huge[] = {"99999999999999", "0"};
-    EXPECT_FALSE(big->evaluateMoney(huge));
-    // A value beside a digit or a point (across blanks too) or another value, no variable at all,
-    // or a text that may read as a number once the values are in: left to CalcFormula.
-    for (const char* text : {"jsje5", "5 jsje", "jsje.5", "jsjeqzd", "jsje qzd", "100*2", "jsje", "-jsje", "1e5+jsje",
-                             " jsje\n"})
-        EXPECT_FALSE(TCompiledFormula::compile(text, names)) << text;
-    // Only plain numbers go in.
-    for (const char* value : {"12", "-12.5", "0.01", "7."})
-        EXPECT_TRUE(TCompiledFormula::isPlainValue(value)) << value;
-    for (const char* value : {"", "-", "1e5", "1.2.3", "+5", " 5", "abc", "--1"})
-        EXPECT_FALSE(TCompiledFormula::isPlainValue(value)) << value;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CompiledFormulaSearch, ::testing::Values(20261216u, 20261217u, 20261218u, 20261219u));
 
 TEST(Evaluator, DecimalTextToCurrencyRoundsHalfAwayFromZero) {
     struct Case {

@@ -232,10 +232,12 @@ TEST(RtlLogMask, SqlStatementsAreLeftOut) {
     for (const MaskCase& c : cases) EXPECT_EQ(hideSqlStatements(c.in), c.out) << c.in;
 }
 
-// A long text full of keywords that are no statement (a data dump) is written as it is.
+// A long text full of keywords that are no statement (a data dump) is written as it is. 100,000
+// characters: each keyword's scan to the end costs twice what is left, so the examining budget
+// runs out after a few dozen of the 16,000 keywords and the rest is copied unexamined.
 TEST(RtlLogMask, LongTextsOfKeywordsStayAsTheyAre) {
     std::string dump;
-    while (dump.size() < 400000) dump += "update select drop create ";
+    while (dump.size() < 100000) dump += "update select drop create ";
     EXPECT_EQ(hideSqlStatements(dump), dump);
     EXPECT_EQ(hideSqlStatements("执行SQL【SELECT A FROM T】" + dump), "执行SQL【<SQL>】" + dump);
 }

@@ -482,15 +482,16 @@ TEST_F(ManagerTest, ConditionFilters) {
     EXPECT_EQ(count(), 1);
 }
 
-TEST(ManagerPagingTest, TwentyThousandPayeesLoadInPages) {
+// Ten pages of 500: the first, the last, one past it; then the whole register at once.
+TEST(ManagerPagingTest, FiveThousandPayeesLoadInPages) {
     auto db = FreshDatabase();
     ASSERT_TRUE(db);
     auto m = NewTestManager(db.get(), 7);
     ASSERT_EQ(m->Init("", 0), 0);
-    constexpr int kCount = 20000;
+    constexpr int kCount = 5000;
     // Rows written in one statement: this test is about reading them.
     ASSERT_TRUE(Exec(db.get(),
-                     "WITH RECURSIVE seq(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM seq WHERE i < 19999) "
+                     "WITH RECURSIVE seq(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM seq WHERE i < 4999) "
                      "INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, GH, XM, ZZLX, ZZHM, GJ, NSRZT, SBZT, RZSGLX) "
                      "SELECT 7, 'P' || i, printf('G%05d', i), '员工', '201', printf('ID%06d', i), '156', 0, 2, 10 "
                      "FROM seq"));
@@ -512,11 +513,11 @@ TEST(ManagerPagingTest, TwentyThousandPayeesLoadInPages) {
     std::string gh;
     first->GetGH(gh);
     EXPECT_EQ(gh, "G00000");
-    ASSERT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 39, 500, total), 0);
+    ASSERT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 9, 500, total), 0);
     page->GetItem(499, first);
     first->GetGH(gh);
-    EXPECT_EQ(gh, "G19999");
-    ASSERT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 40, 500, total), 0);
+    EXPECT_EQ(gh, "G04999");
+    ASSERT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 10, 500, total), 0);
     EXPECT_EQ(page->GetCount(), 0);
     EXPECT_EQ(m->LoadObjectsByPage(page.get(), true, nullptr, c.get(), 0, 0, total), -1);
 

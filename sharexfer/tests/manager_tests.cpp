@@ -97,31 +97,37 @@ TEST_F(XsgManagerTest, StatementsAreMadeFromTheColumnsWithEveryValueBound) {
     }
 }
 
-TEST_F(XsgManagerTest, PageTwoOfFifteenHundredRowsIsRowsOneThousandOneToFifteenHundred) {
+// The page size is the configured one (the user's "PageSize" over the system's 1000): a page of
+// 100 proves the same cuts with a tenth of the records made.
+TEST_F(XsgManagerTest, PageTwoOfOneHundredFiftyRowsIsRowsOneHundredOneToOneHundredFifty) {
+    struct PageSizeOfTheTest {
+        PageSizeOfTheTest() { GetGlobalSubAppInfo()->WriteUserIniString("SysConfig", "PageSize", "100"); }
+        ~PageSizeOfTheTest() { GetGlobalSubAppInfo()->WriteUserIniString("SysConfig", "PageSize", "0"); }
+    } pageSize;
     enrol({{"P1", "张三", "110101199003070011"}, {"P2", "李四", "110101199003070022"}});
-    Exec("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 1500) "
+    Exec("WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < 150) "
          "INSERT INTO QWT_FLSD_XSGZRSDB (KJYWRID, WYID, NSRID, SDYF, KJYF, SDXM, ZQZH, GPDM, GPMC, ZRGS, SRE, YNSE, "
-         "SJYNSE, SL) SELECT 12, 'W' || i, CASE WHEN i <= 1000 THEN 'P1' ELSE 'P2' END, ?, ?, '0904', 'A1', "
+         "SJYNSE, SL) SELECT 12, 'W' || i, CASE WHEN i <= 100 THEN 'P1' ELSE 'P2' END, ?, ?, '0904', 'A1', "
          "'600001', 'S', i, i * 1.0, 1, 1, 20 FROM seq",
          {std::string(kMonth), std::string(kMonth)});
-    mgr_->SetQueryPage(2, 1000);
+    mgr_->SetQueryPage(2, 100);
     ComPtr<IQWT_FLSD_XSGItems> items;
     ASSERT_EQ(mgr_->LoadObjects(nullptr, items, nullptr, nullptr, "", true, true), 0) << lastError();
-    ASSERT_EQ(items->GetCount(), 500);
+    ASSERT_EQ(items->GetCount(), 50);
     ComPtr<IQWT_FLSD_XSGItem> first, last;
     items->GetTaxItem(0, first);
-    items->GetTaxItem(499, last);
-    EXPECT_EQ(TextOf(first.get(), "WYID"), "W1001");
-    EXPECT_EQ(TextOf(last.get(), "WYID"), "W1500");
-    EXPECT_EQ(mgr_->GetRecordCount(), 1500);
+    items->GetTaxItem(49, last);
+    EXPECT_EQ(TextOf(first.get(), "WYID"), "W101");
+    EXPECT_EQ(TextOf(last.get(), "WYID"), "W150");
+    EXPECT_EQ(mgr_->GetRecordCount(), 150);
     EXPECT_EQ(mgr_->GetSBZRS(), 1);
-    EXPECT_EQ(mgr_->GetSRZEHZ(), money("625250"));  // 1001 + ... + 1500
+    EXPECT_EQ(mgr_->GetSRZEHZ(), money("6275"));  // 101 + ... + 150
     // The page info tells the view where it is: the total of every page, the page, its size.
     ComPtr<IPageInfo> page;
     mgr_->GetPageInfo(page);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->GetTotalCount(), 1500);
-    EXPECT_EQ(page->GetPageSize(), 1000);
+    EXPECT_EQ(page->GetTotalCount(), 150);
+    EXPECT_EQ(page->GetPageSize(), 100);
     EXPECT_EQ(page->GetPageCount(), 2);
     EXPECT_EQ(page->GetCurrentPage(), 2);
     EXPECT_TRUE(page->IsLastPage());
@@ -133,8 +139,8 @@ TEST_F(XsgManagerTest, PageTwoOfFifteenHundredRowsIsRowsOneThousandOneToFifteenH
         int rows;
         const char* firstWyid;
         std::int32_t shownPage;
-    } cases[] = {{0, 1000, 1000, "W1", 1}, {-3, 0, 1000, "W1", 1}, {2, 5000, 500, "W1001", 2}, {1, 10, 10, "W1", 1},
-                 {9, 1000, 0, "", 2}};
+    } cases[] = {{0, 100, 100, "W1", 1}, {-3, 0, 100, "W1", 1}, {2, 500, 50, "W101", 2}, {1, 10, 10, "W1", 1},
+                 {9, 100, 0, "", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " limit " << c.limit);
         mgr_->SetQueryPage(c.page, c.limit);
@@ -144,7 +150,7 @@ TEST_F(XsgManagerTest, PageTwoOfFifteenHundredRowsIsRowsOneThousandOneToFifteenH
             items->GetTaxItem(0, first);
             EXPECT_EQ(TextOf(first.get(), "WYID"), c.firstWyid);
         }
-        EXPECT_EQ(page->GetTotalCount(), 1500);
+        EXPECT_EQ(page->GetTotalCount(), 150);
         EXPECT_EQ(page->GetCurrentPage(), c.shownPage);
     }
 }

@@ -12,6 +12,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/passes.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "sharexfer/manager/xsgmgr.h"
 #include "sharexfer/tests/xsgenv.h"
@@ -218,6 +219,8 @@ TEST_F(XsgSheetTest, AFourteenthRecordMovesTheStandardFormsTotalsDown) { standar
 
 TEST_F(XsgSheetTest, TheHallPackageSplitsAfter5001Records) {
     if (!havePython()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    // The sanitizers see the same writer make two copies in the case below.
+    QWT_RELEASE_PASS_ONLY("5,002 records through the hall writer");
     rows(5002);
     ComPtr<IQWT_ExportMgr> forms;
     mgr_->GetExportMgr(forms);
@@ -262,7 +265,7 @@ TEST_F(XsgSheetTest, EveryHallCopyCarriesTheAgentsHeaderAndThePackageIsPrivate) 
     EXPECT_EQ(python("import sys, zipfile, io, openpyxl\n"
                      "z = zipfile.ZipFile(sys.argv[1])\n"
                      "for n in sorted(z.namelist()):\n"
-                     "    ws = openpyxl.load_workbook(io.BytesIO(z.read(n)))['限售股申报表']\n"
+                     "    ws = openpyxl.load_workbook(io.BytesIO(z.read(n)), read_only=True)['限售股申报表']\n"
                      "    print(ws['B3'].value, ws['I3'].value, ws['K3'].value)\n",
                      "'" + package.string() + "'"),
               header + "\n" + header);

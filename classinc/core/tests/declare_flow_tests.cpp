@@ -24,6 +24,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/passes.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
@@ -528,6 +529,7 @@ TEST_F(FLSDFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
 // row 8; two collective rows of one item, rate and ratio make one group row, which goes to row 9
 // of copy 1 with that copy's own header and totals; the donation sheet starts in copy 0.
 TEST_F(FLSDFlowTest, TheHallPackageSplitsAt5000RowsAndGroupsTheCollectiveRows) {
+    QWT_RELEASE_PASS_ONLY("5,002 rows through the hall writer");
     payee("FLSD-P1", "王五", "110101199001010011");
     payee("FLSD-P2", "李&四", "110101199002020022");
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "kernel/globalvars/dbconnection.h"
 #include "kernel/globalvars/tests/gv_env.h"
@@ -56,6 +58,7 @@ protected:
         return material;
     }
     std::string ownMaterial() { return GvEnv::get().platform().ownKey(keypurpose::kDatabaseKeyFile, kKeyMaterialBytes); }
+    void movesToTheInstallationKeyOnce(const char* password, const std::vector<std::string>& tried);
 
     std::string root;
     std::string dataFolder;
@@ -98,44 +101,47 @@ TEST_F(SecretDatabase, InstallationKeyLeavesAnExistingKeyFileAlone) {
     EXPECT_EQ(ReadFileBytes(keyFile()), "existing");
 }
 
-TEST_F(SecretDatabase, DatabaseOfAShippedPasswordOpensAndMovesToTheInstallationKeyOnce) {
-    struct Case {
-        const char* password;
-        std::vector<std::string> tried;  // shipped passwords decoded, in order
-    } cases[] = {{kNewer, {kNewer}}, {kOlder, {kNewer, kOlder}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.password);
-        root = GvEnv::get().freshRoot();
-        dataFolder = root + "03/Data/";
-        GvEnv::get().decodeLog().clear();
-        createDatabase(c.password);
-        std::ofstream(keyFile()) << "stale";
-        auto& platform = GvEnv::get().platform();
-        const int shown = platform.waitShown, hidden = platform.waitHidden;
-        {
-            auto gv = newService();
-            auto db = gv->GetSecretDOZAMechanism();
-            ASSERT_TRUE(db);
-            EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
-            // The connection goes on under the new key.
-            ASSERT_TRUE(Exec(db.get(), "INSERT INTO T VALUES ('after')"));
-        }
-        EXPECT_EQ(GvEnv::get().decodeLog(), c.tried);
-        EXPECT_EQ(platform.waitShown, shown + 1);
-        EXPECT_EQ(platform.waitHidden, hidden + 1);
-        EXPECT_EQ(platform.waitText, "正在进行系统更新，请务强制关闭软件！");
-        // Only the installation's key opens it now, and the key file carries its material.
-        EXPECT_TRUE(opensWith(ownKey()));
-        EXPECT_FALSE(opensWith(c.password));
-        EXPECT_EQ(keyFileMaterial(), ownMaterial());
-        EXPECT_EQ(fileMode(keyFile()), 0600);
-
-        GvEnv::get().decodeLog().clear();
-        auto again = newService()->GetSecretDOZAMechanism();
-        ASSERT_TRUE(again);
-        EXPECT_EQ(QueryText(again.get(), "SELECT count(*) FROM T"), "2");
-        EXPECT_TRUE(GvEnv::get().decodeLog().empty()) << "moved once: no shipped password is tried again";
+// A database made under a shipped password: opened with the passwords tried in order (each key
+// derivation costs a noticeable part of a second, so each password is a case of its own).
+void SecretDatabase::movesToTheInstallationKeyOnce(const char* password, const std::vector<std::string>& tried) {
+    root = GvEnv::get().freshRoot();
+    dataFolder = root + "03/Data/";
+    GvEnv::get().decodeLog().clear();
+    createDatabase(password);
+    std::ofstream(keyFile()) << "stale";
+    auto& platform = GvEnv::get().platform();
+    const int shown = platform.waitShown, hidden = platform.waitHidden;
+    {
+        auto gv = newService();
+        auto db = gv->GetSecretDOZAMechanism();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "kept");
+        // The connection goes on under the new key.
+        ASSERT_TRUE(Exec(db.get(), "INSERT INTO T VALUES ('after')"));
     }
+    EXPECT_EQ(GvEnv::get().decodeLog(), tried);
+    EXPECT_EQ(platform.waitShown, shown + 1);
+    EXPECT_EQ(platform.waitHidden, hidden + 1);
+    EXPECT_EQ(platform.waitText, "正在进行系统更新，请务强制关闭软件！");
+    // Only the installation's key opens it now, and the key file carries its material.
+    EXPECT_TRUE(opensWith(ownKey()));
+    EXPECT_FALSE(opensWith(password));
+    EXPECT_EQ(keyFileMaterial(), ownMaterial());
+    EXPECT_EQ(fileMode(keyFile()), 0600);
+
+    GvEnv::get().decodeLog().clear();
+    auto again = newService()->GetSecretDOZAMechanism();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(QueryText(again.get(), "SELECT count(*) FROM T"), "2");
+    EXPECT_TRUE(GvEnv::get().decodeLog().empty()) << "moved once: no shipped password is tried again";
+}
+
+TEST_F(SecretDatabase, DatabaseOfTheNewerShippedPasswordOpensAndMovesToTheInstallationKeyOnce) {
+    movesToTheInstallationKeyOnce(kNewer, {kNewer});
+}
+
+TEST_F(SecretDatabase, DatabaseOfTheOlderShippedPasswordOpensAfterTheNewerIsTriedAndMovesOnce) {
+    movesToTheInstallationKeyOnce(kOlder, {kNewer, kOlder});
 }
 
 TEST_F(SecretDatabase, MoveLeftUndoneWhileAnotherProcessHoldsTheLockHappensAtTheNextStart) {
@@ -217,6 +223,8 @@ TEST_F(SecretDatabase, WithoutTheInstallationSecretNoDatabaseIsOpenedOrMade) {
     EXPECT_EQ(ReadFileBytes(GvEnv::get().platform().secretFile()), "short");
 }
 
+// Each attempt derives the installation's key and both shipped ones: the connection asked for and
+// the start are a case each.
 TEST_F(SecretDatabase, ADatabaseNoPasswordOpensIsNoConnection) {
     createDatabase("somebody-else");
     auto gv = newService();
@@ -225,6 +233,11 @@ TEST_F(SecretDatabase, ADatabaseNoPasswordOpensIsNoConnection) {
     ComPtr<IDBMechanism> out;
     gv->GetGlobalDBMechanism(out);
     EXPECT_FALSE(out);
+}
+
+TEST_F(SecretDatabase, ADatabaseNoPasswordOpensFailsTheStartSayingSo) {
+    createDatabase("somebody-else");
+    auto gv = newService();
     EXPECT_EQ(gv->Init(""), -1);
     ComPtr<IErrorInfo> err;
     gv->GetErrorInfo(err);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kernel/globalvars/tests/gv_env.h"
 #include "kernel/info/errorinfo.h"
@@ -61,31 +62,20 @@ public:
 
 constexpr std::int32_t kXmlCode = 3001, kJsonCode = 3002, kCloudCode = 3003;
 
-TEST(GlobalVarsNetStart, ManagersStartByStartTypeAndEditionAndOnlyTheXmlManagerFailsTheStart) {
+struct NetStartCase {
+    const char* params;
+    const char* edition;
+    bool xmlFails, jsonFails, cloudFails;
+    std::int32_t result;
+    std::int32_t errorCode;  // left in the service's error information
+    const char* errorText;
+    int inits;  // Init calls of the XML, JSON and cloud managers, as three digits
+};
+
+// Each start opens the secret database (a key derivation, a noticeable part of a second under the
+// sanitizers): the cases come in two tables of a test each.
+void ExpectNetStarts(const std::vector<NetStartCase>& cases) {
     if (!GvEnv::get().hasDBHub()) GTEST_SKIP() << "dbhub.so is not in the program folder";
-    struct Case {
-        const char* params;
-        const char* edition;
-        bool xmlFails, jsonFails, cloudFails;
-        std::int32_t result;
-        std::int32_t errorCode;  // left in the service's error information
-        const char* errorText;
-        int inits;  // Init calls of the XML, JSON and cloud managers, as three digits
-    } cases[] = {
-        {"", "VOD1", false, false, false, 0, 0, "", 111},
-        {"", "VOD1", true, false, false, -1, kXmlCode, "XML管理器失败", 100},
-        {"", "VOD1", true, true, true, -1, kXmlCode, "XML管理器失败", 100},
-        {"", "VOD1", false, true, false, 0, kJsonCode, "JSON管理器失败", 111},
-        {"", "VOD1", false, false, true, 0, kCloudCode, "云管理器失败", 111},
-        {"", "VOD1", false, true, true, 0, kCloudCode, "云管理器失败", 111},  // the last failure stays
-        {"STARTTYPE=0;", "VOD2", false, true, false, 0, kJsonCode, "JSON管理器失败", 111},
-        // Other start types leave the managers alone, unless the portal is the VOD2 edition.
-        {"STARTTYPE=1;", "VOD1", true, true, true, 0, 0, "", 0},
-        {"STARTTYPE=2;", "", true, true, true, 0, 0, "", 0},
-        {"STARTTYPE=1;", "vod2", true, true, true, 0, 0, "", 0},
-        {"STARTTYPE=1;", "VOD2", true, false, false, -1, kXmlCode, "XML管理器失败", 100},
-        {"STARTTYPE=1;", "VOD2", false, false, true, 0, kCloudCode, "云管理器失败", 111},
-    };
     GvEnv::get().freshRoot();
     auto& platform = GvEnv::get().platform();
     platform.codes = {"03", "57"};
@@ -113,6 +103,29 @@ TEST(GlobalVarsNetStart, ManagersStartByStartTypeAndEditionAndOnlyTheXmlManagerF
         EXPECT_EQ(text, c.errorText);
     }
     platform.edition = "VOD1";
+}
+
+TEST(GlobalVarsNetStart, TheFirstStartTypeStartsEveryManagerAndOnlyTheXmlManagerFailsTheStart) {
+    ExpectNetStarts({
+        {"", "VOD1", false, false, false, 0, 0, "", 111},
+        {"", "VOD1", true, false, false, -1, kXmlCode, "XML管理器失败", 100},
+        {"", "VOD1", true, true, true, -1, kXmlCode, "XML管理器失败", 100},
+        {"", "VOD1", false, true, false, 0, kJsonCode, "JSON管理器失败", 111},
+        {"", "VOD1", false, false, true, 0, kCloudCode, "云管理器失败", 111},
+        {"", "VOD1", false, true, true, 0, kCloudCode, "云管理器失败", 111},  // the last failure stays
+        {"STARTTYPE=0;", "VOD2", false, true, false, 0, kJsonCode, "JSON管理器失败", 111},
+    });
+}
+
+// Other start types leave the managers alone, unless the portal is the VOD2 edition.
+TEST(GlobalVarsNetStart, OtherStartTypesStartTheManagersOnlyForTheSecondEdition) {
+    ExpectNetStarts({
+        {"STARTTYPE=1;", "VOD1", true, true, true, 0, 0, "", 0},
+        {"STARTTYPE=2;", "", true, true, true, 0, 0, "", 0},
+        {"STARTTYPE=1;", "vod2", true, true, true, 0, 0, "", 0},
+        {"STARTTYPE=1;", "VOD2", true, false, false, -1, kXmlCode, "XML管理器失败", 100},
+        {"STARTTYPE=1;", "VOD2", false, false, true, 0, kCloudCode, "云管理器失败", 111},
+    });
 }
 
 }  // namespace netstart_cases

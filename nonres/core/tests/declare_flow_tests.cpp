@@ -17,6 +17,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/passes.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/declare/declareinfo.h"
@@ -475,6 +476,7 @@ TEST_F(FJMFlowTest, TheCategorysExportManagerWritesTheStandardForm) {
 // 5,001 labour rows: copy 0 holds rows 9 to 5008, copy 1 row 9; each copy carries the header and
 // the totals of its own rows in row 8; an existing file at the target is replaced.
 TEST_F(FJMFlowTest, TheHallPackageOf5001RowsSplitsIntoTwoCopiesEachWithItsOwnTotals) {
+    QWT_RELEASE_PASS_ONLY("5,001 rows through the hall writer");
     payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
          "INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, JCFY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE) "
@@ -664,6 +666,7 @@ print(row('捐赠扣除明细', 5, range(1, 3)))
 // 5,001 lines of one transfer: copy 0 holds rows 5 to 5004 of the equity sheet, a new copy 1 the
 // last line in row 5 and, as every copy, the return's header.
 TEST_F(FJMHallSheetsTest, AnEquitySheetOf5001LinesMovesItsLastLineToANewCopy) {
+    QWT_RELEASE_PASS_ONLY("5,001 lines through the hall writer");
     payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
     transfer(5001);
     const std::string out = readPackage("fjm_hall_split", R"(

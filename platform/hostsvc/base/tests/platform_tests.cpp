@@ -400,45 +400,55 @@ TEST_F(PlatformTest, InstallationKeysComeFromOneSecretOfTheUserDataFolder) {
     EXPECT_EQ(other, "");
 }
 
-TEST_F(PlatformTest, PortalDatabaseOfTheConfiguredPasswordOpensAndMovesToTheInstallationKey) {
-    const std::string library = std::string(QWT_APP_DIR) + "/dbhub.so";
-    if (!exists(library)) GTEST_SKIP() << "dbhub.so is not built";
-    // This test's named mutexes meet no other run, and the setting goes with the test.
-    struct LockScope {
-        std::string saved;
-        bool had;
-        explicit LockScope(const std::string& folder) {
-            const char* old = std::getenv("QWT_LOCK_DIR");
-            had = old != nullptr;
-            saved = had ? old : "";
-            setenv("QWT_LOCK_DIR", folder.c_str(), 1);
-        }
-        ~LockScope() {
-            if (had) setenv("QWT_LOCK_DIR", saved.c_str(), 1);
-            else unsetenv("QWT_LOCK_DIR");
-        }
-    } lockScope(dir());
-    std::string password;
-    ASSERT_TRUE(EncodeSecret("portal-db-pass", "test secret key", password));
-    writeConfig("\r\n[Database]\r\nName=RAZEROMainCon\r\nFile=Data/Portal.db\r\nPassword=" + password +
-                "\r\nLibrary=" + library + "\r\n");
-    fs::create_directories(path("UserData/Data"));
-    ASSERT_EQ(portalRows(library, "portal-db-pass", "CREATE TABLE T (A TEXT); INSERT INTO T VALUES ('kept');"), "1");
-
-    auto opensKept = [&](TPlatformManager* pm) {
+// A portal database made under the configured password, before its move to the installation's
+// key. Each opening derives a key (a noticeable part of a second under the sanitizers): the move
+// put off while another process holds its lock and the move itself are a case each.
+class PortalMoveTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        if (!exists(library)) GTEST_SKIP() << "dbhub.so is not built";
+        // This test's named mutexes meet no other run, and the setting goes with the test.
+        const char* old = std::getenv("QWT_LOCK_DIR");
+        hadLockDir_ = old != nullptr;
+        savedLockDir_ = hadLockDir_ ? old : "";
+        setenv("QWT_LOCK_DIR", dir().c_str(), 1);
+        lockDirSet_ = true;
+        std::string password;
+        ASSERT_TRUE(EncodeSecret("portal-db-pass", "test secret key", password));
+        writeConfig("\r\n[Database]\r\nName=RAZEROMainCon\r\nFile=Data/Portal.db\r\nPassword=" + password +
+                    "\r\nLibrary=" + library + "\r\n");
+        fs::create_directories(path("UserData/Data"));
+        ASSERT_EQ(portalRows(library, "portal-db-pass", "CREATE TABLE T (A TEXT); INSERT INTO T VALUES ('kept');"), "1");
+    }
+    void TearDown() override {
+        if (lockDirSet_ && hadLockDir_) setenv("QWT_LOCK_DIR", savedLockDir_.c_str(), 1);
+        else if (lockDirSet_) unsetenv("QWT_LOCK_DIR");
+        PlatformTest::TearDown();
+    }
+    static bool opensKept(TPlatformManager* pm) {
         ComPtr<IDBMechanism> db;
         return pm->GetNamedConnection("RAZEROMainCon", db) && db && db->TableExists("T");
-    };
-    {
-        // Another process is moving it: this one goes on under the configured password, as after
-        // a move that never finished.
-        win::NamedMutex busy("CHGPWD_PORTAL.DB", true);
-        ASSERT_TRUE(busy.owned());
-        auto pm = makeCom<TPlatformManager>(dir());
-        EXPECT_TRUE(opensKept(pm.get()));
-        EXPECT_EQ(portalRows(library, "portal-db-pass"), "1");
-        EXPECT_EQ(portalRows(library, ownKey(pm.get())), "<none>");
     }
+
+    const std::string library = std::string(QWT_APP_DIR) + "/dbhub.so";
+
+private:
+    std::string savedLockDir_;
+    bool hadLockDir_ = false, lockDirSet_ = false;
+};
+
+TEST_F(PortalMoveTest, WhileAnotherProcessMovesThePortalDatabaseItOpensUnderTheConfiguredPassword) {
+    // As after a move that never finished: this process goes on under the configured password.
+    win::NamedMutex busy("CHGPWD_PORTAL.DB", true);
+    ASSERT_TRUE(busy.owned());
+    auto pm = makeCom<TPlatformManager>(dir());
+    EXPECT_TRUE(opensKept(pm.get()));
+    EXPECT_EQ(portalRows(library, "portal-db-pass"), "1");
+    EXPECT_EQ(portalRows(library, ownKey(pm.get())), "<none>");
+}
+
+TEST_F(PortalMoveTest, PortalDatabaseOfTheConfiguredPasswordOpensAndMovesToTheInstallationKey) {
     auto pm = makeCom<TPlatformManager>(dir());
     EXPECT_TRUE(opensKept(pm.get()));
     ComPtr<IDBMechanism> db;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/passes.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/tests/excel_support.h"
 
@@ -140,6 +141,7 @@ TEST(ExcelBadInput, CellReferencesOutOfRange) {
 }
 
 TEST(ExcelBadInput, AMillionEmptyRowsAreStoredSparsely) {
+    QWT_RELEASE_PASS_ONLY("a sheet of a million rows");
     std::string rows;
     rows.reserve(30u << 20);
     for (int r = 1; r <= 1000000; ++r) {

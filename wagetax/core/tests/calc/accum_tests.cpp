@@ -358,7 +358,9 @@ TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
 // the last one's remark, labour rows told apart by row id, bonus rows already done left alone.
 TEST(AccumulateMonthTest, ReadingTheMonthAtOnceGivesWhatEachPayeeReadingHisOwnGives) {
     QWT_REQUIRE_WTENV();
-    constexpr int kPayees = 52;  // past the 50 from which the whole month is read at once
+    // A run that names no payees reads each item's whole month at once, whatever their number;
+    // twelve payees give every mix of the second wage row, second labour row and bonus already done.
+    constexpr int kPayees = 12;
     auto fill = [] {
         for (int i = 0; i < kPayees; ++i) {
             const std::string id = "M" + std::to_string(1000 + i);

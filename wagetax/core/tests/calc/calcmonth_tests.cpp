@@ -309,7 +309,7 @@ private:
 // payees clear theirs by payee and key, many by the rowids read with the month's rows.
 TEST(CalcMonthTest, OnlyTheDetailRowsWhoseFlagIsSetAreRewritten) {
     QWT_REQUIRE_WTENV();
-    for (int payees : {1, 60}) {
+    for (int payees : {1, 20}) {
         SCOPED_TRACE(payees);
         CalcEnv env;
         env.setMonth(kMonth);

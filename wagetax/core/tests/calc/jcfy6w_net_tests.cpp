@@ -272,7 +272,9 @@ TEST_F(Jcfy6wNetTest, RefusedAndUnregisteredPayeesAreFailedAndNotStored) {
 }
 
 TEST_F(Jcfy6wNetTest, AFailedBatchStopsTheDeclarationAndStoresNothing) {
-    auto items = FiledItems(2500);  // batches of 20, 20 and 10 requests
+    // Batches of 20 requests and 1: a failure in the first batch leaves the second unsent, and one
+    // in the second is still the declaration's.
+    auto items = FiledItems(1050);
     struct Case {
         const char* code;
         const char* failingPayee;  // the first of a request
@@ -280,7 +282,7 @@ TEST_F(Jcfy6wNetTest, AFailedBatchStopsTheDeclarationAndStoresNothing) {
         const char* expected;
     };
     const Case cases[] = {
-        {"DC_BUSINESS_ERROR_ZHSDYKYJ_XSKCND_BZFWN", "DA-P1000", 21, 40, "DC_BUSINESS_ERROR_ZHSDYKYJ_XSKCND_BZFWN"},
+        {"DC_BUSINESS_ERROR_ZHSDYKYJ_XSKCND_BZFWN", "DA-P1000", 21, 21, "DC_BUSINESS_ERROR_ZHSDYKYJ_XSKCND_BZFWN"},
         {"3001", "DA-P0", 1, 20, "系统繁忙"},
     };
     for (const auto& c : cases) {

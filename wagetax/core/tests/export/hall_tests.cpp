@@ -14,6 +14,7 @@
 #include "kernel/intf/dicts_match.h"
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/hostile_text.h"
+#include "kernel/tests/support/passes.h"
 #include "wagetax/core/declare/amend_schema.h"
 #include "wagetax/core/export/hallexport.h"
 #include "kernel/bo/itemmgr/documentcells.h"
@@ -218,6 +219,7 @@ TEST_F(HallTest, DetailRowsShowEachItemsColumns) {
 
 // 5,001 wage rows of 5,001 payees, made by one statement each.
 TEST_F(HallTest, TheMainSheetMovesOnToASecondWorkbookAfter5000Rows) {
+    QWT_RELEASE_PASS_ONLY("5,001 rows through the hall writer");
     constexpr int kRows = 5001;
     // Added at the end of the loaded list and taken off from its end again: one at a time from
     // the front would cost seconds.

@@ -168,10 +168,11 @@ TEST_F(SaveTest, SubTableTotalsAreThePlainSumsWhateverRowsEachPayeeHas) {
     }
 }
 
-// Ten thousand records go in one call and one transaction; a record the builder refuses keeps
-// its stored row and is named in the report, and a failure after the loop takes everything back.
-TEST_F(SaveTest, TenThousandRecordsSaveInOneTransaction) {
-    constexpr int kCount = 10000;
+// Two thousand records (twice the default page) go in one call and one transaction; a record the
+// builder refuses keeps its stored row and is named in the report, and a failure after the loop
+// takes everything back.
+TEST_F(SaveTest, TwoThousandRecordsSaveInOneTransaction) {
+    constexpr int kCount = 2000;
     seedMany(kCount);
     ComPtr<IQWT_YKYJ_TaxItems> items;
     ASSERT_EQ(manager_->LoadObjects(items, true, nullptr, nullptr, nullptr, false), 0);
@@ -179,15 +180,15 @@ TEST_F(SaveTest, TenThousandRecordsSaveInOneTransaction) {
     for (int i = 0; i < kCount; ++i) {
         ComPtr<IQWT_YKYJ_TaxItem> r;
         items->GetTaxItem(i, r);
-        r->SetSRE(money(i == 4321 ? "-1" : "7"));
+        r->SetSRE(money(i == 1234 ? "-1" : "7"));
         r->SetXM(Format("员工%d", i + 1));
     }
     ASSERT_EQ(manager_->SaveObjects(items.get(), "SAVETYPE=INSERT;", nullptr), 0) << error().second;
     const std::string text = report();
-    EXPECT_NE(text.find("\r\n纳税人[员工4322]：收入额不能为负数。\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n纳税人[员工1235]：收入额不能为负数。\r\n"), std::string::npos);
     EXPECT_NE(text.find(ReportFooter(kCount, 0, kCount - 1, 0)), std::string::npos);
     EXPECT_EQ(scalar("SELECT count(*) FROM QWT_YKYJ_GZXJB WHERE SRE=7"), kCount - 1);
-    EXPECT_EQ(scalar("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE NSRID='P04322'"), 100 + 4322);
+    EXPECT_EQ(scalar("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE NSRID='P01235'"), 100 + 1235);
 
     // The sub-table refresh fails after every record was written: nothing of the call stays.
     for (int i = 0; i < kCount; ++i) {
