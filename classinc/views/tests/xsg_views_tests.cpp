@@ -22,6 +22,7 @@
 #include "classinc/views/xsgedit.h"
 #include "classinc/views/xsglist.h"
 #include "viewfw/grid/vstviewer.h"
+#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::classinc::views::test {
 namespace xsg_cases {
@@ -43,6 +44,7 @@ protected:
         WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
             CloseWhenDone closer{d};
             shown = true;
+            EXPECT_EQ(d.lblSysTitle->text().toStdString(), "限售股转让所得 新增");
             int at = -1;
             for (int i = 0; i < d.cbxNsr->count(); ++i)
                 if (d.cbxNsr->itemText(i).startsWith(QString::fromStdString(name))) at = i;
@@ -122,6 +124,7 @@ TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
     WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
         CloseWhenDone closer{d};
         shown = true;
+        EXPECT_EQ(d.lblSysTitle->text().toStdString(), "限售股转让所得 修改");
         EXPECT_FALSE(d.cbxNsr->isEnabled()) << "a stored transfer keeps its payee";
         EXPECT_TRUE(d.cbxNsr->currentText().startsWith(QStringLiteral("限售戊")));
         EXPECT_EQ(d.edtSRE->text().toStdString(), "10000.00");
@@ -143,6 +146,35 @@ TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
     EXPECT_TRUE(view->Grid()->DataList().empty());
     EXPECT_EQ(Text(view->lblRS), "0");
     EXPECT_TRUE(rows("SELECT WYID FROM QWT_FLSD_XSGZRSDB").empty());
+    delete view;
+}
+
+// A price or a number of shares emptied while typing counts as zero: the figures follow, and the
+// log holds no error line for each keystroke.
+TEST_F(XSGViews, AnEmptiedPriceOrShareCountIsZeroWithoutAnErrorLine) {
+    AddResident("限售己");
+    auto* view = OpenXSGList();
+    ASSERT_TRUE(view);
+    bool shown = false;
+    WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
+        CloseWhenDone closer{d};
+        shown = true;
+        Type(d.edtMGJSJG, "12.5");
+        Type(d.edtZRGS, "1000");
+        EXPECT_EQ(d.edtSRE->text().toStdString(), "12500.00");
+        const std::size_t before = wagetax::test::logText().size();
+        for (kit::TQWTEdit* edit : {d.edtZRGS, d.edtMGJSJG}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            EXPECT_EQ(d.edtSRE->text().toStdString(), "0.00");
+        }
+        const std::string log = wagetax::test::logText().substr(before);
+        EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    });
+    view->btn_AddClick();
+    ASSERT_TRUE(shown);
     delete view;
 }
 
