@@ -91,6 +91,7 @@ RETURNS = [
     ("综合所得预扣预缴表", "3", "35000.00", "600.00"),
     ("非居民代扣代缴表", "2", "40000.00", "4180.00"),
     ("分类所得代扣代缴表", "2", "14000.00", "2640.00"),
+    ("限售股转让所得扣缴表", "1", "12500.00", "880.00"),
 ]
 
 
@@ -118,4 +119,61 @@ def find_each_family(run):
 
 FAMILY_STEPS = [
     ("query-families", find_each_family),
+]
+
+
+# Each payment the walk made: (return, amount), all of January, paid today by agreement.
+PAYMENTS = [
+    ("综合所得预扣预缴表", "600.00"),
+    ("非居民代扣代缴表", "4180.00"),
+    ("分类所得代扣代缴表", "2640.00"),
+    ("限售股转让所得扣缴表", "880.00"),
+]
+
+
+def payment_view(run):
+    """The main frame while it shows the payment query."""
+    s = _s()
+    return next((w for w in run.stage.windows() if s._ready(run, w) and w.one(name="Tfrm_Jsjlcx")), None)
+
+
+def find_each_payment(run):
+    """"缴税记录查询" from the home page lists, for this month's payment dates, each payment under its
+    return's name with January as its period, the amount paid, the day and the kind (tax proper)."""
+    s = _s()
+    s.go_home(run)
+    main = s.home(run)
+    link = main.one(name="btnQuery04")
+    if not link:
+        raise StepFailed("the home page offers no \"缴税记录查询\"")
+    run.click(main, link)
+    today = time.strftime("%Y-%m-%d")
+
+    def rows():
+        v = payment_view(run)
+        found = {}
+        for g, c in (v.cells() if v else []):
+            if g.get("name") == "gridPayments":
+                found.setdefault(c["row"], []).append((c.get("text") or "").strip())
+        return list(found.values())
+
+    def paid(row, name, amount):
+        # 税款所属月份, 报表类型, 电子税票号, 缴税金额, 缴税日期, 税款种类 (缴税方式 lies right of the window)
+        return (len(row) >= 6 and row[0] == _period_text() and row[1] == name and s._has_amount([row[3]], amount)
+                and row[4].startswith(today) and row[5] == "正税")
+
+    def listed():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("querying the payments, the program said: %s" % s.message_text(w))
+        shown = rows()
+        return all(any(paid(r, name, amount) for r in shown) for name, amount in PAYMENTS)
+    try:
+        run.stage.wait_until("each payment under its return's name with its amount", listed, guard=60)
+    except StepFailed:
+        raise StepFailed("the payment query lists %s, not %s" % (rows(), PAYMENTS))
+
+
+PAYMENT_STEPS = [
+    ("query-payments", find_each_payment),
 ]
