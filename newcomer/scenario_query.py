@@ -117,8 +117,49 @@ def find_each_family(run):
         raise StepFailed("the query lists %s, not %s" % (rows(), RETURNS))
 
 
+# The persons each family's return declared, as its details list them.
+PERSONS = [
+    ("非居民代扣代缴表", ("JOHN SMITH", "MARY JONES")),
+    ("分类所得代扣代缴表", ("张三", "李四")),
+    ("限售股转让所得扣缴表", ("张三",)),
+]
+
+
+def open_each_family_detail(run):
+    """Each family's return opens its details ("查看明细" on its own row), titled with the return's
+    name and listing the persons it declared; the person reads them and closes them."""
+    for name, persons in PERSONS:
+        view = run.stage.wait_until("the declaration query", lambda: query_view(run))
+        cells = [c for _, c in view.cells()]
+        row = next((c for c in cells if (c.get("text") or "").strip() == name), None)
+        detail = row and next((c for c in cells if c.get("text") == "查看明细"
+                               and abs(c["rect"][1] - row["rect"][1]) < max(4, row["rect"][3] // 2)), None)
+        if not detail:
+            raise StepFailed("the row of %s offers no \"查看明细\": %s" % (name, [c.get("text") for c in cells][:60]))
+        run.stage.click_in(view, *centre(detail["rect"]), what="the \"查看明细\" of %s" % name)
+
+        def shown():
+            for w in run.stage.windows():
+                if w.cls == "QMessageBox" and w.active:
+                    raise StepFailed("opening the details of %s, the program said: %s" % (name, _s().message_text(w)))
+                if w.name == "TFrm_QueryReportMXInfo":
+                    texts = [c.get("text") for _, c in w.cells()]
+                    if "(%s)" % name in w.texts() and all(p in texts for p in persons):
+                        return w
+            return None
+        try:
+            dlg = run.stage.wait_until("the details of %s listing %s" % (name, ", ".join(persons)), shown, guard=60)
+        except StepFailed:
+            dlg = next((w for w in run.stage.windows() if w.name == "TFrm_QueryReportMXInfo"), None)
+            raise StepFailed("the details of %s show %s" % (
+                name, (dlg.texts()[:10], [c.get("text") for _, c in dlg.cells()][:40]) if dlg else None))
+        run.click(dlg, dlg.one(name="btn_Close"))
+        run.stage.wait_gone("the details of %s to close" % name, lambda w: w.wid == dlg.wid)
+
+
 FAMILY_STEPS = [
     ("query-families", find_each_family),
+    ("query-family-details", open_each_family_detail),
 ]
 
 
