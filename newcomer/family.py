@@ -147,6 +147,14 @@ def fill_item(run, desk, caption, dialog, payee, record):
     run.stage.key("Tab")
     run.widget("the withholding of %s" % record["tax"], dialog, name="edtEdtYingKJSE",
                pred=lambda w: s._has_amount([w.get("text") or ""], record["tax"]))
+    save_record(run, dialog)
+    wait_listed(run, payee["name"], record["tax"])
+
+
+def save_record(run, dialog):
+    """"保存": a message is read (a failure ends the step) and closed; a dialog that stays open on a
+    fresh record after the save is closed by the person."""
+    s = _s()
     run.click_named("the dialog's save button", dialog, name="btnSave")
     answer = run.stage.wait_until("the save's answer", lambda: box(run) or (
         None if any(w.name == dialog["name"] for w in run.stage.windows()) else "closed"))
@@ -156,19 +164,23 @@ def fill_item(run, desk, caption, dialog, payee, record):
             raise StepFailed("saving the record, the program said: %s" % text)
         run.click(answer, answer.one(text="确定") or answer.one(cls="QPushButton"))
         run.stage.wait_gone("the message to close", lambda w: w.wid == answer.wid)
-    # A dialog that stays open on a fresh record after the save is closed by the person.
     if any(w.name == dialog["name"] for w in run.stage.windows()):
         run.click_named("the dialog's close button", dialog, name="btnCancel")
         run.stage.wait_gone("the record dialog to close", lambda w: w.name == dialog["name"])
 
+
+def wait_listed(run, name, tax, need=None):
+    """The item's list (where need holds) shows the payee, its withholding total the tax."""
+    s = _s()
+
     def listed():
         v = list_view(run)
-        if not v:
+        if not v or (need and not need(v)):
             return None
         texts = [c["text"] for _, c in v.cells()]
         total = v.one(name="lblYINGKJSE")
-        return payee["name"] in texts and total and s._has_amount([total.get("text") or ""], record["tax"]) and v
-    run.stage.wait_until("the list showing %s withheld %s" % (payee["name"], record["tax"]), listed)
+        return name in texts and total and s._has_amount([total.get("text") or ""], tax) and v
+    run.stage.wait_until("the list showing %s withheld %s" % (name, tax), listed)
 
 
 def back_to_desk(run, desk):

@@ -25,13 +25,19 @@ def open_query(run):
     if box and "成功" in s.message_text(box):
         run.click(box, box.one(text="确定") or box.one(cls="QPushButton"))
         run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+    _home_link(run, "btnQuery01", "申报记录查询")
+    run.stage.wait_until("the declaration query", lambda: query_view(run))
+
+
+def _home_link(run, name, caption):
+    """The home page's link of that name, clicked."""
+    s = _s()
     s.go_home(run)
     main = s.home(run)
-    link = main.one(name="btnQuery01")
+    link = main.one(name=name)
     if not link:
-        raise StepFailed("the home page offers no \"申报记录查询\"")
+        raise StepFailed("the home page offers no \"%s\"" % caption)
     run.click(main, link)
-    run.stage.wait_until("the declaration query", lambda: query_view(run))
 
 
 def _period_text():
@@ -182,12 +188,7 @@ def find_each_payment(run):
     """"缴税记录查询" from the home page lists, for this month's payment dates, each payment under its
     return's name with January as its period, the amount paid, the day and the kind (tax proper)."""
     s = _s()
-    s.go_home(run)
-    main = s.home(run)
-    link = main.one(name="btnQuery04")
-    if not link:
-        raise StepFailed("the home page offers no \"缴税记录查询\"")
-    run.click(main, link)
+    _home_link(run, "btnQuery04", "缴税记录查询")
     today = time.strftime("%Y-%m-%d")
 
     def rows():

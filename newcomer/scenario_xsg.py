@@ -89,25 +89,8 @@ def fill_transfer(run):
         except StepFailed:
             _, shown = run.widget(what, XSG_DIALOG, name=name)
             raise StepFailed("the editor shows %s as %r, not %s" % (what, shown.get("text"), amount))
-    run.click_named("the editor's save button", XSG_DIALOG, name="btnSave")
-    answer = run.stage.wait_until("the save's answer", lambda: family.box(run) or (
-        None if any(w.name == XSG_DIALOG["name"] for w in run.stage.windows()) else "closed"))
-    if answer != "closed":
-        text = s.message_text(answer)
-        if any(k in text for k in family.FAILED_WORDS):
-            raise StepFailed("saving the transfer, the program said: %s" % text)
-        run.click(answer, answer.one(text="确定") or answer.one(cls="QPushButton"))
-        run.stage.wait_gone("the message to close", lambda w: w.wid == answer.wid)
-    if any(w.name == XSG_DIALOG["name"] for w in run.stage.windows()):
-        run.click_named("the editor's close button", XSG_DIALOG, name="btnCancel")
-        run.stage.wait_gone("the editor to close", lambda w: w.name == XSG_DIALOG["name"])
-
-    def listed():
-        v = _xsg_list(run)
-        total = v and v.one(name="lblYINGKJSE")
-        return (v and payee["name"] in [c["text"] for _, c in v.cells()]
-                and s._has_amount([total.get("text") or ""], XSG_TAX) and v)
-    run.stage.wait_until("the list showing %s withheld %s" % (payee["name"], XSG_TAX), listed)
+    family.save_record(run, XSG_DIALOG)
+    family.wait_listed(run, payee["name"], XSG_TAX, need=lambda v: v.one(name="frmXSGList"))
 
 
 def check_xsg_return(run):

@@ -36,6 +36,23 @@ protected:
         EXPECT_TRUE(loaded) << "first load: " << testing::PrintToString(ui().messages());
         return loaded ? view : nullptr;
     }
+    // The editor of a new transfer for a new register payee, opened through the list's "添加" and
+    // handed to check while it is open.
+    template <class Check>
+    void InNewTransferEditor(const std::string& payee, Check check) {
+        AddResident(payee);
+        auto* view = OpenXSGList();
+        ASSERT_TRUE(view);
+        bool shown = false;
+        WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
+            CloseWhenDone closer{d};
+            shown = true;
+            check(d);
+        });
+        view->btn_AddClick();
+        EXPECT_TRUE(shown);
+        delete view;
+    }
     // A transfer entered through the list's editor as the agent does: the payee chosen, the
     // share's fields typed; the editor's figures checked before the save.
     void EnterTransfer(TfrmXSGList* view, const std::string& name, const char* shares, const char* price,
@@ -152,13 +169,7 @@ TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
 // A price or a number of shares emptied while typing counts as zero: the figures follow, and the
 // log holds no error line for each keystroke.
 TEST_F(XSGViews, AnEmptiedPriceOrShareCountIsZeroWithoutAnErrorLine) {
-    AddResident("限售己");
-    auto* view = OpenXSGList();
-    ASSERT_TRUE(view);
-    bool shown = false;
-    WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
-        CloseWhenDone closer{d};
-        shown = true;
+    InNewTransferEditor("限售己", [](TfrmXSGEdit& d) {
         Type(d.edtMGJSJG, "12.5");
         Type(d.edtZRGS, "1000");
         EXPECT_EQ(d.edtSRE->text().toStdString(), "12500.00");
@@ -173,21 +184,11 @@ TEST_F(XSGViews, AnEmptiedPriceOrShareCountIsZeroWithoutAnErrorLine) {
         const std::string log = wagetax::test::logText().substr(before);
         EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     });
-    view->btn_AddClick();
-    ASSERT_TRUE(shown);
-    delete view;
 }
 
 // A save without a payee, or with a field the record refuses, says why and stores nothing.
 TEST_F(XSGViews, TheEditorRefusesATransferWithoutPayeeOrShares) {
-    const std::string name = "限售乙";
-    AddResident(name);
-    auto* view = OpenXSGList();
-    ASSERT_TRUE(view);
-    bool shown = false;
-    WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
-        CloseWhenDone closer{d};
-        shown = true;
+    InNewTransferEditor("限售乙", [&](TfrmXSGEdit& d) {
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
         EXPECT_TRUE(SaidExactly("请选择纳税人！")) << testing::PrintToString(ui().messages());
         d.ChoosePayee(0);
@@ -196,10 +197,7 @@ TEST_F(XSGViews, TheEditorRefusesATransferWithoutPayeeOrShares) {
         EXPECT_TRUE(Said("【")) << testing::PrintToString(ui().messages());
         EXPECT_FALSE(d.Saved());
     });
-    view->btn_AddClick();
-    ASSERT_TRUE(shown);
     EXPECT_TRUE(rows("SELECT WYID FROM QWT_FLSD_XSGZRSDB").empty());
-    delete view;
 }
 
 // The template of the list's download, filled with a transfer of a register payee, is imported
