@@ -7,6 +7,9 @@ more, the payment says the month is paid.
 Belongs after the step "income-export" of scenario.STEPS, which takes PAY_STEPS in one line.
 The scenario's helpers are imported when a step runs, so that scenario.py may import this file.
 """
+import datetime
+import decimal
+
 from harness import StepFailed, centre
 
 PAY_TILE = "TPayTaxCell"
@@ -120,13 +123,28 @@ def _batches(main):
     return [rows[k] for k in sorted(rows)]
 
 
+def _late_fee(amount, deadline):
+    """The late fee by hand: 0.05 % of the tax a day, for each day past the deadline up to today."""
+    days = max(0, (datetime.date.today() - datetime.date.fromisoformat(deadline)).days)
+    cents = (decimal.Decimal(amount) * decimal.Decimal("0.0005") * days).quantize(
+        decimal.Decimal("0.01"), rounding=decimal.ROUND_HALF_UP)
+    return str(cents)
+
+
 def _owes(row, name, amount):
-    """The row is of that return and its 欠税金额 (two columns right of the name) is the amount."""
+    """The row is of that return: its 欠税金额 (two columns right of the name) is the amount, its
+    滞纳金 what the deadline beside it makes of it."""
     from scenario import _has_amount
     if name not in row:
         return False
     i = row.index(name)
-    return len(row) > i + 2 and _has_amount([row[i + 2]], amount)
+    if len(row) <= i + 4 or not _has_amount([row[i + 2]], amount):
+        return False
+    try:
+        fee = _late_fee(amount, row[i + 4])
+    except ValueError:
+        return False
+    return _has_amount([row[i + 3]], fee)
 
 
 def _january(w):
