@@ -117,6 +117,13 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
         EXPECT_EQ(Text(view->lblRS), "1");
         EXPECT_EQ(Text(view->lblSRZE), c.income);
         EXPECT_EQ(Text(view->lblYINGKJSE), c.tax);
+        // The payee's document type and nationality by their names, not their codes.
+        auto* tree = view->Grid()->MainTree();
+        for (const auto& [caption, shown] : {std::pair{"证件类型", "居民身份证"}, std::pair{"国籍(地区)", "中国"}}) {
+            const int col = view->Grid()->Columns().IndexOfCaption(caption);
+            ASSERT_GE(col, 0) << caption;
+            EXPECT_EQ(tree->NodeText(tree->Model()->TopNode(0), col).toStdString(), shown) << caption;
+        }
         const auto stored = rows("SELECT SRE, SJYNSE, ZRGS FROM QWT_FLSD_XSGZRSDB");
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(Currency::parse(stored[0].at("SJYNSE")), Currency::parse(c.tax));
