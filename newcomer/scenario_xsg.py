@@ -90,7 +90,9 @@ def fill_transfer(run):
             _, shown = run.widget(what, XSG_DIALOG, name=name)
             raise StepFailed("the editor shows %s as %r, not %s" % (what, shown.get("text"), amount))
     family.save_record(run, XSG_DIALOG)
-    family.wait_listed(run, payee["name"], XSG_TAX, need=lambda v: v.one(name="frmXSGList"))
+    # The payee's row names the document type, as the other lists do, not its code.
+    family.wait_listed(run, payee["name"], XSG_TAX, need=lambda v: v.one(name="frmXSGList") and "居民身份证" in [
+        c["text"].strip() for _, c in v.cells()])
 
 
 def check_xsg_return(run):
