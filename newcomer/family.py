@@ -15,13 +15,35 @@ class Desk:
     """The names one family's month is told by: the main view, the grid of step 3's return, its send
     and feedback buttons and the message area that shows the servers' feedback."""
 
-    def __init__(self, view, entries, send, feedback, memo, what):
+    def __init__(self, view, entries, send, feedback, memo, what, panel=None):
         self.view = view
         self.entries = entries
         self.send = send
         self.feedback = feedback
         self.memo = memo
         self.what = what
+        # Where step 3 docks more than one return, each in a panel of its own with the same button
+        # names: the panel this return's buttons and message area lie in.
+        self.panel = panel
+
+    def part(self, w, name, **kw):
+        """The widget of that name of this return: inside its panel where it has one."""
+        if not self.panel:
+            return w.one(name=name, **kw)
+        panel = w.one(name=self.panel)
+        if not panel:
+            return None
+        inside = _s()._inside
+        return next((x for x in w.find(name=name, **kw) if inside(x["rect"], panel["rect"])), None)
+
+    def texts(self, w):
+        """The texts this return shows: the whole view's, or its panel's."""
+        if not self.panel:
+            return w.texts()
+        panel = w.one(name=self.panel)
+        inside = _s()._inside
+        return [_s()._plain(x.get("text", "")) for x in w.widgets
+                if panel and x.get("text") and inside(x["rect"], panel["rect"])]
 
 
 def _s():
@@ -125,6 +147,14 @@ def fill_item(run, desk, caption, dialog, payee, record):
     run.stage.key("Tab")
     run.widget("the withholding of %s" % record["tax"], dialog, name="edtEdtYingKJSE",
                pred=lambda w: s._has_amount([w.get("text") or ""], record["tax"]))
+    save_record(run, dialog)
+    wait_listed(run, payee["name"], record["tax"])
+
+
+def save_record(run, dialog):
+    """"保存": a message is read (a failure ends the step) and closed; a dialog that stays open on a
+    fresh record after the save is closed by the person."""
+    s = _s()
     run.click_named("the dialog's save button", dialog, name="btnSave")
     answer = run.stage.wait_until("the save's answer", lambda: box(run) or (
         None if any(w.name == dialog["name"] for w in run.stage.windows()) else "closed"))
@@ -134,19 +164,23 @@ def fill_item(run, desk, caption, dialog, payee, record):
             raise StepFailed("saving the record, the program said: %s" % text)
         run.click(answer, answer.one(text="确定") or answer.one(cls="QPushButton"))
         run.stage.wait_gone("the message to close", lambda w: w.wid == answer.wid)
-    # A dialog that stays open on a fresh record after the save is closed by the person.
     if any(w.name == dialog["name"] for w in run.stage.windows()):
         run.click_named("the dialog's close button", dialog, name="btnCancel")
         run.stage.wait_gone("the record dialog to close", lambda w: w.name == dialog["name"])
 
+
+def wait_listed(run, name, tax, need=None):
+    """The item's list (where need holds) shows the payee, its withholding total the tax."""
+    s = _s()
+
     def listed():
         v = list_view(run)
-        if not v:
+        if not v or (need and not need(v)):
             return None
         texts = [c["text"] for _, c in v.cells()]
         total = v.one(name="lblYINGKJSE")
-        return payee["name"] in texts and total and s._has_amount([total.get("text") or ""], record["tax"]) and v
-    run.stage.wait_until("the list showing %s withheld %s" % (payee["name"], record["tax"]), listed)
+        return name in texts and total and s._has_amount([total.get("text") or ""], tax) and v
+    run.stage.wait_until("the list showing %s withheld %s" % (name, tax), listed)
 
 
 def back_to_desk(run, desk):
@@ -165,7 +199,7 @@ def expect_declarable(run, desk, tax):
         return [c for g, c in w.cells() if g.get("name") == desk.entries]
 
     def withheld(w):
-        return any(_s()._has_amount([c["text"]], tax) for c in cells(w)) and w.one(name=desk.send, enabled=True)
+        return any(_s()._has_amount([c["text"]], tax) for c in cells(w)) and desk.part(w, desk.send, enabled=True)
     view = run.stage.wait_until("the return listed with %s withheld and \"发送申报\" offered" % tax,
                                 lambda: desk_view(run, desk, withheld), guard=60)
     # The last column ("是否可申报") may lie right of the window: the person scrolls the grid
@@ -183,7 +217,7 @@ def expect_declarable(run, desk, tax):
 
 def _success_shown(run, desk):
     v = next((w for w in run.stage.windows() if _s()._ready(run, w) and w.one(name=desk.view)), None)
-    return v and any("申报成功" in _s()._plain(t) for t in v.texts())
+    return v and any("申报成功" in _s()._plain(t) for t in desk.texts(v))
 
 
 def declare(run, desk):
@@ -191,8 +225,8 @@ def declare(run, desk):
     for or asked for ("获取反馈") until the view says "申报成功"; the message area then holds the
     servers' feedback. A message box is answered whether or not it has the focus."""
     s = _s()
-    view = run.stage.wait_until("the declaration panel", lambda: desk_view(run, desk, lambda w: w.one(name=desk.send)))
-    run.click(view, view.one(name=desk.send))
+    view = run.stage.wait_until("the declaration panel", lambda: desk_view(run, desk, lambda w: desk.part(w, desk.send)))
+    run.click(view, desk.part(view, desk.send))
     said_success = False
 
     def next_thing():
@@ -229,8 +263,8 @@ def declare(run, desk):
             if "暂未获取" in text:
                 run.click(w, button)
                 run.stage.wait_gone("the message to close", lambda x: x.wid == w.wid)
-                view = run.stage.wait_until("获取反馈", lambda: desk_view(run, desk, lambda v: v.one(name=desk.feedback)))
-                run.click(view, view.one(name=desk.feedback))
+                view = run.stage.wait_until("获取反馈", lambda: desk_view(run, desk, lambda v: desk.part(v, desk.feedback)))
+                run.click(view, desk.part(view, desk.feedback))
                 continue
             run.click(w, button)
         run.stage.wait_gone("the window to close", lambda x: x.wid == w.wid)
@@ -242,13 +276,13 @@ def _expect_feedback_in_memo(run, desk):
     lost to a wrong decoding (U+FFFD)."""
     def memo():
         v = next((w for w in run.stage.windows() if _s()._ready(run, w) and w.one(name=desk.view)), None)
-        m = v and v.one(name=desk.memo)
+        m = v and desk.part(v, desk.memo)
         return m and "申报成功" in (m.get("text") or "") and m
     try:
         m = run.stage.wait_until("the feedback in the message area", memo, guard=30)
     except StepFailed:
-        v = next((w for w in run.stage.windows() if w.one(name=desk.memo)), None)
+        v = next((w for w in run.stage.windows() if desk.part(w, desk.memo)), None)
         raise StepFailed("the message area lacks the feedback \"申报成功\": %r"
-                         % ((v.one(name=desk.memo) or {}).get("text") if v else None))
+                         % ((desk.part(v, desk.memo) or {}).get("text") if v else None))
     if "\ufffd" in m.get("text", ""):
         raise StepFailed("the message area shows the feedback garbled: %r" % m.get("text"))

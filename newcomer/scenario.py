@@ -844,11 +844,17 @@ STEPS += __import__("scenario_nonres").STEPS
 # A classified-income month (an interest item) to "申报成功" (scenario_classinc.py).
 STEPS += __import__("scenario_classinc").STEPS
 
+# A restricted-share transfer in the same declaration, to its own "申报成功" (scenario_xsg.py).
+STEPS += __import__("scenario_xsg").STEPS
+
 # The query lists each family's return under its own name (scenario_query.py).
 STEPS += __import__("scenario_query").FAMILY_STEPS
 
 # Their payment (scenario_pay.py).
 STEPS += __import__("scenario_pay").FAMILY_PAY_STEPS
+
+# The payment query lists each payment (scenario_query.py).
+STEPS += __import__("scenario_query").PAYMENT_STEPS
 
 # The program closed and started again finds what the walk left (scenario_restart.py).
 STEPS += __import__("scenario_restart").STEPS

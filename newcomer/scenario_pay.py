@@ -7,6 +7,9 @@ more, the payment says the month is paid.
 Belongs after the step "income-export" of scenario.STEPS, which takes PAY_STEPS in one line.
 The scenario's helpers are imported when a step runs, so that scenario.py may import this file.
 """
+import datetime
+import decimal
+
 from harness import StepFailed, centre
 
 PAY_TILE = "TPayTaxCell"
@@ -112,25 +115,72 @@ def _batch_rows(main):
     return [c for w, c in main.cells() if w.get("name") == "gridBatches"]
 
 
-def pay_by_agreement(run, returns=("综合所得预扣预缴表",)):
-    """The month's batches of those returns (checked at the start), "立即缴款", the company's
-    agreement, "确认扣款"."""
+def _batches(main):
+    """The batch list's rows, each its cells' texts."""
+    rows = {}
+    for c in _batch_rows(main):
+        rows.setdefault(c["row"], []).append(c["text"].strip())
+    return [rows[k] for k in sorted(rows)]
+
+
+def _late_fee(amount, deadline):
+    """The late fee by hand: 0.05 % of the tax a day, for each day past the deadline up to today."""
+    days = max(0, (datetime.date.today() - datetime.date.fromisoformat(deadline)).days)
+    cents = (decimal.Decimal(amount) * decimal.Decimal("0.0005") * days).quantize(
+        decimal.Decimal("0.01"), rounding=decimal.ROUND_HALF_UP)
+    return str(cents)
+
+
+def _owes(row, name, amount):
+    """The row is of that return: its 欠税金额 (two columns right of the name) is the amount, its
+    滞纳金 what the deadline beside it makes of it."""
+    from scenario import _has_amount
+    if name not in row:
+        return False
+    i = row.index(name)
+    if len(row) <= i + 4 or not _has_amount([row[i + 2]], amount):
+        return False
+    try:
+        fee = _late_fee(amount, row[i + 4])
+    except ValueError:
+        return False
+    return _has_amount([row[i + 3]], fee)
+
+
+def _january(w):
+    """The span searched is the month declared: January, from and to."""
+    from scenario_query import _period_text
+    return all((w.one(name=n) or {}).get("text", "").strip() == _period_text() for n in ("cbxSdyfQ", "cbxSdyfZ"))
+
+
+def _agreement_view(run, returns):
+    """The agreement payment once it lists January's batches of those returns (name and what it
+    owes); the switch's notice, repeated within half an hour of the switch, read and closed."""
     from scenario import message_text
 
     def listed(w):
-        shown = {c["text"].strip() for c in _batch_rows(w)}
-        return all(r in shown for r in returns)
+        rows = _batches(w)
+        return _january(w) and all(any(_owes(r, name, amount) for r in rows) for name, amount in returns)
     for _ in range(3):
-        kind, w = _view_or_box(run, AGREEMENT_VIEW, "the month's batch in the agreement payment", ready=listed)
+        try:
+            kind, w = _view_or_box(run, AGREEMENT_VIEW, "the month's batch in the agreement payment", ready=listed)
+        except StepFailed:
+            v = next((v for v in run.stage.windows() if v.one(name="gridBatches")), None)
+            raise StepFailed("the agreement payment lists %s for %s, not %s" % (
+                _batches(v) if v else None, [(v.one(name=n) or {}).get("text") for n in ("cbxSdyfQ", "cbxSdyfZ")]
+                if v else None, list(returns)))
         if kind == "view":
-            main = w
-            break
+            return w
         if SWITCH_NOTICE not in message_text(w):
             raise StepFailed("opening the agreement payment, the program said: %s" % message_text(w))
-        # Within half an hour of the switch, every opening repeats its notice.
         _close_box(run, w)
-    else:
-        raise StepFailed("the agreement payment did not show the batches of %s" % ", ".join(returns))
+    raise StepFailed("the agreement payment did not show the batches of %s" % ", ".join(n for n, _ in returns))
+
+
+def _deduct(run, main):
+    """"立即缴款" for the batch checked, the company's agreement, "确认扣款", to "成功"."""
+    from scenario import message_text
+
     run.click(main, main.one(name="btnTaxPay"))
     dialog = _dialog(run, "Tfrm_PayTaxChoose", "the agreement dialog")
     agreement = next((c for w, c in dialog.cells() if w.get("name") == "gridAgreements"
@@ -145,6 +195,27 @@ def pay_by_agreement(run, returns=("综合所得预扣预缴表",)):
         raise StepFailed("the deduction said: %s" % text)
     _close_box(run, box)
     run.stage.wait_gone("the agreement dialog to close", lambda w: w.name == "Tfrm_PayTaxChoose")
+
+
+def pay_by_agreement(run, returns=(("综合所得预扣预缴表", "600.00"),)):
+    """January's batches of those returns, each with what it owes, paid one at a time (one payment
+    takes one batch): the first row, which the list checks, deducted until none of them is left."""
+    from scenario import _ready
+
+    main = _agreement_view(run, returns)
+    names = [name for name, _ in returns]
+    for _ in range(len(returns)):
+        rows = [r for r in _batches(main) if any(n in r for n in names)]
+        if not rows:
+            return
+        first = next(n for n in names if n in rows[0])
+        _deduct(run, main)
+        main = run.stage.wait_until("%s gone from the batches to pay" % first, lambda: next(
+            (w for w in run.stage.windows() if _ready(run, w) and w.one(name=AGREEMENT_VIEW)
+             and w.one(name="gridBatches") is not None and not any(first in r for r in _batches(w))), None))
+    left = [r for r in _batches(main) if any(n in r for n in names)]
+    if left:
+        raise StepFailed("batches left to pay after paying each: %s" % left)
 
 
 def check_paid(run):
@@ -163,16 +234,23 @@ def check_paid(run):
     raise StepFailed("the payment did not say the month is paid: %s" % text)
 
 
+# The other families' returns of January and what each owes: the non-resident wage and labour
+# (3,590.00 + 590.00), the classified interest and lease (2,000.00 + 640.00), the restricted-share
+# transfer (880.00).
+FAMILY_RETURNS = (("非居民代扣代缴表", "4180.00"), ("分类所得代扣代缴表", "2640.00"), ("限售股转让所得扣缴表", "880.00"))
+
+
 def pay_families(run):
-    """After the non-resident and classified months: "税款缴纳" lists both returns, which are paid
-    the same way, to the deduction's "成功"."""
+    """After the non-resident, classified and restricted-share returns: "税款缴纳" lists January's
+    batch of each with what it owes; each is paid the same way, to the deduction's "成功"."""
     _open_tile(run)
-    pay_by_agreement(run, ("非居民代扣代缴表", "分类所得代扣代缴表"))
+    pay_by_agreement(run, FAMILY_RETURNS)
 
 
 # After the other families' months (scenario.py chains it after the query of each family).
 FAMILY_PAY_STEPS = [
     ("pay-families", pay_families),
+    ("pay-families-check", check_paid),
 ]
 
 PAY_STEPS = [

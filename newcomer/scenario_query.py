@@ -25,13 +25,19 @@ def open_query(run):
     if box and "成功" in s.message_text(box):
         run.click(box, box.one(text="确定") or box.one(cls="QPushButton"))
         run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+    _home_link(run, "btnQuery01", "申报记录查询")
+    run.stage.wait_until("the declaration query", lambda: query_view(run))
+
+
+def _home_link(run, name, caption):
+    """The home page's link of that name, clicked."""
+    s = _s()
     s.go_home(run)
     main = s.home(run)
-    link = main.one(name="btnQuery01")
+    link = main.one(name=name)
     if not link:
-        raise StepFailed("the home page offers no \"申报记录查询\"")
+        raise StepFailed("the home page offers no \"%s\"" % caption)
     run.click(main, link)
-    run.stage.wait_until("the declaration query", lambda: query_view(run))
 
 
 def _period_text():
@@ -91,6 +97,7 @@ RETURNS = [
     ("综合所得预扣预缴表", "3", "35000.00", "600.00"),
     ("非居民代扣代缴表", "2", "40000.00", "4180.00"),
     ("分类所得代扣代缴表", "2", "14000.00", "2640.00"),
+    ("限售股转让所得扣缴表", "1", "12500.00", "880.00"),
 ]
 
 
@@ -116,6 +123,99 @@ def find_each_family(run):
         raise StepFailed("the query lists %s, not %s" % (rows(), RETURNS))
 
 
+# The persons each family's return declared, as its details list them.
+PERSONS = [
+    ("非居民代扣代缴表", ("JOHN SMITH", "MARY JONES")),
+    ("分类所得代扣代缴表", ("张三", "李四")),
+    ("限售股转让所得扣缴表", ("张三",)),
+]
+
+
+def open_each_family_detail(run):
+    """Each family's return opens its details ("查看明细" on its own row), titled with the return's
+    name and listing the persons it declared; the person reads them and closes them."""
+    for name, persons in PERSONS:
+        view = run.stage.wait_until("the declaration query", lambda: query_view(run))
+        cells = [c for _, c in view.cells()]
+        row = next((c for c in cells if (c.get("text") or "").strip() == name), None)
+        detail = row and next((c for c in cells if c.get("text") == "查看明细"
+                               and abs(c["rect"][1] - row["rect"][1]) < max(4, row["rect"][3] // 2)), None)
+        if not detail:
+            raise StepFailed("the row of %s offers no \"查看明细\": %s" % (name, [c.get("text") for c in cells][:60]))
+        run.stage.click_in(view, *centre(detail["rect"]), what="the \"查看明细\" of %s" % name)
+
+        def shown():
+            for w in run.stage.windows():
+                if w.cls == "QMessageBox" and w.active:
+                    raise StepFailed("opening the details of %s, the program said: %s" % (name, _s().message_text(w)))
+                if w.name == "TFrm_QueryReportMXInfo":
+                    texts = [c.get("text") for _, c in w.cells()]
+                    if "(%s)" % name in w.texts() and all(p in texts for p in persons):
+                        return w
+            return None
+        try:
+            dlg = run.stage.wait_until("the details of %s listing %s" % (name, ", ".join(persons)), shown, guard=60)
+        except StepFailed:
+            dlg = next((w for w in run.stage.windows() if w.name == "TFrm_QueryReportMXInfo"), None)
+            raise StepFailed("the details of %s show %s" % (
+                name, (dlg.texts()[:10], [c.get("text") for _, c in dlg.cells()][:40]) if dlg else None))
+        run.click(dlg, dlg.one(name="btn_Close"))
+        run.stage.wait_gone("the details of %s to close" % name, lambda w: w.wid == dlg.wid)
+
+
 FAMILY_STEPS = [
     ("query-families", find_each_family),
+    ("query-family-details", open_each_family_detail),
+]
+
+
+# Each payment the walk made: (return, amount), all of January, paid today by agreement.
+PAYMENTS = [
+    ("综合所得预扣预缴表", "600.00"),
+    ("非居民代扣代缴表", "4180.00"),
+    ("分类所得代扣代缴表", "2640.00"),
+    ("限售股转让所得扣缴表", "880.00"),
+]
+
+
+def payment_view(run):
+    """The main frame while it shows the payment query."""
+    s = _s()
+    return next((w for w in run.stage.windows() if s._ready(run, w) and w.one(name="Tfrm_Jsjlcx")), None)
+
+
+def find_each_payment(run):
+    """"缴税记录查询" from the home page lists, for this month's payment dates, each payment under its
+    return's name with January as its period, the amount paid, the day and the kind (tax proper)."""
+    s = _s()
+    _home_link(run, "btnQuery04", "缴税记录查询")
+    today = time.strftime("%Y-%m-%d")
+
+    def rows():
+        v = payment_view(run)
+        found = {}
+        for g, c in (v.cells() if v else []):
+            if g.get("name") == "gridPayments":
+                found.setdefault(c["row"], []).append((c.get("text") or "").strip())
+        return list(found.values())
+
+    def paid(row, name, amount):
+        # 税款所属月份, 报表类型, 电子税票号, 缴税金额, 缴税日期, 税款种类 (缴税方式 lies right of the window)
+        return (len(row) >= 6 and row[0] == _period_text() and row[1] == name and s._has_amount([row[3]], amount)
+                and row[4].startswith(today) and row[5] == "正税")
+
+    def listed():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("querying the payments, the program said: %s" % s.message_text(w))
+        shown = rows()
+        return all(any(paid(r, name, amount) for r in shown) for name, amount in PAYMENTS)
+    try:
+        run.stage.wait_until("each payment under its return's name with its amount", listed, guard=60)
+    except StepFailed:
+        raise StepFailed("the payment query lists %s, not %s" % (rows(), PAYMENTS))
+
+
+PAYMENT_STEPS = [
+    ("query-payments", find_each_payment),
 ]

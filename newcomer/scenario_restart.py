@@ -2,9 +2,9 @@
 window closed with the window manager's close key (whatever it asks answered to leave), every
 program of the folder ended; "startgate" again, this time straight at the login; logged in, the
 staff register lists every payee added the day before, and January's classified-income month shows
-its two items filled with their withholding.
+its two items and the restricted-share transfer filled with their withholding.
 
-Runs last: scenario.py chains it after the classified-income month.
+Runs last: scenario.py chains it after the payment query.
 """
 import family
 import scenario_classinc as ci
@@ -63,10 +63,12 @@ def check_data(run):
     s.go_home(run)
     s.choose_january(run)
     family.open_desk(run, ci.CI_DESK, ci.CI_TILE, ci.INTEREST_ITEM)
-    run.stage.wait_until("January's classified items filled with %s and %s" % (
-        ci.INTEREST_RECORD["tax"], ci.LEASE_RECORD["tax"]), lambda: family.desk_view(run, ci.CI_DESK, lambda w: (
-            ci.item_filled(w, ci.INTEREST_ITEM, ci.INTEREST_RECORD["tax"])
-            and ci.item_filled(w, ci.LEASE_ITEM, ci.LEASE_RECORD["tax"]))))
+    xsg = __import__("scenario_xsg")
+    run.stage.wait_until("January's classified items filled with %s and %s, the transfer with %s" % (
+        ci.INTEREST_RECORD["tax"], ci.LEASE_RECORD["tax"], xsg.XSG_TAX), lambda: family.desk_view(
+            run, ci.CI_DESK, lambda w: (ci.item_filled(w, ci.INTEREST_ITEM, ci.INTEREST_RECORD["tax"])
+                                        and ci.item_filled(w, ci.LEASE_ITEM, ci.LEASE_RECORD["tax"])
+                                        and ci.item_filled(w, xsg.XSG_ITEM, xsg.XSG_TAX))))
 
 
 STEPS = [

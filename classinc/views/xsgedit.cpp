@@ -19,14 +19,17 @@ namespace qwt::classinc::views {
 
 namespace xsgedit_detail {
 
-// The typed fields, in the order of the form: property and whether it is money.
+// The typed fields, in the order of the form: property and what it holds. A number or an amount
+// left empty is zero (the record refuses an empty number); an amount shows two decimals, the price
+// and the shares as the record keeps them.
+enum class Kind { Text, Number, Money };
 struct TypedField {
     const char* prop;
-    bool money;
+    Kind kind;
 };
-constexpr TypedField kTyped[] = {{"ZQZH", false}, {"GPDM", false}, {"GPMC", false}, {"MGJSJG", false},
-                                 {"ZRGS", false}, {"XSGYZ", true},  {"HLSF", true},  {"MSSD", true},
-                                 {"JMSE", true}};
+constexpr TypedField kTyped[] = {{"ZQZH", Kind::Text},    {"GPDM", Kind::Text},   {"GPMC", Kind::Text},
+                                 {"MGJSJG", Kind::Number}, {"ZRGS", Kind::Number}, {"XSGYZ", Kind::Money},
+                                 {"HLSF", Kind::Money},   {"MSSD", Kind::Money},  {"JMSE", Kind::Money}};
 // The figures the record works out.
 constexpr const char* kComputed[] = {"SRE", "YZSFHJ", "YNSSDE", "YNSE", "SJYNSE"};
 
@@ -67,6 +70,8 @@ TfrmXSGEdit::TfrmXSGEdit(ComPtr<IQWT_FLSD_XSGMgr> manager, ComPtr<IQWT_FLSD_XSGI
     setObjectName(QStringLiteral("TfrmXSGEdit"));
     setWindowTitle(QString::fromUtf8(mode == 0 ? "限售股转让所得 新增" : (mode == 1 ? "限售股转让所得 修改"
                                                                                    : "限售股转让所得 查看")));
+    // The frameless dialog shows its own title bar, not the window manager's.
+    lblSysTitle->setText(windowTitle());
     BuildForm();
 }
 
@@ -183,7 +188,7 @@ void TfrmXSGEdit::ReadView() {
         std::string text = ControlText(BoundControl(f.prop));
         // Thousands separators are the view's, not the value's.
         std::erase(text, ',');
-        bo->SetPropValueByName(f.prop, text.empty() && f.money ? "0" : text);
+        bo->SetPropValueByName(f.prop, text.empty() && f.kind != xed::Kind::Text ? "0" : text);
     }
     record_->CalcTax_HS();
 }
@@ -195,7 +200,7 @@ void TfrmXSGEdit::ShowRecord(bool typedFieldsToo) {
     if (typedFieldsToo) {
         for (const auto& f : xed::kTyped) {
             const std::string stored = xed::PropText(record_.get(), f.prop);
-            setText(f.prop, f.money ? xed::MoneyText(stored) : stored);
+            setText(f.prop, f.kind == xed::Kind::Money ? xed::MoneyText(stored) : stored);
         }
     }
     for (const char* prop : xed::kComputed) setText(prop, xed::MoneyText(xed::PropText(record_.get(), prop)));

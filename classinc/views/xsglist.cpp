@@ -9,6 +9,9 @@
 #include "classinc/views/xsgedit.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
+#include "kernel/intf/dicts_region.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
@@ -39,6 +42,28 @@ std::string TextOf(IInterface* record, const std::string& prop) {
     if (auto r = queryAs<IBusinessObject>(record)) r->GetPropValueByName(prop, text);
     return text;
 }
+
+// The list's cells: the document type and the nationality by their names, as the other
+// families' lists show them, not by their codes.
+class XSGCellValues : public grid::TPropValueObject {
+public:
+    void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override {
+        grid::TPropValueObject::GetValue(row, fieldName, out);
+        const auto* code = std::get_if<std::string>(&out);
+        if (!code || code->empty()) return;
+        std::string name;
+        if (fieldName == "ZZLX") {
+            if (auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict)) dict->GetNameByCode(*code, name);
+        } else if (fieldName == "GJ") {
+            // The short name, as the staff register shows it ("中国").
+            if (auto dict = GetCodeDict(&ICodeDictService::GetGJDQCodeDict)) {
+                dict->GetAliasByCode(*code, name);
+                if (name.empty()) dict->GetNameByCode(*code, name);
+            }
+        }
+        if (!name.empty()) out = name;
+    }
+};
 
 }  // namespace xsglist_detail
 
@@ -196,7 +221,7 @@ public:
         return -1;
     }
     std::int32_t ExportFailedRows(IExportInfo*, IExcelColumnInfoItems*, IProgressView*) override { return -1; }
-    ComPtr<grid::IPropValue> CellValues() override { return makeCom<grid::TPropValueObject>(); }
+    ComPtr<grid::IPropValue> CellValues() override { return makeCom<xld::XSGCellValues>(); }
 
 private:
     const ComPtr<IQWT_FLSD_XSGMgr>& m() const { return view_.Manager; }

@@ -9,6 +9,7 @@
 
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
+#include "kernel/intf/classincmgr.h"
 #include "kernel/intf/company.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/identity.h"
@@ -357,10 +358,15 @@ ComPtr<IQWT_DeclareManager> DeclareManagerByYwlx(const std::string& ywlxDm) {
         if (category) category->GetDeclareManager(manager);
         return manager;
     }
-    static IInterface* classified = nullptr;
     static IInterface* shares = nullptr;
     static IInterface* sharesPay = nullptr;
-    if (sameText(ywlxDm, "A061005018")) return familyService(PayFamilySB0702, "[QWT_FLSD_DeclareManager]", classified);
+    if (sameText(ywlxDm, "A061005018")) {
+        // The family's payment service offers its declarations to the payment core only; the
+        // declaration manager itself is the classified root manager's.
+        ComPtr<IQWT_DeclareManager> manager;
+        if (auto root = GetFLSDCategoryManager().as<IQWT_FLSD_CategoryManagerEx>()) root->GetDeclareManager(manager);
+        return manager;
+    }
     if (sameText(ywlxDm, "A061005002")) {
         if (auto manager = familyService(kXSGZRDeclareManager, "[QWT_XSGZR_DeclareManager]", shares)) return manager;
         return familyService(PayFamilySB0636, "[QWT_XSGZR_DeclareManager]", sharesPay);

@@ -603,6 +603,37 @@ TEST(QueryPersonSections, RowsAreInsertedOncePerSectionAndTheTotalsMoveDown) {
     EXPECT_EQ(PersonSectionOf(false, "0901"), 2);
 }
 
+// A classified return this client declared opens its details at once: the query finds the family's
+// declaration manager (not its payment service, which answers the payment core only) and the
+// month's declaration under the same serial. Another serial is not this client's.
+TEST_F(QueryViewTest, AClassifiedReturnDeclaredHereOpensItsDetailsWithoutADownload) {
+    QWT_REQUIRE_VIEWSENV();
+    ASSERT_TRUE(GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "classinccore.so"));
+    auto manager = DeclareManagerByYwlx("A061005018");
+    ASSERT_TRUE(manager) << "the classified family's declaration manager";
+    ComPtr<IQWT_DeclareInfo> declared;
+    manager->NewDeclareInfo(declared);
+    ASSERT_TRUE(declared);
+    declared->SetSDYF("202401");
+    declared->SetSBBZ(2);
+    declared->SetSBLSH("FL7");
+    declared->SetSBXH("FX7");
+    ASSERT_EQ(manager->SaveDeclareInfo(declared.get()), 0);
+    for (const auto& [sblsh, step] : {std::pair{"FL7", DetailStep::Open}, std::pair{"FL8", DetailStep::AskSmsCode}}) {
+        SCOPED_TRACE(sblsh);
+        TDeclareReportInfo row;
+        row.SDYF = "202401";
+        row.BBLB = "SB0702";
+        row.YWLXDM = "A061005018";
+        row.SBLSH = sblsh;
+        std::string mobile;
+        ui().clear();
+        const DetailStep got = PrepareDetail(row, encodeDate(2024, 2, 10), mobile);
+        if (step == DetailStep::Open) EXPECT_EQ(got, step) << testing::PrintToString(ui().messages());
+        else EXPECT_NE(got, DetailStep::Open);
+    }
+}
+
 TEST_F(QueryViewTest, TheEntryOpensItsThreeViewsAndTellsTheMovedFunction) {
     QWT_REQUIRE_VIEWSENV();
     ui().clear();

@@ -125,7 +125,9 @@ std::int32_t XSGItemFamily::MakeRecord(Manager& m, ComPtr<Item>& out, const std:
 void XSGItemFamily::ReadField(Manager& m, const std::string& name, IDBValue* value, Item* record) {
     if (value->IsNull()) return;
     const auto prop = m.fieldProps_.find(upperCase(name));
-    if (prop == m.fieldProps_.end()) return;
+    // The table keeps columns the record does not publish (YSBSE): they stay in the table, with no
+    // error line for every row read.
+    if (prop == m.fieldProps_.end() || !record->HasProperty(prop->second)) return;
     std::string text;
     value->AsText(text);
     record->SetPropValueByName(prop->second, text);

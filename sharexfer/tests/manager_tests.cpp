@@ -191,6 +191,20 @@ TEST_F(XsgManagerTest, ALoadLeavesOutRowsWhosePayeeIsGoneOrNotNormal) {
     EXPECT_EQ(items->GetCount(), 1);
 }
 
+// A stored transfer reads back without an error line for the table's columns the record does not
+// publish (YSBSE, 已缴税额), so a clerk's log holds no failure for an ordinary list.
+TEST_F(XsgManagerTest, ALoadReadsAStoredTransferWithoutAnErrorLine) {
+    enrol({{"P1", "张三", "110101199003070011"}});
+    ASSERT_EQ(insert({record("P1")}), 0);
+    const std::size_t before = wagetax::test::logText().size();
+    ComPtr<IQWT_FLSD_XSGItems> items;
+    mgr_->SetQueryPage(1, 1000);
+    ASSERT_EQ(mgr_->LoadObjects(nullptr, items, nullptr, nullptr, "", false, true), 0) << lastError();
+    EXPECT_EQ(items->GetCount(), 1);
+    const std::string log = wagetax::test::logText().substr(before);
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
 TEST_F(XsgManagerTest, DeletingRecordsSummarisesTheMonthAgain) {
     enrol({{"P1", "张三", "110101199003070011"}, {"P2", "李四", "110101199003070022"}});
     auto a = record("P1"), b = record("P2");

@@ -22,6 +22,7 @@
 #include "classinc/views/xsgedit.h"
 #include "classinc/views/xsglist.h"
 #include "viewfw/grid/vstviewer.h"
+#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::classinc::views::test {
 namespace xsg_cases {
@@ -35,6 +36,23 @@ protected:
         EXPECT_TRUE(loaded) << "first load: " << testing::PrintToString(ui().messages());
         return loaded ? view : nullptr;
     }
+    // The editor of a new transfer for a new register payee, opened through the list's "添加" and
+    // handed to check while it is open.
+    template <class Check>
+    void InNewTransferEditor(const std::string& payee, Check check) {
+        AddResident(payee);
+        auto* view = OpenXSGList();
+        ASSERT_TRUE(view);
+        bool shown = false;
+        WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
+            CloseWhenDone closer{d};
+            shown = true;
+            check(d);
+        });
+        view->btn_AddClick();
+        EXPECT_TRUE(shown);
+        delete view;
+    }
     // A transfer entered through the list's editor as the agent does: the payee chosen, the
     // share's fields typed; the editor's figures checked before the save.
     void EnterTransfer(TfrmXSGList* view, const std::string& name, const char* shares, const char* price,
@@ -43,6 +61,7 @@ protected:
         WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
             CloseWhenDone closer{d};
             shown = true;
+            EXPECT_EQ(d.lblSysTitle->text().toStdString(), "限售股转让所得 新增");
             int at = -1;
             for (int i = 0; i < d.cbxNsr->count(); ++i)
                 if (d.cbxNsr->itemText(i).startsWith(QString::fromStdString(name))) at = i;
@@ -98,6 +117,13 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
         EXPECT_EQ(Text(view->lblRS), "1");
         EXPECT_EQ(Text(view->lblSRZE), c.income);
         EXPECT_EQ(Text(view->lblYINGKJSE), c.tax);
+        // The payee's document type and nationality by their names, not their codes.
+        auto* tree = view->Grid()->MainTree();
+        for (const auto& [caption, shown] : {std::pair{"证件类型", "居民身份证"}, std::pair{"国籍(地区)", "中国"}}) {
+            const int col = view->Grid()->Columns().IndexOfCaption(caption);
+            ASSERT_GE(col, 0) << caption;
+            EXPECT_EQ(tree->NodeText(tree->Model()->TopNode(0), col).toStdString(), shown) << caption;
+        }
         const auto stored = rows("SELECT SRE, SJYNSE, ZRGS FROM QWT_FLSD_XSGZRSDB");
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(Currency::parse(stored[0].at("SJYNSE")), Currency::parse(c.tax));
@@ -122,6 +148,7 @@ TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
     WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
         CloseWhenDone closer{d};
         shown = true;
+        EXPECT_EQ(d.lblSysTitle->text().toStdString(), "限售股转让所得 修改");
         EXPECT_FALSE(d.cbxNsr->isEnabled()) << "a stored transfer keeps its payee";
         EXPECT_TRUE(d.cbxNsr->currentText().startsWith(QStringLiteral("限售戊")));
         EXPECT_EQ(d.edtSRE->text().toStdString(), "10000.00");
@@ -146,16 +173,29 @@ TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
     delete view;
 }
 
+// A price or a number of shares emptied while typing counts as zero: the figures follow, and the
+// log holds no error line for each keystroke.
+TEST_F(XSGViews, AnEmptiedPriceOrShareCountIsZeroWithoutAnErrorLine) {
+    InNewTransferEditor("限售己", [](TfrmXSGEdit& d) {
+        Type(d.edtMGJSJG, "12.5");
+        Type(d.edtZRGS, "1000");
+        EXPECT_EQ(d.edtSRE->text().toStdString(), "12500.00");
+        const std::size_t before = wagetax::test::logText().size();
+        for (kit::TQWTEdit* edit : {d.edtZRGS, d.edtMGJSJG}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            EXPECT_EQ(d.edtSRE->text().toStdString(), "0.00");
+        }
+        const std::string log = wagetax::test::logText().substr(before);
+        EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    });
+}
+
 // A save without a payee, or with a field the record refuses, says why and stores nothing.
 TEST_F(XSGViews, TheEditorRefusesATransferWithoutPayeeOrShares) {
-    const std::string name = "限售乙";
-    AddResident(name);
-    auto* view = OpenXSGList();
-    ASSERT_TRUE(view);
-    bool shown = false;
-    WhenModal<TfrmXSGEdit>([&](TfrmXSGEdit& d) {
-        CloseWhenDone closer{d};
-        shown = true;
+    InNewTransferEditor("限售乙", [&](TfrmXSGEdit& d) {
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
         EXPECT_TRUE(SaidExactly("请选择纳税人！")) << testing::PrintToString(ui().messages());
         d.ChoosePayee(0);
@@ -164,10 +204,7 @@ TEST_F(XSGViews, TheEditorRefusesATransferWithoutPayeeOrShares) {
         EXPECT_TRUE(Said("【")) << testing::PrintToString(ui().messages());
         EXPECT_FALSE(d.Saved());
     });
-    view->btn_AddClick();
-    ASSERT_TRUE(shown);
     EXPECT_TRUE(rows("SELECT WYID FROM QWT_FLSD_XSGZRSDB").empty());
-    delete view;
 }
 
 // The template of the list's download, filled with a transfer of a register payee, is imported

@@ -1,0 +1,132 @@
+"""The newcomer declares a restricted-share transfer. In the classified-income declaration just
+declared, step 1's row "限售股转让所得" offers "填写": its list opens, "添加" its editor, where the
+payee 张三 is chosen from the month's payees and the transfer typed: 1,000 shares at 12.50 a share
+make an income of 12,500.00; a cost of 8,000.00 and 100.00 of fees make 8,100.00 to deduct, which
+leaves 4,400.00 taxable at 20 %: 880.00 to withhold (checked to the cent in the editor before the
+save, and in the list after it). Step 3 then shows "限售股转让所得扣缴表" below the classified return,
+with 880.00; its own "发送申报" and the feedback end at "申报成功" in its own message area.
+
+Runs after the classified-income month (scenario.py chains it there).
+"""
+import re
+
+import family
+from harness import StepFailed
+from scenario_classinc import CI_DESK, CI_TILE
+
+XSG_ITEM = "限售股转让所得"
+XSG_DIALOG = dict(name="TfrmXSGEdit")
+XSG_PANEL = "Tfrm_XSGSent"
+XSG_DESK = family.Desk(view="TFrmFLSDMgr", entries=None, send="btnSent", feedback="btnFeedback",
+                       memo="mmoJyjg", what="the classified-income declaration", panel=XSG_PANEL)
+XSG_TITLE = "限售股转让所得扣缴表"
+# What is typed, field by field, in the order of the form.
+TYPED = [
+    ("edtZQZH", "A123456789", "the securities account"),
+    ("edtGPDM", "600001", "the stock code"),
+    ("edtGPMC", "北京", "the stock name"),  # characters the region already put on the keyboard
+    ("edtMGJSJG", "12.50", "the price a share"),
+    ("edtZRGS", "1000", "the shares"),
+    ("edtXSGYZ", "8000.00", "the shares' cost"),
+    ("edtHLSF", "100.00", "the fees"),
+]
+# What the editor works out from them, by hand: 1,000 x 12.50; 8,000.00 + 100.00; the difference;
+# 20 % of it; nothing relieved.
+COMPUTED = [
+    ("edtSRE", "12500.00", "the income"),
+    ("edtYZSFHJ", "8100.00", "the cost and fees"),
+    ("edtYNSSDE", "4400.00", "the taxable income"),
+    ("edtYNSE", "880.00", "the tax"),
+    ("edtSJYNSE", "880.00", "the tax to withhold"),
+]
+XSG_TAX = "880.00"
+
+
+def _s():
+    import scenario
+    return scenario
+
+
+def open_xsg(run):
+    """The classified-income declaration's step 1, its restricted-share row offering "填写"."""
+    family.open_desk(run, CI_DESK, CI_TILE, XSG_ITEM)
+
+
+def _open_list(run):
+    view = run.stage.wait_until("the restricted-share row's 填写", lambda: family.desk_view(
+        run, CI_DESK, lambda w: family.fill_cell(w, XSG_ITEM)))
+    cell = family.fill_cell(view, XSG_ITEM)
+    run.stage.click_in(view, cell["rect"][0] + 12, cell["rect"][1] + cell["rect"][3] // 2, "the row's \"填写\"")
+    return run.stage.wait_until("the restricted-share list", lambda: _xsg_list(run))
+
+
+def _xsg_list(run):
+    lst = family.list_view(run)
+    return lst if lst and lst.one(name="frmXSGList") else None
+
+
+def _type_field(run, name, text, what):
+    run.type_into(what, XSG_DIALOG, text, name=name)
+    run.stage.key("Tab")
+
+
+def fill_transfer(run):
+    """"添加": the payee chosen, the transfer typed, the tax the editor shows checked field by field;
+    saved, the list shows the payee and the withholding."""
+    s = _s()
+    lst = _open_list(run)
+    run.click(lst, lst.one(name="btn_Add"))
+    run.front("the restricted-share editor", **XSG_DIALOG)
+    payee = s.PAYEES[0]
+    family.choose_in_combo(run, XSG_DIALOG, "cbxNsr", "%s（%s）" % (payee["name"], payee["id"]), "the payee")
+    run.widget("the payee's number shown", XSG_DIALOG, name="edtZZHM", pred=lambda w: w.get("text") == payee["id"])
+    for name, text, what in TYPED:
+        _type_field(run, name, text, what)
+    for name, amount, what in COMPUTED:
+        try:
+            run.widget("%s of %s" % (what, amount), XSG_DIALOG, name=name,
+                       pred=lambda w, a=amount: s._has_amount([w.get("text") or ""], a))
+        except StepFailed:
+            _, shown = run.widget(what, XSG_DIALOG, name=name)
+            raise StepFailed("the editor shows %s as %r, not %s" % (what, shown.get("text"), amount))
+    family.save_record(run, XSG_DIALOG)
+    # The payee's row names the document type, as the other lists do, not its code.
+    family.wait_listed(run, payee["name"], XSG_TAX, need=lambda v: v.one(name="frmXSGList") and "居民身份证" in [
+        c["text"].strip() for _, c in v.cells()])
+
+
+def check_xsg_return(run):
+    """Back at the declaration, step 3 shows the restricted-share return with its tax, to send."""
+    family.back_to_desk(run, CI_DESK)
+    view = run.stage.wait_until(CI_DESK.what, lambda: family.desk_view(run, CI_DESK))
+    run.click(view, view.one(name="btnSBBBS"))
+
+    def shown(w):
+        texts = XSG_DESK.texts(w)
+        totals = _totals(XSG_DESK.part(w, "lblTotals"))
+        return (XSG_TITLE in texts and totals == ("1", "12500.00", XSG_TAX)
+                and XSG_DESK.part(w, XSG_DESK.send, enabled=True))
+    try:
+        run.stage.wait_until("step 3 showing %s with %s withheld" % (XSG_TITLE, XSG_TAX),
+                             lambda: family.desk_view(run, CI_DESK, shown), guard=60)
+    except StepFailed:
+        v = family.desk_view(run, CI_DESK)
+        raise StepFailed("step 3's restricted-share panel shows: %s" % (XSG_DESK.texts(v) if v else None))
+
+
+def _totals(label):
+    """(persons, income, tax) as the return's line of totals reads them, separators dropped."""
+    m = re.search(r"申报人数：(\d+)\s*收入合计：([\d,.]+)\s*应扣缴税额：([\d,.]+)", (label or {}).get("text", ""))
+    return m and (m.group(1), m.group(2).replace(",", ""), m.group(3).replace(",", ""))
+
+
+def declare_xsg(run):
+    family.declare(run, XSG_DESK)
+
+
+STEPS = [
+    ("xsg-open", open_xsg),
+    ("xsg-fill", fill_transfer),
+    ("xsg-check", check_xsg_return),
+    ("xsg-declare", declare_xsg),
+]
