@@ -35,6 +35,9 @@ i128 roundDiv128(i128 num, i128 den, RoundMode mode) {
     return away ? q + sign : q;
 }
 
+// What reaches a clerk when a figure leaves the range of money and no caller names the total.
+constexpr const char* kCurrencyOverflow = "金额超出范围：计算结果超过了最大范围，请检查！";
+
 std::int64_t checked64(i128 v, const char* what) {
     if (v > kMax64 || v < kMin64) throw std::overflow_error(what);
     return static_cast<std::int64_t>(v);
@@ -46,7 +49,7 @@ constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000};
 
 std::int64_t roundDiv(std::int64_t num, std::int64_t den, RoundMode mode) {
     if (den == 0) throw std::domain_error("Division by zero");
-    return checked64(roundDiv128(num, den, mode), "Integer overflow");
+    return checked64(roundDiv128(num, den, mode), kCurrencyOverflow);
 }
 
 Currency Currency::fromDouble(double v, RoundMode mode) {
@@ -128,7 +131,7 @@ Currency Currency::round(int places, RoundMode mode) const {
     if (places >= 4) return *this;
     if (places < 0) places = 0;
     const std::int64_t f = kPow10[4 - places];
-    return fromRaw(checked64(roundDiv128(raw_, f, mode) * f, "Currency overflow"));
+    return fromRaw(checked64(roundDiv128(raw_, f, mode) * f, kCurrencyOverflow));
 }
 
 std::string Currency::toString(int places) const {
@@ -165,25 +168,25 @@ std::string Currency::toPlainString() const {
     return s;
 }
 
-void Currency::overflow() { throw std::overflow_error("Currency overflow"); }
+void Currency::overflow() { throw std::overflow_error(kCurrencyOverflow); }
 
 Currency Currency::mulInt(std::int64_t n) const {
-    return fromRaw(checked64(static_cast<i128>(raw_) * n, "Currency overflow"));
+    return fromRaw(checked64(static_cast<i128>(raw_) * n, kCurrencyOverflow));
 }
 
 Currency Currency::mul(Currency o, RoundMode mode) const {
     const i128 p = static_cast<i128>(raw_) * o.raw_;
-    return fromRaw(checked64(roundDiv128(p, Scale, mode), "Currency overflow"));
+    return fromRaw(checked64(roundDiv128(p, Scale, mode), kCurrencyOverflow));
 }
 
 Currency Currency::div(Currency o, RoundMode mode) const {
     if (o.raw_ == 0) throw std::domain_error("Division by zero");
-    return fromRaw(checked64(roundDiv128(static_cast<i128>(raw_) * Scale, o.raw_, mode), "Currency overflow"));
+    return fromRaw(checked64(roundDiv128(static_cast<i128>(raw_) * Scale, o.raw_, mode), kCurrencyOverflow));
 }
 
 Currency Currency::divInt(std::int64_t n, RoundMode mode) const {
     if (n == 0) throw std::domain_error("Division by zero");
-    return fromRaw(checked64(roundDiv128(raw_, n, mode), "Currency overflow"));
+    return fromRaw(checked64(roundDiv128(raw_, n, mode), kCurrencyOverflow));
 }
 
 }  // namespace qwt

@@ -44,7 +44,7 @@ public:
     std::string toPlainString() const;
 
     // Sums and differences check the range: past it they raise std::overflow_error
-    // ("Currency overflow") instead of wrapping; a caller summing a list catches it and refuses.
+    // ("金额超出范围：计算结果超过了最大范围，请检查！") instead of wrapping; a caller summing a list catches it and refuses.
     constexpr Currency operator-() const { return fromRaw(checkedSub(0, raw_)); }
     constexpr Currency operator+(Currency o) const { return fromRaw(checkedAdd(raw_, o.raw_)); }
     constexpr Currency operator-(Currency o) const { return fromRaw(checkedSub(raw_, o.raw_)); }

@@ -1,6 +1,6 @@
 #pragma once
 // Sums of lists of money: a total past the range of money refuses the operation with one Chinese
-// message naming the total, in every family (Currency itself only raises "Currency overflow").
+// message naming the total, in every family (Currency itself raises one text naming no total).
 #include <stdexcept>
 #include <string_view>
 

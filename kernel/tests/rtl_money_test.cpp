@@ -114,6 +114,13 @@ TEST(RtlCurrency, SumsAndDifferencesPastTheRangeRaiseInsteadOfWrapping) {
     EXPECT_EQ(bottom.mulInt(1), bottom);
     // Two amounts of 900,000,000,000,000.00 once wrapped to -44,674,407,370,955.16.
     EXPECT_THROW(C("900000000000000") + C("900000000000000"), std::overflow_error);
+    // Where no caller names the total, the clerk still reads why in Chinese.
+    try {
+        (void)top.mulInt(2);
+        ADD_FAILURE();
+    } catch (const std::overflow_error& e) {
+        EXPECT_STREQ(e.what(), "金额超出范围：计算结果超过了最大范围，请检查！");
+    }
 }
 
 TEST(RtlCurrency, ListSumsPastTheRangeRefuseNamingTheTotal) {
