@@ -2,6 +2,8 @@
 // and the payment status a batch's return code gives, written into the declaration records.
 #include <exception>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
@@ -212,6 +214,19 @@ std::int32_t TTaxPayK7Manager::UpadteJKZT(ITaxPayK7PCItems* list) {
     if (!list) return 0;
     std::string summary;
     bool lastHadLine = false;
+    // The declarations read once and found by WYSBH (the first of a WYSBH, as a scan would):
+    // reading them again for every batch made a long list quadratic.
+    DeclareList infos;
+    std::unordered_map<std::string, ComPtr<IQWT_DeclareInfo>> byWysbh;
+    if (list->GetCount() > 0) {
+        if (LoadDeclareInfos(nullptr, infos) != 0) return -1;
+        byWysbh.reserve(infos.size());
+        for (const auto& info : infos) {
+            std::string id;
+            info->GetWYSBH(id);
+            byWysbh.emplace(std::move(id), info);
+        }
+    }
     for (int i = 0; i < list->GetCount(); ++i) {
         ComPtr<ITaxPayK7PCItem> b;
         list->GetItem(i, b);
@@ -229,16 +244,10 @@ std::int32_t TTaxPayK7Manager::UpadteJKZT(ITaxPayK7PCItems* list) {
         lastHadLine = !line.empty();
         if (lastHadLine) summary = "[" + PayMonthText(sdyf) + "][" + GetBBLBMC(bblb) + "]" + line;
 
-        DeclareList infos;
-        if (LoadDeclareInfos(nullptr, infos) != 0) return -1;
-        for (const auto& info : infos) {
-            std::string id;
-            info->GetWYSBH(id);
-            if (id != wysbh) continue;
-            info->SetKKFKBZ(status);
-            info->SetKKFKXX(line);
-            if (SaveDeclareInfo(info.get()) != 0) return -1;
-            break;
+        if (const auto found = byWysbh.find(wysbh); found != byWysbh.end()) {
+            found->second->SetKKFKBZ(status);
+            found->second->SetKKFKXX(line);
+            if (SaveDeclareInfo(found->second.get()) != 0) return -1;
         }
         b->SetJKZT(status);
     }
