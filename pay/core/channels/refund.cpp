@@ -246,6 +246,9 @@ std::int32_t THdTfSxfManager::DownLoad(const std::string&, IProgressView* progre
         }
         return analyse();
     } catch (const std::exception& e) {
+        // A refused answer leaves nothing of itself to show or to select.
+        data_ = nullptr;
+        fhhd_ = rjson::array();
         error_->SetError(1, std::string("查询出错：") + e.what());
         LogError(std::string("[THdTfSxfManager.DownLoad]") + e.what());
         return -1;
@@ -274,7 +277,12 @@ int THdTfSxfManager::analyseForms() {
     for (const auto& form : *forms) {
         if (!qrbz_) qrbz_ = text(form, "qrbz") == "Y";
         if (first) {
-            if (form.contains("fhhdDTOList") && form["fhhdDTOList"].is_array()) fhhd_ = form["fhhdDTOList"];
+            if (form.contains("fhhdDTOList") && form["fhhdDTOList"].is_array()) {
+                // Every amount is read before any row is kept: one present but unreadable refuses
+                // the answer, where a zero in its place would drop the row from the refund.
+                for (const auto& row : form["fhhdDTOList"]) (void)JsonMoney(row, "sjtje");
+                fhhd_ = form["fhhdDTOList"];
+            }
             sqztdm_ = text(form, "sqztDm");
             jbrqq_ = fromEpochMillis(form.value("jbrqq", rjson()));
             jbrqz_ = fromEpochMillis(form.value("jbrqz", rjson()));

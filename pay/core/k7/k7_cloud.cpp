@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
@@ -62,23 +63,34 @@ std::string lineText(ITaxPayK7ZSPMItem* l, void (ITaxPayK7ZSPMItem::*get)(std::s
     return out;
 }
 
-// The batch of the list that a serial names: its own SBXH first, then one of its lines'.
-ComPtr<ITaxPayK7PCItem> batchOfSerial(ITaxPayK7PCItems* list, const std::string& serial) {
-    for (int i = 0; i < list->GetCount(); ++i) {
-        ComPtr<ITaxPayK7PCItem> b;
-        list->GetItem(i, b);
-        if (!b) continue;
-        if (sameText(batchText(b.get(), &ITaxPayK7PCItem::GetSBXH), serial)) return b;
-        ComPtr<ITaxPayK7ZSPMItems> lines;
-        b->GetZSPMItems(lines);
-        for (int j = 0; j < lines->GetCount(); ++j) {
-            ComPtr<ITaxPayK7ZSPMItem> l;
-            lines->GetItem(j, l);
-            if (l && sameText(lineText(l.get(), &ITaxPayK7ZSPMItem::GetSBXH), serial)) return b;
+// The batches of a list by the serials that name them: a batch's own SBXH and each of its lines'.
+// A serial matches regardless of case, and of two batches it names the earlier in the list is
+// taken, as a scan of the list would; one index for the whole answer keeps a long list linear.
+class BatchesBySerial {
+public:
+    explicit BatchesBySerial(ITaxPayK7PCItems* list) {
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            ComPtr<ITaxPayK7PCItem> b;
+            list->GetItem(i, b);
+            if (!b) continue;
+            bySerial_.emplace(upperCase(batchText(b.get(), &ITaxPayK7PCItem::GetSBXH)), b);
+            ComPtr<ITaxPayK7ZSPMItems> lines;
+            b->GetZSPMItems(lines);
+            for (int j = 0; j < lines->GetCount(); ++j) {
+                ComPtr<ITaxPayK7ZSPMItem> l;
+                lines->GetItem(j, l);
+                if (l) bySerial_.emplace(upperCase(lineText(l.get(), &ITaxPayK7ZSPMItem::GetSBXH)), b);
+            }
         }
     }
-    return {};
-}
+    ComPtr<ITaxPayK7PCItem> find(const std::string& serial) const {
+        const auto found = bySerial_.find(upperCase(serial));
+        return found == bySerial_.end() ? ComPtr<ITaxPayK7PCItem>() : found->second;
+    }
+
+private:
+    std::unordered_map<std::string, ComPtr<ITaxPayK7PCItem>> bySerial_;
+};
 
 }  // namespace
 
@@ -251,7 +263,9 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
         ojson body{{"nsrlxDm", "1"}, {"nsrdah", djxh}, {"sbxhs", ojson::array()}};
         DeclareList infos;
         if (LoadDeclareInfos(condition, infos) != 0) return -1;
-        DeclareList asked;
+        // The declarations asked for by serial, regardless of case; of two with one serial the
+        // first asked answers for it, as a scan would.
+        std::unordered_map<std::string, ComPtr<IQWT_DeclareInfo>> asked;
         for (const auto& info : PayToPayInPeriod(infos, condition)) {
             std::string sbxh;
             info->GetSBXH(sbxh);
@@ -259,8 +273,10 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
             // A serial of digits travels as a JSON number.
             ojson value = ojson::parse(sbxh, nullptr, false);
             body["sbxhs"].push_back(value.is_discarded() ? ojson(sbxh) : value);
-            asked.push_back(info);
+            asked.emplace(upperCase(sbxh), info);
         }
+        // The batches made here by WYSBH, so that each line finds its batch without a scan.
+        std::unordered_map<std::string, ComPtr<ITaxPayK7PCItem>> batchOf;
         if (body["sbxhs"].empty()) return 1;
         std::string response;
         ComPtr<INetManager> net = cloudNet();
@@ -276,23 +292,15 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
             if (kind.empty()) continue;
             const std::string serial = kind == kPrincipalTax ? PayJsonText(e, "sbxh") : PayJsonText(e, "zsSbxh");
             if (serial.empty()) continue;
-            ComPtr<IQWT_DeclareInfo> record;
-            for (const auto& info : asked) {
-                std::string sbxh;
-                info->GetSBXH(sbxh);
-                if (sameText(sbxh, serial)) {
-                    record = info;
-                    break;
-                }
-            }
-            if (!record) continue;
+            const auto askedFor = asked.find(upperCase(serial));
+            if (askedFor == asked.end()) continue;
+            const ComPtr<IQWT_DeclareInfo>& record = askedFor->second;
             std::string wysbh, sdyf, bblb, sbxh;
             record->GetWYSBH(wysbh);
             record->GetSDYF(sdyf);
             record->GetBBLB(bblb);
             record->GetSBXH(sbxh);
-            ComPtr<ITaxPayK7PCItem> b;
-            list->GetItem(list->IndexOfWYSBH(wysbh), b);
+            ComPtr<ITaxPayK7PCItem>& b = batchOf[wysbh];
             if (!b) {
                 list->AddNew(b);
                 b->SetWYSBH(wysbh);
@@ -463,6 +471,7 @@ std::int32_t TTaxPayK7Manager::DealWithKKFK_QDSY(ITaxPayK7PCItems* list, const n
             if (!message.empty()) message += "\r\n";
             message += line;
         };
+        const BatchesBySerial batches(list);
         const nlohmann::json results =
             first.contains("sfxyKkResultList") && first["sfxyKkResultList"].is_array() ? first["sfxyKkResultList"]
                                                                                         : nlohmann::json::array();
@@ -474,7 +483,7 @@ std::int32_t TTaxPayK7Manager::DealWithKKFK_QDSY(ITaxPayK7PCItems* list, const n
             ComPtr<ITaxPayK7PCItem> last;
             for (const auto& v : r["sbxhs"]) {
                 const std::string serial = v.is_string() ? trim(v.get<std::string>()) : v.dump();
-                last = batchOfSerial(list, serial);
+                last = batches.find(serial);
                 if (!last) continue;
                 if (!marks.count(last.get())) named.push_back(last);
                 marks[last.get()] += isError ? "1" : unclear ? "2" : "0";

@@ -2,6 +2,8 @@
 // and the payment status a batch's return code gives, written into the declaration records.
 #include <exception>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
@@ -133,7 +135,7 @@ std::int32_t TTaxPayK7Manager::UpdateJKZB(ITaxPayK7PCItems* list, ITaxPayK7XYIte
         if (!ok) return dbFailed(exists ? update : insert, reason);
         ComPtr<ITaxPayK7ZSPMItems> lines;
         b->GetZSPMItems(lines);
-        if (UpdateZSPM(b.get(), lines.get()) != 0) return -1;
+        if (storeLines(command.get(), agent, b.get(), lines.get()) != 0) return -1;
     }
     return 0;
 }
@@ -142,7 +144,11 @@ std::int32_t TTaxPayK7Manager::UpdateZSPM(ITaxPayK7PCItem* batch, ITaxPayK7ZSPMI
     TraceScope trace("TTaxPayK7Manager.UpdateZSPM");
     ComPtr<IDBMechanism> db = PayDatabase();
     ComPtr<IDBCommand> command = payCommand(db.get());
-    const std::int64_t agent = PayAgent()->GetKJYWRID();
+    return storeLines(command.get(), PayAgent()->GetKJYWRID(), batch, lines);
+}
+
+std::int32_t TTaxPayK7Manager::storeLines(IDBCommand* command, std::int64_t agent, ITaxPayK7PCItem* batch,
+                                          ITaxPayK7ZSPMItems* lines) {
     std::string wysbh;
     batch->GetWYSBH(wysbh);
     static const std::string remove = "DELETE FROM JKMX WHERE KJYWRID=? AND WYSBH=?";
@@ -150,7 +156,7 @@ std::int32_t TTaxPayK7Manager::UpdateZSPM(ITaxPayK7PCItem* batch, ITaxPayK7ZSPMI
         "INSERT INTO JKMX(KJYWRID, YZPZXH, WYSBH, YZPZMXXH, YBTSE, SKGKDM, ZSSWJGDM, ZSPMDM, ZSPMMC, SL, SKSSQ_Q, "
         "SKSSQ_Z, JKQX, SJSE, ZNJ, ZNTS, VERSION, SKSSSWJGDM) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     std::string reason;
-    if (!ExecCommand(command.get(), remove, {agent, wysbh}, reason)) return dbFailed(remove, reason);
+    if (!ExecCommand(command, remove, {agent, wysbh}, reason)) return dbFailed(remove, reason);
     for (int i = 0; lines && i < lines->GetCount(); ++i) {
         ComPtr<ITaxPayK7ZSPMItem> l;
         lines->GetItem(i, l);
@@ -165,7 +171,7 @@ std::int32_t TTaxPayK7Manager::UpdateZSPM(ITaxPayK7PCItem* batch, ITaxPayK7ZSPMI
         l->GetVERSION(version);
         l->GetSKSSSWJGDM(skssswjgdm);
         // The line belongs to its batch whatever WYSBH it carried in.
-        if (!ExecCommand(command.get(), insert,
+        if (!ExecCommand(command, insert,
                          {agent, yzpzxh, wysbh, static_cast<std::int64_t>(l->GetYZPZMXXH()), l->GetYBTSE().toString(2),
                           skgkdm, zsswjgdm, zspmdm, zspmmc, l->GetSL().toString(2), dayText(l->GetSKSSQ_Q()),
                           dayText(l->GetSKSSQ_Z()), dayText(l->GetJKQX()), l->GetSJSE().toString(2), l->GetZNJ().toString(2),
@@ -212,6 +218,19 @@ std::int32_t TTaxPayK7Manager::UpadteJKZT(ITaxPayK7PCItems* list) {
     if (!list) return 0;
     std::string summary;
     bool lastHadLine = false;
+    // The declarations read once and found by WYSBH (the first of a WYSBH, as a scan would):
+    // reading them again for every batch made a long list quadratic.
+    DeclareList infos;
+    std::unordered_map<std::string, ComPtr<IQWT_DeclareInfo>> byWysbh;
+    if (list->GetCount() > 0) {
+        if (LoadDeclareInfos(nullptr, infos) != 0) return -1;
+        byWysbh.reserve(infos.size());
+        for (const auto& info : infos) {
+            std::string id;
+            info->GetWYSBH(id);
+            byWysbh.emplace(std::move(id), info);
+        }
+    }
     for (int i = 0; i < list->GetCount(); ++i) {
         ComPtr<ITaxPayK7PCItem> b;
         list->GetItem(i, b);
@@ -229,16 +248,10 @@ std::int32_t TTaxPayK7Manager::UpadteJKZT(ITaxPayK7PCItems* list) {
         lastHadLine = !line.empty();
         if (lastHadLine) summary = "[" + PayMonthText(sdyf) + "][" + GetBBLBMC(bblb) + "]" + line;
 
-        DeclareList infos;
-        if (LoadDeclareInfos(nullptr, infos) != 0) return -1;
-        for (const auto& info : infos) {
-            std::string id;
-            info->GetWYSBH(id);
-            if (id != wysbh) continue;
-            info->SetKKFKBZ(status);
-            info->SetKKFKXX(line);
-            if (SaveDeclareInfo(info.get()) != 0) return -1;
-            break;
+        if (const auto found = byWysbh.find(wysbh); found != byWysbh.end()) {
+            found->second->SetKKFKBZ(status);
+            found->second->SetKKFKXX(line);
+            if (SaveDeclareInfo(found->second.get()) != 0) return -1;
         }
         b->SetJKZT(status);
     }

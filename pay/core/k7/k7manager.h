@@ -131,6 +131,9 @@ private:
     std::int32_t caught(const char* op, const std::exception& e);
     std::int32_t failed(const PayFailure& f);
     std::int32_t dbFailed(const std::string& sql, const std::string& reason);
+    // UpdateZSPM on the caller's command: the connection is made ready once per list, not per batch.
+    std::int32_t storeLines(IDBCommand* command, std::int64_t agent, ITaxPayK7PCItem* batch,
+                            ITaxPayK7ZSPMItems* lines);
     std::int32_t queryFailed(const std::string& sql, const std::string& reason);
     // Copies the network manager's error into ours.
     void copyNetError(INetManager* net);

@@ -172,6 +172,43 @@ TEST_F(RefundWorkflow, ADownloadTheServersStillWorkOnAsksToComeBackLater) {
     EXPECT_EQ(text, "— —");
 }
 
+TEST_F(RefundWorkflow, AnAmountPresentButUnreadableRefusesTheWholeAnswer) {
+    struct Case {
+        rjson sjtje;
+        const char* refusal;  // nullptr: the answer is taken
+    };
+    const Case cases[] = {
+        {"12.50", nullptr},
+        {12.5, nullptr},
+        {"", nullptr},
+        {"12,50", "查询出错：局端返回信息有误：字段[sjtje]的金额[12,50]无法识别。"},
+        {"十二元", "查询出错：局端返回信息有误：字段[sjtje]的金额[十二元]无法识别。"},
+        {"1e3", "查询出错：局端返回信息有误：字段[sjtje]的金额[1e3]无法识别。"},
+    };
+    for (const auto& c : cases) {
+        rjson bad = row("000001", "332025000000000009", "1.00", "工资薪金所得");
+        bad["sjtje"] = c.sjtje;
+        const rjson rows = rjson::array({row("000001", "332025000000000001", "60.25", "工资薪金所得"), bad});
+        const rjson form{{"bh", "JBD2025000001"}, {"qrbz", "N"}, {"sqztDm", "06"}, {"fhhdDTOList", rows}};
+        const rjson bank{{"yhhbDm", "102"}, {"yhMc", "测试工商银行"}, {"yhzh", "6222000000000001"},
+                         {"yhyywdDm", "102100000001"}, {"yhyywdMc", "测试支行"}, {"yhzhmc", "测试扣缴单位"}};
+        const rjson data{{"jbdbhList", rjson::array({form})}, {"qyYhzhxxList", rjson::array({bank})}};
+        ASSERT_TRUE(WtNet::get().putState("nm011.data", data.dump()));
+        std::string kept;
+        if (!c.refusal) {
+            EXPECT_EQ(manager_->DownLoad("", nullptr), 0) << message();
+            manager_->GetFHHDList(kept);
+            EXPECT_EQ(rjson::parse(kept).size(), 2u) << c.sjtje;
+            continue;
+        }
+        EXPECT_EQ(manager_->DownLoad("", nullptr), -1) << c.sjtje;
+        EXPECT_EQ(message(), c.refusal);
+        // Nothing of the refused answer is left to show or to select.
+        manager_->GetFHHDList(kept);
+        EXPECT_TRUE(kept.empty() || rjson::parse(kept).empty()) << kept;
+    }
+}
+
 TEST_F(RefundWorkflow, TheTwoWorkbooksPutTheirTotalsBelowTheRowsTheyInserted) {
     if (OpenpyxlPython().empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     ASSERT_TRUE(MakeTemplate("代扣代缴手续费申请表.xls", {"申请表"}));

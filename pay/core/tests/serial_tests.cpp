@@ -1,6 +1,8 @@
 // Paying serial-numbered declarations against the stand-in: arrears of the four families merged,
 // the asynchronous payment, its answer, the result query and a payment whose answer could not be
 // stored.
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "pay/core/access.h"
@@ -72,6 +74,56 @@ TEST_F(SerialTest, ALineOfAnotherTaxKindJoinsTheBatchOfTheDeclarationItNames) {
     std::string kind;
     late->GetSKZLDM(kind);
     EXPECT_EQ(kind, "20");
+}
+
+TEST_F(SerialTest, AnArrearsLineJoinsTheFirstReturnAskedUnderItsSerialWhateverItsCase) {
+    declare("SB0701", "W1", "sx-a1", "5.00");
+    ASSERT_TRUE(WtNet::get().putState(
+        "pay.arrears.sx-a1",
+        nlohmann::json::array({{{"skzlDm", "10"}, {"sbxh", "SX-A1"}, {"ybtskxh", "1"}, {"ybtye", "5.00"}, {"znj", "0"}}})
+            .dump()));
+    // Two returns sharing one serial: both are asked, and every line answered for it (one per
+    // asking) goes to the first of them.
+    declare("SB0702", "W2", "20019012", "20.00");
+    declare("SB0702", "W3", "20019012", "20.00");
+    ComPtr<ITaxPayK7PCItems> list;
+    ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
+    ASSERT_EQ(list->GetCount(), 2);
+    const std::pair<const char*, int> expected[] = {{"W1", 1}, {"W2", 2}};
+    for (int i = 0; i < 2; ++i) {
+        ComPtr<ITaxPayK7PCItem> b;
+        list->GetItem(i, b);
+        EXPECT_EQ(Prop(b.get(), "WYSBH"), expected[i].first);
+        ComPtr<ITaxPayK7ZSPMItems> lines;
+        b->GetZSPMItems(lines);
+        EXPECT_EQ(lines->GetCount(), expected[i].second) << expected[i].first;
+    }
+}
+
+TEST_F(SerialTest, ADeductionResultGoesToTheFirstBatchItsSerialNamesOwnOrByALine) {
+    declare("SB0701", "W1", "20019011", "10.00");
+    // W1 carries a line under W2's serial, so that serial names W1 before W2.
+    ASSERT_TRUE(WtNet::get().putState(
+        "pay.arrears.20019011",
+        nlohmann::json::array({{{"skzlDm", "10"}, {"sbxh", "20019011"}, {"ybtskxh", "1"}, {"ybtye", "10.00"}, {"znj", "0"}},
+                               {{"skzlDm", "20"},
+                                {"sbxh", "20019012"},
+                                {"zsSbxh", "20019011"},
+                                {"ybtskxh", "2"},
+                                {"ybtye", "1.00"},
+                                {"znj", "0"}}})
+            .dump()));
+    declare("SB0702", "W2", "20019012", "20.00");
+    ASSERT_TRUE(WtNet::get().putState("nm004.code.20019012", "ERROR"));
+    ComPtr<ITaxPayK7PCItems> list;
+    ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(manager_->PayTax_YB(anAgreement().get(), list, nullptr), 1);
+    EXPECT_EQ(code(batchOf(list.get(), "W1").get()), "002");
+    EXPECT_EQ(code(batchOf(list.get(), "W2").get()), "003");
+    auto rows = stored();
+    EXPECT_EQ(rows["W1"]["KKFHDM"], "002");
+    EXPECT_EQ(rows["W2"]["KKFHDM"], "003");
 }
 
 TEST_F(SerialTest, AnAsynchronousPaymentStoresInProcessFirstThenEachAnsweredBatchAlone) {
