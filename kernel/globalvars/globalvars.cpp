@@ -489,11 +489,14 @@ std::int32_t TGlobalVars::doInit(const std::string& params) {
         ComPtr<IDBConnection> conn;
         db->GetConnectionObject(conn);
         if (!conn) throw std::runtime_error("数据库连接对象不存在");
+        // The probe leaves an open connection open: closing it would only make the next
+        // statement open the encrypted file and derive its key once more.
+        const bool wasConnected = conn->GetConnected();
         conn->SetConnected(true);
         db = getGlobalDBMechanism();
         db->GetConnectionObject(conn);
         if (!conn) throw std::runtime_error("数据库连接对象不存在");
-        conn->SetConnected(false);
+        if (!wasConnected) conn->SetConnected(false);
     } catch (const std::exception& e) {
         LogError(std::string("[TGlobalVars.DoInit]") + e.what());
         errorInfo_->SetError(kErrDBConnect, "连接代扣代缴数据库失败！");

@@ -347,6 +347,26 @@ TEST_F(ConnectionFile, OlderClientsFileServesUntilThisClientsFileIsThere) {
     EXPECT_EQ(QueryText(db.get(), "SELECT A FROM T"), "current");
 }
 
+// The start's connection probe leaves the connection as it found it: an open one stays open (a
+// reopening derives the key again), one it opened itself is closed again.
+TEST_F(ConnectionFile, InitLeavesTheConnectionAsItFoundIt) {
+    for (const bool openBefore : {true, false}) {
+        auto gv = makeCom<TestGlobalVars>(DefaultSecuritySettings());
+        gv->connectType = 1;
+        // Asked once before, as the database upgrade does, so that its schema check is done.
+        ComPtr<IDBMechanism> db;
+        gv->GetGlobalDBMechanism(db);
+        ASSERT_TRUE(db);
+        ComPtr<IDBConnection> conn;
+        db->GetConnectionObject(conn);
+        ASSERT_TRUE(conn);
+        conn->SetConnected(openBefore);
+        ASSERT_EQ(conn->GetConnected(), openBefore);
+        ASSERT_EQ(gv->Init("STARTTYPE=1;"), 0) << error(gv.get()).second;
+        EXPECT_EQ(conn->GetConnected(), openBefore) << "open before: " << openBefore;
+    }
+}
+
 TEST_F(ConnectionFile, OpenNamedDatabaseReplacesTheMainConnectionAndReportsWithoutRaising) {
     auto gv = makeCom<TestGlobalVars>(DefaultSecuritySettings());
     gv->connectType = 1;
