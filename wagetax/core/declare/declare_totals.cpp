@@ -84,12 +84,22 @@ private:
     std::vector<ComPtr<TQWT_DeclareItemTotal>> items_;
 };
 
+// Told to the user as it stands, as an overflowing total is.
+struct SummaryUnreadable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace
 
 std::array<ReturnItemTotal, kReturnItemCount> ReturnItemTotals(IQWT_YKYJ_CategoryManager* category) {
     if (!category) throw std::runtime_error("所得项目管理接口不可用");
     ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summaries;
     category->GetHZXMManager(summaries);
+    // A summary total the manager could not read comes back as zero with its error set: the return's
+    // totals refuse rather than show the item short of its summary declarations.
+    ComPtr<IErrorInfo> summaryError;
+    if (summaries) summaries->GetErrorInfo(summaryError);
+    if (summaryError) summaryError->SetError(0, "");  // Reset leaves code 1
     std::array<ReturnItemTotal, kReturnItemCount> out;
     for (std::size_t i = 0; i < kReturnItemCount; ++i) {
         const auto& def = returnItems()[i];
@@ -108,6 +118,11 @@ std::array<ReturnItemTotal, kReturnItemCount> ReturnItemTotals(IQWT_YKYJ_Categor
             ynse = SumAdd(ynse, summaries->GetYNSE(code), what("应纳税额"));
             ykjse = SumAdd(ykjse, summaries->GetYKJSE(code), what("已扣缴税额"));
             ybtse = SumAdd(ybtse, summaries->GetYBTSE(code), what("应补（退）税额"));
+            if (summaryError && summaryError->GetErrorCode() != 0) {
+                std::string reason;
+                summaryError->GetErrorMsg(reason);
+                throw SummaryUnreadable(what("汇总申报合计") + "读取失败：" + reason);
+            }
         }
         // Payees and income of the month from the item's row of the declaration sub-table.
         t.persons = manager->GetSBCBSBRS() + count;
@@ -134,13 +149,18 @@ ComPtr<IQWT_DeclareItemTotals> NewDeclareItemTotals(const std::array<ReturnItemT
 std::int32_t TYKYJDeclareManager::GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) {
     TraceScope trace(std::string(kDeclareTag) + "GetItemTotals");
     out = nullptr;
+    const auto refused = [this](const std::exception& e) {
+        LogError(std::string("[") + kDeclareTag + "GetItemTotals]" + e.what());
+        error_->SetError(kDeclareCaught, e.what());
+        return -1;
+    };
     try {
         out = NewDeclareItemTotals(ReturnItemTotals(GetYKYJCategoryManager().get()));
         return 0;
     } catch (const SumOverflow& e) {
-        LogError(std::string("[") + kDeclareTag + "GetItemTotals]" + e.what());
-        error_->SetError(kDeclareCaught, e.what());
-        return -1;
+        return refused(e);
+    } catch (const SummaryUnreadable& e) {
+        return refused(e);
     } catch (const std::exception& e) {
         return caught("GetItemTotals", e.what());
     }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "kernel/getters.h"
 #include "kernel/intf/dicts_match.h"
@@ -85,8 +86,9 @@ TEST(ReturnItemTotals, PayeesAndIncomeAreTheSubTablesRowsInTheReturnsOrder) {
 }
 
 // An item's income of the month is its sub-table row plus its summary declarations: the largest
-// total money holds is kept, one past it refuses the totals naming the item and the total.
-TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyRefusesNamingTheItemAndTheTotal) {
+// total money holds is kept, one past it refuses the totals naming the item and the total; a summary
+// total the database cannot give refuses them too, never counting the summaries as zero.
+TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyOrUnreadableRefusesNamingTheItemAndTheTotal) {
     QWT_REQUIRE_WTENV();
     ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
     EnsureParameterRules();
@@ -119,13 +121,27 @@ TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyRefusesNamingTheItemAndTheT
     row->SetSRE(money("900000000000000"));
     row->SetGXBZ(0);
     ASSERT_EQ(sbcb->SaveObject(row.get(), "SAVETYPE=INSERT;", nullptr), 0);
-    for (const auto& [summary, fits] : {std::pair{"22337203685477", true}, std::pair{"22337203685478", false}}) {
-        SCOPED_TRACE(summary);
+    struct Case {
+        std::vector<const char*> summaries;  // the stored income of each summary row
+        const char* refusal;                 // nullptr: the totals are given
+    };
+    const Case cases[] = {
+        {{"22337203685477"}, nullptr},
+        {{"22337203685478"}, "金额合计超出范围：所得项目[0402]的收入额的合计超过了最大范围，请检查！"},
+        // The database's own sum overflows and fails: the manager reads no total at all.
+        {{"9223372036854775807", "1"}, "所得项目[0402]的汇总申报合计读取失败：查询数据库信息失败！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summaries.front());
         exec("DELETE FROM QWT_YKYJ_HZSJMXB");
-        exec(std::string("INSERT INTO QWT_YKYJ_HZSJMXB (KJYWRID, SDXM, SDYF, SL, SRE, LJSRE, YNSE, JMSE, YKJSE, YBTSE, "
-                         "WYID, KJYF, QSRQ, ZZRQ, GXBZ) VALUES (") +
-             std::to_string(WtEnv::AgentId) + ", '0402', '" + WtEnv::Month + "', 0, " + summary + ", 0, 0, 0, 0, 0, 'S1', '" +
-             WtEnv::Month + "', '2019-01-01', '2019-01-31', 1)");
+        int n = 0;
+        for (const char* summary : c.summaries) {
+            exec(std::string("INSERT INTO QWT_YKYJ_HZSJMXB (KJYWRID, SDXM, SDYF, SL, SRE, LJSRE, YNSE, JMSE, YKJSE, "
+                             "YBTSE, WYID, KJYF, QSRQ, ZZRQ, GXBZ) VALUES (") +
+                 std::to_string(WtEnv::AgentId) + ", '0402', '" + WtEnv::Month + "', 0, " + summary +
+                 ", 0, 0, 0, 0, 0, 'S" + std::to_string(++n) + "', '" + WtEnv::Month +
+                 "', '2019-01-01', '2019-01-31', 1)");
+        }
         auto category = GetYKYJCategoryManager();
         ASSERT_TRUE(category);
         ASSERT_EQ(category->ReSet(), 0);
@@ -139,7 +155,7 @@ TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyRefusesNamingTheItemAndTheT
         ASSERT_TRUE(declare);
         ComPtr<IQWT_DeclareItemTotals> totals;
         const std::int32_t result = declare->GetItemTotals(totals);
-        if (fits) {
+        if (!c.refusal) {
             ASSERT_EQ(result, 0);
             ComPtr<IQWT_DeclareItemTotal> labour;
             totals->GetTotal(10, labour);
@@ -154,7 +170,7 @@ TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyRefusesNamingTheItemAndTheT
         ASSERT_TRUE(error);
         std::string text;
         error->GetErrorMsg(text);
-        EXPECT_EQ(text, "金额合计超出范围：所得项目[0402]的收入额的合计超过了最大范围，请检查！");
+        EXPECT_EQ(text, c.refusal);
     }
     clean();
     GetYKYJCategoryManager()->ReSet();
