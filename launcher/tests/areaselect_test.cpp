@@ -460,7 +460,7 @@ TEST_F(G2AreaSelect, NoControlIsHiddenOverlappedOrCutOff) {
             std::unique_ptr<QDialog> dlg = c.open();
             if (scale > 1) qwt::test::ScaleLayoutFonts(dlg.get(), scale);
             QApplication::processEvents();
-            EXPECT_EQ(qwt::test::WindowLayoutFaults(dlg.get(), c.mustShow, kOverlays), std::vector<std::string>{});
+            EXPECT_EQ(qwt::test::SettledLayoutFaults(dlg.get(), c.mustShow, kOverlays), std::vector<std::string>{});
             if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty())
                 dlg->grab().save(QString::fromLocal8Bit(folder) + "/launcher-" +
                                  QString::fromUtf8(c.name).replace(' ', '_') + (scale > 1 ? "-large" : "") + ".png");

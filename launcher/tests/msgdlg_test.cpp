@@ -247,7 +247,7 @@ TEST_F(G1MsgDlg, NoPartIsHiddenOverlappedOrCutOff) {
             if (c.openDetails) QTest::mouseClick(box.DetailsButton(), Qt::LeftButton);
             if (scale > 1) qwt::test::ScaleLayoutFonts(&box, scale);
             QApplication::processEvents();
-            EXPECT_EQ(qwt::test::WindowLayoutFaults(&box, c.mustShow), std::vector<std::string>{});
+            EXPECT_EQ(qwt::test::SettledLayoutFaults(&box, c.mustShow), std::vector<std::string>{});
             // For looking at the box by eye.
             if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty())
                 box.grab().save(QString::fromLocal8Bit(folder) + "/msgdlg-" + QString::fromUtf8(c.name).replace(' ', '_') +

@@ -4,9 +4,11 @@
 // size or that a click on its middle does not reach, and a text that does not fit its control.
 // Sizes and colours are the design's business and are not looked at.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
@@ -179,6 +181,21 @@ inline std::vector<std::string> WindowLayoutFaults(QWidget* window, const std::v
         if (!control || !control->isVisible()) faults.push_back(std::string(name) + " is not shown");
     }
     return faults;
+}
+
+// The faults once the window has settled: deferred layout requests and resizes are handled as the
+// event loop gets to them, later on a loaded machine, so the check waits (up to five seconds) for a
+// window without faults before it reports what it found; a real fault stays and is reported.
+inline std::vector<std::string> SettledLayoutFaults(QWidget* window, const std::vector<const char*>& mustShow,
+                                                    const std::vector<const char*>& overlays = {},
+                                                    const std::vector<const char*>& skipped = {}) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        auto faults = WindowLayoutFaults(window, mustShow, overlays, skipped);
+        if (faults.empty() || waited.elapsed() > 5000) return faults;
+    }
 }
 
 }  // namespace qwt::test

@@ -142,7 +142,7 @@ TEST_F(LoginLayoutTest, NoControlIsHiddenOverlappedOrCutOff) {
             if (c.page) c.page(window.get());
             if (scale > 1) qwt::test::ScaleLayoutFonts(window.get(), scale);
             Pump(10);
-            EXPECT_EQ(qwt::test::WindowLayoutFaults(window.get(), c.mustShow, c.overlays, {}),
+            EXPECT_EQ(qwt::test::SettledLayoutFaults(window.get(), c.mustShow, c.overlays, {}),
                       std::vector<std::string>{});
             // For looking at the windows by eye (before and after a change of their layouts).
             if (const QByteArray folder = qgetenv("QWT_LAYOUT_SHOTS"); !folder.isEmpty()) {

@@ -85,9 +85,27 @@ private:
 };
 
 // Told to the user as it stands, as an overflowing total is.
-struct SummaryUnreadable : std::runtime_error {
+struct TotalUnreadable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A total a manager could not read comes back as zero with the manager's error set: cleared before
+// the reads (Reset leaves code 1), checked after, so that the return's totals refuse rather than
+// show an item short.
+template <class Manager>
+ComPtr<IErrorInfo> ClearedError(Manager* manager) {
+    ComPtr<IErrorInfo> error;
+    if (manager) manager->GetErrorInfo(error);
+    if (error) error->SetError(0, "");
+    return error;
+}
+
+void RefuseWhenUnread(IErrorInfo* error, const std::string& what) {
+    if (!error || error->GetErrorCode() == 0) return;
+    std::string reason;
+    error->GetErrorMsg(reason);
+    throw TotalUnreadable(what + "读取失败：" + reason);
+}
 
 }  // namespace
 
@@ -95,11 +113,7 @@ std::array<ReturnItemTotal, kReturnItemCount> ReturnItemTotals(IQWT_YKYJ_Categor
     if (!category) throw std::runtime_error("所得项目管理接口不可用");
     ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summaries;
     category->GetHZXMManager(summaries);
-    // A summary total the manager could not read comes back as zero with its error set: the return's
-    // totals refuse rather than show the item short of its summary declarations.
-    ComPtr<IErrorInfo> summaryError;
-    if (summaries) summaries->GetErrorInfo(summaryError);
-    if (summaryError) summaryError->SetError(0, "");  // Reset leaves code 1
+    const auto summaryError = ClearedError(summaries.get());
     std::array<ReturnItemTotal, kReturnItemCount> out;
     for (std::size_t i = 0; i < kReturnItemCount; ++i) {
         const auto& def = returnItems()[i];
@@ -118,12 +132,9 @@ std::array<ReturnItemTotal, kReturnItemCount> ReturnItemTotals(IQWT_YKYJ_Categor
             ynse = SumAdd(ynse, summaries->GetYNSE(code), what("应纳税额"));
             ykjse = SumAdd(ykjse, summaries->GetYKJSE(code), what("已扣缴税额"));
             ybtse = SumAdd(ybtse, summaries->GetYBTSE(code), what("应补（退）税额"));
-            if (summaryError && summaryError->GetErrorCode() != 0) {
-                std::string reason;
-                summaryError->GetErrorMsg(reason);
-                throw SummaryUnreadable(what("汇总申报合计") + "读取失败：" + reason);
-            }
+            RefuseWhenUnread(summaryError.get(), what("汇总申报合计"));
         }
+        const auto itemError = ClearedError(manager.get());
         // Payees and income of the month from the item's row of the declaration sub-table.
         t.persons = manager->GetSBCBSBRS() + count;
         t.currentIncome = SumAdd(manager->GetSBCBSRE(), sre, what("收入额"));
@@ -138,6 +149,7 @@ std::array<ReturnItemTotal, kReturnItemCount> ReturnItemTotals(IQWT_YKYJ_Categor
             t.currentIncome = SumAdd(equity ? equity->GetBQSRE() : Currency(), sre, what("收入额"));
             t.accumulatedIncome = SumAdd(manager->GetSBCBSRE(), ljsre, what("累计收入额"));
         }
+        RefuseWhenUnread(itemError.get(), what("合计"));
     }
     return out;
 }
@@ -159,7 +171,7 @@ std::int32_t TYKYJDeclareManager::GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& 
         return 0;
     } catch (const SumOverflow& e) {
         return refused(e);
-    } catch (const SummaryUnreadable& e) {
+    } catch (const TotalUnreadable& e) {
         return refused(e);
     } catch (const std::exception& e) {
         return caught("GetItemTotals", e.what());

@@ -48,7 +48,7 @@ Currency TQWT_YKYJ_TaxItemManagerGQJL::GetTotalYKJSE() {
                                condition,
                            values);
     } catch (const std::exception& e) {
-        LogError("[" + TraceName("GetTotalYKJSE") + "]" + e.what());
+        Fail("GetTotalYKJSE", e.what());
         return {};
     }
 }
@@ -62,7 +62,7 @@ Currency TQWT_YKYJ_TaxItemManagerGQJL::GetBQSRE() {
                            "SELECT SUM(SRE) + 0.00 FROM " + table + " WHERE KJYWRID=? AND SDYF=? AND SDXM =?",
                            {std::int64_t{RequiredAgentId()}, CurrentMonth(), SDXM});
     } catch (const std::exception& e) {
-        LogError("[" + TraceName("GetBQSRE") + "]" + e.what());
+        Fail("GetBQSRE", e.what());
         return {};
     }
 }

@@ -437,7 +437,7 @@ Currency TQWT_YKYJ_TaxItemManagerGZXJ::Total(const char* operation, const std::s
         }
         return FirstAmount(operation, text, values);
     } catch (const std::exception& e) {
-        LogError("[" + TraceName(operation) + "]" + e.what());
+        Fail(operation, e.what());
         return {};
     }
 }

@@ -151,6 +151,7 @@ Currency TQWT_YKYJ_TaxItemManager::FirstAmount(const char* operation, const std:
         std::string reason;
         if (!OpenQuery(query.get(), sql, values, reason)) {
             LogError("[" + TraceName(operation) + "]" + reason, sql);
+            if (ErrorInfo) ErrorInfo->SetError(kItemMgrCaught, "[" + TraceName(operation) + "]" + reason);
             return {};
         }
         Currency total;
@@ -161,7 +162,7 @@ Currency TQWT_YKYJ_TaxItemManager::FirstAmount(const char* operation, const std:
         query->Close();
         return total;
     } catch (const std::exception& e) {
-        LogError("[" + TraceName(operation) + "]" + e.what());
+        Fail(operation, e.what());
         return {};
     }
 }

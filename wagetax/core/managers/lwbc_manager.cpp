@@ -382,7 +382,7 @@ Currency TQWT_YKYJ_FeeItemManager<Record>::ResultTotal(const char* operation, co
         }
         return FirstAmount(operation, sql, values);
     } catch (const std::exception& e) {
-        LogError("[" + TraceName(operation) + "]" + e.what());
+        Fail(operation, e.what());
         return {};
     }
 }

@@ -513,7 +513,7 @@ Currency TQWT_YKYJ_OtherItemManager::GetTotalLJSRE() {
                                 other_items::aliasedCondition(condition, "A");
         return FirstAmount("GetTotalLJSRE", sql, values);
     } catch (const std::exception& e) {
-        LogError("[" + TraceName("GetTotalLJSRE") + "]" + e.what());
+        Fail("GetTotalLJSRE", e.what());
         return {};
     }
 }
@@ -528,7 +528,7 @@ Currency TQWT_YKYJ_OtherItemManager::resultTotal(const char* operation, const ch
                                 condition;
         return FirstAmount(operation, sql, values);
     } catch (const std::exception& e) {
-        LogError("[" + TraceName(operation) + "]" + e.what());
+        Fail(operation, e.what());
         return {};
     }
 }

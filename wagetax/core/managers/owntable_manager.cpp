@@ -51,7 +51,7 @@ Currency TQWT_YKYJ_OwnTableItemManager::GetTotalLJSRE() {
                                        replaceAllText(condition, "SDXM", "A.SDXM"));
         return FirstAmount("GetTotalLJSRE", sql, values);
     } catch (const std::exception& e) {
-        LogError("[" + TraceName("GetTotalLJSRE") + "]" + e.what());
+        Fail("GetTotalLJSRE", e.what());
         return {};
     }
 }
@@ -66,7 +66,7 @@ Currency TQWT_YKYJ_OwnTableItemManager::ResultSum(const char* operation, const c
                                        column, column, facts_.resultTable, condition);
         return FirstAmount(operation, sql, values);
     } catch (const std::exception& e) {
-        LogError("[" + TraceName(operation) + "]" + e.what());
+        Fail(operation, e.what());
         return {};
     }
 }

@@ -176,5 +176,34 @@ TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyOrUnreadableRefusesNamingTh
     GetYKYJCategoryManager()->ReSet();
 }
 
+// A total of an item's own records the database cannot give (here its result table is gone)
+// refuses the return's totals naming the item, never showing the item's tax as zero.
+TEST(ReturnItemTotals, AnItemsOwnTotalTheDatabaseCannotGiveRefusesNamingTheItem) {
+    QWT_REQUIRE_WTENV();
+    ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
+    EnsureWagetaxSchema(WtEnv::get().db().get());
+    EnsureDeclareSchema(WtEnv::get().db().get());
+    auto category = GetYKYJCategoryManager();
+    ASSERT_TRUE(category);
+    ASSERT_EQ(category->ReSet(), 0);
+    ComPtr<IYKYJDeclareManager> declare;
+    category->GetDeclareManager(declare);
+    ASSERT_TRUE(declare);
+    ComPtr<IQWT_DeclareItemTotals> totals;
+    ASSERT_EQ(declare->GetItemTotals(totals), 0);  // the same reads, the table in place
+
+    exec("ALTER TABLE QWT_YKYJ_GZXJFCB RENAME TO QWT_YKYJ_GZXJFCB_AWAY");
+    const std::int32_t result = declare->GetItemTotals(totals);
+    exec("ALTER TABLE QWT_YKYJ_GZXJFCB_AWAY RENAME TO QWT_YKYJ_GZXJFCB");
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(totals);
+    ComPtr<IErrorInfo> error;
+    declare->GetErrorInfo(error);
+    ASSERT_TRUE(error);
+    std::string text;
+    error->GetErrorMsg(text);
+    EXPECT_EQ(text.rfind("所得项目[0101]的合计读取失败：", 0), 0u) << text;
+}
+
 }  // namespace itemtotals_cases
 }  // namespace qwt::wagetax::test
