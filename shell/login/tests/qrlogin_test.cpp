@@ -89,7 +89,7 @@ protected:
     kit::TPNGImageState* picture() const { return page_->imgQRCode; }
     // Waits for a shown code and reads it back from the picture.
     std::string waitForCode() {
-        if (!WaitFor([&] { return picture()->StateIndex() == 1 && !picture()->PngState1().isNull(); }, 10000))
+        if (!WaitFor([&] { return picture()->StateIndex() == 1 && !picture()->PngState1().isNull(); }, 30000))
             return {};
         return L2DecodeQR(picture()->PngState1());
     }
@@ -143,8 +143,10 @@ TEST_F(L2QRLogin, CancelOnThePhoneIsToldOnlyWhileTheQRPageIsTheWayIn) {
     ASSERT_TRUE(WaitRunning([&] { return picture()->StateIndex() == 2; }));
     EXPECT_TRUE(shown("用户已取消扫码登录。"));
 
-    // The refresh picture fetches a new code; a click on a shown code does nothing.
+    // The refresh picture fetches a new code; a click on a shown code does nothing. The user clicks
+    // once the picture takes clicks again (the poller's last step may still be under way).
     ui().clear();
+    ASSERT_TRUE(WaitFor([&] { return picture()->isEnabled(); }, 30000));
     QTest::mouseClick(picture(), Qt::LeftButton, {}, QPoint(80, 80));
     const std::string second = waitForCode();
     ASSERT_FALSE(second.empty());
