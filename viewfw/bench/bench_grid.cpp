@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "viewfw/grid/vstviewer.h"
@@ -34,6 +35,14 @@ double residentMb() {
         std::fclose(f);
     }
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// This thread's processor time in milliseconds: on a shared machine the wall time of a step also
+// counts the time other processes held the processor.
+double CpuMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> v) {
@@ -102,7 +111,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     TVSTFrame* frame = grid.Frame();
 
-    std::vector<double> openMs, floorMs, pageMs, refreshMs, paintMs, summaryMs;
+    std::vector<double> openMs, floorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
     double openMb = 0;
     for (int sample = 0; sample < 7; ++sample) {
         {
@@ -120,19 +129,23 @@ int main(int argc, char** argv) {
 
         const double beforeOpen = residentMb();
         QElapsedTimer t;
+        const double cpuStart = CpuMs();
         t.start();
         grid.DataList() = rows;
         grid.RefreshData();
         const double refreshed = static_cast<double>(t.nsecsElapsed()) / 1e6;
         frame->repaint();
         openMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        openCpuMs.push_back(CpuMs() - cpuStart);
         refreshMs.push_back(refreshed);
         paintMs.push_back(openMs.back() - refreshed);
         if (sample == 0) openMb = residentMb() - beforeOpen;
         // Where the opening's time goes: the footer's sums alone, as the refresh computes them.
         t.restart();
+        const double sumCpuStart = CpuMs();
         (void)TVSTDataSummary::ComputeSummaries(rows, grid.Columns(), grid.ValueAccessor(), nullptr);
         summaryMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        summaryCpuMs.push_back(CpuMs() - sumCpuStart);
 
         QScrollBar* bar = frame->RangeBar1();
         const int page = std::max(bar->pageStep(), 1);
@@ -149,6 +162,8 @@ int main(int argc, char** argv) {
     std::printf("RESULT grid_open_floor_ms %.2f ms\n", Median(floorMs));
     std::printf("  of the opening: refresh %.2f ms (the footer's sums alone %.2f ms), first paint %.2f ms\n",
                 Median(refreshMs), Median(summaryMs), Median(paintMs));
+    std::printf("  processor time of this thread: the opening %.2f ms, the footer's sums alone %.2f ms\n",
+                Median(openCpuMs), Median(summaryCpuMs));
     std::printf("RESULT grid_rows_mb %.1f MB\n", rowsMb);
     std::printf("RESULT grid_open_mb %.1f MB\n", openMb);
     std::printf("%d rows: open within 200 ms %s, added memory within 300 MB %s\n", kRows,

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/info/columns.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/grid/support/gridrows.h"
@@ -190,6 +192,31 @@ TEST(G1Columns, SumsReadEachRowThroughItsOwnPropertyTable) {
     EXPECT_EQ(counting->calls.load(), 5);
 }
 
+// A total past the range of money refuses the sum: skipping the row that overflows would show a
+// wrong total as if it were right. The other columns keep their sums.
+TEST(G1Columns, ASumPastTheRangeOfMoneyIsRefusedNotShortened) {
+    const PropTable table = MakeRowTable({{"A", PropKind::Currency}, {"B", PropKind::Currency}});
+    const Currency big = *Currency::parse("900000000000000");
+    RowSet set;
+    set.Add(&table, {big, Currency::fromInt(1)});
+    set.Add(&table, {big, Currency::fromInt(2)});  // the first total past the range
+    set.Add(&table, {Currency::fromInt(5), Currency::fromInt(3)});
+    auto typed = makeCom<TPropValueObject>();
+    EXPECT_THROW(TVSTDataSummary::DoSum(set.Objects(), "A", typed.get()), SumOverflow);
+    TVSTColumns cols;
+    for (const char* prop : {"A", "B", "A"}) cols.Add()->PropName = prop;
+    cols[0]->Footer().SummaryType = stSum;
+    cols[1]->Footer().SummaryType = stSum;
+    cols[2]->Footer().SummaryType = stAverage;
+    cols[2]->Footer().DisplayFormat = "0.00";
+    auto texts = TVSTDataSummary::ComputeSummaries(set.Objects(), cols, typed.get(), nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{"--", "6.00", "--"}));
+    // Just inside the range the same rows add up.
+    set.rows[1]->values[0] = *Currency::parse("22337203685477.5807");
+    set.rows[2]->values[0] = Currency::fromInt(0);
+    EXPECT_EQ(TVSTDataSummary::DoSum(set.Objects(), "A", typed.get()), GridValue(*Currency::parse("922337203685477.5807")));
+}
+
 TEST(G1Columns, AccessorsReadTypedValuesAndWriteThroughTheRules) {
     const PropTable* table = &PayTable();
     RowSet set;
@@ -249,6 +276,54 @@ TEST_F(GridFixture, HundredThousandRowsAskOnlyForTheCellsShown) {
     EXPECT_GT(counter->calls.load(), 0);
     EXPECT_LT(counter->calls.load(), bound);
     EXPECT_EQ(t->NodeText(t->Model()->TopNode(99999), 1).toStdString(), "99999-1");
+}
+
+// The footer of a large grid: each sum column equals a sum made apart from the grid (in 128 bits
+// over the rows' own values), the average and count with it; a row edited and the view refreshed
+// changes the footer by exactly the edit.
+TEST_F(GridFixture, FooterSumsOfALargeGridMatchAnIndependentSumAndFollowAnEdit) {
+    const PropTable table = MakeRowTable({{"XM", PropKind::Text},
+                                          {"SRE", PropKind::Currency},
+                                          {"SE", PropKind::Currency},
+                                          {"NUM", PropKind::Integer}});
+    constexpr int kRows = 30000;
+    RowSet set;
+    __int128 sre = 0, se = 0, num = 0;
+    for (int r = 0; r < kRows; ++r) {
+        const std::int64_t a = (static_cast<std::int64_t>(r) * 7919 % 100003) * 10001 - 3 * r;
+        const std::int64_t b = r % 5 == 0 ? -static_cast<std::int64_t>(r) * 123457 : static_cast<std::int64_t>(r) * 99;
+        set.Add(&table, {"P" + std::to_string(r), Currency::fromRaw(a), Currency::fromRaw(b), std::int64_t{r % 17}});
+        sre += a;
+        se += b;
+        num += r % 17;
+    }
+    auto text = [](__int128 raw) { return FormatCurrency("#,##0.00;-#,##0.00", Currency::fromRaw(static_cast<std::int64_t>(raw))); };
+    TVstUtils::InitVst(grid.get(), false, true);
+    AddColumn("姓名", "XM")->Footer().SummaryType = stCount;
+    AddColumn("收入额", "SRE")->Footer().SummaryType = stSum;
+    AddColumn("税额", "SE")->Footer().SummaryType = stSum;
+    AddColumn("数", "NUM")->Footer().SummaryType = stSum;
+    AddColumn("平均收入额", "SRE")->Footer().SummaryType = stAverage;
+    for (int c = 1; c < 5; ++c) grid->Columns()[c]->Footer().DisplayFormat = "#,##0.00;-#,##0.00";
+    grid->BuildGrid();
+    Fill(set);
+    TVSTTree* footer = grid->FooterTree();
+    auto cell = [&](int c) { return footer->NodeText(footer->Model()->TopNode(0), c).toStdString(); };
+    EXPECT_EQ(cell(0), std::to_string(kRows));
+    EXPECT_EQ(cell(1), text(sre));
+    EXPECT_EQ(cell(2), text(se));
+    EXPECT_EQ(cell(3), text(num * 10000));
+    EXPECT_EQ(cell(4), FormatCurrency("#,##0.00;-#,##0.00",
+                                      Currency::fromRaw(static_cast<std::int64_t>(sre)).divInt(kRows, RoundMode::HalfUp)));
+
+    // One amount edited through the grid's accessor, as a cell editor writes it.
+    RowObject edited = set.Objects()[kRows / 2];
+    GridValue before;
+    grid->ValueAccessor()->GetValue(edited, "SE", before);
+    grid->ValueAccessor()->SetValue(edited, "SE", Currency::fromRaw(std::get<Currency>(before).raw() + 12345678));
+    grid->RefreshView(false);
+    EXPECT_EQ(cell(2), text(se + 12345678));
+    EXPECT_EQ(cell(1), text(sre));
 }
 
 TEST_F(GridFixture, ModelsPassTheModelTester) {
