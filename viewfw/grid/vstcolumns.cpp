@@ -393,9 +393,57 @@ bool NeedsSum(std::uint8_t summaryType) { return summaryType == stSum || summary
 
 }  // namespace
 
+struct TVSTListTotals::Sums {
+    ComPtr<IPropValue> accessor;
+    std::vector<std::string> fields;  // reserved whole before the sums refer to them
+    std::vector<FieldSum> sums;
+    bool direct = false;
+};
+
+TVSTListTotals::TVSTListTotals(TVSTColumns& columns, IPropValue* accessor) : sums_(std::make_unique<Sums>()) {
+    sums_->accessor = ComPtr<IPropValue>(accessor);
+    sums_->direct = FieldReader::IsDirect(accessor);
+    sums_->fields.reserve(static_cast<std::size_t>(columns.Count()));
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TVSTColumn* c = columns.GetItem(i);
+        const std::uint8_t type = c->Footer().SummaryType;
+        if ((type == stSum || type == stAverage) && !Has(c->PropName)) sums_->fields.push_back(c->PropName);
+    }
+    sums_->sums.reserve(sums_->fields.size());
+    for (const std::string& f : sums_->fields) sums_->sums.emplace_back(accessor, f);
+}
+
+TVSTListTotals::~TVSTListTotals() = default;
+
+void TVSTListTotals::Add(RowObject row) {
+    ++rowCount_;
+    if (sums_->sums.empty()) return;
+    TBusinessObject* obj = nullptr;
+    if (sums_->direct) {
+        try {
+            obj = ObjectOf(row);
+        } catch (const std::exception&) {
+            obj = nullptr;
+        }
+    }
+    for (FieldSum& s : sums_->sums) s.Add(row, obj);
+}
+
+bool TVSTListTotals::Has(const std::string& fieldName) const {
+    return std::find(sums_->fields.begin(), sums_->fields.end(), fieldName) != sums_->fields.end();
+}
+
+GridValue TVSTListTotals::Sum(const std::string& fieldName) const {
+    const auto it = std::find(sums_->fields.begin(), sums_->fields.end(), fieldName);
+    if (it == sums_->fields.end()) return {};
+    return sums_->sums[static_cast<std::size_t>(it - sums_->fields.begin())].Result();
+}
+
 std::vector<std::string> TVSTDataSummary::ComputeSummaries(const std::vector<RowObject>& rows, TVSTColumns& columns,
-                                                           IPropValue* accessor,
-                                                           const SummaryValueHandler& handler) {
+                                                           IPropValue* accessor, const SummaryValueHandler& handler,
+                                                           const TVSTListTotals* totals) {
+    // Totals kept for another list (or another length of it) answer nothing.
+    if (totals && totals->RowCount() != rows.size()) totals = nullptr;
     const auto count = static_cast<std::size_t>(columns.Count());
     std::vector<std::string> out(count, "--");
     // The view's handler answers first; the columns it leaves have their sums made in one pass.
@@ -423,11 +471,16 @@ std::vector<std::string> TVSTDataSummary::ComputeSummaries(const std::vector<Row
         }
         if (!NeedsSum(footer.SummaryType)) continue;
         const std::string& prop = footer.Column()->PropName;
+        if (totals && totals->Has(prop)) continue;
         auto same = std::find_if(fields.begin(), fields.end(), [&](const std::string* f) { return *f == prop; });
         sumOf[i] = static_cast<std::size_t>(same - fields.begin());
         if (same == fields.end()) fields.push_back(&prop);
     }
     const std::vector<FieldSum> sums = SumFields(rows, fields, accessor);
+    auto sumOfColumn = [&](std::size_t i) {
+        const std::string& prop = columns.GetItem(static_cast<int>(i))->PropName;
+        return totals && totals->Has(prop) ? totals->Sum(prop) : sums[sumOf[i]].Result();
+    };
     for (std::size_t i = 0; i < count; ++i) {
         TVSTColumn* col = columns.GetItem(static_cast<int>(i));
         TVSTFooterColumn& footer = col->Footer();
@@ -436,10 +489,10 @@ std::vector<std::string> TVSTDataSummary::ComputeSummaries(const std::vector<Row
         try {
             GridValue value;
             switch (footer.SummaryType) {
-                case stSum: value = sums[sumOf[i]].Result(); break;
+                case stSum: value = sumOfColumn(i); break;
                 case stCount: value = static_cast<std::int64_t>(rows.size()); break;
                 case stAverage: {
-                    GridValue sum = sums[sumOf[i]].Result();
+                    GridValue sum = sumOfColumn(i);
                     const auto n = static_cast<std::int64_t>(rows.size());
                     if (n == 0) value = Currency();  // no rows: an average of 0
                     else if (auto* c = std::get_if<Currency>(&sum)) value = c->divInt(n, RoundMode::HalfUp);
