@@ -278,7 +278,7 @@ TEST_F(GridFixture, HundredThousandRowsAskOnlyForTheCellsShown) {
     EXPECT_EQ(t->NodeText(t->Model()->TopNode(99999), 1).toStdString(), "99999-1");
 }
 
-// The footer of a large grid: each sum column equals a sum made apart from the grid (in 128 bits
+// The footer of a large grid: each sum column equals a sum made apart from the grid (in plain integers
 // over the rows' own values), the average and count with it, whether the list comes with totals
 // kept while it was built or the footer walks the rows; a row edited changes the footer by exactly
 // the edit at the next refresh, totals or not.
@@ -299,7 +299,7 @@ TEST_F(GridFixture, FooterSumsOfALargeGridMatchAnIndependentSumAndFollowAnEdit) 
     constexpr int kRows = 30000;
     RowSet set;
     auto totals = std::make_shared<TVSTListTotals>(grid->Columns(), grid->ValueAccessor());
-    __int128 sre = 0, se = 0, num = 0;
+    std::int64_t sre = 0, se = 0, num = 0;  // raw units; far inside the range here
     for (int r = 0; r < kRows; ++r) {
         const std::int64_t a = (static_cast<std::int64_t>(r) * 7919 % 100003) * 10001 - 3 * r;
         const std::int64_t b = r % 5 == 0 ? -static_cast<std::int64_t>(r) * 123457 : static_cast<std::int64_t>(r) * 99;
@@ -309,16 +309,16 @@ TEST_F(GridFixture, FooterSumsOfALargeGridMatchAnIndependentSumAndFollowAnEdit) 
         se += b;
         num += r % 17;
     }
-    auto text = [](__int128 raw) { return FormatCurrency("#,##0.00;-#,##0.00", Currency::fromRaw(static_cast<std::int64_t>(raw))); };
+    auto text = [](std::int64_t raw) { return FormatCurrency("#,##0.00;-#,##0.00", Currency::fromRaw(raw)); };
     TVSTTree* footer = grid->FooterTree();
     auto cell = [&](int c) { return footer->NodeText(footer->Model()->TopNode(0), c).toStdString(); };
-    auto expectFooter = [&](__int128 seNow) {
+    auto expectFooter = [&](std::int64_t seNow) {
         EXPECT_EQ(cell(0), std::to_string(kRows));
         EXPECT_EQ(cell(1), text(sre));
         EXPECT_EQ(cell(2), text(seNow));
         EXPECT_EQ(cell(3), text(num * 10000));
         EXPECT_EQ(cell(4), FormatCurrency("#,##0.00;-#,##0.00",
-                                          Currency::fromRaw(static_cast<std::int64_t>(sre)).divInt(kRows, RoundMode::HalfUp)));
+                                          Currency::fromRaw(sre).divInt(kRows, RoundMode::HalfUp)));
     };
     Fill(set);  // walking the rows
     expectFooter(se);
