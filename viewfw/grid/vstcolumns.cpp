@@ -1,6 +1,7 @@
 #include "viewfw/grid/vstcolumns.h"
 
 #include <QFont>
+#include <algorithm>
 #include <typeinfo>
 #include <cmath>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt::grid {
@@ -42,18 +44,20 @@ void ReadProp(const TBusinessObject& obj, const PropInfo* prop, GridValue& out) 
 class FieldReader {
 public:
     FieldReader(IPropValue* accessor, const std::string& fieldName)
-        : accessor_(accessor),
-          fieldName_(fieldName),
-          direct_(accessor && typeid(*accessor) == typeid(TPropValueObject)) {}
+        : accessor_(accessor), fieldName_(fieldName), direct_(IsDirect(accessor)) {}
 
-    void Read(RowObject row, GridValue& out) {
+    // Whether the accessor is the grid's own, read straight from the row's business object.
+    static bool IsDirect(IPropValue* accessor) { return accessor && typeid(*accessor) == typeid(TPropValueObject); }
+
+    // obj: the row's business object, resolved once by the caller for all the fields it reads
+    // (only the direct reader uses it).
+    void Read(RowObject row, TBusinessObject* obj, GridValue& out) {
         out = std::monostate{};
         if (!direct_) {
             if (accessor_) accessor_->GetValue(row, fieldName_, out);
             return;
         }
         try {
-            TBusinessObject* obj = ObjectOf(row);
             if (!obj) return;
             const PropTable* table = &obj->props();
             if (table != table_) {
@@ -74,6 +78,91 @@ private:
     const PropTable* table_ = nullptr;
     const PropInfo* prop_ = nullptr;
 };
+
+// The running sum of one field over rows. Amounts, integers and decimal texts add exactly; a
+// binary float among them makes the sum a float (it cannot be exact anyway). A value that is no
+// number is logged and its row skipped; a total past the range of money refuses the sum.
+class FieldSum {
+public:
+    FieldSum(IPropValue* accessor, const std::string& fieldName)
+        : reader_(accessor, fieldName), field_(fieldName), what_("字段[" + fieldName + "]") {}
+
+    void Add(RowObject row, TBusinessObject* obj) {
+        if (refused_) return;
+        try {
+            GridValue v;
+            reader_.Read(row, obj, v);
+            if (IsNull(v)) {
+                auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
+                if (!bo) return;
+                std::string text;
+                bo->GetPropValueByName(field_, text);
+                v = std::move(text);
+            }
+            if (auto* d = std::get_if<double>(&v)) {
+                floating_ += *d;
+                anyFloat_ = true;
+                return;
+            }
+            if (auto* s = std::get_if<std::string>(&v); s && trim(*s).empty()) return;
+            Currency c;
+            if (!GridValueToDecimal(v, c)) throw std::invalid_argument(Format("\"%s\"不是有效的数值", GridValueText(v)));
+            exact_ = SumAdd(exact_, c, what_);
+        } catch (const SumOverflow& e) {
+            // Skipping the row would show a wrong total as if it were right.
+            refused_ = true;
+            refusal_ = e.what();
+        } catch (const std::exception& e) {
+            // A footer computed while painting: a box per repaint would flood the user; the footer stays empty.
+            LogError("[TVSTDataSummary.DoSum]字段[" + field_ + "]" + e.what());
+        }
+    }
+
+    // The sum; raises SumOverflow when the total went past the range of money.
+    GridValue Result() const {
+        if (refused_) throw SumOverflow(refusal_);
+        if (anyFloat_) return static_cast<double>(floating_ + static_cast<long double>(exact_.toDouble()));
+        return exact_;
+    }
+
+private:
+    FieldReader reader_;
+    const std::string& field_;
+    std::string what_;  // the total's name in the refusal
+    Currency exact_;
+    long double floating_ = 0;
+    bool anyFloat_ = false;
+    bool refused_ = false;
+    std::string refusal_;
+};
+
+// Sums of several fields over the rows in one pass: each row's object is reached once for all of
+// them. The rows are scattered objects of a million and more; walking them once per column spent
+// the opening of a large grid waiting on memory.
+std::vector<FieldSum> SumFields(const std::vector<RowObject>& rows, const std::vector<const std::string*>& fields,
+                                IPropValue* accessor) {
+    std::vector<FieldSum> sums;
+    sums.reserve(fields.size());
+    for (const std::string* f : fields) sums.emplace_back(accessor, *f);
+    if (sums.empty()) return sums;
+    const bool direct = FieldReader::IsDirect(accessor);
+    constexpr std::size_t kAhead = 8;  // rows whose objects are fetched while earlier ones add
+    const std::size_t n = rows.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(rows[i + kAhead]);
+        RowObject row = rows[i];
+        TBusinessObject* obj = nullptr;
+        if (direct) {
+            try {
+                obj = ObjectOf(row);
+            } catch (const std::exception&) {
+                obj = nullptr;
+            }
+        }
+        for (FieldSum& s : sums) s.Add(row, obj);
+    }
+    return sums;
+}
 
 }  // namespace
 
@@ -270,69 +359,140 @@ void TVSTColumns::Clear() {
 
 GridValue TVSTDataSummary::DoSum(const std::vector<RowObject>& rows, const std::string& fieldName,
                                  IPropValue* accessor) {
-    // Amounts, integers and decimal texts add exactly; a binary float among them makes the sum a
-    // float (it cannot be exact anyway).
-    Currency exact;
-    long double floating = 0;
-    bool anyFloat = false;
-    bool anyCurrency = false;
-    FieldReader reader(accessor, fieldName);
+    return SumFields(rows, {&fieldName}, accessor).front().Result();
+}
+
+namespace {
+
+// The least or greatest value of a field over the rows, starting at the first row's value so that
+// a minimum over positive values is not 0; compared exactly where the values are decimal.
+GridValue Extreme(const std::vector<RowObject>& rows, const std::string& fieldName, IPropValue* accessor, bool least) {
+    GridValue value;
+    bool first = true;
     for (RowObject row : rows) {
+        GridValue v;
+        if (accessor) accessor->GetValue(row, fieldName, v);
+        if (IsNull(v)) continue;
+        if (first) {
+            value = v;
+            first = false;
+            continue;
+        }
+        Currency a, b;
+        int cmp;
+        if (GridValueToDecimal(v, a) && GridValueToDecimal(value, b)) cmp = a < b ? -1 : (b < a ? 1 : 0);
+        else if (auto* x = std::get_if<TDateTime>(&v); x && std::holds_alternative<TDateTime>(value))
+            cmp = x->value < std::get<TDateTime>(value).value ? -1 : (x->value > std::get<TDateTime>(value).value ? 1 : 0);
+        else continue;
+        if (least ? cmp < 0 : cmp > 0) value = v;
+    }
+    return value;
+}
+
+bool NeedsSum(std::uint8_t summaryType) { return summaryType == stSum || summaryType == stAverage; }
+
+}  // namespace
+
+struct TVSTListTotals::Sums {
+    ComPtr<IPropValue> accessor;
+    std::vector<std::string> fields;  // reserved whole before the sums refer to them
+    std::vector<FieldSum> sums;
+    bool direct = false;
+};
+
+TVSTListTotals::TVSTListTotals(TVSTColumns& columns, IPropValue* accessor) : sums_(std::make_unique<Sums>()) {
+    sums_->accessor = ComPtr<IPropValue>(accessor);
+    sums_->direct = FieldReader::IsDirect(accessor);
+    sums_->fields.reserve(static_cast<std::size_t>(columns.Count()));
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TVSTColumn* c = columns.GetItem(i);
+        const std::uint8_t type = c->Footer().SummaryType;
+        if ((type == stSum || type == stAverage) && !Has(c->PropName)) sums_->fields.push_back(c->PropName);
+    }
+    sums_->sums.reserve(sums_->fields.size());
+    for (const std::string& f : sums_->fields) sums_->sums.emplace_back(accessor, f);
+}
+
+TVSTListTotals::~TVSTListTotals() = default;
+
+void TVSTListTotals::Add(RowObject row) {
+    ++rowCount_;
+    if (sums_->sums.empty()) return;
+    TBusinessObject* obj = nullptr;
+    if (sums_->direct) {
         try {
-            GridValue v;
-            reader.Read(row, v);
-            if (IsNull(v)) {
-                auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
-                if (!bo) continue;
-                std::string text;
-                bo->GetPropValueByName(fieldName, text);
-                v = text;
-            }
-            if (auto* d = std::get_if<double>(&v)) {
-                floating += *d;
-                anyFloat = true;
-                continue;
-            }
-            if (auto* s = std::get_if<std::string>(&v); s && trim(*s).empty()) continue;
-            Currency c;
-            if (!GridValueToDecimal(v, c))
-                throw std::invalid_argument(Format("\"%s\"不是有效的数值", GridValueText(v)));
-            anyCurrency = anyCurrency || std::holds_alternative<Currency>(v) || std::holds_alternative<std::string>(v);
-            exact += c;
-        } catch (const std::exception& e) {
-            // A footer computed while painting: a box per repaint would flood the user; the footer stays empty.
-            LogError("[TVSTDataSummary.DoSum]字段[" + fieldName + "]" + e.what());
+            obj = ObjectOf(row);
+        } catch (const std::exception&) {
+            obj = nullptr;
         }
     }
-    if (anyFloat) return static_cast<double>(floating + static_cast<long double>(exact.toDouble()));
-    return exact;
+    for (FieldSum& s : sums_->sums) s.Add(row, obj);
+}
+
+bool TVSTListTotals::Has(const std::string& fieldName) const {
+    return std::find(sums_->fields.begin(), sums_->fields.end(), fieldName) != sums_->fields.end();
+}
+
+GridValue TVSTListTotals::Sum(const std::string& fieldName) const {
+    const auto it = std::find(sums_->fields.begin(), sums_->fields.end(), fieldName);
+    if (it == sums_->fields.end()) return {};
+    return sums_->sums[static_cast<std::size_t>(it - sums_->fields.begin())].Result();
 }
 
 std::vector<std::string> TVSTDataSummary::ComputeSummaries(const std::vector<RowObject>& rows, TVSTColumns& columns,
-                                                           IPropValue* accessor,
-                                                           const SummaryValueHandler& handler) {
-    std::vector<std::string> out(static_cast<std::size_t>(columns.Count()), "--");
-    for (int i = 0; i < columns.Count(); ++i) {
-        TVSTColumn* col = columns.GetItem(i);
-        TVSTFooterColumn& footer = col->Footer();
+                                                           IPropValue* accessor, const SummaryValueHandler& handler,
+                                                           const TVSTListTotals* totals) {
+    // Totals kept for another list (or another length of it) answer nothing.
+    if (totals && totals->RowCount() != rows.size()) totals = nullptr;
+    const auto count = static_cast<std::size_t>(columns.Count());
+    std::vector<std::string> out(count, "--");
+    // The view's handler answers first; the columns it leaves have their sums made in one pass.
+    std::vector<char> answered(count, 0);
+    std::vector<const std::string*> fields;
+    std::vector<std::size_t> sumOf(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        TVSTFooterColumn& footer = columns.GetItem(static_cast<int>(i))->Footer();
         if (footer.SummaryType == stNone) continue;
-        std::string& text = out[static_cast<std::size_t>(i)];
         try {
             if (handler) {
                 GridValue value;
                 bool handled = false;
                 handler(footer, value, handled);
                 if (handled) {
-                    footer.FormatValue(value, text);
+                    answered[i] = 1;
+                    footer.FormatValue(value, out[i]);
                     continue;
                 }
             }
+        } catch (const std::exception& e) {
+            answered[i] = 1;
+            LogError("[TVSTDataSummary.ComputeSummaries]" + std::string(e.what()));
+            continue;
+        }
+        if (!NeedsSum(footer.SummaryType)) continue;
+        const std::string& prop = footer.Column()->PropName;
+        if (totals && totals->Has(prop)) continue;
+        auto same = std::find_if(fields.begin(), fields.end(), [&](const std::string* f) { return *f == prop; });
+        sumOf[i] = static_cast<std::size_t>(same - fields.begin());
+        if (same == fields.end()) fields.push_back(&prop);
+    }
+    const std::vector<FieldSum> sums = SumFields(rows, fields, accessor);
+    auto sumOfColumn = [&](std::size_t i) {
+        const std::string& prop = columns.GetItem(static_cast<int>(i))->PropName;
+        return totals && totals->Has(prop) ? totals->Sum(prop) : sums[sumOf[i]].Result();
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        TVSTColumn* col = columns.GetItem(static_cast<int>(i));
+        TVSTFooterColumn& footer = col->Footer();
+        if (footer.SummaryType == stNone || answered[i]) continue;
+        std::string& text = out[i];
+        try {
             GridValue value;
             switch (footer.SummaryType) {
-                case stSum: value = DoSum(rows, col->PropName, accessor); break;
+                case stSum: value = sumOfColumn(i); break;
                 case stCount: value = static_cast<std::int64_t>(rows.size()); break;
                 case stAverage: {
-                    GridValue sum = DoSum(rows, col->PropName, accessor);
+                    GridValue sum = sumOfColumn(i);
                     const auto n = static_cast<std::int64_t>(rows.size());
                     if (n == 0) value = Currency();  // no rows: an average of 0
                     else if (auto* c = std::get_if<Currency>(&sum)) value = c->divInt(n, RoundMode::HalfUp);
@@ -340,34 +500,13 @@ std::vector<std::string> TVSTDataSummary::ComputeSummaries(const std::vector<Row
                     break;
                 }
                 case stMin:
-                case stMax: {
-                    // Starts at the first row's value, so that a minimum over positive values is
-                    // not 0; compared exactly where the values are decimal.
-                    bool first = true;
-                    for (RowObject row : rows) {
-                        GridValue v;
-                        if (accessor) accessor->GetValue(row, col->PropName, v);
-                        if (IsNull(v)) continue;
-                        if (first) {
-                            value = v;
-                            first = false;
-                            continue;
-                        }
-                        Currency a, b;
-                        int cmp;
-                        if (GridValueToDecimal(v, a) && GridValueToDecimal(value, b)) cmp = a < b ? -1 : (b < a ? 1 : 0);
-                        else if (auto* x = std::get_if<TDateTime>(&v); x && std::holds_alternative<TDateTime>(value))
-                            cmp = x->value < std::get<TDateTime>(value).value ? -1 : (x->value > std::get<TDateTime>(value).value ? 1 : 0);
-                        else continue;
-                        if (footer.SummaryType == stMin ? cmp < 0 : cmp > 0) value = v;
-                    }
-                    break;
-                }
+                case stMax: value = Extreme(rows, col->PropName, accessor, footer.SummaryType == stMin); break;
                 default: break;
             }
             footer.FormatValue(value, text);
         } catch (const std::exception& e) {
-            // Footers computed while painting: a box per repaint would flood the user; they stay empty.
+            // Footers computed while painting: a box per repaint would flood the user; the cell keeps
+            // "--" (a total past the range of money among them: no wrong total is shown).
             LogError("[TVSTDataSummary.ComputeSummaries]" + std::string(e.what()));
         }
     }

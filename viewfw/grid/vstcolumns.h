@@ -164,12 +164,37 @@ private:
 // A summary handler: the footer column, var value, var handled.
 using SummaryValueHandler = std::function<void(TVSTFooterColumn&, GridValue&, bool&)>;
 
+// The sums of a grid's summed fields kept while its list is built: each row is added while its
+// values are at hand, so that a grid opened with them walks no row objects for its footer (a
+// million scattered rows cost their opening most of its time waiting on memory). Sums as the
+// footer makes them: exact, a value that is no number skipped, a total past the range refused.
+class TVSTListTotals {
+public:
+    // The fields of the columns whose footer sums or averages, read through the accessor (kept).
+    TVSTListTotals(TVSTColumns& columns, IPropValue* accessor);
+    ~TVSTListTotals();
+    TVSTListTotals(const TVSTListTotals&) = delete;
+    TVSTListTotals& operator=(const TVSTListTotals&) = delete;
+    void Add(RowObject row);
+    std::size_t RowCount() const { return rowCount_; }
+    // Whether the field's sum is kept, and then its sum (raises SumOverflow past the range).
+    bool Has(const std::string& fieldName) const;
+    GridValue Sum(const std::string& fieldName) const;
+
+private:
+    struct Sums;
+    std::unique_ptr<Sums> sums_;
+    std::size_t rowCount_ = 0;
+};
+
 // Computes the footer texts of a grid: one per column, "--" where the column has no summary.
 class TVSTDataSummary {
 public:
-    // Sums are exact where the values are amounts, integers or decimal texts.
+    // Sums are exact where the values are amounts, integers or decimal texts. Totals kept for
+    // exactly these rows answer the fields they hold; the rows are walked for the others.
     static std::vector<std::string> ComputeSummaries(const std::vector<RowObject>& rows, TVSTColumns& columns,
-                                                     IPropValue* accessor, const SummaryValueHandler& handler);
+                                                     IPropValue* accessor, const SummaryValueHandler& handler,
+                                                     const TVSTListTotals* totals = nullptr);
     // The sum of a field over the rows; rows whose value cannot be added are logged and skipped.
     static GridValue DoSum(const std::vector<RowObject>& rows, const std::string& fieldName, IPropValue* accessor);
 };

@@ -57,8 +57,8 @@ void TVSTTreeModel::EnsureChildren(TVSTNode* node) const {
 }
 
 TVSTNode* TVSTTreeModel::TopNode(int row) const {
-    if (row < 0 || row >= static_cast<int>(topOrder_.size())) return nullptr;
-    TVSTNode* n = topOrder_[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= static_cast<int>(top_.size())) return nullptr;
+    TVSTNode* n = TopAt(static_cast<std::size_t>(row));
     InitNode(n);
     return n;
 }
@@ -90,7 +90,7 @@ int TVSTTreeModel::TopNodeId(const TVSTNode* node) const {
 QModelIndex TVSTTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column < 0 || column >= columnCount(parent)) return {};
     if (!parent.isValid()) {
-        if (row >= static_cast<int>(topOrder_.size())) return {};
+        if (row >= static_cast<int>(top_.size())) return {};
         return createIndex(row, column, nullptr);
     }
     if (parent.column() != 0) return {};
@@ -109,7 +109,7 @@ QModelIndex TVSTTreeModel::parent(const QModelIndex& child) const {
 }
 
 int TVSTTreeModel::rowCount(const QModelIndex& parent) const {
-    if (!parent.isValid()) return static_cast<int>(topOrder_.size());
+    if (!parent.isValid()) return static_cast<int>(top_.size());
     if (parent.column() != 0) return 0;
     TVSTNode* n = NodeAt(parent);
     if (!n || !n->hasChildren_) return 0;
@@ -190,6 +190,9 @@ Qt::ItemFlags TVSTTreeModel::flags(const QModelIndex& index) const {
     if (index.column() == 0) {
         TVSTNode* n = NodeAt(index);
         if (n && n->checkType_ == TCheckType::ctCheckBox) f |= Qt::ItemIsUserCheckable;
+        // A row its initialisation gave no children never has any (rowCount answers 0): the view's
+        // layout of a million rows then asks no child count of each row.
+        if (n && !n->hasChildren_) f |= Qt::ItemNeverHasChildren;
     }
     return f;
 }
@@ -211,21 +214,22 @@ void TVSTTreeModel::SetRootNodeCount(int count) {
     }
     beginResetModel();
     ++generation_;
+    // The nodes' room is kept while the count stays within a quarter of it: a list cleared and
+    // filled again, as a refresh does, takes no new pages; a much smaller list gives it back.
+    const auto n = static_cast<std::size_t>(count);
+    if (n > 0 && n < top_.capacity() / 4) std::vector<TVSTNode>().swap(top_);
     top_.clear();
-    topOrder_.clear();
-    top_ = std::vector<TVSTNode>(static_cast<std::size_t>(count));
-    topOrder_.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        top_[static_cast<std::size_t>(i)].index_ = i;
-        topOrder_[static_cast<std::size_t>(i)] = &top_[static_cast<std::size_t>(i)];
-    }
+    top_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) top_.emplace_back().index_ = static_cast<int>(i);
+    // Creation order until a sort.
+    std::vector<TVSTNode*>().swap(topOrder_);
     endResetModel();
 }
 
 void TVSTTreeModel::SetCheckStates(const std::function<bool(int row)>& checkedOf) {
-    if (topOrder_.empty()) return;
-    for (std::size_t i = 0; i < topOrder_.size(); ++i) topOrder_[i]->checked_ = checkedOf(static_cast<int>(i));
-    emit dataChanged(index(0, 0), index(static_cast<int>(topOrder_.size()) - 1, 0), {Qt::CheckStateRole});
+    if (top_.empty()) return;
+    for (std::size_t i = 0; i < top_.size(); ++i) TopAt(i)->checked_ = checkedOf(static_cast<int>(i));
+    emit dataChanged(index(0, 0), index(static_cast<int>(top_.size()) - 1, 0), {Qt::CheckStateRole});
 }
 
 void TVSTTreeModel::SetColumns(std::vector<TVSTHeaderColumn> columns) {
@@ -267,8 +271,12 @@ void TVSTTreeModel::InvalidateNode(const TVSTNode* node) {
 }
 
 void TVSTTreeModel::SortTopLevel(const std::function<int(TVSTNode*, TVSTNode*)>& compare, bool ascending) {
-    if (topOrder_.size() < 2) return;
+    if (top_.size() < 2) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (topOrder_.empty()) {
+        topOrder_.reserve(top_.size());
+        for (TVSTNode& n : top_) topOrder_.push_back(&n);
+    }
     const QModelIndexList before = persistentIndexList();
     std::vector<TVSTNode*> oldNodes;
     oldNodes.reserve(static_cast<std::size_t>(before.size()));

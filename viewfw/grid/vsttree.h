@@ -126,8 +126,10 @@ private:
     friend class TVSTTree;
     void EnsureChildren(TVSTNode* node) const;
     TVSTTree* tree_;  // the owning tree
+    // The top-level node shown at a display row.
+    TVSTNode* TopAt(std::size_t row) const { return topOrder_.empty() ? &top_[row] : topOrder_[row]; }
     mutable std::vector<TVSTNode> top_;            // creation order
-    mutable std::vector<TVSTNode*> topOrder_;      // display order
+    mutable std::vector<TVSTNode*> topOrder_;      // display order once sorted; empty: creation order
     std::vector<TVSTHeaderColumn> columns_;
     mutable std::string lastError_;
     int generation_ = 0;

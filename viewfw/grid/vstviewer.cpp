@@ -239,7 +239,7 @@ void TVSTMainViewer::InstallTextHandlers() {
             return;
         }
         if (node->Level() == 0) {
-            const auto& list = g->DataList();
+            const auto& list = g->Rows();
             if (node->Index() < static_cast<int>(list.size())) node->SetData(list[static_cast<std::size_t>(node->Index())]);
         }
         node->SetCheckType(g->Options().CheckSupport() ? TCheckType::ctCheckBox : TCheckType::ctNone);
@@ -288,7 +288,7 @@ void TVSTMainViewer::RefreshRows() {
     Bind();
     if (tree->header()->isHidden()) tree->header()->show();
     if (!textHandlersInstalled_) InstallTextHandlers();
-    const int count = static_cast<int>(grid_->DataList().size());
+    const int count = static_cast<int>(grid_->Rows().size());
     tree->SetRootNodeCount(count);
     if (count == 0) grid_->Frame()->ClearAll();
 }
@@ -306,7 +306,7 @@ void TVSTMainViewer::SetSortable(bool on) {
 
 std::string TVSTMainViewer::GetCellText(TVSTNode* node, int column) const {
     TVSTColumn* c = grid_->Columns().GetItem(column);
-    if (!c || grid_->DataList().empty() || !node || !node->Data() || c->PropName.empty()) return {};
+    if (!c || grid_->Rows().empty() || !node || !node->Data() || c->PropName.empty()) return {};
     GridValue v;
     try {
         if (IPropValue* a = grid_->ValueAccessor()) a->GetValue(node->Data(), c->PropName, v);
@@ -371,7 +371,7 @@ void TVSTMainViewer::SortByColumn(int column, bool ascending) {
     // Each row's value is read once, not once per comparison.
     std::vector<GridValue> keys(static_cast<std::size_t>(n));
     std::vector<std::string> texts;
-    const bool bound = !c->PropName.empty() && !grid_->DataList().empty();
+    const bool bound = !c->PropName.empty() && !grid_->Rows().empty();
     IPropValue* accessor = grid_->ValueAccessor();
     for (int row = 0; row < n && bound && accessor; ++row) {
         TVSTNode* node = m->TopNode(row);
@@ -645,17 +645,28 @@ bool TVSTGridViewer::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TVSTGridViewer::ComputeSummaries() {
-    summaryValues_ = TVSTDataSummary::ComputeSummaries(dataList_, columns_, accessor_.get(), events_->OnSummaryValue);
+    // Totals kept with the list answer once: after that the rows may have been edited.
+    const auto totals = std::move(listTotals_);
+    listTotals_.reset();
+    summaryValues_ = TVSTDataSummary::ComputeSummaries(dataList_, columns_, accessor_.get(), events_->OnSummaryValue,
+                                                       totals.get());
     FooterTree()->Model()->InvalidateAll();
+}
+
+void TVSTGridViewer::SetDataList(std::vector<RowObject> rows, std::shared_ptr<const TVSTListTotals> totals) {
+    dataList_ = std::move(rows);
+    listTotals_ = std::move(totals);
 }
 
 void TVSTGridViewer::RefreshData() {
     mainViewer_->RefreshRows();
     if (options_->ShowFooter()) ComputeSummaries();
+    listTotals_.reset();
     frame_->Relayout();
 }
 
 void TVSTGridViewer::RefreshView(bool relayout) {
+    listTotals_.reset();
     MainTree()->Model()->InvalidateAll();
     MainTree()->viewport()->update();
     if (options_->ShowFooter()) ComputeSummaries();

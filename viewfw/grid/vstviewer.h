@@ -12,6 +12,7 @@
 //   auto* c = grid.Columns().Add(); c->Caption = "姓名"; c->PropName = "XM"; ...
 //   grid.BuildGrid();
 //   grid.DataList() = rows; grid.RefreshData();
+//   (or grid.SetDataList(rows, totals) with TVSTListTotals filled while the rows were built)
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -221,7 +222,17 @@ public:
     void SetAutoSizeColumn(int index);
     void SetAutoSizeColumnByProp(const std::string& propName);
 
-    std::vector<RowObject>& DataList() { return dataList_; }
+    // The rows to show (then RefreshData). Handing out the list to change forgets totals kept
+    // with it.
+    std::vector<RowObject>& DataList() {
+        listTotals_.reset();
+        return dataList_;
+    }
+    const std::vector<RowObject>& Rows() const { return dataList_; }
+    // The rows with the sums of the footer kept while they were built (for exactly these rows, in
+    // any order); the next RefreshData takes its footer sums from them instead of walking the rows.
+    // Any later refresh walks the rows again (an edited row changes the footer).
+    void SetDataList(std::vector<RowObject> rows, std::shared_ptr<const TVSTListTotals> totals);
     TVSTColumns& Columns() { return columns_; }
     TVSTFrame* Frame() const { return frame_; }
     QWidget* ParentPanel() const { return parentPanel_; }
@@ -256,6 +267,7 @@ private:
     std::unique_ptr<TVSTMainViewer> mainViewer_;
     std::unique_ptr<TVSTFooterViewer> footerViewer_;
     std::vector<RowObject> dataList_;
+    std::shared_ptr<const TVSTListTotals> listTotals_;  // for dataList_, until the next refresh
     TVSTColumns columns_;
     std::unique_ptr<TVSTIteator> iterator_;
     std::unique_ptr<TVSTEvents> events_;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/info/columns.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/grid/support/gridrows.h"
@@ -190,6 +192,31 @@ TEST(G1Columns, SumsReadEachRowThroughItsOwnPropertyTable) {
     EXPECT_EQ(counting->calls.load(), 5);
 }
 
+// A total past the range of money refuses the sum: skipping the row that overflows would show a
+// wrong total as if it were right. The other columns keep their sums.
+TEST(G1Columns, ASumPastTheRangeOfMoneyIsRefusedNotShortened) {
+    const PropTable table = MakeRowTable({{"A", PropKind::Currency}, {"B", PropKind::Currency}});
+    const Currency big = *Currency::parse("900000000000000");
+    RowSet set;
+    set.Add(&table, {big, Currency::fromInt(1)});
+    set.Add(&table, {big, Currency::fromInt(2)});  // the first total past the range
+    set.Add(&table, {Currency::fromInt(5), Currency::fromInt(3)});
+    auto typed = makeCom<TPropValueObject>();
+    EXPECT_THROW(TVSTDataSummary::DoSum(set.Objects(), "A", typed.get()), SumOverflow);
+    TVSTColumns cols;
+    for (const char* prop : {"A", "B", "A"}) cols.Add()->PropName = prop;
+    cols[0]->Footer().SummaryType = stSum;
+    cols[1]->Footer().SummaryType = stSum;
+    cols[2]->Footer().SummaryType = stAverage;
+    cols[2]->Footer().DisplayFormat = "0.00";
+    auto texts = TVSTDataSummary::ComputeSummaries(set.Objects(), cols, typed.get(), nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{"--", "6.00", "--"}));
+    // Just inside the range the same rows add up.
+    set.rows[1]->values[0] = *Currency::parse("22337203685477.5807");
+    set.rows[2]->values[0] = Currency::fromInt(0);
+    EXPECT_EQ(TVSTDataSummary::DoSum(set.Objects(), "A", typed.get()), GridValue(*Currency::parse("922337203685477.5807")));
+}
+
 TEST(G1Columns, AccessorsReadTypedValuesAndWriteThroughTheRules) {
     const PropTable* table = &PayTable();
     RowSet set;
@@ -249,6 +276,107 @@ TEST_F(GridFixture, HundredThousandRowsAskOnlyForTheCellsShown) {
     EXPECT_GT(counter->calls.load(), 0);
     EXPECT_LT(counter->calls.load(), bound);
     EXPECT_EQ(t->NodeText(t->Model()->TopNode(99999), 1).toStdString(), "99999-1");
+}
+
+// The footer of a large grid: each sum column equals a sum made apart from the grid (in plain integers
+// over the rows' own values), the average and count with it, whether the list comes with totals
+// kept while it was built or the footer walks the rows; a row edited changes the footer by exactly
+// the edit at the next refresh, totals or not.
+TEST_F(GridFixture, FooterSumsOfALargeGridMatchAnIndependentSumAndFollowAnEdit) {
+    const PropTable table = MakeRowTable({{"XM", PropKind::Text},
+                                          {"SRE", PropKind::Currency},
+                                          {"SE", PropKind::Currency},
+                                          {"NUM", PropKind::Integer}});
+    TVstUtils::InitVst(grid.get(), false, true);
+    AddColumn("姓名", "XM")->Footer().SummaryType = stCount;
+    AddColumn("收入额", "SRE")->Footer().SummaryType = stSum;
+    AddColumn("税额", "SE")->Footer().SummaryType = stSum;
+    AddColumn("数", "NUM")->Footer().SummaryType = stSum;
+    AddColumn("平均收入额", "SRE")->Footer().SummaryType = stAverage;
+    for (int c = 1; c < 5; ++c) grid->Columns()[c]->Footer().DisplayFormat = "#,##0.00;-#,##0.00";
+    grid->BuildGrid();
+
+    constexpr int kRows = 30000;
+    RowSet set;
+    auto totals = std::make_shared<TVSTListTotals>(grid->Columns(), grid->ValueAccessor());
+    std::int64_t sre = 0, se = 0, num = 0;  // raw units; far inside the range here
+    for (int r = 0; r < kRows; ++r) {
+        const std::int64_t a = (static_cast<std::int64_t>(r) * 7919 % 100003) * 10001 - 3 * r;
+        const std::int64_t b = r % 5 == 0 ? -static_cast<std::int64_t>(r) * 123457 : static_cast<std::int64_t>(r) * 99;
+        set.Add(&table, {"P" + std::to_string(r), Currency::fromRaw(a), Currency::fromRaw(b), std::int64_t{r % 17}});
+        totals->Add(static_cast<IBusinessObject*>(set.rows.back().get()));
+        sre += a;
+        se += b;
+        num += r % 17;
+    }
+    auto text = [](std::int64_t raw) { return FormatCurrency("#,##0.00;-#,##0.00", Currency::fromRaw(raw)); };
+    TVSTTree* footer = grid->FooterTree();
+    auto cell = [&](int c) { return footer->NodeText(footer->Model()->TopNode(0), c).toStdString(); };
+    auto expectFooter = [&](std::int64_t seNow) {
+        EXPECT_EQ(cell(0), std::to_string(kRows));
+        EXPECT_EQ(cell(1), text(sre));
+        EXPECT_EQ(cell(2), text(seNow));
+        EXPECT_EQ(cell(3), text(num * 10000));
+        EXPECT_EQ(cell(4), FormatCurrency("#,##0.00;-#,##0.00",
+                                          Currency::fromRaw(sre).divInt(kRows, RoundMode::HalfUp)));
+    };
+    Fill(set);  // walking the rows
+    expectFooter(se);
+    grid->SetDataList(set.Objects(), totals);
+    grid->RefreshData();
+    expectFooter(se);
+
+    // One amount edited through the grid's accessor, as a cell editor writes it: the totals kept
+    // with the list answered once and are not asked again.
+    RowObject edited = set.Objects()[kRows / 2];
+    GridValue before;
+    grid->ValueAccessor()->GetValue(edited, "SE", before);
+    grid->ValueAccessor()->SetValue(edited, "SE", Currency::fromRaw(std::get<Currency>(before).raw() + 12345678));
+    grid->RefreshData();
+    expectFooter(se + 12345678);
+    grid->SetDataList(set.Objects(), totals);  // now out of date
+    grid->RefreshView(false);
+    expectFooter(se + 12345678);
+    // The list changed through DataList() forgets them too.
+    grid->SetDataList(set.Objects(), totals);
+    grid->DataList()[0] = grid->DataList()[0];
+    grid->RefreshData();
+    expectFooter(se + 12345678);
+}
+
+// Totals kept while a list is built answer the footer without reading a row again, as the walk
+// would answer it; totals of another length of list answer nothing, and a total past the range
+// refuses its column there too.
+TEST(G1Columns, TotalsKeptWhileBuildingAnswerTheFooterOfTheirRowsOnly) {
+    const PropTable table = MakeRowTable({{"A", PropKind::Currency}, {"B", PropKind::Currency}, {"T", PropKind::Text}});
+    TVSTColumns cols;
+    for (const char* prop : {"A", "B", "A", "T"}) cols.Add()->PropName = prop;
+    cols[0]->Footer().SummaryType = stSum;
+    cols[1]->Footer().SummaryType = stSum;
+    cols[2]->Footer().SummaryType = stAverage;
+    cols[2]->Footer().DisplayFormat = "0.0000";
+    cols[3]->Footer().SummaryType = stCount;
+    auto counting = makeCom<TCountingAccessor>();
+    RowSet set;
+    TVSTListTotals totals(cols, counting.get());
+    for (int r = 0; r < 200; ++r) {
+        set.Add(&table, {Currency::fromRaw(r * 3 - 250), r == 7 ? *Currency::parse("900000000000000") : Currency::fromInt(r),
+                         std::string("x")});
+        if (r == 8) set.rows.back()->values[1] = *Currency::parse("900000000000000");
+        totals.Add(static_cast<IBusinessObject*>(set.rows.back().get()));
+    }
+    const std::vector<RowObject> rows = set.Objects();
+    counting->calls = 0;
+    const auto walked = TVSTDataSummary::ComputeSummaries(rows, cols, counting.get(), nullptr);
+    // A once per row; B until its total went past the range at row 8.
+    EXPECT_EQ(counting->calls.load(), 200 + 9);
+    EXPECT_EQ(walked, (std::vector<std::string>{"0.97", "--", "0.0049", "200"}));
+    counting->calls = 0;
+    EXPECT_EQ(TVSTDataSummary::ComputeSummaries(rows, cols, counting.get(), nullptr, &totals), walked);
+    EXPECT_EQ(counting->calls.load(), 0);
+    const std::vector<RowObject> fewer(rows.begin(), rows.end() - 1);
+    EXPECT_EQ(TVSTDataSummary::ComputeSummaries(fewer, cols, counting.get(), nullptr, &totals)[0], "0.94");
+    EXPECT_GT(counting->calls.load(), 0);
 }
 
 TEST_F(GridFixture, ModelsPassTheModelTester) {
