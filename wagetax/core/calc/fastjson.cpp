@@ -318,7 +318,13 @@ public:
                 if (c > ' ') atFirst_ = false;
                 ordinary(c);
                 break;
-            case kQuote: onQuote(i, c); break;
+            case kQuote:
+                if (const std::size_t end = quickField(i)) {
+                    i = end;
+                    break;
+                }
+                onQuote(i, c);
+                break;
             case kColon: onColon(i, c); break;
             case kComma: onComma(c); break;
             case kBackslash: i = onBackslash(i, c); break;
@@ -359,6 +365,31 @@ private:
         }
         if (isName_ && o_.columnsKnown_) CrcUpdateByte(hash_, c, true);
         buf_[w_++] = static_cast<char>(c);
+    }
+    // A field "name":"value" of a record whose columns are known, with no escape, no space and
+    // UTF-8 text, taken in one step at the name's opening quote at i, leaving every byte and state
+    // as the walk byte by byte would; answers the value's closing quote, or 0 for the walk to
+    // read the field.
+    std::size_t quickField(std::size_t i) {
+        if (tok_ != Tok::Between || !isName_ || !inRecord_ || !o_.columnsKnown_ || !utf8_) return 0;
+        bool high = false;
+        const std::size_t nameEnd = FindQuoteOrBackslash(buf_, i + 1, len_, high);
+        if (nameEnd + 2 >= len_ || buf_[nameEnd] != '"' || buf_[nameEnd + 1] != ':' || buf_[nameEnd + 2] != '"')
+            return 0;
+        const std::size_t valueEnd = FindQuoteOrBackslash(buf_, nameEnd + 3, len_, high);
+        if (valueEnd >= len_ || buf_[valueEnd] != '"') return 0;
+        atFirst_ = false;
+        buf_[nameEnd] = '\0';
+        lastName_ = i + 1;
+        valueName_ = buf_ + lastName_;
+        hash_ = crc_update_bytes(o_.seed_, valueName_, nameEnd - lastName_, true);
+        nameReady_ = isName_ = false;
+        tok_ = Tok::Quoted;
+        beginToken(nameEnd + 3);
+        w_ = valueEnd;
+        nonAscii_ = high;
+        finishText();
+        return valueEnd;
     }
     // The bytes of a quoted token from i up to the quote or backslash that ends or escapes it, as
     // put() would take them one by one; answers that byte's position (len_ when none).

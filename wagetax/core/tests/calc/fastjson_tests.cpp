@@ -302,6 +302,32 @@ TEST(FastJson, EscapesAndWideCharactersAtEveryOffsetOfARun) {
     }
 }
 
+// Later records are read a plain field at a time; they must read as the first record, which is
+// read byte by byte: a quoted "null", empty and wide texts, punctuation inside the quotes, a name
+// in other capitals, an unknown name, and spaces around the colon.
+TEST(FastJson, PlainFieldsOfLaterRecordsReadAsTheFirst) {
+    struct Case {
+        std::string json, raw, text;  // the value as written between the quotes, its bytes, its text
+    };
+    const Case cases[] = {
+        {"null", "", ""}, {"", "", ""}, {"中文", "中文", "中文"},
+        {"a:b,c{d}[e]", "a:b,c{d}[e]", "a:b,c{d}[e]"}, {"x y", "x y", "x y"}, {R"(\"q\")", "\"q\"", "\"q\""},
+    };
+    for (const auto& c : cases) {
+        const std::string v = "\"" + c.json + "\"";
+        const std::string text = R"([{"v":)" + v + R"(,"w":"1"},{"v":)" + v + R"(,"w":"2"},{"V":)" + v +
+                                 R"(,"u":"9","w":"3"},{"w" : "4","zz":"0", "v" :)" + v + "}]";
+        auto json = ParseText(text);
+        ASSERT_EQ(json->FieldCount(), 2) << c.json;
+        ASSERT_EQ(json->RowCount(), 4) << c.json;
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(Raw(json.get(), r, "v"), c.raw) << c.json << ' ' << r;
+            EXPECT_EQ(Text(json.get(), r, "v"), c.text) << c.json << ' ' << r;
+            EXPECT_EQ(Raw(json.get(), r, "w"), std::to_string(r + 1)) << c.json << ' ' << r;
+        }
+    }
+}
+
 TEST(FastJson, GbkSecondByteBackslashIsKeptButStartsAnEscapeInUtf8) {
     const std::string gbk = toGbk("淺");
     ASSERT_EQ(gbk.size(), 2u);
