@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time of this thread: on a shared machine the wall clock also counts other work.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // One department's answer: {"wqsbljslbDTOList":[{"bmbh":..,"sbwqsjDTOList":[records]}]}.
@@ -41,6 +49,7 @@ std::string answerText(int records) {
 
 struct Run {
     double ms = 0;
+    double cpu = 0;
     std::size_t bytes = 0;  // of every cell read, so nothing is optimised away
 };
 
@@ -48,6 +57,7 @@ Run rowParser(const std::string& source) {
     std::string text = source;
     Run r;
     const auto start = Clock::now();
+    const double cpuStart = cpuMs();
     qwt::ComPtr<qwt::wagetax::IFastJson> top, departments, parts;
     qwt::wagetax::CreateFastJson(text, true, false, top);
     if (top) top->SubJson("wqsbljslbDTOList", departments);
@@ -60,17 +70,20 @@ Run rowParser(const std::string& source) {
         for (int c = 0; c < fields; ++c) r.bytes += std::char_traits<char>::length(row->RawText(c));
     }
     r.ms = msSince(start);
+    r.cpu = cpuMs() - cpuStart;
     return r;
 }
 
 Run library(const std::string& text) {
     Run r;
     const auto start = Clock::now();
+    const double cpuStart = cpuMs();
     const auto j = nlohmann::json::parse(text);
     for (const auto& part : j["wqsbljslbDTOList"][0]["sbwqsjDTOList"])
         for (const auto& [key, value] : part.items())
             if (value.is_string()) r.bytes += value.get_ref<const std::string&>().size();
     r.ms = msSince(start);
+    r.cpu = cpuMs() - cpuStart;
     return r;
 }
 
@@ -79,6 +92,7 @@ Run simd(const std::string& text) {
     Run r;
     simdjson::padded_string padded(text);
     const auto start = Clock::now();
+    const double cpuStart = cpuMs();
     static simdjson::dom::parser parser;
     simdjson::dom::element doc;
     if (parser.parse(padded).get(doc)) return r;
@@ -90,16 +104,20 @@ Run simd(const std::string& text) {
             if (!field.value.get(value)) r.bytes += value.size();
         }
     r.ms = msSince(start);
+    r.cpu = cpuMs() - cpuStart;
     return r;
 }
 
+// The shortest of five runs, wall and processor time each.
 template <class F>
 Run best(F f, const std::string& text) {
     Run b;
-    b.ms = 1e300;
+    b.ms = b.cpu = 1e300;
     for (int i = 0; i < 5; ++i) {
         const Run r = f(text);
-        if (r.ms < b.ms) b = r;
+        b.bytes = r.bytes;
+        b.ms = std::min(b.ms, r.ms);
+        b.cpu = std::min(b.cpu, r.cpu);
     }
     return b;
 }
@@ -112,7 +130,7 @@ int main(int argc, char** argv) {
     if (counts.empty()) counts = {10000, 100000};
     std::printf("%10s %10s %12s %12s %12s %10s %8s %8s\n", "records", "MB", "row parser", "library", "simdjson",
                 "MB/s", "library", "simdjson");
-    double lastMbps = 0, lastRatio = 0, lastSimd = 0;
+    double lastMbps = 0, lastRatio = 0, lastSimd = 0, lastSimdCpu = 0;
     for (int n : counts) {
         const std::string text = answerText(n);
         const Run fast = best(rowParser, text);
@@ -126,6 +144,7 @@ int main(int argc, char** argv) {
         lastMbps = mb / (fast.ms / 1000.0);
         lastRatio = lib.ms / fast.ms;
         lastSimd = fast.ms / sim.ms;
+        lastSimdCpu = fast.cpu / sim.cpu;
         if (fast.bytes != sim.bytes || lib.bytes != sim.bytes) {
             std::fprintf(stderr, "the parsers read different texts: %zu, %zu, %zu bytes\n", fast.bytes, lib.bytes,
                          sim.bytes);
@@ -137,5 +156,6 @@ int main(int argc, char** argv) {
     std::printf("RESULT fastjson_mb_per_s %.0f MB/s\n", lastMbps);
     std::printf("RESULT fastjson_vs_library %.1f x\n", lastRatio);
     std::printf("RESULT fastjson_vs_simdjson_ratio %.2f x\n", lastSimd);
+    std::printf("RESULT fastjson_vs_simdjson_cpu_ratio %.2f x\n", lastSimdCpu);
     return 0;
 }

@@ -33,6 +33,13 @@ std::uint16_t crc_update(std::uint16_t init, const char* text, bool fold) {
     return value;
 }
 
+std::uint16_t crc_update_bytes(std::uint16_t init, const char* bytes, std::size_t count, bool fold) {
+    std::uint16_t value = init;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < count; ++i) value = Step(value, p[i], fold);
+    return value;
+}
+
 void CrcUpdateByte(std::uint16_t& value, unsigned char byte, bool fold) { value = Step(value, byte, fold); }
 
 }  // namespace qwt::wagetax

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/crc16.h"
@@ -50,6 +54,36 @@ bool SameAsciiFolded(const char* a, const char* b) {
         if (x != y) return false;
         if (!x) return true;
     }
+}
+
+// The first quote or backslash at or after from (end when none); high tells whether a byte above
+// 127 comes before it. Sixteen bytes a step where the processor allows.
+std::size_t FindQuoteOrBackslash(const char* buf, std::size_t from, std::size_t end, bool& high) {
+    std::size_t i = from;
+    high = false;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + i));
+        const auto stops = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash))));
+        auto highs = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+        if (stops) {
+            const int at = __builtin_ctz(stops);
+            highs &= (1u << at) - 1u;
+            if (highs) high = true;
+            return i + static_cast<std::size_t>(at);
+        }
+        if (highs) high = true;
+    }
+#endif
+    for (; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(buf[i]);
+        if (c == '"' || c == '\\') break;
+        if (c >= 0x80) high = true;
+    }
+    return i;
 }
 
 class TFastParseJsonEx;
@@ -276,13 +310,21 @@ public:
         if (mode_ == Mode::TopLevel && len_ - start >= 3 && std::memcmp(buf_ + start, "\xEF\xBB\xBF", 3) == 0)
             i += 3;
         for (; i < len_; ++i) {
+            // Inside quotes only a quote or a backslash means anything: the bytes before it go in one step.
+            if (tok_ == Tok::Quoted && (i = copyQuoted(i)) >= len_) break;
             const auto c = static_cast<unsigned char>(buf_[i]);
             switch (kClasses[c]) {
             case kOrdinary:
                 if (c > ' ') atFirst_ = false;
                 ordinary(c);
                 break;
-            case kQuote: onQuote(i, c); break;
+            case kQuote:
+                if (const std::size_t end = quickField(i)) {
+                    i = end;
+                    break;
+                }
+                onQuote(i, c);
+                break;
             case kColon: onColon(i, c); break;
             case kComma: onComma(c); break;
             case kBackslash: i = onBackslash(i, c); break;
@@ -323,6 +365,52 @@ private:
         }
         if (isName_ && o_.columnsKnown_) CrcUpdateByte(hash_, c, true);
         buf_[w_++] = static_cast<char>(c);
+    }
+    // A field "name":"value" of a record whose columns are known, with no escape, no space and
+    // UTF-8 text, taken in one step at the name's opening quote at i, leaving every byte and state
+    // as the walk byte by byte would; answers the value's closing quote, or 0 for the walk to
+    // read the field.
+    std::size_t quickField(std::size_t i) {
+        if (tok_ != Tok::Between || !isName_ || !inRecord_ || !o_.columnsKnown_ || !utf8_) return 0;
+        bool high = false;
+        const std::size_t nameEnd = FindQuoteOrBackslash(buf_, i + 1, len_, high);
+        if (nameEnd + 2 >= len_ || buf_[nameEnd] != '"' || buf_[nameEnd + 1] != ':' || buf_[nameEnd + 2] != '"')
+            return 0;
+        const std::size_t valueEnd = FindQuoteOrBackslash(buf_, nameEnd + 3, len_, high);
+        if (valueEnd >= len_ || buf_[valueEnd] != '"') return 0;
+        atFirst_ = false;
+        buf_[nameEnd] = '\0';
+        lastName_ = i + 1;
+        valueName_ = buf_ + lastName_;
+        hash_ = crc_update_bytes(o_.seed_, valueName_, nameEnd - lastName_, true);
+        nameReady_ = isName_ = false;
+        tok_ = Tok::Quoted;
+        beginToken(nameEnd + 3);
+        w_ = valueEnd;
+        nonAscii_ = high;
+        finishText();
+        return valueEnd;
+    }
+    // The bytes of a quoted token from i up to the quote or backslash that ends or escapes it, as
+    // put() would take them one by one; answers that byte's position (len_ when none).
+    std::size_t copyQuoted(std::size_t i) {
+        if (!utf8_) {  // a GBK pair's second byte may be a backslash that is not an escape
+            for (; i < len_; ++i) {
+                const auto c = static_cast<unsigned char>(buf_[i]);
+                if (!afterLead_ && (c == '"' || c == '\\')) break;
+                put(c);
+            }
+            return i;
+        }
+        bool high = false;
+        const std::size_t stop = FindQuoteOrBackslash(buf_, i, len_, high);
+        const std::size_t count = stop - i;
+        if (cut_ || count == 0) return stop;
+        if (w_ != i) std::memmove(buf_ + w_, buf_ + i, count);
+        if (high) nonAscii_ = true;
+        if (isName_ && o_.columnsKnown_) hash_ = crc_update_bytes(hash_, buf_ + w_, count, true);
+        w_ += count;
+        return stop;
     }
     void ordinary(unsigned char c) {
         if (tok_ == Tok::Between) return;

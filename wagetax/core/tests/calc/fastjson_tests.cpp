@@ -59,6 +59,7 @@ TEST(Crc16, ByteByByteEqualsWholeText) {
         std::uint16_t value = 77;
         for (char c : text) CrcUpdateByte(value, static_cast<unsigned char>(c), fold);
         EXPECT_EQ(value, crc_update(77, text.c_str(), fold));
+        EXPECT_EQ(value, crc_update_bytes(77, text.data(), text.size(), fold));
     }
 }
 
@@ -261,6 +262,69 @@ TEST(FastJson, Escapes) {
         ASSERT_EQ(json->RowCount(), 1) << c.json;
         EXPECT_EQ(Raw(json.get(), 0, "v"), c.expected) << c.json;
         EXPECT_EQ(Raw(json.get(), 0, "after"), "z") << c.json;
+    }
+}
+
+// Quoted texts are copied in runs of bytes up to the next quote or backslash: an escape, a
+// character above 127, a zero character and the closing quote at every offset of a run, in
+// values and in the names of later records, must read as they would byte by byte.
+TEST(FastJson, EscapesAndWideCharactersAtEveryOffsetOfARun) {
+    const std::string longName = "a/name_longer_than_sixteen_bytes";
+    for (std::size_t at = 0; at <= 40; ++at) {
+        const std::string lead(at, 'x');
+        struct Case {
+            std::string json, raw, text;  // the value as written, its bytes, its text
+        };
+        const Case cases[] = {
+            {lead, lead, lead},
+            {lead + R"(\t)" + lead, lead + "\t" + lead, lead + "\t" + lead},
+            {lead + "中" + lead, lead + "中" + lead, lead + "中" + lead},
+            {lead + R"(\"中)", lead + "\"中", lead + "\"中"},
+            {R"(\\)" + lead + "文", "\\" + lead + "文", "\\" + lead + "文"},
+            {lead + R"(\u0000)" + lead + "中", lead, lead},  // a zero character ends the text
+        };
+        for (const auto& c : cases) {
+            // The first record escapes the name, the second writes it plainly, the third shifts
+            // it by an escape of its own: all three are one column.
+            const std::string text = R"([{"a\/name_longer_than_sixteen_bytes":")" + c.json + R"(","z":"1"},)"
+                                     R"({"z":"2","a/name_longer_than_sixteen_bytes":")" + c.json + R"("},)"
+                                     R"({"\u0061\/name_longer_than_sixteen_bytes":"-","A\/NAME_longer_than_sixteen_bytes":")" +
+                                     c.json + R"(","z":"3"}])";
+            auto json = ParseText(text);
+            ASSERT_EQ(json->FieldCount(), 2) << at << ' ' << c.json;
+            ASSERT_EQ(json->RowCount(), 3) << at << ' ' << c.json;
+            for (int r = 0; r < 3; ++r) {
+                EXPECT_EQ(Raw(json.get(), r, longName), c.raw) << at << ' ' << c.json << ' ' << r;
+                EXPECT_EQ(Text(json.get(), r, longName), c.text) << at << ' ' << c.json << ' ' << r;
+                EXPECT_EQ(Raw(json.get(), r, "z"), std::to_string(r + 1)) << at << ' ' << c.json;
+            }
+        }
+    }
+}
+
+// Later records are read a plain field at a time; they must read as the first record, which is
+// read byte by byte: a quoted "null", empty and wide texts, punctuation inside the quotes, a name
+// in other capitals, an unknown name, and spaces around the colon.
+TEST(FastJson, PlainFieldsOfLaterRecordsReadAsTheFirst) {
+    struct Case {
+        std::string json, raw, text;  // the value as written between the quotes, its bytes, its text
+    };
+    const Case cases[] = {
+        {"null", "", ""}, {"", "", ""}, {"中文", "中文", "中文"},
+        {"a:b,c{d}[e]", "a:b,c{d}[e]", "a:b,c{d}[e]"}, {"x y", "x y", "x y"}, {R"(\"q\")", "\"q\"", "\"q\""},
+    };
+    for (const auto& c : cases) {
+        const std::string v = "\"" + c.json + "\"";
+        const std::string text = R"([{"v":)" + v + R"(,"w":"1"},{"v":)" + v + R"(,"w":"2"},{"V":)" + v +
+                                 R"(,"u":"9","w":"3"},{"w" : "4","zz":"0", "v" :)" + v + "}]";
+        auto json = ParseText(text);
+        ASSERT_EQ(json->FieldCount(), 2) << c.json;
+        ASSERT_EQ(json->RowCount(), 4) << c.json;
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(Raw(json.get(), r, "v"), c.raw) << c.json << ' ' << r;
+            EXPECT_EQ(Text(json.get(), r, "v"), c.text) << c.json << ' ' << r;
+            EXPECT_EQ(Raw(json.get(), r, "w"), std::to_string(r + 1)) << c.json << ' ' << r;
+        }
     }
 }
 
