@@ -100,6 +100,7 @@ QWT_SHELL_EXPORT bool CloseCustomDBConn(std::intptr_t, std::intptr_t) {
 QWT_SHELL_EXPORT bool FreeDLLProc(std::intptr_t, std::intptr_t) {
     home::SetCurrentState(3);
     TraceEnter("FreeDLLProc");
+    FinishHostStartRecord();
     bool result = false;
     try {
         result = LeaveSubApp(hostProgramFolder());

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "kernel/getters.h"
@@ -84,16 +85,27 @@ bool RecordHostStart(const std::string& programFolder, const std::string& progra
     const std::string& logName = State().companionLogName;
     const bool first = sameText(name, "TessaryQWT");
     if (first || sameText(name, "TessaryQWT2")) {
-        WriteKvbLog(programFolder, logName, first ? "TessaryQWT启动成功" : "TessaryQWT2启动成功");
-        const std::string ini = OpenRunStatIni(programFolder);
-        long long runs = 0;
-        if (!tryParseInt(win::ReadIniString(ini, "KVB", "KvbRunOk", "0"), runs)) runs = 0;
-        win::WriteIniString(ini, "KVB", "KvbRunOk", std::to_string(runs + 1));
-        win::WriteIniString(ini, "KVB", "KvbRunOkTime", formatDateTime("yyyy-MM-dd hh:mm:ss", now()));
+        auto& st = State();
+        FinishHostStartRecord();  // one record at a time
         // The launcher waits for this event; it stays set until FreeDLLProc.
-        auto& event = State().startEvent;
-        if (!event) event = std::make_unique<win::NamedEvent>("StartedTessaryQWT__");
-        if (event->valid()) event->set();
+        if (!st.startEvent) st.startEvent = std::make_unique<win::NamedEvent>("StartedTessaryQWT__");
+        win::NamedEvent* event = st.startEvent.get();  // reset only after the join
+        const TDateTime at = now();
+        st.startRecord = std::thread([programFolder, logName, first, event, at] {
+            try {
+                WriteKvbLog(programFolder, logName, first ? "TessaryQWT启动成功" : "TessaryQWT2启动成功");
+                const std::string ini = OpenRunStatIni(programFolder);
+                long long runs = 0;
+                if (!tryParseInt(win::ReadIniString(ini, "KVB", "KvbRunOk", "0"), runs)) runs = 0;
+                if (!win::WriteIniString(ini, "KVB", "KvbRunOk", std::to_string(runs + 1)) ||
+                    !win::WriteIniString(ini, "KVB", "KvbRunOkTime", formatDateTime("yyyy-MM-dd hh:mm:ss", at)))
+                    LogError("[RecordHostStart]写入启动统计失败：" + ini);
+            } catch (const std::exception& e) {
+                // A statistic lost must not stop the start; the launcher still gets its event.
+                LogError(std::string("[RecordHostStart]") + e.what());
+            }
+            if (event->valid()) event->set();
+        });
         return true;
     }
     WriteKvbLog(programFolder, logName, "TessaryQWT启动失败，开始尝试卸载重装");
@@ -102,6 +114,11 @@ bool RecordHostStart(const std::string& programFolder, const std::string& progra
     machine.log = [programFolder, logName](const std::string& text) { WriteKvbLog(programFolder, logName, text); };
     TUninsKVBTrd::Start(std::move(machine));
     return false;
+}
+
+void FinishHostStartRecord() {
+    auto& record = State().startRecord;
+    if (record.joinable()) record.join();
 }
 
 bool InitServiceLib(const std::string& libraryFolder) {

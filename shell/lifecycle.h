@@ -25,8 +25,14 @@ std::string FolderOf(const std::string& fileName);
 // InitSubApp's record of the start. The two expected host programs ("TessaryQWT",
 // "TessaryQWT2", case ignored) count the start in "KvbLog/RunStat.ini" (section KVB, KvbRunOk and
 // KvbRunOkTime) and hold the set start event "StartedTessaryQWT__"; any other program starts the
-// companion-service uninstall thread. True for an expected program.
+// companion-service uninstall thread. True for an expected program. An expected program's record
+// is written on a thread of its own, the start event set after it (the launcher's statistics
+// never race it): each save of the statistics file waits for the disk, and the first window
+// need not wait with it.
 bool RecordHostStart(const std::string& programFolder, const std::string& programFile);
+
+// Waits until the record of the start RecordHostStart began is written and its event set.
+void FinishHostStartRecord();
 
 // Loads "Common/tollhouse.so" of the library's folder once and starts its factory with "RAZERO".
 bool InitServiceLib(const std::string& libraryFolder);

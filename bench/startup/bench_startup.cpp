@@ -3,14 +3,17 @@
 // Widgets window started the same way in the same run. Every sample starts each program on a
 // fresh copy of the program folder with an empty home, the three in turns, so that a slow spell
 // of the machine weighs on all; the figures are medians. Ends with
-// "RESULT startup_host_ratio <host / bare> x" and "RESULT startup_startgate_ratio ... x". A message
-// box first (a fault on the first start) fails the run instead of being timed.
+// "RESULT startup_host_ratio <host / bare> x" and "RESULT startup_startgate_ratio ... x", with the
+// processor time each start took (all its threads, up to its end just after the window showed)
+// beside them: on a shared machine the wall time also counts the others' load. A message box first
+// (a fault on the first start) fails the run instead of being timed.
 //
 // Usage: bench_startup [--samples N] [--display FIRST] [PROGRAM_FOLDER]   (default 5 samples of the build's
 // app/, on the first free display from :40 or from FIRST)
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,11 +93,15 @@ std::vector<pid_t> processesIn(const std::string& folder) {
     return out;
 }
 
-// Ends the started program, its session and whatever it started from the folder.
-void stop(pid_t pid, const std::string& folder) {
+// Ends the started program, its session and whatever it started from the folder; the processor
+// time (user and system, milliseconds) the started process and the children it waited for took.
+double stop(pid_t pid, const std::string& folder) {
     kill(-pid, SIGKILL);
     for (pid_t other : processesIn(folder)) kill(other, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    rusage usage{};
+    if (wait4(pid, nullptr, 0, &usage) != pid) return 0;
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 struct XServer {
@@ -231,6 +238,7 @@ struct Target {
     std::string program;  // relative to the program folder copy, or absolute
     bool inCopy;
     std::vector<double> ms;
+    std::vector<double> cpuMs;  // processor time of the same starts
     std::string shown;  // the title of the window timed last
     std::string size;   // and its size
 };
@@ -259,9 +267,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) fail("mkdtemp");
     const std::string root = pattern;
 
-    std::vector<Target> targets = {{"bare Qt Widgets window", QWT_BARE_WINDOW, false, {}, {}, {}},
-                                   {"host TessaryQWT", "TessaryQWT", true, {}, {}, {}},
-                                   {"start program startgate", "startgate", true, {}, {}, {}}};
+    std::vector<Target> targets = {{"bare Qt Widgets window", QWT_BARE_WINDOW, false, {}, {}, {}, {}},
+                                   {"host TessaryQWT", "TessaryQWT", true, {}, {}, {}, {}},
+                                   {"start program startgate", "startgate", true, {}, {}, {}, {}}};
     bool ok = true;
     {
         XServer x;
@@ -296,7 +304,8 @@ int main(int argc, char** argv) {
                 } else {
                     target.ms.push_back(msSince(start, mapped));
                 }
-                stop(pid, target.inCopy ? copy : program);
+                const double cpu = stop(pid, target.inCopy ? copy : program);
+                if (ok) target.cpuMs.push_back(cpu);
                 if (ok) {
                     std::error_code ec;
                     fs::remove_all(run, ec);
@@ -313,12 +322,18 @@ int main(int argc, char** argv) {
         std::printf("%-26s first input window after", t.name);
         for (double ms : t.ms) std::printf(" %.0f", ms);
         std::printf(" ms (median %.0f ms): \"%s\", %s\n", median(t.ms), t.shown.c_str(), t.size.c_str());
+        std::printf("%-26s processor time", "");
+        for (double ms : t.cpuMs) std::printf(" %.0f", ms);
+        std::printf(" ms (median %.0f ms)\n", median(t.cpuMs));
     }
+    const double bareCpu = median(targets[0].cpuMs);
     std::printf("RESULT startup_bare_ms %.0f ms\n", bare);
     std::printf("RESULT startup_host_ms %.0f ms\n", host);
     std::printf("RESULT startup_startgate_ms %.0f ms\n", gate);
     std::printf("RESULT startup_host_ratio %.2f x\n", host / bare);
     std::printf("RESULT startup_startgate_ratio %.2f x\n", gate / bare);
+    std::printf("RESULT startup_host_cpu_ratio %.2f x\n", median(targets[1].cpuMs) / bareCpu);
+    std::printf("RESULT startup_startgate_cpu_ratio %.2f x\n", median(targets[2].cpuMs) / bareCpu);
     std::printf("aim: within 1.5 x the bare window: host %s, startgate %s\n", host / bare <= 1.5 ? "yes" : "NO",
                 gate / bare <= 1.5 ? "yes" : "NO");
     return 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "kernel/intf/company.h"
 #include "kernel/win/sync.h"
@@ -13,8 +14,10 @@
 namespace qwt::shell {
 
 struct ShellState {
-    // At unload a start event still held is reset before it closes.
+    // At unload the record of the start is finished, and a start event still held is reset
+    // before it closes.
     ~ShellState() {
+        if (startRecord.joinable()) startRecord.join();
         if (startEvent) startEvent->reset();
     }
 
@@ -27,6 +30,9 @@ struct ShellState {
     void* serviceLibrary = nullptr;
     // "StartedTessaryQWT__", held only when the host is one of the two expected programs.
     std::unique_ptr<win::NamedEvent> startEvent;
+    // Writes the record of the start (the companion log line, the run count) and then sets
+    // startEvent; joined before either is touched again (FinishHostStartRecord).
+    std::thread startRecord;
     // Program name in the companion log's file name.
     std::string companionLogName = "MainExe";
     // What the login window runs when it shows, set by the library's wiring (the home page's and

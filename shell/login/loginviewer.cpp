@@ -845,17 +845,18 @@ void Tfrm_LoginViewer::clearPasswordEdits() {
 // ---------------------------------------------------------------------------------------------
 // The company manager's callback
 
-bool TLoginView::ShowLongin(const std::string& params) { return window_ ? window_->ShowLongin(params) : false; }
+bool TLoginView::ShowLongin(const std::string& params) {
+    Tfrm_LoginViewer* window = Window();
+    return window ? window->ShowLongin(params) : false;
+}
 
 std::int32_t TLoginView::ShowLogin(ComPtr<IKjywrInfo>& company, std::string& params) {
-    return window_ ? window_->ShowLogin(company, params) : -1;
+    Tfrm_LoginViewer* window = Window();
+    return window ? window->ShowLogin(company, params) : -1;
 }
 
-ComPtr<IDKDJLoginView> CreateLoginView() {
-    // The window lives as long as the library: the company manager shows it at every login.
-    auto* window = new Tfrm_LoginViewer();
-    return makeCom<TLoginView>(window);
-}
+// The window lives as long as the library: the company manager shows it at every login.
+ComPtr<IDKDJLoginView> CreateLoginView() { return makeCom<TLoginView>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Start-up housekeeping

@@ -18,6 +18,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/identity.h"
 #include "kernel/rtl/datetime.h"
+#include "shell/login/lazyform.h"
 #include "shell/login/loginedits.h"
 #include "shell/login/loginparts.h"
 #include "viewfw/customdlgnew.h"
@@ -217,16 +218,16 @@ private:
     int lastTop_ = 0;
 };
 
-// The company manager's login callback: a COM object that holds the window without owning it.
+// The company manager's login callback: a COM object that holds the window without owning it,
+// made when the login first shows.
 class TLoginView : public ComObject<IDKDJLoginView> {
 public:
-    explicit TLoginView(Tfrm_LoginViewer* window) : window_(window) {}
     bool ShowLongin(const std::string& params) override;
     std::int32_t ShowLogin(ComPtr<IKjywrInfo>& company, std::string& params) override;
-    Tfrm_LoginViewer* Window() const { return window_.data(); }
+    Tfrm_LoginViewer* Window() { return window_.get(); }
 
 private:
-    QPointer<Tfrm_LoginViewer> window_;
+    LazyForm<Tfrm_LoginViewer> window_;
 };
 
 // Pieces the login window's files and the reset dialog share.

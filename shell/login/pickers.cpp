@@ -26,6 +26,7 @@
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "shell/base/shellservices.h"
+#include "shell/login/lazyform.h"
 #include "shell/login/companymgr.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/regframes_checks.h"
@@ -636,43 +637,41 @@ namespace {
 
 class TCompanyPickerCallback : public ComObject<IDKDJCompanyPicker> {
 public:
-    explicit TCompanyPickerCallback(TfrmSelectQYXX* view) : view_(view) {}
     void Pick(IKjywrInfos* candidates, ComPtr<IKjywrInfo>& company) override {
         company = nullptr;
-        if (view_) view_->Pick(candidates, company);
+        if (auto* view = view_.get()) view->Pick(candidates, company);
     }
 
 private:
-    QPointer<TfrmSelectQYXX> view_;
+    LazyForm<TfrmSelectQYXX> view_;
 };
 
 class TBranchSelectorCallback : public ComObject<IDKDJBranchSelector> {
 public:
-    explicit TBranchSelectorCallback(Tfrm_SelectBM* view) : view_(view) {}
     void Select(IKjywrInfos* departments, ComPtr<IKjywrInfo>& department) override {
         department = nullptr;
-        if (view_) view_->Select(departments, department);
+        if (auto* view = view_.get()) view->Select(departments, department);
     }
 
 private:
-    QPointer<Tfrm_SelectBM> view_;
+    LazyForm<Tfrm_SelectBM> view_;
 };
 
 class TOperatorCollectorCallback : public ComObject<IDKDJOperatorCollector> {
 public:
-    explicit TOperatorCollectorCallback(Tfrm_CZYDataCollect* view) : view_(view) {}
-    bool Collect() override { return view_ && view_->Collect(); }
+    bool Collect() override {
+        auto* view = view_.get();
+        return view && view->Collect();
+    }
 
 private:
-    QPointer<Tfrm_CZYDataCollect> view_;
+    LazyForm<Tfrm_CZYDataCollect> view_;
 };
 
 }  // namespace
 
-ComPtr<IDKDJCompanyPicker> CreateCompanyPicker() { return makeCom<TCompanyPickerCallback>(new TfrmSelectQYXX()); }
-ComPtr<IDKDJBranchSelector> CreateBranchSelector() { return makeCom<TBranchSelectorCallback>(new Tfrm_SelectBM()); }
-ComPtr<IDKDJOperatorCollector> CreateOperatorCollector() {
-    return makeCom<TOperatorCollectorCallback>(new Tfrm_CZYDataCollect());
-}
+ComPtr<IDKDJCompanyPicker> CreateCompanyPicker() { return makeCom<TCompanyPickerCallback>(); }
+ComPtr<IDKDJBranchSelector> CreateBranchSelector() { return makeCom<TBranchSelectorCallback>(); }
+ComPtr<IDKDJOperatorCollector> CreateOperatorCollector() { return makeCom<TOperatorCollectorCallback>(); }
 
 }  // namespace qwt::shell::login

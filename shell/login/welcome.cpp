@@ -17,6 +17,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "shell/login/lazyform.h"
 #include "shell/login/loginparts.h"
 
 namespace qwt::shell::login {
@@ -114,15 +115,17 @@ namespace {
 
 class TWelcomeViewCallback : public ComObject<IDKDJWelcomeView> {
 public:
-    explicit TWelcomeViewCallback(TfrmDozaWelcome* view) : view_(view) {}
-    std::int32_t ShowModal() override { return view_ ? view_->ShowModalWelcome() : 0; }
+    std::int32_t ShowModal() override {
+        auto* view = view_.get();
+        return view ? view->ShowModalWelcome() : 0;
+    }
 
 private:
-    QPointer<TfrmDozaWelcome> view_;
+    LazyForm<TfrmDozaWelcome> view_;
 };
 
 }  // namespace
 
-ComPtr<IDKDJWelcomeView> CreateWelcomeView() { return makeCom<TWelcomeViewCallback>(new TfrmDozaWelcome()); }
+ComPtr<IDKDJWelcomeView> CreateWelcomeView() { return makeCom<TWelcomeViewCallback>(); }
 
 }  // namespace qwt::shell::login

@@ -62,6 +62,8 @@ TEST_P(HostStartTest, ExpectedHostsCountTheRunAndSetTheStartEventOthersStartTheU
     win::NamedEvent::unlinkName("StartedTessaryQWT__");
 
     EXPECT_EQ(shell::RecordHostStart(folder, "/opt/x/" + std::string(c.program)), c.expected);
+    // The record is written beside the start; what follows reads it once it is done.
+    shell::FinishHostStartRecord();
 
     const std::string today = formatDateTime("yyyy-MM-dd", now());
     const std::string log = folder + "KvbLog/KBVLog_MainExe[" + today + "].log";
@@ -90,6 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostProgramCase{"TessaryQWT", true, "TessaryQWT启动成功"},
                       HostProgramCase{"tessaryqwt2", true, "TessaryQWT2启动成功"},
                       HostProgramCase{"shell_tests", false, "TessaryQWT启动失败，开始尝试卸载重装"}));
+
+// Two starts recorded one after the other, the first still being written: neither count is lost.
+TEST_F(ShellTest, RecordsOfTheStartFollowEachOtherWithoutLosingACount) {
+    QTemporaryDir dir;
+    const std::string folder = tempFolder(dir);
+    const std::string ini = folder + "KvbLog/RunStat.ini";
+    writeFile(ini, "[KVB]\nKvbRunOk=4\n");
+    State().startEvent.reset();
+    ASSERT_TRUE(shell::RecordHostStart(folder, "/opt/x/TessaryQWT"));
+    ASSERT_TRUE(shell::RecordHostStart(folder, "/opt/x/TessaryQWT2"));
+    shell::FinishHostStartRecord();
+    EXPECT_EQ(win::ReadIniString(ini, "KVB", "KvbRunOk", ""), "6");
+    State().startEvent.reset();
+}
 
 // --- InitSubApp: service library, configuration, upgrade and repairs -------------------------
 

@@ -19,6 +19,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/datetime.h"
 #include "shell/login/loginparts.h"
+#include "shell/login/loginviewer.h"
 #include "shell/login/companymgr.h"
 #include "shell/login/pickers.h"
 #include "shell/login/tests/loginfixture.h"
@@ -388,6 +389,32 @@ TEST_F(L5Pickers, TheWelcomeWindowClosesItselfOnTheHundredAndEightiethTick) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->tmShow->isActive());
     EXPECT_EQ(w->lblPosition->text(), QStringLiteral("已加载 18 %"));
+}
+
+// The start builds only the window it shows first: the login's callbacks make their windows when
+// a login first needs them, not when they are handed to the company manager.
+TEST_F(LoginTest, TheLoginCallbacksMakeTheirWindowsWhenFirstNeeded) {
+    QWT_REQUIRE_LOGINENV();
+    const auto windows = [] { return QApplication::topLevelWidgets().size(); };
+    const auto before = windows();
+    auto login = CreateLoginView();
+    auto picker = CreateCompanyPicker();
+    auto branches = CreateBranchSelector();
+    auto collector = CreateOperatorCollector();
+    auto welcome = CreateWelcomeView();
+    ASSERT_TRUE(login && picker && branches && collector && welcome);
+    EXPECT_EQ(windows(), before) << "a window was built before any login needed it";
+
+    auto* holder = dynamic_cast<TLoginView*>(login.get());
+    ASSERT_TRUE(holder);
+    Tfrm_LoginViewer* window = holder->Window();
+    ASSERT_TRUE(window);
+    EXPECT_GT(windows(), before);  // the window (and the pop-ups it owns)
+    const auto made = windows();
+    EXPECT_EQ(holder->Window(), window) << "made once";
+    EXPECT_EQ(windows(), made);
+    delete window;
+    EXPECT_EQ(holder->Window(), nullptr) << "a window closed for good is not made again";
 }
 
 }  // namespace qwt::shell::login::test
