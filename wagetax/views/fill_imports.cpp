@@ -17,6 +17,7 @@
 #include "viewfw/dialogs/importconfig.h"
 #include "viewfw/dialogs/importexcelrole.h"
 #include "viewfw/dialogs/importresultview.h"
+#include "viewfw/dialogs/itemlistbase.h"
 #include "viewfw/grid/gridmanagers.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
@@ -115,14 +116,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
             } else {
                 if (progress) progress->Start("正在导入数据，请稍候...", 100, "进度");
                 if (tracker) tracker->SetBusyState(4);
-                ComPtr<IColumnInfos> mapped = support::NewFactoryObject<IColumnInfos>();
-                for (const auto& rec : mapping_) {
-                    const int at = source ? source->IndexOfPropName(rec.PropName) : -1;
-                    if (at < 0 || !mapped) continue;
-                    ComPtr<IColumnInfo> column;
-                    source->GetColumn(at, column);
-                    if (column) mapped->Add(column.get());
-                }
+                ComPtr<IColumnInfos> mapped = viewfw::itemlist::MappedColumns(source.get(), mapping_);
                 if (progress) progress->SetPosition(33);
                 ComPtr<viewfw::IBaseVSTMgr> validMgr, failedMgr;
                 viewfw::TBaseVSTMgrClass::CreateBaseVSTMgr(valid.get(), mapped.get(), validMgr);
@@ -216,7 +210,7 @@ void TFrm_YKYJView_ReportFill::DoExportErrorData(IItems* rows, bool& result) {
         if (info) {
             info->SetFileName(file);
             info->SetExportNumber(1);
-            AddRowsToExport(info.get(), rows);
+            viewfw::itemlist::AddRowsToExport(info.get(), rows);
             ComPtr<IProgressView> progress;
             GetUIService()->GetProgressView(progress);
             result = manager_->ExportErrorObjects(info.get(), progress.get()) == 0;
