@@ -32,6 +32,28 @@ ComPtr<IProgressView> NewProgress() {
 
 using namespace itemlistcmd;
 
+namespace itemlist {
+
+bool ChooseImportWorkbook(const ComPtr<IShareDataInf>& tracker, std::string& file) {
+    bool chosen = false;
+    {
+        ModalLoopNotifier modal(tracker);
+        chosen = GetUIService()->OpenFileDialog(file, "导入Excel文件", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx");
+    }
+    std::error_code ec;
+    return chosen && !file.empty() && std::filesystem::exists(file, ec);
+}
+
+void LogImportedRows(const std::string& itemCode, std::size_t count) {
+    std::string month;
+    if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
+    if (auto vars = GetGlobalVars())
+        vars->WriteDOZALog(
+            Format("用户在所得月份[%s]导入收入[所得(%s)]信息[%d]条。", month, itemCode, static_cast<int>(count)));
+}
+
+}  // namespace itemlist
+
 bool TfrmItemListBase::DoImport() { return DoImportFromExcel(); }
 
 void TfrmItemListBase::DownloadTemplate() {}
@@ -44,13 +66,7 @@ bool TfrmItemListBase::DoImportFromExcel() {
     bool result = false;
     try {
         std::string file;
-        bool chosen = false;
-        {
-            ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->OpenFileDialog(file, "导入Excel文件", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx");
-        }
-        std::error_code ec;
-        if (!chosen || file.empty() || !std::filesystem::exists(file, ec)) return false;
+        if (!itemlist::ChooseImportWorkbook(tracker, file)) return false;
         importText_.clear();
         ComPtr<IItems> passed = family_->NewItems();
         ComPtr<IItems> failed = family_->NewItems();
@@ -113,11 +129,7 @@ void TfrmItemListBase::DoSaveSuccData(IItems* rows, bool& failed) {
             DataChanged = true;
             rows->Clear();
             LoadData(family_->NewItems());
-            std::string month;
-            if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
-            if (auto vars = GetGlobalVars())
-                vars->WriteDOZALog(Format("用户在所得月份[%s]导入收入[所得(%s)]信息[%d]条。", month,
-                                          family_->ItemCode(), static_cast<int>(kept.size())));
+            itemlist::LogImportedRows(family_->ItemCode(), kept.size());
         }
         if (progress) progress->Finish();
         ShowManagerResult("保存结果");

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -200,12 +201,8 @@ QWidget* AddSearchPanel(QWidget* parent, QVBoxLayout* rows, kit::TQWTEdit*& gh, 
                         kit::TQWTSpeedButton*& clear) {
     paged::SearchRow row;
     QWidget* panel = paged::NewSearchPanel(parent, row);
-    gh = row.gh;
-    xm = row.xm;
-    zzhm = row.zzhm;
-    marks = row.marks;
-    search = row.search;
-    clear = row.clear;
+    std::tie(gh, xm, zzhm, marks, search, clear) =
+        std::tie(row.gh, row.xm, row.zzhm, row.marks, row.search, row.clear);
     rows->addWidget(panel);
     return panel;
 }
@@ -219,15 +216,16 @@ QWidget* AddClientAndPager(QWidget* form, QVBoxLayout* outer, kit::TQWTSpeedButt
     return client;
 }
 
-void ConnectSearchAndPager(QObject* context, const SearchAndPager& controls, const SearchAndPagerActions& actions) {
-    QObject::connect(controls.find, &kit::TQWTSpeedButton::clicked, context, actions.find);
-    QObject::connect(controls.search, &kit::TQWTSpeedButton::clicked, context, actions.search);
-    QObject::connect(controls.clear, &kit::TQWTSpeedButton::clicked, context, actions.clear);
-    QObject::connect(controls.prev, &kit::TQWTSpeedButton::clicked, context, actions.prev);
-    QObject::connect(controls.next, &kit::TQWTSpeedButton::clicked, context, actions.next);
-    QObject::connect(controls.size, &QLineEdit::textEdited, context, actions.sizeTyped);
+void ConnectSearchAndPager(QObject* context, kit::TQWTSpeedButton* find, const paged::SearchRow& search,
+                           const paged::PagerBar& pager, const SearchAndPagerActions& actions) {
+    QObject::connect(find, &kit::TQWTSpeedButton::clicked, context, actions.find);
+    QObject::connect(search.search, &kit::TQWTSpeedButton::clicked, context, actions.search);
+    QObject::connect(search.clear, &kit::TQWTSpeedButton::clicked, context, actions.clear);
+    QObject::connect(pager.pre, &kit::TQWTSpeedButton::clicked, context, actions.prev);
+    QObject::connect(pager.next, &kit::TQWTSpeedButton::clicked, context, actions.next);
+    QObject::connect(pager.size, &QLineEdit::textEdited, context, actions.sizeTyped);
     // Enter and leaving the edit both end the entry.
-    QObject::connect(controls.size, &QLineEdit::editingFinished, context, actions.sizeDone);
+    QObject::connect(pager.size, &QLineEdit::editingFinished, context, actions.sizeDone);
 }
 
 QTimer* NewLoadTimer(QObject* parent, int interval, const std::function<void()>& load) {
@@ -375,7 +373,8 @@ void TfrmItemListBase::BuildLayout() {
     connect(btn_Add, &kit::TQWTSpeedButton::clicked, this, [this] { btn_AddClick(); });
     connect(pc_Import, &kit::TPopControl::popSelect, this, &TfrmItemListBase::pc_ImportPopSelect);
     connect(pc_Export, &kit::TPopControl::popSelect, this, &TfrmItemListBase::pc_ExportPopSelect);
-    ConnectSearchAndPager(this, {btn_Find, btnSearch, btnClear, btnPagePrev, btnPageNext, edtPageNum},
+    ConnectSearchAndPager(this, btn_Find, {edtEdtGH, edtEdtXM, edtEdtZZHM, cbxSFJCLSGL_search, btnSearch, btnClear},
+                          {btnPagePrev, lblPageInfo, btnPageNext, lblPageRecCount, edtPageNum},
                           {[this] { btn_FindClick(); }, [this] { btnSearchClick(); }, [this] { btnClearClick(); },
                            [this] { btnPagePrevClick(); }, [this] { btnPageNextClick(); },
                            [this] { paged::CapPageSizeEdit(edtPageNum); }, [this] { edtPageNumExit(); }});

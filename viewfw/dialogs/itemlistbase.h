@@ -198,21 +198,13 @@ QWidget* AddSearchPanel(QWidget* parent, QVBoxLayout* rows, kit::TQWTEdit*& gh, 
 QWidget* AddClientAndPager(QWidget* form, QVBoxLayout* outer, kit::TQWTSpeedButton*& pre, QLabel*& count,
                            kit::TQWTSpeedButton*& next, QLabel*& info, kit::TQWTEdit*& size);
 
-// The search panel's and the pager's controls, and what their signals run: the find button, the
-// panel's search and clear, the page buttons, the page size edit while typed and once its entry
-// ends (Enter or leaving it).
-struct SearchAndPager {
-    kit::TQWTSpeedButton* find = nullptr;
-    kit::TQWTSpeedButton* search = nullptr;
-    kit::TQWTSpeedButton* clear = nullptr;
-    kit::TQWTSpeedButton* prev = nullptr;
-    kit::TQWTSpeedButton* next = nullptr;
-    kit::TQWTEdit* size = nullptr;
-};
+// What the signals of the find button, the search panel's search and clear, the page buttons and
+// the page size edit (while typed, and once its entry ends: Enter or leaving it) run.
 struct SearchAndPagerActions {
     std::function<void()> find, search, clear, prev, next, sizeTyped, sizeDone;
 };
-void ConnectSearchAndPager(QObject* context, const SearchAndPager& controls, const SearchAndPagerActions& actions);
+void ConnectSearchAndPager(QObject* context, kit::TQWTSpeedButton* find, const paged::SearchRow& search,
+                           const paged::PagerBar& pager, const SearchAndPagerActions& actions);
 // The single-shot timer of a list's first load, interval ms after it is started.
 QTimer* NewLoadTimer(QObject* parent, int interval, const std::function<void()>& load);
 
@@ -222,6 +214,12 @@ grid::RowObject RowToModify(grid::TVSTGridViewer* grid, const std::function<void
 
 // "yyyyMM" in the pattern's form; a shorter text as it is.
 std::string MonthText(const std::string& sdyf, const char* pattern = "yyyy年MM月");
+
+// The workbook of an import, chosen by the user while the host knows a modal loop runs; false when
+// none was chosen or the file is not there.
+bool ChooseImportWorkbook(const ComPtr<IShareDataInf>& tracker, std::string& file);
+// The agent's log line of an import's saved rows of an income item.
+void LogImportedRows(const std::string& itemCode, std::size_t count);
 
 // Of the source's columns those the import's column match took, in the match's order.
 ComPtr<IColumnInfos> MappedColumns(IColumnInfos* source, const TExcelColumnMapping& mapping);

@@ -80,13 +80,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
     ComPtr<IProgressView> progress;
     try {
         std::string file;
-        bool chosen = false;
-        {
-            viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->OpenFileDialog(file, "导入Excel文件", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx");
-        }
-        std::error_code ec;
-        if (chosen && !file.empty() && std::filesystem::exists(file, ec)) {
+        if (viewfw::itemlist::ChooseImportWorkbook(tracker, file)) {
             importText_.clear();
             ComPtr<IQWT_YKYJ_TaxItems> valid, failed;
             manager_->NewTaxItems(valid);
@@ -171,12 +165,9 @@ void TFrm_YKYJView_ReportFill::DoSaveSuccData(IItems* rows, bool& failed) {
             manager_->NewTaxItems(fresh);
             LoadData(fresh, progress.get());
             ShowTSLHZInfo(true);
-            std::string month, code;
-            if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
+            std::string code;
             manager_->GetSDXM(code);
-            if (auto vars = GetGlobalVars())
-                vars->WriteDOZALog(Format("用户在所得月份[%s]导入收入[所得(%s)]信息[%d]条。", month, code,
-                                          static_cast<int>(kept.size())));
+            viewfw::itemlist::LogImportedRows(code, kept.size());
         }
         if (progress) progress->Finish();
         ShowManagerResult("保存结果");

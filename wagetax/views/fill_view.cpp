@@ -269,7 +269,8 @@ void TFrm_YKYJView_ReportFill::ConnectLayout() {
         }
     };
     viewfw::itemlist::ConnectSearchAndPager(
-        this, {btnFind, btnSearch, btnClear, btnPagePre, btnPageNext, edtPageNum},
+        this, btnFind, {edtEdtGH, edtEdtXM, edtEdtZZHM, cbxSFJCLSGL_search, btnSearch, btnClear},
+        {btnPagePre, lblPageInfo, btnPageNext, lblPageRecCount, edtPageNum},
         {[this] { btnFindClick(); }, [this] { btnSearchClick(); }, [this] { btnClearClick(); },
          [this] { btnPagePreClick(); }, [this] { btnPageNextClick(); }, [this] { edtPageNumChange(); }, sizeDone});
 }
