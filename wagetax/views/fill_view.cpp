@@ -224,9 +224,8 @@ void TFrm_YKYJView_ReportFill::BuildUnitInfo(QVBoxLayout* operate) {
     lblBBInfo = NewLabel(pnlUintInfo, "扣缴个人所得税报告表填写", true, "lblBBInfo");
     unit->addWidget(lblBBInfo);
     unit->addStretch();
-    QWidget* p = nullptr;
     QHBoxLayout* right = NewRowPanel(pnlUintInfo, "pnlRight", pnlRight);
-    p = pnlRight;
+    QWidget* p = pnlRight;
     lblRS = AddFigure(right, p, NewLabel(p, "申报总人数："), "0", "lblRS", " 人");
     lblSRZE = AddFigure(right, p, NewLabel(p, "收入总额："), "0.00", "lblSRZE", " 元");
     lblMSSRHJ = AddFigure(right, p, NewLabel(p, "免税收入合计："), "0.00", "lblMSSRHJ", " 元");
