@@ -32,6 +32,28 @@ ComPtr<IProgressView> NewProgress() {
 
 using namespace itemlistcmd;
 
+namespace itemlist {
+
+bool ChooseImportWorkbook(const ComPtr<IShareDataInf>& tracker, std::string& file) {
+    bool chosen = false;
+    {
+        ModalLoopNotifier modal(tracker);
+        chosen = GetUIService()->OpenFileDialog(file, "导入Excel文件", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx");
+    }
+    std::error_code ec;
+    return chosen && !file.empty() && std::filesystem::exists(file, ec);
+}
+
+void LogImportedRows(const std::string& itemCode, std::size_t count) {
+    std::string month;
+    if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
+    if (auto vars = GetGlobalVars())
+        vars->WriteDOZALog(
+            Format("用户在所得月份[%s]导入收入[所得(%s)]信息[%d]条。", month, itemCode, static_cast<int>(count)));
+}
+
+}  // namespace itemlist
+
 bool TfrmItemListBase::DoImport() { return DoImportFromExcel(); }
 
 void TfrmItemListBase::DownloadTemplate() {}
@@ -44,13 +66,7 @@ bool TfrmItemListBase::DoImportFromExcel() {
     bool result = false;
     try {
         std::string file;
-        bool chosen = false;
-        {
-            ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->OpenFileDialog(file, "导入Excel文件", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx");
-        }
-        std::error_code ec;
-        if (!chosen || file.empty() || !std::filesystem::exists(file, ec)) return false;
+        if (!itemlist::ChooseImportWorkbook(tracker, file)) return false;
         importText_.clear();
         ComPtr<IItems> passed = family_->NewItems();
         ComPtr<IItems> failed = family_->NewItems();
@@ -71,14 +87,7 @@ bool TfrmItemListBase::DoImportFromExcel() {
             ShowManagerResult("导入结果");
             return false;
         }
-        ComPtr<IColumnInfos> mapped = paged::NewColumnInfos();
-        for (const auto& rec : mapping_) {
-            const int at = source ? source->IndexOfPropName(rec.PropName) : -1;
-            if (at < 0 || !mapped) continue;
-            ComPtr<IColumnInfo> column;
-            source->GetColumn(at, column);
-            if (column) mapped->Add(column.get());
-        }
+        ComPtr<IColumnInfos> mapped = itemlist::MappedColumns(source.get(), mapping_);
         ComPtr<IBaseVSTMgr> passedMgr, failedMgr;
         TBaseVSTMgrClass::CreateBaseVSTMgr(passed.get(), mapped.get(), passedMgr);
         TBaseVSTMgrClass::CreateBaseVSTMgr(failed.get(), mapped.get(), failedMgr);
@@ -120,11 +129,7 @@ void TfrmItemListBase::DoSaveSuccData(IItems* rows, bool& failed) {
             DataChanged = true;
             rows->Clear();
             LoadData(family_->NewItems());
-            std::string month;
-            if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
-            if (auto vars = GetGlobalVars())
-                vars->WriteDOZALog(Format("用户在所得月份[%s]导入收入[所得(%s)]信息[%d]条。", month,
-                                          family_->ItemCode(), static_cast<int>(kept.size())));
+            itemlist::LogImportedRows(family_->ItemCode(), kept.size());
         }
         if (progress) progress->Finish();
         ShowManagerResult("保存结果");
@@ -144,16 +149,6 @@ bool TfrmItemListBase::Reimport(const std::string& file, IItems* passed, IItems*
     return result == 0;
 }
 
-void TfrmItemListBase::AddRowsToExport(IExportInfo* info, IItems* rows) {
-    ComPtr<IItems> target;
-    if (info) info->GetExportItems(target);
-    for (int i = 0; rows && target && i < rows->GetCount(); ++i) {
-        ComPtr<IInterface> row;
-        rows->GetItem(i, row);
-        if (row) target->Add(row.get());
-    }
-}
-
 void TfrmItemListBase::ExportFailed(IItems* rows, bool& done) {
     done = false;
     try {
@@ -163,7 +158,7 @@ void TfrmItemListBase::ExportFailed(IItems* rows, bool& done) {
         if (!info) return;
         info->SetFileName(file);
         info->SetExportNumber(1);
-        AddRowsToExport(info.get(), rows);
+        itemlist::AddRowsToExport(info.get(), rows);
         auto progress = NewProgress();
         auto columns = MappingColumnItems(mapping_);
         done = family_->ExportFailedRows(info.get(), columns.get(), progress.get()) == 0;
@@ -178,15 +173,11 @@ void TfrmItemListBase::DoExport(const kit::TPopRec& entry) {
     TraceScope trace(TraceName("DoExport"));
     try {
         if (!family_ || !family_->HasManager()) return;
-        std::string file;
-        if (!paged::ChooseExportFile(SDYF, Caption(), file)) return;
-        ComPtr<IExportInfo> info = family_->NewExportInfo();
-        if (!info) return;
-        info->SetFileName(file);
-        info->SetExportNumber(1);
         ComPtr<IItems> rows =
             entry.Name == QString::fromLatin1(keys_.exportPage) ? family_->PageItems() : family_->AllItems();
-        AddRowsToExport(info.get(), rows.get());
+        ComPtr<IExportInfo> info =
+            itemlist::PrepareExport(SDYF, Caption(), [this] { return family_->NewExportInfo(); }, rows.get());
+        if (!info) return;
         family_->Export(info.get(), progress_.get());
         ShowManagerResult("导出结果");
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -35,6 +36,260 @@ using paged::NewPop;
 std::string EditText(const QLineEdit* e) { return trim(e->text().toStdString()); }
 
 ComPtr<IInterface> RecordOf(grid::RowObject row) { return row ? ComPtr<IInterface>(row) : ComPtr<IInterface>(); }
+
+std::unique_ptr<grid::TVSTGridViewer> NewListGrid(QWidget* parent, GridHooks hooks) {
+    auto grid = std::make_unique<grid::TVSTGridViewer>(parent);
+    grid::TVstUtils::InitVst(grid.get(), true, true);
+    grid->SetEditable(true);
+    grid->Options().SetSortable(true);
+    grid->Options().SetCheckSupport(true);
+    grid->Options().SetShowSelectAll(true);
+    if (hooks.cells) grid->SetValueAccessor(hooks.cells);
+    auto funcs = GetBaseFuncs();
+    grid->Events().OnCompare = [funcs, kindOf = std::move(hooks.compareKind)](
+                                   const grid::GridValue& a, const grid::GridValue& b, int& result,
+                                   const std::string& prop) {
+        const auto kind = kindOf ? kindOf(prop) : std::optional<grid::TVstCompareKind>();
+        result = kind ? grid::TVstUtils::CompareValues(*kind, a, b, funcs.get()) : 0;
+    };
+    grid->Events().SetOnDblClick([dblClick = std::move(hooks.dblClick)](grid::RowObject, int) {
+        if (dblClick) dblClick();
+    });
+    // The list sorts the manager's records itself; the header only reports the click.
+    grid->Events().OnSortChanged = std::move(hooks.sortChanged);
+    grid->Events().SetOnCreateEditor([editor = std::move(hooks.editor)](grid::RowObject row, grid::TVSTColumn* column,
+                                                                        std::shared_ptr<kit::IVTEditLink>& link) {
+        link = editor ? editor(row, column) : nullptr;
+    });
+    return grid;
+}
+
+void OpenSelectedRow(grid::TVSTGridViewer* grid, const std::function<void()>& modify) {
+    if (!grid || grid->GetSelectedList().empty()) return;
+    if (grid->MainTree()->IsEditing()) {
+        grid->EndCellEdit();
+        return;
+    }
+    modify();
+}
+
+ComPtr<IColumnSetItems> ApplyUserColumnSet(IColumnInfos* view, IColumnInfos* source, const std::string& key) {
+    ComPtr<IColumnSetItems> set;
+    if (!view) return set;
+    view->Clear();
+    if (source) view->Assign(source);
+    if (auto setManager = GetColumnSetManager()) {
+        setManager->ApplyColumnSet(key, view);
+        setManager->GetCurrentItems(set);
+    }
+    return set;
+}
+
+grid::TVSTColumn* AddListColumn(grid::TVSTGridViewer* grid, IColumnInfo* info, IColumnSetItems* set,
+                                bool twelveAsText) {
+    grid::TVSTColumn* column = grid->Columns().Add();
+    paged::SetColumnFromInfo(column, info, twelveAsText);
+    // A column the import does not fill is read-only and left out of the batch change.
+    column->Configured = !info->GetIsImport();
+    column->Editable = info->GetEditable();
+    ComPtr<IColumnSetItem> entry;
+    if (set) set->FindItem(column->PropName, entry);
+    column->Data = entry.get();  // kept alive by the caller's set
+    return column;
+}
+
+bool StoreHeaderSort(IColumnSetItems* set, grid::TVSTColumn* column, bool ascending, const std::string& key) {
+    auto* entry = column ? static_cast<IColumnSetItem*>(column->Data) : nullptr;
+    if (!entry || !set) {
+        LogError("AVSTColumn.Data 没有赋值列信息");
+        return false;
+    }
+    set->ClearSortOrder();
+    entry->SetSortOrder(ascending ? 1 : 2);
+    if (auto setManager = GetColumnSetManager()) setManager->SaveColumnSetItems(key, set);
+    return true;
+}
+
+bool SavedSort(IColumnSetItems* set, std::string& prop, bool& ascending) {
+    if (!set) return false;
+    std::int32_t order = 0;
+    set->GetSort(order, prop);
+    ascending = order == 1;
+    return order != 0 && !prop.empty();
+}
+
+void ToggleSearchPanel(QWidget* panel, QWidget* within, kit::TQWTSpeedButton* find) {
+    const bool open = !panel->isVisibleTo(within);
+    panel->setVisible(open);
+    find->SetDown(open);
+    find->SetCaption(open ? QStringLiteral("收折查询条件") : QStringLiteral("展开查询条件"));
+}
+
+void LockDeclaredMonth(const std::string& monthText, grid::TVSTGridViewer* grid, IColumnInfos* columns,
+                       bool visibleOnly) {
+    GetUIService()->ShowInfo("您本月[" + monthText + "]数据已经申报，不能修改明细数据！", 0);
+    if (grid) grid->SetEditable(false);
+    for (int i = 0; columns && i < columns->GetCount(); ++i) {
+        ComPtr<IColumnInfo> info;
+        columns->GetColumn(i, info);
+        if (info && (!visibleOnly || info->GetVisible())) info->SetEditable(false);
+    }
+}
+
+bool ConfirmDelete(const std::vector<grid::RowObject>& selected,
+                   const std::function<std::string(grid::RowObject)>& nameOf) {
+    if (selected.empty()) {
+        GetUIService()->ShowInfo("请选择要删除的信息！", 0);
+        return false;
+    }
+    const std::string question = selected.size() > 1
+                                     ? "确认要删除这[" + std::to_string(selected.size()) + "]条信息？"
+                                     : "确认要删除[" + nameOf(selected.front()) + "]这条信息？";
+    return GetUIService()->Confirm(question, 0);
+}
+
+ListFrame NewListFrame(QWidget* form, const QString& styleSheet, const char* headName) {
+    form->setStyleSheet(styleSheet);
+    form->resize(1000, 700);
+    ListFrame frame;
+    frame.outer = new QVBoxLayout(form);
+    frame.outer->setContentsMargins(0, 0, 0, 0);
+    frame.outer->setSpacing(0);
+    frame.head = new QWidget(form);
+    frame.head->setObjectName(QString::fromLatin1(headName));
+    frame.headRows = new QVBoxLayout(frame.head);
+    frame.headRows->setContentsMargins(12, 0, 12, 0);
+    frame.headRows->setSpacing(0);
+    return frame;
+}
+
+void AddToolRow(QHBoxLayout* row, QWidget* parent, const char* findName, kit::TQWTSpeedButton*& back,
+                kit::TQWTSpeedButton*& add, kit::TPopControl*& import, kit::TPopControl*& exportPop,
+                kit::TQWTSpeedButton*& find) {
+    back = NewButton(parent, "返回", 64, "btnBack");
+    row->addWidget(back);
+    add = NewButton(parent, "添加", 72, "btn_Add");
+    row->addWidget(add);
+    import = NewPop(parent, "导入", 80, "pc_Import");
+    row->addWidget(import);
+    row->addStretch();
+    exportPop = NewPop(parent, "导出", 80, "pc_Export");
+    row->addWidget(exportPop);
+    find = NewButton(parent, "展开查询条件", 120, findName);
+    row->addWidget(find);
+}
+
+QHBoxLayout* NewRowPanel(QWidget* parent, const char* name, QWidget*& panel) {
+    panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+QLabel* AddFigure(QHBoxLayout* row, QWidget* parent, QLabel* caption, const char* initial, const char* name,
+                  const char* unit) {
+    QLabel* value = NewLabel(parent, initial, true, name);
+    row->addWidget(caption);
+    row->addWidget(value);
+    row->addWidget(NewLabel(parent, unit));
+    return value;
+}
+
+QWidget* AddSearchPanel(QWidget* parent, QVBoxLayout* rows, kit::TQWTEdit*& gh, kit::TQWTEdit*& xm,
+                        kit::TQWTEdit*& zzhm, kit::TQWTComboBox*& marks, kit::TQWTSpeedButton*& search,
+                        kit::TQWTSpeedButton*& clear) {
+    paged::SearchRow row;
+    QWidget* panel = paged::NewSearchPanel(parent, row);
+    std::tie(gh, xm, zzhm, marks, search, clear) =
+        std::tie(row.gh, row.xm, row.zzhm, row.marks, row.search, row.clear);
+    rows->addWidget(panel);
+    return panel;
+}
+
+QWidget* AddClientAndPager(QWidget* form, QVBoxLayout* outer, kit::TQWTSpeedButton*& pre, QLabel*& count,
+                           kit::TQWTSpeedButton*& next, QLabel*& info, kit::TQWTEdit*& size) {
+    auto* client = new QWidget(form);
+    client->setObjectName(QStringLiteral("pnlClientPanel"));
+    outer->addWidget(client, 1);
+    outer->addWidget(paged::NewPagerBar(form, pre, count, next, info, size));
+    return client;
+}
+
+void ConnectSearchAndPager(QObject* context, kit::TQWTSpeedButton* find, const paged::SearchRow& search,
+                           const paged::PagerBar& pager, const SearchAndPagerActions& actions) {
+    QObject::connect(find, &kit::TQWTSpeedButton::clicked, context, actions.find);
+    QObject::connect(search.search, &kit::TQWTSpeedButton::clicked, context, actions.search);
+    QObject::connect(search.clear, &kit::TQWTSpeedButton::clicked, context, actions.clear);
+    QObject::connect(pager.pre, &kit::TQWTSpeedButton::clicked, context, actions.prev);
+    QObject::connect(pager.next, &kit::TQWTSpeedButton::clicked, context, actions.next);
+    QObject::connect(pager.size, &QLineEdit::textEdited, context, actions.sizeTyped);
+    // Enter and leaving the edit both end the entry.
+    QObject::connect(pager.size, &QLineEdit::editingFinished, context, actions.sizeDone);
+}
+
+QTimer* NewLoadTimer(QObject* parent, int interval, const std::function<void()>& load) {
+    auto* timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    timer->setInterval(interval);
+    QObject::connect(timer, &QTimer::timeout, parent, load);
+    return timer;
+}
+
+grid::RowObject RowToModify(grid::TVSTGridViewer* grid, const std::function<void()>& many) {
+    if (!grid) return nullptr;
+    const auto selected = grid->GetSelectedList();
+    if (selected.size() > 1) {
+        many();
+        return nullptr;
+    }
+    if (selected.empty()) {
+        GetUIService()->ShowInfo("请选择修改数据！", 0);
+        return nullptr;
+    }
+    return selected.front();
+}
+
+std::string MonthText(const std::string& sdyf, const char* pattern) {
+    if (sdyf.size() < 6) return sdyf;
+    std::string text;
+    GetBaseFuncs()->FormatDateText(sdyf.substr(0, 4) + "-" + sdyf.substr(4, 2) + "-01", pattern, text);
+    return text;
+}
+
+ComPtr<IColumnInfos> MappedColumns(IColumnInfos* source, const TExcelColumnMapping& mapping) {
+    ComPtr<IColumnInfos> mapped = paged::NewColumnInfos();
+    for (const auto& rec : mapping) {
+        const int at = source ? source->IndexOfPropName(rec.PropName) : -1;
+        if (at < 0 || !mapped) continue;
+        ComPtr<IColumnInfo> column;
+        source->GetColumn(at, column);
+        if (column) mapped->Add(column.get());
+    }
+    return mapped;
+}
+
+void AddRowsToExport(IExportInfo* info, IItems* rows) {
+    ComPtr<IItems> target;
+    if (info) info->GetExportItems(target);
+    for (int i = 0; rows && target && i < rows->GetCount(); ++i) {
+        ComPtr<IInterface> row;
+        rows->GetItem(i, row);
+        if (row) target->Add(row.get());
+    }
+}
+
+ComPtr<IExportInfo> PrepareExport(const std::string& sdyf, const std::string& caption,
+                                  const std::function<ComPtr<IExportInfo>()>& newInfo, IItems* rows) {
+    std::string file;
+    if (!paged::ChooseExportFile(sdyf, caption, file)) return {};
+    ComPtr<IExportInfo> info = newInfo();
+    if (!info) return {};
+    info->SetFileName(file);
+    info->SetExportNumber(1);
+    AddRowsToExport(info.get(), rows);
+    return info;
+}
 
 }  // namespace itemlist
 
@@ -70,54 +325,30 @@ TfrmItemListBase::~TfrmItemListBase() {
 }
 
 void TfrmItemListBase::BuildLayout() {
-    setStyleSheet(QStringLiteral("#%1{background:white;}").arg(objectName()));
-    resize(1000, 700);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    const ListFrame frame = NewListFrame(this, QStringLiteral("#%1{background:white;}").arg(objectName()), "pnlHead");
+    QVBoxLayout* outer = frame.outer;
+    QVBoxLayout* head = frame.headRows;
+    pnlHead = frame.head;
 
-    pnlHead = new QWidget(this);
-    pnlHead->setObjectName(QStringLiteral("pnlHead"));
-    auto* head = new QVBoxLayout(pnlHead);
-    head->setContentsMargins(12, 0, 12, 0);
-    head->setSpacing(0);
-
-    pnlUintInfo = new QWidget(pnlHead);
-    pnlUintInfo->setObjectName(QStringLiteral("pnlUintInfo"));
+    QHBoxLayout* unit = NewRowPanel(pnlHead, "pnlUintInfo", pnlUintInfo);
     pnlUintInfo->setFixedHeight(40);
-    auto* unit = new QHBoxLayout(pnlUintInfo);
-    unit->setContentsMargins(0, 0, 0, 0);
-    pnlSDYF = new QWidget(pnlUintInfo);
-    pnlSDYF->setObjectName(QStringLiteral("pnlSDYF"));
-    auto* sdyf = new QHBoxLayout(pnlSDYF);
-    sdyf->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* sdyf = NewRowPanel(pnlUintInfo, "pnlSDYF", pnlSDYF);
     lblSDYF = NewLabel(pnlSDYF, "", true, "lblSDYF");
     sdyf->addWidget(lblSDYF);
     lblBBInfo = NewLabel(pnlSDYF, "", true, "lblBBInfo");
     sdyf->addWidget(lblBBInfo);
     unit->addWidget(pnlSDYF);
     unit->addSpacing(12);
-    unit->addWidget(NewLabel(pnlUintInfo, "申报总人数："));
-    lblRS = NewLabel(pnlUintInfo, "0", true, "lblRS");
-    unit->addWidget(lblRS);
-    unit->addWidget(NewLabel(pnlUintInfo, " 人"));
+    QWidget* p = pnlUintInfo;
+    lblRS = AddFigure(unit, p, NewLabel(p, "申报总人数："), "0", "lblRS", " 人");
     unit->addSpacing(12);
-    lbl20 = NewLabel(pnlUintInfo, "收入总额：", false, "lbl20");
-    unit->addWidget(lbl20);
-    lblSRZE = NewLabel(pnlUintInfo, "0.00", true, "lblSRZE");
-    unit->addWidget(lblSRZE);
-    unit->addWidget(NewLabel(pnlUintInfo, " 元"));
+    lbl20 = NewLabel(p, "收入总额：", false, "lbl20");
+    lblSRZE = AddFigure(unit, p, lbl20, "0.00", "lblSRZE", " 元");
     unit->addSpacing(12);
-    unit->addWidget(NewLabel(pnlUintInfo, "应纳税额："));
-    lblYNSE = NewLabel(pnlUintInfo, "0.00", true, "lblYNSE");
-    unit->addWidget(lblYNSE);
-    unit->addWidget(NewLabel(pnlUintInfo, " 元"));
+    lblYNSE = AddFigure(unit, p, NewLabel(p, "应纳税额："), "0.00", "lblYNSE", " 元");
     unit->addSpacing(12);
-    lblTaxCaption = NewLabel(pnlUintInfo, "应补（退）税额：", false, "lblTaxCaption");
-    unit->addWidget(lblTaxCaption);
-    lblYINGKJSE = NewLabel(pnlUintInfo, "0.00", true, "lblYINGKJSE");
-    unit->addWidget(lblYINGKJSE);
-    unit->addWidget(NewLabel(pnlUintInfo, " 元"));
+    lblTaxCaption = NewLabel(p, "应补（退）税额：", false, "lblTaxCaption");
+    lblYINGKJSE = AddFigure(unit, p, lblTaxCaption, "0.00", "lblYINGKJSE", " 元");
     unit->addStretch();
     head->addWidget(pnlUintInfo);
 
@@ -126,53 +357,27 @@ void TfrmItemListBase::BuildLayout() {
     pnl_Operater->setFixedHeight(50);
     toolLayout = new QHBoxLayout(pnl_Operater);
     toolLayout->setContentsMargins(0, 0, 0, 0);
-    btnBack = NewButton(pnl_Operater, "返回", 64, "btnBack");
-    toolLayout->addWidget(btnBack);
-    btn_Add = NewButton(pnl_Operater, "添加", 72, "btn_Add");
-    toolLayout->addWidget(btn_Add);
-    pc_Import = NewPop(pnl_Operater, "导入", 80, "pc_Import");
-    toolLayout->addWidget(pc_Import);
-    toolLayout->addStretch();
-    pc_Export = NewPop(pnl_Operater, "导出", 80, "pc_Export");
-    toolLayout->addWidget(pc_Export);
-    btn_Find = NewButton(pnl_Operater, "展开查询条件", 120, "btn_Find");
-    toolLayout->addWidget(btn_Find);
+    AddToolRow(toolLayout, pnl_Operater, "btn_Find", btnBack, btn_Add, pc_Import, pc_Export, btn_Find);
     head->addWidget(pnl_Operater);
 
-    paged::SearchRow search;
-    pnlSearchPanel = paged::NewSearchPanel(pnlHead, search);
-    edtEdtGH = search.gh;
-    edtEdtXM = search.xm;
-    edtEdtZZHM = search.zzhm;
-    cbxSFJCLSGL_search = search.marks;
-    btnSearch = search.search;
-    btnClear = search.clear;
-    head->addWidget(pnlSearchPanel);
+    pnlSearchPanel = AddSearchPanel(pnlHead, head, edtEdtGH, edtEdtXM, edtEdtZZHM, cbxSFJCLSGL_search, btnSearch,
+                                    btnClear);
     outer->addWidget(pnlHead);
+    pnlClientPanel =
+        AddClientAndPager(this, outer, btnPagePrev, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum);
 
-    pnlClientPanel = new QWidget(this);
-    pnlClientPanel->setObjectName(QStringLiteral("pnlClientPanel"));
-    outer->addWidget(pnlClientPanel, 1);
-    outer->addWidget(paged::NewPagerBar(this, btnPagePrev, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum));
-
-    tmrLoad = new QTimer(this);
+    tmrLoad = NewLoadTimer(this, 1, [this] { tmrLoadTimer(); });
     tmrLoad->setObjectName(QStringLiteral("tmrLoad"));
-    tmrLoad->setSingleShot(true);
-    tmrLoad->setInterval(1);
-    connect(tmrLoad, &QTimer::timeout, this, &TfrmItemListBase::tmrLoadTimer);
 
     connect(btnBack, &kit::TQWTSpeedButton::clicked, this, [this] { btnBackClick(); });
     connect(btn_Add, &kit::TQWTSpeedButton::clicked, this, [this] { btn_AddClick(); });
     connect(pc_Import, &kit::TPopControl::popSelect, this, &TfrmItemListBase::pc_ImportPopSelect);
     connect(pc_Export, &kit::TPopControl::popSelect, this, &TfrmItemListBase::pc_ExportPopSelect);
-    connect(btn_Find, &kit::TQWTSpeedButton::clicked, this, &TfrmItemListBase::btn_FindClick);
-    connect(btnSearch, &kit::TQWTSpeedButton::clicked, this, &TfrmItemListBase::btnSearchClick);
-    connect(btnClear, &kit::TQWTSpeedButton::clicked, this, &TfrmItemListBase::btnClearClick);
-    connect(btnPagePrev, &kit::TQWTSpeedButton::clicked, this, &TfrmItemListBase::btnPagePrevClick);
-    connect(btnPageNext, &kit::TQWTSpeedButton::clicked, this, &TfrmItemListBase::btnPageNextClick);
-    connect(edtPageNum, &QLineEdit::textEdited, this, [this] { paged::CapPageSizeEdit(edtPageNum); });
-    // Enter and leaving the edit both end the entry.
-    connect(edtPageNum, &QLineEdit::editingFinished, this, &TfrmItemListBase::edtPageNumExit);
+    ConnectSearchAndPager(this, btn_Find, {edtEdtGH, edtEdtXM, edtEdtZZHM, cbxSFJCLSGL_search, btnSearch, btnClear},
+                          {btnPagePrev, lblPageInfo, btnPageNext, lblPageRecCount, edtPageNum},
+                          {[this] { btn_FindClick(); }, [this] { btnSearchClick(); }, [this] { btnClearClick(); },
+                           [this] { btnPagePrevClick(); }, [this] { btnPageNextClick(); },
+                           [this] { paged::CapPageSizeEdit(edtPageNum); }, [this] { edtPageNumExit(); }});
 }
 
 void TfrmItemListBase::SizeHead() {
@@ -205,12 +410,7 @@ std::string TfrmItemListBase::Caption() const {
     return family_ && family_->HasManager() ? family_->Caption() : std::string();
 }
 
-std::string TfrmItemListBase::MonthText() const {
-    if (SDYF.size() < 6) return SDYF;
-    std::string text;
-    GetBaseFuncs()->FormatDateText(SDYF.substr(0, 4) + "-" + SDYF.substr(4, 2) + "-01", "yyyy年MM月", text);
-    return text;
-}
+std::string TfrmItemListBase::MonthText() const { return itemlist::MonthText(SDYF); }
 
 void TfrmItemListBase::InitView() {
     pnlSearchPanel->hide();
@@ -226,28 +426,17 @@ void TfrmItemListBase::InitView() {
 }
 
 void TfrmItemListBase::CreateGrid() {
-    grid_ = std::make_unique<grid::TVSTGridViewer>(pnlClientPanel);
-    grid::TVstUtils::InitVst(grid_.get(), true, true);
-    grid_->SetEditable(true);
-    grid_->Options().SetSortable(true);
-    grid_->Options().SetCheckSupport(true);
-    grid_->Options().SetShowSelectAll(true);
-    if (family_) grid_->SetValueAccessor(family_->CellValues());
-    auto funcs = GetBaseFuncs();
-    grid_->Events().OnCompare = [funcs](const grid::GridValue& a, const grid::GridValue& b, int& result,
-                                        const std::string& prop) {
-        result = grid::TVstUtils::CompareValues(
-            prop == "GH" ? grid::TVstCompareKind::JobNumber : grid::TVstCompareKind::Text, a, b, funcs.get());
+    GridHooks hooks;
+    if (family_) hooks.cells = family_->CellValues();
+    hooks.compareKind = [](const std::string& prop) {
+        return prop == "GH" ? grid::TVstCompareKind::JobNumber : grid::TVstCompareKind::Text;
     };
-    grid_->Events().SetOnDblClick([this](grid::RowObject, int) { GridDblClick(); });
-    // The list sorts the manager's records itself; the header only reports the click.
-    grid_->Events().OnSortChanged = [this](grid::TVSTColumn* column, bool ascending) {
-        VSTSortEvent(column, ascending);
+    hooks.dblClick = [this] { GridDblClick(); };
+    hooks.sortChanged = [this](grid::TVSTColumn* column, bool ascending) { VSTSortEvent(column, ascending); };
+    hooks.editor = [this](grid::RowObject row, grid::TVSTColumn* column) {
+        return IsDeclared ? nullptr : CreateEditor(row, column);
     };
-    grid_->Events().SetOnCreateEditor(
-        [this](grid::RowObject row, grid::TVSTColumn* column, std::shared_ptr<kit::IVTEditLink>& link) {
-            link = IsDeclared ? nullptr : CreateEditor(row, column);
-        });
+    grid_ = NewListGrid(pnlClientPanel, std::move(hooks));
 }
 
 void TfrmItemListBase::FormResize() {
@@ -352,14 +541,7 @@ void TfrmItemListBase::CheckDeclared() {
     IsDeclared = family_ && family_->IsDeclared();
     if (!IsDeclared) return;
     ApplyEntryStates();
-    GetUIService()->ShowInfo("您本月[" + lblSDYF->text().toStdString() + "]数据已经申报，不能修改明细数据！", 0);
-    if (grid_) grid_->SetEditable(false);
-    ComPtr<IColumnInfos> infos = family_->Columns();
-    for (int i = 0; infos && i < infos->GetCount(); ++i) {
-        ComPtr<IColumnInfo> info;
-        infos->GetColumn(i, info);
-        if (info && info->GetVisible()) info->SetEditable(false);
-    }
+    LockDeclaredMonth(lblSDYF->text().toStdString(), grid_.get(), family_->Columns().get(), true);
 }
 
 // ---- columns ------------------------------------------------------------------------------------
@@ -367,13 +549,7 @@ void TfrmItemListBase::CheckDeclared() {
 void TfrmItemListBase::InitColumns() {
     try {
         if (!columnInfos_ || !family_ || !grid_) return;
-        columnInfos_->Clear();
-        if (auto source = family_->Columns()) columnInfos_->Assign(source.get());
-        columnSet_ = nullptr;
-        if (auto setManager = GetColumnSetManager()) {
-            setManager->ApplyColumnSet(family_->ColumnSetKey(), columnInfos_.get());
-            setManager->GetCurrentItems(columnSet_);
-        }
+        columnSet_ = ApplyUserColumnSet(columnInfos_.get(), family_->Columns().get(), family_->ColumnSetKey());
         RebuildGridColumns(columnInfos_.get());
     } catch (const std::exception& e) {
         // Filling the view, not an action of the user's: the control keeps what it showed and the log
@@ -394,15 +570,7 @@ void TfrmItemListBase::RebuildGridColumns(IColumnInfos* infos) {
 }
 
 grid::TVSTColumn* TfrmItemListBase::AddColumn(IColumnInfo* info) {
-    grid::TVSTColumn* column = grid_->Columns().Add();
-    paged::SetColumnFromInfo(column, info, true);
-    // A column the import does not fill is read-only and left out of the batch change.
-    column->Configured = !info->GetIsImport();
-    column->Editable = info->GetEditable();
-    ComPtr<IColumnSetItem> entry;
-    if (columnSet_) columnSet_->FindItem(column->PropName, entry);
-    column->Data = entry.get();  // kept alive by columnSet_
-    return column;
+    return AddListColumn(grid_.get(), info, columnSet_.get(), true);
 }
 
 void TfrmItemListBase::SetFooter(IColumnInfo* info, grid::TVSTColumn* column) {
@@ -474,12 +642,9 @@ void TfrmItemListBase::ApplyEntryStates() {
 }
 
 void TfrmItemListBase::ApplySavedSort(IItems* list) {
-    if (!list || !columnSet_ || !family_) return;
-    std::int32_t order = 0;
     std::string prop;
-    columnSet_->GetSort(order, prop);
-    if (order == 0 || prop.empty()) return;
-    family_->Sort(list, prop, order == 1);
+    bool ascending = true;
+    if (list && family_ && SavedSort(columnSet_.get(), prop, ascending)) family_->Sort(list, prop, ascending);
 }
 
 void TfrmItemListBase::ShowVstData(bool resetPage, bool applySort) {
@@ -549,11 +714,8 @@ void TfrmItemListBase::ShowManagerResult(const std::string& title, const std::st
 // ---- search and pager ---------------------------------------------------------------------------
 
 void TfrmItemListBase::btn_FindClick() {
-    const bool open = !pnlSearchPanel->isVisibleTo(pnlHead);
-    pnlSearchPanel->setVisible(open);
+    ToggleSearchPanel(pnlSearchPanel, pnlHead, btn_Find);
     SizeHead();
-    btn_Find->SetDown(open);
-    btn_Find->SetCaption(open ? QStringLiteral("收折查询条件") : QStringLiteral("展开查询条件"));
 }
 
 void TfrmItemListBase::btnSearchClick() {
@@ -590,15 +752,7 @@ void TfrmItemListBase::edtPageNumExit() {
 void TfrmItemListBase::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
     TraceScope trace(TraceName("VSTSortEvent"));
     try {
-        auto* entry = column ? static_cast<IColumnSetItem*>(column->Data) : nullptr;
-        if (!entry || !columnSet_ || !family_) {
-            LogError("AVSTColumn.Data 没有赋值列信息");
-            return;
-        }
-        columnSet_->ClearSortOrder();
-        entry->SetSortOrder(ascending ? 1 : 2);
-        if (auto setManager = GetColumnSetManager())
-            setManager->SaveColumnSetItems(family_->ColumnSetKey(), columnSet_.get());
+        if (!family_ || !StoreHeaderSort(columnSet_.get(), column, ascending, family_->ColumnSetKey())) return;
         ComPtr<IPageInfo> pager = family_->Pager();
         if (pager && pager->GetCurrentPage() == 1) {
             ApplySavedSort(family_->AllItems().get());
@@ -636,29 +790,16 @@ void TfrmItemListBase::btn_AddClick() {
 }
 
 void TfrmItemListBase::GridDblClick() {
-    if (!grid_ || grid_->GetSelectedList().empty()) return;
-    if (grid_->MainTree()->IsEditing()) {
-        grid_->EndCellEdit();
-        return;
-    }
-    DoModify();
+    OpenSelectedRow(grid_.get(), [this] { DoModify(); });
 }
 
 void TfrmItemListBase::ModifyMany() { GetUIService()->ShowInfo("不能修改多条数据！", 0); }
 
 void TfrmItemListBase::DoModify() {
     try {
-        if (!grid_) return;
-        const auto selected = grid_->GetSelectedList();
-        if (selected.size() > 1) {
-            ModifyMany();
-            return;
-        }
-        if (selected.empty()) {
-            GetUIService()->ShowInfo("请选择修改数据！", 0);
-            return;
-        }
-        auto record = RecordOf(selected.front());
+        grid::RowObject row = RowToModify(grid_.get(), [this] { ModifyMany(); });
+        if (!row) return;
+        auto record = RecordOf(row);
         if (!record) throw std::runtime_error("表格数据的关联对象为NIL！");
         grid_->SaveBookmark();
         if (RunEditDialog(record, IsDeclared ? 2 : 1)) {
@@ -692,19 +833,12 @@ void TfrmItemListBase::DoDelete() {
     try {
         if (!grid_ || !family_ || !family_->HasManager() || IsDeclared) return;
         const auto selected = grid_->GetSelectedList();
-        if (selected.empty()) {
-            GetUIService()->ShowInfo("请选择要删除的信息！", 0);
-            return;
-        }
-        std::string question;
-        if (selected.size() > 1) {
-            question = "确认要删除这[" + std::to_string(selected.size()) + "]条信息？";
-        } else {
+        const bool confirmed = ConfirmDelete(selected, [](grid::RowObject row) {
             std::string name;
-            if (auto record = RecordOf(selected.front()).as<IBusinessObject>()) record->GetPropValueByName("XM", name);
-            question = "确认要删除[" + name + "]这条信息？";
-        }
-        if (!GetUIService()->Confirm(question, 0)) return;
+            if (auto record = RecordOf(row).as<IBusinessObject>()) record->GetPropValueByName("XM", name);
+            return name;
+        });
+        if (!confirmed) return;
         ComPtr<IItems> list = family_->NewItems();
         for (grid::RowObject row : selected) {
             auto record = RecordOf(row);

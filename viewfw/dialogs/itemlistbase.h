@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@
 #include "viewfw/grid/vstcolumns.h"
 
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace qwt::grid {
 class TVSTGridViewer;
 class TVSTColumn;
+enum class TVstCompareKind : std::uint8_t;
 }  // namespace qwt::grid
 namespace qwt::kit {
 class TQWTComboBox;
@@ -110,6 +113,125 @@ public:
     // The grid's cell texts.
     virtual ComPtr<grid::IPropValue> CellValues() = 0;
 };
+
+// The pieces every family's item list builds alike. TfrmItemListBase is made of them, and a
+// family's list that keeps a form of its own (the withholding fill view: its head, its paging over
+// two managers) takes them from here, so that a fix in one serves every family.
+namespace itemlist {
+
+// How a sortable column's cells compare, by property; none compares them equal.
+using CompareKindOf = std::function<std::optional<grid::TVstCompareKind>(const std::string& prop)>;
+
+// What a list's grid asks of its view.
+struct GridHooks {
+    ComPtr<grid::IPropValue> cells;  // the cell texts
+    CompareKindOf compareKind;
+    std::function<void()> dblClick;
+    std::function<void(grid::TVSTColumn* column, bool ascending)> sortChanged;
+    // The cell editor of a row; none leaves the cell as it is.
+    std::function<std::shared_ptr<kit::IVTEditLink>(grid::RowObject row, grid::TVSTColumn* column)> editor;
+};
+// The list's grid in parent: check boxes with a select-all box, the footer, cell editing and
+// header sorting on.
+std::unique_ptr<grid::TVSTGridViewer> NewListGrid(QWidget* parent, GridHooks hooks);
+
+// A double click: nothing without a selected row, the cell edit ended when one is open, else the
+// view's modify.
+void OpenSelectedRow(grid::TVSTGridViewer* grid, const std::function<void()>& modify);
+
+// The view's columns: a copy of the manager's (source) with the user's column set under key
+// applied; the set's entries, which the grid's columns point at.
+ComPtr<IColumnSetItems> ApplyUserColumnSet(IColumnInfos* view, IColumnInfos* source, const std::string& key);
+// A grid column from its column information (type 12 as text when twelveAsText), read-only when
+// the import does not fill it, pointing at its entry of the column set.
+grid::TVSTColumn* AddListColumn(grid::TVSTGridViewer* grid, IColumnInfo* info, IColumnSetItems* set,
+                                bool twelveAsText);
+
+// A header click: the clicked column's entry alone marked (1 ascending, 2 descending) and the set
+// stored under key. False, logged, when the column carries no entry.
+bool StoreHeaderSort(IColumnSetItems* set, grid::TVSTColumn* column, bool ascending, const std::string& key);
+// The stored sort of the set; false when none.
+bool SavedSort(IColumnSetItems* set, std::string& prop, bool& ascending);
+
+// Opens or closes the search panel in within and shows the find button's state; the caller sizes
+// its head.
+void ToggleSearchPanel(QWidget* panel, QWidget* within, kit::TQWTSpeedButton* find);
+
+// A declared month: told, the grid's cells and the columns (only the visible ones when
+// visibleOnly) no longer editable.
+void LockDeclaredMonth(const std::string& monthText, grid::TVSTGridViewer* grid, IColumnInfos* columns,
+                       bool visibleOnly);
+
+// The question before a deletion of the selected rows, the name that of the one row; false, told,
+// when no row is selected, and when the user declines.
+bool ConfirmDelete(const std::vector<grid::RowObject>& selected, const std::function<std::string(grid::RowObject)>& nameOf);
+
+// The form of a list: white (styleSheet), 1000 by 700, a column of the head panel (named, its
+// rows 12 pixels in from the sides) and below it what the caller adds to the returned outer column.
+struct ListFrame {
+    QVBoxLayout* outer = nullptr;
+    QWidget* head = nullptr;
+    QVBoxLayout* headRows = nullptr;
+};
+ListFrame NewListFrame(QWidget* form, const QString& styleSheet, const char* headName);
+
+// The common commands of a list's tool row, into the view's members: "返回", "添加", "导入", the
+// stretch, "导出" and the find button (named findName). A family inserts its own beside them.
+void AddToolRow(QHBoxLayout* row, QWidget* parent, const char* findName, kit::TQWTSpeedButton*& back,
+                kit::TQWTSpeedButton*& add, kit::TPopControl*& import, kit::TPopControl*& exportPop,
+                kit::TQWTSpeedButton*& find);
+
+// A named panel of one row without margins in parent; the row.
+QHBoxLayout* NewRowPanel(QWidget* parent, const char* name, QWidget*& panel);
+// One figure of a totals line added to row: its caption, its value (bold, named, showing initial)
+// and its unit, in parent. The value's label.
+QLabel* AddFigure(QHBoxLayout* row, QWidget* parent, QLabel* caption, const char* initial, const char* name,
+                  const char* unit);
+
+// The hidden search panel (paged::NewSearchPanel) added to a head's rows, its controls into the
+// view's members.
+QWidget* AddSearchPanel(QWidget* parent, QVBoxLayout* rows, kit::TQWTEdit*& gh, kit::TQWTEdit*& xm,
+                        kit::TQWTEdit*& zzhm, kit::TQWTComboBox*& marks, kit::TQWTSpeedButton*& search,
+                        kit::TQWTSpeedButton*& clear);
+// Below the head: the grid's panel "pnlClientPanel", which takes the form's spare height, and the
+// pager bar (paged::NewPagerBar), its controls into the view's members. Answers the grid's panel.
+QWidget* AddClientAndPager(QWidget* form, QVBoxLayout* outer, kit::TQWTSpeedButton*& pre, QLabel*& count,
+                           kit::TQWTSpeedButton*& next, QLabel*& info, kit::TQWTEdit*& size);
+
+// What the signals of the find button, the search panel's search and clear, the page buttons and
+// the page size edit (while typed, and once its entry ends: Enter or leaving it) run.
+struct SearchAndPagerActions {
+    std::function<void()> find, search, clear, prev, next, sizeTyped, sizeDone;
+};
+void ConnectSearchAndPager(QObject* context, kit::TQWTSpeedButton* find, const paged::SearchRow& search,
+                           const paged::PagerBar& pager, const SearchAndPagerActions& actions);
+// The single-shot timer of a list's first load, interval ms after it is started.
+QTimer* NewLoadTimer(QObject* parent, int interval, const std::function<void()>& load);
+
+// The one row a modify works on: none, told, when no row is chosen; with several chosen many()
+// runs and none is answered.
+grid::RowObject RowToModify(grid::TVSTGridViewer* grid, const std::function<void()>& many);
+
+// "yyyyMM" in the pattern's form; a shorter text as it is.
+std::string MonthText(const std::string& sdyf, const char* pattern = "yyyy年MM月");
+
+// The workbook of an import, chosen by the user while the host knows a modal loop runs; false when
+// none was chosen or the file is not there.
+bool ChooseImportWorkbook(const ComPtr<IShareDataInf>& tracker, std::string& file);
+// The agent's log line of an import's saved rows of an income item.
+void LogImportedRows(const std::string& itemCode, std::size_t count);
+
+// Of the source's columns those the import's column match took, in the match's order.
+ComPtr<IColumnInfos> MappedColumns(IColumnInfos* source, const TExcelColumnMapping& mapping);
+
+// The rows added to the export's list.
+void AddRowsToExport(IExportInfo* info, IItems* rows);
+// An export of rows after the user chose its workbook: the manager's new export information
+// (newInfo) with the file and rows set; none when the user cancelled or none was made.
+ComPtr<IExportInfo> PrepareExport(const std::string& sdyf, const std::string& caption,
+                                  const std::function<ComPtr<IExportInfo>()>& newInfo, IItems* rows);
+
+}  // namespace itemlist
 
 using ItemListMenuEntry = paged::PopEntry;
 
@@ -250,7 +372,6 @@ protected:
     void ShowManagerResult(const std::string& title, const std::string& buttons = "关闭");
     void ApplySavedSort(IItems* list);
     void RemoveFromQueryItems(IItems* saved);
-    static void AddRowsToExport(IExportInfo* info, IItems* rows);
     void SetFamily(ItemListFamily* family) { family_ = family; }
     // "删除" and "修改" beside "添加", for a family's list that offers them as buttons: they run
     // DoDelete and DoModify; the family's entry states enable them.

@@ -21,6 +21,7 @@
 #include "viewfw/dialogs/batcheditdlg.h"
 #include "viewfw/dialogs/batcheditrules.h"
 #include "viewfw/dialogs/columnsetdlg.h"
+#include "viewfw/dialogs/itemlistbase.h"
 #include "viewfw/dialogs/pagedlist.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
@@ -260,31 +261,12 @@ void TFrm_YKYJView_ReportFill::OpenRecordEditor(bool summary) {
     }
 }
 
-// Puts the rows into the export information's record list.
-void TFrm_YKYJView_ReportFill::AddRowsToExport(IExportInfo* info, IItems* rows) {
-    ComPtr<IItems> target;
-    if (info) info->GetExportItems(target);
-    for (int i = 0; rows && target && i < rows->GetCount(); ++i) {
-        ComPtr<IInterface> row;
-        rows->GetItem(i, row);
-        if (row) target->Add(row.get());
-    }
-}
-
 void TFrm_YKYJView_ReportFill::DoModify() {
     TraceScope trace("TFrm_YKYJView_ReportFill.DoModify");
     try {
-        if (!grid_) return;
-        const auto selected = grid_->GetSelectedList();
-        if (selected.size() > 1) {
-            DoEditColumn();
-            return;
-        }
-        if (selected.empty()) {
-            GetUIService()->ShowInfo("请选择修改数据！", 0);
-            return;
-        }
-        auto record = RecordOf(selected.front());
+        grid::RowObject row = viewfw::itemlist::RowToModify(grid_.get(), [this] { DoEditColumn(); });
+        if (!row) return;
+        auto record = RecordOf(row);
         if (!record) throw std::runtime_error("表格数据的关联对象为NIL！");
         editingRecord_ = record;
         grid_->SaveBookmark();
@@ -334,19 +316,12 @@ void TFrm_YKYJView_ReportFill::DoDelete() {
     try {
         if (!grid_ || !manager_) return;
         const auto selected = grid_->GetSelectedList();
-        if (selected.empty()) {
-            GetUIService()->ShowInfo("请选择要删除的信息！", 0);
-            return;
-        }
-        std::string question;
-        if (selected.size() > 1) {
-            question = "确认要删除这[" + std::to_string(selected.size()) + "]条信息？";
-        } else {
+        const bool confirmed = viewfw::itemlist::ConfirmDelete(selected, [](grid::RowObject row) {
             std::string name;
-            if (auto record = RecordOf(selected.front())) record->GetXM(name);
-            question = "确认要删除[" + name + "]这条信息？";
-        }
-        if (!GetUIService()->Confirm(question, 0)) return;
+            if (auto record = RecordOf(row)) record->GetXM(name);
+            return name;
+        });
+        if (!confirmed) return;
         ComPtr<IQWT_YKYJ_TaxItems> own, summaryList;
         manager_->NewTaxItems(own);
         if (summary_) summary_->NewItems(summaryList);
@@ -503,15 +478,14 @@ void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
     auto tracker = viewfw::GetModuleTracker();
     try {
         if (!manager_) return;
-        std::string file;
-        ComPtr<IExportInfo> info;
-        if (viewfw::paged::ChooseExportFile(sdyf_, Caption(), file)) manager_->NewExportInfo(info);
-        if (info) {
-            info->SetFileName(file);
-            info->SetExportNumber(1);
-            ComPtr<IItems> rows(allRows_.get());
-            if (entry.Name == QStringLiteral("M_ExportCurPage") && pager_) pager_->GetPageItems(rows);
-            AddRowsToExport(info.get(), rows.get());
+        ComPtr<IItems> rows(allRows_.get());
+        if (entry.Name == QStringLiteral("M_ExportCurPage") && pager_) pager_->GetPageItems(rows);
+        auto newInfo = [this] {
+            ComPtr<IExportInfo> made;
+            manager_->NewExportInfo(made);
+            return made;
+        };
+        if (auto info = viewfw::itemlist::PrepareExport(sdyf_, Caption(), newInfo, rows.get())) {
             ComPtr<IProgressView> progress;
             GetUIService()->GetProgressView(progress);
             manager_->ExportObjects(info.get(), progress.get());

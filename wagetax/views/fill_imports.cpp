@@ -17,6 +17,7 @@
 #include "viewfw/dialogs/importconfig.h"
 #include "viewfw/dialogs/importexcelrole.h"
 #include "viewfw/dialogs/importresultview.h"
+#include "viewfw/dialogs/itemlistbase.h"
 #include "viewfw/grid/gridmanagers.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
@@ -79,13 +80,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
     ComPtr<IProgressView> progress;
     try {
         std::string file;
-        bool chosen = false;
-        {
-            viewfw::ModalLoopNotifier modal(tracker);
-            chosen = GetUIService()->OpenFileDialog(file, "导入Excel文件", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx");
-        }
-        std::error_code ec;
-        if (chosen && !file.empty() && std::filesystem::exists(file, ec)) {
+        if (viewfw::itemlist::ChooseImportWorkbook(tracker, file)) {
             importText_.clear();
             ComPtr<IQWT_YKYJ_TaxItems> valid, failed;
             manager_->NewTaxItems(valid);
@@ -115,14 +110,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
             } else {
                 if (progress) progress->Start("正在导入数据，请稍候...", 100, "进度");
                 if (tracker) tracker->SetBusyState(4);
-                ComPtr<IColumnInfos> mapped = support::NewFactoryObject<IColumnInfos>();
-                for (const auto& rec : mapping_) {
-                    const int at = source ? source->IndexOfPropName(rec.PropName) : -1;
-                    if (at < 0 || !mapped) continue;
-                    ComPtr<IColumnInfo> column;
-                    source->GetColumn(at, column);
-                    if (column) mapped->Add(column.get());
-                }
+                ComPtr<IColumnInfos> mapped = viewfw::itemlist::MappedColumns(source.get(), mapping_);
                 if (progress) progress->SetPosition(33);
                 ComPtr<viewfw::IBaseVSTMgr> validMgr, failedMgr;
                 viewfw::TBaseVSTMgrClass::CreateBaseVSTMgr(valid.get(), mapped.get(), validMgr);
@@ -177,12 +165,9 @@ void TFrm_YKYJView_ReportFill::DoSaveSuccData(IItems* rows, bool& failed) {
             manager_->NewTaxItems(fresh);
             LoadData(fresh, progress.get());
             ShowTSLHZInfo(true);
-            std::string month, code;
-            if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
+            std::string code;
             manager_->GetSDXM(code);
-            if (auto vars = GetGlobalVars())
-                vars->WriteDOZALog(Format("用户在所得月份[%s]导入收入[所得(%s)]信息[%d]条。", month, code,
-                                          static_cast<int>(kept.size())));
+            viewfw::itemlist::LogImportedRows(code, kept.size());
         }
         if (progress) progress->Finish();
         ShowManagerResult("保存结果");
@@ -216,7 +201,7 @@ void TFrm_YKYJView_ReportFill::DoExportErrorData(IItems* rows, bool& result) {
         if (info) {
             info->SetFileName(file);
             info->SetExportNumber(1);
-            AddRowsToExport(info.get(), rows);
+            viewfw::itemlist::AddRowsToExport(info.get(), rows);
             ComPtr<IProgressView> progress;
             GetUIService()->GetProgressView(progress);
             result = manager_->ExportErrorObjects(info.get(), progress.get()) == 0;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "kernel/bo/declare/states.h"
 #include "kernel/bo/querycondition.h"
@@ -28,9 +29,9 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/dialogs/importresultview.h"
+#include "viewfw/dialogs/itemlistbase.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/mutieventmgnt.h"
-#include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/fill_editlink.h"
@@ -174,28 +175,18 @@ TFrm_YKYJView_ReportFill::~TFrm_YKYJView_ReportFill() {
 }
 
 void TFrm_YKYJView_ReportFill::BuildLayout() {
-    setStyleSheet(QStringLiteral("TFrm_YKYJView_ReportFill{background:white;}"));
-    resize(1000, 700);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    pnl_Operater = new QWidget(this);
-    pnl_Operater->setObjectName(QStringLiteral("pnl_Operater"));
-    auto* operate = new QVBoxLayout(pnl_Operater);
-    operate->setContentsMargins(12, 0, 12, 0);
-    operate->setSpacing(0);
+    const auto frame = viewfw::itemlist::NewListFrame(
+        this, QStringLiteral("TFrm_YKYJView_ReportFill{background:white;}"), "pnl_Operater");
+    QVBoxLayout* outer = frame.outer;
+    QVBoxLayout* operate = frame.headRows;
+    pnl_Operater = frame.head;
 
     BuildCommandRow(operate);
     BuildUnitInfo(operate);
     BuildSearchPanel(operate);
     outer->addWidget(pnl_Operater);
-
-    pnlClientPanel = new QWidget(this);
-    pnlClientPanel->setObjectName(QStringLiteral("pnlClientPanel"));
-    outer->addWidget(pnlClientPanel, 1);
-
-    outer->addWidget(support::NewPagerBar(this, btnPagePre, lblPageRecCount, btnPageNext, lblPageInfo, edtPageNum));
+    pnlClientPanel = viewfw::itemlist::AddClientAndPager(this, outer, btnPagePre, lblPageRecCount, btnPageNext,
+                                                         lblPageInfo, edtPageNum);
 
     ConnectLayout();
 }
@@ -203,26 +194,17 @@ void TFrm_YKYJView_ReportFill::BuildLayout() {
 // The row of commands at the top of the operation panel.
 void TFrm_YKYJView_ReportFill::BuildCommandRow(QVBoxLayout* operate) {
     auto* commands = new QHBoxLayout;
-    btnBack = NewButton(pnl_Operater, "返回", 64, "btnBack");
-    commands->addWidget(btnBack);
-    btn_Add = NewButton(pnl_Operater, "添加", 72, "btn_Add");
-    commands->addWidget(btn_Add);
+    viewfw::itemlist::AddToolRow(commands, pnl_Operater, "btnFind", btnBack, btn_Add, pc_Import, pc_Export, btnFind);
+    // The item's own commands beside the common ones, hidden until the item offers them.
     pc_Add = NewPop(pnl_Operater, "添加", 80, "pc_Add");
     pc_Add->hide();
-    commands->addWidget(pc_Add);
-    pc_Import = NewPop(pnl_Operater, "导入", 80, "pc_Import");
-    commands->addWidget(pc_Import);
+    commands->insertWidget(commands->indexOf(btn_Add) + 1, pc_Add);
     btnZXFJKCYT = NewButton(pnl_Operater, "预填专项附加扣除", 150, "btnZXFJKCYT");
     btnZXFJKCYT->hide();
-    commands->addWidget(btnZXFJKCYT);
+    commands->insertWidget(commands->indexOf(pc_Import) + 1, btnZXFJKCYT);
     pc_ZDKC = NewPop(pnl_Operater, "自动扣除", 100, "pc_ZDKC");
     pc_ZDKC->hide();
-    commands->addWidget(pc_ZDKC);
-    commands->addStretch();
-    pc_Export = NewPop(pnl_Operater, "导出", 80, "pc_Export");
-    commands->addWidget(pc_Export);
-    btnFind = NewButton(pnl_Operater, "展开查询条件", 120, "btnFind");
-    commands->addWidget(btnFind);
+    commands->insertWidget(commands->indexOf(btnZXFJKCYT) + 1, pc_ZDKC);
     pc_Advance = NewPop(pnl_Operater, "更多操作", 100, "pc_Advance");
     commands->addWidget(pc_Advance);
     auto* commandRow = new QWidget(pnl_Operater);
@@ -233,53 +215,28 @@ void TFrm_YKYJView_ReportFill::BuildCommandRow(QVBoxLayout* operate) {
 
 // The month, the form's name and the totals (the equity incentive's own, hidden until chosen).
 void TFrm_YKYJView_ReportFill::BuildUnitInfo(QVBoxLayout* operate) {
-    pnlUintInfo = new QWidget(pnl_Operater);
-    pnlUintInfo->setObjectName(QStringLiteral("pnlUintInfo"));
+    using viewfw::itemlist::AddFigure;
+    using viewfw::itemlist::NewRowPanel;
+    QHBoxLayout* unit = NewRowPanel(pnl_Operater, "pnlUintInfo", pnlUintInfo);
     pnlUintInfo->setFixedHeight(40);
-    auto* unit = new QHBoxLayout(pnlUintInfo);
-    unit->setContentsMargins(0, 0, 0, 0);
     lbl_NY = NewLabel(pnlUintInfo, "", true, "lbl_NY");
     unit->addWidget(lbl_NY);
     lblBBInfo = NewLabel(pnlUintInfo, "扣缴个人所得税报告表填写", true, "lblBBInfo");
     unit->addWidget(lblBBInfo);
     unit->addStretch();
-    pnlRight = new QWidget(pnlUintInfo);
-    pnlRight->setObjectName(QStringLiteral("pnlRight"));
-    auto* right = new QHBoxLayout(pnlRight);
-    right->setContentsMargins(0, 0, 0, 0);
-    right->addWidget(NewLabel(pnlRight, "申报总人数："));
-    lblRS = NewLabel(pnlRight, "0", true, "lblRS");
-    right->addWidget(lblRS);
-    right->addWidget(NewLabel(pnlRight, " 人"));
-    right->addWidget(NewLabel(pnlRight, "收入总额："));
-    lblSRZE = NewLabel(pnlRight, "0.00", true, "lblSRZE");
-    right->addWidget(lblSRZE);
-    right->addWidget(NewLabel(pnlRight, " 元"));
-    right->addWidget(NewLabel(pnlRight, "免税收入合计："));
-    lblMSSRHJ = NewLabel(pnlRight, "0.00", true, "lblMSSRHJ");
-    right->addWidget(lblMSSRHJ);
-    right->addWidget(NewLabel(pnlRight, " 元"));
+    QHBoxLayout* right = NewRowPanel(pnlUintInfo, "pnlRight", pnlRight);
+    QWidget* p = pnlRight;
+    lblRS = AddFigure(right, p, NewLabel(p, "申报总人数："), "0", "lblRS", " 人");
+    lblSRZE = AddFigure(right, p, NewLabel(p, "收入总额："), "0.00", "lblSRZE", " 元");
+    lblMSSRHJ = AddFigure(right, p, NewLabel(p, "免税收入合计："), "0.00", "lblMSSRHJ", " 元");
     unit->addWidget(pnlRight);
-    pnlRight_GQJL = new QWidget(pnlUintInfo);
-    pnlRight_GQJL->setObjectName(QStringLiteral("pnlRight_GQJL"));
-    auto* rightG = new QHBoxLayout(pnlRight_GQJL);
-    rightG->setContentsMargins(0, 0, 0, 0);
-    rightG->addWidget(NewLabel(pnlRight_GQJL, "申报总人数："));
-    lblRS_GQJL = NewLabel(pnlRight_GQJL, "0", true, "lblRS_GQJL");
-    rightG->addWidget(lblRS_GQJL);
-    rightG->addWidget(NewLabel(pnlRight_GQJL, " 人"));
-    rightG->addWidget(NewLabel(pnlRight_GQJL, "本月收入总额："));
-    lblSRZE_GQJL = NewLabel(pnlRight_GQJL, "0.00", true, "lblSRZE_GQJL");
-    rightG->addWidget(lblSRZE_GQJL);
-    rightG->addWidget(NewLabel(pnlRight_GQJL, " 元"));
-    rightG->addWidget(NewLabel(pnlRight_GQJL, "本年累计收入总额（不含本月）："));
-    lblLJSRZE_GQJL = NewLabel(pnlRight_GQJL, "0.00", true, "lblLJSRZE_GQJL");
-    rightG->addWidget(lblLJSRZE_GQJL);
-    rightG->addWidget(NewLabel(pnlRight_GQJL, " 元"));
-    rightG->addWidget(NewLabel(pnlRight_GQJL, "免税收入合计："));
-    lblMSSRHJ_GQJL = NewLabel(pnlRight_GQJL, "0.00", true, "lblMSSRHJ_GQJL");
-    rightG->addWidget(lblMSSRHJ_GQJL);
-    rightG->addWidget(NewLabel(pnlRight_GQJL, " 元"));
+    QHBoxLayout* equity = NewRowPanel(pnlUintInfo, "pnlRight_GQJL", pnlRight_GQJL);
+    p = pnlRight_GQJL;
+    lblRS_GQJL = AddFigure(equity, p, NewLabel(p, "申报总人数："), "0", "lblRS_GQJL", " 人");
+    lblSRZE_GQJL = AddFigure(equity, p, NewLabel(p, "本月收入总额："), "0.00", "lblSRZE_GQJL", " 元");
+    lblLJSRZE_GQJL =
+        AddFigure(equity, p, NewLabel(p, "本年累计收入总额（不含本月）："), "0.00", "lblLJSRZE_GQJL", " 元");
+    lblMSSRHJ_GQJL = AddFigure(equity, p, NewLabel(p, "免税收入合计："), "0.00", "lblMSSRHJ_GQJL", " 元");
     pnlRight_GQJL->hide();
     unit->addWidget(pnlRight_GQJL);
     operate->addWidget(pnlUintInfo);
@@ -287,23 +244,13 @@ void TFrm_YKYJView_ReportFill::BuildUnitInfo(QVBoxLayout* operate) {
 
 // The search conditions, hidden until asked for.
 void TFrm_YKYJView_ReportFill::BuildSearchPanel(QVBoxLayout* operate) {
-    viewfw::paged::SearchRow search;
-    pnlSearchPanel = viewfw::paged::NewSearchPanel(pnl_Operater, search);
-    edtEdtGH = search.gh;
-    edtEdtXM = search.xm;
-    edtEdtZZHM = search.zzhm;
-    cbxSFJCLSGL_search = search.marks;
-    btnSearch = search.search;
-    btnClear = search.clear;
-    operate->addWidget(pnlSearchPanel);
+    pnlSearchPanel = viewfw::itemlist::AddSearchPanel(pnl_Operater, operate, edtEdtGH, edtEdtXM, edtEdtZZHM,
+                                                      cbxSFJCLSGL_search, btnSearch, btnClear);
 }
 
 // The start-up timer and the controls' signals.
 void TFrm_YKYJView_ReportFill::ConnectLayout() {
-    tmrInitSystem = new QTimer(this);
-    tmrInitSystem->setSingleShot(true);
-    tmrInitSystem->setInterval(10);
-    connect(tmrInitSystem, &QTimer::timeout, this, &TFrm_YKYJView_ReportFill::tmrInitSystemTimer);
+    tmrInitSystem = viewfw::itemlist::NewLoadTimer(this, 10, [this] { tmrInitSystemTimer(); });
 
     connect(btnBack, &kit::TQWTSpeedButton::clicked, this, [this] { close(); });
     connect(btn_Add, &kit::TQWTSpeedButton::clicked, this, [this] { DoAddData(); });
@@ -313,20 +260,18 @@ void TFrm_YKYJView_ReportFill::ConnectLayout() {
     connect(pc_Advance, &kit::TPopControl::popSelect, this, &TFrm_YKYJView_ReportFill::pc_AdvancePopSelect);
     connect(pc_ZDKC, &kit::TPopControl::popSelect, this, [this](const kit::TPopRec&) { pc_ZDKCPopSelect(); });
     connect(btnZXFJKCYT, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnZXFJKCYTClick);
-    connect(btnFind, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnFindClick);
-    connect(btnSearch, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnSearchClick);
-    connect(btnClear, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnClearClick);
-    connect(btnPagePre, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnPagePreClick);
-    connect(btnPageNext, &kit::TQWTSpeedButton::clicked, this, &TFrm_YKYJView_ReportFill::btnPageNextClick);
-    connect(edtPageNum, &QLineEdit::textEdited, this, &TFrm_YKYJView_ReportFill::edtPageNumChange);
-    // Enter and leaving the edit both end the entry.
-    connect(edtPageNum, &QLineEdit::editingFinished, this, [this] {
+    auto sizeDone = [this] {
         try {
             DoSetNewPageSize();
         } catch (const std::exception& e) {
             viewfw::ReportActionFailure("翻页", "TFrm_YKYJView_ReportFill.edtPageNumExit", e);
         }
-    });
+    };
+    viewfw::itemlist::ConnectSearchAndPager(
+        this, btnFind, {edtEdtGH, edtEdtXM, edtEdtZZHM, cbxSFJCLSGL_search, btnSearch, btnClear},
+        {btnPagePre, lblPageInfo, btnPageNext, lblPageRecCount, edtPageNum},
+        {[this] { btnFindClick(); }, [this] { btnSearchClick(); }, [this] { btnClearClick(); },
+         [this] { btnPagePreClick(); }, [this] { btnPageNextClick(); }, [this] { edtPageNumChange(); }, sizeDone});
 }
 
 void TFrm_YKYJView_ReportFill::SizeOperater() {
@@ -368,10 +313,7 @@ std::string TFrm_YKYJView_ReportFill::Caption() const {
 }
 
 std::string TFrm_YKYJView_ReportFill::MonthText(const char* pattern) const {
-    if (sdyf_.size() < 6) return sdyf_;
-    std::string text;
-    GetBaseFuncs()->FormatDateText(sdyf_.substr(0, 4) + "-" + sdyf_.substr(4, 2) + "-01", pattern, text);
-    return text;
+    return viewfw::itemlist::MonthText(sdyf_, pattern);
 }
 
 // ---- showing and the first load ---------------------------------------------------------------------
@@ -393,37 +335,21 @@ void TFrm_YKYJView_ReportFill::FormShow() {
         manager_->NewTaxItems(allRows_);
         manager_->NewTaxItems(pageRows_);
     }
-    grid_ = std::make_unique<grid::TVSTGridViewer>(pnlClientPanel);
-    grid::TVstUtils::InitVst(grid_.get(), true, true);
-    grid_->Options().SetCheckSupport(true);
-    grid_->Options().SetShowSelectAll(true);
-    grid_->Options().SetSortable(true);
-    grid_->SetEditable(true);
-    grid_->SetValueAccessor(makeCom<FillRowCells>(manager_));
-    auto funcs = GetBaseFuncs();
-    grid_->Events().OnCompare = [funcs](const grid::GridValue& a, const grid::GridValue& b, int& result,
-                                        const std::string& prop) {
-        grid::TVstCompareKind kind = grid::TVstCompareKind::Text;
-        if (prop == "GH")
-            kind = grid::TVstCompareKind::JobNumber;
-        else if (prop == "SL")
-            kind = grid::TVstCompareKind::Rate;
-        else {
-            result = 0;
-            return;
-        }
-        result = grid::TVstUtils::CompareValues(kind, a, b, funcs.get());
+    viewfw::itemlist::GridHooks hooks;
+    hooks.cells = makeCom<FillRowCells>(manager_);
+    // Staff numbers and rates by the host's rules; the other columns sort by type.
+    hooks.compareKind = [](const std::string& prop) -> std::optional<grid::TVstCompareKind> {
+        if (prop == "GH") return grid::TVstCompareKind::JobNumber;
+        if (prop == "SL") return grid::TVstCompareKind::Rate;
+        return std::nullopt;
     };
-    grid_->Events().SetOnDblClick([this](grid::RowObject, int) { OnGridDblClick(); });
-    grid_->Events().OnSortChanged = [this](grid::TVSTColumn* column, bool ascending) {
-        VSTSortEvent(column, ascending);
+    hooks.dblClick = [this] { OnGridDblClick(); };
+    hooks.sortChanged = [this](grid::TVSTColumn* column, bool ascending) { VSTSortEvent(column, ascending); };
+    hooks.editor = [this](grid::RowObject, grid::TVSTColumn*) -> std::shared_ptr<kit::IVTEditLink> {
+        return std::make_shared<TPropertyEditLink_TaxBase>(
+            manager_, [this](kit::EditNode) { OnGridDblClick(); }, [this](bool) { OnEditorChanged(1); });
     };
-    grid_->Events().SetOnCreateEditor(
-        [this](grid::RowObject, grid::TVSTColumn*, std::shared_ptr<kit::IVTEditLink>& link) {
-            link = std::make_shared<TPropertyEditLink_TaxBase>(
-                manager_, [this](kit::EditNode) { OnGridDblClick(); },
-                [this](bool) { OnEditorChanged(1); });
-        });
+    grid_ = viewfw::itemlist::NewListGrid(pnlClientPanel, std::move(hooks));
     tmrInitSystem->start();
 }
 
@@ -507,15 +433,9 @@ void TFrm_YKYJView_ReportFill::CheckDeclaredState() {
         for (const char* key : {"M_Add", "M_AddHZ", "M_ImportFile", "M_Modify", "M_Del", "M_EditCol", "M_MonthDelete",
                                 "M_SYJKBX", "M_SYYLBX", "M_BatchDelete", "M_ZXFJKCZDDK"})
             SetMenuItemEnabled(key, false);
-        GetUIService()->ShowInfo("您本月[" + MonthText() + "]数据已经申报，不能修改明细数据！", 0);
-        if (grid_) grid_->SetEditable(false);
         ComPtr<IColumnInfos> infos;
         if (manager_) manager_->GetColumnInfos(infos);
-        for (int i = 0; infos && i < infos->GetCount(); ++i) {
-            ComPtr<IColumnInfo> info;
-            infos->GetColumn(i, info);
-            if (info) info->SetEditable(false);
-        }
+        viewfw::itemlist::LockDeclaredMonth(MonthText(), grid_.get(), infos.get(), false);
     } else if (btnZXFJKCYT->isVisibleTo(this)) {
         const bool pastCorrection = IsAmendment(declareInfo_) && declareManager_ &&
                                     declareManager_->IsDeclaredNextSDYF(declareInfo_.get()) == 1;
@@ -608,15 +528,9 @@ void TFrm_YKYJView_ReportFill::InitColumns() {
     TraceScope trace("TFrm_YKYJView_ReportFill.InitColumns");
     try {
         if (!columnInfos_ || !manager_ || !grid_) return;
-        columnInfos_->Clear();
         ComPtr<IColumnInfos> source;
         manager_->GetColumnInfos(source);
-        if (source) columnInfos_->Assign(source.get());
-        columnSet_ = nullptr;
-        if (auto setManager = viewfw::nonres::GetColumnSetManager()) {
-            setManager->ApplyColumnSet(Caption(), columnInfos_.get());
-            setManager->GetCurrentItems(columnSet_);
-        }
+        columnSet_ = viewfw::itemlist::ApplyUserColumnSet(columnInfos_.get(), source.get(), Caption());
         RebuildGridColumns(true);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("加载数据", "TFrm_YKYJView_ReportFill.InitColumns", e);
@@ -636,17 +550,11 @@ void TFrm_YKYJView_ReportFill::RebuildGridColumns(bool visibleOnly) {
 }
 
 void TFrm_YKYJView_ReportFill::CreateGridColumn(IColumnInfo* info) {
-    grid::TVSTColumn* column = grid_->Columns().Add();
-    support::SetColumnFromInfo(column, info, false);
-    column->Configured = !info->GetIsImport();
-    column->Editable = info->GetEditable();
+    grid::TVSTColumn* column = viewfw::itemlist::AddListColumn(grid_.get(), info, columnSet_.get(), false);
     const std::int32_t type = info->GetColumnType();
     const std::string& prop = column->PropName;
     support::SetColumnFooter(column,
                              (type == 2 || type == 3) && prop != "SSKCS" && prop != "BQQTKC.JCFY" && prop != "SL");
-    ComPtr<IColumnSetItem> entry;
-    if (columnSet_) columnSet_->FindItem(prop, entry);
-    column->Data = entry.get();  // kept alive by columnSet_
 }
 
 void TFrm_YKYJView_ReportFill::InitControlsValue() {
@@ -772,13 +680,11 @@ void TFrm_YKYJView_ReportFill::ShowGridData(bool reset, bool sort) {
 }
 
 void TFrm_YKYJView_ReportFill::ApplyColumnSetSort(IItems* list) {
-    if (!list || !columnSet_) return;
-    std::int32_t order = 0;
     std::string prop;
-    columnSet_->GetSort(order, prop);
-    if (order == 0 || prop.empty()) return;
+    bool ascending = true;
+    if (!list || !viewfw::itemlist::SavedSort(columnSet_.get(), prop, ascending)) return;
     ComPtr<IItems> items(list);
-    if (auto sorter = items.as<ISortIntf>()) sorter->Sort(prop, order == 1);
+    if (auto sorter = items.as<ISortIntf>()) sorter->Sort(prop, ascending);
 }
 
 void TFrm_YKYJView_ReportFill::ShowPageInfo(bool reset) {
@@ -788,15 +694,7 @@ void TFrm_YKYJView_ReportFill::ShowPageInfo(bool reset) {
 void TFrm_YKYJView_ReportFill::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
     TraceScope trace("TFrm_YKYJView_ReportFill.VSTSortEvent");
     try {
-        auto* entry = column ? static_cast<IColumnSetItem*>(column->Data) : nullptr;
-        if (!entry || !columnSet_) {
-            LogError("AVSTColumn.Data 没有赋值列信息");
-            return;
-        }
-        columnSet_->ClearSortOrder();
-        entry->SetSortOrder(ascending ? 1 : 2);
-        if (auto setManager = viewfw::nonres::GetColumnSetManager())
-            setManager->SaveColumnSetItems(Caption(), columnSet_.get());
+        if (!viewfw::itemlist::StoreHeaderSort(columnSet_.get(), column, ascending, Caption())) return;
         ShowGridData(false, true);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("排序", "TFrm_YKYJView_ReportFill.VSTSortEvent", e);
@@ -804,22 +702,14 @@ void TFrm_YKYJView_ReportFill::VSTSortEvent(grid::TVSTColumn* column, bool ascen
 }
 
 void TFrm_YKYJView_ReportFill::OnGridDblClick() {
-    if (!grid_ || grid_->GetSelectedList().empty()) return;
-    if (grid_->MainTree()->IsEditing()) {
-        grid_->EndCellEdit();
-        return;
-    }
-    DoModify();
+    viewfw::itemlist::OpenSelectedRow(grid_.get(), [this] { DoModify(); });
 }
 
 // ---- search panel and pager ---------------------------------------------------------------------
 
 void TFrm_YKYJView_ReportFill::btnFindClick() {
-    const bool open = !pnlSearchPanel->isVisibleTo(pnl_Operater);
-    pnlSearchPanel->setVisible(open);
+    viewfw::itemlist::ToggleSearchPanel(pnlSearchPanel, pnl_Operater, btnFind);
     SizeOperater();
-    btnFind->SetDown(open);
-    btnFind->SetCaption(open ? QStringLiteral("收折查询条件") : QStringLiteral("展开查询条件"));
 }
 
 void TFrm_YKYJView_ReportFill::btnSearchClick() {

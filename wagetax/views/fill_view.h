@@ -220,7 +220,6 @@ private:
                                                            IProgressView* progress, const std::string& options)>;
     bool GenerateZeroIncome(const char* tag, const std::string& noPayees, const std::string& made,
                             const std::string& noneMade, const ZeroIncomeGenerator& generate);
-    void AddRowsToExport(IExportInfo* info, IItems* rows);
     void OpenRecordEditor(bool summary);
     void ShowResult(const std::string& title, IErrorInfo* info);
     void ShowManagerResult(const std::string& title);
