@@ -62,6 +62,15 @@ YKYJDeskSchedule ReadSchedule(const char* caption, const char* title, const char
     return s;
 }
 
+// The entries of an insurance schedule's month (none when it cannot be loaded).
+template <class M, class L>
+std::int32_t InsuranceCount(M* manager, const std::string& month, void (M::*summaries)(ComPtr<L>&)) {
+    if (!manager || manager->Init(month, false) != 0) return 0;
+    ComPtr<L> list;
+    (manager->*summaries)(list);
+    return list ? list->GetCount() : 0;
+}
+
 void ReadSchedules(IQWT_YKYJ_CategoryManager* category, const std::string& month, IQWT_JZKCSummarys* donations,
                    YKYJDeskFound& found) {
     ComPtr<IQWT_YKYJ_JMXXManager> jm;
@@ -84,21 +93,11 @@ void ReadSchedules(IQWT_YKYJ_CategoryManager* category, const std::string& month
         [&](YKYJDeskSchedule& s) { if (jm) ReadCheck(jm->GetCanDeclare(), jm.get(), s); }));
     found.schedules.push_back(ReadSchedule(
         "商业健康保险附表", "商业健康保险信息", "查询商业健康保险附表", "[QuerySYJKItem]", found,
-        [&] {
-            if (!jk || jk->Init(month, false) != 0) return 0;
-            ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> s;
-            jk->GetSYJKBXSummarys(s);
-            return s ? s->GetCount() : 0;
-        },
+        [&] { return InsuranceCount(jk.get(), month, &IQWT_YKYJ_SYJKBXManager::GetSYJKBXSummarys); },
         [&](YKYJDeskSchedule& s) { if (jk) ReadCheck(jk->GetCanDeclare(), jk.get(), s); }));
     found.schedules.push_back(ReadSchedule(
         "税延养老保险附表", "税延养老保险信息", "查询税延养老保险附表", "[QuerySYYLItem]", found,
-        [&] {
-            if (!yl || yl->Init(month, false) != 0) return 0;
-            ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> s;
-            yl->GetSYYLBXSummarys(s);
-            return s ? s->GetCount() : 0;
-        },
+        [&] { return InsuranceCount(yl.get(), month, &IQWT_YKYJ_SYYLBXManager::GetSYYLBXSummarys); },
         [&](YKYJDeskSchedule& s) { if (yl) ReadCheck(yl->GetCanDeclare(), yl.get(), s); }));
     YKYJDeskSchedule donation = ReadSchedule(
         "捐赠扣除附表", "捐赠扣除附表信息", "查询捐赠扣除附表", "[QueryJZKCItem]", found,
