@@ -55,31 +55,6 @@ struct TDeclareBody {
 TDeclareBody BuildDeclareBody(QWidget* parent, const char* gridName,
                               const std::vector<std::pair<const char*, int>>& columns, QObject* filter);
 
-// The row of a grid node in a page's tree of rows (each row holding its Children); none for a
-// node past the rows.
-template <class Rows>
-auto DeclareRowOf(const Rows& roots, const grid::TVSTNode* node) -> decltype(roots.front().get()) {
-    if (!node) return nullptr;
-    if (node->Level() == 0)
-        return node->Index() < static_cast<int>(roots.size()) ? roots[static_cast<std::size_t>(node->Index())].get()
-                                                              : nullptr;
-    auto* parent = DeclareRowOf(roots, node->Parent());
-    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
-    return parent->Children[static_cast<std::size_t>(node->Index())].get();
-}
-// The grid's nodes over the page's tree of rows, which outlives the grid: a node has children
-// when its row has.
-template <class Rows>
-void BindDeclareRows(grid::TVSTTree* tree, const Rows& roots) {
-    tree->OnInitNode = [&roots](grid::TVSTNode* node) {
-        if (auto* row = DeclareRowOf(roots, node)) node->SetHasChildren(!row->Children.empty());
-    };
-    tree->OnInitChildren = [&roots](grid::TVSTNode* node, int& count) {
-        auto* row = DeclareRowOf(roots, node);
-        count = row ? static_cast<int>(row->Children.size()) : 0;
-    };
-}
-
 // "导出结果": the memo's lines saved to a text file the agent names (owner only), its folder opened
 // and "文件保存成功。" shown, or "保存文件出错：" with the system's reason. Nothing for an empty memo.
 void ExportMemoLines(QPlainTextEdit* memo);

@@ -35,6 +35,7 @@
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/declarehead.h"
+#include "viewfw/desklines.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
@@ -71,9 +72,9 @@ void ShowErrorText(const std::string& message) {
     ShowErrorInfo(info.get());
 }
 
-std::string CollectProblems(const std::vector<std::unique_ptr<TReportItem>>& rows) {
+std::string CollectProblems(const std::vector<DeskRow>& rows) {
     std::string out;
-    for (const auto& row : rows) out += row->Problems;
+    for (const auto& row : rows) out += row.problems;
     return out;
 }
 
@@ -197,13 +198,13 @@ Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pare
     // The return's name takes what the amounts leave: at its full width "是否可申报" lay beyond a
     // 1,024-pixel window.
     VSTFLSDGrid->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    viewfw::BindDeclareRows(VSTFLSDGrid, Rows);
+    viewfw::BindDeskLines(VSTFLSDGrid, Rows);
     VSTFLSDGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) { out = CellText(node, column); };
     VSTFLSDGrid->OnPaintText = [this](grid::TVSTNode* node, int column, grid::TVSTPaintText& t) {
-        const TReportItem* row = RowOf(node);
+        const DeskRow* row = RowOf(node);
         t.TextColor = dvd::kText;
         if (!row) return;
-        if (column == 0 && (node->Level() == 0 || row->Children.empty())) t.TextColor = dvd::kLink;
+        if (column == 0 && (node->Level() == 0 || row->children.empty())) t.TextColor = dvd::kLink;
         if (column == 6) {
             const QString text = CellText(node, 6);
             t.TextColor = text == QStringLiteral("是") ? dvd::kGreen : text == QStringLiteral("否") ? dvd::kRed : dvd::kText;
@@ -213,8 +214,8 @@ Tfrm_FLSDSent::Tfrm_FLSDSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(pare
     VSTFLSDGrid->OnMouseMove = [this](QMouseEvent* e) {
         int column = -1;
         grid::TVSTNode* node = VSTFLSDGrid->HitTest(e->position().toPoint(), &column);
-        const TReportItem* row = RowOf(node);
-        const bool link = row && column == 0 && (node->Level() == 0 || row->Children.empty());
+        const DeskRow* row = RowOf(node);
+        const bool link = row && column == 0 && (node->Level() == 0 || row->children.empty());
         VSTFLSDGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
     };
     VSTFLSDGrid->viewport()->setMouseTracking(true);
@@ -340,28 +341,6 @@ void Tfrm_FLSDSent::RefreshGrid() {
     RefreshDeclareState();
 }
 
-namespace declview_detail {
-
-// The grid's line of a desk row; top: a line of the grid's first level.
-std::unique_ptr<TReportItem> LineOf(DeskRow row, bool top) {
-    auto line = std::make_unique<TReportItem>();
-    line->Name = std::move(row.caption);
-    line->NbFuncCode = std::move(row.code);
-    line->Count = row.persons;
-    line->SRE = row.sre;
-    line->YNSE = row.ynse;
-    line->YKJSE = row.ykjse;
-    line->YBTSE = row.ybtse;
-    line->CanDeclare = row.declarable;
-    line->Problems = std::move(row.problems);
-    line->Amounts = row.main;
-    line->DeclareText = DeskDeclarableText(row, top);
-    for (auto& child : row.children) line->Children.push_back(LineOf(std::move(child), false));
-    return line;
-}
-
-}  // namespace declview_detail
-
 void Tfrm_FLSDSent::InitNodeItems() {
     Rows.clear();
     Findings.clear();
@@ -374,31 +353,26 @@ void Tfrm_FLSDSent::InitNodeItems() {
     Desk found = desk->GetDesk(viewfw::PendingConfirmationLines(ConfirmList.get()), SharedSchedule.get());
     for (const auto& finding : found.findings) Findings.push_back(finding.text);
     // The return's items below it; its schedules are lines of their own after it.
-    std::vector<DeskRow> schedules;
-    std::vector<DeskRow> items;
-    for (auto& child : found.root.children) (child.main ? items : schedules).push_back(std::move(child));
-    found.root.children = std::move(items);
-    Rows.push_back(dvd::LineOf(std::move(found.root), true));
-    for (auto& schedule : schedules) Rows.push_back(dvd::LineOf(std::move(schedule), true));
+    Rows = viewfw::DeskLines(std::move(found.root), true);
 }
 
-const TReportItem* Tfrm_FLSDSent::RowOf(const grid::TVSTNode* node) const { return viewfw::DeclareRowOf(Rows, node); }
+const DeskRow* Tfrm_FLSDSent::RowOf(const grid::TVSTNode* node) const { return viewfw::DeskLineOf(Rows, node); }
 
 QString Tfrm_FLSDSent::CellText(grid::TVSTNode* node, int column) const {
-    const TReportItem* row = RowOf(node);
+    const DeskRow* row = RowOf(node);
     if (!row) return {};
     const bool top = node->Level() == 0;
     auto amount = [](Currency v) { return dvd::q(FormatCurrency("0.00", v)); };
-    if (!top && !row->Children.empty()) return column == 0 ? dvd::q(row->Name) : QStringLiteral("--");
-    const bool amounts = !top || row->Amounts;
+    if (!top && !row->children.empty()) return column == 0 ? dvd::q(row->caption) : QStringLiteral("--");
+    const bool amounts = !top || row->main;
     switch (column) {
-        case 0: return dvd::q(row->Name);
-        case 1: return QString::number(row->Count);
-        case 2: return amounts ? amount(row->SRE) : QStringLiteral("--");
-        case 3: return amounts ? amount(row->YNSE) : QStringLiteral("--");
-        case 4: return amounts ? amount(row->YKJSE) : QStringLiteral("--");
-        case 5: return amounts ? amount(row->YBTSE) : QStringLiteral("--");
-        case 6: return dvd::q(row->DeclareText);
+        case 0: return dvd::q(row->caption);
+        case 1: return QString::number(row->persons);
+        case 2: return amounts ? amount(row->sre) : QStringLiteral("--");
+        case 3: return amounts ? amount(row->ynse) : QStringLiteral("--");
+        case 4: return amounts ? amount(row->ykjse) : QStringLiteral("--");
+        case 5: return amounts ? amount(row->ybtse) : QStringLiteral("--");
+        case 6: return dvd::q(DeskDeclarableText(*row, top));
         default: return {};
     }
 }
@@ -406,12 +380,12 @@ QString Tfrm_FLSDSent::CellText(grid::TVSTNode* node, int column) const {
 void Tfrm_FLSDSent::GridMouseUp(QMouseEvent* e) {
     int column = -1;
     grid::TVSTNode* node = VSTFLSDGrid->HitTest(e->position().toPoint(), &column);
-    const TReportItem* row = RowOf(node);
+    const DeskRow* row = RowOf(node);
     if (!row) return;
-    if (column == 0 && (node->Level() == 0 || row->Children.empty())) {
-        CallFunc(row->NbFuncCode, "", win::HandleOf(this));
-    } else if (!row->Problems.empty()) {
-        AppendTitledLog(row->Name + "存在的问题：", row->Problems);
+    if (column == 0 && (node->Level() == 0 || row->children.empty())) {
+        CallFunc(row->code, "", win::HandleOf(this));
+    } else if (!row->problems.empty()) {
+        AppendTitledLog(row->caption + "存在的问题：", row->problems);
     }
 }
 

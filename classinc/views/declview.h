@@ -17,6 +17,7 @@
 #include "kernel/intf/notice.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/currency.h"
+#include "kernel/intf/declaredesk.h"
 #include "viewfw/baseforms.h"
 #include "viewfw/dialogs/declarepage.h"
 
@@ -31,19 +32,6 @@ class TQWTSpeedButton;
 namespace qwt::classinc::views {
 
 class FLSDDeclarePage;
-
-// One line of the return's grid.
-struct TReportItem {
-    std::string Name;
-    std::int32_t Count = 0;
-    Currency SRE, YKJSE, YBTSE, YNSE;
-    bool CanDeclare = true;
-    bool Amounts = true;      // the amounts are shown (not for a schedule)
-    std::string DeclareText;  // "是否可申报", as the desk words it
-    std::vector<std::unique_ptr<TReportItem>> Children;
-    std::string NbFuncCode;
-    std::string Problems;
-};
 
 class Tfrm_FLSDSent : public viewfw::Tfrm_CustomedViewer {
     Q_OBJECT
@@ -78,7 +66,7 @@ public:
     std::intptr_t NotifyHandle = 0;  // the main view
     std::string Month;
     bool Busy = false;
-    std::vector<std::unique_ptr<TReportItem>> Rows;  // the desk's lines: the return, then its schedules
+    std::vector<DeskRow> Rows;  // the desk's lines: the return, then its schedules
     std::vector<std::string> Findings;                // the desk's findings that stop the send
     ComPtr<IQWT_JZKCSummarys> SharedSchedule;
     ComPtr<IQWT_JZKCSummarys> SharedInvalid;
@@ -116,7 +104,7 @@ private:
     bool CheckBeforeExport();
     void LayoutButtons();
     void GridMouseUp(QMouseEvent* e);
-    const TReportItem* RowOf(const grid::TVSTNode* node) const;
+    const DeskRow* RowOf(const grid::TVSTNode* node) const;
     int LogPanelHeight() const;
     ComPtr<IQWT_DeclareInfo> Record() const;
 

@@ -187,8 +187,7 @@ void TFrmFLSDMgr::FormShow() {
         btnSplt2->setVisible(!hideDeclare);
         ComPtr<IQWT_DeclareInfo> info;
         if (auto declare = GetFLSDDeclareManager()) declare->GetDeclareInfo(info);
-        const std::int32_t sbbz = info ? info->GetSBBZ() : 0;
-        if (sbbz == 1 || sbbz == 3) {
+        if (IsToDeclareAgain(info.get())) {
             auto lgh = GetFLSDTaxItemManagerLGH();
             if (lgh && lgh->CheckExistSSDYXSYYLJ() == 5)
                 mvd::Info("根据相关政策规定，领取的税收递延型商业养老金收入，税款计入“工资、薪金所得”项目，因此分类所得申报不再"

@@ -19,6 +19,8 @@ struct DeskRow {
     std::int32_t persons = 0;
     Currency sre, ynse, ykjse, ybtse;
     Currency yingkjse;  // the tax to withhold, where the return shows it
+    Currency ljsre;     // the accumulated income, where the return shows it
+    bool accumulated = false;  // the row shows ljsre (else "--")
     bool main = true;  // carries amounts (false for schedules)
     bool declarable = true;
     std::string problems;  // why it may not be declared, shown when the row is clicked; empty: none
@@ -30,6 +32,9 @@ struct DeskFinding {
     std::string code;  // kDeskFinding*
     std::string text;
     bool blocks = true;  // false: the user is asked, the send may go on
+    // The text takes the place of what the message area held (a check's own report, the
+    // servers' answer to a declared return), instead of following it.
+    bool replaces = false;
 };
 
 inline constexpr const char* kDeskFindingItem = "item";          // an item's own check
@@ -37,6 +42,13 @@ inline constexpr const char* kDeskFindingPayees = "payees";      // payees not i
 inline constexpr const char* kDeskFindingEmpty = "empty";        // no item filled in the month
 inline constexpr const char* kDeskFindingPending = "pending";    // invitations still to be confirmed
 inline constexpr const char* kDeskFindingSchedule = "schedule";  // a schedule's check
+inline constexpr const char* kDeskFindingFeedback = "feedback";  // the servers' answer to a declared return
+
+// Something the desk could not read: the user is told "<action>失败：<reason>"; the desk shows
+// what it read without it.
+struct DeskFailure {
+    std::string action, where, reason;
+};
 
 // A payee whose state stops its item: not normal (NSRZT other than "0"), or of an employment
 // type the item does not take.
@@ -49,6 +61,7 @@ struct DeskPayee {
 struct Desk {
     DeskRow root;  // the return; its children are the items (a category of one item: the item) and schedules
     std::vector<DeskFinding> findings;
+    std::vector<DeskFailure> failures;
     // Whether the desk lets the send go: the return may be declared and no finding stops it.
     bool MaySend() const;
 };

@@ -38,6 +38,7 @@
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/declarehead.h"
+#include "viewfw/desklines.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
@@ -85,24 +86,6 @@ struct ProgressScope {
     ProgressScope& operator=(const ProgressScope&) = delete;
 };
 
-const TDeclareEntry* EntryOf(const std::vector<std::shared_ptr<TDeclareEntry>>& roots, const grid::TVSTNode* node) {
-    return viewfw::DeclareRowOf(roots, node);
-}
-
-std::shared_ptr<TDeclareEntry> EntryOfRow(const DeskRow& row) {
-    auto e = std::make_shared<TDeclareEntry>();
-    e->Code = row.code;
-    e->SDXM = row.caption;
-    e->NSRS = row.persons;
-    e->SRE = row.sre;
-    e->YNSE = row.ynse;
-    e->YBTSE = row.ybtse;
-    e->IsMain = row.main;
-    e->CanDeclare = row.declarable;
-    for (const auto& child : row.children) e->Children.push_back(EntryOfRow(child));
-    return e;
-}
-
 }  // namespace declpanel_detail
 
 namespace dpd = declpanel_detail;
@@ -127,28 +110,28 @@ void TFrmFJMMgr::BuildSentPanel() {
         {{"报表名称", 240}, {"申报人数", 98}, {"收入合计", 98}, {"应纳税额", 98}, {"应补（退）税额", 98}, {"是否可申报", 98}},
         this);
     EntryGrid = body.grid;
-    viewfw::BindDeclareRows(EntryGrid, Entries);
+    viewfw::BindDeskLines(EntryGrid, Entries);
     EntryGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
-        const TDeclareEntry* e = dpd::EntryOf(Entries, node);
+        const DeskRow* e = viewfw::DeskLineOf(Entries, node);
         if (!e) return;
-        const bool innerParent = node->Level() > 0 && !e->Children.empty();
+        const bool innerParent = node->Level() > 0 && !e->children.empty();
         switch (column) {
-            case 0: out = node->Level() == 0 ? QStringLiteral("非居民所得") : dpd::q(e->SDXM); break;
-            case 1: out = innerParent ? QStringLiteral("--") : QString::number(e->NSRS); break;
+            case 0: out = node->Level() == 0 ? QStringLiteral("非居民所得") : dpd::q(e->caption); break;
+            case 1: out = innerParent ? QStringLiteral("--") : QString::number(e->persons); break;
             case 2:
             case 3:
             case 4: {
-                if (!e->IsMain || innerParent) {
+                if (!e->main || innerParent) {
                     out = QStringLiteral("--");
                     break;
                 }
-                const Currency v = column == 2 ? e->SRE : column == 3 ? e->YNSE : e->YBTSE;
+                const Currency v = column == 2 ? e->sre : column == 3 ? e->ynse : e->ybtse;
                 out = dpd::q(FormatCurrency("0.00", v));
                 break;
             }
             case 5:
-                out = e->IsMain && innerParent ? QStringLiteral("--")
-                      : e->CanDeclare          ? QStringLiteral("是")
+                out = e->main && innerParent ? QStringLiteral("--")
+                      : e->declarable        ? QStringLiteral("是")
                                                : QStringLiteral("否");
                 break;
             default: break;
@@ -332,20 +315,20 @@ void TFrmFJMMgr::BuildDeskEntries() {
     if (!desk) throw std::runtime_error("获取申报台接口失败！");
     Desk state = desk->GetDesk(pending, DonationState.get());
     for (auto& finding : state.findings) Messages.push_back(std::move(finding.text));
-    Entries.push_back(dpd::EntryOfRow(state.root));
+    Entries = viewfw::DeskLines(std::move(state.root), false);
 }
 
 void TFrmFJMMgr::EntryGridClick() {
     grid::TVSTNode* node = EntryGrid->FocusedNode();
-    const TDeclareEntry* e = dpd::EntryOf(Entries, node);
-    if (!e || e->Code.empty() || EntryGrid->FocusedColumn() != 0) return;
+    const DeskRow* e = viewfw::DeskLineOf(Entries, node);
+    if (!e || e->code.empty() || EntryGrid->FocusedColumn() != 0) return;
     try {
         auto platform = GetPlatformManager();
         if (!platform) throw std::runtime_error("获取平台服务失败，无法打开功能。");
         std::string app;
         platform->GetCurSubApp(app);
         std::string params;
-        if (!platform->OpenFunction(0, app + e->Code, params)) viewfw::ReportRefusedOpen(params, "[TFrmFJMMgr.EntryGridClick]");
+        if (!platform->OpenFunction(0, app + e->code, params)) viewfw::ReportRefusedOpen(params, "[TFrmFJMMgr.EntryGridClick]");
     } catch (const std::exception& ex) {
         viewfw::ReportActionFailure(viewfw::kOpenAction, "[TFrmFJMMgr.EntryGridClick]", ex);
     }

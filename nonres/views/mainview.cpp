@@ -179,8 +179,7 @@ void TFrmFJMMgr::FormShow() {
         auto info = DeclareInfo();
         LastStateText.clear();
         if (info) info->GetStatusText(LastStateText);
-        const std::int32_t sbbz = info ? info->GetSBBZ() : 0;
-        if (sbbz == 0 || sbbz == 1 || sbbz == 3) {
+        if (IsUndeclared(info.get())) {
             auto lgh = queryAs<IQWT_FJM_TaxItemManagerLGH>(GetFJMTaxItemManager(FJMItemKind::LGH).get());
             if (lgh && lgh->CheckExistSSDYXSYYLJ() == 5)
                 mvd::Info("根据相关政策规定，领取的税收递延型商业养老金收入，税款计入“工资、薪金所得”项目，因此“利息股息红利所得”"

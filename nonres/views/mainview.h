@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/notice.h"
 #include "kernel/intf/schedule.h"
@@ -30,18 +31,6 @@ class TQWTSpeedButton;
 }  // namespace qwt::kit
 
 namespace qwt::nonres::views {
-
-// One line of the declaration-entry tree: the whole return, an income item, a category of items
-// or a schedule.
-struct TDeclareEntry {
-    std::string Code;  // the function code of the entry's own view
-    std::string SDXM;  // caption
-    std::int32_t NSRS = 0;
-    Currency SRE, YINGKJSE, YKJSE, YBTSE, YNSE;
-    bool IsMain = true;  // carries amounts (false for schedules)
-    bool CanDeclare = false;
-    std::vector<std::shared_ptr<TDeclareEntry>> Children;
-};
 
 using viewfw::HitTestOperationWord;
 
@@ -98,7 +87,7 @@ public:
 
     // State.
     std::vector<std::string> Messages;  // the check lines of the declaration entries
-    std::vector<std::shared_ptr<TDeclareEntry>> Entries;  // the root only
+    std::vector<DeskRow> Entries;  // the desk's lines: the return only, its items and schedules below it
     ComPtr<INoticeInfos> PendingInvitations;
     ComPtr<IQWT_JZKCSummarys> DonationState;
     ComPtr<IQWT_JZKCSummarys> DonationCompanion;  // always empty; handed with the state

@@ -123,10 +123,9 @@ void TDeclarePage::AfterSend() {
         OfferPayment();
     } else if (answer == FeedbackWaitFetchNow) {
         auto record = family_.Record();
-        const std::int32_t state = record ? record->GetSBFKBZ() : 0;
-        if (state == 5) dpg::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
-        else if (state == 4) dpg::Info("申报失败。");
-        else if (state == 3 && !OfferPayment()) dpg::Info("申报成功。");
+        if (IsSendLocked(record)) dpg::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
+        else if (IsRefused(record)) dpg::Info("申报失败。");
+        else if (IsAccepted(record) && !OfferPayment()) dpg::Info("申报成功。");
     }
 }
 

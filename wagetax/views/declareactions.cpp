@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -14,9 +15,6 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/net.h"
 #include "kernel/intf/platformmanager.h"
-#include "kernel/intf/schedjm.h"
-#include "kernel/intf/schedsyjkbx.h"
-#include "kernel/intf/schedsyylbx.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -166,9 +164,8 @@ void Tfrm_YKYJReportDeclare::DoDeclare() {
     AddTextToMemo("", true);
     auto manager = DeclareManager();
     auto view = HostProgress();
-    const bool dataChecked = AllChecksPassed && JMXXChecked && SYJKBXChecked && SYYLBXChecked && JZKCChecked;
     ComPtr<IQWT_DeclareFindings> findings;
-    if (manager->CheckBeforeSend(TotalPersons, dataChecked, view.get(), findings) != 0 || !findings) {
+    if (manager->CheckBeforeSend(MonthDesk.root.persons, MonthDesk.MaySend(), view.get(), findings) != 0 || !findings) {
         info(ErrorText(errorOf(manager.get()).get()));
         return;
     }
@@ -316,12 +313,11 @@ void Tfrm_YKYJReportDeclare::AfterDeclare() {
         OfferPayment();
     } else if (answer == viewfw::FeedbackWaitFetchNow) {
         DoFeedBack(result);
-        const std::int32_t state = DeclareInfo ? DeclareInfo->GetSBFKBZ() : 0;
-        if (state == 5) {
+        if (IsSendLocked(DeclareInfo)) {
             info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
-        } else if (state == 4) {
+        } else if (IsRefused(DeclareInfo)) {
             info("申报失败。");
-        } else if (state == 3) {
+        } else if (IsAccepted(DeclareInfo)) {
             std::string tips;
             GetBaseFuncs()->GetParamByKey(result, "tips", tips);
             if (tips != "1" && !OfferPayment()) info("申报成功。");
@@ -412,43 +408,22 @@ bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
             if (h) h->CloseHint();
         }
     } closer{hint.get()};
-    bool ok = true;
+    // The family's checks are the declaration manager's; an error it names is a check that could
+    // not run, told as a failure rather than as a refusal.
+    bool ok = false;
+    std::string failure;
     try {
-        auto category = GetYKYJCategoryManager();
-        ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> hz;
-        if (category) category->GetHZXMManager(hz);
         auto manager = DeclareManager();
-        ok = (DeclareInfo ? DeclareInfo->GetSBRS() : 0) + (hz ? hz->GetCount("") : 0) > 0;
-        ok = ok && GetTaxNsrManager()->CheckErrorData() == 0;
-        ok = ok && manager->CanDeclare();
-        if (ok && category) {
-            ComPtr<IQWT_YKYJ_JMXXManager> jm;
-            category->GetJMXXManager(jm);
-            ComPtr<IQWT_YKYJ_SYJKBXManager> jk;
-            category->GetSYJKBXManager(jk);
-            ComPtr<IQWT_YKYJ_SYYLBXManager> yl;
-            category->GetSYYLBXManager(yl);
-            ok = (!jm || jm->GetCanDeclare()) && (!jk || jk->GetCanDeclare()) && (!yl || yl->GetCanDeclare());
-        }
-        if (ok && DonationSummary) {
-            if (auto schedules = viewfw::GetScheduleManager()) ok = schedules->ValidateSchedules(DonationSummary.get());
-        }
-        if (ok) {
-            if (auto calc = viewfw::GetTaxCalcManager()) {
-                ComPtr<INsrItems> uncalculated;
-                calc->UnCalcClerkList(uncalculated);
-                ok = !uncalculated || uncalculated->GetCount() == 0;
-            }
-        }
-        if (ok) {
-            if (auto previous = viewfw::GetPreviousTaxManager()) {
-                bool changed = false;
-                ok = previous->HasTaxBaseChanged("tbsOnline", changed, nullptr) != 0 || !changed;
-            }
-        }
+        auto desk = manager.as<IQWT_DeclareDesk>();
+        if (!desk) throw std::runtime_error("获取申报台接口失败！");
+        ok = desk->ExportChecksPass(DonationSummary.get());
+        if (!ok) failure = ErrorText(errorOf(manager.get()).get());
     } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!ok && !failure.empty()) {
         if (hint) hint->CloseHint();
-        viewfw::ReportActionFailure("申报校验", "[VerifyBeforeGenerateReport]", e);
+        viewfw::ReportActionFailure("申报校验", "[VerifyBeforeGenerateReport]", failure);
         return false;
     }
     if (!ok) {

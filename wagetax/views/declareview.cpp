@@ -17,16 +17,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <exception>
-#include <nlohmann/json.hpp>
 
 #include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/gvconfig.h"
-#include "kernel/intf/schedjm.h"
-#include "kernel/intf/schedsyjkbx.h"
-#include "kernel/intf/schedsyylbx.h"
 #include "kernel/intf/sharedata.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"
@@ -39,6 +35,7 @@
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/declarehead.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/desklines.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
@@ -51,33 +48,7 @@ namespace qwt::wagetax::views {
 
 namespace declareview_detail {
 
-// The income items under the root, in the order of the declaration manager's per-item totals:
-// caption and check keys.
-struct TItemRowDef {
-    const char* Caption;
-    std::vector<const char*> CheckKeys;
-};
-
-const std::array<TItemRowDef, kDeclareItemCount>& ItemRows() {
-    static const std::array<TItemRowDef, kDeclareItemCount> rows{{
-        {"正常工资薪金所得", {"wage"}},
-        {"全年一次性奖金收入", {"qnj"}},
-        {"内退一次性补偿金", {"NTBC"}},
-        {"年金领取", {"njlq"}},
-        {"解除劳动合同一次性补偿金", {"jcht", "JCHT"}},
-        {"央企负责人绩效薪金延期兑现收入和任期奖励", {"yqfzrsr"}},
-        {"单位低价向职工售房", {"dwdjxzgsf"}},
-        {"提前退休一次性补贴", {"TQTX"}},
-        {"稿酬所得", {"Royalty"}},
-        {"劳务报酬(一般劳务、其他非连续劳务)", {"labor"}},
-        {"劳务报酬(保险营销员、证券经纪人、其他连续劳务)", {"laboraccu"}},
-        {"特许权使用费", {"Franchise"}},
-        {"个人股权激励收入", {"GRGQJL"}},
-        {"税收递延型商业养老金", {"SSDYXSYYLJ"}},
-    }};
-    return rows;
-}
-
+// The return's caption when the desk could not be had.
 constexpr const char* kRootCaption = "综合所得预扣预缴表";
 constexpr const char* kCheckHeader = "【综合所得预扣预缴表】校验结果：";
 constexpr const char* kFeedbackHeader = "【综合所得预扣预缴表】反馈结果：";
@@ -142,7 +113,6 @@ TDeclareStateTexts DeclareStateTextsOf(IQWT_DeclareInfo* info, const std::string
 
 Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedViewer(parent) {
     ModuleCode = "frmSBBBS";
-    ItemChecked.fill(true);
     setObjectName("Tfrm_YKYJReportDeclare");
     resize(990, 560);
     auto* outer = new QVBoxLayout(this);
@@ -205,18 +175,17 @@ void Tfrm_YKYJReportDeclare::BuildReportTree() {
     VSTMain->SetHeaderColumns(std::move(columns), 0);
     VSTMain->SetHeaderHeight(36);
     VSTMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    VSTMain->OnInitNode = [this](grid::TVSTNode* n) { OnInitNode(n); };
-    VSTMain->OnInitChildren = [this](grid::TVSTNode* n, int& count) { OnInitChildren(n, count); };
+    viewfw::BindDeskLines(VSTMain, Rows);
     VSTMain->OnGetText = [this](grid::TVSTNode* n, int column, QString& t) { OnGetText(n, column, t); };
     VSTMain->OnAfterCellPaint = [this](QPainter& painter, grid::TVSTNode* n, int column, const QRect& cell) {
-        const TReportItem* row = RowOf(n);
+        const DeskRow* row = viewfw::DeskLineOf(Rows, n);
         if (column != 7 || !row) return;
         // A green tick or a red cross stands for the pictures of the mark column.
         const QRect box(cell.left() + 2, cell.top() + (cell.height() - 20) / 2, 20, 20);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(row->Declarable ? QColor(49, 195, 124) : QColor(252, 85, 65), 2));
-        if (row->Declarable) {
+        painter.setPen(QPen(row->declarable ? QColor(49, 195, 124) : QColor(252, 85, 65), 2));
+        if (row->declarable) {
             painter.drawPolyline(QPolygon({box.topLeft() + QPoint(4, 10), box.topLeft() + QPoint(8, 14),
                                            box.topLeft() + QPoint(16, 6)}));
         } else {
@@ -261,7 +230,6 @@ void Tfrm_YKYJReportDeclare::FormCreate() {
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("打开申报表报送", "[Tfrm_YKYJReportDeclare.FormCreate]", e);
     }
-    TotalPersons = 0;
 }
 
 void Tfrm_YKYJReportDeclare::FormShow() {
@@ -413,6 +381,7 @@ void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
     }
 }
 
+// The donations the desk checks and the actions use, loaded under the host's progress window.
 void Tfrm_YKYJReportDeclare::DoLoadData() {
     TraceScope trace("Tfrm_YKYJReportDeclare.DoLoadData");
     auto progress = HostProgress();
@@ -422,168 +391,61 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
             if (p) p->Finish();
         }
     } closer{progress.get()};
-    try {
-        if (progress) progress->ShowProgress("正在查询数据。。。", 100, "进度");
-        auto category = GetYKYJCategoryManager();
-        if (!category) return;
-        auto step = [&](int position) {
-            if (progress) progress->SetPosition(position);
-        };
-        step(10);
-        JMSXCount = 0;
-        try {
-            ComPtr<IQWT_YKYJ_JMXXManager> jm;
-            category->GetJMXXManager(jm);
-            if (jm && jm->Init(SDYF) == 0) {
-                ComPtr<IQWT_YKYJ_JMSummarys> a, b;
-                jm->GetJMSummarys(a);
-                jm->GetMSSDSummarys(b);
-                JMSXCount = (a ? a->GetCount() : 0) + (b ? b->GetCount() : 0);
-            }
-        } catch (const std::exception& e) {
-            viewfw::ReportActionFailure("查询减免事项附表", "[QueryJMSXItem]", e);
-        }
-        if (progress) progress->StepIt();
-        step(30);
-        SYJKCount = 0;
-        try {
-            ComPtr<IQWT_YKYJ_SYJKBXManager> jk;
-            category->GetSYJKBXManager(jk);
-            if (jk && jk->Init(SDYF, false) == 0) {
-                ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> s;
-                jk->GetSYJKBXSummarys(s);
-                SYJKCount = s ? s->GetCount() : 0;
-            }
-        } catch (const std::exception& e) {
-            viewfw::ReportActionFailure("查询商业健康保险附表", "[QuerySYJKItem]", e);
-        }
-        if (progress) progress->StepIt();
-        step(50);
-        SYYLCount = 0;
-        try {
-            ComPtr<IQWT_YKYJ_SYYLBXManager> yl;
-            category->GetSYYLBXManager(yl);
-            if (yl && yl->Init(SDYF, false) == 0) {
-                ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> s;
-                yl->GetSYYLBXSummarys(s);
-                SYYLCount = s ? s->GetCount() : 0;
-            }
-        } catch (const std::exception& e) {
-            viewfw::ReportActionFailure("查询税延养老保险附表", "[QuerySYYLItem]", e);
-        }
-        if (progress) progress->StepIt();
-        step(50);
-        JZKCCount = 0;
-        DonationSummary = nullptr;
-        DonationInvalid = nullptr;
-        try {
-            auto schedules = viewfw::GetScheduleManager();
-            if (schedules && schedules->LoadSchedules(DonationSummary, DonationInvalid, nullptr, 1, SDYF, 1) == 0)
-                JZKCCount = DonationSummary ? DonationSummary->GetPersonCount() : 0;
-        } catch (const std::exception& e) {
-            viewfw::ReportActionFailure("查询捐赠扣除附表", "[QueryJZKCItem]", e);
-        }
-        if (progress) progress->StepIt();
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("查询附表数据", "[Tfrm_YKYJReportDeclare.DoLoadData]", e);
+    if (progress) {
+        progress->ShowProgress("正在查询数据。。。", 100, "进度");
+        progress->SetPosition(10);
     }
+    DonationSummary = nullptr;
+    DonationInvalid = nullptr;
+    try {
+        if (auto schedules = viewfw::GetScheduleManager())
+            schedules->LoadSchedules(DonationSummary, DonationInvalid, nullptr, 1, SDYF, 1);
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure("查询捐赠扣除附表", "[QueryJZKCItem]", e);
+    }
+    if (progress) progress->SetPosition(50);
 }
 
+// The month's desk: one call to the declaration manager, which reads the items, the schedules and
+// their checks; the view tells what could not be read and shows the findings.
 void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
     TraceScope trace("Tfrm_YKYJReportDeclare.DoVerifyDeclare");
-    AllChecksPassed = true;
-    ItemChecked.fill(true);
-    JMXXChecked = SYJKBXChecked = SYYLBXChecked = JZKCChecked = true;
     try {
-        const std::size_t before = MemoLines().size();
-        if (IsDeclared(DeclareInfo)) {
-            const std::string deduction = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetKKFKXX);
-            AddTextToMemo(deduction.empty() ? RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX) : deduction, true);
-            AddResultHeader(1, true);
-            AdjustBottomPanel();
-            return;
+        // The calculation manager is made ready for the checks; its result is not used.
+        if (!IsDeclared(DeclareInfo))
+            if (auto calc = viewfw::GetTaxCalcManager()) calc->Init(HostProgress().get());
+        auto desk = DeclareManager().as<IQWT_DeclareDesk>();
+        if (!desk) throw std::runtime_error("获取申报台接口失败！");
+        MonthDesk = desk->GetDesk(viewfw::PendingConfirmationLines(PendingInvitations.get()), DonationSummary.get());
+    } catch (const std::exception& e) {
+        MonthDesk = Desk();
+        MonthDesk.root.caption = kRootCaption;
+        MonthDesk.root.declarable = false;
+        MonthDesk.findings.push_back({kDeskFindingEmpty, "当前月份申报数据未填写！", true, true});
+        viewfw::ReportActionFailure("检查申报数据", "[Tfrm_YKYJReportDeclare.DoVerifyDeclare]", e);
+    }
+    for (const auto& failure : MonthDesk.failures)
+        viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
+    ShowFindings();
+}
+
+// The findings in the message area under the check results' header (added when they changed what
+// it shows), the servers' answer under the feedback's; an empty month says only that.
+void Tfrm_YKYJReportDeclare::ShowFindings() {
+    const std::size_t before = MemoLines().size();
+    const DeskFinding* empty = nullptr;
+    bool answered = false;
+    for (const auto& finding : MonthDesk.findings) {
+        if (finding.code == kDeskFindingEmpty) {
+            empty = &finding;
+            continue;
         }
-        auto category = GetYKYJCategoryManager();
-        if (auto calc = viewfw::GetTaxCalcManager())
-            calc->Init(HostProgress().get());
-        auto manager = DeclareManager();
-        if (!manager->CanDeclare()) {
-            ComPtr<IErrorInfo> error;
-            manager->GetErrorInfo(error);
-            const std::string msg = ErrorText(error.get());
-            if (msg.empty()) {
-                AddTextToMemo("预扣预缴报告表校验不通过。", false);
-                AllChecksPassed = false;
-            } else {
-                const auto json = nlohmann::json::parse(msg, nullptr, false);
-                const auto& rows = ItemRows();
-                for (std::size_t i = 0; json.is_object() && i < rows.size(); ++i) {
-                    for (const char* key : rows[i].CheckKeys) {
-                        if (!json.contains(key) || !json[key].is_string()) continue;
-                        const std::string t = json[key].get<std::string>();
-                        if (t.empty()) continue;
-                        ItemChecked[i] = false;
-                        AddTextToMemo(t, false);
-                    }
-                }
-                // A refusal that names no item of the table still refuses: its message (or the
-                // general line) says so, and the month cannot be sent.
-                if (std::all_of(ItemChecked.begin(), ItemChecked.end(), [](bool b) { return b; })) {
-                    AddTextToMemo(json.is_object() ? std::string("预扣预缴报告表校验不通过。") : msg, false);
-                    AllChecksPassed = false;
-                }
-                AllChecksPassed =
-                    AllChecksPassed && std::all_of(ItemChecked.begin(), ItemChecked.end(), [](bool b) { return b; });
-            }
-        }
-        if (PendingInvitations && PendingInvitations->GetCount() > 0) {
-            std::string t = Format(
-                "以下%d位纳税人需要同意您发起的确认邀请后才能申报，您可以发起确认邀请，并通知纳税人确认同意后再申报；"
-                "无需申报的，请删除纳税人的申报信息后再申报。",
-                PendingInvitations->GetCount());
-            PendingInvitations->Sort("QRZT", "XM", true, true);
-            for (int i = 0; i < PendingInvitations->GetCount(); ++i) {
-                ComPtr<IBusinessObject> entry;
-                PendingInvitations->GetItem(i, entry);
-                if (!entry || PropText(entry.get(), "QRZT") == "3") continue;
-                const auto names = viewfw::DictionaryCodeNames();
-                t += "\n" + Format("姓名【%s】证件类型【%s】证件号码【%s】状态为：%s。", PropText(entry.get(), "XM"),
-                                   names.DocumentType(PropText(entry.get(), "ZZLX")), PropText(entry.get(), "ZZHM"),
-                                   names.Status(PropText(entry.get(), "QRZT")));
-            }
-            AddTextToMemo(t, false);
-            AllChecksPassed = false;
-        }
-        if (category) {
-            ComPtr<IQWT_YKYJ_JMXXManager> jm;
-            category->GetJMXXManager(jm);
-            if (jm && !(JMXXChecked = jm->GetCanDeclare())) {
-                ComPtr<IErrorInfo> e;
-                jm->GetErrorInfo(e);
-                AddErrorInfoToMemo("减免信息", e.get(), false, false);
-            }
-            ComPtr<IQWT_YKYJ_SYJKBXManager> jk;
-            category->GetSYJKBXManager(jk);
-            if (jk && !(SYJKBXChecked = jk->GetCanDeclare())) {
-                ComPtr<IErrorInfo> e;
-                jk->GetErrorInfo(e);
-                AddErrorInfoToMemo("商业健康保险信息", e.get(), false, false);
-            }
-            ComPtr<IQWT_YKYJ_SYYLBXManager> yl;
-            category->GetSYYLBXManager(yl);
-            if (yl && !(SYYLBXChecked = yl->GetCanDeclare())) {
-                ComPtr<IErrorInfo> e;
-                yl->GetErrorInfo(e);
-                AddErrorInfoToMemo("税延养老保险信息", e.get(), false, false);
-            }
-        }
-        if (auto schedules = viewfw::GetScheduleManager(); schedules && DonationSummary) {
-            if (!(JZKCChecked = schedules->ValidateSchedules(DonationSummary.get()))) {
-                ComPtr<IErrorInfo> e;
-                schedules->GetErrorInfo(e);
-                AddErrorInfoToMemo("捐赠扣除附表信息", e.get(), false, false);
-            }
-        }
+        answered = answered || finding.code == kDeskFindingFeedback;
+        AddTextToMemo(finding.text, finding.replaces);
+    }
+    if (answered) {
+        AddResultHeader(1, true);
+    } else {
         const std::size_t after = MemoLines().size();
         if (after > 0 && after != before) AddResultHeader(0, true);
         const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
@@ -591,134 +453,43 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
             AddResultHeader(1, false);
             AddTextToMemo(feedback, false);
         }
-        AdjustBottomPanel();
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("检查申报数据", "[Tfrm_YKYJReportDeclare.DoVerifyDeclare]", e);
     }
-}
-
-void Tfrm_YKYJReportDeclare::InitNodeItems() {
-    Rows.clear();
-    TReportItem root;
-    root.Name = kRootCaption;
-    TotalPersons = 0;
-    try {
-        auto manager = DeclareManager();
-        ComPtr<IQWT_DeclareItemTotals> totals;
-        if (manager->GetItemTotals(totals) != 0 || !totals) {
-            ComPtr<IErrorInfo> error;
-            manager->GetErrorInfo(error);
-            throw std::runtime_error(ErrorText(error.get()));
-        }
-        const auto& rows = ItemRows();
-        for (std::size_t i = 0; i < rows.size() && static_cast<std::int32_t>(i) < totals->GetCount(); ++i) {
-            ComPtr<IQWT_DeclareItemTotal> total;
-            totals->GetTotal(static_cast<std::int32_t>(i), total);
-            if (!total || total->GetPersonCount() <= 0) continue;
-            TReportItem item;
-            item.Name = rows[i].Caption;
-            total->GetSDXM(item.ItemCode);
-            item.PersonCount = total->GetPersonCount();
-            item.CurrentIncome = total->GetCurrentIncome();
-            item.AccumulatedIncome = total->GetAccumulatedIncome();
-            item.TaxPayable = total->GetTaxPayable();
-            item.TaxPaid = total->GetTaxPaid();
-            item.TaxDue = total->GetTaxDue();
-            item.Level = 1;
-            item.Declarable = ItemChecked[i];
-            TotalPersons += item.PersonCount;
-            root.Children.push_back(std::move(item));
-        }
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("统计申报数据", "[Tfrm_YKYJReportDeclare.InitNodeItems]", e);
-    }
-    AllChecksPassed = AllChecksPassed && TotalPersons > 0;
-    root.Declarable = AllChecksPassed;
-    const bool empty = root.Children.empty();
-    Rows.push_back(std::move(root));
+    AdjustBottomPanel();
     if (empty) {
-        AddTextToMemo("当前月份申报数据未填写！", true);
+        AddTextToMemo(empty->text, true);
         AddResultHeader(0, true);
         AdjustBottomPanel();
     }
-    auto schedule = [this](const char* name, std::int32_t count, bool checked) {
-        TReportItem row;
-        row.Name = name;
-        row.PersonCount = count;
-        row.Declarable = checked;
-        Rows.push_back(std::move(row));
-    };
-    if (JMSXCount > 0) schedule("减免事项附表", JMSXCount, JMXXChecked);
-    if (SYJKCount > 0) schedule("商业健康保险附表", SYJKCount, SYJKBXChecked);
-    if (SYYLCount > 0) schedule("税延养老保险附表", SYYLCount, SYYLBXChecked);
-    if (DonationSummary && DonationSummary->GetCount() > 0) schedule("捐赠扣除附表", JZKCCount, JZKCChecked);
 }
 
+void Tfrm_YKYJReportDeclare::InitNodeItems() { Rows = viewfw::DeskLines(MonthDesk.root, true); }
+
 void Tfrm_YKYJReportDeclare::UpdateDeclareButton() {
-    if (auto* b = ActionButton("Declare"))
-        b->setEnabled(AllChecksPassed && SYJKBXChecked && SYYLBXChecked && JMXXChecked && JZKCChecked);
+    if (auto* b = ActionButton("Declare")) b->setEnabled(MonthDesk.MaySend());
     UpdateCurrentModule();
 }
 
-const TReportItem* Tfrm_YKYJReportDeclare::RowOf(const grid::TVSTNode* node) const {
-    if (!node) return nullptr;
-    if (node->Level() == 0) {
-        return node->Index() < static_cast<int>(Rows.size()) ? &Rows[static_cast<std::size_t>(node->Index())] : nullptr;
-    }
-    const TReportItem* parent = RowOf(node->Parent());
-    if (!parent || node->Index() >= static_cast<int>(parent->Children.size())) return nullptr;
-    return &parent->Children[static_cast<std::size_t>(node->Index())];
-}
-
-void Tfrm_YKYJReportDeclare::OnInitNode(grid::TVSTNode* node) {
-    if (const TReportItem* row = RowOf(node); row && node->Level() == 0) node->SetHasChildren(!row->Children.empty());
-}
-
-void Tfrm_YKYJReportDeclare::OnInitChildren(grid::TVSTNode* node, int& count) {
-    const TReportItem* row = RowOf(node);
-    count = row ? static_cast<int>(row->Children.size()) : 0;
-}
-
 void Tfrm_YKYJReportDeclare::OnGetText(grid::TVSTNode* node, int column, QString& out) {
-    const TReportItem* row = RowOf(node);
+    const DeskRow* row = viewfw::DeskLineOf(Rows, node);
     if (!row || column < 0) return;
     const bool isRoot = node->Level() == 0 && node->Index() == 0;
-    if (column == 0) {
-        out = q(row->Name);
-        return;
+    switch (column) {
+        case 0: out = q(row->caption); return;
+        case 1: out = isRoot ? QString("--") : QString::number(row->persons); return;
+        case 7: out.clear(); return;
+        default: break;
     }
-    if (column == 7) {
-        out.clear();
-        return;
-    }
-    if (column == 1) {
-        out = isRoot ? QString("--") : QString::number(row->PersonCount);
-        return;
-    }
-    if (node->Level() == 0 && !isRoot) {
+    if (!row->main || (column == 3 && !row->accumulated)) {
         out = "--";
         return;
     }
-    auto pick = [column](const TReportItem& r) {
-        switch (column) {
-            case 2: return r.CurrentIncome;
-            case 3: return r.AccumulatedIncome;
-            case 4: return r.TaxPayable;
-            case 5: return r.TaxPaid;
-            default: return r.TaxDue;
-        }
-    };
-    if (isRoot) {
-        Currency sum;
-        for (const auto& child : row->Children) sum += pick(child);
-        out = amountText(sum);
-        return;
+    switch (column) {
+        case 2: out = amountText(row->sre); return;
+        case 3: out = amountText(row->ljsre); return;
+        case 4: out = amountText(row->ynse); return;
+        case 5: out = amountText(row->ykjse); return;
+        default: out = amountText(row->ybtse); return;
     }
-    if (column == 3 && row->ItemCode != "0101" && row->ItemCode != "0402" && row->ItemCode != "0109") {
-        out = "--";
-        return;
-    }
-    out = amountText(pick(*row));
 }
 
 // ---- message area ------------------------------------------------------------------------------

@@ -3,12 +3,12 @@
 // tree of its forms with counts and amounts and whether each may be declared, the actions the
 // record allows, and a message area for the checks and the tax servers' feedback. The work behind
 // the buttons and the exports lives in declareactions.cpp; business rules stay in the managers.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/notice.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/intf/ykyj.h"
@@ -32,21 +32,6 @@ class TVSTNode;
 
 namespace qwt::wagetax::views {
 
-// One row of the forms tree: the root form with its income items below it, or a schedule.
-struct TReportItem {
-    std::string Name;
-    std::string ItemCode;
-    std::int32_t PersonCount = 0;
-    Currency CurrentIncome;
-    Currency AccumulatedIncome;
-    Currency TaxPaid;
-    Currency TaxDue;
-    Currency TaxPayable;
-    bool Declarable = false;
-    std::vector<TReportItem> Children;
-    std::int32_t Level = 0;
-};
-
 // Small helpers the view's files share.
 namespace declare_support {
 std::string PropText(IBusinessObject* object, const std::string& name);  // empty for none
@@ -54,9 +39,6 @@ std::string ErrorText(IErrorInfo* info);                                  // its
 ComPtr<IProgressView> HostProgress();                                     // the host's progress window
 std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&));
 }  // namespace declare_support
-
-// The fourteen income items under the root, in their order.
-inline constexpr std::size_t kDeclareItemCount = 14;
 
 // The named event other programs follow the declaration status by.
 inline constexpr const char* kDeclareStatusEvent = "DS_SB_STATUS_CHANGED_ZHSD_2021";
@@ -112,13 +94,11 @@ public:
     std::string SDYF;
     win::WinHandle MainViewWindow = 0;
     ComPtr<IQWT_DeclareInfo> DeclareInfo;
-    std::vector<TReportItem> Rows;
+    // The month's desk as the declaration manager answered it at the last refresh: its rows and
+    // the findings of its checks; Rows, the tree's lines over it (the return, then the schedules).
+    Desk MonthDesk;
+    std::vector<DeskRow> Rows;
     std::vector<QWidget*> ActionControls;  // children of pnlOperaterRight, left to right
-    std::int32_t JMSXCount = 0, SYJKCount = 0, SYYLCount = 0, JZKCCount = 0;
-    std::int32_t TotalPersons = 0;
-    bool AllChecksPassed = true;
-    std::array<bool, kDeclareItemCount> ItemChecked{};
-    bool JMXXChecked = true, SYJKBXChecked = true, SYYLBXChecked = true, JZKCChecked = true;
     bool ShowFeedbackText = false;
     bool InTimer = false;
     std::string LastStatusText;
@@ -158,13 +138,11 @@ private:
     void LoadPendingInvitations();
     void DoLoadData();
     void DoVerifyDeclare();
+    void ShowFindings();
     void InitNodeItems();
     void UpdateDeclareButton();
     void ActionButtonClick(kit::TQWTSpeedButton* button);
-    void OnInitNode(grid::TVSTNode* node);
-    void OnInitChildren(grid::TVSTNode* node, int& count);
     void OnGetText(grid::TVSTNode* node, int column, QString& text);
-    const TReportItem* RowOf(const grid::TVSTNode* node) const;
     void SignalStatusChange();
 
     // declareactions.cpp

@@ -262,16 +262,14 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
         }
 
         auto info = sup::DeclareInfo();
-        const std::int32_t sbbz = info ? info->GetSBBZ() : 0;
-        const std::int32_t sbfkbz = info ? info->GetSBFKBZ() : 0;
         NeedRecalc = 0;
-        if (sbbz != 2) {
+        if (!IsDeclared(info)) {
             auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
             ComPtr<INsrItems> pending;
             if (calc) calc->UnCalcClerkList(pending);
             NeedRecalc = pending && pending->GetCount() > 0 ? 1 : 0;
         }
-        NeedFeedback = (sbfkbz == 5 || (sbfkbz == 0 && sbbz == 2)) ? 1 : 0;
+        NeedFeedback = AwaitsFeedback(info.get()) ? 1 : 0;
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("加载申报数据", std::string("[") + mvd::kClass + ".InitYKYJData]", e);
     }

@@ -72,8 +72,8 @@ TEST_F(ClassincDeclareTest, AMonthIsSentFedBackOfferedPaymentAndExportedForTheHa
         return header->sectionViewportPosition(6) + header->sectionSize(6) <= sent->VSTFLSDGrid->viewport()->width();
     }, 5000)) << header->sectionViewportPosition(6) << "+" << header->sectionSize(6) << " > "
               << sent->VSTFLSDGrid->viewport()->width();
-    ASSERT_EQ(sent->Rows[0]->Children.size(), 1u);
-    EXPECT_EQ(sent->Rows[0]->Children[0]->Name, "分类所得");
+    ASSERT_EQ(sent->Rows[0].children.size(), 1u);
+    EXPECT_EQ(sent->Rows[0].children[0].caption, "分类所得");
     EXPECT_TRUE(sent->CheckCanDeclare().empty());
     ASSERT_TRUE(sent->btnSent->isVisible());
     EXPECT_TRUE(sent->btnSent->isEnabled());

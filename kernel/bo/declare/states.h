@@ -22,6 +22,17 @@ inline bool IsUnsentAmendment(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() ==
 inline bool IsSendLocked(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 5; }
 // Accepted by the servers (SBFKBZ 3).
 inline bool IsAccepted(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 3; }
+// Refused by the servers (SBFKBZ 4).
+inline bool IsRefused(IQWT_DeclareInfo* r) { return r && r->GetSBFKBZ() == 4; }
+// Sent, the servers' answer still to be fetched: being processed (SBFKBZ 5), or declared with no
+// answer yet (SBBZ 2, SBFKBZ 0).
+inline bool AwaitsFeedback(IQWT_DeclareInfo* r) {
+    return r && (r->GetSBFKBZ() == 5 || (r->GetSBBZ() == 2 && r->GetSBFKBZ() == 0));
+}
+// Back to be declared again (SBBZ 1 or 3): a send taken back, refused or never gone.
+inline bool IsToDeclareAgain(IQWT_DeclareInfo* r) { return r && (r->GetSBBZ() == 1 || r->GetSBBZ() == 3); }
+// Not declared: no record, or one not sent (SBBZ 0) or back to be declared again.
+inline bool IsUndeclared(IQWT_DeclareInfo* r) { return !r || r->GetSBBZ() == 0 || IsToDeclareAgain(r); }
 // Refused by the servers and back to be declared (SBBZ 1, SBFKBZ 4).
 inline bool IsRefusedBack(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() == 1 && r->GetSBFKBZ() == 4; }
 // An invalidation asked and under way (ZFBZ -1: sent, its answer to come; 2: in process at the
@@ -74,6 +85,8 @@ bool IsPaidOrUnclear(R* r) {
 inline bool IsDeclared(const ComPtr<IQWT_DeclareInfo>& r) { return IsDeclared(r.get()); }
 inline bool IsAmendment(const ComPtr<IQWT_DeclareInfo>& r) { return IsAmendment(r.get()); }
 inline bool IsAccepted(const ComPtr<IQWT_DeclareInfo>& r) { return IsAccepted(r.get()); }
+inline bool IsSendLocked(const ComPtr<IQWT_DeclareInfo>& r) { return IsSendLocked(r.get()); }
+inline bool IsRefused(const ComPtr<IQWT_DeclareInfo>& r) { return IsRefused(r.get()); }
 
 // A payee in the normal state (NSRZT 0), and one marked not normal (NSRZT 1).
 inline bool IsNormalPayee(INsrItem* p) { return p && p->GetNSRZT() == 0; }

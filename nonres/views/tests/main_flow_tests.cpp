@@ -88,9 +88,9 @@ TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
     ASSERT_EQ(view->CurrentStep(), 3);
     EXPECT_TRUE(view->Messages.empty()) << testing::PrintToString(view->Messages);
     ASSERT_EQ(view->Entries.size(), 1u);
-    EXPECT_TRUE(view->Entries[0]->CanDeclare);
-    ASSERT_EQ(view->Entries[0]->Children.size(), 1u);
-    EXPECT_EQ(view->Entries[0]->Children[0]->YBTSE, *Currency::parse("590.00"));
+    EXPECT_TRUE(view->Entries[0].declarable);
+    ASSERT_EQ(view->Entries[0].children.size(), 1u);
+    EXPECT_EQ(view->Entries[0].children[0].ybtse, *Currency::parse("590.00"));
     EXPECT_EQ(view->lblStatus->text(), QStringLiteral("待申报"));
     QWidget* send = ButtonOf(view, QStringLiteral("发送申报"));
     ASSERT_TRUE(send);
@@ -248,8 +248,8 @@ TEST_F(MainFlowTest, AnEmptyMonthIsRefusedByTheChecksAndCannotBeSent) {
     ASSERT_TRUE(view);
     Click(view->btnSBBBS);
     ASSERT_EQ(view->Entries.size(), 1u);
-    EXPECT_TRUE(view->Entries[0]->Children.empty());
-    EXPECT_FALSE(view->Entries[0]->CanDeclare);
+    EXPECT_TRUE(view->Entries[0].children.empty());
+    EXPECT_FALSE(view->Entries[0].declarable);
     const QStringList memo = view->mmoInfo->toPlainText().split('\n');
     ASSERT_GE(memo.size(), 2);
     EXPECT_EQ(memo[0], QStringLiteral("【非居民代扣代缴申报表】校验结果："));

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/ykyj.h"
 
 namespace qwt::wagetax {
 
-class TYKYJDeclareManager : public BusinessObject<IYKYJDeclareManager> {
+class TYKYJDeclareManager : public BusinessObject<IYKYJDeclareManager, IQWT_DeclareDesk> {
     QWT_CLASS_NAME(TYKYJDeclareManager)
 public:
     TYKYJDeclareManager();
@@ -54,6 +55,10 @@ public:
     std::int32_t CheckBeforeSend(std::int32_t totalPersons, bool dataChecked, IProgressView* progress,
                                  ComPtr<IQWT_DeclareFindings>& out) override;
     std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) override;
+    // The declaration desk (desk.h, declare_desk.cpp): the return's rows and the findings of its
+    // checks; the checks before an export (error information set only when one could not run).
+    Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
+    bool ExportChecksPass(IQWT_JZKCSummarys* donations) override;
     // repairops.cpp
     std::int32_t ResetDeductionFeedback(std::int32_t kjywrid, const std::string& sblsh,
                                         const std::string& sbxh) override;

@@ -105,6 +105,35 @@ TEST_F(DeclareViewTest, AnEmptyMonthCannotBeSent) {
     EXPECT_FALSE(send->isEnabled());
 }
 
+// The desk's findings in the message area: a declared month runs no check and shows the servers'
+// answer (the deduction's before the declaration's) under the feedback header; a month to be
+// sent shows its check results under theirs, the declaration's earlier answer after them.
+TEST_F(DeclareViewTest, TheMessageAreaShowsTheDesksFindingsUnderTheirHeaders) {
+    fillMonth();
+    const struct {
+        const char* name;
+        std::int32_t sbbz;
+        const char* kkfkxx;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"declared, paid", 2, "扣款成功。", {"【综合所得预扣预缴表】反馈结果：", "扣款成功。"}},
+        {"declared, to pay", 2, "", {"【综合所得预扣预缴表】反馈结果：", "申报成功。"}},
+        {"refused, back to send", 1, "", {"【综合所得预扣预缴表】反馈结果：", "申报成功。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeRecord([&](IQWT_DeclareInfo* r) {
+            r->SetSBBZ(c.sbbz);
+            r->SetSBFKBZ(3);
+            r->SetSBFKXX("申报成功。");
+            r->SetKKFKXX(c.kkfkxx);
+        });
+        auto* view = openView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->MemoLines(), c.lines);
+    }
+}
+
 TEST_F(DeclareViewTest, TheTreeShowsTheMonthsWages) {
     fillMonth();
     auto* view = openView();
@@ -187,14 +216,16 @@ TEST_F(DeclareViewTest, ADonationThatCannotStandIsReportedAndKeepsTheMonthFromBe
 
     auto* view = openView();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->JZKCChecked) << "a donation stored as it stands passes";
+    EXPECT_TRUE(view->MonthDesk.MaySend()) << "a donation stored as it stands passes";
     EXPECT_TRUE(view->ActionButton("Declare")->isEnabled());
 
     // A ratio no longer valid, as an older store could leave it.
     qwt::wagetax::test::exec("UPDATE QWT_JZKCFB SET KCBL = 7");
     view = openView();
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->JZKCChecked);
+    ASSERT_EQ(view->Rows.size(), 2u) << "the return, then the donations' line";
+    EXPECT_EQ(view->Rows[1].caption, "捐赠扣除附表");
+    EXPECT_FALSE(view->Rows[1].declarable);
     const auto lines = view->MemoLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "【员工D0001】第1条捐赠的扣除比例无效。"), lines.end())
         << "lines: " << ::testing::PrintToString(lines);
