@@ -159,6 +159,8 @@ private:
         std::string fields, marks, sets, keys;  // each part ending ", " (keys: " and F=?" each)
         std::string insertSql, updateSql, deleteSql;  // empty: the column set gives none
         std::vector<std::optional<std::string>> defaults;  // each read at the first record lacking it
+        const PropTable* placesOf = nullptr;  // the record class whose property places these are
+        std::vector<int> places;              // -1: the class lacks it; -2: read by name
     };
     SavePlan savePlan_;
     const SavePlan& savePlanFor(bool backup);

@@ -21,6 +21,8 @@ namespace qwt::sharexfer {
 
 namespace {
 
+constexpr int kByName = -2;  // a column's property read by its name (a dotted path)
+
 // A default that starts with "%" names current values: each placeholder once, at its first place.
 std::string defaultValue(const std::string& def) {
     if (def.empty() || def[0] != '%') return def;
@@ -118,11 +120,28 @@ bool TQWT_FLSD_XSGMgr::SaveStatementOf(IQWT_FLSD_XSGItem* record, const std::str
     values.clear();
     values.reserve(plan.columns.size());
     std::string text;
+    // The columns' places in the record class's properties, found at the save's first record of
+    // the class: a plain name is read through its place, a dotted one by name.
+    TBusinessObject* object = record->GetObject();
+    const PropTable* table = object ? &object->props() : nullptr;
+    if (table && savePlan_.placesOf != table) {
+        savePlan_.places.clear();
+        for (const SaveColumn& c : plan.columns)
+            savePlan_.places.push_back(c.prop.find('.') == std::string::npos ? table->indexOf(c.prop) : kByName);
+        savePlan_.placesOf = table;
+    }
     for (std::size_t i = 0; i < plan.columns.size(); ++i) {
         const SaveColumn& column = plan.columns[i];
-        if (record->HasProperty(column.prop)) {
+        const int place = table ? savePlan_.places[i] : kByName;
+        bool has = place >= 0;
+        if (place >= 0) {
+            const PropInfo& info = table->at(place);
+            text = info.readable() ? propValueToText(info, info.get(*object)) : std::string();
+        } else if (place == kByName && record->HasProperty(column.prop)) {
             record->GetPropValueByName(column.prop, text);
-        } else {
+            has = true;
+        }
+        if (!has) {
             // A default names the agent or the months: read once a save, when a record needs it.
             auto& known = savePlan_.defaults;
             if (known.size() != plan.columns.size()) known.resize(plan.columns.size());
