@@ -163,6 +163,7 @@ private:
         std::vector<int> places;              // -1: the class lacks it; -2: read by name
     };
     SavePlan savePlan_;
+    bool keepPlan_ = false;  // a save is under way: its records share the plan
     const SavePlan& savePlanFor(bool backup);
     std::int32_t pageSize_ = 1000;
     std::int32_t queryPage_ = 1, queryLimit_ = 0;

@@ -69,7 +69,8 @@ BoundValue storedValue(std::int32_t fieldType, const std::string& text) {
 }  // namespace
 
 const TQWT_FLSD_XSGMgr::SavePlan& TQWT_FLSD_XSGMgr::savePlanFor(bool backup) {
-    if (savePlan_.built && savePlan_.backup == backup) return savePlan_;
+    // Kept only through one save: asked alone, a statement reads the column set as it stands.
+    if (keepPlan_ && savePlan_.built && savePlan_.backup == backup) return savePlan_;
     SavePlan plan;
     plan.backup = backup;
     for (int i = 0; i < ColumnInfos->GetCount(); ++i) {
@@ -222,13 +223,16 @@ std::int32_t TQWT_FLSD_XSGMgr::DoSaveObjects(IQWT_FLSD_XSGItems* items, const st
     struct ParamsScope {
         std::string& slot;
         SavePlan& plan;
+        bool& keep;
         ~ParamsScope() {
             slot.clear();
             plan = {};
+            keep = false;
         }
-    } scope{saveParams_, savePlan_};
+    } scope{saveParams_, savePlan_, keepPlan_};
     saveParams_ = params;
     savePlan_ = {};  // the column set and the defaults as they stand for this save
+    keepPlan_ = true;
     const std::int32_t listed = SaveList(items, params, progress);
     if (listed != 0) return listed;
     int saved = 0;
