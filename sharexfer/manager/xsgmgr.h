@@ -3,6 +3,7 @@
 // their totals, checks their payees, verifies, saves (column-driven statements, every value bound),
 // deletes, imports and exports them. Registered under IQWT_FLSD_XSGMgr.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,25 @@ private:
     ComPtr<INoticeInfos> confirmations_;  // from the message centre; none when it cannot be had
     std::unordered_map<std::string, std::string> fieldProps_;  // upper-cased field name to property
     std::string saveParams_;  // the parameters of the save under way (its statements read SAVEBG)
+    // The column set as the statements of a save read it, worked out at the save's first record
+    // (not once per record): each written column and the statements' texts.
+    struct SaveColumn {
+        std::string field, prop, fieldDef;
+        std::int32_t fieldType = 0;
+        bool key = false, skipped = false;
+    };
+    struct SavePlan {
+        bool built = false, backup = false;
+        std::vector<SaveColumn> columns;
+        std::string fields, marks, sets, keys;  // each part ending ", " (keys: " and F=?" each)
+        std::string insertSql, updateSql, deleteSql;  // empty: the column set gives none
+        std::vector<std::optional<std::string>> defaults;  // each read at the first record lacking it
+        const PropTable* placesOf = nullptr;  // the record class whose property places these are
+        std::vector<int> places;              // -1: the class lacks it; -2: read by name
+    };
+    SavePlan savePlan_;
+    bool keepPlan_ = false;  // a save is under way: its records share the plan
+    const SavePlan& savePlanFor(bool backup);
     std::int32_t pageSize_ = 1000;
     std::int32_t queryPage_ = 1, queryLimit_ = 0;
     std::int32_t recordCount_ = 0;

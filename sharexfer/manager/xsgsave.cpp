@@ -21,6 +21,8 @@ namespace qwt::sharexfer {
 
 namespace {
 
+constexpr int kByName = -2;  // a column's property read by its name (a dotted path)
+
 // A default that starts with "%" names current values: each placeholder once, at its first place.
 std::string defaultValue(const std::string& def) {
     if (def.empty() || def[0] != '%') return def;
@@ -66,50 +68,104 @@ BoundValue storedValue(std::int32_t fieldType, const std::string& text) {
 
 }  // namespace
 
+const TQWT_FLSD_XSGMgr::SavePlan& TQWT_FLSD_XSGMgr::savePlanFor(bool backup) {
+    // Kept only through one save: asked alone, a statement reads the column set as it stands.
+    if (keepPlan_ && savePlan_.built && savePlan_.backup == backup) return savePlan_;
+    SavePlan plan;
+    plan.backup = backup;
+    for (int i = 0; i < ColumnInfos->GetCount(); ++i) {
+        ComPtr<IColumnInfo> column;
+        ColumnInfos->GetColumn(i, column);
+        SaveColumn c;
+        std::string tag;
+        column->GetFieldName(c.field);
+        column->GetPropName(c.prop);
+        column->GetTag(tag);
+        column->GetFieldDef(c.fieldDef);
+        if (c.field.empty() || (sameText(tag, "BG") && !backup)) continue;
+        if (c.prop.empty()) c.prop = c.field;
+        c.fieldType = column->GetFieldType();
+        c.skipped = c.fieldType == 10;
+        c.key = column->GetFieldKey();
+        if (!c.skipped) {
+            plan.fields += c.field + ", ";
+            plan.marks += "?, ";
+        }
+        if (c.key)
+            plan.keys += " and " + c.field + "=?";
+        else if (!c.skipped)
+            plan.sets += c.field + "=?, ";
+        plan.columns.push_back(std::move(c));
+    }
+    const std::string table = backup ? kXSGBackupTable : kXSGTable;
+    auto cut = [](const std::string& list) { return list.substr(0, list.size() - 2); };  // the last ", "
+    if (!plan.fields.empty())
+        plan.insertSql = "INSERT INTO " + table + "(" + cut(plan.fields) + ") VALUES(" + cut(plan.marks) + ")";
+    if (!plan.keys.empty()) {
+        plan.deleteSql = "DELETE FROM " + table + " WHERE 1=1" + plan.keys;
+        if (!plan.sets.empty()) plan.updateSql = "UPDATE " + table + " SET " + cut(plan.sets) + " WHERE 1=1" + plan.keys;
+    }
+    plan.built = true;
+    savePlan_ = std::move(plan);
+    return savePlan_;
+}
+
 bool TQWT_FLSD_XSGMgr::SaveStatementOf(IQWT_FLSD_XSGItem* record, const std::string& params, std::string& sql,
                                        BoundValues& values) {
     std::string saveType;
     record->GetContentValue("SAVETYPE", saveType);
     const bool backup = !ParamOf(params, "SAVEBG").empty();
-    const std::string table = backup ? kXSGBackupTable : kXSGTable;
-    std::string fields, marks, sets, keys;
+    const SavePlan& plan = savePlanFor(backup);
     BoundValues setValues, keyValues;
+    const bool insert = saveType == "INSERT";
     values.clear();
-    for (int i = 0; i < ColumnInfos->GetCount(); ++i) {
-        ComPtr<IColumnInfo> column;
-        ColumnInfos->GetColumn(i, column);
-        std::string field, prop, tag, def;
-        column->GetFieldName(field);
-        column->GetPropName(prop);
-        column->GetTag(tag);
-        column->GetFieldDef(def);
-        if (field.empty() || (sameText(tag, "BG") && !backup)) continue;
-        if (prop.empty()) prop = field;
-        std::string text;
-        if (record->HasProperty(prop)) record->GetPropValueByName(prop, text);
-        else text = defaultValue(def);
-        const BoundValue value = storedValue(column->GetFieldType(), text);
-        const bool skipped = column->GetFieldType() == 10;
-        if (!skipped) {
-            fields += field + ", ";
-            marks += "?, ";
-            values.push_back(value);
-        }
-        if (column->GetFieldKey()) {
-            keys += " and " + field + "=?";
-            keyValues.push_back(value);
-        } else if (!skipped) {
-            sets += field + "=?, ";
-            setValues.push_back(value);
-        }
+    values.reserve(plan.columns.size());
+    std::string text;
+    // The columns' places in the record class's properties, found at the save's first record of
+    // the class: a plain name is read through its place, a dotted one by name.
+    TBusinessObject* object = record->GetObject();
+    const PropTable* table = object ? &object->props() : nullptr;
+    if (table && savePlan_.placesOf != table) {
+        savePlan_.places.clear();
+        for (const SaveColumn& c : plan.columns)
+            savePlan_.places.push_back(c.prop.find('.') == std::string::npos ? table->indexOf(c.prop) : kByName);
+        savePlan_.placesOf = table;
     }
-    if (saveType == "INSERT") {
-        if (fields.empty()) {
+    for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+        const SaveColumn& column = plan.columns[i];
+        const int place = table ? savePlan_.places[i] : kByName;
+        bool has = place >= 0;
+        if (place >= 0) {
+            const PropInfo& info = table->at(place);
+            text = info.readable() ? propValueToText(info, info.get(*object)) : std::string();
+        } else if (place == kByName && record->HasProperty(column.prop)) {
+            record->GetPropValueByName(column.prop, text);
+            has = true;
+        }
+        if (!has) {
+            // A default names the agent or the months: read once a save, when a record needs it.
+            auto& known = savePlan_.defaults;
+            if (known.size() != plan.columns.size()) known.resize(plan.columns.size());
+            if (!known[i]) known[i] = defaultValue(column.fieldDef);
+            text = *known[i];
+        }
+        BoundValue value = storedValue(column.fieldType, text);
+        if (insert) {
+            if (!column.skipped) values.push_back(std::move(value));
+            continue;
+        }
+        if (!column.skipped) values.push_back(value);
+        if (column.key)
+            keyValues.push_back(std::move(value));
+        else if (!column.skipped)
+            setValues.push_back(std::move(value));
+    }
+    if (insert) {
+        if (plan.insertSql.empty()) {
             ErrorInfo->SetError(2002005, "组织新增数据的SQL出错：没有新增字段！");
             return false;
         }
-        sql = "INSERT INTO " + table + "(" + fields.substr(0, fields.size() - 2) + ") VALUES(" +
-              marks.substr(0, marks.size() - 2) + ")";
+        sql = plan.insertSql;
         return true;
     }
     if (saveType != "UPDATE" && saveType != "DELETE") {
@@ -117,20 +173,20 @@ bool TQWT_FLSD_XSGMgr::SaveStatementOf(IQWT_FLSD_XSGItem* record, const std::str
         return false;
     }
     // Without a key the statement would change every row of the table: it is refused.
-    if (keys.empty()) {
+    if (plan.keys.empty()) {
         ErrorInfo->SetError(2002005, "组织保存数据的SQL出错：没有主键字段！");
         return false;
     }
     if (saveType == "DELETE") {
-        sql = "DELETE FROM " + table + " WHERE 1=1" + keys;
+        sql = plan.deleteSql;
         values = keyValues;
         return true;
     }
-    if (sets.empty()) {
+    if (plan.updateSql.empty()) {
         ErrorInfo->SetError(2002005, "组织更新数据的SQL出错：没有更新字段！");
         return false;
     }
-    sql = "UPDATE " + table + " SET " + sets.substr(0, sets.size() - 2) + " WHERE 1=1" + keys;
+    sql = plan.updateSql;
     values = setValues;
     values.insert(values.end(), keyValues.begin(), keyValues.end());
     return true;
@@ -166,9 +222,17 @@ std::int32_t TQWT_FLSD_XSGMgr::DoSaveObjects(IQWT_FLSD_XSGItems* items, const st
     // The statements read the save's parameters (SAVEBG) while the list is saved.
     struct ParamsScope {
         std::string& slot;
-        ~ParamsScope() { slot.clear(); }
-    } scope{saveParams_};
+        SavePlan& plan;
+        bool& keep;
+        ~ParamsScope() {
+            slot.clear();
+            plan = {};
+            keep = false;
+        }
+    } scope{saveParams_, savePlan_, keepPlan_};
     saveParams_ = params;
+    savePlan_ = {};  // the column set and the defaults as they stand for this save
+    keepPlan_ = true;
     const std::int32_t listed = SaveList(items, params, progress);
     if (listed != 0) return listed;
     int saved = 0;

@@ -91,10 +91,13 @@ TEST_F(XsgManagerTest, StatementsAreMadeFromTheColumnsWithEveryValueBound) {
         mgr->columns()->GetColumn(i, column);
         column->SetFieldKey(false);
     }
-    for (const char* type : {"UPDATE", "DELETE"}) {
-        r->SetContentValue("SAVETYPE", type);
-        EXPECT_FALSE(mgr->SaveStatementOf(r.get(), "", sql, values)) << type;
-    }
+    // Asked outside a save, the statement follows the column set as it stands now, whatever an
+    // earlier statement read (the backup table's first).
+    for (const char* params : {"SAVEBG=1;", ""})
+        for (const char* type : {"UPDATE", "DELETE"}) {
+            r->SetContentValue("SAVETYPE", type);
+            EXPECT_FALSE(mgr->SaveStatementOf(r.get(), params, sql, values)) << type << " " << params;
+        }
 }
 
 // The page size is the configured one (the user's "PageSize" over the system's 1000): a page of

@@ -1,6 +1,9 @@
 #include "nonres/core/managers/layouts.h"
 
 #include <array>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <stdexcept>
 #include <variant>
 
@@ -167,13 +170,13 @@ TBusinessObject& recordObject(IQWT_FJM_TaxItem* item) {
 
 PropValue recordProp(IQWT_FJM_TaxItem* item, const char* prop) {
     auto& object = recordObject(item);
-    if (!object.props().find(prop)) throw std::runtime_error(Format("记录没有属性[%s]。", prop));
-    return object.getValue(prop);
+    const PropInfo* info = object.props().find(prop);
+    if (!info) throw std::runtime_error(Format("记录没有属性[%s]。", prop));
+    return info->readable() ? info->get(object) : PropValue();
 }
 
-BoundValue layoutBound(IQWT_FJM_TaxItem* item, const StoredColumn& column) {
-    if (column.kind == SK::ZeroAmount) return StoredMoney(Currency());
-    const PropValue value = recordProp(item, column.prop);
+// A property's value as the column stores it.
+BoundValue storedBound(const StoredColumn& column, const PropValue& value) {
     switch (column.kind) {
         case SK::Integer:
             return prop_detail::fromValue<std::int64_t>(value);
@@ -189,6 +192,26 @@ BoundValue layoutBound(IQWT_FJM_TaxItem* item, const StoredColumn& column) {
             break;
     }
     return StoredMoney(prop_detail::fromValue<Currency>(value));
+}
+
+BoundValue layoutBound(IQWT_FJM_TaxItem* item, const StoredColumn& column) {
+    if (column.kind == SK::ZeroAmount) return StoredMoney(Currency());
+    return storedBound(column, recordProp(item, column.prop));
+}
+
+// The places of a layout's columns in a record class's property table (-1: the class lacks the
+// property), found once per layout and class: an INSERT of a long list looks no name up per value.
+// The tables are the classes' own, alive as long as the program.
+const std::vector<int>& columnPlaces(const NonresItemLayout& layout, const PropTable& table) {
+    static std::mutex lock;
+    static std::map<std::pair<const NonresItemLayout*, const PropTable*>, std::vector<int>> known;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto [at, made] = known.try_emplace({&layout, &table});
+    if (made) {
+        at->second.reserve(layout.columns.size());
+        for (const auto& c : layout.columns) at->second.push_back(table.indexOf(c.prop));
+    }
+    return at->second;  // a map's entries stay where they are
 }
 
 const StoredColumn& storedColumnOf(const NonresItemLayout& layout, std::string_view name) {
@@ -277,8 +300,19 @@ const NonresItemLayout& LayoutOf(ManagerKind kind) { return allLayouts().at(stat
 
 SaveStatement InsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item) {
     SaveStatement s;
+    auto& object = recordObject(item);
+    const std::vector<int>& places = columnPlaces(layout, object.props());
     s.values.reserve(layout.columns.size());
-    for (const auto& c : layout.columns) s.values.push_back(layoutBound(item, c));
+    for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+        const StoredColumn& c = layout.columns[i];
+        if (c.kind == SK::ZeroAmount) {
+            s.values.push_back(StoredMoney(Currency()));
+            continue;
+        }
+        if (places[i] < 0) throw std::runtime_error(Format("记录没有属性[%s]。", c.prop));
+        const PropInfo& info = object.props().at(places[i]);
+        s.values.push_back(storedBound(c, info.readable() ? info.get(object) : PropValue()));
+    }
     s.sql = layoutInsertSql(layout);
     return s;
 }
