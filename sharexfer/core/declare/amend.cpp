@@ -1,4 +1,4 @@
-#include "sharexfer/declare/amend.h"
+#include "sharexfer/core/declare/amend.h"
 
 #include <exception>
 
@@ -9,9 +9,9 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/common/access.h"
-#include "sharexfer/declare/declaremanager.h"
-#include "sharexfer/declare/schema.h"
+#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/declare/declaremanager.h"
+#include "sharexfer/core/declare/schema.h"
 
 namespace qwt::sharexfer {
 

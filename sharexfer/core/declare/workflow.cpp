@@ -24,13 +24,13 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/common/access.h"
-#include "sharexfer/declare/amend.h"
-#include "sharexfer/declare/declareinfo.h"
-#include "sharexfer/declare/declaremanager.h"
-#include "sharexfer/declare/reportgen.h"
-#include "sharexfer/records/xsgitem.h"
-#include "sharexfer/declare/schema.h"
+#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/declare/amend.h"
+#include "sharexfer/core/declare/declareinfo.h"
+#include "sharexfer/core/declare/declaremanager.h"
+#include "sharexfer/core/declare/reportgen.h"
+#include "sharexfer/core/records/xsgitem.h"
+#include "sharexfer/core/declare/schema.h"
 
 namespace qwt::sharexfer {
 

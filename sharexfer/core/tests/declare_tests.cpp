@@ -18,9 +18,9 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/files.h"
-#include "sharexfer/declare/declaremanager.h"
-#include "sharexfer/declare/reportgen.h"
-#include "sharexfer/tests/xsgenv.h"
+#include "sharexfer/core/declare/declaremanager.h"
+#include "sharexfer/core/declare/reportgen.h"
+#include "sharexfer/core/tests/xsgenv.h"
 #include "wagetax/core/tests/support/python.h"
 
 namespace qwt::sharexfer::test {

@@ -1,4 +1,4 @@
-#include "sharexfer/records/xsgitems.h"
+#include "sharexfer/core/records/xsgitems.h"
 
 namespace qwt::sharexfer {
 

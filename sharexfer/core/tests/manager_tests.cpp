@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "kernel/rtl/files.h"
-#include "sharexfer/manager/xsgmgr.h"
-#include "sharexfer/tests/xsgenv.h"
+#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/tests/xsgenv.h"
 
 namespace qwt::sharexfer::test {
 namespace {

@@ -1,13 +1,13 @@
-#include "sharexfer/units.h"
+#include "sharexfer/core/units.h"
 
 #include <exception>
 #include <stdexcept>
 
 #include "kernel/bo/declare/payfamily.h"
 #include "kernel/intf/paydeclare.h"
-#include "sharexfer/common/access.h"
-#include "sharexfer/declare/declaremanager.h"
-#include "sharexfer/manager/xsgmgr.h"
+#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/declare/declaremanager.h"
+#include "sharexfer/core/manager/xsgmgr.h"
 
 namespace qwt::sharexfer {
 

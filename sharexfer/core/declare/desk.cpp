@@ -1,8 +1,8 @@
 // The restricted-share return's declaration desk: one row, the return, with the month's persons
 // and totals as its record holds them.
 #include "kernel/bo/declare/desk.h"
-#include "sharexfer/common/access.h"
-#include "sharexfer/declare/declaremanager.h"
+#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/declare/declaremanager.h"
 
 namespace qwt::sharexfer {
 

@@ -1,5 +1,5 @@
 // The restricted-share transfer record: calculation, checks and the payee it carries.
-#include "sharexfer/records/xsgitem.h"
+#include "sharexfer/core/records/xsgitem.h"
 
 #include <cmath>
 #include <cstdio>

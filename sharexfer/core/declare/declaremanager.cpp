@@ -1,5 +1,5 @@
 // The restricted-share declaration manager: the month's record, its store and its reads.
-#include "sharexfer/declare/declaremanager.h"
+#include "sharexfer/core/declare/declaremanager.h"
 
 #include <exception>
 #include <stdexcept>
@@ -16,10 +16,10 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/common/access.h"
-#include "sharexfer/declare/declareinfo.h"
-#include "sharexfer/records/xsgitem.h"
-#include "sharexfer/declare/schema.h"
+#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/declare/declareinfo.h"
+#include "sharexfer/core/records/xsgitem.h"
+#include "sharexfer/core/declare/schema.h"
 
 namespace qwt::sharexfer {
 

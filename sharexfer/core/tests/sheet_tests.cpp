@@ -14,8 +14,8 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/passes.h"
 #include "platform/hostsvc/excel/workbook.h"
-#include "sharexfer/manager/xsgmgr.h"
-#include "sharexfer/tests/xsgenv.h"
+#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/tests/xsgenv.h"
 #include "wagetax/core/tests/support/python.h"
 
 namespace qwt::sharexfer::test {

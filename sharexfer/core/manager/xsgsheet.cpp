@@ -25,10 +25,10 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/common/access.h"
-#include "sharexfer/declare/declaremanager.h"
-#include "sharexfer/manager/xsgmgr.h"
-#include "sharexfer/records/xsgitems.h"
+#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/declare/declaremanager.h"
+#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/records/xsgitems.h"
 
 namespace qwt::sharexfer {
 

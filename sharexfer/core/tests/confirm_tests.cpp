@@ -11,7 +11,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/notice.h"
 #include "kernel/tests/support/notice_centre.h"
-#include "sharexfer/tests/xsgenv.h"
+#include "sharexfer/core/tests/xsgenv.h"
 
 namespace qwt::sharexfer::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "sharexfer/common/access.h"
+#include "sharexfer/core/common/access.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 // sharexfer: the restricted-share transfer plug-in.
-#include "sharexfer/units.h"
+#include "sharexfer/core/units.h"
 
 namespace qwt {
 

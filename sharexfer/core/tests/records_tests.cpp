@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "sharexfer/records/xsgitem.h"
-#include "sharexfer/tests/xsgenv.h"
+#include "sharexfer/core/records/xsgitem.h"
+#include "sharexfer/core/tests/xsgenv.h"
 #include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::sharexfer::test {

@@ -1,7 +1,7 @@
 // The restricted-share declaration documents, written with the declarations' taxML writer: every
 // text escaped and passed through GBK, a name GBK cannot hold kept whole through the name table,
 // the number forms and the 0600 document file shared with the other income families.
-#include "sharexfer/declare/reportgen.h"
+#include "sharexfer/core/declare/reportgen.h"
 
 #include <exception>
 #include <filesystem>
@@ -26,7 +26,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/declare/schema.h"
+#include "sharexfer/core/declare/schema.h"
 
 namespace qwt::sharexfer {
 
