@@ -8,12 +8,12 @@
 #include "kernel/intf/payeecodes.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
-#include "payees/nsrcollect.h"
-#include "payees/nsrcolumns.h"
-#include "payees/nsritem.h"
-#include "payees/nsritems.h"
-#include "payees/nsrmanager.h"
-#include "payees/nsrrules.h"
+#include "payees/core/nsrcollect.h"
+#include "payees/core/nsrcolumns.h"
+#include "payees/core/nsritem.h"
+#include "payees/core/nsritems.h"
+#include "payees/core/nsrmanager.h"
+#include "payees/core/nsrrules.h"
 
 namespace qwt::payees {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "payees/nsrrules.h"
+#include "payees/core/nsrrules.h"
 
 namespace qwt::payees {
 

@@ -1,10 +1,10 @@
-#include "payees/nsritem.h"
+#include "payees/core/nsritem.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "payees/nsritems.h"
-#include "payees/pinyin.h"
+#include "payees/core/nsritems.h"
+#include "payees/core/pinyin.h"
 
 namespace qwt::payees {
 

@@ -1,4 +1,4 @@
-#include "payees/nsrrepairs.h"
+#include "payees/core/nsrrepairs.h"
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "payees/nsrcolumns.h"
+#include "payees/core/nsrcolumns.h"
 #include "platform/hostsvc/excel/workbook.h"
 
 int main(int argc, char** argv) {

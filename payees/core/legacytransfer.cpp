@@ -1,4 +1,4 @@
-#include "payees/legacytransfer.h"
+#include "payees/core/legacytransfer.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "payees/pinyin.h"
+#include "payees/core/pinyin.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@ namespace qwt::payees {
 
 namespace {
 
-#include "payees/pinyin_table.inc"
+#include "payees/core/pinyin_table.inc"
 
 constexpr std::size_t kDenseCount = kPinyinDenseLast - kPinyinDenseFirst + 1;
 constexpr std::size_t kMaxSpellings = 256;

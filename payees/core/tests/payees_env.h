@@ -6,7 +6,7 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/tests/support/env_helpers.h"
-#include "payees/nsrmanager.h"
+#include "payees/core/nsrmanager.h"
 
 namespace qwt::payees::test {
 

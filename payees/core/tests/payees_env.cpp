@@ -1,4 +1,4 @@
-#include "payees/tests/payees_env.h"
+#include "payees/core/tests/payees_env.h"
 
 #include <atomic>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
-#include "payees/nsrrules.h"
+#include "payees/core/nsrrules.h"
 
 namespace qwt::payees::test {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "payees/pinyin.h"
+#include "payees/core/pinyin.h"
 
 namespace qwt::payees {
 namespace {

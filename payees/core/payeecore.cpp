@@ -1,7 +1,7 @@
 // payeecore: the staff register plug-in. Its one service unit offers TTaxNsrManager under the
 // GUID text of ITaxNsrManager.
 #include "kernel/plugin.h"
-#include "payees/nsrmanager.h"
+#include "payees/core/nsrmanager.h"
 
 namespace qwt {
 

@@ -28,10 +28,10 @@
 #include "kernel/info/dbloader.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/tests/support/test_host.h"
-#include "payees/nsrdao.h"
-#include "payees/nsritem.h"
-#include "payees/nsrmanager.h"
-#include "payees/nsrrules.h"
+#include "payees/core/nsrdao.h"
+#include "payees/core/nsritem.h"
+#include "payees/core/nsrmanager.h"
+#include "payees/core/nsrrules.h"
 #include "platform/dbhub/bench/rawfloor.h"
 
 namespace {

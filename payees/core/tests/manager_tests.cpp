@@ -17,8 +17,8 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/company_tables.h"
 #include "kernel/tests/support/hostile_text.h"
-#include "payees/nsrdao.h"
-#include "payees/tests/payees_env.h"
+#include "payees/core/nsrdao.h"
+#include "payees/core/tests/payees_env.h"
 #include "platform/hostsvc/excel/register.h"
 
 namespace qwt::payees::test {

@@ -1,6 +1,6 @@
 // The staff collection screen's operations of the register: search, the user's save and delete
 // with their refusals, the report of payees to the tax servers and the fetch of their state.
-#include "payees/nsrcollect.h"
+#include "payees/core/nsrcollect.h"
 
 #include <filesystem>
 #include <map>
@@ -17,11 +17,11 @@
 #include "kernel/info/netfailure.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
-#include "payees/nsrcolumns.h"
-#include "payees/nsrdao.h"
-#include "payees/nsritem.h"
-#include "payees/nsritems.h"
-#include "payees/nsrmanager.h"
+#include "payees/core/nsrcolumns.h"
+#include "payees/core/nsrdao.h"
+#include "payees/core/nsritem.h"
+#include "payees/core/nsritems.h"
+#include "payees/core/nsrmanager.h"
 
 namespace qwt::payees {
 

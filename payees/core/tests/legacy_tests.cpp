@@ -10,10 +10,10 @@
 #include "kernel/info/progress.h"
 #include "kernel/info/transaction.h"
 #include "kernel/tests/support/query_lines.h"
-#include "payees/legacytransfer.h"
-#include "payees/nsrdao.h"
-#include "payees/nsrrepairs.h"
-#include "payees/tests/payees_env.h"
+#include "payees/core/legacytransfer.h"
+#include "payees/core/nsrdao.h"
+#include "payees/core/nsrrepairs.h"
+#include "payees/core/tests/payees_env.h"
 
 namespace qwt::payees::test {
 namespace legacy_cases {

@@ -1,6 +1,6 @@
-#include "payees/nsrmanager.h"
-#include "payees/legacytransfer.h"
-#include "payees/nsrrepairs.h"
+#include "payees/core/nsrmanager.h"
+#include "payees/core/legacytransfer.h"
+#include "payees/core/nsrrepairs.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,12 +15,12 @@
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
-#include "payees/nsrcondition.h"
-#include "payees/nsrdao.h"
-#include "payees/nsritem.h"
-#include "payees/nsritems.h"
-#include "payees/nsrrules.h"
-#include "payees/pinyin.h"
+#include "payees/core/nsrcondition.h"
+#include "payees/core/nsrdao.h"
+#include "payees/core/nsritem.h"
+#include "payees/core/nsritems.h"
+#include "payees/core/nsrrules.h"
+#include "payees/core/pinyin.h"
 
 namespace qwt::payees {
 

@@ -1,7 +1,7 @@
-#include "payees/nsritems.h"
+#include "payees/core/nsritems.h"
 
 #include "kernel/rtl/text.h"
-#include "payees/nsritem.h"
+#include "payees/core/nsritem.h"
 
 namespace qwt::payees {
 

@@ -1,10 +1,10 @@
-#include "payees/nsrrules.h"
+#include "payees/core/nsrrules.h"
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "payees/nsrcolumns.h"
-#include "payees/nsritem.h"
+#include "payees/core/nsrcolumns.h"
+#include "payees/core/nsritem.h"
 
 namespace qwt::payees {
 

@@ -1,4 +1,4 @@
-#include "payees/nsrdao.h"
+#include "payees/core/nsrdao.h"
 
 #include <stdexcept>
 
@@ -7,7 +7,7 @@
 #include "kernel/info/sqlbind.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
-#include "payees/nsritem.h"
+#include "payees/core/nsritem.h"
 
 namespace qwt::payees {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "kernel/rtl/files.h"
-#include "payees/nsrcollect.h"
-#include "payees/nsritem.h"
-#include "payees/tests/collected.h"
-#include "payees/tests/payees_env.h"
+#include "payees/core/nsrcollect.h"
+#include "payees/core/nsritem.h"
+#include "payees/core/tests/collected.h"
+#include "payees/core/tests/payees_env.h"
 
 namespace qwt::payees::test {
 namespace {

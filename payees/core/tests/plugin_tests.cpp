@@ -4,7 +4,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/tests/support/test_host.h"
-#include "payees/tests/payees_env.h"
+#include "payees/core/tests/payees_env.h"
 
 namespace qwt::payees::test {
 namespace {

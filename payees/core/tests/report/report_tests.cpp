@@ -10,7 +10,7 @@
 #include "kernel/intf/payees.h"
 #include "kernel/rendezvous.h"
 #include "kernel/tests/support/env_helpers.h"
-#include "payees/tests/collected.h"
+#include "payees/core/tests/collected.h"
 #include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/tests/support/wtnet.h"
 

@@ -1,8 +1,8 @@
 // The payee list: hashed look-ups by id and by document, and how they follow the list's changes.
 #include <gtest/gtest.h>
 
-#include "payees/nsritem.h"
-#include "payees/nsritems.h"
+#include "payees/core/nsritem.h"
+#include "payees/core/nsritems.h"
 
 namespace qwt::payees {
 namespace {
