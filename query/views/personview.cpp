@@ -24,7 +24,7 @@
 #include "platform/win/winmsg.h"
 #include "query/core/queryactions.h"
 #include "query/core/queryexports.h"
-#include "query/queryviews.h"
+#include "query/views/queryviews.h"
 #include "viewfw/controls/dateedit.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"

@@ -25,7 +25,7 @@
 #include "kernel/rtl/text.h"
 #include "query/core/queryactions.h"
 #include "query/core/queryexports.h"
-#include "query/queryviews.h"
+#include "query/views/queryviews.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"

@@ -1,4 +1,4 @@
-#include "query/viewentry.h"
+#include "query/views/viewentry.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -7,7 +7,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/rtl/text.h"
-#include "query/queryviews.h"
+#include "query/views/queryviews.h"
 
 std::intptr_t InternalViewCenter(std::intptr_t, const char* funcCode, const char* params) {
     namespace views = qwt::query::views;
