@@ -1,7 +1,7 @@
 #pragma once
 // What the business-income views' tests share over the withholding views' fixture: a view of the
 // centre opened and embedded once it has loaded, and a grid's rows checked and read.
-#include "pay/bizviews/bizentry.h"
+#include "pay/views/biz/bizentry.h"
 #include "viewfw/grid/vstviewer.h"
 #include "wagetax/views/tests/viewsfixture.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/intf/bizpay.h"
-#include "pay/widgets/paygrid.h"
+#include "pay/views/widgets/paygrid.h"
 #include "viewfw/baseforms.h"
 
 class QCheckBox;

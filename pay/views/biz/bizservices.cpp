@@ -1,4 +1,4 @@
-#include "pay/bizviews/bizservices.h"
+#include "pay/views/biz/bizservices.h"
 
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"

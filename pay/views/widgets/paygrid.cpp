@@ -1,4 +1,4 @@
-#include "pay/widgets/paygrid.h"
+#include "pay/views/widgets/paygrid.h"
 
 #include "viewfw/grid/vstviewer.h"
 

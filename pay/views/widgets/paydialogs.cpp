@@ -1,4 +1,4 @@
-#include "pay/widgets/paydialogs.h"
+#include "pay/views/widgets/paydialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
-#include "pay/widgets/paytexts.h"
+#include "pay/views/widgets/paytexts.h"
 
 namespace qwt::pay::widgets {
 

@@ -1,12 +1,12 @@
-#include "pay/bizviews/bizentry.h"
+#include "pay/views/biz/bizentry.h"
 
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "kernel/log.h"
-#include "pay/bizviews/paylistviews.h"
-#include "pay/bizviews/recordsview.h"
+#include "pay/views/biz/paylistviews.h"
+#include "pay/views/biz/recordsview.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/failurereport.h"
 

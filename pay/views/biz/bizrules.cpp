@@ -1,4 +1,4 @@
-#include "pay/bizviews/bizrules.h"
+#include "pay/views/biz/bizrules.h"
 
 #include "kernel/intf/pay.h"
 

@@ -1,4 +1,4 @@
-#include "pay/bizviews/qrpreview.h"
+#include "pay/views/biz/qrpreview.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,9 +19,9 @@
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
-#include "pay/bizviews/bizrules.h"
-#include "pay/bizviews/bizservices.h"
-#include "pay/widgets/paytexts.h"
+#include "pay/views/biz/bizrules.h"
+#include "pay/views/biz/bizservices.h"
+#include "pay/views/widgets/paytexts.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/failurereport.h"
 

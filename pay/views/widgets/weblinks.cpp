@@ -1,4 +1,4 @@
-#include "pay/widgets/weblinks.h"
+#include "pay/views/widgets/weblinks.h"
 
 #include <QDesktopServices>
 #include <QUrl>

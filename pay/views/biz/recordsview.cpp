@@ -1,4 +1,4 @@
-#include "pay/bizviews/recordsview.h"
+#include "pay/views/biz/recordsview.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -17,9 +17,9 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
-#include "pay/bizviews/bizservices.h"
-#include "pay/widgets/paygrid.h"
-#include "pay/widgets/paytexts.h"
+#include "pay/views/biz/bizservices.h"
+#include "pay/views/widgets/paygrid.h"
+#include "pay/views/widgets/paytexts.h"
 #include "viewfw/controls/dateedit.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/msghint.h"

@@ -1,4 +1,4 @@
-#include "pay/bizviews/paylistviews.h"
+#include "pay/views/biz/paylistviews.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,12 +18,12 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "pay/bizviews/bizrules.h"
-#include "pay/bizviews/bizservices.h"
-#include "pay/bizviews/qrpreview.h"
-#include "pay/widgets/paydialogs.h"
-#include "pay/widgets/paytexts.h"
-#include "pay/widgets/weblinks.h"
+#include "pay/views/biz/bizrules.h"
+#include "pay/views/biz/bizservices.h"
+#include "pay/views/biz/qrpreview.h"
+#include "pay/views/widgets/paydialogs.h"
+#include "pay/views/widgets/paytexts.h"
+#include "pay/views/widgets/weblinks.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/controls/propertyeditlink.h"

@@ -1,10 +1,10 @@
-#include "pay/widgets/payhtml.h"
+#include "pay/views/widgets/payhtml.h"
 
 #include <cstdio>
 #include <filesystem>
 
 #include "kernel/rtl/files.h"
-#include "pay/widgets/weblinks.h"
+#include "pay/views/widgets/weblinks.h"
 
 namespace qwt::pay::widgets {
 

@@ -1,4 +1,4 @@
-#include "pay/widgets/paytexts.h"
+#include "pay/views/widgets/paytexts.h"
 
 #include <cmath>
 #include <filesystem>
