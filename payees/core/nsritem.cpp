@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "payees/core/nsritems.h"
 #include "payees/core/pinyin.h"
 
 namespace qwt::payees {
@@ -190,10 +189,10 @@ void TNsrItem::setKey(int slot, const std::string& v) {
     auto& field = t_[static_cast<std::size_t>(slot)];
     if (field == v) return;
     field = v;
-    for (TNsrItems* owner : owners_) owner->keysChanged();
+    for (NsrKeyWatcher* owner : owners_) owner->keysChanged();
 }
 
-void TNsrItem::detachOwner(TNsrItems* owner) {
+void TNsrItem::detachOwner(NsrKeyWatcher* owner) {
     auto it = std::find(owners_.begin(), owners_.end(), owner);
     if (it != owners_.end()) owners_.erase(it);
 }

@@ -12,7 +12,15 @@
 
 namespace qwt::payees {
 
-class TNsrItems;
+// A list holding a record, as the record sees it: told when the record's id or document changes,
+// so that the record needs nothing else of the list.
+class NsrKeyWatcher {
+public:
+    virtual void keysChanged() = 0;
+
+protected:
+    ~NsrKeyWatcher() = default;
+};
 
 enum class FieldKind { Text, Int, Date, Money };
 // Where a field is stored: the main table, the foreigners' supplement, or only in memory.
@@ -154,8 +162,8 @@ public:
     void copyValuesFrom(const TNsrItem& other);
 
     // The lists holding this record (a list registers once per entry).
-    void attachOwner(TNsrItems* owner) { owners_.push_back(owner); }
-    void detachOwner(TNsrItems* owner);
+    void attachOwner(NsrKeyWatcher* owner) { owners_.push_back(owner); }
+    void detachOwner(NsrKeyWatcher* owner);
 
     // Writes a text field, telling the owning lists when a key field changes.
     void setText(int slot, const std::string& v);
@@ -167,7 +175,7 @@ private:
     std::array<std::int32_t, IntSlotCount> i_{};
     std::array<TDateTime, DateSlotCount> d_;
     std::array<Currency, MoneySlotCount> m_{};
-    std::vector<TNsrItems*> owners_;  // not owned: each list detaches itself before it lets go
+    std::vector<NsrKeyWatcher*> owners_;  // not owned: each list detaches itself before it lets go
 };
 
 // The implementation behind an INsrItem of this library; none for records made elsewhere.

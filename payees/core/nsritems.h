@@ -8,12 +8,11 @@
 
 #include "kernel/bo/items.h"
 #include "kernel/intf/payees.h"
+#include "payees/core/nsritem.h"
 
 namespace qwt::payees {
 
-class TNsrItem;
-
-class TNsrItems : public ComImplements<TItems, INsrItems> {
+class TNsrItems : public ComImplements<TItems, INsrItems>, public NsrKeyWatcher {
 public:
     TNsrItems() = default;
     ~TNsrItems() override;
@@ -43,7 +42,7 @@ public:
     void SetCaseSensitive(bool keepCase) override;
 
     // Called by a record of the list when its id or document changes.
-    void keysChanged() { dirty_ = true; }
+    void keysChanged() override { dirty_ = true; }
     // Uncounted typed access for the register's own code; null when not a payee record.
     INsrItem* nsr(int index) const;
 
