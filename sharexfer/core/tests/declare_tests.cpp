@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/info/declarestore.h"
@@ -60,16 +61,17 @@ protected:
     void declareAndAccept() {
         ASSERT_EQ(declare_->Declare(info_.get(), nullptr), 0) << errorText();
         ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();  // still processing
-        EXPECT_EQ(info_->GetSBFKBZ(), 5);
+        EXPECT_TRUE(IsSendLocked(info_.get()));
         ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
-        ASSERT_EQ(info_->GetSBFKBZ(), 3);
+        ASSERT_TRUE(IsAccepted(info_));
     }
 
     ComPtr<IQWT_DeclareInfo> info_;
 };
 
 TEST_F(XsgDeclareTest, AReturnReachesDeclaredSuccessfully) {
-    EXPECT_EQ(info_->GetSBBZ(), 1);
+    EXPECT_FALSE(IsDeclared(info_));
+    EXPECT_FALSE(IsFreshReturn(info_));  // filled: to be declared
     EXPECT_EQ(info_->GetSBRS(), 2);
     EXPECT_EQ(info_->GetSRE(), money("32345.68"));
     ASSERT_EQ(declare_->Declare(info_.get(), nullptr), 0) << errorText();
@@ -78,12 +80,12 @@ TEST_F(XsgDeclareTest, AReturnReachesDeclaredSuccessfully) {
     EXPECT_EQ(WtNet::get().postCount("ND002"), 1);
     ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
     ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(info_->GetSBFKBZ(), 3);
+    EXPECT_TRUE(IsAccepted(info_));
     EXPECT_EQ(status().rfind("申报成功", 0), 0u) << status();
     EXPECT_FALSE(stored()["SBLSH"].empty());
     // The tax is still to pay.
     ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(info_->GetKKFKBZ(), 0);
+    EXPECT_TRUE(NeedsPayment(info_.get()));
     EXPECT_EQ(status(), "申报成功,待缴款");
     // The payment core finds the family's declarations.
     ComPtr<IQWT_DeclareInfos> list;
@@ -127,7 +129,7 @@ TEST_F(XsgDeclareTest, ANetworkFailureKeepsTheLockAndARefusalReleasesIt) {
     EXPECT_EQ(declare_->Declare(info_.get(), nullptr), -1);
     EXPECT_EQ(stored()["SBBZ"], "2");
     EXPECT_EQ(stored()["SBFKBZ"], "5");
-    EXPECT_TRUE(declare_->IsDeclared() || info_->GetSBBZ() == 2);
+    EXPECT_TRUE(declare_->IsDeclared() || IsDeclared(info_));
 }
 
 TEST_F(XsgDeclareTest, ABusinessRefusalReturnsTheRecordToDeclarable) {
@@ -139,10 +141,11 @@ TEST_F(XsgDeclareTest, ABusinessRefusalReturnsTheRecordToDeclarable) {
 }
 
 TEST_F(XsgDeclareTest, FeedbackFlagMoves) {
+    // A refusal gives the month back to be declared; a result still processing keeps it locked.
     struct Case {
         const char* result;
-        int sbbz, sbfkbz;
-    } cases[] = {{"0", 1, 4}, {"10043", 1, 4}, {"2", 2, 5}};
+        bool refused;
+    } cases[] = {{"0", true}, {"10043", true}, {"2", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
         ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
@@ -152,10 +155,10 @@ TEST_F(XsgDeclareTest, FeedbackFlagMoves) {
         ASSERT_TRUE(info_);
         ASSERT_EQ(declare_->Declare(info_.get(), nullptr), 0) << errorText();
         ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
-        EXPECT_EQ(info_->GetSBBZ(), c.sbbz);
-        EXPECT_EQ(info_->GetSBFKBZ(), c.sbfkbz);
-        EXPECT_EQ(stored()["SBFKBZ"], std::to_string(c.sbfkbz));
-        if (c.sbbz == 2) {  // leave the month declarable for the next case
+        EXPECT_EQ(IsRefusedBack(info_.get()), c.refused);
+        EXPECT_EQ(IsDeclared(info_) && IsSendLocked(info_.get()), !c.refused);
+        EXPECT_EQ(stored()["SBFKBZ"], std::to_string(info_->GetSBFKBZ()));
+        if (!c.refused) {  // leave the month declarable for the next case
             info_->SetSBBZ(1);
             info_->SetSBFKBZ(0);
             ASSERT_EQ(declare_->SaveDeclareInfo(info_.get()), 0);
@@ -169,12 +172,11 @@ TEST_F(XsgDeclareTest, AnAcceptedReturnAskedAgainFollowsTheServersState) {
     ASSERT_TRUE(WtNet::get().putState("nd004.sbjlzt", "1"));
     ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
     EXPECT_EQ(WtNet::get().postCount("ND004"), 1);
-    EXPECT_EQ(info_->GetSBFKBZ(), 3);
+    EXPECT_TRUE(IsAccepted(info_));
     ASSERT_TRUE(WtNet::get().putState("nd004.sbjlzt", "3"));
     ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(info_->GetSBBZ(), 0);
-    EXPECT_EQ(info_->GetSBFKBZ(), 0);
-    EXPECT_EQ(info_->GetSBLX(), 0);
+    EXPECT_TRUE(IsFreshReturn(info_));
+    EXPECT_FALSE(IsAmendment(info_));
     EXPECT_EQ(stored()["SBLSH"], "");
 }
 
@@ -183,21 +185,24 @@ TEST_F(XsgDeclareTest, PaymentResultFlags) {
     struct Case {
         const char* name;
         const char* answer;
-        int kkfkbz;
+        PayStatus kkfkbz;
     } cases[] = {
-        {"a refund", R"({"type":"SUCCESS","data":{"ybtye":"-1","spList":[]}})", 3},
-        {"paid", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[{"jsztDm":"A2"},{"jsztDm":"A2"}]}})", 1},
-        {"nothing owed, no items", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})", 3},
-        {"unclear", R"({"type":"SUCCESS","data":{"ybtye":"12.50","spList":[{"jsztDm":"A2"},{"jsztDm":"B9"}]}})", 6},
-        {"paid, balance left", R"({"type":"SUCCESS","data":{"ybtye":"12.50","spList":[{"jsztDm":"A2"}]}})", 0},
+        {"a refund", R"({"type":"SUCCESS","data":{"ybtye":"-1","spList":[]}})", PayNothing},
+        {"paid", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[{"jsztDm":"A2"},{"jsztDm":"A2"}]}})", PayDone},
+        {"nothing owed, no items", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})", PayNothing},
+        {"unclear", R"({"type":"SUCCESS","data":{"ybtye":"12.50","spList":[{"jsztDm":"A2"},{"jsztDm":"B9"}]}})",
+         PayUnclear},
+        {"paid, balance left", R"({"type":"SUCCESS","data":{"ybtye":"12.50","spList":[{"jsztDm":"A2"}]}})", PayNone},
         // A balance without any list reads as an empty list: still to pay.
-        {"owed, no list", R"({"type":"SUCCESS","data":{"ybtye":"12.50"}})", 0},
+        {"owed, no list", R"({"type":"SUCCESS","data":{"ybtye":"12.50"}})", PayNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WtNet::get().putState("nm002.answer", c.answer));
         ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
         EXPECT_EQ(info_->GetKKFKBZ(), c.kkfkbz);
+        EXPECT_EQ(IsDeclarationPaid(info_.get()), c.kkfkbz == PayDone);
+        EXPECT_EQ(NeedsPayment(info_.get()), c.kkfkbz == PayNone);
         EXPECT_EQ(stored()["KKFKBZ"], std::to_string(c.kkfkbz));
     }
     ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":null})"));
@@ -220,10 +225,10 @@ TEST_F(XsgDeclareTest, APaymentStateIsKeptOnlyTogetherWithThePaymentTablesCode) 
     const std::string before = stored()["KKFKBZ"];
     EXPECT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), -1);
     EXPECT_EQ(stored()["KKFKBZ"], before);
-    EXPECT_NE(info_->GetKKFKBZ(), 1);
+    EXPECT_FALSE(IsDeclarationPaid(info_.get()));
     Exec("DROP TRIGGER xsg_jkzb_refuses");
     ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(stored()["KKFKBZ"], "1");
+    EXPECT_EQ(stored()["KKFKBZ"], std::to_string(PayDone));
     const auto jkzb = QueryRows(WtEnv::get().db().get(), "SELECT KKFHDM FROM JKZB WHERE KJYWRID=12");
     ASSERT_EQ(jkzb.size(), 1u);
     EXPECT_EQ(jkzb[0].at("KKFHDM"), "000");
@@ -242,7 +247,7 @@ TEST_F(XsgDeclareTest, AnAmendmentRevokedRestoresTheRecordsExactly) {
     values->Add("XSG_AMEND_SKIPTIP", &one, 1);
     ASSERT_EQ(declare_->StartAmend(info_.get(), nullptr), 0) << errorText();
     values->Delete("XSG_AMEND_SKIPTIP");
-    EXPECT_EQ(info_->GetSBLX(), 1);
+    EXPECT_TRUE(IsAmendment(info_));
     EXPECT_EQ(info_->GetSBCS(), 2);
     // Edit the amendment: one record changed, one deleted, one added.
     Exec("UPDATE QWT_FLSD_XSGZRSDB SET SRE = 1 WHERE KJYWRID=12 AND NSRID='P1'");
@@ -252,7 +257,7 @@ TEST_F(XsgDeclareTest, AnAmendmentRevokedRestoresTheRecordsExactly) {
     ASSERT_EQ(declare_->RevokeAmend(info_.get(), nullptr), 0) << errorText();
     EXPECT_EQ(QueryRows(WtEnv::get().db().get(), all), before);
     EXPECT_TRUE(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_XSGZRSDBBG WHERE KJYWRID=12").empty());
-    EXPECT_EQ(info_->GetSBLX(), 0);
+    EXPECT_FALSE(IsAmendment(info_));
     EXPECT_EQ(info_->GetSBCS(), 1);
     EXPECT_EQ(stored()["SBCS"], "1");
 }
@@ -262,14 +267,15 @@ TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
     // Refused by the servers: the refusal is kept (ZFBZ 0) and the return stays accepted.
     ASSERT_TRUE(WtNet::get().putState("nd005.refuse", "该申报已缴款，不能作废。"));
     ASSERT_EQ(declare_->InvalidDeclare(info_.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(info_->GetZFBZ(), 0);
+    EXPECT_TRUE(IsInvalidationRefused(info_.get()));
+    EXPECT_TRUE(IsAccepted(info_));
     EXPECT_EQ(stored()["SBFKXX"], "该申报已缴款，不能作废。");
     EXPECT_EQ(stored()["SBCS"], "1");
     ASSERT_TRUE(WtNet::get().putState("nd005.refuse", ""));
     ASSERT_EQ(declare_->InvalidDeclare(info_.get(), nullptr), 0) << errorText();
     EXPECT_NE(errorText().find("作废反馈信息：作废成功"), std::string::npos);
     EXPECT_EQ(info_->GetSBCS(), 2);
-    EXPECT_EQ(info_->GetSBBZ(), 0);
+    EXPECT_TRUE(IsFreshReturn(info_));
     EXPECT_EQ(stored()["SBCS"], "2");
 }
 
