@@ -13,10 +13,10 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/sharexfer.h"
 #include "kernel/rendezvous.h"
-#include "sharexfer/common/access.h"
-#include "sharexfer/declare/declaremanager.h"
-#include "sharexfer/declare/schema.h"
-#include "sharexfer/manager/xsgmgr.h"
+#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/declare/declaremanager.h"
+#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/manager/xsgmgr.h"
 
 namespace {
 

@@ -18,6 +18,9 @@ TEST(DeclareStates, EachNamedStateOnBothSidesOfItsCode) {
         bool (*state)(IQWT_DeclareInfo*);
     } cases[] = {
         {"declared", &IQWT_DeclareInfo::SetSBBZ, 2, 1, &IsDeclared},
+        // A new record holds SBBZ 0 and SBFKBZ 0: each of the two moved off it makes it no longer fresh.
+        {"fresh: not sent", &IQWT_DeclareInfo::SetSBBZ, 0, 1, &IsFreshReturn},
+        {"fresh: no answer kept", &IQWT_DeclareInfo::SetSBFKBZ, 0, 4, &IsFreshReturn},
         {"an amendment", &IQWT_DeclareInfo::SetSBLX, 1, 0, &IsAmendment},
         {"invalidation sent, its answer to come", &IQWT_DeclareInfo::SetZFBZ, -1, -2, &IsInvalidationUnderway},
         {"invalidation in process at the servers", &IQWT_DeclareInfo::SetZFBZ, 2, 1, &IsInvalidationUnderway},

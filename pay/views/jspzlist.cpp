@@ -10,8 +10,8 @@
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "pay/views/payservices.h"
-#include "pay/widgets/paygrid.h"
-#include "pay/widgets/paytexts.h"
+#include "pay/views/widgets/paygrid.h"
+#include "pay/views/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 

@@ -15,7 +15,7 @@ class QWidget;
 #include "kernel/intf/payrefund.h"
 #include "kernel/intf/paythird.h"
 #include "kernel/intf/payunion.h"
-#include "pay/widgets/paytexts.h"
+#include "pay/views/widgets/paytexts.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::pay::views {

@@ -16,7 +16,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "pay/views/payservices.h"
-#include "pay/widgets/paytexts.h"
+#include "pay/views/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 

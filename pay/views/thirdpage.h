@@ -10,7 +10,7 @@
 #include "kernel/intf/pay.h"
 #include "kernel/intf/paycert.h"
 #include "pay/views/jspzlist.h"
-#include "pay/widgets/payhtml.h"
+#include "pay/views/widgets/payhtml.h"
 #include "viewfw/baseforms.h"
 
 class QLabel;

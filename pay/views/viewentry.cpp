@@ -13,7 +13,7 @@
 #include "pay/views/thirdview.h"
 #include "pay/views/unionview.h"
 #include "pay/views/voucherview.h"
-#include "pay/widgets/paytexts.h"
+#include "pay/views/widgets/paytexts.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/failurereport.h"
 

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 
 #include "kernel/bo/businessobject.h"
-#include "payees/pinyin.h"
+#include "payees/core/pinyin.h"
 #include "viewfw/controls/dateedit.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/intelligentsearch.h"

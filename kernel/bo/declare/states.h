@@ -14,6 +14,9 @@ namespace qwt {
 
 // Declared: sent, or accepted (SBBZ 2).
 inline bool IsDeclared(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() == 2; }
+// Not sent in this attempt and no answer kept (SBBZ 0, SBFKBZ 0): a new return, or the month
+// made afresh after an invalidation or the servers' cancellation.
+inline bool IsFreshReturn(IQWT_DeclareInfo* r) { return r && r->GetSBBZ() == 0 && r->GetSBFKBZ() == 0; }
 // An amendment of a return, not a normal return (SBLX other than 0).
 inline bool IsAmendment(IQWT_DeclareInfo* r) { return r && r->GetSBLX() != 0; }
 // An amendment started and not yet sent (SBBZ 1, SBLX 1): it may be revoked.
@@ -87,6 +90,7 @@ inline bool IsAmendment(const ComPtr<IQWT_DeclareInfo>& r) { return IsAmendment(
 inline bool IsAccepted(const ComPtr<IQWT_DeclareInfo>& r) { return IsAccepted(r.get()); }
 inline bool IsSendLocked(const ComPtr<IQWT_DeclareInfo>& r) { return IsSendLocked(r.get()); }
 inline bool IsRefused(const ComPtr<IQWT_DeclareInfo>& r) { return IsRefused(r.get()); }
+inline bool IsFreshReturn(const ComPtr<IQWT_DeclareInfo>& r) { return IsFreshReturn(r.get()); }
 
 // A payee in the normal state (NSRZT 0), and one marked not normal (NSRZT 1).
 inline bool IsNormalPayee(INsrItem* p) { return p && p->GetNSRZT() == 0; }

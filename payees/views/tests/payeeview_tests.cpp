@@ -14,7 +14,7 @@
 
 #include "kernel/getters.h"
 #include "platform/win/winmsg.h"
-#include "payees/tests/collected.h"
+#include "payees/core/tests/collected.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "payees/views/payeeaccess.h"
 #include "payees/views/payeeedit.h"

@@ -5,8 +5,8 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
 #include "kernel/info/columns.h"
-#include "payees/nsritem.h"
-#include "payees/nsritems.h"
+#include "payees/core/nsritem.h"
+#include "payees/core/nsritems.h"
 #include <QAbstractItemModelTester>
 #include <QTest>
 

@@ -12,7 +12,7 @@
 #include "kernel/rtl/files.h"
 #include "launcher/core/regionfiles.h"
 #include "net/netsettings.h"
-#include "payees/nsrcolumns.h"
+#include "payees/core/nsrcolumns.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "wagetax/core/schedules/jm_import.h"
 #include "wagetax/core/schedules/syjkbx_manager.h"

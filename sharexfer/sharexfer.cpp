@@ -1,8 +1,0 @@
-// sharexfer: the restricted-share transfer plug-in.
-#include "sharexfer/units.h"
-
-namespace qwt {
-
-void PluginServiceUnits(void (*add)(const ServiceUnit& unit)) { sharexfer::AddShareXferUnits(add); }
-
-}  // namespace qwt
