@@ -95,7 +95,7 @@ function(_qwt_pch_owner family header kind qt gtest opts)
   target_precompile_headers(${owner} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${header}.h)
 endfunction()
 
-# The optimisation and code-generation options (-O..., -f...) a target sets for itself beyond the
+# The optimisation, code-generation and debug options (-O..., -f..., -g...) a target sets for itself beyond the
 # project's and its configuration's, in <out>: a precompiled header is read only with the options
 # it was compiled with.
 function(_qwt_pch_own_options target out)
@@ -115,7 +115,7 @@ function(_qwt_pch_own_options target out)
     foreach(o IN LISTS opts)
       if(o MATCHES "^-O")
         set(opt ${o})  # the last one counts
-      elseif(o MATCHES "^-f" AND NOT o IN_LIST base AND NOT o IN_LIST config_flags)
+      elseif(o MATCHES "^-[fg]" AND NOT o IN_LIST base AND NOT o IN_LIST config_flags)
         list(APPEND own ${o})
       endif()
     endforeach()
