@@ -4,6 +4,7 @@
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "wagetax/core/declare/amend_schema.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
@@ -40,11 +41,14 @@ void DeclareCheckTest::SetUp() {
     auto clear = [](const std::string& table) {
         exec("DELETE FROM " + table + " WHERE KJYWRID=?", [](IDBCommand* c) { c->BindInt64(1, Agent); });
     };
+    // The amendment backups stand empty beside their tables, made by their owner's schema helper
+    // (a copy made here would carry other column types into the tests after these).
+    EnsureAmendBackupSchema(db_.get());
     for (const auto& table : detailTables()) {
-        // The amendment backups are made by the amendment; here they stand empty beside their tables.
-        exec("CREATE TABLE IF NOT EXISTS " + table + "BG AS SELECT * FROM " + table + " WHERE 0");
         clear(table);
-        clear(table + "BG");
+        const AmendTablePair* pair = FindAmendPair(table);
+        ASSERT_TRUE(pair) << table;
+        clear(pair->backup);
     }
     clear("QWT_YKYJ_SBZB");
     // The register makes its table when it first loads.
