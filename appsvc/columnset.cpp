@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "appsvc/columnset.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ ComPtr<TColumnSetItems> TColumnSetManager::build(const std::string& gridName, IC
 void TColumnSetManager::applyStored(const std::string& gridName, TColumnSetItems* items) {
     const std::string text = readSetting(gridName);
     if (trim(text).empty()) return;
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = ParseBoundedJson<nlohmann::json>(text);
     if (!j.is_array()) {
         LogError("[TColumnSetManager]列设置内容无法识别：" + gridName);
         return;

@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "appsvc/menu.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ std::vector<std::string> TMenuManager::knownEntries() {
     if (!in) return out;
     std::stringstream text;
     text << in.rdbuf();
-    auto j = nlohmann::json::parse(text.str(), nullptr, false);
+    auto j = ParseBoundedJson<nlohmann::json>(text.str());
     if (!j.is_object() || !j.contains("menus") || !j["menus"].is_array()) {
         LogError(std::string("[TMenuManager]菜单配置文件格式错误：") + kMenuConfigFile);
         return out;

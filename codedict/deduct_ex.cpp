@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "codedict/deduct_ex.h"
 
 #include <filesystem>
@@ -51,7 +52,7 @@ std::int32_t TBaseCodeDictEx::PraseGzxx(const std::string& arrayName) {
     try {
         Clear();
         logUpdate();
-        const auto root = nlohmann::json::parse(trim(GetConfigJOSN(typeId_, CurrentAgentId())), nullptr, false);
+        const auto root = ParseBoundedJson<nlohmann::json>(trim(GetConfigJOSN(typeId_, CurrentAgentId())));
         const nlohmann::json* rows = rulesArray(root, arrayName);
         if (!rows) return -1;
         addRowsInUse(*rows);
@@ -78,7 +79,7 @@ std::int32_t TXELICodeDict::PraseGzxx(const std::string& arrayName) {
             LogErrorFmt("TXELICodeDict.PraseGzxx 文件：%s不存在。", path);
             return -1;
         }
-        auto root = nlohmann::json::parse(LoadFileToString(path), nullptr, false);
+        auto root = ParseBoundedJson<nlohmann::json>(LoadFileToString(path));
         if (!root.is_object()) {
             errorInfo()->SetError(1, "解析学历字典文件异常，请联系主管税务机关。");
             LogErrorFmt("TXELICodeDict.PraseGzxx 文件：%s不是有效的JSon格式。", path);
@@ -210,7 +211,7 @@ std::int32_t TTaxDeductCodeDict::PraseGzxx(const std::string& arrayName) {
     try {
         Clear();
         logUpdate();
-        const auto root = nlohmann::json::parse(trim(GetConfigJOSN(typeId_, CurrentAgentId())), nullptr, false);
+        const auto root = ParseBoundedJson<nlohmann::json>(trim(GetConfigJOSN(typeId_, CurrentAgentId())));
         const nlohmann::json* rows = rulesArray(root, arrayName);
         if (!rows) return -1;
         for (const auto& row : *rows) {

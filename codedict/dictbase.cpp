@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "codedict/dictbase.h"
 
 #include <cstdio>
@@ -245,12 +246,12 @@ nlohmann::json TCodeDict::GetConfigJSonEx(const std::string& typeId, std::int32_
         const std::string file = ConfigsPath() + typeId + ".dat";
         std::error_code ec;
         if (std::filesystem::is_regular_file(file, ec)) {
-            auto parsed = nlohmann::json::parse(LoadFileToString(file), nullptr, false);
+            auto parsed = ParseBoundedJson<nlohmann::json>(LoadFileToString(file));
             if (parsed.is_object()) return parsed;
         }
         const std::string text = GetConfigJOSN(typeId, agentId);
         if (!text.empty()) {
-            auto parsed = nlohmann::json::parse(text, nullptr, false);
+            auto parsed = ParseBoundedJson<nlohmann::json>(text);
             if (parsed.is_object()) return parsed;
         }
     } catch (const std::exception& e) {
@@ -334,7 +335,7 @@ std::int32_t TBaseCodeDict::PraseGzxx(const std::string& arrayName) {
     try {
         Clear();
         logUpdate();
-        const auto root = nlohmann::json::parse(trim(GetConfigJOSN(typeId_, CurrentAgentId())), nullptr, false);
+        const auto root = ParseBoundedJson<nlohmann::json>(trim(GetConfigJOSN(typeId_, CurrentAgentId())));
         const nlohmann::json* rows = rulesArray(root, arrayName);
         if (!rows) return -1;
         addRows(*rows);

@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "codedict/match_settings.h"
 
 #include <stdexcept>
@@ -76,7 +77,7 @@ std::int32_t THZSBKTXXCodeDict::PraseGzxx(const std::string& arrayName) {
     try {
         Clear();
         logUpdate();
-        const auto root = nlohmann::json::parse(trim(GetConfigJOSNBySelf(typeId_, CurrentAgentId())), nullptr, false);
+        const auto root = ParseBoundedJson<nlohmann::json>(trim(GetConfigJOSNBySelf(typeId_, CurrentAgentId())));
         const nlohmann::json* array = rulesArray(root, arrayName);
         if (!array) return -1;
 
@@ -156,7 +157,7 @@ std::int32_t TQHAPPDownLoadUrlCodeDict::DoUpdateDict(std::int32_t) {
             LogError("TQHAPPDownLoadUrlCodeDict.DoUpdateDict 文件不存在或内容为空。");
             return -1;
         }
-        const auto root = nlohmann::json::parse(text, nullptr, false);
+        const auto root = ParseBoundedJson<nlohmann::json>(text);
         if (!root.is_object()) throw std::runtime_error("下载地址文件不是JSON对象");
         std::string web = JsonMemberText(root, "WebUrl");
         std::string alias = web;

@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "codedict/region_payee.h"
 
 #include <filesystem>
@@ -81,7 +82,7 @@ std::int32_t TGJDQCodeDict::PraseGzxx(const std::string& arrayName) {
             LogErrorFmt("TGJDQCodeDict.PraseGzxx 文件：%s不存在。", file);
             return -1;
         }
-        const auto root = nlohmann::json::parse(region::stripUtf8Bom(LoadFileToString(file)), nullptr, false);
+        const auto root = ParseBoundedJson<nlohmann::json>(region::stripUtf8Bom(LoadFileToString(file)));
         if (!root.is_object()) {
             errorInfo()->SetError(1, kCountryFileBad);
             LogErrorFmt("TGJDQCodeDict.PraseGzxx 文件：%s不是有效的JSon格式。", file);

@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "codedict/region_text.h"
 
 #include "kernel/rtl/text.h"
@@ -48,7 +49,7 @@ std::string fileTextAsUtf8(std::string bytes) {
 std::vector<std::string> textLines(std::string_view bytes) { return splitLines(fileTextAsUtf8(std::string(bytes))); }
 
 nlohmann::json parseJson(const std::string& text) {
-    return nlohmann::json::parse(stripUtf8Bom(text), nullptr, false);
+    return ParseBoundedJson<nlohmann::json>(stripUtf8Bom(text));
 }
 
 }  // namespace qwt::region

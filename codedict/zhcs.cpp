@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "codedict/zhcs.h"
 
 #include <stdexcept>
@@ -84,13 +85,13 @@ bool isRoutineAbsence(const std::exception& e) { return dynamic_cast<const ZhcsR
 nlohmann::json TZHCSCodeDict::ruleObject(const std::string& typeId) const {
     const std::string text = trim(neighbours_.ruleText(typeId));
     if (text.empty()) throw ZhcsRuleNotDelivered(Format("[%s]规则未下发", typeId));
-    auto rule = nlohmann::json::parse(text, nullptr, false);
+    auto rule = ParseBoundedJson<nlohmann::json>(text);
     if (!rule.is_object()) throw std::runtime_error(Format("[%s]规则不存在或不是有效的JSON", typeId));
     return rule;
 }
 
 nlohmann::json TZHCSCodeDict::ruleOrNull(const std::string& typeId) const {
-    return nlohmann::json::parse(trim(neighbours_.ruleText(typeId)), nullptr, false);
+    return ParseBoundedJson<nlohmann::json>(trim(neighbours_.ruleText(typeId)));
 }
 
 Currency TZHCSCodeDict::valueForMonth(const nlohmann::json& rule, const std::string& arrayName,
@@ -188,7 +189,7 @@ bool TZHCSCodeDict::loadCjrjmxx(const std::string& month) {
     LogInfoFmt("更新编码字典[%s] 类型ID[%s]", "残疾人减免上限规则", "cjrjmsxGz");
     try {
         disabledCap_ = Currency();
-        auto rule = nlohmann::json::parse(trim(neighbours_.ruleText("cjrjmsxGz")), nullptr, false);
+        auto rule = ParseBoundedJson<nlohmann::json>(trim(neighbours_.ruleText("cjrjmsxGz")));
         if (rule.is_object()) {
             auto it = rule.find("jmsxLb");
             if (it != rule.end() && it->is_array()) {
@@ -215,7 +216,7 @@ bool TZHCSCodeDict::loadZfgjjNjJyGz() {
         checkRule_ = -1;
         const std::string text = trim(neighbours_.ruleText("zfgjjnjjyxxGz"));
         if (text.empty()) return true;
-        auto rule = nlohmann::json::parse(text, nullptr, false);
+        auto rule = ParseBoundedJson<nlohmann::json>(text);
         if (!rule.is_object()) return true;
         auto it = rule.find("zfgjjnjjygzLb");
         if (it == rule.end() || !it->is_array()) return true;

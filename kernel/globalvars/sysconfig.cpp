@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "kernel/globalvars/sysconfig.h"
 
 #include <filesystem>
@@ -163,8 +164,8 @@ std::int32_t TSysConfig::Init(const std::string&, const std::string&) {
             return -1;
         }
         std::string text = LoadFileToString(file);
-        auto doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded()) doc = nlohmann::json::parse(fromGbk(text), nullptr, false);
+        auto doc = ParseBoundedJson<nlohmann::json>(text);
+        if (doc.is_discarded()) doc = ParseBoundedJson<nlohmann::json>(fromGbk(text));
         if (doc.is_discarded()) json_.reset();
         else json_ = std::move(doc);
         return 0;

@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "kernel/info/itemrules.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ namespace {
 
 nlohmann::ordered_json messageList(const std::string& text, const std::string& rowId) {
     if (text.empty()) return nlohmann::ordered_json::array();
-    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+    auto parsed = ParseBoundedJson<nlohmann::ordered_json>(text);
     if (parsed.is_array()) return parsed;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     list.push_back({{"PropName", ""}, {"RowId", rowId}, {"ErrorMsg", text}, {"Type", "Error"}});

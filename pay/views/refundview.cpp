@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "pay/views/refundview.h"
 
 #include <QComboBox>
@@ -87,7 +88,7 @@ namespace refund_impl {
 
 std::vector<ComPtr<TRefundRow>> rowsOf(const std::string& json) {
     std::vector<ComPtr<TRefundRow>> out;
-    const auto parsed = nlohmann::json::parse(json.empty() ? "[]" : json, nullptr, false);
+    const auto parsed = ParseBoundedJson<nlohmann::json>(json.empty() ? "[]" : json);
     if (!parsed.is_array()) return out;
     for (const auto& r : parsed) out.push_back(makeCom<TRefundRow>(r));
     return out;

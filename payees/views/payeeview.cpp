@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "payees/views/payeeview.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ std::string importFailures(INsrItems* failed) {
         if (!item) continue;
         std::string msg;
         item->GetErrorMsg(msg);
-        auto list = nlohmann::json::parse(msg, nullptr, false);
+        auto list = ParseBoundedJson<nlohmann::json>(msg);
         if (!list.is_array()) continue;
         for (const auto& e : list) {
             if (!e.is_object()) continue;

@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "wagetax/views/calcdetaildlgs.h"
 
 #include <QGridLayout>
@@ -159,7 +160,7 @@ void TCalcItemDetailDlg::DoLoadData() {
             GetUIService()->ShowInfo(text, 0);
             return;
         }
-        auto parsed = nlohmann::json::parse(json, nullptr, false);
+        auto parsed = ParseBoundedJson<nlohmann::json>(json);
         if (parsed.is_array()) records_ = std::move(parsed);
     } catch (const std::exception& e) {
         ReportFailure("DoLoadData", e);

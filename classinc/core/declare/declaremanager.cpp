@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "classinc/core/declare/declaremanager.h"
 
 #include <exception>
@@ -240,7 +241,7 @@ std::int32_t TQWT_FLSD_DeclareManager::LoadDataListOf(const std::string& filter,
         if (!list) NewDeclareInfos(list);
         else list->Clear();
         if (!filter.empty()) {
-            const auto json = nlohmann::json::parse(filter, nullptr, false);
+            const auto json = ParseBoundedJson<nlohmann::json>(filter);
             if (!json.is_object() || !json.contains("SDYF") || !json["SDYF"].is_string()) {
                 error_->SetError(1, "参数异常：查询条件无效。");
                 return -1;

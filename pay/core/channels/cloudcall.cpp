@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "pay/core/channels/cloudcall.h"
 
 #include "kernel/getters.h"
@@ -48,7 +49,7 @@ bool IsTransportFailure(std::int32_t result) {
 
 cjson ParseAnswer(const std::string& body) {
     if (trim(body).empty()) return nullptr;
-    cjson parsed = cjson::parse(body, nullptr, false);
+    cjson parsed = ParseBoundedJson<cjson>(body);
     return parsed.is_discarded() ? cjson(nullptr) : parsed;
 }
 

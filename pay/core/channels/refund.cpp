@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "pay/core/channels/refund.h"
 
 #include <algorithm>
@@ -382,7 +383,7 @@ void THdTfSxfManager::SetKHYHWD(const std::string& value) {
 }
 
 void THdTfSxfManager::SetSelectedRows(const std::string& rows) {
-    selected_ = rows.empty() ? rjson(nullptr) : rjson::parse(rows, nullptr, false);
+    selected_ = rows.empty() ? rjson(nullptr) : ParseBoundedJson<rjson>(rows);
     if (selected_.is_discarded()) selected_ = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kernel/rtl/json.h"
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
 #include "kernel/log.h"
@@ -113,7 +114,7 @@ std::int32_t TTaxPayK7Manager::DoSaveXYCloud(const std::string& response, ComPtr
     try {
         if (!list) CreateXYItems(list);
         list->Clear();
-        const nlohmann::json answer = nlohmann::json::parse(response, nullptr, false);
+        const nlohmann::json answer = ParseBoundedJson<nlohmann::json>(response);
         if (answer.is_discarded() || !answer.is_object() || !answer.contains("data") || !answer["data"].is_array())
             throw std::runtime_error("三方协议应答中没有data数组。");
         static const std::pair<const char*, const char*> fields[] = {
@@ -222,7 +223,7 @@ std::int32_t TTaxPayK7Manager::DownLoadYHXX(ComPtr<ITaxPayK7YHXXItems>& list, IP
         agent->GetDJXH(djxh);
         agent->GetZGSWJG(swjg);
         auto addAccounts = [&](const std::string& response, const char* zh, const char* mc) {
-            const nlohmann::json answer = nlohmann::json::parse(response, nullptr, false);
+            const nlohmann::json answer = ParseBoundedJson<nlohmann::json>(response);
             if (answer.is_discarded() || !answer.is_object() || !answer.contains("data") || !answer["data"].is_array())
                 throw std::runtime_error("银行账户应答中没有data数组。");
             for (const auto& e : answer["data"]) {
@@ -271,7 +272,7 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
             info->GetSBXH(sbxh);
             if (info->GetSYBZ() != 1 || sbxh.empty()) continue;
             // A serial of digits travels as a JSON number.
-            ojson value = ojson::parse(sbxh, nullptr, false);
+            ojson value = ParseBoundedJson<ojson>(sbxh);
             body["sbxhs"].push_back(value.is_discarded() ? ojson(sbxh) : value);
             asked.emplace(upperCase(sbxh), info);
         }
@@ -281,7 +282,7 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
         std::string response;
         ComPtr<INetManager> net = cloudNet();
         if (!postJson(net.get(), "NM001", cloudText(body), response)) return -1;
-        const nlohmann::json answer = nlohmann::json::parse(response, nullptr, false);
+        const nlohmann::json answer = ParseBoundedJson<nlohmann::json>(response);
         if (answer.is_discarded() || !answer.is_object() || !answer.contains("data") || !answer["data"].is_array()) {
             error_->SetError(1, "下载欠税信息非标准格式，请联系主管税务机关。");
             LogError("[TTaxPayK7Manager.DoDownLoadMXQDSY]下载欠税信息非标准格式。");
@@ -405,7 +406,7 @@ std::int32_t TTaxPayK7Manager::DoPayTaxQDSY(ITaxPayK7XYItem* agreement, ITaxPayK
             error_->SetError(1, message);
             return r;
         }
-        const nlohmann::json answer = nlohmann::json::parse(response, nullptr, false);
+        const nlohmann::json answer = ParseBoundedJson<nlohmann::json>(response);
         return DealWithKKFK_QDSY(asked.get(), answer.is_discarded() ? nlohmann::json() : answer, progress) == 0 ? 0
                                                                                                                 : -1;
     } catch (const std::exception& e) {
@@ -618,7 +619,7 @@ std::int32_t TTaxPayK7Manager::DoFeedBackOnQDSY(ITaxPayK7PCItem* batch, IProgres
         std::string response;
         ComPtr<INetManager> net = cloudNet();
         if (!postJson(net.get(), "NM002", cloudText(body), response)) return -1;
-        const nlohmann::json answer = nlohmann::json::parse(response, nullptr, false);
+        const nlohmann::json answer = ParseBoundedJson<nlohmann::json>(response);
         const nlohmann::json data =
             !answer.is_discarded() && answer.is_object() && answer.contains("data") ? answer["data"] : nlohmann::json();
         if (!data.is_object()) {

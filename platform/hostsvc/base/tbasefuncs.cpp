@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 
 #include <fcntl.h>
@@ -525,7 +526,7 @@ double TBaseFuncs::RoundTo(double value, int places) { return RoundHalfUp(value,
 void TBaseFuncs::GetJsonText(const std::string& objectJson, const std::string& member, std::string& out) {
     out.clear();
     try {
-        auto doc = nlohmann::json::parse(objectJson, nullptr, false);
+        auto doc = ParseBoundedJson<nlohmann::json>(objectJson);
         if (doc.is_discarded() || !doc.is_object()) return;
         auto it = doc.find(member);
         if (it == doc.end() || it->is_null()) return;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/rtl/json.h"
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/dicts.h"
@@ -496,7 +497,7 @@ std::string TServerDownloader::DecodeNetResponse(const std::string& answer) {
     const std::string tag = "TServerDownloader.DecodeNetResponse";
     TraceScope trace(tag);
     try {
-        auto envelope = nlohmann::json::parse(answer, nullptr, false);
+        auto envelope = ParseBoundedJson<nlohmann::json>(answer);
         std::string data;
         if (envelope.is_object()) {
             auto member = envelope.find("data");

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/rtl/json.h"
 #include "kernel/info/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/intf/httpclient.h"
@@ -78,7 +79,7 @@ ojson dataOf(const ojson& envelope) {
     auto it = envelope.find("data");
     if (it == envelope.end()) return {};
     if (it->is_string()) {
-        auto inner = ojson::parse(it->get<std::string>(), nullptr, false);
+        auto inner = ParseBoundedJson<ojson>(it->get<std::string>());
         return inner.is_discarded() ? ojson() : inner;
     }
     return *it;
@@ -224,7 +225,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoLoopDownload(int page, IQWT_YKYJ_Jcfy6wItems* it
         return false;
     }
 
-    const auto envelope = ojson::parse(responseOf(info.get()), nullptr, false);
+    const auto envelope = ParseBoundedJson<ojson>(responseOf(info.get()));
     const ojson data = envelope.is_discarded() ? ojson() : dataOf(envelope);
     total = countOf(data, "total");
     pageSize = countOf(data, "pageSize");
@@ -436,7 +437,7 @@ bool TQWT_YKYJ_Jcfy6wManager::DoASynDeclare(IQWT_YKYJ_Jcfy6wItems* items, IQWT_Y
 
 bool TQWT_YKYJ_Jcfy6wManager::DoParseReport(INetInfo* info, IQWT_YKYJ_Jcfy6wItems* items,
                                             IQWT_YKYJ_Jcfy6wItems* failed) {
-    const auto envelope = ojson::parse(responseOf(info), nullptr, false);
+    const auto envelope = ParseBoundedJson<ojson>(responseOf(info));
     if (envelope.is_discarded()) return true;
     const ojson data = dataOf(envelope);
     const ojson* list = errorListOf(envelope, data);

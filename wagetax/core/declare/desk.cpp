@@ -1,3 +1,4 @@
+#include "kernel/rtl/json.h"
 #include "wagetax/core/declare/desk.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ bool CheckItems(const YKYJDeskFound& found, std::array<bool, kReturnItemCount>& 
         findings.push_back({kDeskFindingItem, kItemsRefused});
         return false;
     }
-    const auto json = nlohmann::json::parse(found.refusal, nullptr, false);
+    const auto json = ParseBoundedJson<nlohmann::json>(found.refusal);
     const auto& items = YKYJDeskItems();
     for (std::size_t i = 0; json.is_object() && i < items.size(); ++i) {
         for (const char* key : items[i].checkKeys) {

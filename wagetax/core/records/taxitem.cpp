@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/rtl/json.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/log.h"
@@ -131,7 +132,7 @@ void TQWT_YKYJ_TaxItem::AddError(const std::string& propName, const std::string&
     // as the first message of the new array.
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     if (!errorMsg_.empty()) {
-        auto parsed = nlohmann::ordered_json::parse(errorMsg_, nullptr, false);
+        auto parsed = ParseBoundedJson<nlohmann::ordered_json>(errorMsg_);
         if (parsed.is_array()) {
             list = std::move(parsed);
         } else {
@@ -149,7 +150,7 @@ void TQWT_YKYJ_TaxItem::AddError(const std::string& propName, const std::string&
 
 bool TQWT_YKYJ_TaxItem::HasError() {
     if (errorMsg_.empty()) return false;
-    auto parsed = nlohmann::json::parse(errorMsg_, nullptr, false);
+    auto parsed = ParseBoundedJson<nlohmann::json>(errorMsg_);
     if (!parsed.is_array()) return true;  // a text that is no list of ours tells of a failure
     for (const auto& e : parsed)
         if (e.is_object() && e.value("Type", std::string()) == "Error") return true;
