@@ -28,6 +28,10 @@ TEST(DeclareStates, EachNamedStateOnBothSidesOfItsCode) {
         {"invalidation refused", &IQWT_DeclareInfo::SetZFBZ, 0, -2, &IsInvalidationRefused},
         {"paid", &IQWT_DeclareInfo::SetKKFKBZ, 1, 5, &IsDeclarationPaid},
         {"paid online", &IQWT_DeclareInfo::SetSYBZ, 1, 0, &IsCloudPayment},
+        {"payment settled: paid", &IQWT_DeclareInfo::SetKKFKBZ, 1, 0, &IsDeclarationPaymentSettled},
+        {"payment settled: nothing to pay", &IQWT_DeclareInfo::SetKKFKBZ, 3, 2, &IsDeclarationPaymentSettled},
+        {"payment settled: being processed", &IQWT_DeclareInfo::SetKKFKBZ, 5, 4, &IsDeclarationPaymentSettled},
+        {"payment settled: unclear", &IQWT_DeclareInfo::SetKKFKBZ, 6, 7, &IsDeclarationPaymentSettled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

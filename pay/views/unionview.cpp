@@ -185,17 +185,15 @@ std::int32_t TfrmYLJKView::LoadJkxx() {
             records_->GetItem(k, shown);
             if (shown && bblbOf(shown.get()) == bblbOf(r.get())) sameReport = true;
         }
-        const std::int32_t state = r->GetJKZT();
-        if (sameReport || !(state == 0 || state == 2 || state == 5 || state == 6)) continue;
-        if (state == 0 || state == 2) {
+        if (sameReport || !(MayBePaid(r.get()) || AwaitsPaymentResult(r.get()))) continue;
+        if (MayBePaid(r.get())) {
             std::string wysbh;
             r->GetWYSBH(wysbh);
             auto d = declarationOf(wysbh);
             if (!d) continue;
-            const std::int32_t flag = d->GetKKFKBZ();
             std::string voucher;
             d->GetYHDZSPHM(voucher);
-            if (flag == 1 || flag == 3 || flag == 5 || flag == 6 || !voucher.empty()) continue;
+            if (IsDeclarationPaymentSettled(d.get()) || !voucher.empty()) continue;
         }
         records_->Add(r.get());
     }
@@ -295,9 +293,9 @@ void TfrmYLJKView::btnFeedBackClick() {
                 continue;
             }
             switch (r->GetJKZT()) {
-                case 1: message += Format("[%s] 缴款成功。", name) + "\r\n"; break;
-                case 6: message += "[" + name + "] " + union_impl::kUnclearText + "\r\n"; break;
-                case 0: message += Format("[%s] 缴款失败，请重新缴款。", name) + "\r\n"; break;
+                case PayDone: message += Format("[%s] 缴款成功。", name) + "\r\n"; break;
+                case PayUnclear: message += "[" + name + "] " + union_impl::kUnclearText + "\r\n"; break;
+                case PayNone: message += Format("[%s] 缴款失败，请重新缴款。", name) + "\r\n"; break;
                 default: break;
             }
         }

@@ -1,3 +1,4 @@
+#include "kernel/bo/declare/states.h"
 #include "kernel/rtl/json.h"
 #include "payees/views/payeeview.h"
 
@@ -165,8 +166,8 @@ void TFrm_PayeeCollect::RefreshList() {
             ComPtr<INsrItem> p;
             shown_->GetItem(i, p);
             if (!p) continue;
-            if (p->GetSBZT() == 1) ++waiting;
-            if (p->GetSBZT() == 3) ++refused;
+            if (IsPayeeBeingSubmitted(p.get())) ++waiting;
+            if (IsPayeeSubmissionRefused(p.get())) ++refused;
         }
         lblCount->setText(QString::fromStdString(
             Format("共%d人，待报送%d人，报送中%d人，报送失败%d人", n, manager_->GetUnSubmitCount(), waiting, refused)));

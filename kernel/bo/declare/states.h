@@ -47,6 +47,13 @@ inline bool IsInvalidationDone(IQWT_DeclareInfo* r) { return r && r->GetZFBZ() =
 inline bool IsInvalidationRefused(IQWT_DeclareInfo* r) { return r && r->GetZFBZ() == 0; }
 // Paid (KKFKBZ 1).
 inline bool IsDeclarationPaid(IQWT_DeclareInfo* r) { return r && r->GetKKFKBZ() == PayDone; }
+// Paid, nothing to pay, being processed or unclear (KKFKBZ 1, 3, 5, 6): no new payment is asked
+// for it until its state is known again.
+inline bool IsDeclarationPaymentSettled(IQWT_DeclareInfo* r) {
+    if (!r) return false;
+    const std::int32_t paid = r->GetKKFKBZ();
+    return paid == PayDone || paid == PayNothing || paid == PayPending || paid == PayUnclear;
+}
 // Paid online through the cloud channel (SYBZ 1), not by the agreement deduction.
 inline bool IsCloudPayment(IQWT_DeclareInfo* r) { return r && r->GetSYBZ() == 1; }
 // Declared and accepted, the payment state not yet asked (KKFKBZ 0).
@@ -95,5 +102,8 @@ inline bool IsFreshReturn(const ComPtr<IQWT_DeclareInfo>& r) { return IsFreshRet
 // A payee in the normal state (NSRZT 0), and one marked not normal (NSRZT 1).
 inline bool IsNormalPayee(INsrItem* p) { return p && p->GetNSRZT() == 0; }
 inline bool IsAbnormalPayee(INsrItem* p) { return p && p->GetNSRZT() == 1; }
+// A payee's registration sent to the servers, its answer to come (SBZT 1), and one they refused (SBZT 3).
+inline bool IsPayeeBeingSubmitted(INsrItem* p) { return p && p->GetSBZT() == 1; }
+inline bool IsPayeeSubmissionRefused(INsrItem* p) { return p && p->GetSBZT() == 3; }
 
 }  // namespace qwt

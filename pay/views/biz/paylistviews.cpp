@@ -676,12 +676,12 @@ void TfrmYLJSView::OpenYLUrl(ISCJYTaxPayItem* item, const std::string& content) 
     manager_->QueryItemPayResult(item, widgets::NewProgressView().get());
     const std::string person = PersonText(text(item, &ISCJYTaxPayItem::GetXM), payee.get());
     switch (item->GetJKZT()) {
-        case 0: ShowResultWindow(person + "缴款状态为【待缴款】，请先缴款后再获取反馈。"); break;
-        case 6:
+        case PayNone: ShowResultWindow(person + "缴款状态为【待缴款】，请先缴款后再获取反馈。"); break;
+        case PayUnclear:
             ShowResultWindow(person +
                              "缴款状态为【缴款状态不明】，需等待系统后台处理，可隔天再重新获取反馈或与主管税务机关确认缴款结果，尽可能避免产生滞纳金。");
             break;
-        case 1: ShowResultWindow(person + "缴款状态为【缴款成功】。"); break;
+        case PayDone: ShowResultWindow(person + "缴款状态为【缴款成功】。"); break;
         default: break;
     }
 }
