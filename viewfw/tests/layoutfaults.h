@@ -184,8 +184,8 @@ inline std::vector<std::string> WindowLayoutFaults(QWidget* window, const std::v
 }
 
 // The faults once the window has settled: deferred layout requests and resizes are handled as the
-// event loop gets to them, later on a loaded machine, so the check waits (up to five seconds) for a
-// window without faults before it reports what it found; a real fault stays and is reported.
+// event loop gets to them, later on a loaded machine, so the check waits for a window without faults;
+// the thirty-second guard only bounds a real fault, which stays and is then reported.
 inline std::vector<std::string> SettledLayoutFaults(QWidget* window, const std::vector<const char*>& mustShow,
                                                     const std::vector<const char*>& overlays = {},
                                                     const std::vector<const char*>& skipped = {}) {
@@ -194,7 +194,7 @@ inline std::vector<std::string> SettledLayoutFaults(QWidget* window, const std::
     for (;;) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
         auto faults = WindowLayoutFaults(window, mustShow, overlays, skipped);
-        if (faults.empty() || waited.elapsed() > 5000) return faults;
+        if (faults.empty() || waited.elapsed() > 30000) return faults;
     }
 }
 
