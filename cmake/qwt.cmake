@@ -131,14 +131,28 @@ function(qwt_add_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   set(cases 0)
+  set(release_cases OFF)
   foreach(src IN LISTS T_SOURCES)
     get_filename_component(abs "${src}" ABSOLUTE)
     if(EXISTS "${abs}")
       file(STRINGS "${abs}" found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
       list(LENGTH found n)
       math(EXPR cases "${cases} + ${n}")
+      file(STRINGS "${abs}" sized REGEX "QWT_RELEASE_PASS_ONLY\\(\"")
+      if(sized)
+        set(release_cases ON)
+      endif()
     endif()
   endforeach()
+  # With the sanitizer pass to follow (QWT_SANITIZED_ELSEWHERE, set by scripts/test), a program it
+  # runs is neither built nor run in the Release tree: its cases run once, under the sanitizers,
+  # and the Release pass keeps what they cannot run (the Qt programs and views). A program holding
+  # cases of the Release pass only (QWT_RELEASE_PASS_ONLY: sizes that take seconds unoptimised)
+  # still runs in both. Built by name, a program left out still runs by hand.
+  if(NOT QWT_SANITIZE AND QWT_SANITIZED_ELSEWHERE AND "asan" IN_LIST label AND NOT release_cases)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   math(EXPR shards "(${cases} + ${QWT_CASES_PER_SHARD} - 1) / ${QWT_CASES_PER_SHARD}")
   if(shards LESS 1)
     set(shards 1)
@@ -259,10 +273,11 @@ function(qwt_fuzz_apply)
 endfunction()
 
 # qwt_sanitizer_pass_apply(): called once every folder is read. The sanitizer tree (without the Qt
-# programs) builds only what its programs and plug-ins link: a library that none of them links (one
-# the Qt code alone uses) leaves "all" there; whatever depends on it still builds it.
+# programs), and a Release tree whose sanitized tests run elsewhere, build only what their programs
+# and plug-ins link: a library that none of them links (one the Qt code alone uses, a test support
+# only the sanitizer pass's programs use) leaves "all" there; whatever depends on it still builds it.
 function(qwt_sanitizer_pass_apply)
-  if(NOT QWT_SANITIZE)
+  if(NOT QWT_SANITIZE AND NOT QWT_SANITIZED_ELSEWHERE)
     return()
   endif()
   _qwt_targets_of_type("^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" targets)
