@@ -131,26 +131,43 @@ function(qwt_add_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   set(cases 0)
-  set(release_cases OFF)
+  set(release_cases "")
   foreach(src IN LISTS T_SOURCES)
     get_filename_component(abs "${src}" ABSOLUTE)
     if(EXISTS "${abs}")
-      file(STRINGS "${abs}" found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
-      list(LENGTH found n)
-      math(EXPR cases "${cases} + ${n}")
-      file(STRINGS "${abs}" sized REGEX "QWT_RELEASE_PASS_ONLY\\(\"")
-      if(sized)
-        set(release_cases ON)
-      endif()
+      file(STRINGS "${abs}" found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(|QWT_RELEASE_PASS_ONLY\\(\"")
+      # A case of the Release pass only is the case whose head comes last before the mark.
+      set(head "")
+      foreach(line IN LISTS found)
+        if(line MATCHES "^[A-Z_]+\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\)")
+          set(head "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+          math(EXPR cases "${cases} + 1")
+        elseif(line MATCHES "^[A-Z_]+\\(")
+          set(head "")
+          math(EXPR cases "${cases} + 1")
+        elseif(head)
+          list(APPEND release_cases ${head})
+        else()
+          message(FATAL_ERROR "${abs}: the case marked QWT_RELEASE_PASS_ONLY needs its head on one line")
+        endif()
+      endforeach()
     endif()
   endforeach()
   # With the sanitizer pass to follow (QWT_SANITIZED_ELSEWHERE, set by scripts/test), a program it
   # runs is neither built nor run in the Release tree: its cases run once, under the sanitizers,
-  # and the Release pass keeps what they cannot run (the Qt programs and views). A program holding
-  # cases of the Release pass only (QWT_RELEASE_PASS_ONLY: sizes that take seconds unoptimised)
-  # still runs in both. Built by name, a program left out still runs by hand.
-  if(NOT QWT_SANITIZE AND QWT_SANITIZED_ELSEWHERE AND "asan" IN_LIST label AND NOT release_cases)
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  # and the Release pass keeps what they cannot run (the Qt programs and views) and the cases of
+  # the Release pass only (QWT_RELEASE_PASS_ONLY: sizes that take seconds unoptimised), which the
+  # program holding them runs alone there. Built by name, a program left out still runs by hand.
+  if(NOT QWT_SANITIZE AND QWT_SANITIZED_ELSEWHERE AND "asan" IN_LIST label)
+    if(NOT release_cases)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    list(JOIN release_cases ":" filter)
+    add_test(NAME ${name}/release
+             COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter}
+                     --gtest_output=xml:${CMAKE_BINARY_DIR}/test-reports/${name}-release.xml)
+    set_tests_properties(${name}/release PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     return()
   endif()
   math(EXPR shards "(${cases} + ${QWT_CASES_PER_SHARD} - 1) / ${QWT_CASES_PER_SHARD}")
@@ -168,7 +185,8 @@ function(qwt_add_test name)
 endfunction()
 
 # qwt_add_bench(<name> SOURCES ... LIBS ...): a benchmark program "bench_<name>" that
-# scripts/bench finds in the build's bench/ folder. Never run by the tests.
+# scripts/bench finds in the build's bench/ folder. The tests run only its smoke run, if it has one
+# (qwt_bench_smoke).
 function(qwt_add_bench name)
   if(NOT QWT_BUILD_BENCH)
     return()
@@ -179,6 +197,42 @@ function(qwt_add_bench name)
   target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   target_compile_definitions(bench_${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}")
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench QWT_READS_APP ON)
+  qwt_benchmark_program(bench_${name})
+endfunction()
+
+# qwt_benchmark_program(<target>): a program of the benchmarks, built by the target "benchmarks"
+# (scripts/bench) and, unless QWT_BENCH_IN_ALL is off, by "all".
+set_property(GLOBAL PROPERTY QWT_BENCHMARKS "")
+function(qwt_benchmark_program target)
+  set_property(GLOBAL APPEND PROPERTY QWT_BENCHMARKS ${target})
+endfunction()
+
+# qwt_bench_smoke(<name> <arguments>...): the ctest "bench_<name>_smoke" (label bench_smoke) runs
+# the benchmark once on a small count, so that the tests see it build and run.
+function(qwt_bench_smoke name)
+  if(NOT QWT_BUILD_TESTS OR NOT TARGET bench_${name})
+    return()
+  endif()
+  add_test(NAME bench_${name}_smoke COMMAND bench_${name} ${ARGN})
+  set_tests_properties(bench_${name}_smoke PROPERTIES LABELS bench_smoke)
+  set_target_properties(bench_${name} PROPERTIES QWT_BENCH_SMOKE ON)
+endfunction()
+
+# Called once every folder is read: the target "benchmarks" builds them all; with QWT_BENCH_IN_ALL
+# off (scripts/test), "all" builds only those with a smoke run.
+function(qwt_bench_apply)
+  get_property(benches GLOBAL PROPERTY QWT_BENCHMARKS)
+  if(NOT benches)
+    return()
+  endif()
+  add_custom_target(benchmarks)
+  foreach(b IN LISTS benches)
+    add_dependencies(benchmarks ${b})
+    get_target_property(smoke ${b} QWT_BENCH_SMOKE)
+    if(NOT QWT_BENCH_IN_ALL AND NOT smoke)
+      set_target_properties(${b} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
 endfunction()
 
 set_property(GLOBAL PROPERTY QWT_PROGRAM_DATA "")
