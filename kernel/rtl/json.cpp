@@ -3,27 +3,39 @@
 namespace qwt {
 
 namespace {
-// Thrown from the parse callback: the only way to stop nlohmann's parser early.
-struct NestedTooDeep {};
+// Whether the text nests arrays and objects deeper than kMaxJsonDepth, counting only brackets
+// outside strings. For a text the parser accepts this is its nesting exactly; one it refuses is
+// refused either way. Checked before parsing because nlohmann's parse callback, the other way to
+// see the depth, makes the parse quadratic in the length of an array of objects (each object's
+// end searches its parent for discarded values).
+bool nestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 template <class Json>
 Json ParseBoundedJson(std::string_view text, bool* tooDeep) {
-    if (tooDeep) *tooDeep = false;
-    // The callback's depth of a container's start event is the number of containers around it.
-    auto bound = [](int depth, nlohmann::json::parse_event_t event, Json&) {
-        if ((event == nlohmann::json::parse_event_t::object_start ||
-             event == nlohmann::json::parse_event_t::array_start) &&
-            depth >= kMaxJsonDepth)
-            throw NestedTooDeep{};
-        return true;
-    };
-    try {
-        return Json::parse(text.begin(), text.end(), bound, false);
-    } catch (const NestedTooDeep&) {
-        if (tooDeep) *tooDeep = true;
-        return Json(Json::value_t::discarded);
-    }
+    const bool deep = nestsTooDeep(text);
+    if (tooDeep) *tooDeep = deep;
+    if (deep) return Json(Json::value_t::discarded);
+    return Json::parse(text.begin(), text.end(), nullptr, false);
 }
 
 std::string JsonRefusedText(std::string_view message, bool tooDeep) {

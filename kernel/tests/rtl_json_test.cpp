@@ -16,6 +16,13 @@ std::string nestedObjects(int depth) {
     return s;
 }
 
+// Count arrays each nested one level short of the bound, side by side in one array.
+std::string sideBySide(int count) {
+    std::string s = "[";
+    for (int i = 0; i < count; ++i) s += (i ? "," : "") + nestedArrays(kMaxJsonDepth - 1);
+    return s + "]";
+}
+
 }  // namespace
 
 TEST(RtlJson, NestingUpToTheBoundParsesAndBeyondIsRefused) {
@@ -34,8 +41,12 @@ TEST(RtlJson, NestingUpToTheBoundParsesAndBeyondIsRefused) {
         // The body the probe sent, nested a hundred thousand levels.
         {nestedArrays(100000), false, true},
         {nestedObjects(100000), false, true},
-        // Brackets inside a string are no nesting.
+        // Brackets inside a string are no nesting, nor after an escaped quote in it.
         {"{\"s\":\"" + std::string(100000, '[') + "\"}", true, false},
+        {"{\"s\":\"\\\"" + std::string(100000, '{') + "\"}", true, false},
+        {"[\"\\\\\"," + nestedArrays(kMaxJsonDepth) + "]", false, true},
+        // Closing brackets end a level: many levels side by side are no nesting.
+        {sideBySide(200), true, false},
         {"[1,2", false, false},
         {"", false, false},
     };
@@ -48,6 +59,17 @@ TEST(RtlJson, NestingUpToTheBoundParsesAndBeyondIsRefused) {
         auto o = ParseBoundedJson<nlohmann::ordered_json>(c.text);
         EXPECT_EQ(!o.is_discarded(), c.parsed);
     }
+}
+
+TEST(RtlJson, AnswerOfManyRowsParsesWhole) {
+    // A server's list: tens of thousands of objects in one array.
+    std::string text = "{\"rows\":[";
+    for (int i = 0; i < 20000; ++i) text += (i ? "," : "") + std::string("{\"dm\":\"") + std::to_string(i) + "\",\"v\":[1]}";
+    text += "]}";
+    auto j = ParseBoundedJson<nlohmann::json>(text);
+    ASSERT_FALSE(j.is_discarded());
+    ASSERT_EQ(j["rows"].size(), 20000u);
+    EXPECT_EQ(j["rows"][19999]["dm"], "19999");
 }
 
 TEST(RtlJson, ParsedValueIsWholeAndOrderedKeepsMemberOrder) {
