@@ -670,18 +670,32 @@ TEST_F(FJMHallSheetsTest, AnEquitySheetOf5001LinesMovesItsLastLineToANewCopy) {
     payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
     transfer(5001);
     const std::string out = readPackage("fjm_hall_split", R"(
-import sys, io, zipfile, openpyxl
+import sys, io, zipfile, openpyxl, xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'
+# The texts of column C from row 6 on, read by a second XML parser: openpyxl takes seconds over
+# 5,000 rows of 31 cells, and this case must stay short.
+def column_c(data, sheet):
+    book = zipfile.ZipFile(io.BytesIO(data))
+    rid = next(s.get(R) for s in ET.fromstring(book.read('xl/workbook.xml')).iter(M + 'sheet') if s.get('name') == sheet)
+    target = next(x.get('Target') for x in ET.fromstring(book.read('xl/_rels/workbook.xml.rels')) if x.get('Id') == rid)
+    shared = [''.join(t.text or '' for t in si.iter(M + 't'))
+              for si in ET.fromstring(book.read('xl/sharedStrings.xml')).iter(M + 'si')]
+    values = []
+    for c in ET.fromstring(book.read('xl/' + target.split('xl/')[-1])).iter(M + 'c'):
+        ref, v = c.get('r'), c.find(M + 'v')
+        if ref[0] == 'C' and ref[1:].isdigit() and int(ref[1:]) >= 6 and v is not None:
+            values.append(shared[int(v.text)] if c.get('t') == 's' else v.text)
+    return values
 z = zipfile.ZipFile(sys.argv[1])
 names = sorted(n.split('/')[-1] for n in z.namelist())
 print(' '.join(names))
 for name in names:
-    wb = openpyxl.load_workbook(io.BytesIO(z.read([n for n in z.namelist() if n.endswith(name)][0])), read_only=True)
-    ws = wb['个人股东股权转让信息表']
-    ws.reset_dimensions()
-    rows = [r for r in ws.iter_rows(min_row=6, max_col=3, values_only=True) if r[2] is not None]
-    head = wb['非居民个人所得税代扣代缴申报表']
+    data = z.read([n for n in z.namelist() if n.endswith(name)][0])
+    rows = column_c(data, '个人股东股权转让信息表')
+    head = openpyxl.load_workbook(io.BytesIO(data), read_only=True)['非居民个人所得税代扣代缴申报表']
     head.reset_dimensions()
-    print(name, len(rows), rows[0][2], rows[-1][2], list(head.iter_rows(min_row=3, max_row=3, max_col=6, values_only=True))[0][5])
+    print(name, len(rows), rows[0], rows[-1], list(head.iter_rows(min_row=3, max_row=3, max_col=6, values_only=True))[0][5])
 )");
     EXPECT_EQ(out,
               "fjmdkdjsbb_template.xlsx fjmdkdjsbb_template1.xlsx\n"
