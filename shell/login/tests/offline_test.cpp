@@ -170,7 +170,10 @@ TEST_F(L1OfflineTest, FiveWrongPasswordsLockTheLoginAcrossWindows) {
         EXPECT_EQ(ui().messages().back(), "抱歉，您的登录密码已输错5次，系统登录将锁定，请5分钟后重试");
         EXPECT_FALSE(w.btnConvention->isEnabled());
         EXPECT_TRUE(w.tmrLogin->isActive());
-        EXPECT_EQ(UserValue(kLockSection, kLockSecondsKey), "300");
+        // The window reads the lock back at once: when the real clock passed a whole second of the
+        // saved time meanwhile (a loaded machine), a second has already run.
+        const std::string locked = UserValue(kLockSection, kLockSecondsKey);
+        EXPECT_TRUE(locked == "300" || locked == "299") << locked;
         PassSeconds(1);
         w.tmrLoginTimer();
         // The saved time has whole seconds: the part-second of the real clock may make it 4:58.
