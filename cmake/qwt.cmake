@@ -74,6 +74,33 @@ function(qwt_view_code_apply)
   endforeach()
 endfunction()
 
+# qwt_moc_apply(): called once every folder is read. Every target's moc runs through moc-alone
+# (cmake/moc-alone.in), which leaves out the include paths for the headers that need none.
+function(qwt_moc_apply)
+  if(NOT TARGET Qt6::moc)
+    return()
+  endif()
+  get_target_property(real Qt6::moc IMPORTED_LOCATION)
+  foreach(config RELEASE NONE)
+    if(NOT real)
+      get_target_property(real Qt6::moc IMPORTED_LOCATION_${config})
+    endif()
+  endforeach()
+  if(NOT real)
+    return()
+  endif()
+  set(QWT_MOC_REAL ${real})
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/moc-alone.in ${CMAKE_BINARY_DIR}/moc-alone @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  _qwt_targets_of_type("^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" targets)
+  foreach(t IN LISTS targets)
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/moc-alone)
+    endif()
+  endforeach()
+endfunction()
+
 # qwt_unity_apply(): called once every folder is read. The test programs, the libraries that link
 # the test framework (the tests' support), the Qt Widgets code (AUTOMOC) and the targets with the
 # property QWT_SMALL_BATCHES compile QWT_TEST_UNITY_BATCH_SIZE files a batch instead of the
