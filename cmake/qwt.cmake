@@ -99,6 +99,14 @@ function(qwt_moc_apply)
       set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/moc-alone)
     endif()
   endforeach()
+  if(QWT_BUILD_TESTS)
+    add_test(NAME moc_alone
+             COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/tests/moc_alone_test.sh ${CMAKE_BINARY_DIR}/moc-alone ${real}
+                     ${CMAKE_SOURCE_DIR}/cmake/tests
+                     "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
+             COMMAND_EXPAND_LISTS)
+    set_tests_properties(moc_alone PROPERTIES LABELS unit)
+  endif()
 endfunction()
 
 # qwt_unity_apply(): called once every folder is read. The test programs, the libraries that link
