@@ -1,6 +1,7 @@
 #pragma once
 // The database component: a service that reads connection configurations and hands out
 // connections (IDBMechanism), with query, command, record and value objects over SQLite text.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -72,6 +73,29 @@ struct IDBParams : virtual IInterface {
 
 protected:
     ~IDBParams() = default;
+};
+
+// One value of a row for IDBRowRun: NULL, an integer, a real, or a text given by its bytes (it may
+// hold zero bytes). The text is read during the call only.
+struct DBRowValue {
+    enum Kind : std::int32_t { Null, Int, Float, Text };
+    Kind kind = Null;
+    std::int64_t i = 0;
+    double f = 0;
+    const char* text = nullptr;
+    std::size_t size = 0;
+};
+
+// A command of the component (queryAs) runs its text with a whole row of values in one call, for a
+// loop of many rows: the values go to parameters 1..count, the statement's other parameters are
+// NULL, and parameters bound one by one before are dropped. The row's texts are bound without a
+// copy. False on failure, as Execute (GetLastError tells why); the statement serves the next row.
+struct IDBRowRun : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B08}");
+    virtual bool ExecuteRow(const DBRowValue* values, int count) = 0;
+
+protected:
+    ~IDBRowRun() = default;
 };
 
 // A query runs one statement; Open/OpenSQL are false on failure (GetLastError tells why, the

@@ -253,7 +253,7 @@ private:
     ComPtr<DBQuery> query_;
 };
 
-class DBCommand final : public DBStatement<IDBCommand> {
+class DBCommand final : public DBStatement<IDBCommand, IDBRowRun> {
 public:
     explicit DBCommand(ComPtr<DBMechanism> mech);
     ~DBCommand() override;
@@ -261,6 +261,7 @@ public:
     void AddSQL(const std::string& sql) override;
     bool Execute() override;
     bool ExecSQL(const std::string& sql) override;
+    bool ExecuteRow(const DBRowValue* values, int count) override;
     int GetRowsAffected() override {
         std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         return rowsAffected_;
@@ -269,6 +270,10 @@ public:
 
 private:
     bool run();
+    // One run of the text with what `bind` binds (bind(stmt, error) false with the reason);
+    // `hasParams` refuses a text of several statements.
+    template <class Bind>
+    bool runWith(bool hasParams, Bind&& bind);
     bool runScript();
     bool fail(std::string text);
 
@@ -567,39 +572,62 @@ void DBCommand::Close(int) {
     }, &lastError_);
 }
 
+bool DBCommand::ExecuteRow(const DBRowValue* values, int count) {
+    std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+    return guarded([&] {
+        ran_ = true;
+        // One lock for the whole row; the parameters bound one by one give way to it.
+        std::lock_guard<std::mutex> paramsLock(paramsMutex_);
+        params_.clear();
+        bindError_.clear();
+        return runWith(count != 0, [&](sqlite3_stmt* stmt, std::string& error) {
+            return bindRow(stmt, values, count, error);
+        });
+    }, false, &lastError_);
+}
+
 bool DBCommand::run() {
-    lastError_.clear();
-    rowsAffected_ = 0;
     // The texts are bound without a copy: no binding may change them until the run ends.
     std::lock_guard<std::mutex> paramsLock(paramsMutex_);
     if (!bindError_.empty()) {
         params_.clear();
         std::string bindError;
         bindError.swap(bindError_);
+        lastError_.clear();
+        rowsAffected_ = 0;
         return fail(bindError);
     }
-    if (isBlankSql(sql_)) {
-        params_.clear();
-        return fail("SQL语句为空");
-    }
+    // Every slot is bound, the unset ones NULL: the bindings of the last run need no clearing.
+    const bool ok = runWith(!params_.empty(), [&](sqlite3_stmt* stmt, std::string& error) {
+        return params_.bind(stmt, error, true);
+    });
+    // The texts stay bound without a copy until the next run binds every slot again: the slots
+    // keep their buffers, and nothing reads a binding before a step. The statement lets go of
+    // them when it goes back to the connection (release clears the bindings) or is finalized.
+    params_.clear();
+    return ok;
+}
+
+template <class Bind>
+bool DBCommand::runWith(bool hasParams, Bind&& bind) {
+    lastError_.clear();
+    rowsAffected_ = 0;
     // The statement prepared by the last run serves again while the text and the connection stay.
     if (lease_ && !(conn_.isLive(lease_) && lease_.sql == sql_)) conn_.release(lease_);
-    if (!lease_ && !conn_.acquire(sql_, lease_)) {
-        params_.clear();
-        lastError_ = conn_.lastError();
-        return false;
+    if (!lease_) {
+        if (isBlankSql(sql_)) return fail("SQL语句为空");
+        if (!conn_.acquire(sql_, lease_)) {
+            lastError_ = conn_.lastError();
+            return false;
+        }
     }
     if (lease_.hasTail) {
         conn_.release(lease_);
-        if (!params_.empty()) {
-            params_.clear();
-            return fail("带参数的SQL只能包含一条语句");
-        }
+        if (hasParams) return fail("带参数的SQL只能包含一条语句");
         return runScript();
     }
-    // Every slot is bound, the unset ones NULL: the bindings of the last run need no clearing.
     std::string error;
-    bool ok = params_.bind(lease_.stmt, error, true);
+    bool ok = bind(lease_.stmt, error);
     if (ok) {
         int rc;
         while ((rc = sqlite3_step(lease_.stmt)) == SQLITE_ROW) {
@@ -611,10 +639,6 @@ bool DBCommand::run() {
             error = conn_.engineError();
     }
     sqlite3_reset(lease_.stmt);
-    // The texts stay bound without a copy until the next run binds every slot again: the slots
-    // keep their buffers, and nothing reads a binding before a step. The statement lets go of
-    // them when it goes back to the connection (release clears the bindings) or is finalized.
-    params_.clear();
     return ok || fail(error);
 }
 

@@ -99,6 +99,37 @@ void Params::setFloat(int index, double v) {
 }
 void Params::setNull(int index) { slot(index).kind = Param::Null; }
 
+namespace {
+
+std::string bindFailure(int index, int rc) {
+    return "参数[" + intToStr(index) + "]绑定失败：" + sqlite3_errstr(rc);
+}
+
+std::string beyondStatement(int index, int count) {
+    return "参数序号[" + intToStr(index) + "]超出语句的参数个数[" + intToStr(count) + "]";
+}
+
+// Texts are bound without a copy (the binder keeps them until the step is done) and by their byte
+// count: a text may hold zero bytes.
+int bindTextStatic(sqlite3_stmt* stmt, int index, const char* text, std::size_t size) {
+    return sqlite3_bind_text64(stmt, index, text ? text : "", size, SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Binds NULL to the statement's parameters from `from` on: no binding of an earlier run, whose
+// text may be gone, stays for the next step.
+bool bindNullFrom(sqlite3_stmt* stmt, int from, int count, std::string& error) {
+    for (int index = from; index <= count; ++index) {
+        const int rc = sqlite3_bind_null(stmt, index);
+        if (rc != SQLITE_OK) {
+            error = bindFailure(index, rc);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Params::bind(sqlite3_stmt* stmt, std::string& error, bool nullUnset) const {
     if (badIndex_) {
         error = "参数序号必须从1开始";
@@ -110,17 +141,11 @@ bool Params::bind(sqlite3_stmt* stmt, std::string& error, bool nullUnset) const 
         const Param& p = items_[k];
         const int index = static_cast<int>(k) + 1;
         if (p.kind == Param::Unset) {
-            if (nullUnset && index <= count) {
-                const int rc = sqlite3_bind_null(stmt, index);
-                if (rc != SQLITE_OK) {
-                    error = "参数[" + intToStr(index) + "]绑定失败：" + sqlite3_errstr(rc);
-                    return false;
-                }
-            }
+            if (nullUnset && index <= count && !bindNullFrom(stmt, index, index, error)) return false;
             continue;
         }
         if (index > count) {
-            error = "参数序号[" + intToStr(index) + "]超出语句的参数个数[" + intToStr(count) + "]";
+            error = beyondStatement(index, count);
             return false;
         }
         int rc = SQLITE_OK;
@@ -128,17 +153,54 @@ bool Params::bind(sqlite3_stmt* stmt, std::string& error, bool nullUnset) const 
             case Param::Null: rc = sqlite3_bind_null(stmt, index); break;
             case Param::Int: rc = sqlite3_bind_int64(stmt, index, p.i); break;
             case Param::Float: rc = sqlite3_bind_double(stmt, index, p.f); break;
-            case Param::Text:
-                rc = sqlite3_bind_text(stmt, index, p.s.data(), static_cast<int>(p.s.size()), SQLITE_STATIC);
-                break;
+            case Param::Text: rc = bindTextStatic(stmt, index, p.s.data(), p.s.size()); break;
             case Param::Unset: break;
         }
         if (rc != SQLITE_OK) {
-            error = "参数[" + intToStr(index) + "]绑定失败：" + sqlite3_errstr(rc);
+            error = bindFailure(index, rc);
             return false;
         }
     }
-    return true;
+    // The statement may have more parameters than slots were ever set here (a row bound whole
+    // before): those are NULL too.
+    return !nullUnset || bindNullFrom(stmt, static_cast<int>(items_.size()) + 1, count, error);
+}
+
+bool bindRow(sqlite3_stmt* stmt, const DBRowValue* values, int count, std::string& error) {
+    const int slots = sqlite3_bind_parameter_count(stmt);
+    if (count < 0 || (count > 0 && !values)) {
+        error = "参数行无效";
+        return false;
+    }
+    if (count > slots) {
+        error = beyondStatement(count, slots);
+        return false;
+    }
+    for (int k = 0; k < count; ++k) {
+        const DBRowValue& v = values[k];
+        const int index = k + 1;
+        int rc;
+        switch (v.kind) {
+            case DBRowValue::Null: rc = sqlite3_bind_null(stmt, index); break;
+            case DBRowValue::Int: rc = sqlite3_bind_int64(stmt, index, v.i); break;
+            case DBRowValue::Float: rc = sqlite3_bind_double(stmt, index, v.f); break;
+            case DBRowValue::Text:
+                if (!v.text && v.size) {
+                    error = "参数[" + intToStr(index) + "]的文本无效";
+                    return false;
+                }
+                rc = bindTextStatic(stmt, index, v.text, v.size);
+                break;
+            default:
+                error = "参数[" + intToStr(index) + "]的类型无效";
+                return false;
+        }
+        if (rc != SQLITE_OK) {
+            error = bindFailure(index, rc);
+            return false;
+        }
+    }
+    return bindNullFrom(stmt, count + 1, slots, error);
 }
 
 // ---- Connection ----

@@ -13,6 +13,8 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include "kernel/intf/db.h"
+
 namespace qwt::dbhub {
 
 // True when Sql holds nothing but blanks and semicolons.
@@ -40,9 +42,9 @@ public:
     }
     bool empty() const { return set_ == 0 && !badIndex_; }
     // Binds every set slot; texts are bound without a copy, so the Params must outlive the run.
-    // False with the reason when a slot does not exist in the statement. With `nullUnset` the
-    // unset slots are bound NULL too, so that a statement whose bindings were not cleared since
-    // its last run (with these Params) binds no stale value.
+    // False with the reason when a slot does not exist in the statement. With `nullUnset` every
+    // other parameter of the statement is bound NULL, so that a statement whose bindings were not
+    // cleared since its last run (with these Params or a row bound whole) binds no stale value.
     bool bind(sqlite3_stmt* stmt, std::string& error, bool nullUnset = false) const;
 
 private:
@@ -51,6 +53,11 @@ private:
     std::size_t set_ = 0;  // slots set since the last clear
     bool badIndex_ = false;
 };
+
+// Binds a whole row: values to 1..count, NULL to the statement's other parameters; texts without a
+// copy, so the values must outlive the step. False with the reason for a value the statement has no
+// place for or the engine refuses.
+bool bindRow(sqlite3_stmt* stmt, const DBRowValue* values, int count, std::string& error);
 
 // A statement taken from the connection. The taker uses it until giving it back; when the
 // connection closes it finalizes every statement taken (so no lock outlives the close), and the

@@ -1,17 +1,21 @@
 // Insert speed of the database component against the raw engine, both on encrypted files: one
 // transaction of 100,000 rows of a 30-column income-like table, one prepared statement reused
-// with bound parameters. The two alternate over seven rounds on a fresh file each; the figure is
-// the median of the rounds' ratios, with the processor times' beside it (a busy machine slows
-// one side of a round more than the other). Ends with "RESULT db_insert_ratio <component / raw> x".
+// with bound parameters, given the component a whole row at a time (and, for reference, one value
+// at a time). In each of seven rounds the three, each on a fresh file with its transaction open,
+// take slices of 1,000 rows in turn, so that a busy machine slows all three alike rather than one
+// run of a round more than another; the figure is the median of the rounds' ratios, with the
+// processor times' beside it. Ends with "RESULT db_insert_ratio <component / raw> x".
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <sys/resource.h>
+#include <array>
+#include <time.h>
 #include <unistd.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,13 +32,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100000;
 constexpr int kRounds = 7;
+constexpr std::size_t kSlice = 1000;  // rows a side inserts before the next takes its turn
 
-// The process's processor time (user and system) in seconds.
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return s(usage.ru_utime) + s(usage.ru_stime);
+// The thread's processor time in seconds: the benchmark runs on one thread, and the engine makes none.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Wall and processor seconds of one timed part.
@@ -93,44 +97,29 @@ std::string insertSql() {
     return sql + ")";
 }
 
-Timing runComponent(const std::string& path, const std::vector<Row>& rows) {
-    ComPtr<IDBService> service;
-    if (!NewDBService(QWT_DBHUB_PATH, service)) {
-        std::fprintf(stderr, "cannot load %s\n", QWT_DBHUB_PATH);
-        std::exit(1);
+// What one side of a round spent: the sum over its timed steps.
+struct Spent {
+    Timing total;
+    template <class F>
+    void time(F&& step) {
+        const double cpu = threadCpuSeconds();
+        const auto start = Clock::now();
+        step();
+        total.wall += std::chrono::duration<double>(Clock::now() - start).count();
+        total.cpu += threadCpuSeconds() - cpu;
     }
-    const std::string doc = "<?xml version=\"1.0\" encoding=\"GBK\"?><DBCONFIG><DATABASES><DATABASE><NAME>B</NAME>"
-                            "<LOCALDB>" + path + "</LOCALDB><CONSTR>Data Source=%LOCALDB%;Password=" +
-                            kPassword + ";</CONSTR></DATABASE></DATABASES></DBCONFIG>";
-    ComPtr<IDBMechanism> db;
-    if (!service->LoadConfigText("", doc, 0, 0) || !service->GetConnection("B", db)) std::exit(1);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    if (!cmd->ExecSQL(createSql())) std::exit(1);
+};
 
-    const double cpuStart = cpuSeconds();
-    auto start = Clock::now();
-    db->BeginTrans();
-    cmd->AddSQL(insertSql());
-    for (const Row& row : rows) {
-        int k = 1;
-        for (const std::string& t : row.texts) cmd->BindText(k++, t);
-        for (std::int64_t v : row.ints) cmd->BindInt64(k++, v);
-        for (double v : row.reals) cmd->BindFloat(k++, v);
-        if (!cmd->Execute()) {
-            std::string err;
-            cmd->GetLastError(err);
-            std::fprintf(stderr, "component insert failed: %s\n", err.c_str());
-            std::exit(1);
-        }
-    }
-    if (!db->CommitTrans()) std::exit(1);
-    const Timing t{std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
-    ComPtr<IDBConnection> conn;
-    db->GetConnectionObject(conn);
-    conn->SetConnected(false);
-    return t;
-}
+// One side of a round: a fresh encrypted file holding the table (made untimed), and one transaction
+// of every row through one prepared statement, given a slice of rows at a time.
+class Side {
+public:
+    virtual ~Side() = default;
+    virtual void begin() = 0;
+    virtual void insert(const Row& row) = 0;
+    virtual void commit() = 0;
+    Spent spent;
+};
 
 void check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
@@ -139,33 +128,101 @@ void check(int rc, sqlite3* db, const char* what) {
     }
 }
 
-Timing runRaw(const std::string& path, const std::vector<Row>& rows) {
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db, "open");
-    check(sqlite3_key(db, kPassword, static_cast<int>(std::strlen(kPassword))), db, "key");
-    check(sqlite3_exec(db, createSql().c_str(), nullptr, nullptr, nullptr), db, "create");
-
-    const double cpuStart = cpuSeconds();
-    auto start = Clock::now();
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* stmt = nullptr;
-    const std::string sql = insertSql();
-    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, "prepare");
-    for (const Row& row : rows) {
+// The engine itself, as a caller that binds straight into the statement would use it.
+class RawSide final : public Side {
+public:
+    explicit RawSide(const std::string& path) {
+        check(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db_, "open");
+        check(sqlite3_key(db_, kPassword, static_cast<int>(std::strlen(kPassword))), db_, "key");
+        check(sqlite3_exec(db_, createSql().c_str(), nullptr, nullptr, nullptr), db_, "create");
+    }
+    ~RawSide() override { sqlite3_close(db_); }
+    void begin() override {
+        check(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db_, "begin");
+        check(sqlite3_prepare_v2(db_, insertSql().c_str(), -1, &stmt_, nullptr), db_, "prepare");
+    }
+    void insert(const Row& row) override {
         int k = 1;
         for (const std::string& t : row.texts)
-            sqlite3_bind_text(stmt, k++, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-        for (std::int64_t v : row.ints) sqlite3_bind_int64(stmt, k++, v);
-        for (double v : row.reals) sqlite3_bind_double(stmt, k++, v);
-        check(sqlite3_step(stmt), db, "insert");
-        sqlite3_reset(stmt);
+            sqlite3_bind_text(stmt_, k++, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+        for (std::int64_t v : row.ints) sqlite3_bind_int64(stmt_, k++, v);
+        for (double v : row.reals) sqlite3_bind_double(stmt_, k++, v);
+        check(sqlite3_step(stmt_), db_, "insert");
+        sqlite3_reset(stmt_);
     }
-    sqlite3_finalize(stmt);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    const Timing t{std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
-    sqlite3_close(db);
-    return t;
-}
+    void commit() override {
+        sqlite3_finalize(stmt_);
+        check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), db_, "commit");
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// How the component is given each row: whole, in one call (IDBRowRun), or one value at a time
+// (IDBParams), as callers that bind value by value do.
+enum class Binding { Row, EachValue };
+
+class ComponentSide final : public Side {
+public:
+    ComponentSide(const std::string& path, Binding binding) : binding_(binding) {
+        if (!NewDBService(QWT_DBHUB_PATH, service_)) {
+            std::fprintf(stderr, "cannot load %s\n", QWT_DBHUB_PATH);
+            std::exit(1);
+        }
+        const std::string doc = "<?xml version=\"1.0\" encoding=\"GBK\"?><DBCONFIG><DATABASES><DATABASE><NAME>B</NAME>"
+                                "<LOCALDB>" + path + "</LOCALDB><CONSTR>Data Source=%LOCALDB%;Password=" +
+                                kPassword + ";</CONSTR></DATABASE></DATABASES></DBCONFIG>";
+        if (!service_->LoadConfigText("", doc, 0, 0) || !service_->GetConnection("B", db_)) std::exit(1);
+        db_->NewCommand(0, cmd_);
+        if (!cmd_->ExecSQL(createSql())) std::exit(1);
+        rowRun_ = queryAs<IDBRowRun>(cmd_.get());
+        if (!rowRun_) std::exit(1);
+    }
+    ~ComponentSide() override {
+        ComPtr<IDBConnection> conn;
+        db_->GetConnectionObject(conn);
+        conn->SetConnected(false);
+    }
+    void begin() override {
+        if (!db_->BeginTrans()) std::exit(1);
+        cmd_->AddSQL(insertSql());
+    }
+    void insert(const Row& row) override {
+        bool ok;
+        if (binding_ == Binding::Row) {
+            std::size_t k = 0;
+            for (const std::string& t : row.texts) values_[k++] = {DBRowValue::Text, 0, 0, t.data(), t.size()};
+            for (std::int64_t v : row.ints) values_[k++] = {DBRowValue::Int, v, 0, nullptr, 0};
+            for (double v : row.reals) values_[k++] = {DBRowValue::Float, 0, v, nullptr, 0};
+            ok = rowRun_->ExecuteRow(values_.data(), static_cast<int>(values_.size()));
+        } else {
+            int k = 1;
+            for (const std::string& t : row.texts) cmd_->BindText(k++, t);
+            for (std::int64_t v : row.ints) cmd_->BindInt64(k++, v);
+            for (double v : row.reals) cmd_->BindFloat(k++, v);
+            ok = cmd_->Execute();
+        }
+        if (!ok) {
+            std::string err;
+            cmd_->GetLastError(err);
+            std::fprintf(stderr, "component insert failed: %s\n", err.c_str());
+            std::exit(1);
+        }
+    }
+    void commit() override {
+        if (!db_->CommitTrans()) std::exit(1);
+    }
+
+private:
+    Binding binding_;
+    ComPtr<IDBService> service_;
+    ComPtr<IDBMechanism> db_;
+    ComPtr<IDBCommand> cmd_;
+    ComPtr<IDBRowRun> rowRun_;
+    std::array<DBRowValue, kTexts + kInts + kReals> values_{};
+};
 
 }  // namespace
 
@@ -173,34 +230,53 @@ int main() {
     const std::vector<Row> rows = makeRows();
     const auto dir = std::filesystem::temp_directory_path() / ("bench-db-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::vector<double> rawWall, compWall, ratios, cpuRatios;
-    // Alternate the two, each round in the other order, so that drift of the machine hits both.
+    std::vector<double> rawWall, rowWall, ratios, cpuRatios, eachRatios, eachCpuRatios;
     for (int round = 0; round < kRounds; ++round) {
-        const std::string raw = (dir / ("raw" + std::to_string(round) + ".db")).string();
-        const std::string comp = (dir / ("comp" + std::to_string(round) + ".db")).string();
-        Timing r, c;
-        if (round % 2 == 0) {
-            r = runRaw(raw, rows);
-            c = runComponent(comp, rows);
-        } else {
-            c = runComponent(comp, rows);
-            r = runRaw(raw, rows);
+        std::vector<std::string> files;
+        for (const char* name : {"raw", "row", "each"})
+            files.push_back((dir / (name + std::to_string(round) + ".db")).string());
+        std::vector<std::unique_ptr<Side>> sides;
+        sides.push_back(std::make_unique<RawSide>(files[0]));
+        sides.push_back(std::make_unique<ComponentSide>(files[1], Binding::Row));
+        sides.push_back(std::make_unique<ComponentSide>(files[2], Binding::EachValue));
+        // The sides take slices of rows in turn, each slice in another order, so that what else the
+        // machine does while they run falls on all three alike.
+        auto inTurn = [&](std::size_t slice, auto&& step) {
+            for (std::size_t k = 0; k < sides.size(); ++k) {
+                Side& side = *sides[(slice + static_cast<std::size_t>(round) + k) % sides.size()];
+                side.spent.time([&] { step(side); });
+            }
+        };
+        inTurn(0, [](Side& side) { side.begin(); });
+        for (std::size_t from = 0, slice = 0; from < rows.size(); from += kSlice, ++slice) {
+            const std::size_t to = std::min(rows.size(), from + kSlice);
+            inTurn(slice, [&](Side& side) {
+                for (std::size_t r = from; r < to; ++r) side.insert(rows[r]);
+            });
         }
-        rawWall.push_back(r.wall);
-        compWall.push_back(c.wall);
-        ratios.push_back(c.wall / r.wall);
-        cpuRatios.push_back(c.cpu / r.cpu);
-        std::printf("round %d: raw %.3f s (processor %.3f s), component %.3f s (processor %.3f s), ratio %.2f x\n",
-                    round + 1, r.wall, r.cpu, c.wall, c.cpu, c.wall / r.wall);
-        std::filesystem::remove(raw);
-        std::filesystem::remove(comp);
+        inTurn(1, [](Side& side) { side.commit(); });
+        const Timing raw = sides[0]->spent.total, row = sides[1]->spent.total, each = sides[2]->spent.total;
+        sides.clear();
+        for (const auto& file : files) std::filesystem::remove(file);
+        rawWall.push_back(raw.wall);
+        rowWall.push_back(row.wall);
+        ratios.push_back(row.wall / raw.wall);
+        cpuRatios.push_back(row.cpu / raw.cpu);
+        eachRatios.push_back(each.wall / raw.wall);
+        eachCpuRatios.push_back(each.cpu / raw.cpu);
+        std::printf("round %d: raw %.3f s (processor %.3f s), rows whole %.3f s (processor %.3f s), value by value "
+                    "%.3f s (processor %.3f s), ratio %.2f x, value by value %.2f x\n",
+                    round + 1, raw.wall, raw.cpu, row.wall, row.cpu, each.wall, each.cpu, row.wall / raw.wall,
+                    each.wall / raw.wall);
     }
     std::filesystem::remove_all(dir);
-    const double raw = median(rawWall), comp = median(compWall);
+    const double raw = median(rawWall), comp = median(rowWall);
     std::printf("raw engine:  %.0f rows/s (median %.3f s)\n", kRows / raw, raw);
     std::printf("component:   %.0f rows/s (median %.3f s)\n", kRows / comp, comp);
     std::printf("RESULT db_insert_raw_rows_per_s %.0f rows/s\n", kRows / raw);
     std::printf("RESULT db_insert_component_rows_per_s %.0f rows/s\n", kRows / comp);
+    std::printf("RESULT db_insert_bind_each_ratio %.2f x\n", median(eachRatios));
+    std::printf("RESULT db_insert_bind_each_cpu_ratio %.2f x\n", median(eachCpuRatios));
     std::printf("RESULT db_insert_cpu_ratio %.2f x\n", median(cpuRatios));
     std::printf("RESULT db_insert_ratio %.2f x\n", median(ratios));
     return 0;
