@@ -481,12 +481,12 @@ TEST_F(FJMSavedSummaryTest, TheItemsRowAndTheMonthsRecordFollowTheSave) {
          {{"P1", "100"}, {"P2", "0"}},
          {2, 3, "107", "0", "0.7", "0.7", "0", "0.7"},
          {3, 5, "367.25", nullptr, "47.75", "47.75", "3", "44.75"}},
-        {"the other table holds a payee of the item",
+        {"the other table holds a payee of the item and one of its own",
          "",
-         "($A,'P1',$M,'0701',1,0,0.1,0.1,0.1,0)",
+         "($A,'P1',$M,'0701',1,0,0.1,0.1,0.1,0), ($A,'P9',$M,'0701',2,0,0.2,0.2,0,0.2)",
          {{"P1", "5"}, {"P2", "6"}},
          {2, 2, "11", "0", "0", "0", "0", "0"},
-         {2, 3, "12", nullptr, "0.1", "0.1", "0.1", "0"}},
+         {3, 4, "14", nullptr, "0.3", "0.3", "0.1", "0.2"}},
         {"the other table's rows have no payee",
          "",
          "($A,NULL,$M,'0701',3,0,0.3,0.3,0,0.3)",
@@ -509,6 +509,39 @@ TEST_F(FJMSavedSummaryTest, TheItemsRowAndTheMonthsRecordFollowTheSave) {
         ASSERT_EQ(save(c.saved), 0) << error();
         expectItem(c.item);
         expectMonth(c.month);
+    }
+}
+
+// A total one step past the range of money refuses the save naming the total, and the save is
+// taken back whole; at the edge the save is kept. (The summary tables keep amounts as the engine's
+// floats, so totals this large are compared as stored, not to the cent.)
+TEST_F(FJMSavedSummaryTest, ATotalPastTheRangeOfMoneyRefusesTheSaveNamingIt) {
+    const struct {
+        const char* what;
+        const char* labour;
+        const char* other;
+        const char* refused;
+    } cases[] = {
+        {"the item's total", "($A,'P5',$M,'0102',922337203685477,0,0,0,0,0)", "", "外籍人正常工资薪金的收入额"},
+        {"the table's total over two items", "($A,'P5',$M,'0101',922337203685477,0,0,0,0,0)", "", "申报表的收入额"},
+        {"the month's total over both tables", "", "($A,'P5',$M,'0701',922337203685477,0,0,0,0,0)", "申报表的收入额"},
+    };
+    const std::string month = "SELECT SBRS, SBRC, SRE FROM QWT_FJM_SBZB";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        declaration()->ResetDeclareInfo();
+        store("QWT_FJM_LDSDB", c.labour);
+        store("QWT_FJM_FLDSDB", c.other);
+        ASSERT_EQ(save({{"P1", "0.5"}}), 0) << error();
+        const auto stored = rows(month);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].at("SBRC"), "2");
+
+        EXPECT_EQ(save({{"P1", "1"}}), -1);
+        EXPECT_EQ(error(), std::string("金额合计超出范围：") + c.refused + "的合计超过了最大范围，请检查！");
+        EXPECT_EQ(rows("SELECT SRE FROM QWT_FJM_LDSDB WHERE NSRID = 'P1'").at(0).at("SRE"), "0.5");
+        EXPECT_EQ(rows(month), stored);
     }
 }
 
