@@ -65,16 +65,81 @@ void openSummaryQuery(IDBQuery* query, const std::string& sql, const BoundValues
     throw DbFailure{DbFailureMessage(kFJMDeclareDbFailed, reason)};
 }
 
-Currency summaryMoney(IDBRecord* row, const char* name, const char* what) {
+std::string declaredTotalName(std::size_t i) {
+    return std::string(kFJMDeclaredTotalPrefix) + kFJMDeclaredTotals[i].label;
+}
+
+Currency summaryMoney(IDBRecord* row, std::size_t i) {
     ComPtr<IDBValue> v;
-    if (!row->GetValueByName(name, v) || !v || v->IsNull()) return Currency();
-    return SumOfDouble(v->AsFloat(), what);
+    if (!row->GetValueByName(kFJMDeclaredTotals[i].column, v) || !v || v->IsNull()) return Currency();
+    return SumOfDouble(v->AsFloat(), declaredTotalName(i));
 }
 
 std::int32_t summaryCount(IDBRecord* row, int index) {
     ComPtr<IDBValue> v;
     if (!row->GetValueByIndex(index, v) || !v || v->IsNull()) return 0;
     return static_cast<std::int32_t>(v->AsInteger());
+}
+
+// Each summary table's totals of the month, in the tables' order: the saved table's as its save
+// read them (saved, when given), every other one's by one statement. The table names come from
+// the item managers, never from outside; every value is bound.
+std::vector<FJMTableTotals> monthTotals(IDBQuery* query, std::int64_t agent, const std::string& sdyf,
+                                        const FJMTableTotals* saved) {
+    std::vector<FJMTableTotals> out(g_summaryTables.size());
+    std::vector<std::size_t> read;  // the tables the statement reads, in its order
+    std::string sql;
+    BoundValues values;
+    for (std::size_t t = 0; t < g_summaryTables.size(); ++t) {
+        out[t].table = g_summaryTables[t];
+        if (saved && saved->table == g_summaryTables[t]) {
+            out[t] = *saved;
+            continue;
+        }
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += "SELECT COUNT(NSRID) AS SBRC";
+        for (const auto& total : kFJMDeclaredTotals) sql += Format(", SUM(%s) + 0.0 AS %s", total.column, total.column);
+        sql += " FROM " + g_summaryTables[t] + " WHERE KJYWRID = ? AND SDYF = ?";
+        values.emplace_back(agent);
+        values.emplace_back(sdyf);
+        read.push_back(t);
+    }
+    if (read.empty()) return out;
+    openSummaryQuery(query, sql, values);
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    for (std::size_t r = 0; row && !query->Eof() && r < read.size(); query->Next(), ++r) {
+        FJMTableTotals& totals = out[read[r]];
+        totals.withPayee = summaryCount(row.get(), 0);
+        for (std::size_t i = 0; i < kFJMDeclaredTotalCount; ++i) totals.sums[i] = summaryMoney(row.get(), i);
+    }
+    query->Close();
+    return out;
+}
+
+// The month's payees over every summary table, each once: the saved table's count when no other
+// table has a payee id in the month and all the saved table's rows were counted, else a count of
+// the ids of every table.
+std::int32_t monthPayees(IDBQuery* query, std::int64_t agent, const std::string& sdyf,
+                         const std::vector<FJMTableTotals>& tables, const FJMTableTotals* saved) {
+    if (saved && saved->payees >= 0 &&
+        std::all_of(tables.begin(), tables.end(),
+                    [&](const FJMTableTotals& t) { return t.table == saved->table || t.withPayee == 0; }))
+        return saved->payees;
+    std::string persons;
+    BoundValues values;
+    for (const std::string& table : g_summaryTables) {
+        if (!persons.empty()) persons += " UNION ";
+        persons += "SELECT DISTINCT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?";
+        values.emplace_back(agent);
+        values.emplace_back(sdyf);
+    }
+    openSummaryQuery(query, "SELECT COUNT(NSRID) FROM (" + persons + ")", values);
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    const std::int32_t payees = row && !query->Eof() ? summaryCount(row.get(), 0) : 0;
+    query->Close();
+    return payees;
 }
 
 // The declaration summary and the month's record, as the item managers reach them.
@@ -114,7 +179,7 @@ public:
         return false;
     }
 
-    bool Summarize(IProgressView*, std::string& reason) override {
+    bool Summarize(const FJMTableTotals* saved, std::string& reason) override {
         ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
         ComPtr<IFJMDeclareManager> declare;
         if (category) category->GetDeclareManager(declare);
@@ -126,7 +191,7 @@ public:
         declare->GetDeclareInfo(current);
         ComPtr<IErrorInfo> error;
         declare->GetErrorInfo(error);
-        if (current && nonres::Summarize(current.get(), error.get())) return true;
+        if (current && nonres::Summarize(current.get(), error.get(), saved)) return true;
         std::string text;
         if (error) error->GetErrorMsg(text);
         reason = text.empty() ? std::string("汇总申报信息失败。") : text;
@@ -173,7 +238,7 @@ void RemoveFJMSummaryStore() {
     ResetSummaryTables();
 }
 
-bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error) {
+bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error, const FJMTableTotals* saved) {
     auto fail = [&](std::int32_t code, const std::string& text) {
         if (error) error->SetError(code, text);
         return false;
@@ -192,59 +257,31 @@ bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error) {
         std::string sdyf;
         declare->GetSDYF(sdyf);
         const std::int64_t agent = FJMCurrentAgent();
-        // The table names come from the item managers, never from outside; every value is bound.
-        std::string persons, totals;
-        BoundValues values;
-        for (const std::string& table : g_summaryTables) {
-            if (!persons.empty()) {
-                persons += " UNION ";
-                totals += " UNION ALL ";
-            }
-            persons += "SELECT DISTINCT NSRID FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?";
-            totals += "SELECT COUNT(NSRID) AS SBRC, SUM(SRE) + 0.0 AS SRE, SUM(YNSE) + 0.0 AS YNSE, "
-                      "SUM(YINGKJSE) + 0.0 AS YINGKJSE, SUM(YKJSE) + 0.0 AS YKJSE, SUM(YBTSE) + 0.0 AS YBTSE FROM " +
-                      table + " WHERE KJYWRID = ? AND SDYF = ?";
-            values.emplace_back(agent);
-            values.emplace_back(sdyf);
-        }
-        persons = "SELECT COUNT(NSRID) FROM (" + persons + ")";
+        // A save's totals of another month or agent are not this record's.
+        if (saved && (saved->month != sdyf || saved->agent != agent)) saved = nullptr;
 
         ComPtr<IQWT_DeclareInfo> copy = NewFJMDeclareInfo();
         copy->CopyFrom(declare);
         ComPtr<IDBMechanism> db = FJMDeclareDatabase();
         ComPtr<IDBQuery> query;
         db->NewQuery(0, query);
-        openSummaryQuery(query.get(), persons, values);
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        copy->SetSBRS(row && !query->Eof() ? summaryCount(row.get(), 0) : 0);
-        query->Close();
-
-        openSummaryQuery(query.get(), totals, values);
-        std::int32_t sbrc = 0;
+        const std::vector<FJMTableTotals> tables = monthTotals(query.get(), agent, sdyf, saved);
         // Each table's totals, added up; past the range of money refuses naming the total.
-        struct Total {
-            const char* column;
-            const char* what;
-            Currency sum;
-        };
-        Total sums[] = {{"SRE", "申报表的收入额", {}},
-                        {"YNSE", "申报表的应纳税额", {}},
-                        {"YINGKJSE", "申报表的应扣缴税额", {}},
-                        {"YKJSE", "申报表的已扣缴税额", {}},
-                        {"YBTSE", "申报表的应补（退）税额", {}}};
-        query->GetRecord(row);
-        for (; row && !query->Eof(); query->Next()) {
-            sbrc += summaryCount(row.get(), 0);
-            for (Total& t : sums) t.sum = SumAdd(t.sum, summaryMoney(row.get(), t.column, t.what), t.what);
+        std::int32_t sbrc = 0;
+        Currency sums[kFJMDeclaredTotalCount];
+        for (const FJMTableTotals& t : tables) {
+            if (!t.refused.empty()) RefuseSum(t.refused);
+            sbrc += t.withPayee;
+            for (std::size_t i = 0; i < kFJMDeclaredTotalCount; ++i)
+                sums[i] = SumAdd(sums[i], t.sums[i], declaredTotalName(i));
         }
-        query->Close();
+        copy->SetSBRS(monthPayees(query.get(), agent, sdyf, tables, saved));
         copy->SetSBRC(sbrc);
-        copy->SetSRE(sums[0].sum);
-        copy->SetYNSE(sums[1].sum);
-        copy->SetYINGKJSE(sums[2].sum);
-        copy->SetYKJSE(sums[3].sum);
-        copy->SetYBTSE(sums[4].sum);
+        copy->SetSRE(sums[0]);
+        copy->SetYNSE(sums[1]);
+        copy->SetYINGKJSE(sums[2]);
+        copy->SetYKJSE(sums[3]);
+        copy->SetYBTSE(sums[4]);
 
         ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
         ComPtr<IFJMDeclareManager> manager;

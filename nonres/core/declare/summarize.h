@@ -6,11 +6,14 @@
 
 namespace qwt::nonres {
 
+struct FJMTableTotals;
+
 // Totals the income rows of the record's month (payees, rows, income, tax payable, to withhold,
 // withheld, to pay) into a copy, stores the copy and, when that succeeded, gives the record every
 // property of the copy. False with the reason in error (none when no item table is configured);
-// a failed total or store leaves the record as it was.
-bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error);
+// a failed total or store leaves the record as it was. The totals of saved (one table's month as
+// a save read it) stand for that table's rows when they are of the record's month and agent.
+bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error, const FJMTableTotals* saved = nullptr);
 
 // Forgets the item tables the summary found in the category configuration, so that the next
 // summary looks again (at unload, and when a test changes the configuration).

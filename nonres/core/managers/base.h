@@ -11,7 +11,9 @@
 // totals), base_load.cpp (statements, loading, payees, the in-memory query), base_save.cpp (the
 // list save, its report, the month deletion, the summary refresh), base_excel.cpp (import,
 // template, export), base_modify.cpp (batch column edit, zero-income records, previous month).
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -43,6 +45,33 @@ struct FJMItemSummary {
     Currency SRE, MSSD, YNSE, YBTSE, YKJSE, YINGKJSE;
 };
 
+// A money total of the month's summaries: its column and the clerk's name of it.
+struct FJMTotalColumn {
+    const char* column;
+    const char* label;
+};
+// The money totals of the month's declaration record, in the order it adds them up; a total past
+// the range of money is refused as "申报表的<label>".
+inline constexpr FJMTotalColumn kFJMDeclaredTotals[] = {
+    {"SRE", "收入额"}, {"YNSE", "应纳税额"}, {"YINGKJSE", "应扣缴税额"}, {"YKJSE", "已扣缴税额"}, {"YBTSE", "应补（退）税额"}};
+inline constexpr std::size_t kFJMDeclaredTotalCount = std::size(kFJMDeclaredTotals);
+inline constexpr const char* kFJMDeclaredTotalPrefix = "申报表的";
+
+// One income table's rows of a month as the declaration record adds them up, read by the pass a
+// save makes over the month after its writes, so that the declaration does not read them again.
+struct FJMTableTotals {
+    std::string table, month;
+    std::int64_t agent = 0;
+    std::int32_t withPayee = 0;  // rows with a payee id
+    // The distinct payee ids when every row of the table's month is the item's (counted with the
+    // item's row), else -1: the declaration then counts the payees over all its tables.
+    std::int32_t payees = -1;
+    Currency sums[kFJMDeclaredTotalCount];  // in the order of kFJMDeclaredTotals
+    // The name of a total past the range of money (empty: none), refused when these totals are
+    // taken; the declaration of another month does not take them.
+    std::string refused;
+};
+
 // Where the managers read their totals and leave them after each save: the declaration summary
 // and the month's declaration record, kept by the declaration manager, which sets itself here when
 // the library starts. Without one the totals read 0 and a save refreshes nothing beyond its table.
@@ -54,8 +83,9 @@ public:
     // Stores the summary of (month, item) inside the caller's transaction; false with the reason.
     virtual bool Write(const std::string& month, const std::string& sdxm, const FJMItemSummary& summary,
                        std::string& reason) = 0;
-    // Brings the month's declaration record up to its items after a save; false with the reason.
-    virtual bool Summarize(IProgressView* progress, std::string& reason) = 0;
+    // Brings the month's declaration record up to its items after a save, the saved table's
+    // totals taken from saved (read by the save; none: every table is read); false with the reason.
+    virtual bool Summarize(const FJMTableTotals* saved, std::string& reason) = 0;
     // Whether the month's declaration has been filed normally (no batch edit, zero-income records
     // or copy of the previous month then).
     virtual bool IsDeclared(const std::string& month) = 0;
@@ -239,7 +269,8 @@ public:
     // copies the first.
     virtual std::int32_t DoFilterLoadedList(IQWT_FJM_TaxItem* item, IQWT_FJM_TaxItems* loaded, bool& found);
     virtual bool CanImportFromPreMonth() { return false; }
-    // Refreshes the summary of the item for the current month (inside the save's transaction).
+    // Refreshes the summary of the item for the current month and the month's declaration record
+    // (inside the save's transaction), from one pass over the month's rows of the item's table.
     virtual std::int32_t UpdateSBCB();
     // The guard of the batch edit, the zero-income records and the copy: Init when needed, and
     // error 2002004 when the month is declared. 0 or -1.
@@ -249,6 +280,8 @@ public:
     // " AND SDXM=?" or " AND SDXM IN (?,...)" with its values: the item filter of every statement
     // that selects, totals or deletes the type's rows.
     void GetSDXMCondition(std::string& sql, BoundValues& values);
+    // The same filter as a predicate of its own ("SDXM=?" or "SDXM IN (?,...)").
+    void GetSDXMPredicate(std::string& sql, BoundValues& values);
     // Runs one statement and the summary refresh in one transaction (inside a caller's); 0, or -1
     // with the reason. An empty statement, or an UPDATE that touched no row, is refused
     // rather than counted as saved.
@@ -302,6 +335,9 @@ private:
     class FJMSheetImport;  // the spreadsheet import's steps (base_excel.cpp)
     // Fetches the summary when it is stale; false when none can be had (0 totals).
     bool CurrentSummary();
+    // The month's rows of the item's table in one pass: the item's summary and the table's totals
+    // for the declaration record. 0, or -1 with the reason.
+    std::int32_t ReadSavedMonth(FJMItemSummary& item, FJMTableTotals& table);
     std::int32_t DoQueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list);
 };
 

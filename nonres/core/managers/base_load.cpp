@@ -59,9 +59,14 @@ void copyRegisterError(ITaxNsrManager* register_, IErrorInfo* error) {
 // ---- statements ---------------------------------------------------------------------------------
 
 void TQWT_FJM_TaxItemManager::GetSDXMCondition(std::string& sql, BoundValues& values) {
+    GetSDXMPredicate(sql, values);
+    sql = " AND " + sql;
+}
+
+void TQWT_FJM_TaxItemManager::GetSDXMPredicate(std::string& sql, BoundValues& values) {
     std::string codes;
     if (GetSDXMList(codes) == 1) {
-        sql = " AND SDXM = ?";
+        sql = "SDXM = ?";
         values.emplace_back(codes);
         return;
     }
@@ -72,7 +77,7 @@ void TQWT_FJM_TaxItemManager::GetSDXMCondition(std::string& sql, BoundValues& va
         if (code.size() >= 2 && code.front() == '\'' && code.back() == '\'') code = code.substr(1, code.size() - 2);
         if (!code.empty()) list.push_back(code);
     }
-    sql = " AND SDXM IN " + BoundInList(list, values);
+    sql = "SDXM IN " + BoundInList(list, values);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoGetQueryWhere(std::string& where, BoundValues& values, const std::string&,

@@ -1,7 +1,8 @@
 // Saving of a non-resident item manager's records: the save types, the insert-or-update marking,
-// the record loop and its report, the month deletion and the refresh of the item's summary. A
-// save runs in one transaction (a savepoint inside the caller's): what fails after the first
-// statement takes the whole save back.
+// the record loop and its report, the month deletion and the refresh of the item's summary and of
+// the month's declaration record, both from one pass over the month's rows. A save runs in one
+// transaction (a savepoint inside the caller's): what fails after the first statement takes the
+// whole save back.
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -15,33 +16,17 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
 #include "nonres/core/access.h"
 #include "nonres/core/managers/base.h"
 
 namespace qwt::nonres {
 
-namespace {
-
-bool summarizeDeclaration(IProgressView* progress, IErrorInfo* error) {
-    FJMSummaryStore* store = GetFJMSummaryStore();
-    if (!store) return true;
-    std::string reason;
-    if (store->Summarize(progress, reason)) return true;
-    error->SetError(1, reason);
-    return false;
-}
-
-}  // namespace
-
 std::int32_t TQWT_FJM_TaxItemManager::SaveObjects(IQWT_FJM_TaxItems* items, std::string& command,
                                                   IProgressView* progress) {
-    return SaveObjectsFrame(items, command, progress, [&](IProgressView* view) -> std::int32_t {
-        // The report's path stays the caller's to read after the declaration record is brought up.
-        ComPtr<IErrorInfo> report = CreateErrorInfo();
-        report->Assign(ErrorInfo.get());
-        if (!summarizeDeclaration(view, ErrorInfo.get())) return -1;
-        ErrorInfo->Assign(report.get());
+    // The save's summary refresh (UpdateSBCB) brings the declaration record up too.
+    return SaveObjectsFrame(items, command, progress, [&](IProgressView*) -> std::int32_t {
         TotalsStale = true;
         return 0;
     });
@@ -180,9 +165,7 @@ std::int32_t TQWT_FJM_TaxItemManager::SaveEditedObject(IQWT_FJM_TaxItem* item) {
 
 std::int32_t TQWT_FJM_TaxItemManager::SaveStatementOfRecord(const SaveStatement& statement,
                                                             const std::string& saveType) {
-    const std::int32_t result = SaveStatementFrame(statement, saveType, [&] {
-        return summarizeDeclaration(nullptr, ErrorInfo.get()) ? 0 : -1;
-    });
+    const std::int32_t result = SaveStatementFrame(statement, saveType, [] { return 0; });
     if (result == 0) TotalsStale = true;
     return result;
 }
@@ -199,35 +182,106 @@ std::int32_t TQWT_FJM_TaxItemManager::DoDeleteObjectsBySDYF(const std::string& m
 std::int32_t TQWT_FJM_TaxItemManager::UpdateSBCB() {
     FJMSummaryStore* store = GetFJMSummaryStore();
     if (!store) return 0;
-    const std::string month = FJMIncomeMonth();
-    // A month without rows sums to 0, never to NULL.
     FJMItemSummary summary;
-    const std::int32_t read = ReadMonthTotals(
-        "coalesce(sum(SRE),0) SRE, coalesce(sum(YINGKJSE),0) YINGKJSE, coalesce(sum(YKJSE),0) YKJSE, "
-        "coalesce(sum(MSSD),0) MSSD, coalesce(sum(YNSE),0) YNSE, coalesce(sum(YBTSE),0) YBTSE, count(*) SBRC",
-        month, [&](IDBRecord* row) {
-            ComPtr<IDBValue> v;
-            auto amount = [&](const char* name) {
-                row->GetValueByName(name, v);
-                return v && !v->IsNull() ? Currency::fromDouble(v->AsFloat(), RoundMode::HalfUp) : Currency();
-            };
-            summary.SRE = amount("SRE");
-            summary.YINGKJSE = amount("YINGKJSE");
-            summary.YKJSE = amount("YKJSE");
-            summary.MSSD = amount("MSSD");
-            summary.YNSE = amount("YNSE");
-            summary.YBTSE = amount("YBTSE");
-            row->GetValueByName("SBRC", v);
-            summary.SBRC = v ? v->AsInteger() : 0;
-            row->GetValueByName("SBRS", v);
-            summary.SBRS = v ? v->AsInteger() : 0;
-        });
-    if (read != 0) return -1;
+    FJMTableTotals table;
+    if (ReadSavedMonth(summary, table) != 0) return -1;
     std::string reason;
-    if (!store->Write(month, SDXM, summary, reason)) {
+    if (!store->Write(table.month, SDXM, summary, reason)) {
         ErrorInfo->SetError(1, reason.empty() ? "保存申报汇总信息出错。" : reason);
         return -1;
     }
+    if (store->Summarize(&table, reason)) return 0;
+    ErrorInfo->SetError(1, reason);
+    return -1;
+}
+
+namespace {
+
+// The money columns of an item's summary with the clerk's name of each total.
+constexpr FJMTotalColumn kItemTotals[] = {{"SRE", "收入额"},    {"YINGKJSE", "应扣缴税额"}, {"YKJSE", "已扣缴税额"},
+                                          {"MSSD", "免税所得"}, {"YNSE", "应纳税额"},       {"YBTSE", "应补（退）税额"}};
+
+// The statement of the month's pass over table: the item's rows (those the predicate keeps) for its
+// summary row, every row for the declaration record, in one scan of the month's index.
+std::string savedMonthSql(const std::string& table, const std::string& predicate) {
+    // A month without rows sums to 0 for the item, never to NULL; the declaration's sums stay
+    // NULL then, as its own statement has them.
+    std::string sql = "SELECT count(*) ALLROWS, count(NSRID) IDROWS, count(CASE WHEN INITEM THEN 1 END) SBRC, "
+                      "count(DISTINCT CASE WHEN INITEM THEN NSRID END) SBRS";
+    for (const auto& t : kItemTotals)
+        sql += Format(", coalesce(sum(CASE WHEN INITEM THEN %s END),0) I_%s", t.column, t.column);
+    for (const auto& t : kFJMDeclaredTotals) sql += Format(", sum(%s) + 0.0 T_%s", t.column, t.column);
+    return sql + " FROM (SELECT NSRID, SRE, MSSD, YNSE, YINGKJSE, YKJSE, YBTSE, (" + predicate + ") INITEM FROM " +
+           table + " WHERE KJYWRID = ? AND SDYF = ?)";
+}
+
+// The figure of a total the pass read (0 for NULL); past the range of money raises SumOverflow
+// naming what.
+Currency passTotal(IDBRecord* row, const std::string& name, RoundMode mode, const std::string& what) {
+    ComPtr<IDBValue> v;
+    if (!row->GetValueByName(name, v) || !v || v->IsNull()) return Currency();
+    const double total = v->AsFloat();
+    return SumRead([&] { return Currency::fromDouble(total, mode); }, what);
+}
+
+std::int32_t passCount(IDBRecord* row, const char* name) {
+    ComPtr<IDBValue> v;
+    return row->GetValueByName(name, v) && v && !v->IsNull() ? static_cast<std::int32_t>(v->AsInteger()) : 0;
+}
+
+}  // namespace
+
+std::int32_t TQWT_FJM_TaxItemManager::ReadSavedMonth(FJMItemSummary& item, FJMTableTotals& table) {
+    table.month = FJMIncomeMonth();
+    table.agent = RequiredAgentId();
+    GetTableName(table.table);
+    std::string predicate, caption;
+    BoundValues values;
+    GetSDXMPredicate(predicate, values);
+    values.emplace_back(table.agent);
+    values.emplace_back(table.month);
+    GetSDXMMC(caption);
+    const std::string sql = savedMonthSql(table.table, predicate);
+    auto db = NonresDatabase();
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string reason;
+    if (!query || !OpenQuery(query.get(), sql, values, reason)) {
+        LogError(std::string(ClassName()) + ".UpdateSBCB报错：" + sql, reason);
+        ErrorInfo->SetError(1, DbFailureMessage("数据查询出错。", reason));
+        return -1;
+    }
+    ComPtr<IDBRecord> row;
+    query->GetRecord(row);
+    const bool read = row && !query->Eof();
+    try {
+        if (read) {
+            Currency* itemSums[] = {&item.SRE, &item.YINGKJSE, &item.YKJSE, &item.MSSD, &item.YNSE, &item.YBTSE};
+            for (std::size_t i = 0; i < std::size(kItemTotals); ++i)
+                *itemSums[i] = passTotal(row.get(), std::string("I_") + kItemTotals[i].column, RoundMode::HalfUp,
+                                         caption + "的" + kItemTotals[i].label);
+            item.SBRC = passCount(row.get(), "SBRC");
+            item.SBRS = passCount(row.get(), "SBRS");
+            table.withPayee = passCount(row.get(), "IDROWS");
+            if (passCount(row.get(), "ALLROWS") == item.SBRC) table.payees = item.SBRS;
+            // The declaration's figures as it converts them; one past the range is its to refuse.
+            for (std::size_t i = 0; i < kFJMDeclaredTotalCount && table.refused.empty(); ++i) {
+                const std::string what = std::string(kFJMDeclaredTotalPrefix) + kFJMDeclaredTotals[i].label;
+                try {
+                    table.sums[i] = passTotal(row.get(), std::string("T_") + kFJMDeclaredTotals[i].column,
+                                              RoundMode::HalfEven, what);
+                } catch (const SumOverflow&) {
+                    table.refused = what;
+                }
+            }
+        }
+    } catch (const SumOverflow& e) {
+        query->Close();
+        LogError(std::string(ClassName()) + ".UpdateSBCB报错：" + e.what());
+        ErrorInfo->SetError(1, e.what());
+        return -1;
+    }
+    query->Close();
     return 0;
 }
 

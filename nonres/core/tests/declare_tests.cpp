@@ -1,9 +1,10 @@
 // The non-resident declaration: the month's record made and stored on demand, the status entry
 // other programs follow (only after the row is stored, once per accepted change), the actions and
 // status texts per state, the workflow guard's order, the per-item summary table and the month
-// summary over both income tables; the declaration desk's rules: what the family finds about its
-// items, payees, invitations and schedules gives the findings in the desk's order and decides the
-// send, the feedback shown per record state, the gates before a send and an export.
+// summary over both income tables, and both as an item's save leaves them; the declaration desk's
+// rules: what the family finds about its items, payees, invitations and schedules gives the
+// findings in the desk's order and decides the send, the feedback shown per record state, the
+// gates before a send and an export.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
+#include "kernel/rtl/text.h"
 #include "nonres/core/category/category_manager.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
@@ -20,8 +22,10 @@
 #include "nonres/core/declare/sbcb.h"
 #include "nonres/core/declare/summarize.h"
 #include "nonres/core/managers/base.h"
+#include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
+#include "nonres/core/tests/support/wagemanager.h"
 #include "platform/win/ini.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/tests/support/checks.h"
@@ -341,6 +345,204 @@ TEST_F(FJMDeclareTest, PayeesOfTheMonthAreListedOnceAcrossBothTables) {
     EXPECT_EQ(list->GetCount(), 2);
     EXPECT_GE(list->IndexOf("P1"), 0);
     EXPECT_GE(list->IndexOf("P2"), 0);
+}
+
+
+// ---- the summaries a save leaves ---------------------------------------------------------------
+
+// The figures of one summary: payees, rows and the amounts (MSSD only on the item's row).
+struct SummaryFigures {
+    std::int32_t payees, rows;
+    const char *sre, *mssd, *ynse, *yingkjse, *ykjse, *ybtse;
+};
+
+// Rows of the month stored before the save ("$A" the agent, "$M" the month), the records the save
+// writes (payee, income; none: the item's month deleted), and what the item's summary row and the
+// month's declaration record then hold.
+struct SavedMonthCase {
+    const char* what;
+    const char* labour;  // VALUES of QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, MSSD, YNSE, YINGKJSE, YKJSE, YBTSE)
+    const char* other;   // the same columns of QWT_FJM_FLDSDB
+    std::vector<std::pair<const char*, const char*>> saved;
+    SummaryFigures item, month;
+};
+
+ComPtr<IQWT_FJM_TaxItem> newWageRecord() {
+    auto r = makeCom<TQWT_FJM_TaxItemWJRZCGZXJ>();
+    return ComPtr<IQWT_FJM_TaxItem>(static_cast<IQWT_FJM_TaxItem*>(r.get()));
+}
+
+// A wage item's save through its manager with the declaration's own summary store: the item's
+// summary row (read back through the manager's totals) and the month's declaration record over
+// both income tables.
+class FJMSavedSummaryTest : public FJMDeclareTest {
+protected:
+    void SetUp() override {
+        FJMDeclareTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(RegisterFakeItemManagers());
+        UseFakeCategories();
+        // The summary rows' manager, the factory's service as the store reaches it.
+        static const auto summaryRows = makeCom<TQWT_FJM_SBCBManager>();
+        GetServiceFactory()->RegisterService(IQWT_FJM_SBCBManager::IID,
+                                             static_cast<IQWT_FJM_SBCBManager*>(summaryRows.get()));
+        InstallFJMSummaryStore();
+        ResetSummaryTables();
+        ASSERT_TRUE(declaration());
+        declaration()->SetSDYF(WtEnv::Month);
+        declaration()->ResetDeclareInfo();
+        wages_ = makeCom<StandInWageManager>(&newWageRecord,
+                                             std::vector<StandInColumn>{{"姓名", "XM", 0, false},
+                                                                        {"证件号码", "ZZHM", 0, false},
+                                                                        {"收入额", "SRE", 2, false},
+                                                                        {"所得月份", "SDYF", 0, false}});
+        ASSERT_EQ(wages_->Init(), 0);
+    }
+    void TearDown() override {
+        RemoveFJMSummaryStore();
+        FJMDeclareTest::TearDown();
+    }
+    static ComPtr<IFJMDeclareManager> declaration() {
+        ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
+        ComPtr<IFJMDeclareManager> declare;
+        if (category) category->GetDeclareManager(declare);
+        return declare;
+    }
+    void store(const char* table, const char* values) {
+        if (!*values) return;
+        exec(std::string("INSERT INTO ") + table +
+             " (KJYWRID, NSRID, SDYF, SDXM, SRE, MSSD, YNSE, YINGKJSE, YKJSE, YBTSE) VALUES " +
+             replaceAll(replaceAll(values, "$A", std::to_string(WtEnv::AgentId)), "$M", WtEnv::Month));
+    }
+    std::string error() {
+        ComPtr<IErrorInfo> e;
+        wages_->GetErrorInfo(e);
+        std::string text;
+        e->GetErrorMsg(text);
+        return text;
+    }
+    std::int32_t save(const std::vector<std::pair<const char*, const char*>>& records) {
+        std::string cmd = records.empty() ? "SAVETYPE=DELFFYF;" : "SAVETYPE=INSERT;";
+        ComPtr<IQWT_FJM_TaxItems> items;
+        wages_->NewTaxItems(items);
+        for (const auto& [nsrid, sre] : records) {
+            ComPtr<IQWT_FJM_TaxItem> r;
+            EXPECT_EQ(wages_->NewTaxItem(r, ""), 0) << error();
+            auto payee = NewPayee(nsrid, nsrid);
+            r->SetNsr(payee.get());
+            r->SetNSRID(nsrid);
+            r->SetXM(nsrid);
+            r->SetSRE(money(sre));
+            items->AddTaxItem(r.get());
+        }
+        return wages_->SaveObjects(records.empty() ? nullptr : items.get(), cmd, nullptr);
+    }
+    // The item's summary as the manager reads it back.
+    void expectItem(const SummaryFigures& f) {
+        EXPECT_EQ(wages_->GetTotalRS(), f.payees);
+        EXPECT_EQ(wages_->GetTotalRC(), f.rows);
+        EXPECT_EQ(wages_->GetTotalSRE(), money(f.sre));
+        EXPECT_EQ(wages_->GetTotalMSSD(), money(f.mssd));
+        EXPECT_EQ(wages_->GetTotalYNSE(), money(f.ynse));
+        EXPECT_EQ(wages_->GetTotalYingKJSE(), money(f.yingkjse));
+        EXPECT_EQ(wages_->GetTotalYKJSE(), money(f.ykjse));
+        EXPECT_EQ(wages_->GetTotalYBTSE(), money(f.ybtse));
+    }
+    // The month's declaration record as stored.
+    void expectMonth(const SummaryFigures& f) {
+        const auto stored = rows(std::string("SELECT SBRS, SBRC, SRE, YNSE, YINGKJSE, YKJSE, YBTSE "
+                                             "FROM QWT_FJM_SBZB WHERE SDYF = '") +
+                                 WtEnv::Month + "'");
+        ASSERT_EQ(stored.size(), 1u);
+        const auto& r = stored[0];
+        EXPECT_EQ(r.at("SBRS"), std::to_string(f.payees));
+        EXPECT_EQ(r.at("SBRC"), std::to_string(f.rows));
+        for (const auto& [column, expected] : {std::pair{"SRE", f.sre}, {"YNSE", f.ynse}, {"YINGKJSE", f.yingkjse},
+                                               {"YKJSE", f.ykjse}, {"YBTSE", f.ybtse}})
+            EXPECT_EQ(Currency::parse(r.at(column)), money(expected)) << column << " " << r.at(column);
+    }
+
+    ComPtr<StandInWageManager> wages_;
+};
+
+TEST_F(FJMSavedSummaryTest, TheItemsRowAndTheMonthsRecordFollowTheSave) {
+    const SavedMonthCase cases[] = {
+        {"the item's rows alone: a payee with two rows, a zero income",
+         "($A,'P5',$M,'0102',1.01,0.5,0.1,0.1,0,0.1), ($A,'P5',$M,'0102',1.01,0.5,0.1,0.1,0,0.1)",
+         "",
+         {{"P1", "100.10"}, {"P2", "0"}, {"P3", "0.05"}},
+         {4, 5, "102.17", "1", "0.2", "0.2", "0", "0.2"},
+         {4, 5, "102.17", nullptr, "0.2", "0.2", "0", "0.2"}},
+        {"another item, a row without a payee, the other table, other months and agents",
+         "($A,'P1',$M,'0101',50,0,5,5,1,4), ($A,NULL,$M,'0102',7,0,0.7,0.7,0,0.7), "
+         "($A,'P7','201812','0102',999,9,9,9,9,9), (99,'P8',$M,'0102',999,9,9,9,9,9)",
+         "($A,'P2',$M,'0701',200.25,0,40.05,40.05,0,40.05), ($A,'P9',$M,'0701',10,0,2,2,2,0), "
+         "(99,'P8',$M,'0701',999,9,9,9,9,9)",
+         {{"P1", "100"}, {"P2", "0"}},
+         {2, 3, "107", "0", "0.7", "0.7", "0", "0.7"},
+         {3, 5, "367.25", nullptr, "47.75", "47.75", "3", "44.75"}},
+        {"the other table holds a payee of the item and one of its own",
+         "",
+         "($A,'P1',$M,'0701',1,0,0.1,0.1,0.1,0), ($A,'P9',$M,'0701',2,0,0.2,0.2,0,0.2)",
+         {{"P1", "5"}, {"P2", "6"}},
+         {2, 2, "11", "0", "0", "0", "0", "0"},
+         {3, 4, "14", nullptr, "0.3", "0.3", "0.1", "0.2"}},
+        {"the other table's rows have no payee",
+         "",
+         "($A,NULL,$M,'0701',3,0,0.3,0.3,0,0.3)",
+         {{"P1", "5"}},
+         {1, 1, "5", "0", "0", "0", "0", "0"},
+         {1, 1, "8", nullptr, "0.3", "0.3", "0", "0.3"}},
+        {"the item's month deleted, another item's row stays",
+         "($A,'P1',$M,'0102',5,1,1,1,1,1), ($A,'P2',$M,'0101',3,0,0.3,0.3,0,0.3)",
+         "",
+         {},
+         {0, 0, "0", "0", "0", "0", "0", "0"},
+         {1, 1, "3", nullptr, "0.3", "0.3", "0", "0.3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        declaration()->ResetDeclareInfo();
+        store("QWT_FJM_LDSDB", c.labour);
+        store("QWT_FJM_FLDSDB", c.other);
+        ASSERT_EQ(save(c.saved), 0) << error();
+        expectItem(c.item);
+        expectMonth(c.month);
+    }
+}
+
+// A total one step past the range of money refuses the save naming the total, and the save is
+// taken back whole; at the edge the save is kept. (The summary tables keep amounts as the engine's
+// floats, so totals this large are compared as stored, not to the cent.)
+TEST_F(FJMSavedSummaryTest, ATotalPastTheRangeOfMoneyRefusesTheSaveNamingIt) {
+    const struct {
+        const char* what;
+        const char* labour;
+        const char* other;
+        const char* refused;
+    } cases[] = {
+        {"the item's total", "($A,'P5',$M,'0102',922337203685477,0,0,0,0,0)", "", "外籍人正常工资薪金的收入额"},
+        {"the table's total over two items", "($A,'P5',$M,'0101',922337203685477,0,0,0,0,0)", "", "申报表的收入额"},
+        {"the month's total over both tables", "", "($A,'P5',$M,'0701',922337203685477,0,0,0,0,0)", "申报表的收入额"},
+    };
+    const std::string month = "SELECT SBRS, SBRC, SRE FROM QWT_FJM_SBZB";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        declaration()->ResetDeclareInfo();
+        store("QWT_FJM_LDSDB", c.labour);
+        store("QWT_FJM_FLDSDB", c.other);
+        ASSERT_EQ(save({{"P1", "0.5"}}), 0) << error();
+        const auto stored = rows(month);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].at("SBRC"), "2");
+
+        EXPECT_EQ(save({{"P1", "1"}}), -1);
+        EXPECT_EQ(error(), std::string("金额合计超出范围：") + c.refused + "的合计超过了最大范围，请检查！");
+        EXPECT_EQ(rows("SELECT SRE FROM QWT_FJM_LDSDB WHERE NSRID = 'P1'").at(0).at("SRE"), "0.5");
+        EXPECT_EQ(rows(month), stored);
+    }
 }
 
 }  // namespace fjm_declare_cases

@@ -64,7 +64,7 @@ public:
         held[month + "/" + sdxm] = s;
         return true;
     }
-    bool Summarize(IProgressView*, std::string&) override {
+    bool Summarize(const FJMTableTotals*, std::string&) override {
         ++summaries;
         return true;
     }
