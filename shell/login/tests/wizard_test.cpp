@@ -157,6 +157,30 @@ TEST_F(L4Wizard, FirstPageChecksComeInOrderAndStayOnThePage) {
     EXPECT_FALSE(p1->rbNet->isChecked());
 }
 
+// Shown while the database still opens: "next" waits, busy, with nothing sent or shown, and runs
+// once the company manager asks for the wizard.
+TEST_F(L4Wizard, NextAskedWhileTheDatabaseOpensWaitsThenRegisters) {
+    wizard_ = new TFrmRegisteCompany();
+    wizard_->ShowWhileStarting();
+    ASSERT_TRUE(WaitFor([&] { return wizard_->isVisible(); }));
+    EXPECT_TRUE(wizard_->isModal());
+    auto* p1 = page<TFrameBaseInfo_STD>(0);
+    p1->edtNSRSBH->setText(kOneCompany);
+    p1->edtQRNSRSBH->setText(kOneCompany);
+    const int registrations = app().postCount("NL001");
+    next();
+    EXPECT_EQ(wizard_->PageIndex(), 0);
+    EXPECT_FALSE(wizard_->btnNext->isEnabled()) << "busy while it waits";
+    EXPECT_EQ(app().postCount("NL001"), registrations) << "nothing reached the servers";
+    EXPECT_TRUE(ui().messages().empty());
+
+    wizard_->StartFinished();
+    ASSERT_TRUE(WaitFor([&] { return wizard_->PageIndex() == 1; })) << lastMessage();
+    EXPECT_EQ(app().postCount("NL001"), registrations + 1);
+    EXPECT_TRUE(wizard_->btnNext->isEnabled());
+    EXPECT_FALSE(wizard_->WaitingForStart());
+}
+
 TEST_F(L4Wizard, ConfirmationEditEmptiesTheClipboard) {
     openWizard();
     auto* p1 = page<TFrameBaseInfo_STD>(0);
