@@ -198,7 +198,7 @@ bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& 
         auto& st = State();
         st.repairsAfterOpen = runRepairs;
         st.databaseStartFinished = false;
-        // Asked here, before the worker runs: the configuration objects it reads are made once.
+        // Asked here, before the worker runs: the sub-application's record it reads is made once.
         const bool fresh = DatabaseIsNew();
         st.databaseOpening.start(
             [cm] {
@@ -216,14 +216,17 @@ bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& 
 }
 
 bool DatabaseIsNew() {
-    auto config = GetGlobalSysConfig();
     auto platform = GetPlatformManager();
     auto withholding = GetGlobalSubAppInfo();
-    if (!config || !platform || !withholding) return false;
-    const std::string file = MainDatabaseFile(config->GetDBConnectType(), *platform, *withholding);
-    std::error_code ec;
-    const bool there = std::filesystem::exists(file, ec);
-    return !file.empty() && !there && !ec;
+    if (!platform || !withholding) return false;
+    // The file of either connection type: the configuration that tells them apart is read by the
+    // open, on its thread (made on a first start, it waits for the disk).
+    for (const std::int32_t connectType : {0, 1}) {
+        const std::string file = MainDatabaseFile(connectType, *platform, *withholding);
+        std::error_code ec;
+        if (file.empty() || std::filesystem::exists(file, ec) || ec) return false;
+    }
+    return true;
 }
 
 bool FinishDatabaseStart() {

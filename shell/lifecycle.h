@@ -43,8 +43,8 @@ bool InitServiceLib(const std::string& libraryFolder);
 // the first window). False when the start cannot go on (the user was told why).
 bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& runRepairs);
 
-// The withholding database is still to be made (its file is not there yet); false when its file
-// cannot be told.
+// The withholding database is still to be made: neither the portal's connection file nor the
+// installation's own database file is there yet; false when a file cannot be told.
 bool DatabaseIsNew();
 
 // Whatever needs the database first calls this: it waits for the open StartSubApp began, the
