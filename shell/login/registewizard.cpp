@@ -290,9 +290,9 @@ void ShowRegistrationEarly() {
 void DropEarlyRegistration() {
     auto& form = wizardForm();
     if (!form || !form->WaitingForStart()) return;
-    form->hide();
-    form->deleteLater();
-    form = nullptr;
+    // Called between the wizard's events (after the wait for the open, or before the login
+    // window), never from one of its handlers.
+    delete form.data();
 }
 
 }  // namespace qwt::shell::login
