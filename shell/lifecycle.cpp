@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/shellparams.h"
 #include "kernel/rtl/text.h"
+#include "kernel/maindb.h"
 #include "platform/host/anchorage.h"
 #include "platform/win/ini.h"
 #include "platform/win/processes.h"
@@ -44,6 +47,23 @@ QString qtext(const std::string& s) { return QString::fromStdString(s); }
 void debugOutput(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 std::string backupStamp() { return formatDateTime("yyyymmddhhnnss", now()); }
+
+constexpr const char* kNoCompanyManager = "创建代扣代缴系统管理接口失败！";
+// Said when the open failed and the company manager gave no reason.
+constexpr const char* kDatabaseFailed = "连接代扣代缴数据库失败！";
+
+// The login cannot start: the database did not open (the user was told).
+struct DatabaseNotOpen : std::exception {};
+
+// The event loops waiting for the database's open (this thread's only); its end quits them all.
+std::vector<QEventLoop*>& databaseWaits() {
+    static std::vector<QEventLoop*> loops;
+    return loops;
+}
+
+void quitDatabaseWaits() {
+    for (QEventLoop* loop : databaseWaits()) loop->quit();
+}
 
 }  // namespace
 
@@ -151,8 +171,6 @@ bool InitServiceLib(const std::string& libraryFolder) {
 }
 
 bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& runRepairs) {
-    bool result = false;
-    bool splashShown = false;
     try {
         if (!InitServiceLib(libraryFolder)) {
             InfoMsgBox(kServiceLibFailed, 0);
@@ -171,25 +189,67 @@ bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& 
         }
         factory->SetAppCode("RAZERO");
         SplashStatus("正在初始化系统...");
-        splashShown = true;
         auto cm = GetDOZACompanyManager();
-        if (cm && cm->ExecuteDBUpgrade()) {
+        if (!cm) {
+            GetUIService()->ShowInfo(kNoCompanyManager, 0);
             CloseSplash();
-            splashShown = false;
-            if (runRepairs) runRepairs();
-            result = true;
-            ExecuteQXFuWuZhongXin();
-        } else {
-            const std::string msg = cm ? CompanyErrorText(cm.get()) : std::string("创建代扣代缴系统管理接口失败！");
-            GetUIService()->ShowInfo(msg, 0);
-            CloseSplash();
-            splashShown = false;
+            return false;
         }
+        auto& st = State();
+        st.repairsAfterOpen = runRepairs;
+        st.databaseStartFinished = false;
+        // Asked here, before the worker runs: the sub-application's record it reads is made once.
+        const bool fresh = DatabaseIsNew();
+        st.databaseOpening.start(
+            [cm] {
+                if (cm->ExecuteDBUpgrade()) return std::string();
+                const std::string text = CompanyErrorText(cm.get());
+                return text.empty() ? std::string(kDatabaseFailed) : text;
+            },
+            fresh, [] { QMetaObject::invokeMethod(qApp, &quitDatabaseWaits, Qt::QueuedConnection); });
+        return true;
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("系统初始化", "InitSubApp", e);
-        if (splashShown) CloseSplash();
+        CloseSplash();
     }
-    return result;
+    return false;
+}
+
+bool DatabaseIsNew() {
+    auto platform = GetPlatformManager();
+    auto withholding = GetGlobalSubAppInfo();
+    if (!platform || !withholding) return false;
+    // The file of either connection type: the configuration that tells them apart is read by the
+    // open, on its thread (made on a first start, it waits for the disk).
+    for (const std::int32_t connectType : {0, 1}) {
+        const std::string file = MainDatabaseFile(connectType, *platform, *withholding);
+        std::error_code ec;
+        if (file.empty() || std::filesystem::exists(file, ec) || ec) return false;
+    }
+    return true;
+}
+
+bool FinishDatabaseStart() {
+    auto& st = State();
+    if (!st.databaseOpening.done() && QCoreApplication::instance()) {
+        // The windows shown meanwhile answer; the worker's end quits this loop.
+        QEventLoop loop;
+        databaseWaits().push_back(&loop);
+        if (!st.databaseOpening.done()) loop.exec();
+        std::erase(databaseWaits(), &loop);
+    }
+    if (!st.databaseOpening.wait().empty()) {
+        if (const std::string failure = st.databaseOpening.takeFailure(); !failure.empty())
+            GetUIService()->ShowInfo(failure, 0);
+        CloseSplash();
+        return false;
+    }
+    if (st.databaseStartFinished) return true;
+    st.databaseStartFinished = true;
+    CloseSplash();
+    if (st.repairsAfterOpen) st.repairsAfterOpen();
+    ExecuteQXFuWuZhongXin();
+    return true;
 }
 
 std::string ServiceCentreProgramFor(const std::string& subAppFolder, const std::string& areaCode) {
@@ -231,13 +291,21 @@ std::string LoginOutcomeText(bool loggedIn, const std::string& errorText) {
 }
 
 void RunExtraInit(std::string& params) {
-    SplashStatus("正在初始化，请稍后...");
     bool ok = false;
     try {
-        LogInfo("ExtraInit 参数：" + params);
         auto cm = GetDOZACompanyManager();
-        if (!cm) throw std::runtime_error("创建代扣代缴系统管理接口失败！");
-        if (const auto& registerViews = State().registerLoginViews) registerViews(cm.get());
+        if (!cm) throw std::runtime_error(kNoCompanyManager);
+        auto& st = State();
+        if (st.registerLoginViews) st.registerLoginViews(cm.get());
+        // Nobody is registered in a database still being made: the wizard takes input while the
+        // database is made, and its first step waits for that.
+        if (st.databaseOpening.newDatabase() && st.showRegistrationEarly) st.showRegistrationEarly();
+        if (!FinishDatabaseStart()) {
+            if (st.dropEarlyRegistration) st.dropEarlyRegistration();
+            throw DatabaseNotOpen();
+        }
+        SplashStatus("正在初始化，请稍后...");
+        LogInfo("ExtraInit 参数：" + params);
         cm->SetOnLogined(&OnLoginedEvent);
         ResetCompanyError(cm.get());
         auto ui = GetUIService();
@@ -254,6 +322,8 @@ void RunExtraInit(std::string& params) {
         }
         ok = ok || logged;
         if (ok) LogInfo("进入系统!");
+    } catch (const DatabaseNotOpen&) {
+        // Already told by FinishDatabaseStart.
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("登录", "ExtraInit", e);
     }

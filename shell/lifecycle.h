@@ -38,9 +38,20 @@ void FinishHostStartRecord();
 bool InitServiceLib(const std::string& libraryFolder);
 
 // InitSubApp after the record of the start: the service library, the service configuration
-// "ServiceConfig.app" of the library's folder, the application code, the database upgrade and,
-// when it succeeded, the one-off repairs in their order and the regional service centre.
+// "ServiceConfig.app" of the library's folder and the application code; then the database's open
+// and upgrade begin on a thread of its own (the key derivation alone takes longer than showing
+// the first window). False when the start cannot go on (the user was told why).
 bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& runRepairs);
+
+// The withholding database is still to be made: neither the portal's connection file nor the
+// installation's own database file is there yet; false when a file cannot be told.
+bool DatabaseIsNew();
+
+// Whatever needs the database first calls this: it waits for the open StartSubApp began, the
+// windows answering meanwhile. A failed open is told through the UI service (once) and answers
+// false; after a successful one the one-off repairs in their order and the regional service
+// centre run, once.
+bool FinishDatabaseStart();
 
 // The one-off repairs in the order InitSubApp runs them; each keeps its own done flag, so a
 // failed one runs again at the next start.

@@ -286,15 +286,7 @@ ComPtr<IDBMechanism> TGlobalVars::GetDBMechanismFromFile() {
     return conn;
 }
 
-std::string TGlobalVars::SecretDataFolder() {
-    auto pm = platform();
-    if (pm->GetEditionFlag()) {
-        std::string userData;
-        pm->GetSubAppUserDataPath("M9", userData);
-        return withSlash(SlashPath(userData)) + "Data/";
-    }
-    return withholdingPath() + "Data/";
-}
+std::string TGlobalVars::SecretDataFolder() { return SecretDataFolderOf(*platform(), *globalSubAppInfo()); }
 
 ComPtr<IDBMechanism> TGlobalVars::GetSecretDOZAMechanism() {
     if (dbMechanism_) return dbMechanism_;

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/maindb.h"
+
 namespace qwt {
 
-inline constexpr const char* kMainConnectionName = "RAZEROMainCon";
 inline constexpr const char* kOldMainConnectionName = "DUVODMainCon";
-inline constexpr const char* kDatabaseFileName = "RAZEROData.db";
+inline constexpr const char* kDatabaseFileName = kSecretDatabaseFileName;
 inline constexpr const char* kKeyFileName = "dataBuffer.dat";
 // Connection files below the portal folder: this client's, else the older collection client's.
 inline constexpr const char* kDbcFile = "AppModules/RAZERO/AppComs/DB/RAZERODB.dbc";

@@ -15,6 +15,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/tollhouse/tollhouse.h"
 #include "platform/host/mainframe.h"
+#include "platform/host/preload.h"
 #include "platform/host/sharedata.h"
 #include "platform/host/uiservice.h"
 #include "kernel/win/sync.h"
@@ -261,16 +262,23 @@ void HostApp::loadViewLibraries() {
     }
 }
 
+void HostApp::releasePreloaded() {
+    if (auto* preloaded = std::exchange(preloaded_, nullptr)) preloaded->release();
+}
+
 HostApp::MainView HostApp::runMainView() {
     if (!mainViewEnabled_) {
         LogInfo("未启用主界面库");
+        releasePreloaded();
         return MainView::Absent;
     }
     if (mainViewPath_.empty()) {
         LogInfo("未配置主界面库");
+        releasePreloaded();
         return MainView::Absent;
     }
     mainViewLib_ = openLibrary(mainViewPath_);
+    releasePreloaded();
     if (!mainViewLib_) return MainView::Absent;
     auto initSubApp = reinterpret_cast<InitSubAppFn>(dlsym(mainViewLib_, "InitSubApp"));
     auto extraInit = reinterpret_cast<ExtraInitFn>(dlsym(mainViewLib_, "ExtraInit"));
@@ -344,6 +352,7 @@ void HostApp::showFrame() {
 }
 
 void HostApp::shutdown() {
+    releasePreloaded();
     if (mainViewLib_) {
         if (auto close = reinterpret_cast<CloseCustomDBConnFn>(dlsym(mainViewLib_, "CloseCustomDBConn"))) close(0, 0);
         if (auto fin = reinterpret_cast<FreeDLLProcFn>(dlsym(mainViewLib_, "FreeDLLProc"))) fin(0, 0);

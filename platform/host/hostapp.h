@@ -20,6 +20,7 @@ class TPlatformManager;
 
 namespace qwt::host {
 
+class LibraryPreloader;
 class MainFrame;
 class TShareData;
 class TUIService;
@@ -48,6 +49,9 @@ public:
     // cancelled); exitCode() then holds its "returncode" (1 when missing).
     enum class MainView { Shown, Absent, Refused };
     MainView runMainView();
+    // The libraries the program began loading beside its start (main.cpp): released once the
+    // main view library is open, so that each keeps only its users' references.
+    void setPreloaded(LibraryPreloader* preloaded) { preloaded_ = preloaded; }
     // Off: runMainView loads no main view library (the frame shows empty, nobody logs in).
     void setMainViewEnabled(bool enabled) { mainViewEnabled_ = enabled; }
     int exitCode() const { return exitCode_; }
@@ -66,6 +70,7 @@ private:
     void loadViewLibraries();
     // The platform manager's hooks into the host: network settings, login status, online login.
     void installPlatformHooks(hostsvc::TPlatformManager* platform);
+    void releasePreloaded();
 
     std::string folder_;
     std::unique_ptr<MainFrame> frame_;
@@ -81,6 +86,7 @@ private:
     bool mainViewEnabled_ = true;
     bool mainViewStarted_ = false;  // InitSubApp of the main view library ran
     int exitCode_ = 0;
+    LibraryPreloader* preloaded_ = nullptr;  // the program's, released here
 };
 
 }  // namespace qwt::host

@@ -14,7 +14,8 @@
 #include "platform/qtl10n/qtl10n.h"
 #include "platform/uiprobe/uiprobe.h"
 
-extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char** argv, QSplashScreen* splash) {
+extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char** argv, QSplashScreen* splash,
+                                                                  qwt::host::LibraryPreloader* preloaded) {
     std::unique_ptr<QSplashScreen> shown(splash);
     QApplication* app = qApp;
     if (!app) return 1;
@@ -22,6 +23,7 @@ extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char*
     if (!qwt::installChineseQtTexts(*app)) qwt::LogError("[TessaryQWT]未找到Qt的中文翻译，按钮文字已设为中文");
 
     qwt::host::HostApp host(qwt::host::ProgramFolder());
+    host.setPreloaded(preloaded);
     host.createFrame(std::move(shown));
     host.frame().splashStatus("正在启动...");
 

@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/host/displaycheck.h"
+#include "platform/host/preload.h"
 #include "platform/host/procenv.h"
 #include "platform/host/splash.h"
 
@@ -22,11 +25,20 @@ int main(int argc, char** argv) {
     // Before QApplication: without a display Qt aborts with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
+    // The loader maps and relocates the host module, the plug-ins and the main view library while
+    // the fonts are read and the splash shows; the host opens them as before and finds them
+    // there. Begun after Qt has loaded its display plug-in, which would otherwise wait for it.
+    const std::string folder = qwt::host::ProgramFolder();
+    std::vector<std::string> preload{folder + qwt::host::kHostModule};
+    for (auto& plugin : qwt::host::ServiceConfigModules(folder + "ServiceConfig.app")) preload.push_back(std::move(plugin));
+    if (std::string view = qwt::host::ConfiguredMainViewLibrary(folder); !view.empty())
+        preload.push_back(view.front() == '/' ? view : folder + view);
+    qwt::host::LibraryPreloader preloaded(std::move(preload));
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();
     std::unique_ptr<QSplashScreen> splash = qwt::host::ShowStartSplash();
 
-    const std::string module = qwt::host::ProgramFolder() + qwt::host::kHostModule;
+    const std::string module = folder + qwt::host::kHostModule;
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto run = handle ? reinterpret_cast<qwt::host::HostRunProc>(dlsym(handle, qwt::host::kHostModuleEntry)) : nullptr;
     if (!run) {
@@ -40,5 +52,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The module is kept loaded to the end: its objects live until the process ends.
-    return run(argc, argv, splash.release());
+    return run(argc, argv, splash.release(), &preloaded);
 }

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QSettings>
 #include <QSplashScreen>
 
 namespace qwt::host {
@@ -52,6 +53,13 @@ std::unique_ptr<QSplashScreen> ShowStartSplash() {
     splash->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return splash;
+}
+
+std::string ConfiguredMainViewLibrary(const std::string& programFolder) {
+    const QSettings ini(QString::fromStdString(programFolder + "Common/Host.ini"), QSettings::IniFormat);
+    const QString current = ini.value(QStringLiteral("Portal/CurrentSubApp")).toString();
+    if (current.isEmpty()) return {};
+    return ini.value(QStringLiteral("SubApp.%1/Module").arg(current)).toString().toStdString();
 }
 
 }  // namespace qwt::host

@@ -9,17 +9,24 @@ class QSplashScreen;
 
 namespace qwt::host {
 
+class LibraryPreloader;
+
 // The program folder of the running executable, ending with "/".
 std::string ProgramFolder();
 // Sets a CJK font for the application: "WenQuanYi Micro Hei", else any font with Chinese.
 void ApplyChineseFont();
 // The start splash, shown and painted.
 std::unique_ptr<QSplashScreen> ShowStartSplash();
+// The main view library "Common/Host.ini" names for its current sub-application ([Portal]
+// CurrentSubApp, that sub-application's Module) as written there; empty when none.
+std::string ConfiguredMainViewLibrary(const std::string& programFolder);
 
 // The host module (hostmain.so, beside the program) and its entry: it takes the splash over and
-// runs the host to its end; the answer is the process's exit code.
+// runs the host to its end; the answer is the process's exit code. preloaded: the libraries the
+// program began loading beside Qt's start (the module, the service configuration's plug-ins and
+// the main view library); the module releases them once it has opened the main view library.
 inline constexpr const char* kHostModule = "hostmain.so";
 inline constexpr const char* kHostModuleEntry = "QwtHostRun";
-using HostRunProc = int (*)(int argc, char** argv, QSplashScreen* splash);
+using HostRunProc = int (*)(int argc, char** argv, QSplashScreen* splash, LibraryPreloader* preloaded);
 
 }  // namespace qwt::host

@@ -6,6 +6,8 @@
 #include "kernel/intf/company.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/identity.h"
+#include "kernel/log.h"
+#include "shell/base/shellstate.h"
 #include "platform/win/winmsg.h"
 
 namespace qwt::shell {
@@ -63,6 +65,12 @@ std::intptr_t RunOnHostThread(host::HostThreadProc proc, std::intptr_t argument)
 }
 
 void CloseDatabaseConnection() {
+    // An open still running would have the connection closed under it; a failure nobody asked
+    // about is at least written down.
+    auto& opening = State().databaseOpening;
+    if (const std::string failure = opening.takeFailure(); !failure.empty())
+        LogError("[CloseDatabaseConnection]数据库未能打开：" + failure);
+    opening.join();
     if (auto db = GetGlobalDBMechanism()) {
         ComPtr<IDBConnection> connection;
         db->GetConnectionObject(connection);

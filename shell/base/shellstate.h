@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kernel/intf/company.h"
+#include "shell/base/dbopening.h"
 #include "kernel/win/sync.h"
 
 namespace qwt::shell {
@@ -18,6 +19,7 @@ struct ShellState {
     // before it closes.
     ~ShellState() {
         if (startRecord.joinable()) startRecord.join();
+        databaseOpening.join();
         if (startEvent) startEvent->reset();
     }
 
@@ -33,6 +35,11 @@ struct ShellState {
     // Writes the record of the start (the companion log line, the run count) and then sets
     // startEvent; joined before either is touched again (FinishHostStartRecord).
     std::thread startRecord;
+    // The database's open that InitSubApp begins on a thread of its own; what needs the database
+    // first waits for it (FinishDatabaseStart), and the repairs then run once.
+    DatabaseOpening databaseOpening;
+    std::function<void()> repairsAfterOpen;
+    bool databaseStartFinished = false;
     // Program name in the companion log's file name.
     std::string companionLogName = "MainExe";
     // What the login window runs when it shows, set by the library's wiring (the home page's and
@@ -49,6 +56,11 @@ struct ShellState {
     // The department-number dialog the home page opens when the current company files by
     // department and has no number yet.
     std::function<void()> showSetBMBH;
+    // The registration wizard shown before the database is open, on a first start (a database
+    // still being made holds no company), and its end when the start cannot go on. Unset: the
+    // wizard shows when the company manager asks for it.
+    std::function<void()> showRegistrationEarly;
+    std::function<void()> dropEarlyRegistration;
 };
 
 ShellState& State();

@@ -107,6 +107,12 @@ void ShowResetPassword(QWidget* loginWindow);
 // --- Registration wizard and company dialogs (registewizard.*, newcompany.*, branchdlgs.*) ----
 
 ComPtr<IDKDJRegisteView> CreateRegisteView();
+// The wizard shown (modal) before the company manager asks for it, while the database is still
+// being made: it takes input at once, and a step asked for before the company manager shows it
+// waits (busy) and then runs. Drop: it closes unused (the start cannot go on, or the login
+// window comes instead).
+void ShowRegistrationEarly();
+void DropEarlyRegistration();
 ComPtr<IDKDJBranchSetter> CreateBranchSetter();
 // The new-company dialog; true when a company was added (newcompany.cpp).
 bool ShowNewCompany(QWidget* owner);

@@ -851,6 +851,7 @@ bool TLoginView::ShowLongin(const std::string& params) {
 }
 
 std::int32_t TLoginView::ShowLogin(ComPtr<IKjywrInfo>& company, std::string& params) {
+    DropEarlyRegistration();  // a wizard shown early and never asked for stands in the way
     Tfrm_LoginViewer* window = Window();
     return window ? window->ShowLogin(company, params) : -1;
 }

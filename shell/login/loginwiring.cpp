@@ -62,6 +62,8 @@ struct Wiring {
             return passed;
         };
         State().showSetBMBH = &ShowSetBMBH;
+        State().showRegistrationEarly = &ShowRegistrationEarly;
+        State().dropEarlyRegistration = &DropEarlyRegistration;
     }
 };
 const Wiring wiring;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -148,8 +149,32 @@ void TFrmRegisteCompany::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) BringToForeground();
 }
 
+void TFrmRegisteCompany::ShowWhileStarting() {
+    startPending_ = true;
+    // Modal from its first showing: the modal loop later takes over the visible window.
+    setWindowModality(Qt::ApplicationModal);
+    show();
+}
+
+void TFrmRegisteCompany::StartFinished() {
+    startPending_ = false;
+    if (!nextQueued_) return;
+    nextQueued_ = false;
+    unsetCursor();
+    btnNext->setEnabled(true);
+    // Runs in the modal loop the company manager is about to start.
+    QTimer::singleShot(0, this, [this] { btnNextClick(); });
+}
+
 void TFrmRegisteCompany::btnNextClick() {
     if (!current_) return;
+    if (startPending_) {
+        // The step needs the database: it runs once it is open.
+        nextQueued_ = true;
+        btnNext->setEnabled(false);
+        setCursor(Qt::BusyCursor);
+        return;
+    }
     btnNext->setEnabled(false);
     QPointer<TFrmRegisteCompany> self(this);
     const bool saved = current_->SaveInfo();
@@ -215,20 +240,33 @@ bool TFrmRegisteCompany::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
+// The wizard, alive (hidden) while it is not done; one for the library.
+QPointer<TFrmRegisteCompany>& wizardForm() {
+    static QPointer<TFrmRegisteCompany> form;
+    return form;
+}
+
 class TRegisteView : public ComObject<IDKDJRegisteView> {
 public:
     std::int32_t ShowRegiste(IRegisteInfo*, ComPtr<IKjywrInfo>& company) override {
         TraceScope trace("TFrmRegisteCompany.ShowRegiste");
         company = nullptr;
+        auto& form = wizardForm();
         try {
-            if (!form_) form_ = new TFrmRegisteCompany();  // lives (hidden) while it is not done
-            const int result = form_->ShowModal();
+            if (form && form->WaitingForStart() && !form->isVisible()) {
+                // Closed by the user while the database opened.
+                delete form.data();
+                return 3;
+            }
+            if (!form) form = new TFrmRegisteCompany();
+            form->StartFinished();
+            const int result = form->ShowModal();
             if (result == QDialog::Accepted) {
-                company = form_->RegisteredCompany();
+                company = form->RegisteredCompany();
                 // A finished wizard has no way back to its first page: a later first start (all
                 // companies removed meanwhile) gets a new one instead of the last page and the
                 // company of this run.
-                delete form_.data();
+                delete form.data();
                 return 0;
             }
             return result == QDialog::Rejected ? 3 : -1;
@@ -237,13 +275,24 @@ public:
             return -1;
         }
     }
-
-private:
-    QPointer<TFrmRegisteCompany> form_;
 };
 
 }  // namespace
 
 ComPtr<IDKDJRegisteView> CreateRegisteView() { return makeCom<TRegisteView>(); }
+
+void ShowRegistrationEarly() {
+    auto& form = wizardForm();
+    if (!form) form = new TFrmRegisteCompany();
+    form->ShowWhileStarting();
+}
+
+void DropEarlyRegistration() {
+    auto& form = wizardForm();
+    if (!form || !form->WaitingForStart()) return;
+    // Called between the wizard's events (after the wait for the open, or before the login
+    // window), never from one of its handlers.
+    delete form.data();
+}
 
 }  // namespace qwt::shell::login

@@ -21,6 +21,13 @@ class TFrmRegisteCompany : public viewfw::Tfrm_CustomDlgNew {
 public:
     explicit TFrmRegisteCompany(QWidget* owner = nullptr);
 
+    // Shown before the company manager asks for the wizard (the database still opening): "next"
+    // waits, busy, until StartFinished.
+    void ShowWhileStarting();
+    bool WaitingForStart() const { return startPending_; }
+    // The company manager asks for the wizard: a "next" asked for meanwhile runs now.
+    void StartFinished();
+
     void btnNextClick();
     void img_CloseClick();
     void lbl_NetConfigClick();
@@ -57,6 +64,8 @@ private:
     ComPtr<IKjywrInfo> registered_;
     QPoint dragOffset_;
     bool dragging_ = false;
+    bool startPending_ = false;  // shown early, the company manager has not asked yet
+    bool nextQueued_ = false;    // "next" pressed while startPending_
 };
 
 }  // namespace qwt::shell::login

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <dlfcn.h>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "kernel/rtl/shellparams.h"
 #include "kernel/win/sync.h"
@@ -129,21 +132,69 @@ TEST(StartupRepairs, RunInTheirFixedOrder) {
 
 class StartSubAppTest : public ShellTest {};
 
-TEST_F(StartSubAppTest, RepairsRunAfterASuccessfulUpgradeAndNotAfterAFailedOne) {
+// The open runs beside the start: StartSubApp is back while the upgrade is still held, and what
+// needs the database waits for it (the windows answering meanwhile), then the repairs run, once.
+TEST_F(StartSubAppTest, TheOpenRunsBesideTheStartAndWhatNeedsItWaitsThenTheRepairsRunOnce) {
     QTemporaryDir dir;
     const std::string folder = libraryFolder(dir, true, true);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> upgradeEnded{false};
+    env().company->duringUpgrade = [released, &upgradeEnded] {
+        released.wait();
+        upgradeEnded = true;
+    };
     int repairsRun = 0;
-    const auto countRepairs = [&] { ++repairsRun; };
 
-    EXPECT_TRUE(shell::StartSubApp(folder, countRepairs));
+    ASSERT_TRUE(shell::StartSubApp(folder, [&] { ++repairsRun; }));
+    EXPECT_FALSE(State().databaseOpening.done()) << "the start did not wait for the open";
+    EXPECT_EQ(repairsRun, 0);
+    // Released from the event loop the wait keeps running.
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] {
+        loopRan = true;
+        release.set_value();
+    });
+    EXPECT_TRUE(shell::FinishDatabaseStart());
+    EXPECT_TRUE(loopRan) << "the wait kept the event loop running";
+    EXPECT_TRUE(upgradeEnded);
     EXPECT_EQ(repairsRun, 1);
-    EXPECT_TRUE(env().infoBoxes.empty());
+    EXPECT_TRUE(shell::FinishDatabaseStart());
+    EXPECT_EQ(repairsRun, 1) << "the repairs run once";
+    EXPECT_TRUE(env().ui->messages().empty());
+}
 
+// A failed open is told once, in the company manager's words (or a reason of the start's own),
+// and nothing runs after it.
+TEST_F(StartSubAppTest, AFailedOpenIsToldOnceAndRunsNoRepair) {
+    QTemporaryDir dir;
+    const std::string folder = libraryFolder(dir, true, true);
+    for (const std::string text : {"数据库升级失败：磁盘已满", ""}) {
+        env().reset();
+        env().company->upgradeOk = false;
+        env().company->errorText = text;
+        int repairsRun = 0;
+        ASSERT_TRUE(shell::StartSubApp(folder, [&] { ++repairsRun; }));
+        EXPECT_FALSE(shell::FinishDatabaseStart());
+        EXPECT_FALSE(shell::FinishDatabaseStart()) << "a failed open stays failed";
+        const std::string told = text.empty() ? "连接代扣代缴数据库失败！" : text;
+        EXPECT_EQ(env().ui->messages(), std::vector<std::string>{told}) << "told once";
+        EXPECT_EQ(repairsRun, 0);
+    }
+}
+
+// ExtraInit after a failed open: the user was told, no login window, the host is refused.
+TEST_F(StartSubAppTest, ExtraInitAfterAFailedOpenLogsNobodyIn) {
+    QTemporaryDir dir;
     env().company->upgradeOk = false;
-    env().company->errorText = "数据库升级失败：磁盘已满";
-    EXPECT_FALSE(shell::StartSubApp(folder, countRepairs));
-    EXPECT_EQ(repairsRun, 1) << "a failed upgrade runs no repair";
-    EXPECT_EQ(env().ui->messages(), std::vector<std::string>{"数据库升级失败：磁盘已满"});
+    env().company->errorText = "数据库无法打开，可能已经损坏！";
+    env().company->loginOk = true;
+    ASSERT_TRUE(shell::StartSubApp(libraryFolder(dir, true, true), {}));
+    std::string params;
+    ExtraInit(0, 0, &params);
+    EXPECT_EQ(params, "ExecuteRet=False;returncode=1");
+    EXPECT_EQ(env().company->systemLogins, 0);
+    EXPECT_EQ(env().ui->messages(), std::vector<std::string>{"数据库无法打开，可能已经损坏！"});
 }
 
 TEST_F(StartSubAppTest, TheServiceLibraryLoadsOnceAndItsAbsenceStopsTheStart) {

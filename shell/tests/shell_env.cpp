@@ -17,6 +17,7 @@
 namespace qwt::shelltest {
 
 bool Company::ExecuteDBUpgrade() {
+    if (duringUpgrade) duringUpgrade();
     error->SetError(upgradeOk ? 0 : 1, errorText);
     return upgradeOk;
 }
@@ -91,6 +92,7 @@ void ShellEnv::reset() {
     ui->clearAnswers();
     auto* c = company.get();
     c->upgradeOk = true;
+    c->duringUpgrade = nullptr;
     c->loginOk = false;
     c->errorText.clear();
     c->systemLogins = 0;
@@ -115,6 +117,9 @@ void ShellEnv::reset() {
     st.showSecurityTips = nullptr;
     st.startWebRuntimeDownload = nullptr;
     st.registerLoginViews = nullptr;
+    st.databaseOpening.join();
+    st.databaseStartFinished = false;
+    st.repairsAfterOpen = nullptr;
 }
 
 ComPtr<IKjywrInfo> ShellEnv::NewAgent(const std::string& code, bool scjy) {

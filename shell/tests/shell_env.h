@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ namespace qwt::shelltest {
 class Company : public test::FakeCompanyManager {
 public:
     bool upgradeOk = true;
+    std::function<void()> duringUpgrade;  // runs inside ExecuteDBUpgrade (on the open's thread)
     bool loginOk = false;
     std::string errorText;       // the error information's text after each call
     int systemLogins = 0;

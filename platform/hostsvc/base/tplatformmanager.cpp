@@ -294,6 +294,21 @@ bool TPlatformManager::GetNamedConnection(const std::string& name, ComPtr<IDBMec
     }
 }
 
+void TPlatformManager::GetNamedConnectionFile(const std::string& name, std::string& out) {
+    out.clear();
+    try {
+        if (!name.empty() && sameText(trim(value("Database", "Name")), name)) out = portalDatabaseFile();
+    } catch (const std::exception& e) {
+        LogError(std::string("[TPlatformManager.GetNamedConnectionFile]") + e.what());
+        out.clear();
+    }
+}
+
+std::string TPlatformManager::portalDatabaseFile() const {
+    const std::string file = replaceAll(trim(value("Database", "File", "Data/Portal.db")), "\\", "/");
+    return (!file.empty() && file[0] == '/') ? file : UserDataFolder() + file;
+}
+
 // The portal's database under the installation's key; a new one is made under it. The configured
 // password only opens a database made under it before, which is re-keyed at once (when another
 // process is doing that, or it fails, the database stays whole under that password and moves at
@@ -302,8 +317,7 @@ ComPtr<IDBService> TPlatformManager::openPortalDatabase() {
     std::string library = fileValue("Database", "Library");
     if (library.empty()) library = programFolder_ + "dbhub.so";
     const std::string dataFolder = UserDataFolder();
-    const std::string file = replaceAll(trim(value("Database", "File", "Data/Portal.db")), "\\", "/");
-    const std::string dbFile = (!file.empty() && file[0] == '/') ? file : dataFolder + file;
+    const std::string dbFile = portalDatabaseFile();
     const std::string folder = fs::path(dbFile).parent_path().string();
     if (!MakePrivateFolder(folder)) throw std::runtime_error(Format("无法创建门户数据库目录[%s]", folder));
 

@@ -33,11 +33,12 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/installkeys.h"
 #include "kernel/intf/platformmanager.h"
+#include "kernel/intf/portalconnections.h"
 #include "platform/win/ini.h"
 
 namespace qwt::hostsvc {
 
-class TPlatformManager : public ComObject<IPlatformManager, IInstallationKeys> {
+class TPlatformManager : public ComObject<IPlatformManager, IInstallationKeys, IPortalConnections> {
 public:
     // programFolder empty: the folder of the running program.
     explicit TPlatformManager(std::string programFolder = {});
@@ -94,6 +95,7 @@ public:
     void GetRegionCode(std::string& out) override;
     void GetPlatformRoot(std::string& out) override;
     bool GetNamedConnection(const std::string& name, ComPtr<IDBMechanism>& out) override;
+    void GetNamedConnectionFile(const std::string& name, std::string& out) override;
     void ShowWaitMessage(const std::string& text) override;
     void HideWaitMessage() override;
     bool IsSubAppEnabled(const std::string& code) override;
@@ -157,6 +159,7 @@ private:
     std::string fileValue(const std::string& section, const std::string& key) const;
     bool hasSubApp(const std::string& code) const;
     ComPtr<IDBService> openPortalDatabase();  // raises
+    std::string portalDatabaseFile() const;
     void moveToInstallationKey(IDBMechanism* db, const std::string& dbFile, bool plain, const std::string& key);
     // The proxy password of its stored text; one of the older form is stored again under the
     // installation's key. Empty when it cannot be read. Takes mutex_.

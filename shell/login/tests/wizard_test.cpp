@@ -2,6 +2,7 @@
 // pages with their checks, and the callback the company manager shows.
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QImage>
@@ -155,6 +156,74 @@ TEST_F(L4Wizard, FirstPageChecksComeInOrderAndStayOnThePage) {
     p1->rbMedia->setChecked(true);
     EXPECT_TRUE(p1->edtKJYWRMC->isVisibleTo(p1)) << "media mode shows the name";
     EXPECT_FALSE(p1->rbNet->isChecked());
+}
+
+// Shown while the database still opens: "next" waits, busy, with nothing sent or shown, and runs
+// once the company manager asks for the wizard.
+TEST_F(L4Wizard, NextAskedWhileTheDatabaseOpensWaitsThenRegisters) {
+    wizard_ = new TFrmRegisteCompany();
+    wizard_->ShowWhileStarting();
+    ASSERT_TRUE(WaitFor([&] { return wizard_->isVisible(); }));
+    EXPECT_TRUE(wizard_->isModal());
+    auto* p1 = page<TFrameBaseInfo_STD>(0);
+    p1->edtNSRSBH->setText(kOneCompany);
+    p1->edtQRNSRSBH->setText(kOneCompany);
+    const int registrations = app().postCount("NL001");
+    next();
+    EXPECT_EQ(wizard_->PageIndex(), 0);
+    EXPECT_FALSE(wizard_->btnNext->isEnabled()) << "busy while it waits";
+    EXPECT_EQ(app().postCount("NL001"), registrations) << "nothing reached the servers";
+    EXPECT_TRUE(ui().messages().empty());
+
+    wizard_->StartFinished();
+    ASSERT_TRUE(WaitFor([&] { return wizard_->PageIndex() == 1; })) << lastMessage();
+    EXPECT_EQ(app().postCount("NL001"), registrations + 1);
+    EXPECT_TRUE(wizard_->btnNext->isEnabled());
+    EXPECT_FALSE(wizard_->WaitingForStart());
+}
+
+// The start cannot go on (the open failed, the user was told): the wizard shown early closes and
+// the step asked for meanwhile never runs, so nothing is registered.
+TEST_F(L4Wizard, AnEarlyWizardDroppedRunsNoStepAskedForMeanwhile) {
+    ShowRegistrationEarly();
+    QPointer<TFrmRegisteCompany> w = qobject_cast<TFrmRegisteCompany*>(VisibleTopLevel("TFrmRegisteCompany"));
+    ASSERT_TRUE(w);
+    auto* p1 = dynamic_cast<TFrameBaseInfo_STD*>(w->Page(0));
+    ASSERT_NE(p1, nullptr);
+    p1->edtNSRSBH->setText(kOneCompany);
+    p1->edtQRNSRSBH->setText(kOneCompany);
+    const int registrations = app().postCount("NL001");
+    QTest::mouseClick(w->btnNext, Qt::LeftButton);
+    DropEarlyRegistration();
+    ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the wizard is gone";
+    Pump(50);
+    EXPECT_EQ(app().postCount("NL001"), registrations);
+    EXPECT_TRUE(ui().messages().empty());
+}
+
+// Closed by the user while the database opened: the company manager's call answers "cancelled"
+// at once, without showing the wizard again.
+TEST_F(L4Wizard, AnEarlyWizardTheUserClosedAnswersCancelled) {
+    ShowRegistrationEarly();
+    auto* w = qobject_cast<TFrmRegisteCompany*>(VisibleTopLevel("TFrmRegisteCompany"));
+    ASSERT_TRUE(w);
+    w->reject();
+    // Should the wizard show again, the driver closes it, and the answer says so.
+    bool shownAgain = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto* again = qobject_cast<TFrmRegisteCompany*>(VisibleTopLevel("TFrmRegisteCompany"))) {
+            shownAgain = true;
+            again->reject();
+        }
+    });
+    driver.start();
+    ComPtr<IKjywrInfo> company;
+    EXPECT_EQ(CreateRegisteView()->ShowRegiste(nullptr, company), 3);
+    driver.stop();
+    EXPECT_FALSE(shownAgain);
+    EXPECT_FALSE(company);
 }
 
 TEST_F(L4Wizard, ConfirmationEditEmptiesTheClipboard) {
