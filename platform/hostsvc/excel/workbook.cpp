@@ -735,7 +735,32 @@ void Workbook::loadStrings(std::string xml) {
         // The ends of all strings in one go, rather than grown as they come.
         hold(pool_.growth(count, 0));
         pool_.reserve(count, 0);
-        parseInSlices(xml, span.contentBegin, span.contentEnd, span.prefix + "si", "共享字符串", room, take);
+        // Most strings are one plain text, taken where it stands. Any other piece goes through the
+        // tree parser alone, or, when it cannot be cut out alone, with everything after it.
+        const std::string_view content = std::string_view(xml).substr(0, span.contentEnd);
+        std::string_view text;
+        for (std::size_t pos = span.contentBegin; pos < span.contentEnd;) {
+            const void* lt = std::memchr(xml.data() + pos, '<', span.contentEnd - pos);
+            if (!lt) break;
+            pos = static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data());
+            const std::size_t after = readPlainString(content, pos, span.prefix, text);
+            if (after != std::string_view::npos) {
+                addLoadedText(text);
+                pos = after;
+                continue;
+            }
+            const std::size_t cut = findStartTag(content, open, pos + 1, span.contentEnd);
+            const std::string_view piece = content.substr(pos, cut - pos);
+            room(parseTreeBytes(piece));
+            pugi::xml_document doc;
+            // Parsed from a copy: a piece that fails leaves the text whole for the slices.
+            if (!doc.load_buffer(piece.data(), piece.size(), kParseFlags | pugi::parse_fragment, pugi::encoding_utf8)) {
+                parseInSlices(xml, pos, span.contentEnd, span.prefix + "si", "共享字符串", room, take);
+                break;
+            }
+            take(static_cast<pugi::xml_node>(doc));
+            pos = cut;
+        }
     } else {
         room(parseTreeBytes(xml));
         pugi::xml_document doc;
@@ -759,6 +784,8 @@ struct Workbook::RowReader {
     std::unordered_map<std::string, std::uint32_t> attrIndex;
     std::vector<Cell> cells;  // the cells of the row being read
     std::string attrs;        // the row's attributes, serialised
+    // The pull reader's decoded texts of the cell being read, which its next element reuses.
+    std::string refText, tText, vText, fText, fRef;
     int r = 0;
     Row* row = nullptr;
     int nextCol = 0;
@@ -776,14 +803,15 @@ struct Workbook::CellParts {
     std::string_view fText, fRef;
     std::string fAttrs;  // the formula's other attributes, serialised
     bool hasIs = false;
-    std::string isText;  // the inline string's text
+    std::string_view isText;  // the inline string's text, in the part or in isBuffer
+    std::string isBuffer;     // an inline string put together from pieces
 
     void clear() {
         hasRef = hasV = hasF = hasIs = false;
-        ref = t = v = fText = fRef = {};
+        ref = t = v = fText = fRef = isText = {};
         style = 0;
         fAttrs.clear();
-        isText.clear();
+        isBuffer.clear();
     }
 };
 
@@ -810,10 +838,16 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
     ElementSpan span;
     bool sliced = findElement(xml, "sheetData", span) && span.contentEnd > span.contentBegin;
     std::string rest;
+    // The part's text is counted while its cells are read from it; the cells are counted as each
+    // row is taken, before it is stored.
+    struct HeldText {
+        std::uint64_t& held;
+        std::uint64_t bytes = 0;
+        ~HeldText() { held -= std::min(held, bytes); }
+    } heldText{held_};
     if (sliced) {
-        // Counted before anything is built; the part's text stays in memory while its cells are read.
-        checkRoom(countStartTags(xml, "<" + span.prefix + "c", span.contentBegin, span.contentEnd) * sizeof(Cell) +
-                  xml.size());
+        hold(xml.size());
+        heldText.bytes = xml.size();
         rest.reserve(xml.size() - (span.contentEnd - span.contentBegin));
         rest.append(xml, 0, span.contentBegin);
         rest.append(xml, span.contentEnd, std::string::npos);
@@ -854,7 +888,8 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
         }
         sk.append_child(child.name());
         if (sliced) {
-            scanRows(rows, std::string_view(xml).substr(span.contentBegin, span.contentEnd - span.contentBegin));
+            scanRows(rows, std::string_view(xml).substr(span.contentBegin, span.contentEnd - span.contentBegin),
+                     span.prefix);
             sliced = false;  // a second sheetData would repeat nothing
         } else {
             loadRows(rows, child);
@@ -922,6 +957,9 @@ void Workbook::addCell(RowReader& rd, const CellParts& cp) {
     }
     if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) return;
     if (!rd.cells.empty() && rd.cells.back().col >= cell.col) rd.sorted = false;
+    // A row's cells wait here until the row ends: a row that repeats its columns without end
+    // meets the cap before it takes the memory.
+    if (rd.cells.size() == rd.cells.capacity()) checkRoom(2 * (rd.cells.size() + 1) * sizeof(Cell));
     rd.cells.push_back(cell);
 }
 
@@ -1005,13 +1043,14 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
                     }
                 } else if (kn == "is") {
                     cp.hasIs = true;
-                    cp.isText.clear();
+                    cp.isBuffer.clear();
                     for (pugi::xml_node t = k.first_child(); t; t = t.next_sibling()) {
                         std::string_view tn = localName(t.name());
-                        if (tn == "t") cp.isText += t.child_value();
+                        if (tn == "t") cp.isBuffer += t.child_value();
                         else if (tn == "r")
-                            if (pugi::xml_node tt = childByLocal(t, "t")) cp.isText += tt.child_value();
+                            if (pugi::xml_node tt = childByLocal(t, "t")) cp.isBuffer += tt.child_value();
                     }
+                    cp.isText = cp.isBuffer;
                 }
             }
             addCell(rd, cp);
@@ -1078,94 +1117,133 @@ std::string_view elementTextIn(XmlPull& x, std::string& out, std::string_view pa
 
 }  // namespace
 
-void Workbook::scanRows(RowReader& rd, std::string_view xml) {
+void Workbook::scanRows(RowReader& rd, std::string_view xml, std::string_view prefix) {
+    const FastRows fast(xml, prefix);
     XmlPull x(xml, "工作表 " + rd.s.name);
+    RowView row;
     CellParts cp;
-    std::string refText, tText, vText, fText, fRef;
-    for (XmlPull::Event e = x.next(); e != XmlPull::Event::Done; e = x.next()) {
-        if (e != XmlPull::Event::Start) continue;
-        if (x.localName() != "row") {
+    for (std::size_t at = 0; at < xml.size();) {
+        // Text between rows is no part of any row.
+        const void* lt = std::memchr(xml.data() + at, '<', xml.size() - at);
+        if (!lt) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data());
+        const std::size_t after = fast.readRow(at, row);
+        if (after != std::string_view::npos) {
+            takeRow(rd, row, cp);
+            at = after;
+            continue;
+        }
+        // Whatever the fast reader gave back: read, passed over or refused by the pull reader.
+        x.seek(at);
+        if (x.next() == XmlPull::Event::Start) {
+            if (x.localName() == "row") pullRow(rd, x, xml, cp);
+            else x.skipElement();
+        }
+        at = x.offset();
+    }
+}
+
+void Workbook::takeRow(RowReader& rd, const RowView& row, CellParts& cp) {
+    rd.attrs.clear();
+    for (const auto& [name, value] : row.attrs) appendAttribute(rd.attrs, name, value);
+    beginRow(rd, row.hasR ? &row.r : nullptr);
+    for (std::size_t i = 0; i < row.count; ++i) {
+        const CellView& c = row.cells[i];
+        cp.clear();
+        cp.hasRef = c.hasRef;
+        cp.ref = c.ref;
+        cp.t = c.t;
+        if (c.hasStyle) readUint(c.style, cp.style);
+        cp.hasV = c.hasV;
+        cp.v = c.v;
+        cp.hasF = c.hasF;
+        cp.fText = c.fText;
+        cp.hasIs = c.hasIs;
+        cp.isText = c.isText;
+        addCell(rd, cp);
+    }
+    endRow(rd);
+}
+
+void Workbook::pullRow(RowReader& rd, XmlPull& x, std::string_view xml, CellParts& cp) {
+    std::string_view rValue;
+    bool hasR = false;
+    rd.attrs.clear();
+    for (const XmlPull::Attribute& a : x.attributes()) {
+        if (a.name == "r") {
+            hasR = true;
+            rValue = a.value;
+        } else if (a.name != "spans") {
+            appendAttribute(rd.attrs, a.name, a.value);
+        }
+    }
+    beginRow(rd, hasR ? &rValue : nullptr);
+    for (XmlPull::Event re = x.next(); re != XmlPull::Event::End; re = x.next()) {
+        if (re != XmlPull::Event::Start) continue;
+        if (x.localName() != "c") {
             x.skipElement();
             continue;
         }
-        std::string_view rValue;
-        bool hasR = false;
-        rd.attrs.clear();
+        cp.clear();
+        // A decoded value lives in the reader's buffers, which the children reuse: copied.
+        // One that stands in the part is kept where it stands.
+        auto keep = [&](std::string_view value, std::string& copy) -> std::string_view {
+            if (standsIn(xml, value)) return value;
+            copy.assign(value);
+            return copy;
+        };
         for (const XmlPull::Attribute& a : x.attributes()) {
-            if (a.name == "r") {
-                hasR = true;
-                rValue = a.value;
-            } else if (a.name != "spans") {
-                appendAttribute(rd.attrs, a.name, a.value);
+            if (a.name.size() != 1) continue;
+            if (a.name[0] == 'r') {
+                cp.hasRef = true;
+                cp.ref = keep(a.value, rd.refText);
+            } else if (a.name[0] == 't') {
+                cp.t = keep(a.value, rd.tText);
+            } else if (a.name[0] == 's') {
+                readUint(a.value, cp.style);
             }
         }
-        beginRow(rd, hasR ? &rValue : nullptr);
-        for (XmlPull::Event re = x.next(); re != XmlPull::Event::End; re = x.next()) {
-            if (re != XmlPull::Event::Start) continue;
-            if (x.localName() != "c") {
-                x.skipElement();
-                continue;
-            }
-            cp.clear();
-            // A decoded value lives in the reader's buffers, which the children reuse: copied.
-            // One that stands in the part is kept where it stands.
-            auto keep = [&](std::string_view value, std::string& copy) -> std::string_view {
-                if (standsIn(xml, value)) return value;
-                copy.assign(value);
-                return copy;
-            };
-            for (const XmlPull::Attribute& a : x.attributes()) {
-                if (a.name.size() != 1) continue;
-                if (a.name[0] == 'r') {
-                    cp.hasRef = true;
-                    cp.ref = keep(a.value, refText);
-                } else if (a.name[0] == 't') {
-                    cp.t = keep(a.value, tText);
-                } else if (a.name[0] == 's') {
-                    readUint(a.value, cp.style);
+        for (XmlPull::Event ce = x.next(); ce != XmlPull::Event::End; ce = x.next()) {
+            if (ce != XmlPull::Event::Start) continue;
+            std::string_view kn = x.localName();
+            if (kn == "v") {
+                cp.hasV = true;
+                cp.v = elementTextIn(x, rd.vText, xml);
+            } else if (kn == "f") {
+                cp.hasF = true;
+                cp.fAttrs.clear();
+                rd.fRef.clear();
+                for (const XmlPull::Attribute& a : x.attributes()) {
+                    if (a.name == "ref") rd.fRef = a.value;
+                    else appendAttribute(cp.fAttrs, a.name, a.value);
                 }
-            }
-            for (XmlPull::Event ce = x.next(); ce != XmlPull::Event::End; ce = x.next()) {
-                if (ce != XmlPull::Event::Start) continue;
-                std::string_view kn = x.localName();
-                if (kn == "v") {
-                    cp.hasV = true;
-                    cp.v = elementTextIn(x, vText, xml);
-                } else if (kn == "f") {
-                    cp.hasF = true;
-                    cp.fAttrs.clear();
-                    fRef.clear();
-                    for (const XmlPull::Attribute& a : x.attributes()) {
-                        if (a.name == "ref") fRef = a.value;
-                        else appendAttribute(cp.fAttrs, a.name, a.value);
-                    }
-                    cp.fRef = fRef;
-                    cp.fText = elementText(x, fText);
-                } else if (kn == "is") {
-                    cp.hasIs = true;
-                    for (XmlPull::Event ie = x.next(); ie != XmlPull::Event::End; ie = x.next()) {
-                        if (ie != XmlPull::Event::Start) continue;
-                        std::string_view in = x.localName();
-                        if (in == "t") {
-                            appendElementText(x, cp.isText);
-                        } else if (in == "r") {
-                            for (XmlPull::Event te = x.next(); te != XmlPull::Event::End; te = x.next()) {
-                                if (te != XmlPull::Event::Start) continue;
-                                if (x.localName() == "t") appendElementText(x, cp.isText);
-                                else x.skipElement();
-                            }
-                        } else {
-                            x.skipElement();
+                cp.fRef = rd.fRef;
+                cp.fText = elementText(x, rd.fText);
+            } else if (kn == "is") {
+                cp.hasIs = true;
+                for (XmlPull::Event ie = x.next(); ie != XmlPull::Event::End; ie = x.next()) {
+                    if (ie != XmlPull::Event::Start) continue;
+                    std::string_view in = x.localName();
+                    if (in == "t") {
+                        appendElementText(x, cp.isBuffer);
+                    } else if (in == "r") {
+                        for (XmlPull::Event te = x.next(); te != XmlPull::Event::End; te = x.next()) {
+                            if (te != XmlPull::Event::Start) continue;
+                            if (x.localName() == "t") appendElementText(x, cp.isBuffer);
+                            else x.skipElement();
                         }
+                    } else {
+                        x.skipElement();
                     }
-                } else {
-                    x.skipElement();
                 }
+                cp.isText = cp.isBuffer;
+            } else {
+                x.skipElement();
             }
-            addCell(rd, cp);
         }
-        endRow(rd);
+        addCell(rd, cp);
     }
+    endRow(rd);
 }
 
 void Workbook::loadCellValue(Cell& cell, const CellParts& cp) {
