@@ -1,6 +1,7 @@
 #include "platform/hostsvc/excel/workbook.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -351,19 +352,33 @@ namespace {
 std::string readFileCapped(const std::string& path, std::uint64_t cap) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ExcelError("文件不存在或无法读取：" + path);
+    auto fail = [fd](std::string why) {
+        ::close(fd);
+        throw ExcelError(std::move(why));
+    };
+    // Read straight into room of the file's size (a workbook of tens of megabytes grown piece by
+    // piece was copied some twenty times); a file that grows while it is read goes on in pieces,
+    // against the same cap.
+    struct stat st {};
     std::string out;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<std::uint64_t>(st.st_size) > cap) fail("文件过大，拒绝打开：" + path);
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < out.size()) {
+            ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0) fail("文件无法读取：" + path);
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        out.resize(got);
+    }
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            ::close(fd);
-            throw ExcelError("文件无法读取：" + path);
-        }
+        if (n < 0) fail("文件无法读取：" + path);
         if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > cap) {
-            ::close(fd);
-            throw ExcelError("文件过大，拒绝打开：" + path);
-        }
+        if (out.size() + static_cast<size_t>(n) > cap) fail("文件过大，拒绝打开：" + path);
         out.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);

@@ -14,6 +14,7 @@ TEST(ExcelRows, EveryWellFormedWayOfWritingACellReadsTheSame) {
         const char* sheetData;
         int col, row;
         const char* text;
+        int rows = 0;  // the rows the sheet holds, where it is checked
     } cases[] = {
         // Entities and character references in text and in attributes.
         {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b &lt;&#x4E2D;&#22269;&gt;</t></is></c></row>", 0, 0,
@@ -41,6 +42,37 @@ TEST(ExcelRows, EveryWellFormedWayOfWritingACellReadsTheSame) {
         {"<row r=\"3\"><c><v>1</v></c><c><v>2</v></c></row>", 1, 2, "2"},
         // A value split by a comment is one value.
         {"<row r=\"1\"><c r=\"A1\"><v>1<!-- -->5</v></c></row>", 0, 0, "15"},
+        // The common forms are read straight from the text and everything else by the general
+        // reader; what follows sits at the edge between the two.
+        // Numbers: exponent, negative, past a double's range (kept as the text it is), leading '+'.
+        {"<row r=\"1\"><c r=\"A1\"><v>1.5E3</v></c></row>", 0, 0, "1500"},
+        {"<row r=\"1\"><c r=\"A1\"><v>-0.25</v></c></row>", 0, 0, "-0.25"},
+        {"<row r=\"1\"><c r=\"A1\"><v>1e400</v></c></row>", 0, 0, "1e400"},
+        {"<row r=\"1\"><c r=\"A1\" s=\"0\" t=\"n\"><v>7</v></c></row>", 0, 0, "7"},
+        // A reference as the last thing of a value or an attribute.
+        {"<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&amp;</v></c></row>", 0, 0, "a&"},
+        {"<row r=\"1\"><c r=\"A1\" t=\"st&#114;\"><v>b</v></c></row>", 0, 0, "b"},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>c&gt;</t></is></c></row>", 0, 0, "c>"},
+        // Tags broken over lines and white space before the end of end tags.
+        {"<row r=\"1\"\n><c\tr=\"B1\"\r\nt=\"str\"\n><v>x</v\n></c\n></row\t>", 1, 0, "x"},
+        // Empty and blank texts; an inline string keeping its spaces.
+        {"<row r=\"1\"><c r=\"A1\" t=\"str\"><v></v></c><c r=\"B1\" t=\"str\"><v>y</v></c></row>", 1, 0, "y"},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a b </t></is></c></row>", 0, 0,
+         " a b "},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t></t></is></c><c r=\"B1\"><v>2</v></c></row>", 1, 0, "2"},
+        // Booleans, errors, a formula with its result.
+        {"<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c></row>", 0, 0, "TRUE"},
+        {"<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c></row>", 0, 0, "#DIV/0!"},
+        {"<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c></row>", 0, 0, "2"},
+        // A repeated attribute: the last one holds, in both readers.
+        {"<row r=\"1\"><c r=\"A1\" r=\"C1\"><v>3</v></c></row>", 2, 0, "3"},
+        // Text between rows and cells is no part of them.
+        {" x <row r=\"2\"> y <c r=\"A2\"><v>5</v></c>\n</row> z ", 0, 1, "5", 2},
+        // A row the fast reading gives back after some of its cells is read once, in place: the
+        // rows without numbers after it keep their places.
+        {"<row><c><v>1</v></c><c><v>&#50;</v></c></row><row><c><v>3</v></c></row>", 1, 0, "2", 2},
+        {"<row><c><v>1</v></c><c><v>&#50;</v></c></row><row><c><v>3</v></c></row>", 0, 1, "3", 2},
+        {"<row><c><v>1</v></c><!-- --><c><v>2</v></c></row><row><c><v>4</v></c></row>", 0, 1, "4", 2},
     };
     for (const auto& c : cases) {
         fs::path f = scratch("forms.xlsx");
@@ -50,6 +82,7 @@ TEST(ExcelRows, EveryWellFormedWayOfWritingACellReadsTheSame) {
         std::string t;
         s.cells()->GetText(c.col, c.row, t);
         EXPECT_EQ(t, c.text) << c.sheetData;
+        if (c.rows) EXPECT_EQ(s.cells()->GetRowCount(), c.rows) << c.sheetData;
     }
 
     // A worksheet whose elements all carry a prefix.
@@ -120,57 +153,8 @@ TEST(ExcelRows, RowsThatAreNotWellFormedAreRefused) {
     }
 }
 
-// The common forms are read straight from the text and everything else by the general reader;
-// each case sits at an edge between the two, and reads as the general reader reads it.
-TEST(ExcelRows, CellFormsAtTheEdgeOfTheFastReadingReadAsEverywhere) {
-    struct Case {
-        const char* sheetData;
-        int col, row;
-        const char* text;
-        int rows = 1;  // the rows the sheet holds
-    } cases[] = {
-        // Numbers: exponent, negative, past a double's range (kept as the text it is), leading '+'.
-        {"<row r=\"1\"><c r=\"A1\"><v>1.5E3</v></c></row>", 0, 0, "1500"},
-        {"<row r=\"1\"><c r=\"A1\"><v>-0.25</v></c></row>", 0, 0, "-0.25"},
-        {"<row r=\"1\"><c r=\"A1\"><v>1e400</v></c></row>", 0, 0, "1e400"},
-        {"<row r=\"1\"><c r=\"A1\" s=\"0\" t=\"n\"><v>7</v></c></row>", 0, 0, "7"},
-        // A reference as the last thing of a value or an attribute.
-        {"<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&amp;</v></c></row>", 0, 0, "a&"},
-        {"<row r=\"1\"><c r=\"A1\" t=\"st&#114;\"><v>b</v></c></row>", 0, 0, "b"},
-        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>c&gt;</t></is></c></row>", 0, 0, "c>"},
-        // Tags broken over lines and white space before the end of end tags.
-        {"<row r=\"1\"\n><c\tr=\"B1\"\r\nt=\"str\"\n><v>x</v\n></c\n></row\t>", 1, 0, "x"},
-        // Empty and blank texts; an inline string keeping its spaces.
-        {"<row r=\"1\"><c r=\"A1\" t=\"str\"><v></v></c><c r=\"B1\" t=\"str\"><v>y</v></c></row>", 1, 0, "y"},
-        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a b </t></is></c></row>", 0, 0,
-         " a b "},
-        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t></t></is></c><c r=\"B1\"><v>2</v></c></row>", 1, 0, "2"},
-        // Booleans, errors, a formula with its result.
-        {"<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c></row>", 0, 0, "TRUE"},
-        {"<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c></row>", 0, 0, "#DIV/0!"},
-        {"<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c></row>", 0, 0, "2"},
-        // A repeated attribute: the last one holds, in both readers.
-        {"<row r=\"1\"><c r=\"A1\" r=\"C1\"><v>3</v></c></row>", 2, 0, "3"},
-        // Text between rows and cells is no part of them.
-        {" x <row r=\"2\"> y <c r=\"A2\"><v>5</v></c>\n</row> z ", 0, 1, "5", 2},
-        // A row the fast reading gives back after some of its cells is read once, in place: the
-        // rows without numbers after it keep their places.
-        {"<row><c><v>1</v></c><c><v>&#50;</v></c></row><row><c><v>3</v></c></row>", 1, 0, "2", 2},
-        {"<row><c><v>1</v></c><c><v>&#50;</v></c></row><row><c><v>3</v></c></row>", 0, 1, "3", 2},
-        {"<row><c><v>1</v></c><!-- --><c><v>2</v></c></row><row><c><v>4</v></c></row>", 0, 1, "4", 2},
-    };
-    for (const auto& c : cases) {
-        fs::path f = scratch("edge_forms.xlsx");
-        writePackage(f, {{"xl/worksheets/sheet1.xml", sheetXml(c.sheetData)}});
-        Svc s;
-        ASSERT_TRUE(s.svc->Open(f.string())) << c.sheetData << ": " << s.error();
-        std::string t;
-        s.cells()->GetText(c.col, c.row, t);
-        EXPECT_EQ(t, c.text) << c.sheetData;
-        EXPECT_EQ(s.cells()->GetRowCount(), c.rows) << c.sheetData;
-    }
-
-    // A formula without its result is told from an empty cell on either way of reading.
+// A formula without its result is told from an empty cell, whichever way its row is read.
+TEST(ExcelRows, AFormulaWithoutItsResultIsToldOnEitherWayOfReading) {
     for (const char* form : {"<row r=\"1\"><c r=\"A1\"><f>1+1</f></c></row>",
                              "<row r=\"1\"><c r=\"A1\"><f t=\"normal\">1+1</f></c></row>"}) {
         fs::path f = scratch("no_result.xlsx");
