@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "kernel/rtl/text.h"
@@ -94,32 +93,37 @@ std::string plainNumberText(double v) {
             if (sig <= 15 && t.size() < 40) return std::string(t);
         }
     }
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    // buf: [-]d.dddddddddddddde[+-]XX
-    std::string_view s(buf);
-    bool neg = s[0] == '-';
+    // Fifteen significant digits: the digits of "%.14e", from the standard library's conversion
+    // without printf's locale and formatting work (a cell's text is asked for cell after cell).
+    char sci[32];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+    std::string_view s(sci, static_cast<size_t>(r.ptr - sci));  // [-]d.dddddddddddddde[+-]XX
+    const bool neg = s[0] == '-';
     if (neg) s.remove_prefix(1);
-    size_t ePos = s.find('e');
-    std::string digits;
-    for (size_t i = 0; i < ePos; ++i)
-        if (s[i] != '.') digits += s[i];
-    int exp = std::atoi(std::string(s.substr(ePos + 1)).c_str());
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const size_t ePos = s.find('e');
+    char digits[16];
+    size_t nd = 0;
+    for (size_t i = 0; i < ePos && nd < sizeof digits; ++i)
+        if (s[i] != '.') digits[nd++] = s[i];
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    int exp = 0;
+    std::from_chars(s.data() + ePos + 2, s.data() + s.size(), exp);
+    if (s[ePos + 1] == '-') exp = -exp;
     std::string out = neg ? "-" : "";
     if (exp >= 0) {
-        size_t intLen = static_cast<size_t>(exp) + 1;
-        if (digits.size() <= intLen) {
-            out += digits;
-            out.append(intLen - digits.size(), '0');
+        const size_t intLen = static_cast<size_t>(exp) + 1;
+        if (nd <= intLen) {
+            out.append(digits, nd);
+            out.append(intLen - nd, '0');
         } else {
-            out += digits.substr(0, intLen);
+            out.append(digits, intLen);
             out += '.';
-            out += digits.substr(intLen);
+            out.append(digits + intLen, nd - intLen);
         }
     } else {
         out += "0.";
         out.append(static_cast<size_t>(-exp - 1), '0');
-        out += digits;
+        out.append(digits, nd);
     }
     return out;
 }

@@ -19,11 +19,15 @@ using namespace excel_test;
 TEST(ExcelText, NumbersReadAsAPlainDecimal) {
     struct Case {
         double v;
-        const char* text;
+        std::string text;
     } cases[] = {
         {0, "0"},        {-0.0, "0"},          {1, "1"},           {-12.5, "-12.5"},
         {0.1 + 0.2, "0.3"}, {1234567.891, "1234567.891"}, {1e20, "100000000000000000000"},
         {1.5e-7, "0.00000015"}, {110101199001011234.0, "110101199001011000"}, {123456789012345.6, "123456789012346"},
+        // Past fifteen digits: rounded there, a carry running through every nine, either sign.
+        {-5040.710000000001, "-5040.71"}, {99999.99999999999, "100000"}, {-1.0000000000000002e-5, "-0.00001"},
+        {1.2345678901234567e-300, "0." + std::string(299, '0') + "123456789012346"},
+        {9.876543210987654e25, "98765432109876500000000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(excel::plainNumberText(c.v), c.text) << c.v;
 }
