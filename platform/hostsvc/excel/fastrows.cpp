@@ -9,6 +9,14 @@ namespace qwt::excel {
 
 namespace {
 
+// Names are a few characters: compared in place, where a call to the library's memcmp for each
+// tag cost more than the comparison.
+bool sameName(const char* p, std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (p[i] != name[i]) return false;
+    return true;
+}
+
 const char* nextLt(const char* p, const char* end) {
     return static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
 }
@@ -16,7 +24,7 @@ const char* nextLt(const char* p, const char* end) {
 // Just past the name of the start tag "<qname" at p when white space, '>' or '/' follows it.
 const char* afterStartName(const char* p, const char* end, std::string_view qname) {
     const std::size_t n = qname.size();
-    if (static_cast<std::size_t>(end - p) < n + 2 || std::memcmp(p + 1, qname.data(), n) != 0) return nullptr;
+    if (static_cast<std::size_t>(end - p) < n + 2 || !sameName(p + 1, qname)) return nullptr;
     const char after = p[1 + n];
     return isXmlSpace(after) || after == '>' || after == '/' ? p + 1 + n : nullptr;
 }
@@ -24,8 +32,7 @@ const char* afterStartName(const char* p, const char* end, std::string_view qnam
 // Just past the end tag "</qname>" at p (white space may precede its '>').
 const char* afterEndTag(const char* p, const char* end, std::string_view qname) {
     const std::size_t n = qname.size();
-    if (static_cast<std::size_t>(end - p) < n + 3 || p[1] != '/' || std::memcmp(p + 2, qname.data(), n) != 0)
-        return nullptr;
+    if (static_cast<std::size_t>(end - p) < n + 3 || p[1] != '/' || !sameName(p + 2, qname)) return nullptr;
     p += 2 + n;
     while (p < end && isXmlSpace(*p)) ++p;
     return p < end && *p == '>' ? p + 1 : nullptr;
