@@ -187,7 +187,7 @@ std::size_t readPlainString(std::string_view xml, std::size_t at, std::string_vi
     const std::string_view si(names[0], prefix.size() + 2), t(names[1], prefix.size() + 1);
     const char* end = xml.data() + xml.size();
     const char* p = afterBareStart(xml.data() + at, end, si);
-    const char* q = p && *p == '<' ? afterStartName(p, end, t) : nullptr;
+    const char* q = p && p < end && *p == '<' ? afterStartName(p, end, t) : nullptr;
     if (!q) return std::string_view::npos;
     constexpr std::string_view kPreserve = " xml:space=\"preserve\">";
     if (*q == '>') ++q;
