@@ -1266,8 +1266,7 @@ void Workbook::loadCellValue(Cell& cell, const CellParts& cp) {
     if (t.empty() || t == "n") {
         if (!v.empty()) {
             double d = 0;
-            auto pr = std::from_chars(v.data(), v.data() + v.size(), d);
-            if (pr.ec == std::errc() && pr.ptr == v.data() + v.size()) {
+            if (readNumber(v, d)) {
                 cell.type = CellType::Number;
                 cell.num = d;
             } else {

@@ -128,6 +128,38 @@ std::string plainNumberText(double v) {
     return out;
 }
 
+bool readNumber(std::string_view text, double& out) {
+    // A decimal whose digits make an integer below 2^53, over a power of ten up to 10^22: both
+    // are exact doubles, so their quotient, rounded once, is the correctly rounded value the
+    // general conversion gives too.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool neg = p < end && *p == '-';
+    if (neg) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false, plain = p < end;
+    for (const char* q = p; q < end && plain; ++q) {
+        if (*q >= '0' && *q <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+            decimals += point;
+            plain = ++digits <= 18;
+        } else {
+            plain = *q == '.' && !point && q > p && q + 1 < end;
+            point = true;
+        }
+    }
+    if (plain && mantissa < (std::uint64_t{1} << 53) && decimals <= 22) {
+        const double v = static_cast<double>(mantissa) / kPow10[decimals];
+        out = neg ? -v : v;
+        return true;
+    }
+    const auto r = std::from_chars(text.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
 bool parsePlainNumber(std::string_view t, double& out) {
     size_t i = 0;
     if (i < t.size() && t[i] == '-') ++i;
