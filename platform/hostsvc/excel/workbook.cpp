@@ -808,23 +808,17 @@ struct Workbook::RowReader {
 };
 
 // One cell's attributes and children as read, pointing into the text being read.
-struct Workbook::CellParts {
-    bool hasRef = false;
-    std::string_view ref, t;
-    std::uint32_t style = 0;
-    bool hasV = false;
-    std::string_view v;
-    bool hasF = false;
-    std::string_view fText, fRef;
-    std::string fAttrs;  // the formula's other attributes, serialised
-    bool hasIs = false;
-    std::string_view isText;  // the inline string's text, in the part or in isBuffer
-    std::string isBuffer;     // an inline string put together from pieces
+// The fast reading fills the CellView part; the general readers fill it and the rest.
+struct Workbook::CellParts : CellView {
+    std::uint32_t styleIndex = 0;
+    std::string_view fRef;
+    std::string fAttrs;    // the formula's other attributes, serialised
+    std::string isBuffer;  // an inline string put together from pieces
 
     void clear() {
-        hasRef = hasV = hasF = hasIs = false;
-        ref = t = v = fText = fRef = isText = {};
-        style = 0;
+        static_cast<CellView&>(*this) = CellView();
+        styleIndex = 0;
+        fRef = {};
         fAttrs.clear();
         isBuffer.clear();
     }
@@ -959,7 +953,7 @@ void Workbook::addCell(RowReader& rd, const CellParts& cp) {
     rd.nextCol = col + 1;
     Cell cell;
     cell.col = static_cast<std::uint16_t>(col);
-    cell.style = cp.style;
+    cell.style = cp.styleIndex;
     loadCellValue(cell, cp);
     if (cp.hasF) {
         cell.formula = loadFormula(rd.s, cp.fText, cp.fRef, cp.fAttrs);
@@ -1039,7 +1033,7 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
                 } else if (an[0] == 't') {
                     cp.t = a.value();
                 } else if (an[0] == 's') {
-                    readUint(std::string_view(a.value()), cp.style);
+                    readUint(std::string_view(a.value()), cp.styleIndex);
                 }
             }
             for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
@@ -1163,18 +1157,9 @@ void Workbook::takeRow(RowReader& rd, const RowView& row, CellParts& cp) {
     for (const auto& [name, value] : row.attrs) appendAttribute(rd.attrs, name, value);
     beginRow(rd, row.hasR ? &row.r : nullptr);
     for (std::size_t i = 0; i < row.count; ++i) {
-        const CellView& c = row.cells[i];
         cp.clear();
-        cp.hasRef = c.hasRef;
-        cp.ref = c.ref;
-        cp.t = c.t;
-        if (c.hasStyle) readUint(c.style, cp.style);
-        cp.hasV = c.hasV;
-        cp.v = c.v;
-        cp.hasF = c.hasF;
-        cp.fText = c.fText;
-        cp.hasIs = c.hasIs;
-        cp.isText = c.isText;
+        static_cast<CellView&>(cp) = row.cells[i];
+        if (cp.hasStyle) readUint(cp.style, cp.styleIndex);
         addCell(rd, cp);
     }
     endRow(rd);
@@ -1215,7 +1200,7 @@ void Workbook::pullRow(RowReader& rd, XmlPull& x, std::string_view xml, CellPart
             } else if (a.name[0] == 't') {
                 cp.t = keep(a.value, rd.tText);
             } else if (a.name[0] == 's') {
-                readUint(a.value, cp.style);
+                readUint(a.value, cp.styleIndex);
             }
         }
         for (XmlPull::Event ce = x.next(); ce != XmlPull::Event::End; ce = x.next()) {
