@@ -1,6 +1,7 @@
 #include "platform/hostsvc/excel/workbook.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -351,19 +352,33 @@ namespace {
 std::string readFileCapped(const std::string& path, std::uint64_t cap) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ExcelError("文件不存在或无法读取：" + path);
+    auto fail = [fd](std::string why) {
+        ::close(fd);
+        throw ExcelError(std::move(why));
+    };
+    // Read straight into room of the file's size (a workbook of tens of megabytes grown piece by
+    // piece was copied some twenty times); a file that grows while it is read goes on in pieces,
+    // against the same cap.
+    struct stat st {};
     std::string out;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<std::uint64_t>(st.st_size) > cap) fail("文件过大，拒绝打开：" + path);
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < out.size()) {
+            ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0) fail("文件无法读取：" + path);
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        out.resize(got);
+    }
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            ::close(fd);
-            throw ExcelError("文件无法读取：" + path);
-        }
+        if (n < 0) fail("文件无法读取：" + path);
         if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > cap) {
-            ::close(fd);
-            throw ExcelError("文件过大，拒绝打开：" + path);
-        }
+        if (out.size() + static_cast<size_t>(n) > cap) fail("文件过大，拒绝打开：" + path);
         out.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -735,7 +750,32 @@ void Workbook::loadStrings(std::string xml) {
         // The ends of all strings in one go, rather than grown as they come.
         hold(pool_.growth(count, 0));
         pool_.reserve(count, 0);
-        parseInSlices(xml, span.contentBegin, span.contentEnd, span.prefix + "si", "共享字符串", room, take);
+        // Most strings are one plain text, taken where it stands. Any other piece goes through the
+        // tree parser alone, or, when it cannot be cut out alone, with everything after it.
+        const std::string_view content = std::string_view(xml).substr(0, span.contentEnd);
+        std::string_view text;
+        for (std::size_t pos = span.contentBegin; pos < span.contentEnd;) {
+            const void* lt = std::memchr(xml.data() + pos, '<', span.contentEnd - pos);
+            if (!lt) break;
+            pos = static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data());
+            const std::size_t after = readPlainString(content, pos, span.prefix, text);
+            if (after != std::string_view::npos) {
+                addLoadedText(text);
+                pos = after;
+                continue;
+            }
+            const std::size_t cut = findStartTag(content, open, pos + 1, span.contentEnd);
+            const std::string_view piece = content.substr(pos, cut - pos);
+            room(parseTreeBytes(piece));
+            pugi::xml_document doc;
+            // Parsed from a copy: a piece that fails leaves the text whole for the slices.
+            if (!doc.load_buffer(piece.data(), piece.size(), kParseFlags | pugi::parse_fragment, pugi::encoding_utf8)) {
+                parseInSlices(xml, pos, span.contentEnd, span.prefix + "si", "共享字符串", room, take);
+                break;
+            }
+            take(static_cast<pugi::xml_node>(doc));
+            pos = cut;
+        }
     } else {
         room(parseTreeBytes(xml));
         pugi::xml_document doc;
@@ -759,6 +799,8 @@ struct Workbook::RowReader {
     std::unordered_map<std::string, std::uint32_t> attrIndex;
     std::vector<Cell> cells;  // the cells of the row being read
     std::string attrs;        // the row's attributes, serialised
+    // The pull reader's decoded texts of the cell being read, which its next element reuses.
+    std::string refText, tText, vText, fText, fRef;
     int r = 0;
     Row* row = nullptr;
     int nextCol = 0;
@@ -766,24 +808,19 @@ struct Workbook::RowReader {
 };
 
 // One cell's attributes and children as read, pointing into the text being read.
-struct Workbook::CellParts {
-    bool hasRef = false;
-    std::string_view ref, t;
-    std::uint32_t style = 0;
-    bool hasV = false;
-    std::string_view v;
-    bool hasF = false;
-    std::string_view fText, fRef;
-    std::string fAttrs;  // the formula's other attributes, serialised
-    bool hasIs = false;
-    std::string isText;  // the inline string's text
+// The fast reading fills the CellView part; the general readers fill it and the rest.
+struct Workbook::CellParts : CellView {
+    std::uint32_t styleIndex = 0;
+    std::string_view fRef;
+    std::string fAttrs;    // the formula's other attributes, serialised
+    std::string isBuffer;  // an inline string put together from pieces
 
     void clear() {
-        hasRef = hasV = hasF = hasIs = false;
-        ref = t = v = fText = fRef = {};
-        style = 0;
+        static_cast<CellView&>(*this) = CellView();
+        styleIndex = 0;
+        fRef = {};
         fAttrs.clear();
-        isText.clear();
+        isBuffer.clear();
     }
 };
 
@@ -810,10 +847,16 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
     ElementSpan span;
     bool sliced = findElement(xml, "sheetData", span) && span.contentEnd > span.contentBegin;
     std::string rest;
+    // The part's text is counted while its cells are read from it; the cells are counted as each
+    // row is taken, before it is stored.
+    struct HeldText {
+        std::uint64_t& held;
+        std::uint64_t bytes = 0;
+        ~HeldText() { held -= std::min(held, bytes); }
+    } heldText{held_};
     if (sliced) {
-        // Counted before anything is built; the part's text stays in memory while its cells are read.
-        checkRoom(countStartTags(xml, "<" + span.prefix + "c", span.contentBegin, span.contentEnd) * sizeof(Cell) +
-                  xml.size());
+        hold(xml.size());
+        heldText.bytes = xml.size();
         rest.reserve(xml.size() - (span.contentEnd - span.contentBegin));
         rest.append(xml, 0, span.contentBegin);
         rest.append(xml, span.contentEnd, std::string::npos);
@@ -854,7 +897,8 @@ void Workbook::loadSheet(Sheet& s, std::string xml) {
         }
         sk.append_child(child.name());
         if (sliced) {
-            scanRows(rows, std::string_view(xml).substr(span.contentBegin, span.contentEnd - span.contentBegin));
+            scanRows(rows, std::string_view(xml).substr(span.contentBegin, span.contentEnd - span.contentBegin),
+                     span.prefix);
             sliced = false;  // a second sheetData would repeat nothing
         } else {
             loadRows(rows, child);
@@ -909,7 +953,7 @@ void Workbook::addCell(RowReader& rd, const CellParts& cp) {
     rd.nextCol = col + 1;
     Cell cell;
     cell.col = static_cast<std::uint16_t>(col);
-    cell.style = cp.style;
+    cell.style = cp.styleIndex;
     loadCellValue(cell, cp);
     if (cp.hasF) {
         cell.formula = loadFormula(rd.s, cp.fText, cp.fRef, cp.fAttrs);
@@ -922,6 +966,9 @@ void Workbook::addCell(RowReader& rd, const CellParts& cp) {
     }
     if (cell.type == CellType::Blank && cell.style == 0 && cell.formula == 0) return;
     if (!rd.cells.empty() && rd.cells.back().col >= cell.col) rd.sorted = false;
+    // A row's cells wait here until the row ends: a row that repeats its columns without end
+    // meets the cap before it takes the memory.
+    if (rd.cells.size() == rd.cells.capacity()) checkRoom(2 * (rd.cells.size() + 1) * sizeof(Cell));
     rd.cells.push_back(cell);
 }
 
@@ -986,7 +1033,7 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
                 } else if (an[0] == 't') {
                     cp.t = a.value();
                 } else if (an[0] == 's') {
-                    readUint(std::string_view(a.value()), cp.style);
+                    readUint(std::string_view(a.value()), cp.styleIndex);
                 }
             }
             for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
@@ -1005,13 +1052,14 @@ void Workbook::loadRows(RowReader& rd, pugi::xml_node parent) {
                     }
                 } else if (kn == "is") {
                     cp.hasIs = true;
-                    cp.isText.clear();
+                    cp.isBuffer.clear();
                     for (pugi::xml_node t = k.first_child(); t; t = t.next_sibling()) {
                         std::string_view tn = localName(t.name());
-                        if (tn == "t") cp.isText += t.child_value();
+                        if (tn == "t") cp.isBuffer += t.child_value();
                         else if (tn == "r")
-                            if (pugi::xml_node tt = childByLocal(t, "t")) cp.isText += tt.child_value();
+                            if (pugi::xml_node tt = childByLocal(t, "t")) cp.isBuffer += tt.child_value();
                     }
+                    cp.isText = cp.isBuffer;
                 }
             }
             addCell(rd, cp);
@@ -1078,94 +1126,124 @@ std::string_view elementTextIn(XmlPull& x, std::string& out, std::string_view pa
 
 }  // namespace
 
-void Workbook::scanRows(RowReader& rd, std::string_view xml) {
+void Workbook::scanRows(RowReader& rd, std::string_view xml, std::string_view prefix) {
+    const FastRows fast(xml, prefix);
     XmlPull x(xml, "工作表 " + rd.s.name);
+    RowView row;
     CellParts cp;
-    std::string refText, tText, vText, fText, fRef;
-    for (XmlPull::Event e = x.next(); e != XmlPull::Event::Done; e = x.next()) {
-        if (e != XmlPull::Event::Start) continue;
-        if (x.localName() != "row") {
+    for (std::size_t at = 0; at < xml.size();) {
+        // Text between rows is no part of any row.
+        const void* lt = std::memchr(xml.data() + at, '<', xml.size() - at);
+        if (!lt) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data());
+        const std::size_t after = fast.readRow(at, row);
+        if (after != std::string_view::npos) {
+            takeRow(rd, row, cp);
+            at = after;
+            continue;
+        }
+        // Whatever the fast reader gave back: read, passed over or refused by the pull reader.
+        x.seek(at);
+        if (x.next() == XmlPull::Event::Start) {
+            if (x.localName() == "row") pullRow(rd, x, xml, cp);
+            else x.skipElement();
+        }
+        at = x.offset();
+    }
+}
+
+void Workbook::takeRow(RowReader& rd, const RowView& row, CellParts& cp) {
+    rd.attrs.clear();
+    for (const auto& [name, value] : row.attrs) appendAttribute(rd.attrs, name, value);
+    beginRow(rd, row.hasR ? &row.r : nullptr);
+    for (std::size_t i = 0; i < row.count; ++i) {
+        cp.clear();
+        static_cast<CellView&>(cp) = row.cells[i];
+        if (cp.hasStyle) readUint(cp.style, cp.styleIndex);
+        addCell(rd, cp);
+    }
+    endRow(rd);
+}
+
+void Workbook::pullRow(RowReader& rd, XmlPull& x, std::string_view xml, CellParts& cp) {
+    std::string_view rValue;
+    bool hasR = false;
+    rd.attrs.clear();
+    for (const XmlPull::Attribute& a : x.attributes()) {
+        if (a.name == "r") {
+            hasR = true;
+            rValue = a.value;
+        } else if (a.name != "spans") {
+            appendAttribute(rd.attrs, a.name, a.value);
+        }
+    }
+    beginRow(rd, hasR ? &rValue : nullptr);
+    for (XmlPull::Event re = x.next(); re != XmlPull::Event::End; re = x.next()) {
+        if (re != XmlPull::Event::Start) continue;
+        if (x.localName() != "c") {
             x.skipElement();
             continue;
         }
-        std::string_view rValue;
-        bool hasR = false;
-        rd.attrs.clear();
+        cp.clear();
+        // A decoded value lives in the reader's buffers, which the children reuse: copied.
+        // One that stands in the part is kept where it stands.
+        auto keep = [&](std::string_view value, std::string& copy) -> std::string_view {
+            if (standsIn(xml, value)) return value;
+            copy.assign(value);
+            return copy;
+        };
         for (const XmlPull::Attribute& a : x.attributes()) {
-            if (a.name == "r") {
-                hasR = true;
-                rValue = a.value;
-            } else if (a.name != "spans") {
-                appendAttribute(rd.attrs, a.name, a.value);
+            if (a.name.size() != 1) continue;
+            if (a.name[0] == 'r') {
+                cp.hasRef = true;
+                cp.ref = keep(a.value, rd.refText);
+            } else if (a.name[0] == 't') {
+                cp.t = keep(a.value, rd.tText);
+            } else if (a.name[0] == 's') {
+                readUint(a.value, cp.styleIndex);
             }
         }
-        beginRow(rd, hasR ? &rValue : nullptr);
-        for (XmlPull::Event re = x.next(); re != XmlPull::Event::End; re = x.next()) {
-            if (re != XmlPull::Event::Start) continue;
-            if (x.localName() != "c") {
-                x.skipElement();
-                continue;
-            }
-            cp.clear();
-            // A decoded value lives in the reader's buffers, which the children reuse: copied.
-            // One that stands in the part is kept where it stands.
-            auto keep = [&](std::string_view value, std::string& copy) -> std::string_view {
-                if (standsIn(xml, value)) return value;
-                copy.assign(value);
-                return copy;
-            };
-            for (const XmlPull::Attribute& a : x.attributes()) {
-                if (a.name.size() != 1) continue;
-                if (a.name[0] == 'r') {
-                    cp.hasRef = true;
-                    cp.ref = keep(a.value, refText);
-                } else if (a.name[0] == 't') {
-                    cp.t = keep(a.value, tText);
-                } else if (a.name[0] == 's') {
-                    readUint(a.value, cp.style);
+        for (XmlPull::Event ce = x.next(); ce != XmlPull::Event::End; ce = x.next()) {
+            if (ce != XmlPull::Event::Start) continue;
+            std::string_view kn = x.localName();
+            if (kn == "v") {
+                cp.hasV = true;
+                cp.v = elementTextIn(x, rd.vText, xml);
+            } else if (kn == "f") {
+                cp.hasF = true;
+                cp.fAttrs.clear();
+                rd.fRef.clear();
+                for (const XmlPull::Attribute& a : x.attributes()) {
+                    if (a.name == "ref") rd.fRef = a.value;
+                    else appendAttribute(cp.fAttrs, a.name, a.value);
                 }
-            }
-            for (XmlPull::Event ce = x.next(); ce != XmlPull::Event::End; ce = x.next()) {
-                if (ce != XmlPull::Event::Start) continue;
-                std::string_view kn = x.localName();
-                if (kn == "v") {
-                    cp.hasV = true;
-                    cp.v = elementTextIn(x, vText, xml);
-                } else if (kn == "f") {
-                    cp.hasF = true;
-                    cp.fAttrs.clear();
-                    fRef.clear();
-                    for (const XmlPull::Attribute& a : x.attributes()) {
-                        if (a.name == "ref") fRef = a.value;
-                        else appendAttribute(cp.fAttrs, a.name, a.value);
-                    }
-                    cp.fRef = fRef;
-                    cp.fText = elementText(x, fText);
-                } else if (kn == "is") {
-                    cp.hasIs = true;
-                    for (XmlPull::Event ie = x.next(); ie != XmlPull::Event::End; ie = x.next()) {
-                        if (ie != XmlPull::Event::Start) continue;
-                        std::string_view in = x.localName();
-                        if (in == "t") {
-                            appendElementText(x, cp.isText);
-                        } else if (in == "r") {
-                            for (XmlPull::Event te = x.next(); te != XmlPull::Event::End; te = x.next()) {
-                                if (te != XmlPull::Event::Start) continue;
-                                if (x.localName() == "t") appendElementText(x, cp.isText);
-                                else x.skipElement();
-                            }
-                        } else {
-                            x.skipElement();
+                cp.fRef = rd.fRef;
+                cp.fText = elementText(x, rd.fText);
+            } else if (kn == "is") {
+                cp.hasIs = true;
+                for (XmlPull::Event ie = x.next(); ie != XmlPull::Event::End; ie = x.next()) {
+                    if (ie != XmlPull::Event::Start) continue;
+                    std::string_view in = x.localName();
+                    if (in == "t") {
+                        appendElementText(x, cp.isBuffer);
+                    } else if (in == "r") {
+                        for (XmlPull::Event te = x.next(); te != XmlPull::Event::End; te = x.next()) {
+                            if (te != XmlPull::Event::Start) continue;
+                            if (x.localName() == "t") appendElementText(x, cp.isBuffer);
+                            else x.skipElement();
                         }
+                    } else {
+                        x.skipElement();
                     }
-                } else {
-                    x.skipElement();
                 }
+                cp.isText = cp.isBuffer;
+            } else {
+                x.skipElement();
             }
-            addCell(rd, cp);
         }
-        endRow(rd);
+        addCell(rd, cp);
     }
+    endRow(rd);
 }
 
 void Workbook::loadCellValue(Cell& cell, const CellParts& cp) {
@@ -1173,8 +1251,7 @@ void Workbook::loadCellValue(Cell& cell, const CellParts& cp) {
     if (t.empty() || t == "n") {
         if (!v.empty()) {
             double d = 0;
-            auto pr = std::from_chars(v.data(), v.data() + v.size(), d);
-            if (pr.ec == std::errc() && pr.ptr == v.data() + v.size()) {
+            if (readNumber(v, d)) {
                 cell.type = CellType::Number;
                 cell.num = d;
             } else {

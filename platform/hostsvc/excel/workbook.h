@@ -14,9 +14,12 @@
 
 #include <pugixml.hpp>
 
+#include "platform/hostsvc/excel/fastrows.h"
 #include "platform/hostsvc/excel/xlsx_util.h"
 
 namespace qwt::excel {
+
+class XmlPull;
 
 // Texts kept back to back in one buffer, each found by the offset where it ends: four bytes per
 // text on top of its characters and no allocation of its own. The buffers grow by half at a time
@@ -164,8 +167,13 @@ private:
     void loadXlsx(std::string bytes, const Limits& limits);
     void loadSheet(Sheet& s, std::string xml);
     struct CellParts;
-    // The rows of a sheetData's content, read in one pass without a tree.
-    void scanRows(RowReader& rd, std::string_view xml);
+    // The rows of a sheetData's content (its elements carrying `prefix`), read in one pass
+    // without a tree: the common forms straight from the text, the rest through the pull reader.
+    void scanRows(RowReader& rd, std::string_view xml, std::string_view prefix);
+    // The row read by the fast reader, taken as the pull reader would have taken it.
+    void takeRow(RowReader& rd, const RowView& row, CellParts& cp);
+    // The row whose Start the pull reader `x` over `xml` has just read.
+    void pullRow(RowReader& rd, XmlPull& x, std::string_view xml, CellParts& cp);
     // The same from a parse tree (a sheet part the pass cannot take, e.g. in UTF-16).
     void loadRows(RowReader& rd, pugi::xml_node parent);
     // A row begins (with its number `rValue` when it has one), takes its cells and ends.

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "kernel/rtl/text.h"
@@ -94,34 +93,71 @@ std::string plainNumberText(double v) {
             if (sig <= 15 && t.size() < 40) return std::string(t);
         }
     }
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    // buf: [-]d.dddddddddddddde[+-]XX
-    std::string_view s(buf);
-    bool neg = s[0] == '-';
+    // Fifteen significant digits: the digits of "%.14e", from the standard library's conversion
+    // without printf's locale and formatting work (a cell's text is asked for cell after cell).
+    char sci[32];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+    std::string_view s(sci, static_cast<size_t>(r.ptr - sci));  // [-]d.dddddddddddddde[+-]XX
+    const bool neg = s[0] == '-';
     if (neg) s.remove_prefix(1);
-    size_t ePos = s.find('e');
-    std::string digits;
-    for (size_t i = 0; i < ePos; ++i)
-        if (s[i] != '.') digits += s[i];
-    int exp = std::atoi(std::string(s.substr(ePos + 1)).c_str());
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const size_t ePos = s.find('e');
+    char digits[16];
+    size_t nd = 0;
+    for (size_t i = 0; i < ePos && nd < sizeof digits; ++i)
+        if (s[i] != '.') digits[nd++] = s[i];
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    int exp = 0;
+    std::from_chars(s.data() + ePos + 2, s.data() + s.size(), exp);
+    if (s[ePos + 1] == '-') exp = -exp;
     std::string out = neg ? "-" : "";
     if (exp >= 0) {
-        size_t intLen = static_cast<size_t>(exp) + 1;
-        if (digits.size() <= intLen) {
-            out += digits;
-            out.append(intLen - digits.size(), '0');
+        const size_t intLen = static_cast<size_t>(exp) + 1;
+        if (nd <= intLen) {
+            out.append(digits, nd);
+            out.append(intLen - nd, '0');
         } else {
-            out += digits.substr(0, intLen);
+            out.append(digits, intLen);
             out += '.';
-            out += digits.substr(intLen);
+            out.append(digits + intLen, nd - intLen);
         }
     } else {
         out += "0.";
         out.append(static_cast<size_t>(-exp - 1), '0');
-        out += digits;
+        out.append(digits, nd);
     }
     return out;
+}
+
+bool readNumber(std::string_view text, double& out) {
+    // A decimal whose digits make an integer below 2^53, over a power of ten up to 10^22: both
+    // are exact doubles, so their quotient, rounded once, is the correctly rounded value the
+    // general conversion gives too.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool neg = p < end && *p == '-';
+    if (neg) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false, plain = p < end;
+    for (const char* q = p; q < end && plain; ++q) {
+        if (*q >= '0' && *q <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+            decimals += point;
+            plain = ++digits <= 18;
+        } else {
+            plain = *q == '.' && !point && q > p && q + 1 < end;
+            point = true;
+        }
+    }
+    if (plain && mantissa < (std::uint64_t{1} << 53) && decimals <= 22) {
+        const double v = static_cast<double>(mantissa) / kPow10[decimals];
+        out = neg ? -v : v;
+        return true;
+    }
+    const auto r = std::from_chars(text.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
 }
 
 bool parsePlainNumber(std::string_view t, double& out) {

@@ -46,6 +46,9 @@ std::string cellRef(int col, int row);
 // A number as a spreadsheet shows it in a General cell: plain decimal, at most 15 significant
 // digits, no exponent, no trailing zeros.
 std::string plainNumberText(double v);
+// A cell value's whole text read as a number, as std::from_chars reads it (the same double to
+// the bit); a plain decimal of up to fifteen digits or so is read without the general conversion.
+bool readNumber(std::string_view text, double& out);
 // Strict plain-number check for texts meant to become numbers: optional "-", digits, optional
 // fraction; no leading zeros before further digits, at most 15 significant digits.
 bool parsePlainNumber(std::string_view text, double& out);

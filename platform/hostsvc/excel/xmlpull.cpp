@@ -11,13 +11,6 @@ namespace qwt::excel {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Characters that end a name: space, the tag's punctuation and quotes.
-bool endsName(char c) {
-    return isSpace(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'';
-}
-
 // The character an entity or character reference at the start of `s` ("&...;") stands for,
 // appended to out; the length read, or 0 when it is none (the '&' is then kept as written).
 size_t decodeReference(std::string_view s, std::string& out) {
@@ -47,7 +40,12 @@ size_t decodeReference(std::string_view s, std::string& out) {
 }  // namespace
 
 XmlPull::XmlPull(std::string_view xml, std::string what)
-    : p_(xml.data()), end_(xml.data() + xml.size()), what_(std::move(what)) {}
+    : begin_(xml.data()), p_(xml.data()), end_(xml.data() + xml.size()), what_(std::move(what)) {}
+
+void XmlPull::seek(std::size_t offset) {
+    if (!open_.empty() || pendingEnd_ || offset > static_cast<std::size_t>(end_ - begin_)) fail();
+    p_ = begin_ + offset;
+}
 
 void XmlPull::fail() const { throw ExcelError(std::string(kBadFormat) + "（无法解析" + what_ + "）"); }
 
@@ -121,9 +119,9 @@ XmlPull::Event XmlPull::next() {
         }
         if (rest[1] == '/') {
             const char* q = p_ + 2;
-            while (q < end_ && !endsName(*q)) ++q;
+            while (q < end_ && !endsXmlName(*q)) ++q;
             name_ = std::string_view(p_ + 2, static_cast<size_t>(q - p_ - 2));
-            while (q < end_ && isSpace(*q)) ++q;
+            while (q < end_ && isXmlSpace(*q)) ++q;
             if (q >= end_ || *q != '>' || open_.empty() || open_.back() != name_) fail();
             open_.pop_back();
             p_ = q + 1;
@@ -136,13 +134,13 @@ XmlPull::Event XmlPull::next() {
 
 void XmlPull::readStartTag() {
     const char* q = p_ + 1;
-    while (q < end_ && !endsName(*q)) ++q;
+    while (q < end_ && !endsXmlName(*q)) ++q;
     name_ = std::string_view(p_ + 1, static_cast<size_t>(q - p_ - 1));
     if (name_.empty()) fail();
     attrs_.clear();
     for (;;) {
         const char* before = q;
-        while (q < end_ && isSpace(*q)) ++q;
+        while (q < end_ && isXmlSpace(*q)) ++q;
         if (q >= end_) fail();
         if (*q == '>') {
             ++q;
@@ -157,12 +155,12 @@ void XmlPull::readStartTag() {
         }
         if (q == before) fail();  // attributes are set apart by white space
         const char* n = q;
-        while (q < end_ && !endsName(*q)) ++q;
+        while (q < end_ && !endsXmlName(*q)) ++q;
         std::string_view attrName(n, static_cast<size_t>(q - n));
-        while (q < end_ && isSpace(*q)) ++q;
+        while (q < end_ && isXmlSpace(*q)) ++q;
         if (attrName.empty() || q >= end_ || *q != '=') fail();
         ++q;
-        while (q < end_ && isSpace(*q)) ++q;
+        while (q < end_ && isXmlSpace(*q)) ++q;
         if (q >= end_ || (*q != '"' && *q != '\'')) fail();
         const char quote = *q++;
         const void* close = std::memchr(q, quote, static_cast<size_t>(end_ - q));

@@ -4,6 +4,7 @@
 // character references are decoded, CDATA is text, comments and processing instructions are
 // passed over. What it hands out stays valid until the next call; its buffers are reused, so a
 // long run of small elements costs no allocation per element.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -11,6 +12,12 @@
 #include <vector>
 
 namespace qwt::excel {
+
+inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Characters that end a name: space, the tag's punctuation and quotes.
+inline bool endsXmlName(char c) {
+    return isXmlSpace(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'';
+}
 
 class XmlPull {
 public:
@@ -34,12 +41,17 @@ public:
     std::string_view text() const { return text_; }
     // Passes over the rest of the element whose Start was just read.
     void skipElement();
+    // How far the text has been read, and going on from another offset (a caller that read the
+    // text in between by other means); no element may be open then.
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+    void seek(std::size_t offset);
 
 private:
     [[noreturn]] void fail() const;
     std::string_view decoded(std::string_view raw, std::string& buffer);
     void readStartTag();
 
+    const char* begin_;
     const char* p_;
     const char* end_;
     std::string what_;

@@ -9,6 +9,8 @@
 // Each sample runs the floor, the service's reading and the import with its save interleaved on
 // the same file, and the medians are compared.
 //
+// The workbook read alone is also set against the floor's inflating, sample by sample.
+//
 // Usage: bench_import [--samples N] [rows]   (default 5 samples of 50000)
 #include <algorithm>
 #include <chrono>
@@ -236,7 +238,8 @@ int main(int argc, char** argv) {
         writeWorkbook(file, map, rows);
         RawFloorDb rawDb(db.get(), {"QWT_YKYJ_GZXJB"});
 
-        std::vector<double> floor, floorCpu, floorFaults, inflate, insert, read, import, importCpu, importFaults;
+        std::vector<double> floor, floorCpu, floorFaults, inflate, insert, read, readVsInflate, import, importCpu,
+            importFaults;
         for (int s = 0; s < samples; ++s) {
             clearMonth(db.get());
             const Timing inflating = timed([&] { inflateParts(file); });
@@ -249,6 +252,7 @@ int main(int argc, char** argv) {
             floorFaults.push_back(inflating.faults + inserting.faults);
             clearMonth(db.get());
             read.push_back(timed([&] { readAlone(file, rows); }).wall);
+            readVsInflate.push_back(read.back() / inflate.back());
             const Timing importing = timed([&] { importAndSave(manager.get(), file, map, rows); });
             import.push_back(importing.wall);
             importCpu.push_back(importing.cpu);
@@ -270,6 +274,8 @@ int main(int argc, char** argv) {
         std::printf("RESULT import_floor_page_faults %.0f\n", median(floorFaults));
         std::printf("RESULT import_page_faults %.0f\n", median(importFaults));
         std::printf("RESULT import_read_ratio %.2f x\n", median(import) / median(read));
+        // The workbook read alone in the import's layout against inflating its parts, sample by sample.
+        std::printf("RESULT import_read_vs_inflate %.2f x\n", median(readVsInflate));
         std::printf("RESULT import_rows_per_s %.0f rows/s\n", rows / (median(import) / 1000.0));
         std::printf("%d rows: import and save %s (limit 3 x the floor)\n", rows,
                     ratio <= 3.0 ? "within target" : "ABOVE target");

@@ -14,6 +14,7 @@ TEST(ExcelRows, EveryWellFormedWayOfWritingACellReadsTheSame) {
         const char* sheetData;
         int col, row;
         const char* text;
+        int rows = 0;  // the rows the sheet holds, where it is checked
     } cases[] = {
         // Entities and character references in text and in attributes.
         {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b &lt;&#x4E2D;&#22269;&gt;</t></is></c></row>", 0, 0,
@@ -41,6 +42,37 @@ TEST(ExcelRows, EveryWellFormedWayOfWritingACellReadsTheSame) {
         {"<row r=\"3\"><c><v>1</v></c><c><v>2</v></c></row>", 1, 2, "2"},
         // A value split by a comment is one value.
         {"<row r=\"1\"><c r=\"A1\"><v>1<!-- -->5</v></c></row>", 0, 0, "15"},
+        // The common forms are read straight from the text and everything else by the general
+        // reader; what follows sits at the edge between the two.
+        // Numbers: exponent, negative, past a double's range (kept as the text it is), leading '+'.
+        {"<row r=\"1\"><c r=\"A1\"><v>1.5E3</v></c></row>", 0, 0, "1500"},
+        {"<row r=\"1\"><c r=\"A1\"><v>-0.25</v></c></row>", 0, 0, "-0.25"},
+        {"<row r=\"1\"><c r=\"A1\"><v>1e400</v></c></row>", 0, 0, "1e400"},
+        {"<row r=\"1\"><c r=\"A1\" s=\"0\" t=\"n\"><v>7</v></c></row>", 0, 0, "7"},
+        // A reference as the last thing of a value or an attribute.
+        {"<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&amp;</v></c></row>", 0, 0, "a&"},
+        {"<row r=\"1\"><c r=\"A1\" t=\"st&#114;\"><v>b</v></c></row>", 0, 0, "b"},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>c&gt;</t></is></c></row>", 0, 0, "c>"},
+        // Tags broken over lines and white space before the end of end tags.
+        {"<row r=\"1\"\n><c\tr=\"B1\"\r\nt=\"str\"\n><v>x</v\n></c\n></row\t>", 1, 0, "x"},
+        // Empty and blank texts; an inline string keeping its spaces.
+        {"<row r=\"1\"><c r=\"A1\" t=\"str\"><v></v></c><c r=\"B1\" t=\"str\"><v>y</v></c></row>", 1, 0, "y"},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a b </t></is></c></row>", 0, 0,
+         " a b "},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t></t></is></c><c r=\"B1\"><v>2</v></c></row>", 1, 0, "2"},
+        // Booleans, errors, a formula with its result.
+        {"<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c></row>", 0, 0, "TRUE"},
+        {"<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c></row>", 0, 0, "#DIV/0!"},
+        {"<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c></row>", 0, 0, "2"},
+        // A repeated attribute: the last one holds, in both readers.
+        {"<row r=\"1\"><c r=\"A1\" r=\"C1\"><v>3</v></c></row>", 2, 0, "3"},
+        // Text between rows and cells is no part of them.
+        {" x <row r=\"2\"> y <c r=\"A2\"><v>5</v></c>\n</row> z ", 0, 1, "5", 2},
+        // A row the fast reading gives back after some of its cells is read once, in place: the
+        // rows without numbers after it keep their places.
+        {"<row><c><v>1</v></c><c><v>&#50;</v></c></row><row><c><v>3</v></c></row>", 1, 0, "2", 2},
+        {"<row><c><v>1</v></c><c><v>&#50;</v></c></row><row><c><v>3</v></c></row>", 0, 1, "3", 2},
+        {"<row><c><v>1</v></c><!-- --><c><v>2</v></c></row><row><c><v>4</v></c></row>", 0, 1, "4", 2},
     };
     for (const auto& c : cases) {
         fs::path f = scratch("forms.xlsx");
@@ -50,6 +82,7 @@ TEST(ExcelRows, EveryWellFormedWayOfWritingACellReadsTheSame) {
         std::string t;
         s.cells()->GetText(c.col, c.row, t);
         EXPECT_EQ(t, c.text) << c.sheetData;
+        if (c.rows) EXPECT_EQ(s.cells()->GetRowCount(), c.rows) << c.sheetData;
     }
 
     // A worksheet whose elements all carry a prefix.
@@ -106,6 +139,10 @@ TEST(ExcelRows, RowsThatAreNotWellFormedAreRefused) {
         "<!DOCTYPE x><row r=\"1\"/>",                                 // a document type
         "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><",               // a lone '<'
         "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" /",  // a broken empty tag
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row",                // an end tag cut off
+        "<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>",               // crossed inside a cell
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</is></t></c></row>",  // crossed in a text
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"",              // a cell cut off
     };
     for (const char* c : cases) {
         fs::path f = scratch("malformed.xlsx");
@@ -114,4 +151,70 @@ TEST(ExcelRows, RowsThatAreNotWellFormedAreRefused) {
         EXPECT_FALSE(s.svc->Open(f.string())) << c;
         EXPECT_NE(s.error().find("文件格式不正确（无法解析工作表"), std::string::npos) << c << ": " << s.error();
     }
+}
+
+// A formula without its result is told from an empty cell, whichever way its row is read.
+TEST(ExcelRows, AFormulaWithoutItsResultIsToldOnEitherWayOfReading) {
+    for (const char* form : {"<row r=\"1\"><c r=\"A1\"><f>1+1</f></c></row>",
+                             "<row r=\"1\"><c r=\"A1\"><f t=\"normal\">1+1</f></c></row>"}) {
+        fs::path f = scratch("no_result.xlsx");
+        writePackage(f, {{"xl/worksheets/sheet1.xml", sheetXml(form)}});
+        Svc s;
+        ASSERT_TRUE(s.svc->Open(f.string())) << form << ": " << s.error();
+        EXPECT_TRUE(s.cells()->HasCellProblem(0, 0)) << form;
+    }
+}
+
+// Shared strings are taken straight from the text when they are one plain text and through the
+// tree parser otherwise; in any mix they keep their order.
+TEST(ExcelRows, SharedStringsInAnyMixOfFormsKeepTheirOrder) {
+    const std::string sst =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>a</t></si>"
+        "<si><t xml:space=\"preserve\"> b </t></si>"
+        "<si><t>c&amp;d</t></si>"
+        "<si><r><t>e</t></r><r><t>f</t></r></si>"
+        "\n<si><t>g</t ></si>"
+        "<si><t>i</t></si>"
+        "<si><t></t></si>"
+        // Pieces that cannot be cut out alone: the rest goes through the tree parser.
+        "<!-- <si><t>not a string</t></si> -->"
+        "<si><t><![CDATA[<si>h]]></t></si>"
+        "<si><t>j</t></si></sst>";
+    const char* const expected[] = {"a", " b ", "c&d", "ef", "g", "i", "", "<si>h", "j"};
+    std::string row = "<row r=\"1\">";
+    for (int i = 0; i < 9; ++i)
+        row += "<c r=\"" + excel::cellRef(i, 0) + "\" t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+    fs::path file = scratch("mixed_strings.xlsx");
+    writePackage(file, {{"xl/worksheets/sheet1.xml", sheetXml(row + "</row>")}, {"xl/sharedStrings.xml", sst},
+                        relsWithStrings()});
+    Svc s;
+    ASSERT_TRUE(s.svc->Open(file.string())) << s.error();
+    for (int i = 0; i < 9; ++i) {
+        std::string t;
+        s.cells()->GetText(i, 0, t);
+        EXPECT_EQ(t, expected[i]) << i;
+    }
+
+    // A string index past the last string is refused, as before.
+    fs::path past = scratch("past_strings.xlsx");
+    writePackage(past, {{"xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c></row>")},
+                        {"xl/sharedStrings.xml", sst}, relsWithStrings()});
+    Svc refused;
+    EXPECT_FALSE(refused.svc->Open(past.string()));
+    EXPECT_NE(refused.error().find("共享字符串索引越界"), std::string::npos) << refused.error();
+}
+
+// The cells of a row wait until the row ends: a row repeating its one column without end is
+// counted against the cap while it is read, not only once it ends.
+TEST(ExcelRows, ARowRepeatingItsColumnMeetsTheCapWhileItIsRead) {
+    excel::Limits small;
+    small.maxHeldBytes = 16u << 20;
+    std::string row = "<row r=\"1\">";
+    for (int i = 0; i < 300000; ++i) row += "<c r=\"A1\" s=\"1\"/>";
+    fs::path f = scratch("repeated_column.xlsx");
+    writePackage(f, {{"xl/worksheets/sheet1.xml", sheetXml(row + "</row>")}});
+    Svc s(small);
+    EXPECT_FALSE(s.svc->Open(f.string()));
+    EXPECT_NE(s.error().find("工作簿过大"), std::string::npos) << s.error();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,15 @@ using namespace excel_test;
 TEST(ExcelText, NumbersReadAsAPlainDecimal) {
     struct Case {
         double v;
-        const char* text;
+        std::string text;
     } cases[] = {
         {0, "0"},        {-0.0, "0"},          {1, "1"},           {-12.5, "-12.5"},
         {0.1 + 0.2, "0.3"}, {1234567.891, "1234567.891"}, {1e20, "100000000000000000000"},
         {1.5e-7, "0.00000015"}, {110101199001011234.0, "110101199001011000"}, {123456789012345.6, "123456789012346"},
+        // Past fifteen digits: rounded there, a carry running through every nine, either sign.
+        {-5040.710000000001, "-5040.71"}, {99999.99999999999, "100000"}, {-1.0000000000000002e-5, "-0.00001"},
+        {1.2345678901234567e-300, "0." + std::string(299, '0') + "123456789012346"},
+        {9.876543210987654e25, "98765432109876500000000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(excel::plainNumberText(c.v), c.text) << c.v;
 }
@@ -59,6 +64,27 @@ TEST(ExcelText, NumbersReadAsTheShortestDecimalThatReadsBack) {
         EXPECT_EQ(excel::plainNumberText(v), expected) << v;
     }
     EXPECT_GT(compared, 10000);
+}
+
+// A cell's number is the double the standard conversion makes of its text, to the bit, whether
+// it came the short way (a plain decimal) or the long one; what the conversion refuses stays text.
+TEST(ExcelText, CellNumbersReadAsTheStandardConversionReadsThem) {
+    std::vector<std::string> texts = {"0", "-0", "007", "5040.71", "5040.710000000001", "-0.25", "0.1", "0.3",
+                                      "9007199254740991", "9007199254740993", "123456789012345678",
+                                      "1234567890123456789", "0.0000000000000000000001", "0.00000000000000000000001",
+                                      "2.675", "1e5", "1.5E3", "-1e400", "5.", ".5", "-", "", "1.2.3", "1,5",
+                                      " 1", "1 ", "+1", "0x10", "inf", "nan", "--1", "1-"};
+    for (int i = 1; i < 3000; ++i) {
+        texts.push_back(std::to_string(i * 7919 % 100003) + "." + std::to_string(i % 997));
+        texts.push_back("-" + std::to_string(i) + "." + std::string(static_cast<std::size_t>(i % 20), '0') + "1");
+    }
+    for (const std::string& text : texts) {
+        double expected = 0, got = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+        const bool standard = r.ec == std::errc() && r.ptr == text.data() + text.size();
+        ASSERT_EQ(excel::readNumber(text, got), standard) << text;
+        if (standard) EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << ": " << got << " " << expected;
+    }
 }
 
 TEST(ExcelText, OnlyPlainNumberTextsBecomeNumbers) {
