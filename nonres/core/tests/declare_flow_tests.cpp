@@ -51,6 +51,49 @@ using wagetax::test::WtNet;
 
 constexpr const char* kFlowMonth = "201910";
 
+// The start of the scripts that read a sheet of 5,000 rows and more with a second XML parser
+// (openpyxl takes seconds over such a sheet, and these cases must stay short). sheet_rows(data,
+// sheet, keep) answers {(row, column): text} from 0 of the rows keep(row) takes (numbers as
+// '%.15g' makes them), and the rows that hold any value.
+constexpr const char* kSheetCellsScript = R"(
+import sys, io, zipfile, xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'
+def column_index(ref):
+    n = 0
+    for ch in ref:
+        if not 'A' <= ch <= 'Z':
+            break
+        n = n * 26 + ord(ch) - 64
+    return n - 1
+def sheet_rows(data, sheet, keep):
+    book = zipfile.ZipFile(io.BytesIO(data))
+    rid = next(s.get(R) for s in ET.fromstring(book.read('xl/workbook.xml')).iter(M + 'sheet') if s.get('name') == sheet)
+    target = next(x.get('Target') for x in ET.fromstring(book.read('xl/_rels/workbook.xml.rels')) if x.get('Id') == rid)
+    shared = [''.join(t.text or '' for t in si.iter(M + 't'))
+              for si in ET.fromstring(book.read('xl/sharedStrings.xml')).iter(M + 'si')]
+    found, filled = {}, set()
+    for r in ET.fromstring(book.read('xl/' + target.split('xl/')[-1])).iter(M + 'row'):
+        row = int(r.get('r')) - 1
+        if not keep(row):
+            if r.find(M + 'c/' + M + 'v') is not None or r.find(M + 'c/' + M + 'is') is not None:
+                filled.add(row)
+            continue
+        for c in r.iter(M + 'c'):
+            v, inline = c.find(M + 'v'), c.find(M + 'is')
+            if c.get('t') == 's' and v is not None:
+                text = shared[int(v.text)]
+            elif inline is not None:
+                text = ''.join(t.text or '' for t in inline.iter(M + 't'))
+            elif v is not None:
+                text = v.text if c.get('t') == 'str' else '%.15g' % float(v.text)
+            else:
+                continue
+            found[(row, column_index(c.get('r')))] = text
+            filled.add(row)
+    return found, filled
+)";
+
 std::string flowText(IQWT_DeclareInfo* r, void (IQWT_DeclareInfo::*getter)(std::string&)) {
     std::string t;
     (r->*getter)(t);
@@ -499,24 +542,20 @@ TEST_F(FJMFlowTest, TheHallPackageOf5001RowsSplitsIntoTwoCopiesEachWithItsOwnTot
     const std::string python = wagetax::test::PythonWith("openpyxl");
     ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the package";
     // Rows and columns as the sheet numbers them from 0.
-    const std::string out = wagetax::test::RunPythonScript(python, dir, R"(
-import sys, io, zipfile, openpyxl
+    const std::string out = wagetax::test::RunPythonScript(python, dir, (std::string(kSheetCellsScript) + R"(
 z = zipfile.ZipFile(sys.argv[1])
 names = sorted(n.split('/')[-1] for n in z.namelist())
 print(' '.join(names))
 for name in ['fjmdkdjsbb_template.xlsx', 'fjmdkdjsbb_template1.xlsx']:
     full = [n for n in z.namelist() if n.endswith(name)][0]
-    ws = openpyxl.load_workbook(io.BytesIO(z.read(full)), read_only=True)['非居民个人所得税代扣代缴申报表']
-    ws.reset_dimensions()
-    text = lambda c: '' if c is None else ('%.15g' % c if isinstance(c, float) else str(c))
-    rows = [[text(c) for c in r] for r in ws.iter_rows(values_only=True)]
-    rows += [[]] * (6000 - len(rows))
-    cell = lambda r, c: rows[r][c] if c < len(rows[r]) else ''
-    print(cell(2, 5), cell(3, 3), len([r for r in rows[9:] if any(r)]))
+    found, filled = sheet_rows(z.read(full), '非居民个人所得税代扣代缴申报表', lambda row: row in (2, 3, 8, 9, 5008, 5009))
+    cell = lambda r, c: found.get((r, c), '')
+    print(cell(2, 5), cell(3, 3), len([r for r in filled if r >= 9]))
     print(cell(8, 6), cell(8, 7), cell(8, 19), cell(8, 23))
     print(cell(9, 1), cell(9, 2), cell(9, 4), cell(9, 5), cell(9, 7), cell(9, 17), cell(9, 20))
     print(cell(5008, 1), cell(5009, 1))
-)", "'" + target.string() + "'");
+)").c_str(),
+                                                           "'" + target.string() + "'");
     EXPECT_EQ(out,
               "fjmdkdjsbb_template.xlsx fjmdkdjsbb_template1.xlsx\n"
               "测试&<非居民>有限公司 否 5000\n"
@@ -581,7 +620,7 @@ protected:
     }
     // Exports the package into a folder of its own and answers what script prints of it
     // (sys.argv[1] is the package), with the export's failure in place of the output.
-    std::string readPackage(const std::string& folder, const char* script) {
+    std::string readPackage(const std::string& folder, const std::string& script) {
         auto info = monthRecord();
         if (!info) return "no month";
         // The exemption schedule keeps a month once loaded: the lines just stored are read again.
@@ -599,7 +638,7 @@ protected:
         const std::string python = wagetax::test::PythonWith("openpyxl");
         if (python.empty()) return "python3 with openpyxl is needed to read the package";
         const std::string out =
-            wagetax::test::RunPythonScript(python, dir, script, "'" + (dir / "package.zip").string() + "'");
+            wagetax::test::RunPythonScript(python, dir, script.c_str(), "'" + (dir / "package.zip").string() + "'");
         std::error_code ec;
         fs::remove_all(dir, ec);
         return out;
@@ -669,33 +708,16 @@ TEST_F(FJMHallSheetsTest, AnEquitySheetOf5001LinesMovesItsLastLineToANewCopy) {
     QWT_RELEASE_PASS_ONLY("5,001 lines through the hall writer");
     payee("FJM-P1", "约翰·史密斯", "E10000001", "840");
     transfer(5001);
-    const std::string out = readPackage("fjm_hall_split", R"(
-import sys, io, zipfile, openpyxl, xml.etree.ElementTree as ET
-M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
-R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'
-# The texts of column C from row 6 on, read by a second XML parser: openpyxl takes seconds over
-# 5,000 rows of 31 cells, and this case must stay short.
-def column_c(data, sheet):
-    book = zipfile.ZipFile(io.BytesIO(data))
-    rid = next(s.get(R) for s in ET.fromstring(book.read('xl/workbook.xml')).iter(M + 'sheet') if s.get('name') == sheet)
-    target = next(x.get('Target') for x in ET.fromstring(book.read('xl/_rels/workbook.xml.rels')) if x.get('Id') == rid)
-    shared = [''.join(t.text or '' for t in si.iter(M + 't'))
-              for si in ET.fromstring(book.read('xl/sharedStrings.xml')).iter(M + 'si')]
-    values = []
-    for c in ET.fromstring(book.read('xl/' + target.split('xl/')[-1])).iter(M + 'c'):
-        ref, v = c.get('r'), c.find(M + 'v')
-        if ref[0] == 'C' and ref[1:].isdigit() and int(ref[1:]) >= 6 and v is not None:
-            values.append(shared[int(v.text)] if c.get('t') == 's' else v.text)
-    return values
+    const std::string out = readPackage("fjm_hall_split", std::string(kSheetCellsScript) + R"(
 z = zipfile.ZipFile(sys.argv[1])
 names = sorted(n.split('/')[-1] for n in z.namelist())
 print(' '.join(names))
 for name in names:
     data = z.read([n for n in z.namelist() if n.endswith(name)][0])
-    rows = column_c(data, '个人股东股权转让信息表')
-    head = openpyxl.load_workbook(io.BytesIO(data), read_only=True)['非居民个人所得税代扣代缴申报表']
-    head.reset_dimensions()
-    print(name, len(rows), rows[0], rows[-1], list(head.iter_rows(min_row=3, max_row=3, max_col=6, values_only=True))[0][5])
+    lines = sheet_rows(data, '个人股东股权转让信息表', lambda row: row >= 5)[0]
+    rows = [lines[at] for at in sorted(lines) if at[1] == 2]
+    head = sheet_rows(data, '非居民个人所得税代扣代缴申报表', lambda row: row == 2)[0]
+    print(name, len(rows), rows[0], rows[-1], head[(2, 5)])
 )");
     EXPECT_EQ(out,
               "fjmdkdjsbb_template.xlsx fjmdkdjsbb_template1.xlsx\n"

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <unistd.h>
 
 #include "kernel/tests/support/files.h"
@@ -9,11 +11,21 @@
 namespace qwt::wagetax::test {
 
 std::string PythonWith(const char* module) {
+    // Asked once per module and process: importing openpyxl alone takes a good part of a second,
+    // and fixtures ask before every case.
+    static std::mutex mutex;
+    static std::map<std::string, std::string> found;
+    std::lock_guard<std::mutex> guard(mutex);
+    if (const auto it = found.find(module); it != found.end()) return it->second;
+    std::string answer;
     for (const char* candidate : {"/usr/bin/python3", "python3"}) {
         const std::string probe = std::string(candidate) + " -c 'import " + module + "' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return candidate;
+        if (std::system(probe.c_str()) == 0) {
+            answer = candidate;
+            break;
+        }
     }
-    return {};
+    return found[module] = answer;
 }
 
 std::string RunPythonScript(const std::string& python, const std::filesystem::path& dir, const char* script,
