@@ -109,35 +109,6 @@ function(qwt_moc_apply)
   endif()
 endfunction()
 
-# qwt_unity_apply(): called once every folder is read. The test programs, the libraries that link
-# the test framework (the tests' support), the Qt Widgets code (AUTOMOC) and the targets with the
-# property QWT_SMALL_BATCHES compile QWT_TEST_UNITY_BATCH_SIZE files a batch instead of the
-# libraries' larger batches: their files reuse names at file scope (a fixture's helpers, a
-# handler's constants, two views' page sizes), which a larger batch would put side by side.
-function(qwt_unity_apply)
-  _qwt_targets_of_type("^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" targets)
-  foreach(t IN LISTS targets)
-    get_target_property(test ${t} QWT_TEST)
-    get_target_property(marked ${t} QWT_SMALL_BATCHES)
-    get_target_property(automoc ${t} AUTOMOC)
-    set(small OFF)
-    if(test OR marked OR automoc)
-      set(small ON)
-    else()
-      _qwt_pch_closure(${t} closure)
-      foreach(lib IN LISTS closure)
-        if(lib MATCHES "^GTest::")
-          set(small ON)
-          break()
-        endif()
-      endforeach()
-    endif()
-    if(small)
-      set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QWT_TEST_UNITY_BATCH_SIZE})
-    endif()
-  endforeach()
-endfunction()
-
 # qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...]): one GoogleTest executable per folder.
 # CTest runs it as a few shards (GoogleTest's own sharding), one process per shard, not one per
 # case: the cases of a shard share the process's start (plug-ins loaded, databases keyed), which
@@ -149,6 +120,60 @@ function(qwt_add_test name)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  # One label per executable: "asan" marks those the sanitizer pass runs again.
+  set(label unit)
+  if(T_LABELS)
+    set(label ${T_LABELS})
+  endif()
+  set(cases 0)
+  set(release_cases "")
+  # The sources holding a case of the Release pass only, and those holding no case at all (the
+  # program's own helpers).
+  set(release_sources "")
+  foreach(src IN LISTS T_SOURCES)
+    get_filename_component(abs "${src}" ABSOLUTE)
+    if(NOT EXISTS "${abs}")
+      list(APPEND release_sources ${src})
+      continue()
+    endif()
+    file(STRINGS "${abs}" found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(|QWT_RELEASE_PASS_ONLY\\(\"")
+    # A case of the Release pass only is the case whose head comes last before the mark.
+    set(head "")
+    set(own_cases 0)
+    set(own_release OFF)
+    foreach(line IN LISTS found)
+      if(line MATCHES "^[A-Z_]+\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\)")
+        set(head "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+        math(EXPR own_cases "${own_cases} + 1")
+      elseif(line MATCHES "^[A-Z_]+\\(")
+        set(head "")
+        math(EXPR own_cases "${own_cases} + 1")
+      elseif(head)
+        list(APPEND release_cases ${head})
+        set(own_release ON)
+      else()
+        message(FATAL_ERROR "${abs}: the case marked QWT_RELEASE_PASS_ONLY needs its head on one line")
+      endif()
+    endforeach()
+    math(EXPR cases "${cases} + ${own_cases}")
+    if(own_release OR own_cases EQUAL 0)
+      list(APPEND release_sources ${src})
+    endif()
+  endforeach()
+  # With the sanitizer pass to follow (QWT_SANITIZED_ELSEWHERE, set by scripts/test), a program it
+  # runs is neither built nor run in the Release tree: its cases run once, under the sanitizers,
+  # and the Release pass keeps what they cannot run (the Qt programs and views) and the cases of
+  # the Release pass only (QWT_RELEASE_PASS_ONLY: sizes that take seconds unoptimised), which the
+  # program holding them runs alone there, built there from the files holding those cases and its
+  # files holding none (a case file leans only on those). Built by name, a program left out still
+  # runs by hand.
+  set(elsewhere OFF)
+  if(NOT QWT_SANITIZE AND QWT_SANITIZED_ELSEWHERE AND "asan" IN_LIST label)
+    set(elsewhere ON)
+    if(release_cases)
+      set(T_SOURCES ${release_sources})
+    endif()
+  endif()
   add_executable(${name} ${T_SOURCES})
   # QWT_TEST: the test programs share a precompiled header (cmake/pch.cmake).
   set_target_properties(${name} PROPERTIES QWT_TEST ON QWT_READS_APP ON)
@@ -156,44 +181,11 @@ function(qwt_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}"
                              QWT_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  # One label per executable: "asan" marks those the sanitizer pass runs again.
-  set(label unit)
-  if(T_LABELS)
-    set(label ${T_LABELS})
-  endif()
   # The sanitizer tree builds only the programs its pass runs.
   if(QWT_SANITIZE AND NOT "asan" IN_LIST label)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
-  set(cases 0)
-  set(release_cases "")
-  foreach(src IN LISTS T_SOURCES)
-    get_filename_component(abs "${src}" ABSOLUTE)
-    if(EXISTS "${abs}")
-      file(STRINGS "${abs}" found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(|QWT_RELEASE_PASS_ONLY\\(\"")
-      # A case of the Release pass only is the case whose head comes last before the mark.
-      set(head "")
-      foreach(line IN LISTS found)
-        if(line MATCHES "^[A-Z_]+\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\)")
-          set(head "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
-          math(EXPR cases "${cases} + 1")
-        elseif(line MATCHES "^[A-Z_]+\\(")
-          set(head "")
-          math(EXPR cases "${cases} + 1")
-        elseif(head)
-          list(APPEND release_cases ${head})
-        else()
-          message(FATAL_ERROR "${abs}: the case marked QWT_RELEASE_PASS_ONLY needs its head on one line")
-        endif()
-      endforeach()
-    endif()
-  endforeach()
-  # With the sanitizer pass to follow (QWT_SANITIZED_ELSEWHERE, set by scripts/test), a program it
-  # runs is neither built nor run in the Release tree: its cases run once, under the sanitizers,
-  # and the Release pass keeps what they cannot run (the Qt programs and views) and the cases of
-  # the Release pass only (QWT_RELEASE_PASS_ONLY: sizes that take seconds unoptimised), which the
-  # program holding them runs alone there. Built by name, a program left out still runs by hand.
-  if(NOT QWT_SANITIZE AND QWT_SANITIZED_ELSEWHERE AND "asan" IN_LIST label)
+  if(elsewhere)
     if(NOT release_cases)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()
@@ -202,7 +194,9 @@ function(qwt_add_test name)
     add_test(NAME ${name}/release
              COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter}
                      --gtest_output=xml:${CMAKE_BINARY_DIR}/test-reports/${name}-release.xml)
-    set_tests_properties(${name}/release PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # A filter that finds none of the cases (the program built without them) must not pass.
+    set_tests_properties(${name}/release PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
     return()
   endif()
   math(EXPR shards "(${cases} + ${QWT_CASES_PER_SHARD} - 1) / ${QWT_CASES_PER_SHARD}")

@@ -35,6 +35,7 @@
 #include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/schedlist.h"
 #include "wagetax/views/calcdetaildlgs.h"
 #include "wagetax/views/recalcdlg.h"
 #include "wagetax/views/viewopeners.h"
@@ -51,7 +52,7 @@ using support::NewSearchEdit;
 
 constexpr const char* kCaption = "税款计算";
 constexpr const char* kClass = "Tfrm_YKYJCalcTax";
-constexpr int kDefaultPageSize = 1000;
+constexpr int kCalcPageSize = 1000;
 
 QPointer<Tfrm_YKYJCalcTax> g_livingCalcTax;
 
@@ -105,7 +106,7 @@ std::string ItemName(const std::string& code) {
     return name;
 }
 
-std::string MoneyText(Currency value) { return FormatCurrency("0.00", value); }
+using viewfw::sched::AmountText;
 
 // A row's totals: persons, income and tax, each value bold between its caption and unit.
 void AddTotalLabels(QHBoxLayout* row, QWidget* parent, const char* personsCaption, std::array<const char*, 3> names,
@@ -406,7 +407,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
         btnReCalc->hide();
         pcntrl_ReCalc->setEnabled(!declared_);
 
-        std::int32_t pageSize = kDefaultPageSize;
+        std::int32_t pageSize = kCalcPageSize;
         if (auto wages = Wages(category_.get())) {
             ComPtr<IPageInfo> wagePage;
             wages->GetPageInfo(wagePage);
@@ -664,8 +665,8 @@ void Tfrm_YKYJCalcTax::ShowSDXMInfo() {
         tax = manager->GetTotalYBTSE();
     }
     lblSDXMRS->setText(QString::number(persons));
-    lblSDXMSRE->setText(QString::fromStdString(MoneyText(income)));
-    lblSDXMYKJSE->setText(QString::fromStdString(MoneyText(tax)));
+    lblSDXMSRE->setText(QString::fromStdString(AmountText(income)));
+    lblSDXMYKJSE->setText(QString::fromStdString(AmountText(tax)));
 }
 
 void Tfrm_YKYJCalcTax::ShowTSLHZInfo() {
@@ -677,8 +678,8 @@ void Tfrm_YKYJCalcTax::ShowTSLHZInfo() {
         income += equity ? equity->GetBQSRE() : manager->GetSBCBSRE();
     }
     lblRS->setText(QString::number(declareInfo_ ? declareInfo_->GetSBRS() : 0));
-    lblSRZE->setText(QString::fromStdString(MoneyText(income)));
-    lblYBTSE->setText(QString::fromStdString(MoneyText(declareInfo_ ? declareInfo_->GetYBTSE() : Currency())));
+    lblSRZE->setText(QString::fromStdString(AmountText(income)));
+    lblYBTSE->setText(QString::fromStdString(AmountText(declareInfo_ ? declareInfo_->GetYBTSE() : Currency())));
 }
 
 void Tfrm_YKYJCalcTax::DoFilter() {

@@ -41,6 +41,7 @@
 #include "wagetax/views/viewopeners.h"
 #include "wagetax/views/viewsupport.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/schedlist.h"
 
 namespace qwt::wagetax::views {
 
@@ -51,7 +52,7 @@ using support::NewFactoryObject;
 using support::NewLabel;
 using viewfw::paged::NewPop;
 
-constexpr int kDefaultPageSize = 1000;
+constexpr int kFillPageSize = 1000;
 
 QPointer<TFrm_YKYJView_ReportFill> g_livingFill;
 
@@ -86,7 +87,7 @@ const ManagerRow kManagerRows[] = {
     {"0114", "", &TakeManager<IQWT_YKYJ_TaxItemManagerSSDYXSYYLJ, &C::GetSSDYXSYYLJManager>},
 };
 
-std::string MoneyText(Currency value) { return FormatCurrency("0.00", value); }
+using viewfw::sched::AmountText;
 
 std::string EditText(const QLineEdit* e) { return trim(e->text().toStdString()); }
 
@@ -382,7 +383,7 @@ void TFrm_YKYJView_ReportFill::LoadDataOnTimer() {
             close();
             return;
         }
-        std::int32_t pageSize = kDefaultPageSize;
+        std::int32_t pageSize = kFillPageSize;
         ComPtr<IPageInfo> managerPage;
         manager_->GetPageInfo(managerPage);
         if (managerPage) pageSize = managerPage->GetPageSize();
@@ -483,9 +484,9 @@ void TFrm_YKYJView_ReportFill::ShowTSLHZInfo(bool notify) {
         QLabel* sr = equity ? lblSRZE_GQJL : lblSRZE;
         QLabel* ms = equity ? lblMSSRHJ_GQJL : lblMSSRHJ;
         rs->setText(QString::number(count));
-        sr->setText(QString::fromStdString(MoneyText(income)));
-        ms->setText(QString::fromStdString(MoneyText(taxFree)));
-        if (equity) lblLJSRZE_GQJL->setText(QString::fromStdString(MoneyText(accumulated)));
+        sr->setText(QString::fromStdString(AmountText(income)));
+        ms->setText(QString::fromStdString(AmountText(taxFree)));
+        if (equity) lblLJSRZE_GQJL->setText(QString::fromStdString(AmountText(accumulated)));
     } catch (const std::exception& e) {
         // The count line's refresh after an action that has already told its result.
         LogError(std::string("[TFrm_YKYJView_ReportFill.ShowTSLHZInfo]") + e.what());

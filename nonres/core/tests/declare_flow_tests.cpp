@@ -106,15 +106,13 @@ std::string flowStatus(IQWT_DeclareInfo* r) {
     return t;
 }
 
-// The exemption/treaty and equity schedules the return reads, registered once per process.
+// The exemption/treaty and equity schedules the return reads, made once per process and
+// registered for the running case.
 void useScheduleManagers() {
-    static ComPtr<TQWT_FJM_JMXXManager> jmxx;
-    static ComPtr<TFJM_GQZRFB_Manager> gqzr;
-    if (jmxx) return;
-    jmxx = makeCom<TQWT_FJM_JMXXManager>();
-    gqzr = makeCom<TFJM_GQZRFB_Manager>();
-    GetServiceFactory()->RegisterService(FJMJMXXManagerIID, static_cast<IQWT_FJM_JMXXManager*>(jmxx.get()));
-    GetServiceFactory()->RegisterService(FJMGQZRFBManagerIID, static_cast<IFJM_GQZRFB_Manager*>(gqzr.get()));
+    static const auto jmxx = makeCom<TQWT_FJM_JMXXManager>();
+    static const auto gqzr = makeCom<TFJM_GQZRFB_Manager>();
+    RegisterForTheCase(FJMJMXXManagerIID, static_cast<IQWT_FJM_JMXXManager*>(jmxx.get()));
+    RegisterForTheCase(FJMGQZRFBManagerIID, static_cast<IFJM_GQZRFB_Manager*>(gqzr.get()));
 }
 
 class FJMFlowTest : public ::testing::Test {

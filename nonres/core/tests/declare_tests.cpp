@@ -384,8 +384,7 @@ protected:
         UseFakeCategories();
         // The summary rows' manager, the factory's service as the store reaches it.
         static const auto summaryRows = makeCom<TQWT_FJM_SBCBManager>();
-        GetServiceFactory()->RegisterService(IQWT_FJM_SBCBManager::IID,
-                                             static_cast<IQWT_FJM_SBCBManager*>(summaryRows.get()));
+        RegisterForTheCase(IQWT_FJM_SBCBManager::IID, static_cast<IQWT_FJM_SBCBManager*>(summaryRows.get()));
         InstallFJMSummaryStore();
         ResetSummaryTables();
         ASSERT_TRUE(declaration());

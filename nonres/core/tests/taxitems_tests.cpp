@@ -15,6 +15,7 @@
 #include "nonres/core/records/taxitem.h"
 #include "nonres/core/records/taxitems.h"
 #include "nonres/core/tests/support/nrenv.h"
+#include "nonres/core/tests/support/nrcategory.h"
 
 namespace qwt::nonres::test {
 namespace {
@@ -209,7 +210,7 @@ TEST_F(FJMListTest, ManagerAccessorTakesTheFactorysInstanceOnce) {
     ASSERT_TRUE(factory);
     const Guid iid = ManagerServiceOf(ManagerKind::ORSD).iid;
     auto first = makeCom<TBusinessObject>();
-    factory->RegisterService(iid, static_cast<IInterface*>(static_cast<IBusinessObject*>(first.get())));
+    RegisterForTheCase(iid, static_cast<IInterface*>(static_cast<IBusinessObject*>(first.get())));
     ComPtr<IBusinessObject> out;
     GetFJMTaxItemManagerByIID(iid, out);
     ASSERT_TRUE(out);

@@ -49,12 +49,6 @@ Currency sumOf(const rjson& rows, const char* member) {
     return sum;
 }
 
-std::string agentDjxh() {
-    std::string djxh;
-    PayAgent()->GetDJXH(djxh);
-    return djxh;
-}
-
 std::string requestId() {
     std::string id;
     if (auto bf = GetGlobalBaseFuncs()) bf->NewUniqueName(id);
@@ -216,7 +210,7 @@ std::int32_t THdTfSxfManager::DownLoad(const std::string&, IProgressView* progre
     ProgressCloser close(view.get());
     try {
         view->Start("正在查询退付手续费信息，请稍候...", 100, "进度");
-        const rjson request{{"nsrlxDm", "1"}, {"nsrdah", agentDjxh()}, {"nd", ""}};
+        const rjson request{{"nsrlxDm", "1"}, {"nsrdah", PayAgentDjxh()}, {"nd", ""}};
         view->SetPosition(20);
         view->ProcessMessages();
         const CloudAnswer answer = PostCloud("NM011", request.dump());
@@ -427,7 +421,7 @@ std::string THdTfSxfManager::confirmForm(const rjson& form) {
         rjson numbers = rjson::array();
         for (const auto& n : SelectedNumbers(selected_)) numbers.push_back(n);
         const rjson request{{"nsrlxDm", "1"},
-                            {"nsrdah", agentDjxh()},
+                            {"nsrdah", PayAgentDjxh()},
                             {"nd", Format("%.4d", end.year)},
                             {"bh", text(form, "bh")},
                             {"skssswjgDm", ConfirmAuthority(selected_, text(form, "skssswjgDm"))},
@@ -461,7 +455,7 @@ std::string THdTfSxfManager::cancelForm(const rjson& form) {
         if (text(form, "bh").empty() || text(form, "skssswjgDm").empty() || text(form, "sxftsxh").empty())
             return "撤销失败，手续费退税序号或者结报单编号或者税款所属税务机关代码不能为空";
         const rjson request{{"nsrlxDm", "1"},
-                            {"nsrdah", agentDjxh()},
+                            {"nsrdah", PayAgentDjxh()},
                             {"bh", text(form, "bh")},
                             {"skssswjgDm", text(form, "skssswjgDm")},
                             {"sxftsxh", text(form, "sxftsxh")},

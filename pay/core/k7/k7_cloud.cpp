@@ -46,12 +46,6 @@ ComPtr<INetManager> jsonNet() {
     return net;
 }
 
-std::string agentDjxh() {
-    std::string djxh;
-    PayAgent()->GetDJXH(djxh);
-    return djxh;
-}
-
 std::string batchText(ITaxPayK7PCItem* b, void (ITaxPayK7PCItem::*get)(std::string&)) {
     std::string out;
     (b->*get)(out);
@@ -260,7 +254,7 @@ std::int32_t TTaxPayK7Manager::DoDownLoadMXQDSY(ComPtr<ITaxPayK7PCItems>& list, 
     try {
         if (!list) CreatePCItems(list);
         list->Clear();
-        const std::string djxh = agentDjxh();
+        const std::string djxh = PayAgentDjxh();
         ojson body{{"nsrlxDm", "1"}, {"nsrdah", djxh}, {"sbxhs", ojson::array()}};
         DeclareList infos;
         if (LoadDeclareInfos(condition, infos) != 0) return -1;
@@ -359,7 +353,7 @@ std::int32_t TTaxPayK7Manager::DoPayTaxQDSY(ITaxPayK7XYItem* agreement, ITaxPayK
                                             IProgressView* progress) {
     TraceScope trace("TTaxPayK7Manager.DoPayTaxQDSY");
     try {
-        const std::string djxh = agentDjxh();
+        const std::string djxh = PayAgentDjxh();
         ojson dto = ojson::object();
         static const std::pair<const char*, const char*> fields[] = {
             {"djxh", "DJXH"},         {"skssswjgdm", "SKSSSWJGDM"}, {"sfxyh", "SFXYH"},       {"yhhbdm", "YHHBDM"},
@@ -613,7 +607,7 @@ std::int32_t TTaxPayK7Manager::DoFeedBackOnQDSY(ITaxPayK7PCItem* batch, IProgres
     TraceScope trace("TTaxPayK7Manager.DoFeedBackOnQDSY");
     try {
         ojson body{{"nsrlxDm", "1"},
-                   {"nsrdah", agentDjxh()},
+                   {"nsrdah", PayAgentDjxh()},
                    {"sbxh", batchText(batch, &ITaxPayK7PCItem::GetSBXH)},
                    {"btzdwdjxh", ""}};
         std::string response;

@@ -49,6 +49,12 @@ ComPtr<IKjywrInfo> PayAgent() {
     return agent;
 }
 
+std::string PayAgentDjxh() {
+    std::string djxh;
+    PayAgent()->GetDJXH(djxh);
+    return djxh;
+}
+
 std::string PayMonthText(const std::string& sdyf) {
     if (sdyf.size() < 6) return sdyf;
     return sdyf.substr(0, 4) + "年" + sdyf.substr(4, 2) + "月";

@@ -172,6 +172,7 @@ struct BatchSnapshot {
 // Helpers the flows share.
 ComPtr<IDBMechanism> PayDatabase();      // the connection, the payment tables made
 ComPtr<IKjywrInfo> PayAgent();           // the current agent; raises when there is none
+std::string PayAgentDjxh();              // the current agent's registration serial
 std::string PayMonthText(const std::string& sdyf);  // "yyyy年MM月"
 TDateTime PayDate(const std::string& text);         // tolerant; the smallest date when unreadable
 void PayLog(const std::string& text);               // the operation log (RZB)

@@ -20,7 +20,7 @@ using ojson = nlohmann::ordered_json;
 
 // Wrong declaration passwords in a row before a company is locked, and how long the lock lasts.
 constexpr int kMaxWrongTries = 5;
-constexpr long long kLockSeconds = 5 * 60;
+constexpr long long kPasswordLockSeconds = 5 * 60;
 
 // Test companies: registration facts, declaration password, temporary-password flag.
 struct SeedCompany {
@@ -39,11 +39,6 @@ constexpr SeedCompany kSeed[] = {
 };
 // Outbound numbers and the companies they cover.
 constexpr const char* kSeedOutbound = "BYHD0001";
-
-long long nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 ojson companyJson(const SeedCompany& c) {
     ojson j;
@@ -83,12 +78,6 @@ void ensureSeeded(SimContext& ctx) {
     ctx.put("company.seeded", "1");
 }
 
-// The company a request is about: "djxh" of the body, else the DJXH header of the channel.
-std::string requestDjxh(const SimRequest& req) {
-    std::string djxh = req.body.is_object() ? MemberText(req.body, "djxh") : std::string();
-    return djxh.empty() ? req.header("DJXH") : djxh;
-}
-
 SimAnswer registration(const SimRequest& req, SimContext& ctx) {
     ensureSeeded(ctx);
     const std::string nsrsbh = req.body.is_object() ? MemberText(req.body, "nsrsbh") : std::string();
@@ -101,7 +90,7 @@ SimAnswer registration(const SimRequest& req, SimContext& ctx) {
 
 SimAnswer declarationPassword(const SimRequest& req, SimContext& ctx) {
     ensureSeeded(ctx);
-    const std::string djxh = requestDjxh(req);
+    const std::string djxh = RequestDjxh(req);
     const std::string stored = djxh.empty() ? std::string() : ctx.get("company.sbmm." + djxh);
     if (stored.empty()) return SimAnswer::fail("1002", "未查询到该单位的登记信息。");
     const std::string given = req.body.is_object() ? MemberText(req.body, "sbmm") : std::string();
@@ -116,9 +105,9 @@ SimAnswer declarationPassword(const SimRequest& req, SimContext& ctx) {
         lockedAt = 0;
     }
     const std::string lockText = "申报密码已连续输错" + std::to_string(kMaxWrongTries) + "次，已被锁定，请" +
-                                 std::to_string(kLockSeconds / 60) + "分钟后重试。";
+                                 std::to_string(kPasswordLockSeconds / 60) + "分钟后重试。";
     // A locked company is refused even with the right password until the lock has run out.
-    if (lockedAt > 0 && nowSeconds() - lockedAt < kLockSeconds) return SimAnswer::fail("1006", lockText);
+    if (lockedAt > 0 && NowSeconds() - lockedAt < kPasswordLockSeconds) return SimAnswer::fail("1006", lockText);
     if (lockedAt > 0) {
         ctx.put(lockKey, "0");
         ctx.put(triesKey, "0");
@@ -133,7 +122,7 @@ SimAnswer declarationPassword(const SimRequest& req, SimContext& ctx) {
         ++wrong;
         ctx.put(triesKey, std::to_string(wrong));
         if (wrong >= kMaxWrongTries) {
-            ctx.put(lockKey, std::to_string(nowSeconds()));
+            ctx.put(lockKey, std::to_string(NowSeconds()));
             return SimAnswer::fail("1006", lockText);
         }
         return SimAnswer::fail("1005", "申报密码错误，您还有" + std::to_string(kMaxWrongTries - wrong) + "次机会。");
@@ -178,7 +167,7 @@ SimAnswer outbound(const SimRequest& req, SimContext& ctx) {
 
 SimAnswer downloadRecord(const SimRequest& req, SimContext& ctx) {
     ensureSeeded(ctx);
-    const std::string djxh = requestDjxh(req);
+    const std::string djxh = RequestDjxh(req);
     if (djxh.empty()) return SimAnswer::fail("1001", "登记序号不能为空。");
     std::string state = ctx.get("company.download." + djxh);
     if (state.empty()) state = "01";
@@ -191,6 +180,16 @@ void addBoth(HandlerRegistry& registry, const char* code, const char* olderCode,
 }
 
 }  // namespace
+
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string RequestDjxh(const SimRequest& req) {
+    const std::string djxh = MemberText(req.body, "djxh");
+    return djxh.empty() ? req.header("DJXH") : djxh;
+}
 
 void RegisterCompanyHandlers(HandlerRegistry& registry) {
     // The JSON channel knows the older action codes of the same services.

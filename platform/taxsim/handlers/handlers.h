@@ -1,5 +1,6 @@
 #pragma once
 // The business answers of the stand-in, one registration function per family of service codes.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ void RegisterPayChannelHandlers(HandlerRegistry& registry);
 std::string PasswordRecord(const std::string& password);
 // Compares in the same time for every wrong password; false for anything not a record.
 bool PasswordMatches(const std::string& record, const std::string& password);
+
+// The wall clock in whole seconds since the epoch (lock and lifetime checks).
+std::int64_t NowSeconds();
+
+// The company a request is about: "djxh" of the body, else the DJXH header of the channel.
+std::string RequestDjxh(const SimRequest& req);
 
 // A member of a JSON object as text: a string as it stands, nothing for an absent member, null or
 // a non-object, and any other value as its JSON text.

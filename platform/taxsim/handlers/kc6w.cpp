@@ -54,11 +54,6 @@ long long stateNumber(SimContext& ctx, const std::string& key, long long fallbac
     }
 }
 
-std::string requestDjxh(const SimRequest& req) {
-    const std::string djxh = MemberText(req.body, "djxh");
-    return djxh.empty() ? req.header("DJXH") : djxh;
-}
-
 // The configured failure of a code, once its "after" requests were answered.
 bool failureDue(const SimRequest& req, SimContext& ctx, const std::string& code, const std::string& djxh, SimAnswer& out) {
     // Counted only while a failure is set: every write of the state goes to disk.
@@ -88,7 +83,7 @@ bool matches(const ojson& element, const SimRequest& req, const char* filter) {
 
 SimAnswer listPage(const SimRequest& req, SimContext& ctx) {
     std::lock_guard<std::mutex> lock(stateMutex());
-    const std::string djxh = requestDjxh(req);
+    const std::string djxh = RequestDjxh(req);
     const std::string year = MemberText(req.body, "xskcnd");
     if (year.empty()) return SimAnswer::fail("1001", "享受扣除年度不能为空。");
     SimAnswer failure;
@@ -124,7 +119,7 @@ SimAnswer listPage(const SimRequest& req, SimContext& ctx) {
 
 SimAnswer confirm(const SimRequest& req, SimContext& ctx) {
     std::lock_guard<std::mutex> lock(stateMutex());
-    const std::string djxh = requestDjxh(req);
+    const std::string djxh = RequestDjxh(req);
     const std::string year = MemberText(req.body, "xskcnd");
     if (year.empty()) return SimAnswer::fail("1001", "享受扣除年度不能为空。");
     auto list = req.body.is_object() ? req.body.find("mxList") : req.body.end();

@@ -39,7 +39,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr int kMaxFails = 5;
-constexpr std::int64_t kLockSeconds = 30 * 60;
+constexpr std::int64_t kAccountLockSeconds = 30 * 60;
 constexpr std::int64_t kQRLifetime = 900;
 
 // Handlers run on the server's threads; each answer reads and writes several entries at once.
@@ -47,8 +47,6 @@ std::mutex& loginMutex() {
     static std::mutex m;
     return m;
 }
-
-std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 std::string hex(const unsigned char* data, std::size_t n) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -220,7 +218,7 @@ SimAnswer accountLogin(const SimRequest& req, SimContext& ctx) {
     if (!account.is_object()) return SimAnswer::fail("10101", "账号或密码错误。");
     if (account.value("lockedByAuthority", false))
         return SimAnswer::fail("10102", "账号已被锁定，请联系主管税务机关解锁。");
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = NowSeconds();
     const std::int64_t lockedUntil = account.value("lockedUntil", std::int64_t{0});
     if (lockedUntil > now) return SimAnswer::fail("10102", "账号已被锁定，请30分钟后重试。");
     if (lockedUntil != 0) {  // the lock has run out: a fresh count
@@ -231,7 +229,7 @@ SimAnswer accountLogin(const SimRequest& req, SimContext& ctx) {
         const int fails = account.value("fails", 0) + 1;
         account["fails"] = fails;
         if (fails >= kMaxFails) {
-            account["lockedUntil"] = now + kLockSeconds;
+            account["lockedUntil"] = now + kAccountLockSeconds;
             save(ctx, accountKey(zh), account);
             return SimAnswer::fail("10102", "账号或密码连续输错5次，账号已被锁定，请30分钟后重试。");
         }
@@ -246,7 +244,7 @@ SimAnswer accountLogin(const SimRequest& req, SimContext& ctx) {
 
 SimAnswer acquireQRCode(const SimRequest&, SimContext& ctx) {
     const std::string uuid = randomHex(16);
-    save(ctx, "qr." + uuid, json{{"created", nowSeconds()}, {"state", "1"}});
+    save(ctx, "qr." + uuid, json{{"created", NowSeconds()}, {"state", "1"}});
     return SimAnswer::ok(json{{"uuid", uuid}, {"ewm", Base64EncodeStr(qrPicture(uuid))}});
 }
 
@@ -256,7 +254,7 @@ SimAnswer queryQRCode(const SimRequest& req, SimContext& ctx) {
     if (!qr.is_object()) return SimAnswer::fail("10201", "二维码不存在或已失效，请重新获取。");
     const std::string state = qr.value("state", "1");
     if (state == "3") return SimAnswer::ok(json{{"zt", "3"}});
-    if (state == "used" || nowSeconds() - qr.value("created", std::int64_t{0}) > kQRLifetime)
+    if (state == "used" || NowSeconds() - qr.value("created", std::int64_t{0}) > kQRLifetime)
         return SimAnswer::ok(json{{"zt", "2"}});
     if (state != "0") return SimAnswer::ok(json{{"zt", "1"}});
     const std::string zh = qr.value("zh", "");
@@ -339,7 +337,7 @@ SimAnswer simLogin(const SimRequest& req, SimContext& ctx) {
         } else if (action == "cancelQR") {
             qr["state"] = "3";
         } else {
-            qr["created"] = nowSeconds() - kQRLifetime - 1;
+            qr["created"] = NowSeconds() - kQRLifetime - 1;
         }
         save(ctx, "qr." + uuid, qr);
         return SimAnswer::ok();

@@ -17,16 +17,16 @@
 namespace qwt::wagetax::test {
 namespace {
 
-enum class Kind { Author, Royalty };
+enum class FeeKind { Author, Royalty };
 
 class GcsdTest : public ::testing::Test {
 protected:
     void SetUp() override { QWT_REQUIRE_WTENV(); }
 
     // A record of a registered payee with the income given, derived by Calc.
-    ComPtr<TQWT_YKYJ_LabourFeeItem> record(Kind kind, const char* sre, const std::string& params = "") {
+    ComPtr<TQWT_YKYJ_LabourFeeItem> record(FeeKind kind, const char* sre, const std::string& params = "") {
         ComPtr<TQWT_YKYJ_LabourFeeItem> r;
-        if (kind == Kind::Author) {
+        if (kind == FeeKind::Author) {
             r = makeCom<TQWT_YKYJ_TaxItemGCSD>();
             r->SetSDXM(ItemCode(&ISDXMCodeDict::Get0500DM));
         } else {
@@ -76,8 +76,8 @@ TEST_F(GcsdTest, ExpenseAndDefaultTaxFreePart) {
         {"5555.56", "1111.11", "1333.34"},
     };
     for (const auto& c : cases) {
-        auto author = record(Kind::Author, c.sre);
-        auto royalty = record(Kind::Royalty, c.sre);
+        auto author = record(FeeKind::Author, c.sre);
+        auto royalty = record(FeeKind::Royalty, c.sre);
         EXPECT_EQ(fyOf(author.get()), money(c.fy)) << c.sre;
         EXPECT_EQ(fyOf(royalty.get()), money(c.fy)) << c.sre;
         EXPECT_EQ(defaultMssd(author.get()), money(c.mssd)) << c.sre;
@@ -90,8 +90,8 @@ TEST_F(GcsdTest, CalcWritesRoutineTracesUnderEachClassName) {
     const bool was = debugger->IsEnabled();
     debugger->SetEnabled(true);
     const std::string before = logText();
-    record(Kind::Author, "3000");
-    record(Kind::Royalty, "3000");
+    record(FeeKind::Author, "3000");
+    record(FeeKind::Royalty, "3000");
     const std::string after = logText();
     debugger->SetEnabled(was);
     for (const char* name : {"TQWT_YKYJ_TaxItemGCSD", "TQWT_YKYJ_TaxItemTXQSYFSD"}) {
@@ -103,11 +103,11 @@ TEST_F(GcsdTest, CalcWritesRoutineTracesUnderEachClassName) {
 }
 
 TEST_F(GcsdTest, SpreadsheetImportFillsTheDefaultTaxFreePartOnlyForAuthors) {
-    auto imported = record(Kind::Author, "3000", "SAVETYPE=IMPORT_EXCEL;");
+    auto imported = record(FeeKind::Author, "3000", "SAVETYPE=IMPORT_EXCEL;");
     EXPECT_EQ(imported->GetMSSD(), money("660"));
     EXPECT_EQ(imported->Verify(""), 0) << messages(imported.get()).dump();
 
-    auto byHand = record(Kind::Author, "3000");
+    auto byHand = record(FeeKind::Author, "3000");
     EXPECT_EQ(byHand->GetMSSD(), Currency());
     EXPECT_EQ(byHand->Verify(""), -1);
     auto list = messages(byHand.get());
@@ -125,13 +125,13 @@ TEST_F(GcsdTest, SpreadsheetImportFillsTheDefaultTaxFreePartOnlyForAuthors) {
     inserted->Calc("SAVETYPE=INSERT;");
     EXPECT_EQ(inserted->GetMSSD(), Currency());
 
-    auto royalty = record(Kind::Royalty, "3000", "SAVETYPE=IMPORT_EXCEL;");
+    auto royalty = record(FeeKind::Royalty, "3000", "SAVETYPE=IMPORT_EXCEL;");
     EXPECT_EQ(royalty->GetMSSD(), Currency());
     EXPECT_EQ(royalty->Verify(""), 0) << messages(royalty.get()).dump();
 }
 
 TEST_F(GcsdTest, TotalsIncludeTheBasicDeductionAndKeyIsTheDetailRowId) {
-    for (Kind kind : {Kind::Author, Kind::Royalty}) {
+    for (FeeKind kind : {FeeKind::Author, FeeKind::Royalty}) {
         auto r = record(kind, "10000");
         auto b = deductions(r.get());
         EXPECT_TRUE(b->GetTJJCFY());
@@ -149,7 +149,7 @@ TEST_F(GcsdTest, TotalsIncludeTheBasicDeductionAndKeyIsTheDetailRowId) {
 }
 
 TEST_F(GcsdTest, CopyTakesFiveNestedAmountsAndResetKeepsTheBasicDeduction) {
-    auto source = record(Kind::Author, "10000");
+    auto source = record(FeeKind::Author, "10000");
     auto sb = deductions(source.get());
     sb->SetNJ(money("1"));
     sb->SetSYJKBX(money("2"));
@@ -229,13 +229,13 @@ TEST_F(GcsdTest, EachCheckGivesItsEntry) {
          {{"BQQTKC.ZYCB", "数据项[展业成本]不可填写。"}}},
     };
     for (const auto& c : cases) {
-        for (Kind kind : {Kind::Author, Kind::Royalty}) {
+        for (FeeKind kind : {FeeKind::Author, FeeKind::Royalty}) {
             auto r = record(kind, "10000");
-            if (kind == Kind::Author) r->SetMSSD(money("2400"));
+            if (kind == FeeKind::Author) r->SetMSSD(money("2400"));
             auto b = deductions(r.get());
             c.mutate(*r, *b);
-            const auto& expected = kind == Kind::Author ? c.author : c.royalty;
-            const char* label = kind == Kind::Author ? "author" : "royalty";
+            const auto& expected = kind == FeeKind::Author ? c.author : c.royalty;
+            const char* label = kind == FeeKind::Author ? "author" : "royalty";
             const int result = r->Verify("9");
             auto list = messages(r.get());
             EXPECT_EQ(result, expected.empty() ? 0 : -1) << c.name << " " << label;
@@ -266,7 +266,7 @@ TEST_F(GcsdTest, EachRecordRunsItsChecksInItsOwnOrder) {
         for (const auto& e : messages(&r)) out.push_back(e["PropName"]);
         return out;
     };
-    auto author = record(Kind::Author, "10000");
+    auto author = record(FeeKind::Author, "10000");
     author->SetMSSD(money("2999.7"));  // the default of SRE 10,000 less an expense of 1
     fill(*author, *deductions(author.get()));
     EXPECT_EQ(author->Verify(""), -1);
@@ -274,7 +274,7 @@ TEST_F(GcsdTest, EachRecordRunsItsChecksInItsOwnOrder) {
                                                         "BQQTKC.QT", "BZ", "BQQTKC.JCFY", "BQQTKC.YXKCDSF",
                                                         "BQQTKC.ZYCB"}));
 
-    auto royalty = record(Kind::Royalty, "10000");
+    auto royalty = record(FeeKind::Royalty, "10000");
     fill(*royalty, *deductions(royalty.get()));
     EXPECT_EQ(royalty->Verify(""), -1);
     EXPECT_EQ(props(*royalty), (std::vector<std::string>{"SRE", "FY", "BQQTKC.NJ", "BQQTKC.SYJKBX", "BQQTKC.SYYLBX",

@@ -163,7 +163,7 @@ const Entries kNotAllowedTail = {{"BQQTKC.YXKCDSF", "数据项[允许扣除的�
                                  {"BQQTKC.ZYCB", "数据项[展业成本]不可填写。"}};
 const Entry kQtTooLarge{"BQQTKC.QT", "项目[其他]数据超过了最大范围，请检查！"};
 const Entry kQtNegative{"BQQTKC.QT", "项目[其他]不能小于零！"};
-const Entry kRemark{"BZ", "根据政策要求，填写【其他】项，需在备注中写明具体扣除项目名称。"};
+const Entry kRemarkEntry{"BZ", "根据政策要求，填写【其他】项，需在备注中写明具体扣除项目名称。"};
 const Entry kJcfyNegative{"BQQTKC.JCFY", "项目[减除费用]不能小于零！"};
 const Entry kJcfyNotAllowed{"BQQTKC.JCFY", "数据项[减除费用]不可填写。"};
 const Entry kOverIncome{"SRE", "本期其他扣除不能大于收入，请检查。"};
@@ -191,18 +191,18 @@ TEST_F(OthersTest, ChecksRunInEachItemsOrder) {
          },
          join({{{"SRE", "本期其他扣除不能大于一次性补偿收入，请检查。"}, {"MSSD", "免税收入不能大于本地年平均工资的3倍"}},
                kNotAllowedNJ,
-               {kQtTooLarge, kRemark, kJcfyNegative},
+               {kQtTooLarge, kRemarkEntry, kJcfyNegative},
                kNotAllowedTail})},
         {"JCLDHTYCXBC", "basic deduction above the income", "50",
          [](Rec& r) { r.other->SetJCFY(money("100")); },
          {{"SRE", "本期其他扣除不能大于一次性补偿收入，请检查。"}}},
         {"YQFZRSR", "all wrong", "300000", allWrong,
-         join({{kOverIncome}, kNotAllowedNJ, {kQtTooLarge, kRemark, kJcfyNegative}, kNotAllowedTail})},
+         join({{kOverIncome}, kNotAllowedNJ, {kQtTooLarge, kRemarkEntry, kJcfyNegative}, kNotAllowedTail})},
         {"YQFZRSR", "negative other", "300000", [](Rec& r) { r.other->SetQT(money("-0.01")); }, {kQtNegative}},
         {"DWDJXZGSF", "all wrong", "300000", allWrong,
-         join({{kOverIncome}, kNotAllowedNJ, {kQtTooLarge, kRemark, kJcfyNotAllowed}, kNotAllowedTail})},
+         join({{kOverIncome}, kNotAllowedNJ, {kQtTooLarge, kRemarkEntry, kJcfyNotAllowed}, kNotAllowedTail})},
         {"SSDYXSYYLJ", "all wrong", "300000", allWrong,
-         join({{kOverIncome}, kNotAllowedNJ, {kQtTooLarge, kRemark, kJcfyNotAllowed}, kNotAllowedTail})},
+         join({{kOverIncome}, kNotAllowedNJ, {kQtTooLarge, kRemarkEntry, kJcfyNotAllowed}, kNotAllowedTail})},
         {"SSDYXSYYLJ", "other with a remark", "300000",
          [](Rec& r) {
              r.other->SetQT(money("10"));
@@ -215,7 +215,7 @@ TEST_F(OthersTest, ChecksRunInEachItemsOrder) {
              allWrong(r);
              as<IQWT_YKYJ_TaxItemTQTX>(r)->SetYearNum(1);
          },
-         join({kNotAllowedNJ, {kQtTooLarge, kJcfyNegative, kRemark}, kNotAllowedTail})},
+         join({kNotAllowedNJ, {kQtTooLarge, kJcfyNegative, kRemarkEntry}, kNotAllowedTail})},
         {"TQTX", "no income stops", "0",
          [](Rec& r) {
              allWrong(r);
@@ -235,7 +235,7 @@ TEST_F(OthersTest, ChecksRunInEachItemsOrder) {
          {{"FTYFS", "项目[分摊月份数]不能小于等于0！"},
           kQtTooLarge,
           {"SRE", "其他不能大于收入，请检查。"},
-          kRemark,
+          kRemarkEntry,
           {"BQQTKC.JCFY", "减除费用不正确。"}}},
         {"NTBC", "999 months", "300000", [](Rec& r) { as<IQWT_YKYJ_TaxItemNTBC>(r)->SetFTYFS(999); }, {}},
         {"NTBC", "1000 months", "300000",

@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kColumns = 38;
+constexpr int kExportColumns = 38;
 
 // A fresh folder for the output, removed with the object.
 class OutFolder {
@@ -79,9 +79,9 @@ Sheet ReadBack(const std::string& file) {
     ComPtr<IExcelCells> cells;
     active->GetCells(cells);
     for (int row = 0; row < cells->RowCount(); ++row) {
-        sheet.texts.emplace_back(kColumns);
-        sheet.numbers.emplace_back(kColumns);
-        for (int col = 0; col < kColumns; ++col) {
+        sheet.texts.emplace_back(kExportColumns);
+        sheet.numbers.emplace_back(kExportColumns);
+        for (int col = 0; col < kExportColumns; ++col) {
             cells->GetText(col, row, sheet.texts.back()[col]);
             sheet.numbers.back()[col] = cells->GetNumber(col, row);
         }
