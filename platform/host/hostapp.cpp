@@ -106,7 +106,7 @@ void* HostApp::openLibrary(const std::string& relPath) {
 }
 
 bool HostApp::startServices(std::string& error) {
-    if (!serviceLib_) serviceLib_ = openLibrary("Common/tollhouse.so");
+    if (!serviceLib_) serviceLib_ = openLibrary(kServiceLibrary);
     if (!serviceLib_) {
         error = "初始化基础服务组件异常，请联系主管税务机关。";
         return false;

@@ -25,12 +25,14 @@ int main(int argc, char** argv) {
     // Before QApplication: without a display Qt aborts with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
-    // The loader maps and relocates the host module, the plug-ins and the main view library while
-    // the fonts are read and the splash shows; the host opens them as before and finds them
-    // there. Begun after Qt has loaded its display plug-in, which would otherwise wait for it.
+    // The loader maps and relocates the host module, the service library and the main view
+    // library while the fonts are read and the splash shows; the host opens them as before and
+    // finds them there. Begun after Qt has loaded its display plug-in, which would otherwise wait
+    // for it. Not the service configuration's plug-ins: the main view library loads them after
+    // its first window on a first start, and a thread holding the loader meanwhile would hold up
+    // every library and symbol the start looks up.
     const std::string folder = qwt::host::ProgramFolder();
-    std::vector<std::string> preload{folder + qwt::host::kHostModule};
-    for (auto& plugin : qwt::host::ServiceConfigModules(folder + "ServiceConfig.app")) preload.push_back(std::move(plugin));
+    std::vector<std::string> preload{folder + qwt::host::kHostModule, folder + qwt::host::kServiceLibrary};
     if (std::string view = qwt::host::ConfiguredMainViewLibrary(folder); !view.empty())
         preload.push_back(view.front() == '/' ? view : folder + view);
     qwt::host::LibraryPreloader preloaded(std::move(preload));

@@ -23,9 +23,11 @@ std::string ConfiguredMainViewLibrary(const std::string& programFolder);
 
 // The host module (hostmain.so, beside the program) and its entry: it takes the splash over and
 // runs the host to its end; the answer is the process's exit code. preloaded: the libraries the
-// program began loading beside Qt's start (the module, the service configuration's plug-ins and
-// the main view library); the module releases them once it has opened the main view library.
+// program began loading beside Qt's start (the module, the service library and the main view
+// library); the module releases them once it has opened the main view library.
 inline constexpr const char* kHostModule = "hostmain.so";
+// The service library (the factory), relative to the program folder.
+inline constexpr const char* kServiceLibrary = "Common/tollhouse.so";
 inline constexpr const char* kHostModuleEntry = "QwtHostRun";
 using HostRunProc = int (*)(int argc, char** argv, QSplashScreen* splash, LibraryPreloader* preloaded);
 
