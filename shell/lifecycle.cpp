@@ -198,7 +198,8 @@ bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& 
             return false;
         }
         factory->SetAppCode("RAZERO");
-        SplashStatus("正在初始化系统...");
+        // The wizard closed the splash: its status would only run the events of the windows.
+        if (!earlyWizard) SplashStatus("正在初始化系统...");
         auto cm = GetDOZACompanyManager();
         if (!cm) {
             dropEarlyWizard();

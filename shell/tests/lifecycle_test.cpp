@@ -226,7 +226,11 @@ TEST_F(StartSubAppTest, OnAFirstStartTheWizardShowsBeforeThePluginsAndGoesBefore
         EXPECT_EQ(seen, expected);
         ASSERT_EQ(env().infoBoxes.size(), 1u) << "told once";
         EXPECT_NE(env().infoBoxes[0].find("absent.so"), std::string::npos) << env().infoBoxes[0];
-        if (!plantedFile.empty()) fs::remove(plantedFile);
+        if (!plantedFile.empty()) {
+            fs::remove(plantedFile);
+            std::error_code ec;
+            fs::remove(fs::path(plantedFile).parent_path(), ec);  // only when it was made for it (empty)
+        }
     }
 }
 
