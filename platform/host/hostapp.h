@@ -33,8 +33,9 @@ public:
     HostApp(const HostApp&) = delete;
     HostApp& operator=(const HostApp&) = delete;
 
-    // Frame (hidden) and splash (shown: the one given, else a new one); the module library now
-    // answers from this host.
+    // Frame (hidden) and splash (the one given, else one made when the start first shows a
+    // status: not at all when a first window comes first); the module library now answers from
+    // this host.
     void createFrame(std::unique_ptr<QSplashScreen> splash = nullptr);
     // Loads Common/tollhouse.so, starts the factory with "RAZERO" and registers the host services.
     bool startServices(std::string& error);

@@ -1,5 +1,5 @@
-// The host module hostmain.so: everything of the host after its splash. The program loads it
-// once the splash shows and hands the splash over (see splash.h).
+// The host module hostmain.so: everything of the host after Qt's start and the fonts, the splash
+// included. The program loads it beside its own start (see splash.h).
 #include <QApplication>
 #include <QMessageBox>
 #include <QSplashScreen>
@@ -37,7 +37,12 @@ extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char*
     qwt::host::HostApp host(qwt::host::ProgramFolder());
     host.setPreloaded(preloaded);
     host.createFrame(std::move(shown));
-    host.frame().splashStatus("正在启动...");
+    host.loadHostConfig();
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--no-main-view") host.setMainViewEnabled(false);
+    // The main view library shows the splash with its first status, unless its first window
+    // (the wizard of a first start) comes first.
+    if (!host.hasMainView()) host.frame().splashStatus("正在启动...");
 
     std::string error;
     if (!host.startServices(error)) {
@@ -46,9 +51,6 @@ extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char*
         box.exec();
         return 1;
     }
-    host.loadHostConfig();
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--no-main-view") host.setMainViewEnabled(false);
     // The main view library loads the service configuration itself, after its first window on a
     // first start (and tells a failure itself); without one, the host loads it.
     const bool libraryLoadsConfig = host.hasMainView();
