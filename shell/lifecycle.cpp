@@ -20,6 +20,7 @@
 #include "kernel/rtl/shellparams.h"
 #include "kernel/rtl/text.h"
 #include "kernel/maindb.h"
+#include "kernel/rendezvous.h"
 #include "platform/host/anchorage.h"
 #include "platform/win/ini.h"
 #include "platform/win/processes.h"
@@ -181,25 +182,36 @@ bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& 
             InfoMsgBox(kServiceLibFailed, 0);
             return false;
         }
+        auto& st = State();
+        // On a first start the wizard is the first window: it shows before the plug-ins load (the
+        // loader maps them for a good while), its first step waiting for the open as it would.
+        const bool earlyWizard = st.showRegistrationEarly && DatabaseCertainlyNew();
+        if (earlyWizard) st.showRegistrationEarly();
+        auto dropEarlyWizard = [&st, earlyWizard] {
+            if (earlyWizard && st.dropEarlyRegistration) st.dropEarlyRegistration();
+        };
         if (!factory->LoadServiceConfig(libraryFolder + "ServiceConfig.app", "")) {
             std::string error;
             factory->GetLastError(error);
+            dropEarlyWizard();
             InfoMsgBox(error.c_str(), 0);
             return false;
         }
         factory->SetAppCode("RAZERO");
-        SplashStatus("正在初始化系统...");
+        // The wizard closed the splash: its status would only run the events of the windows.
+        if (!earlyWizard) SplashStatus("正在初始化系统...");
         auto cm = GetDOZACompanyManager();
         if (!cm) {
+            dropEarlyWizard();
             GetUIService()->ShowInfo(kNoCompanyManager, 0);
             CloseSplash();
             return false;
         }
-        auto& st = State();
         st.repairsAfterOpen = runRepairs;
         st.databaseStartFinished = false;
         // Asked here, before the worker runs: the sub-application's record it reads is made once.
         const bool fresh = DatabaseIsNew();
+        if (!fresh) dropEarlyWizard();
         st.databaseOpening.start(
             [cm] {
                 if (cm->ExecuteDBUpgrade()) return std::string();
@@ -227,6 +239,27 @@ bool DatabaseIsNew() {
         if (file.empty() || std::filesystem::exists(file, ec) || ec) return false;
     }
     return true;
+}
+
+bool DatabaseCertainlyNew() {
+    try {
+        auto platform = GetPlatformManager();
+        ComPtr<IStringList> list;
+        GetListFactory()->NewStringList(list);
+        if (!platform || !list) return false;
+        platform->FillSubAppCodes(list.get());
+        std::vector<std::string> codes(static_cast<std::size_t>(list->GetCount()));
+        for (int i = 0; i < list->GetCount(); ++i) list->GetString(i, codes[static_cast<std::size_t>(i)]);
+        for (const std::string& file : PossibleMainDatabaseFiles(*platform, codes)) {
+            std::error_code ec;
+            if (file.empty() || std::filesystem::exists(file, ec) || ec) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        // Not told: the start goes the usual way and finds out then.
+        LogInfo(std::string("[DatabaseCertainlyNew]") + e.what());
+        return false;
+    }
 }
 
 bool FinishDatabaseStart() {

@@ -40,12 +40,18 @@ bool InitServiceLib(const std::string& libraryFolder);
 // InitSubApp after the record of the start: the service library, the service configuration
 // "ServiceConfig.app" of the library's folder and the application code; then the database's open
 // and upgrade begin on a thread of its own (the key derivation alone takes longer than showing
-// the first window). False when the start cannot go on (the user was told why).
+// the first window). When the database is certainly still to be made, the registration wizard
+// shows before the configuration's plug-ins load (and goes again should the start fail). False
+// when the start cannot go on (the user was told why).
 bool StartSubApp(const std::string& libraryFolder, const std::function<void()>& runRepairs);
 
 // The withholding database is still to be made: neither the portal's connection file nor the
 // installation's own database file is there yet; false when a file cannot be told.
 bool DatabaseIsNew();
+
+// No file the withholding database could be in is there (DatabaseIsNew's answer is sure to be
+// true), told from the platform alone before the plug-ins are loaded; false when it cannot tell.
+bool DatabaseCertainlyNew();
 
 // Whatever needs the database first calls this: it waits for the open StartSubApp began, the
 // windows answering meanwhile. A failed open is told through the UI service (once) and answers

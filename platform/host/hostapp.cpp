@@ -83,10 +83,14 @@ void HostApp::createFrame(std::unique_ptr<QSplashScreen> splash) {
     // The splash is what the user sees while the frame, the services, the database and the
     // login are set up; the main view library closes it before its first dialog, showFrame() at
     // the latest. The program shows it before it loads this module; made here when not given.
-    splash_ = splash ? std::move(splash) : ShowStartSplash();
+    splash_ = std::move(splash);
     frame_ = std::make_unique<MainFrame>();
     frame_->setAppPath(folder_);
     frame_->setSplash(splash_.get());
+    if (!splash_) frame_->setSplashMaker([this] {
+        splash_ = ShowStartSplash();
+        return splash_.get();
+    });
     ui_ = makeCom<TUIService>();
     ui_->setOwner(frame_.get());
     share_ = makeCom<TShareData>();
@@ -106,7 +110,7 @@ void* HostApp::openLibrary(const std::string& relPath) {
 }
 
 bool HostApp::startServices(std::string& error) {
-    if (!serviceLib_) serviceLib_ = openLibrary("Common/tollhouse.so");
+    if (!serviceLib_) serviceLib_ = openLibrary(kServiceLibrary);
     if (!serviceLib_) {
         error = "初始化基础服务组件异常，请联系主管税务机关。";
         return false;
@@ -341,6 +345,7 @@ void HostApp::installPlatformHooks(hostsvc::TPlatformManager* platform) {
 #endif
 
 void HostApp::showFrame() {
+    frame_->setSplashMaker({});  // the frame itself shows now
     loadViewLibraries();
     frame_->splashStatus("就绪");
     frame_->show();

@@ -1,7 +1,8 @@
 #pragma once
 // Start-up and shut-down of the portal host, in the platform's order: the service library and
-// its factory (the rendezvous), the application code, the host's own services, the service
-// configuration, then the main view library's exports; the frame shows with a splash.
+// its factory (the rendezvous), the application code, the host's own services, then the main view
+// library's exports (the library loads the service configuration; without one, the host does);
+// the frame shows with a splash.
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,8 +33,9 @@ public:
     HostApp(const HostApp&) = delete;
     HostApp& operator=(const HostApp&) = delete;
 
-    // Frame (hidden) and splash (shown: the one given, else a new one); the module library now
-    // answers from this host.
+    // Frame (hidden) and splash (the one given, else one made when the start first shows a
+    // status: not at all when a first window comes first); the module library now answers from
+    // this host.
     void createFrame(std::unique_ptr<QSplashScreen> splash = nullptr);
     // Loads Common/tollhouse.so, starts the factory with "RAZERO" and registers the host services.
     bool startServices(std::string& error);
@@ -54,6 +56,9 @@ public:
     void setPreloaded(LibraryPreloader* preloaded) { preloaded_ = preloaded; }
     // Off: runMainView loads no main view library (the frame shows empty, nobody logs in).
     void setMainViewEnabled(bool enabled) { mainViewEnabled_ = enabled; }
+    // runMainView will start a main view library (enabled, and one configured: after
+    // loadHostConfig). Whether it can be opened is found out then.
+    bool hasMainView() const { return mainViewEnabled_ && !mainViewPath_.empty(); }
     int exitCode() const { return exitCode_; }
     // Shows the frame and closes the splash. The named event "StartedTessaryQWT__" is set here
     // only when no main view library started: the library sets it itself in InitSubApp.

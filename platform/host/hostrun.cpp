@@ -1,5 +1,5 @@
-// The host module hostmain.so: everything of the host after its splash. The program loads it
-// once the splash shows and hands the splash over (see splash.h).
+// The host module hostmain.so: everything of the host after Qt's start and the fonts, the splash
+// included. The program loads it beside its own start (see splash.h).
 #include <QApplication>
 #include <QMessageBox>
 #include <QSplashScreen>
@@ -14,6 +14,18 @@
 #include "platform/qtl10n/qtl10n.h"
 #include "platform/uiprobe/uiprobe.h"
 
+namespace {
+
+void loadServiceConfigOrTell(qwt::host::HostApp& host) {
+    std::string error;
+    if (host.loadServiceConfig(error)) return;
+    // The plug-ins that did load keep working; the reason goes to the user and the log.
+    qwt::LogError("[TessaryQWT]加载服务配置失败", error);
+    host.frame().infoMsgBox(error.empty() ? "加载服务配置失败" : error);
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char** argv, QSplashScreen* splash,
                                                                   qwt::host::LibraryPreloader* preloaded) {
     std::unique_ptr<QSplashScreen> shown(splash);
@@ -25,7 +37,12 @@ extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char*
     qwt::host::HostApp host(qwt::host::ProgramFolder());
     host.setPreloaded(preloaded);
     host.createFrame(std::move(shown));
-    host.frame().splashStatus("正在启动...");
+    host.loadHostConfig();
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--no-main-view") host.setMainViewEnabled(false);
+    // The main view library shows the splash with its first status, unless its first window
+    // (the wizard of a first start) comes first.
+    if (!host.hasMainView()) host.frame().splashStatus("正在启动...");
 
     std::string error;
     if (!host.startServices(error)) {
@@ -34,19 +51,17 @@ extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char*
         box.exec();
         return 1;
     }
-    if (!host.loadServiceConfig(error)) {
-        // The plug-ins that did load keep working; the reason goes to the user and the log.
-        qwt::LogError("[TessaryQWT]加载服务配置失败", error);
-        host.frame().infoMsgBox(error.empty() ? "加载服务配置失败" : error);
-    }
-    host.loadHostConfig();
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--no-main-view") host.setMainViewEnabled(false);
-    if (host.runMainView() == qwt::host::HostApp::MainView::Refused) {
+    // The main view library loads the service configuration itself, after its first window on a
+    // first start (and tells a failure itself); without one, the host loads it.
+    const bool libraryLoadsConfig = host.hasMainView();
+    if (!libraryLoadsConfig) loadServiceConfigOrTell(host);
+    const qwt::host::HostApp::MainView view = host.runMainView();
+    if (view == qwt::host::HostApp::MainView::Refused) {
         // The login failed or was cancelled: the library is told to close, the host ends.
         host.shutdown();
         return host.exitCode();
     }
+    if (view == qwt::host::HostApp::MainView::Absent && libraryLoadsConfig) loadServiceConfigOrTell(host);
     host.showFrame();
 
     if (const char* shot = std::getenv("QWT_SCREENSHOT"); shot && *shot) {

@@ -2,15 +2,13 @@
 // shows and quits (for checks without a display). "--no-main-view" starts the frame without the
 // main view library of Common/Host.ini (no login; the frame shows empty).
 //
-// The program holds Qt and the splash only: the splash shows first, then the host module
-// hostmain.so (the services, the frame, the database, the login) is loaded and runs the rest.
+// The program holds Qt and the fonts only: the host module hostmain.so (the services, the frame,
+// the database, the login) is loaded beside Qt's start and runs the rest, the splash included.
 #include <dlfcn.h>
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSplashScreen>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,18 +23,19 @@ int main(int argc, char** argv) {
     // Before QApplication: without a display Qt aborts with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
-    // The loader maps and relocates the host module, the plug-ins and the main view library while
-    // the fonts are read and the splash shows; the host opens them as before and finds them
-    // there. Begun after Qt has loaded its display plug-in, which would otherwise wait for it.
+    // The loader maps and relocates the host module, the service library and the main view
+    // library while the fonts are read; the host opens them as before and finds them there.
+    // Begun after Qt has loaded its display plug-in, which would otherwise wait
+    // for it. Not the service configuration's plug-ins: the main view library loads them after
+    // its first window on a first start, and a thread holding the loader meanwhile would hold up
+    // every library and symbol the start looks up.
     const std::string folder = qwt::host::ProgramFolder();
-    std::vector<std::string> preload{folder + qwt::host::kHostModule};
-    for (auto& plugin : qwt::host::ServiceConfigModules(folder + "ServiceConfig.app")) preload.push_back(std::move(plugin));
+    std::vector<std::string> preload{folder + qwt::host::kHostModule, folder + qwt::host::kServiceLibrary};
     if (std::string view = qwt::host::ConfiguredMainViewLibrary(folder); !view.empty())
         preload.push_back(view.front() == '/' ? view : folder + view);
     qwt::host::LibraryPreloader preloaded(std::move(preload));
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();
-    std::unique_ptr<QSplashScreen> splash = qwt::host::ShowStartSplash();
 
     const std::string module = folder + qwt::host::kHostModule;
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -44,7 +43,6 @@ int main(int argc, char** argv) {
     if (!run) {
         const char* why = dlerror();
         std::fprintf(stderr, "cannot load %s: %s\n", module.c_str(), why ? why : "no entry");
-        splash->close();
         QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
                         QStringLiteral("加载主程序组件[%1]失败，请重新安装客户端。").arg(QString::fromStdString(module)));
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -52,5 +50,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The module is kept loaded to the end: its objects live until the process ends.
-    return run(argc, argv, splash.release(), &preloaded);
+    // No splash yet: the host shows it with the start's first status, unless the first window
+    // (the wizard of a first start) comes first.
+    return run(argc, argv, nullptr, &preloaded);
 }

@@ -310,6 +310,7 @@ void MainFrame::infoMsgBox(const std::string& text) {
 }
 
 void MainFrame::splashStatus(const std::string& text) {
+    if (!splash_ && splashMaker_) splash_ = std::exchange(splashMaker_, {})();
     if (splash_) {
         splash_->showMessage(q(text), Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -320,6 +321,7 @@ void MainFrame::splashStatus(const std::string& text) {
 void MainFrame::stopSplashStatus() {}
 
 void MainFrame::closeSplash() {
+    splashMaker_ = nullptr;
     if (splash_) splash_->close();
 }
 

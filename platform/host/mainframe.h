@@ -89,6 +89,9 @@ public:
     void setAppVerTypeCode(const std::string& code) { appVerTypeCode_ = code; }
     void setRefuseMultiCompany(bool refuse) { refuseMultiCompany_ = refuse; }
     void setSplash(QSplashScreen* splash) { splash_ = splash; }
+    // Makes the start's splash on the first status shown while none is up; none once the splash
+    // was closed (or after setSplashMaker({})): a first window shown meanwhile needs none.
+    void setSplashMaker(std::function<QSplashScreen*()> maker) { splashMaker_ = std::move(maker); }
     // Message boxes of InfoMsgBox; default: a Qt information box.
     void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
     std::string currentCompany() const { return company_; }
@@ -153,6 +156,7 @@ private:
     std::function<void()> loginSwitch_;
     std::function<void()> viewCenterLoader_;
     QPointer<QSplashScreen> splash_;
+    std::function<QSplashScreen*()> splashMaker_;
     Skin skin_;
     std::deque<SubAppRecord> subApps_;  // deque: records handed out stay where they are
     std::string curSubApp_;

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <pugixml.hpp>
 #include <utility>
 
 namespace qwt::host {
@@ -24,19 +23,6 @@ void LibraryPreloader::wait() {
 void LibraryPreloader::release() {
     wait();
     for (void* h : std::exchange(handles_, {})) ::dlclose(h);
-}
-
-std::vector<std::string> ServiceConfigModules(const std::string& configFile) {
-    std::vector<std::string> out;
-    pugi::xml_document doc;
-    if (!doc.load_file(configFile.c_str())) return out;
-    const auto slash = configFile.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : configFile.substr(0, slash + 1);
-    for (pugi::xml_node m : doc.child("ServiceConfig").children("Module")) {
-        const std::string path = m.attribute("Path").as_string();
-        if (!path.empty()) out.push_back(path.front() == '/' ? path : folder + path);
-    }
-    return out;
 }
 
 }  // namespace qwt::host

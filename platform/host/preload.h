@@ -33,8 +33,4 @@ private:
     std::thread thread_;
 };
 
-// The plug-ins a service configuration ("ServiceConfig.app") names, as full paths beside it, in
-// its order; empty when it cannot be read.
-std::vector<std::string> ServiceConfigModules(const std::string& configFile);
-
 }  // namespace qwt::host

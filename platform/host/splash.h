@@ -1,7 +1,7 @@
 #pragma once
-// What the host shows before anything else of it is loaded: the splash, in the CJK font. The
-// host program itself holds only this and Qt, so that the splash is up before the dynamic loader
-// has mapped the services, the network, spreadsheet and print libraries the host module needs.
+// What the host program does with Qt alone before its module is loaded (the folder, the CJK
+// font, the main view library to preload), and the splash the module shows with the start's
+// first status, in that font.
 #include <memory>
 #include <string>
 
@@ -21,11 +21,13 @@ std::unique_ptr<QSplashScreen> ShowStartSplash();
 // CurrentSubApp, that sub-application's Module) as written there; empty when none.
 std::string ConfiguredMainViewLibrary(const std::string& programFolder);
 
-// The host module (hostmain.so, beside the program) and its entry: it takes the splash over and
-// runs the host to its end; the answer is the process's exit code. preloaded: the libraries the
-// program began loading beside Qt's start (the module, the service configuration's plug-ins and
-// the main view library); the module releases them once it has opened the main view library.
+// The host module (hostmain.so, beside the program) and its entry: it takes over the splash given
+// (none: it makes one with the first status) and runs the host to its end; the answer is the process's exit code. preloaded: the libraries the
+// program began loading beside Qt's start (the module, the service library and the main view
+// library); the module releases them once it has opened the main view library.
 inline constexpr const char* kHostModule = "hostmain.so";
+// The service library (the factory), relative to the program folder.
+inline constexpr const char* kServiceLibrary = "Common/tollhouse.so";
 inline constexpr const char* kHostModuleEntry = "QwtHostRun";
 using HostRunProc = int (*)(int argc, char** argv, QSplashScreen* splash, LibraryPreloader* preloaded);
 

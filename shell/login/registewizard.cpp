@@ -1,10 +1,12 @@
 #include "shell/login/registewizard.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -149,11 +151,46 @@ void TFrmRegisteCompany::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) BringToForeground();
 }
 
+namespace {
+
+// Quits a loop once the window it watches has handled its first expose (queued, so that the
+// expose is painted first).
+class ExposeWatcher : public QObject {
+public:
+    ExposeWatcher(QWindow* window, QEventLoop* loop) : window_(window), loop_(loop) { window_->installEventFilter(this); }
+    ~ExposeWatcher() override { window_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    QEventLoop* loop_;
+};
+
+// Longest wait for the display to expose the wizard; past it, it is painted when the start's
+// event loop runs.
+constexpr int kExposeWaitMs = 2000;
+
+}  // namespace
+
 void TFrmRegisteCompany::ShowWhileStarting() {
     startPending_ = true;
     // Modal from its first showing: the modal loop later takes over the visible window.
     setWindowModality(Qt::ApplicationModal);
     show();
+    // The start goes on (the plug-ins load) before an event loop runs again: the wizard is
+    // painted now, not left blank until then. Input waits until that loop.
+    QWindow* window = windowHandle();
+    if (!window || window->isExposed()) return;
+    QEventLoop loop;
+    ExposeWatcher watcher(window, &loop);
+    QTimer::singleShot(kExposeWaitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFrmRegisteCompany::StartFinished() {

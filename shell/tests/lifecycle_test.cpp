@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 
+#include "kernel/maindb.h"
 #include "kernel/rtl/shellparams.h"
 #include "kernel/win/sync.h"
 #include "platform/win/ini.h"
@@ -195,6 +196,42 @@ TEST_F(StartSubAppTest, ExtraInitAfterAFailedOpenLogsNobodyIn) {
     EXPECT_EQ(params, "ExecuteRet=False;returncode=1");
     EXPECT_EQ(env().company->systemLogins, 0);
     EXPECT_EQ(env().ui->messages(), std::vector<std::string>{"数据库无法打开，可能已经损坏！"});
+}
+
+// On a first start the wizard shows before the service configuration's plug-ins load: here the
+// configuration names a plug-in that is not there, so the wizard came first, and it goes before
+// the reason is told (once). Any file the database could already be in keeps the start the usual
+// way: nothing shown early.
+TEST_F(StartSubAppTest, OnAFirstStartTheWizardShowsBeforeThePluginsAndGoesBeforeAFailureIsTold) {
+    const std::vector<std::string> possible = PossibleMainDatabaseFiles(*env().platform, {"M9"});
+    ASSERT_EQ(possible.size(), 3u);
+    ASSERT_EQ(possible[0], env().platform->UserDataFolder() + "Data/Portal.db");
+    ASSERT_EQ(possible[2], env().programFolder() + "M9/Data/RAZEROData.db");
+    // -1: no file; else the one planted.
+    for (int planted = -1; planted < static_cast<int>(possible.size()); ++planted) {
+        SCOPED_TRACE(planted < 0 ? std::string("none") : possible[static_cast<std::size_t>(planted)]);
+        env().reset();
+        QTemporaryDir dir;
+        const std::string folder = libraryFolder(dir, true, false);
+        writeFile(folder + "ServiceConfig.app", "<?xml version=\"1.0\"?><ServiceConfig><Module Path=\"absent.so\"/></ServiceConfig>");
+        const std::string plantedFile = planted < 0 ? std::string() : possible[static_cast<std::size_t>(planted)];
+        if (!plantedFile.empty()) writeFile(plantedFile, "data");
+        std::vector<std::string> seen;
+        State().showRegistrationEarly = [&] { seen.push_back("wizard"); };
+        State().dropEarlyRegistration = [&] { seen.push_back("dropped, boxes before: " + std::to_string(env().infoBoxes.size())); };
+
+        EXPECT_FALSE(shell::StartSubApp(folder, {}));
+        const std::vector<std::string> expected =
+            planted < 0 ? std::vector<std::string>{"wizard", "dropped, boxes before: 0"} : std::vector<std::string>{};
+        EXPECT_EQ(seen, expected);
+        ASSERT_EQ(env().infoBoxes.size(), 1u) << "told once";
+        EXPECT_NE(env().infoBoxes[0].find("absent.so"), std::string::npos) << env().infoBoxes[0];
+        if (!plantedFile.empty()) {
+            fs::remove(plantedFile);
+            std::error_code ec;
+            fs::remove(fs::path(plantedFile).parent_path(), ec);  // only when it was made for it (empty)
+        }
+    }
 }
 
 TEST_F(StartSubAppTest, TheServiceLibraryLoadsOnceAndItsAbsenceStopsTheStart) {

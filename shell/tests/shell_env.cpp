@@ -65,7 +65,8 @@ ShellEnv::ShellEnv() {
     // region that has the regional service centre.
     QDir().mkpath(QString::fromStdString(programFolder() + "Common"));
     std::ofstream(programFolder() + "Common/Platform.ini")
-        << "[Portal]\nCurSubApp=57\nRegionCode=441900\n[SubApp.M9]\nName=扣缴\nPath=M9/\n";
+        << "[Portal]\nCurSubApp=57\nRegionCode=441900\n[SubApp.M9]\nName=扣缴\nPath=M9/\n"
+        << "[Database]\nName=RAZEROMainCon\n";
     platform = makeCom<hostsvc::TPlatformManager>(programFolder());
     funcs = makeCom<hostsvc::TBaseFuncs>(programFolder());
     globals->setBaseFuncs(funcs);
@@ -117,6 +118,9 @@ void ShellEnv::reset() {
     st.showSecurityTips = nullptr;
     st.startWebRuntimeDownload = nullptr;
     st.registerLoginViews = nullptr;
+    // The real wizard only where a test asks for it.
+    st.showRegistrationEarly = nullptr;
+    st.dropEarlyRegistration = nullptr;
     st.databaseOpening.join();
     st.databaseStartFinished = false;
     st.repairsAfterOpen = nullptr;

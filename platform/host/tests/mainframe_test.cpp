@@ -8,9 +8,11 @@
 #include <QToolButton>
 #include <QImage>
 #include <QLabel>
+#include <QSplashScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <future>
+#include <memory>
 
 #include "platform/host/anchorage.h"
 #include "platform/host/anchoragehost.h"
@@ -97,6 +99,36 @@ TEST(FrameViewLoading, TheFirstOpenedFunctionLoadsTheViewCentresOnce) {
     ASSERT_NE(frame.openFunction("06-01-00-00", ""), -1);
     EXPECT_EQ(frame.openFunction("09-01-00-00", ""), -1);
     EXPECT_EQ(loads, 1);
+}
+
+// The start's splash is made with the first status shown and only then; once closed (a first
+// window came first, or the start is over) no status brings one up.
+TEST(FrameSplash, MadeWithTheFirstStatusAndNeverAfterItWasClosed) {
+    struct Case {
+        const char* name;
+        bool closedFirst;
+        int made;
+    };
+    for (const Case c : {Case{"status first", false, 1}, Case{"closed first", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        MainFrame frame;
+        std::unique_ptr<QSplashScreen> splash;
+        int made = 0;
+        frame.setSplashMaker([&] {
+            ++made;
+            splash = std::make_unique<QSplashScreen>(QPixmap(40, 20));
+            splash->show();
+            return splash.get();
+        });
+        if (c.closedFirst) frame.closeSplash();
+        frame.splashStatus("正在初始化系统...");
+        frame.splashStatus("正在初始化，请稍后...");
+        EXPECT_EQ(made, c.made);
+        frame.closeSplash();
+        if (splash) EXPECT_FALSE(splash->isVisible());
+        frame.splashStatus("就绪");
+        EXPECT_EQ(made, c.made) << "a closed splash stays closed";
+    }
 }
 
 TEST_F(Frame, EmbedsAViewByFunctionCodeResizesAndClosesIt) {

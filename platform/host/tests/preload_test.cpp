@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/host/preload.h"
@@ -38,19 +36,6 @@ TEST(LibraryPreloader, LoadsBesideTheCallerAndReleasesOnlyItsOwnReferences) {
     EXPECT_TRUE(isLoaded(kWin));
     ::dlclose(mine);
     preloader.release();  // a second release has nothing left to drop
-}
-
-TEST(LibraryPreloader, TheServiceConfigurationsPluginsInTheirOrder) {
-    char pattern[] = "/tmp/qwt-preload-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    const std::string file = folder + "/ServiceConfig.app";
-    std::ofstream(file) << "<?xml version=\"1.0\"?><ServiceConfig><Module Path=\"globalsvc.so\"/><Module Path=\"\"/>"
-                           "<Module Path=\"/opt/x/appcore.so\"/></ServiceConfig>";
-    EXPECT_EQ(ServiceConfigModules(file),
-              (std::vector<std::string>{folder + "/globalsvc.so", "/opt/x/appcore.so"}));
-    EXPECT_TRUE(ServiceConfigModules(folder + "/none.app").empty());
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

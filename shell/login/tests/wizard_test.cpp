@@ -163,6 +163,9 @@ TEST_F(L4Wizard, FirstPageChecksComeInOrderAndStayOnThePage) {
 TEST_F(L4Wizard, NextAskedWhileTheDatabaseOpensWaitsThenRegisters) {
     wizard_ = new TFrmRegisteCompany();
     wizard_->ShowWhileStarting();
+    // The start goes on loading before any event loop runs: the wizard is on the screen already.
+    ASSERT_TRUE(wizard_->windowHandle());
+    EXPECT_TRUE(wizard_->windowHandle()->isExposed()) << "exposed before the start goes on";
     ASSERT_TRUE(WaitFor([&] { return wizard_->isVisible(); }));
     EXPECT_TRUE(wizard_->isModal());
     auto* p1 = page<TFrameBaseInfo_STD>(0);
