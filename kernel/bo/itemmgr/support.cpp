@@ -138,6 +138,8 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
     db->NewCommand(0, cmd);
     if (!cmd) throw std::runtime_error("创建数据库命令接口失败");
 
+    // The records mostly share one statement text: it goes to the command once.
+    CommandRows rows(cmd.get());
     SaveStatement statement;
     std::string reason, xm, tag;
     // A saved record's tag: its save type read and its state marked saved, once per distinct tag.
@@ -168,7 +170,7 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
         } else if (statement.empty()) {
             // A record with nothing to run was not saved, whatever the builder answered.
             failure = verb + "出错:无法生成保存语句。";
-        } else if (!ExecCommand(cmd.get(), statement.sql, statement.values, reason)) {
+        } else if (!rows.run(statement.sql, statement.values, reason)) {
             failure = verb + "出错:" + reason;
         } else if (how.updateMustTouchRow && cmd->GetRowsAffected() == 0 && ParamOf(tag, "SAVETYPE") == "UPDATE") {
             // The record's key is not stored: nothing was updated, so nothing is counted as saved.
