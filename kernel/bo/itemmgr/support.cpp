@@ -110,6 +110,38 @@ std::string QueryError(IDBQuery* query) {
     return text;
 }
 
+namespace {
+
+// Runs a statement of the page cache; false when the database refuses it.
+bool runPragma(IDBMechanism* db, const std::string& sql) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    std::string reason;
+    return cmd && ExecCommand(cmd.get(), sql, {}, reason);
+}
+
+}  // namespace
+
+WidePageCache::WidePageCache(IDBMechanism* db) : db_(db) {
+    if (!db_) return;
+    ComPtr<IDBQuery> query;
+    db_->NewQuery(0, query);
+    std::string reason, size;
+    if (!query || !OpenQuery(query.get(), "PRAGMA cache_size", {}, reason)) return;
+    query->GetFirstText(size);
+    query->Close();
+    // The engine's default is a size in KiB (negative); a cache as large already, or one set in
+    // pages on purpose, stays.
+    long long before = 0;
+    if (!tryParseInt(size, before) || before >= 0 || -before >= kKibibytes) return;
+    if (runPragma(db_.get(), "PRAGMA cache_size=" + std::to_string(-kKibibytes)))
+        restore_ = "PRAGMA cache_size=" + std::to_string(before);
+}
+
+WidePageCache::~WidePageCache() {
+    if (!restore_.empty()) runPragma(db_.get(), restore_);
+}
+
 std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& saveType, const std::string& caption,
                             const std::string& month, IProgressView* progress, IErrorInfo* error,
                             const RecordListSave& how) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/dbschema.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/storedvalues.h"
@@ -169,6 +170,33 @@ TEST_F(KernelDbHelpers, CommandRowsReportAFailedRowAndRunTheNext) {
     EXPECT_EQ(error, eachError);
     EXPECT_EQ(error, "参数序号[3]超出语句的参数个数[2]");
     EXPECT_EQ(scalar(db_.get(), "SELECT group_concat(ID || NAME) FROM (SELECT * FROM U ORDER BY ID)"), "1甲,2乙");
+}
+
+// A list save's wider page cache lasts as long as the save (a nested one keeps the outer's), and
+// a size set in pages on purpose is left alone.
+TEST_F(KernelDbHelpers, ListSaveWidensThePageCacheForItsLifeOnly) {
+    auto cacheSize = [&] { return scalar(db_.get(), "PRAGMA cache_size"); };
+    const std::string wide = std::to_string(-WidePageCache::kKibibytes);
+    std::string error;
+    ASSERT_TRUE(ExecCommand(command().get(), "PRAGMA cache_size=-3000", {}, error)) << error;
+    {
+        WidePageCache outer(db_.get());
+        EXPECT_EQ(cacheSize(), wide);
+        {
+            WidePageCache inner(db_.get());
+            EXPECT_EQ(cacheSize(), wide);
+        }
+        EXPECT_EQ(cacheSize(), wide) << "the outer save still runs";
+    }
+    EXPECT_EQ(cacheSize(), "-3000");
+
+    ASSERT_TRUE(ExecCommand(command().get(), "PRAGMA cache_size=500", {}, error)) << error;
+    {
+        WidePageCache pages(db_.get());
+        EXPECT_EQ(cacheSize(), "500");
+    }
+    EXPECT_EQ(cacheSize(), "500");
+    WidePageCache none(nullptr);  // no database: nothing to do
 }
 
 TEST_F(KernelDbHelpers, StoredAmountReadsTheSameByIndexAsByValue) {
