@@ -58,7 +58,49 @@ bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& value
 }
 
 bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error) {
-    return ExecCommandWith(command, sql, [&](IDBParams* target) { BindValues(target, values); }, error);
+    return CommandRows(command).run(sql, values, error);
+}
+
+CommandRows::CommandRows(IDBCommand* command) : command_(command), rowRun_(queryAs<IDBRowRun>(command)) {}
+
+namespace {
+
+DBRowValue rowValue(const BoundValue& value) {
+    DBRowValue v;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        v.kind = DBRowValue::Int;
+        v.i = *i;
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        v.kind = DBRowValue::Float;
+        v.f = *d;
+    } else if (const auto* s = std::get_if<std::string>(&value)) {
+        // By its bytes: a text may hold zero bytes, and the empty text stays a text, not NULL.
+        v.kind = DBRowValue::Text;
+        v.text = s->data();
+        v.size = s->size();
+    }
+    return v;
+}
+
+}  // namespace
+
+bool CommandRows::run(const std::string& sql, const BoundValues& values, std::string& error) {
+    if (!rowRun_)
+        return ExecCommandWith(command_.get(), sql, [&](IDBParams* target) { BindValues(target, values); }, error);
+    error.clear();
+    if (!held_ || sql != sql_) {
+        // Close drops whatever text the command held (a run's or lines added and never run), so
+        // the command holds exactly this one.
+        command_->Close(0);
+        command_->AddSQL(sql);
+        sql_ = sql;
+        held_ = true;
+    }
+    row_.clear();
+    for (const auto& value : values) row_.push_back(rowValue(value));
+    if (rowRun_->ExecuteRow(row_.data(), static_cast<int>(row_.size()))) return true;
+    command_->GetLastError(error);
+    return false;
 }
 
 std::string FieldText(IDBRecord* record, int index) {

@@ -59,6 +59,24 @@ bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& value
 // missing command named). A failed statement changes nothing.
 bool ExecCommand(IDBCommand* command, const std::string& sql, const BoundValues& values, std::string& error);
 
+// Runs statements with their values on one command, one row after another (a list save's loop):
+// each row bound whole in one call where the command offers it (IDBRowRun: one lock a row, the
+// texts read in place), value by value otherwise; the statement's text handed over again only
+// when it differs from the last row's, so that a run of rows of one text neither copies nor
+// compares it in the command at every row. Reports failures as ExecCommand does.
+class CommandRows {
+public:
+    explicit CommandRows(IDBCommand* command);
+    bool run(const std::string& sql, const BoundValues& values, std::string& error);
+
+private:
+    ComPtr<IDBCommand> command_;
+    ComPtr<IDBRowRun> rowRun_;  // the command's whole-row run; none: values bound one by one
+    std::string sql_;           // the text the command holds, valid while held_
+    bool held_ = false;
+    std::vector<DBRowValue> row_;  // reused from row to row; its texts point into the caller's values
+};
+
 // The same for a caller whose values are of its own types and that binds them itself: `bind`
 // clears the statement's parameters and binds 1..n, as BindValues does (a hot loop need not copy
 // every value into BoundValues first).

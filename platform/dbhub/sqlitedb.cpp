@@ -173,7 +173,8 @@ bool bindRow(sqlite3_stmt* stmt, const DBRowValue* values, int count, std::strin
         return false;
     }
     if (count > slots) {
-        error = beyondStatement(count, slots);
+        // The first value without a place is named, as a row bound value by value names it.
+        error = beyondStatement(slots + 1, slots);
         return false;
     }
     for (int k = 0; k < count; ++k) {

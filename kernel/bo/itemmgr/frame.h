@@ -475,6 +475,8 @@ std::int32_t ItemManagerCore<Family>::SaveObjectsFrame(Items* items, Options& op
                             [&](const char* op, const char* what) { Fail(op, what); }, "SaveObjects",
                             [&](IProgressView* view) -> std::int32_t {
                                 auto db = Family::Database();
+                                // Given back its size after the commit or the rollback.
+                                WidePageCache cache(db.get());
                                 TransactionGuard transaction(db.get());
                                 const std::int32_t result = m.DoSaveObjects(items, options, view);
                                 if (result != 0) return result;  // the guard takes the work back

@@ -110,6 +110,38 @@ std::string QueryError(IDBQuery* query) {
     return text;
 }
 
+namespace {
+
+// Runs a statement of the page cache; false when the database refuses it.
+bool runPragma(IDBMechanism* db, const std::string& sql) {
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    std::string reason;
+    return cmd && ExecCommand(cmd.get(), sql, {}, reason);
+}
+
+}  // namespace
+
+WidePageCache::WidePageCache(IDBMechanism* db) : db_(db) {
+    if (!db_) return;
+    ComPtr<IDBQuery> query;
+    db_->NewQuery(0, query);
+    std::string reason, size;
+    if (!query || !OpenQuery(query.get(), "PRAGMA cache_size", {}, reason)) return;
+    query->GetFirstText(size);
+    query->Close();
+    // The engine's default is a size in KiB (negative); a cache as large already, or one set in
+    // pages on purpose, stays.
+    long long before = 0;
+    if (!tryParseInt(size, before) || before >= 0 || -before >= kKibibytes) return;
+    if (runPragma(db_.get(), "PRAGMA cache_size=" + std::to_string(-kKibibytes)))
+        restore_ = "PRAGMA cache_size=" + std::to_string(before);
+}
+
+WidePageCache::~WidePageCache() {
+    if (!restore_.empty()) runPragma(db_.get(), restore_);
+}
+
 std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& saveType, const std::string& caption,
                             const std::string& month, IProgressView* progress, IErrorInfo* error,
                             const RecordListSave& how) {
@@ -138,6 +170,8 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
     db->NewCommand(0, cmd);
     if (!cmd) throw std::runtime_error("创建数据库命令接口失败");
 
+    // The records mostly share one statement text: it goes to the command once.
+    CommandRows rows(cmd.get());
     SaveStatement statement;
     std::string reason, xm, tag;
     // A saved record's tag: its save type read and its state marked saved, once per distinct tag.
@@ -168,7 +202,7 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
         } else if (statement.empty()) {
             // A record with nothing to run was not saved, whatever the builder answered.
             failure = verb + "出错:无法生成保存语句。";
-        } else if (!ExecCommand(cmd.get(), statement.sql, statement.values, reason)) {
+        } else if (!rows.run(statement.sql, statement.values, reason)) {
             failure = verb + "出错:" + reason;
         } else if (how.updateMustTouchRow && cmd->GetRowsAffected() == 0 && ParamOf(tag, "SAVETYPE") == "UPDATE") {
             // The record's key is not stored: nothing was updated, so nothing is counted as saved.

@@ -170,6 +170,25 @@ struct RecordListSave {
     bool updateMustTouchRow = false;       // an UPDATE that touched no row is a failed record
 };
 
+// Widens the connection's page cache while a list save runs: the save reads the month it wrote
+// back for its totals, and a month of many rows outgrows the engine's default (2 MB), each page
+// then read and decrypted once more. The cache takes back its own size afterwards, freeing the
+// pages past it. Only a tuning: a database that cannot tell or change its size is left as it is.
+// Not for every connection: past the pages read back, a larger cache makes a bulk insert dearer.
+class WidePageCache {
+public:
+    explicit WidePageCache(IDBMechanism* db);
+    ~WidePageCache();
+    WidePageCache(const WidePageCache&) = delete;
+    WidePageCache& operator=(const WidePageCache&) = delete;
+
+    static constexpr int kKibibytes = 65536;  // 64 MB
+
+private:
+    ComPtr<IDBMechanism> db_;
+    std::string restore_;  // the statement that gives the cache its size back; empty: nothing changed
+};
+
 // The list save of an item manager: each record's statement run, its failure a line of the report
 // ("纳税人[<name>]：<reason>") and the others saved and counted by their SAVETYPE; the report
 // framed with the caption and the counts, the operation-log line for the month, and code 2 with

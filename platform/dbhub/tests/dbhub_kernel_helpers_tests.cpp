@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/info/dbschema.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/storedvalues.h"
@@ -91,6 +92,111 @@ TEST_F(KernelDbHelpers, PreparedCommandRunsItsTextAgainWithTypedBinds) {
               "1:甲:0.5:null,2:O'Neil ?:1.0:null,3:丙:1.5:null");
     EXPECT_FALSE(ExecPreparedWith(nullptr, [](IDBParams*) {}, error));
     EXPECT_EQ(error, "创建数据库命令接口失败");
+}
+
+// A row given whole (the component's row run) lands as the same row bound value by value: texts by
+// their bytes (zero bytes kept), the empty text a text and not NULL.
+TEST_F(KernelDbHelpers, RowsRunWholeStoreWhatValueByValueBindingStores) {
+    std::string error;
+    ASSERT_TRUE(ExecCommand(command().get(), "CREATE TABLE R (WAY TEXT, K INTEGER, V)", {}, error)) << error;
+    const std::string zeros("a\0b\0", 4);
+    const std::vector<BoundValue> cases = {std::string(),          nullptr, zeros, std::string("O'Neil ?"),
+                                           std::int64_t{-(1LL << 62)}, 0.1,     std::string("甲")};
+    auto whole = command();
+    CommandRows rows(whole.get());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const BoundValues values = {std::string("row"), std::int64_t(k), cases[k]};
+        ASSERT_TRUE(rows.run("INSERT INTO R VALUES (?, ?, ?)", values, error)) << error;
+        BoundValues each = values;
+        each[0] = std::string("each");
+        ASSERT_TRUE(ExecCommandWith(command().get(), "INSERT INTO R VALUES (?, ?, ?)",
+                                    [&](IDBParams* target) { BindValues(target, each); }, error))
+            << error;
+    }
+    const std::string stored = "SELECT group_concat(K || ':' || typeof(V) || ':' || hex(V), ',') FROM "
+                               "(SELECT * FROM R WHERE WAY = '";
+    // Numbers by the hex of their text.
+    const std::string expected = "0:text:,1:null:,2:text:61006200,3:text:4F274E65696C203F,"
+                                 "4:integer:2D34363131363836303138343237333837393034,5:real:302E31,6:text:E794B2";
+    EXPECT_EQ(scalar(db_.get(), stored + "row' ORDER BY K)"), scalar(db_.get(), stored + "each' ORDER BY K)"));
+    EXPECT_EQ(scalar(db_.get(), stored + "row' ORDER BY K)"), expected);
+}
+
+// One runner given statements of different texts runs each row on its own text, whatever the
+// command held before; a text of several statements runs whole without values and is refused with.
+TEST_F(KernelDbHelpers, CommandRowsRunEachRowOnItsOwnText) {
+    std::string error;
+    ASSERT_TRUE(ExecCommand(command().get(), "CREATE TABLE A (ID INTEGER PRIMARY KEY); CREATE TABLE B (ID INTEGER)",
+                            {}, error))
+        << error;
+    auto cmd = command();
+    cmd->AddSQL("INSERT INTO B VALUES (99)");  // added and never run: the runner's text replaces it
+    CommandRows rows(cmd.get());
+    const char* intoA = "INSERT INTO A VALUES (?)";
+    const char* intoB = "INSERT INTO B VALUES (?)";
+    for (const auto& [sql, id] : std::vector<std::pair<const char*, std::int64_t>>{
+             {intoA, 1}, {intoA, 2}, {intoB, 3}, {intoA, 4}, {intoB, 5}, {intoB, 6}})
+        ASSERT_TRUE(rows.run(sql, {id}, error)) << sql << " " << id << ": " << error;
+    EXPECT_EQ(scalar(db_.get(), "SELECT group_concat(ID) FROM (SELECT ID FROM A ORDER BY ID)"), "1,2,4");
+    EXPECT_EQ(scalar(db_.get(), "SELECT group_concat(ID) FROM (SELECT ID FROM B ORDER BY ID)"), "3,5,6");
+
+    ASSERT_TRUE(rows.run("INSERT INTO B VALUES (7); INSERT INTO B VALUES (8)", {}, error)) << error;
+    EXPECT_EQ(cmd->GetRowsAffected(), 2);
+    EXPECT_FALSE(rows.run("INSERT INTO B VALUES (?); INSERT INTO B VALUES (10)", {std::int64_t{9}}, error));
+    EXPECT_EQ(error, "带参数的SQL只能包含一条语句");
+    EXPECT_EQ(count("B"), "5");
+}
+
+// A refused row reports the engine's reason and the next row of the same text runs; a row of more
+// values than places is told alike whether bound whole or value by value.
+TEST_F(KernelDbHelpers, CommandRowsReportAFailedRowAndRunTheNext) {
+    std::string error;
+    ASSERT_TRUE(ExecCommand(command().get(), "CREATE TABLE U (ID INTEGER PRIMARY KEY, NAME TEXT)", {}, error)) << error;
+    auto cmd = command();
+    CommandRows rows(cmd.get());
+    const std::string insert = "INSERT INTO U VALUES (?, ?)";
+    ASSERT_TRUE(rows.run(insert, {std::int64_t{1}, std::string("甲")}, error)) << error;
+    EXPECT_FALSE(rows.run(insert, {std::int64_t{1}, std::string("again")}, error));
+    EXPECT_NE(error.find("UNIQUE"), std::string::npos) << error;
+    ASSERT_TRUE(rows.run(insert, {std::int64_t{2}, std::string("乙")}, error)) << error;
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(cmd->GetRowsAffected(), 1);
+
+    const BoundValues tooMany = {std::int64_t{3}, std::string("丙"), nullptr, nullptr};
+    EXPECT_FALSE(rows.run(insert, tooMany, error));
+    std::string eachError;
+    EXPECT_FALSE(ExecCommandWith(command().get(), insert, [&](IDBParams* target) { BindValues(target, tooMany); },
+                                 eachError));
+    EXPECT_EQ(error, eachError);
+    EXPECT_EQ(error, "参数序号[3]超出语句的参数个数[2]");
+    EXPECT_EQ(scalar(db_.get(), "SELECT group_concat(ID || NAME) FROM (SELECT * FROM U ORDER BY ID)"), "1甲,2乙");
+}
+
+// A list save's wider page cache lasts as long as the save (a nested one keeps the outer's), and
+// a size set in pages on purpose is left alone.
+TEST_F(KernelDbHelpers, ListSaveWidensThePageCacheForItsLifeOnly) {
+    auto cacheSize = [&] { return scalar(db_.get(), "PRAGMA cache_size"); };
+    const std::string wide = std::to_string(-WidePageCache::kKibibytes);
+    std::string error;
+    ASSERT_TRUE(ExecCommand(command().get(), "PRAGMA cache_size=-3000", {}, error)) << error;
+    {
+        WidePageCache outer(db_.get());
+        EXPECT_EQ(cacheSize(), wide);
+        {
+            WidePageCache inner(db_.get());
+            EXPECT_EQ(cacheSize(), wide);
+        }
+        EXPECT_EQ(cacheSize(), wide) << "the outer save still runs";
+    }
+    EXPECT_EQ(cacheSize(), "-3000");
+
+    ASSERT_TRUE(ExecCommand(command().get(), "PRAGMA cache_size=500", {}, error)) << error;
+    {
+        WidePageCache pages(db_.get());
+        EXPECT_EQ(cacheSize(), "500");
+    }
+    EXPECT_EQ(cacheSize(), "500");
+    WidePageCache none(nullptr);  // no database: nothing to do
 }
 
 TEST_F(KernelDbHelpers, StoredAmountReadsTheSameByIndexAsByValue) {
