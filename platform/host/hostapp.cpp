@@ -17,6 +17,7 @@
 #include "platform/host/mainframe.h"
 #include "platform/host/preload.h"
 #include "platform/host/sharedata.h"
+#include "platform/host/svcmodules.h"
 #include "platform/host/uiservice.h"
 #include "kernel/win/sync.h"
 #include "kernel/rtl/shellparams.h"
@@ -28,21 +29,9 @@
 #include "kernel/getters.h"
 #define QWT_HOST_BASE 1
 #endif
-#if __has_include("platform/hostsvc/http/register.h") && defined(QWT_HAVE_HOSTSVC_HTTP)
-#include "platform/hostsvc/http/register.h"
-#define QWT_HOST_HTTP 1
-#endif
 #if __has_include("platform/hostsvc/schedule/register.h") && defined(QWT_HAVE_HOSTSVC_SCHEDULE)
 #include "platform/hostsvc/schedule/register.h"
 #define QWT_HOST_SCHEDULE 1
-#endif
-#if __has_include("platform/hostsvc/excel/register.h") && defined(QWT_HAVE_HOSTSVC_EXCEL)
-#include "platform/hostsvc/excel/register.h"
-#define QWT_HOST_EXCEL 1
-#endif
-#if __has_include("platform/hostsvc/print/register.h") && defined(QWT_HAVE_HOSTSVC_PRINT)
-#include "platform/hostsvc/print/register.h"
-#define QWT_HOST_PRINT 1
 #endif
 #if __has_include("platform/hostsvc/notice/register.h") && defined(QWT_HAVE_HOSTSVC_NOTICE)
 #include "platform/hostsvc/notice/register.h"
@@ -142,24 +131,16 @@ bool HostApp::startServices(std::string& error) {
     });
     installPlatformHooks(platform);
 #endif
-#ifdef QWT_HOST_HTTP
-    // The shared client "Default"; the network managers create private ones by the GUID text.
-    RegisterHttpClient(f.get(), folder_);
-#endif
-#ifdef QWT_HOST_EXCEL
-    RegisterExcelService(f.get());
-    // Callers that want a workbook of their own create the service by its GUID text.
-    if (auto offer = reinterpret_cast<RegisterHostServiceClassProc>(
-            dlsym(serviceLib_, tollhouse::RegisterHostServiceClassName)))
-        offer(IExcelService::IID.toString().c_str(), ExcelServiceClass());
-#endif
+    // The HTTP client, the plain transfer, the spreadsheet service and the report printer come from
+    // modules of their own, opened on their first use: the shared "Default" instances are made by
+    // the getters through these classes; callers that want one of their own create it by the
+    // GUID text.
+    if (!OfferModuleServices(folder_, reinterpret_cast<RegisterHostServiceClassProc>(
+                                          dlsym(serviceLib_, tollhouse::RegisterHostServiceClassName))))
+        LogError("[HostApp]未能登记宿主服务模块的组件类");
 #ifdef QWT_HOST_SCHEDULE
     // The donation schedule the declarations of every module carry.
     RegisterScheduleManager(f.get());
-#endif
-#ifdef QWT_HOST_PRINT
-    // The report printer behind the platform manager's PrintReport (PDF and print preview).
-    RegisterReportPrinter(f.get());
 #endif
 #ifdef QWT_HOST_NOTICE
     // The message centre of the payees' confirmation invitations.

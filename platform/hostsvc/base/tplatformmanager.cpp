@@ -689,11 +689,15 @@ bool TPlatformManager::PrintReport(const std::string& reportFile, const std::str
     TraceScope trace("TPlatformManager.PrintReport");
     error.clear();
     // The printer is the host's (it needs a display toolkit); asked for on every call, so a host
-    // that registers it late is still found.
+    // that registers it late is still found. A host that only offers its class (its module is
+    // opened on the first print) has it made here and kept as "Default".
     ComPtr<IReportPrinter> printer;
     if (auto factory = GetServiceFactory()) {
         ComPtr<IInterface> inst;
         factory->GetNamedService(IReportPrinter::IID, "Default", inst);
+        if (!inst && factory->CreateNamedService(IReportPrinter::IID.toString(), IReportPrinter::IID, "Default", inst) &&
+            inst)
+            factory->RegisterNamedService(IReportPrinter::IID, "Default", inst.get());
         printer = inst.as<IReportPrinter>();
     }
     if (!printer) {

@@ -75,12 +75,14 @@ const ServiceClass* HttpClientClass() {
     return &cls;
 }
 
+void SetHttpClientFolder(const std::string& programFolder) {
+    std::lock_guard<std::mutex> folderGuard(folderMutex());
+    classFolder() = programFolder;
+}
+
 void RegisterHttpClient(IServiceFactory* factory, const std::string& programFolder) {
     if (!factory) return;
-    {
-        std::lock_guard<std::mutex> folderGuard(folderMutex());
-        classFolder() = programFolder;
-    }
+    SetHttpClientFolder(programFolder);
     ComPtr<IHttpClient> client = http::NewHttpClient(programFolder);
     factory->RegisterNamedService(IHttpClient::IID, "Default", client.get());
     if (!offerClass(IHttpClient::IID.toString(), HttpClientClass()) ||

@@ -18,7 +18,8 @@ void RegisterHttpClient(IServiceFactory* factory, const std::string& programFold
 ComPtr<IHttpClient> NewHttpClient(const std::string& programFolder);
 
 // The class that makes a new client per creation, with the program folder of the last
-// RegisterHttpClient.
+// RegisterHttpClient or SetHttpClientFolder.
 const ServiceClass* HttpClientClass();
+void SetHttpClientFolder(const std::string& programFolder);
 
 }  // namespace qwt

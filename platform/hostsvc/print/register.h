@@ -8,4 +8,8 @@ namespace qwt {
 
 void RegisterReportPrinter(IServiceFactory* factory);
 
+// The class that makes a new printer per creation (the host's module offers it under the GUID
+// text of IReportPrinter).
+const ServiceClass* ReportPrinterClass();
+
 }  // namespace qwt

@@ -306,6 +306,17 @@ bool TReportPrinter::PrintReport(const std::string& frameFile, const std::string
 
 namespace qwt {
 
+const ServiceClass* ReportPrinterClass() {
+    static const ServiceClass cls{"{9D2E7B14-5C3A-4F86-B0E1-3A7C28D4F590}", [] {
+                                      ComPtr<IInterface> out;
+                                      auto printer = makeCom<hostsvc::print::TReportPrinter>();
+                                      static_cast<IReportPrinter*>(printer.get())
+                                          ->QueryInterface(IInterface::IID, out.putVoid());
+                                      return out;
+                                  }};
+    return &cls;
+}
+
 void RegisterReportPrinter(IServiceFactory* factory) {
     if (!factory) return;
     auto printer = makeCom<hostsvc::print::TReportPrinter>();
