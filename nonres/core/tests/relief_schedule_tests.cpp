@@ -236,7 +236,7 @@ TEST_F(ReliefScheduleTest, TreatyItemsLeftUnfilledKeepTheMonthFromBeingDeclared)
     enrol("JM01", "甲", "110101199001010011");
     income("JM01", "0701", "0", "0", "30", "W1");
     income("JM01", "0701", "0", "0", "20", "W2");
-    auto treaty = [this](const char* wyid) {
+    auto treaty = [](const char* wyid) {
         exec(std::string("INSERT INTO QWT_FJM_SSXDSXB (KJYWRID, NSRID, SDYF, SDXM, FLDBID, XDNRDM, SSXDDM) VALUES (") +
              std::to_string(WtEnv::AgentId) + ", 'JM01', '" + kMonth + "', '0701', '" + wyid + "', '10', 'T1')");
     };
