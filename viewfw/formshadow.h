@@ -4,10 +4,11 @@
 // and lets every click through to them. It is never a window of its own: a separate shadow window
 // needs a compositor to be translucent (without one it paints black), and a window manager stacks
 // it and hands it clicks of its own.
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+
+class QPainter;
 
 namespace qwt::viewfw {
 
@@ -27,9 +28,9 @@ public:
 
     bool Shown() const { return shown_; }
     QWidget* AttachedForm() const { return form_; }
-    // The picture for the form's size: the band along the edges, transparent inside it.
-    const QImage& ShadowBitmap() const { return shadow_; }
-    void BuildRectShadow(int w, int h);
+    // Paints the band along the edges of an area of `size` from its top left corner; inside the
+    // band nothing is painted.
+    void PaintBand(QPainter& painter, QSize size) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,7 +42,6 @@ private:
     QPointer<QWidget> form_;  // not owned: the form owns the shadow as its child
     bool shown_ = false;
     std::uint32_t shadowColor_ = 0;
-    QImage shadow_;  // form's size, premultiplied alpha, opaque nowhere
 };
 
 }  // namespace qwt::viewfw

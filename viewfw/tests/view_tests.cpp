@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <array>
 #include <QWindow>
 #include <QMainWindow>
 #include <QLabel>
@@ -406,7 +407,6 @@ TEST(Shadow, LivesInsideItsDialogAndLetsEveryClickThrough) {
     // It follows the size and leaves a maximised dialog alone.
     dlg.resize(500, 320);
     EXPECT_EQ(shadow->geometry(), dlg.rect());
-    EXPECT_EQ(shadow->ShadowBitmap().size(), QSize(500, 320));
     dlg.pnl_TitileDblClick();
     EXPECT_FALSE(shadow->isVisible());
     dlg.pnl_TitileDblClick();
@@ -427,8 +427,26 @@ TEST(Shadow, TheBandFadesInwardsInTheShadowColour) {
     shadow.SetForm(&dlg);
     shadow.SetActive(true);
     dlg.show();
-    const QImage& pic = shadow.ShadowBitmap();
+    QImage pic(shadow.size(), QImage::Format_ARGB32_Premultiplied);
+    pic.fill(Qt::transparent);
+    {
+        QPainter painter(&pic);
+        shadow.PaintBand(painter, pic.size());
+    }
     ASSERT_EQ(pic.size(), QSize(200, 120));
+    // Each pixel of the band is as dense as its distance from the nearest edge says, the corners too.
+    const std::array<int, TFormShadow::kBand> density{128, 64, 32, 14};
+    for (const auto& [x, y] : {std::pair{0, 0}, {1, 1}, {3, 3}, {0, 119}, {199, 0}, {199, 119}, {1, 60}, {198, 60},
+                              {100, 1}, {100, 118}, {2, 1}, {1, 2}, {196, 3}}) {
+        const auto distance = static_cast<std::size_t>(std::min({x, y, 199 - x, 119 - y}));
+        EXPECT_EQ(qAlpha(pic.pixel(x, y)), density[distance]) << x << "," << y;
+    }
+    EXPECT_EQ(qAlpha(pic.pixel(4, 4)), 0);
+    EXPECT_EQ(qAlpha(pic.pixel(195, 115)), 0);
+    // The dialog on screen shows it: red over its edge, its own background inside.
+    const QImage onScreen = dlg.grab().toImage();
+    EXPECT_LT(onScreen.pixelColor(100, 0).green(), onScreen.pixelColor(100, 60).green());
+    EXPECT_EQ(onScreen.pixelColor(100, 4), onScreen.pixelColor(100, 60));
     EXPECT_GT(qAlpha(pic.pixel(100, 0)), qAlpha(pic.pixel(100, 2)));
     EXPECT_GT(qAlpha(pic.pixel(0, 60)), qAlpha(pic.pixel(2, 60)));
     EXPECT_GT(qAlpha(pic.pixel(199, 60)), 0);
