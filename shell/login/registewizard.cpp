@@ -88,24 +88,39 @@ QStringList TFrmRegisteCompany::PageTitles() {
             QStringLiteral("设置数据自动备份")};
 }
 
-TFrameRegBase* TFrmRegisteCompany::Page(int index) const {
-    return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(index)] : nullptr;
+TFrameRegBase* TFrmRegisteCompany::Page(int index) {
+    if (index < 0 || index >= static_cast<int>(pages_.size())) return nullptr;
+    TFrameRegBase*& page = pages_[static_cast<std::size_t>(index)];
+    if (!page) page = makePage(index);
+    return page;
+}
+
+TFrameRegBase* TFrmRegisteCompany::makePage(int index) {
+    TFrameRegBase* page = nullptr;
+    switch (index) {
+        case 0: page = new TFrameBaseInfo_STD(pnlStep1); break;
+        case 1: page = new TframeTaxInfo(pnlStep1); break;
+        case 2: page = new TframeTaxorCollect(pnlStep1); break;
+        default: page = new TframeDBBackup(pnlStep1); break;
+    }
+    page->hide();
+    page->OnCompanyRegistered = [this](IKjywrInfo* company) { SetRegisteredCompany(company); };
+    page->RegisteredCompany = [this] { return registered_; };
+    return page;
 }
 
 void TFrmRegisteCompany::InitProcedureView() {
     if (!pages_.empty()) return;
     try {
-        pages_ = {new TFrameBaseInfo_STD(pnlStep1), new TframeTaxInfo(pnlStep1), new TframeTaxorCollect(pnlStep1),
-                  new TframeDBBackup(pnlStep1)};
-        for (TFrameRegBase* page : pages_) {
-            page->hide();
-            page->OnCompanyRegistered = [this](IKjywrInfo* company) { SetRegisteredCompany(company); };
-            page->RegisteredCompany = [this] { return registered_; };
-        }
+        // Only the first step is made now: the wizard is a person's first window, shown before
+        // the rest of the start.
+        const QStringList titles = PageTitles();
+        pages_.assign(static_cast<std::size_t>(titles.size()), nullptr);
         index_ = 0;
-        pages_[0]->InitFrame();
-        putPage(pages_[0]);
-        flow_ = makeCom<TProcedureFlow>(static_cast<int>(pages_.size()), PageTitles());
+        TFrameRegBase* first = Page(0);
+        first->InitFrame();
+        putPage(first);
+        flow_ = makeCom<TProcedureFlow>(static_cast<int>(titles.size()), titles);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("加载注册步骤", "[TFrmRegisteCompany.InitProcedureView]", e);
     }
@@ -226,7 +241,7 @@ void TFrmRegisteCompany::btnNextClick() {
     lbl_NetConfig->hide();
     img_Close->hide();
     drawFlow(index_ + 1);
-    TFrameRegBase* next = pages_[static_cast<std::size_t>(index_)];
+    TFrameRegBase* next = Page(index_);
     next->InitFrame();
     putPage(next);
     if (index_ + 1 == static_cast<int>(pages_.size())) {

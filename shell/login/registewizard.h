@@ -36,7 +36,9 @@ public:
     ComPtr<IKjywrInfo> RegisteredCompany() const { return registered_; }
     int PageIndex() const { return index_; }
     TFrameRegBase* CurrentPage() const { return current_; }
-    TFrameRegBase* Page(int index) const;
+    // The step's page, made when first asked for (the first when the wizard shows, each later one
+    // when it is reached); nullptr before the wizard showed or past the last step.
+    TFrameRegBase* Page(int index);
     static QStringList PageTitles();
 
     QWidget* pnlHeader;
@@ -56,8 +58,11 @@ private:
     void InitProcedureView();
     void drawFlow(int step);
     void putPage(TFrameRegBase* page);
+    TFrameRegBase* makePage(int index);
 
-    std::vector<TFrameRegBase*> pages_;  // children of pnlStep1, alive as long as the wizard
+    // One place per step once the wizard showed; the pages made are children of pnlStep1, alive as
+    // long as the wizard.
+    std::vector<TFrameRegBase*> pages_;
     int index_ = 0;
     TFrameRegBase* current_ = nullptr;
     ComPtr<IProcedureFlow> flow_;
