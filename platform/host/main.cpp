@@ -37,13 +37,18 @@ int main(int argc, char** argv) {
     // The frame's tool bar asks the style for its extension icon, whose file Qt's image reader
     // identifies by asking the image-format plug-ins: that one is mapped here too.
     preload.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/imageformats/libqjpeg.so");
-    qwt::host::LibraryPreloader preloaded(std::move(preload));
+    qwt::host::LibraryPreloader preloaded(std::move(preload), qwt::host::kHostModuleEntry);
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));
     qwt::host::ApplyChineseFont();
 
     const std::string module = folder + qwt::host::kHostModule;
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto run = handle ? reinterpret_cast<qwt::host::HostRunProc>(dlsym(handle, qwt::host::kHostModuleEntry)) : nullptr;
+    // Handed over by the preloading thread as soon as the module is there: an opening here would
+    // wait for the libraries it loads after it. Opened here only to learn why it failed.
+    auto run = reinterpret_cast<qwt::host::HostRunProc>(preloaded.takeFirstEntry());
+    if (!run) {
+        void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        run = handle ? reinterpret_cast<qwt::host::HostRunProc>(dlsym(handle, qwt::host::kHostModuleEntry)) : nullptr;
+    }
     if (!run) {
         const char* why = dlerror();
         std::fprintf(stderr, "cannot load %s: %s\n", module.c_str(), why ? why : "no entry");
