@@ -82,6 +82,16 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     setProperty("winClass", QStringLiteral("Tfrm_MainFrame"));
     setObjectName(QStringLiteral("Tfrm_MainFrame"));
     setWindowTitle(QStringLiteral("扣缴客户端"));
+    stack_ = new QStackedWidget(this);
+    stack_->setObjectName(QStringLiteral("ViewStack"));
+    setCentralWidget(stack_);
+    status_ = new QLabel(this);
+    resize(1024, 700);
+    applyFrameSkin();
+}
+
+void MainFrame::buildBars() {
+    if (loginButton_) return;
     auto* bar = addToolBar(QStringLiteral("模块"));
     bar->setObjectName(QStringLiteral("ModuleToolBar"));
     bar->setMovable(false);
@@ -100,13 +110,17 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(loginButton_, &QToolButton::clicked, this, [this] {
         if (loginSwitch_) loginSwitch_();
     });
-    stack_ = new QStackedWidget(this);
-    stack_->setObjectName(QStringLiteral("ViewStack"));
-    setCentralWidget(stack_);
-    status_ = new QLabel(this);
     statusBar()->addWidget(status_);
-    resize(1024, 700);
-    applyFrameSkin();
+}
+
+void MainFrame::setVisible(bool visible) {
+    if (visible) buildBars();
+    QMainWindow::setVisible(visible);
+}
+
+QToolButton* MainFrame::loginButton() {
+    buildBars();
+    return loginButton_;
 }
 
 void MainFrame::setLoginStatus(const std::string& params) {
@@ -114,7 +128,7 @@ void MainFrame::setLoginStatus(const std::string& params) {
     std::replace(image.begin(), image.end(), '\\', '/');
     // Only images below the program folder: the text comes from a module library.
     if (image.empty() || image.front() == '/' || image.find("..") != std::string::npos) return;
-    loginButton_->setIcon(QIcon(q(appPath_ + image)));
+    loginButton()->setIcon(QIcon(q(appPath_ + image)));
 }
 
 MainFrame::~MainFrame() {

@@ -99,7 +99,12 @@ public:
     // the navigation state text the home page publishes for it (its "NormalIcoImg").
     void setLoginSwitch(std::function<void()> onClick) { loginSwitch_ = std::move(onClick); }
     void setLoginStatus(const std::string& params);
-    QToolButton* loginButton() const { return loginButton_; }
+    QToolButton* loginButton();
+
+    // The tool bar and the status bar are built when the frame first shows (or its login button is
+    // first needed): on a first start a wizard is the first window, and the bars' styles, icons
+    // and fonts would only hold it up.
+    void setVisible(bool visible) override;
 
     // Seen messages (numbers) and WM_COPYDATA (number, text), in order.
     const std::vector<unsigned>& receivedMessages() const { return received_; }
@@ -147,12 +152,13 @@ protected:
 private:
     std::intptr_t handleMessage(win::WinMessageEvent& m);
     void applyFrameSkin();
+    void buildBars();
 
     std::vector<std::pair<std::string, std::string>> functionNames_;
     QStackedWidget* stack_;  // owned by Qt (central widget)
-    QLabel* status_;         // owned by Qt
+    QLabel* status_;         // owned by Qt (the status bar, once built)
     QPointer<ViewPage> home_;  // the first page embedded; owned by the stack
-    QToolButton* loginButton_ = nullptr;  // owned by Qt (tool bar)
+    QToolButton* loginButton_ = nullptr;  // owned by Qt (tool bar); nullptr until the bars are built
     std::function<void()> loginSwitch_;
     std::function<void()> viewCenterLoader_;
     QPointer<QSplashScreen> splash_;

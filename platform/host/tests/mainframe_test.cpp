@@ -346,6 +346,33 @@ TEST_F(Frame, ModuleLibraryAnswersFromTheHost) {
     EXPECT_FALSE(ModuleFormShowProc(0, home, "", 0, 0, 0, 1));
 }
 
+// The bars are built when the frame first shows, once; a login status published before that
+// builds them to show its icon.
+TEST(FrameBars, BuiltWhenTheFrameFirstShowsOrItsLoginButtonIsNeeded) {
+    MainFrame frame;
+    EXPECT_EQ(frame.findChild<QToolBar*>(), nullptr);
+    EXPECT_EQ(frame.findChild<QStatusBar*>(), nullptr);
+    frame.splashStatus("就绪");  // no splash: the status text only
+    frame.show();
+    auto* bar = frame.findChild<QToolBar*>(QStringLiteral("ModuleToolBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    auto* status = frame.findChild<QStatusBar*>();
+    ASSERT_NE(status, nullptr);
+    auto* text = status->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr) << "the status text sits in the status bar";
+    EXPECT_EQ(text->text(), QStringLiteral("就绪"));
+    EXPECT_TRUE(text->isVisible());
+    frame.hide();
+    frame.show();
+    EXPECT_EQ(frame.findChildren<QToolBar*>().size(), 1);
+    EXPECT_EQ(frame.findChildren<QStatusBar*>().size(), 1);
+
+    MainFrame early;
+    ASSERT_NE(early.loginButton(), nullptr);
+    EXPECT_NE(early.findChild<QToolBar*>(QStringLiteral("ModuleToolBar")), nullptr);
+}
+
 TEST_F(Frame, LoginStatusButtonSitsAtTheRightEndSwitchesAndShowsTheHomePagesIcon) {
     auto* bar = frame.findChild<QToolBar*>(QStringLiteral("ModuleToolBar"));
     ASSERT_TRUE(bar);
