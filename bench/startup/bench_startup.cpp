@@ -1,7 +1,7 @@
 // The time from starting a program to its first mapped window that takes input (not a splash), on
 // an X server of its own (Xvfb, no window manager): the host TessaryQWT and the start program startgate, each against a bare Qt
 // Widgets window started the same way in the same run. Every sample starts each program on a
-// fresh copy of the program folder with an empty home, the three in turns, so that a slow spell
+// fresh program folder (its code linked, the rest copied) with an empty home, the three in turns, so that a slow spell
 // of the machine weighs on all; the figures are medians. Ends with
 // "RESULT startup_host_ratio <host / bare> x" and "RESULT startup_startgate_ratio ... x", with the
 // processor time each start took (all its threads, up to its end just after the window showed)
@@ -227,6 +227,29 @@ bool waitForFirstInputWindow(XServer& x, pid_t pid, Clock::time_point& mapped, s
     return false;
 }
 
+// A fresh program folder for one start: what the programs may write (settings, data, logs) is
+// copied; their code (shared objects, executables), which nothing writes, is hard-linked. Copying
+// the code too wrote some 200 MB per round, and the write-back of the rounds before ran during
+// the starts measured. Copied where a link cannot be made (another file system).
+void freshProgramFolder(const std::string& from, const std::string& to) {
+    fs::create_directories(to);
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path target = fs::path(to) / fs::relative(it->path(), from);
+        if (it->is_symlink()) {
+            fs::copy_symlink(it->path(), target);
+        } else if (it->is_directory()) {
+            fs::create_directories(target);
+        } else if (it->is_regular_file()) {
+            const std::string name = it->path().filename().string();
+            const bool code = name.ends_with(".so") || name.find(".so.") != std::string::npos ||
+                              (it->status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+            std::error_code ec;
+            if (code) fs::create_hard_link(it->path(), target, ec);
+            if (!code || ec) fs::copy_file(it->path(), target);
+        }
+    }
+}
+
 // Forgets the events of the programs before: a round trip makes sure the server sent them all.
 void drain(XServer& x) {
     std::free(xcb_get_input_focus_reply(x.conn, xcb_get_input_focus(x.conn), nullptr));
@@ -281,7 +304,7 @@ int main(int argc, char** argv) {
                 const std::string copy = run + "/app";
                 const std::string home = run + "/home";
                 fs::create_directories(home);
-                if (target.inCopy) fs::copy(app, copy, fs::copy_options::recursive);
+                if (target.inCopy) freshProgramFolder(app, copy);
                 const std::string program = target.inCopy ? copy + "/" + target.program : target.program;
                 const std::vector<std::string> env = {
                     "DISPLAY=" + x.display,        "HOME=" + home,
