@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "kernel/rtl/datetime.h"
@@ -225,12 +226,34 @@ struct Workbook::Package {
         std::uint64_t byRatio = src->packedSize(srcIndex) * limits.maxRatio;
         return std::min(cap, std::max(byRatio, limits.ratioFloorBytes));
     }
+    // The first worksheet's text, unpacked on a thread of its own (see unpackAhead); declared after
+    // the source it reads, so that it is waited for before the source goes.
+    std::int64_t aheadIndex = -1;
+    std::future<std::string> ahead;
+
     // The part's text read from the archive (the parts are read when they are needed, never all
     // at once), or ExcelError past the caps.
     std::string unpack(const Part& p) {
-        std::string data = src->read(p.srcIndex, capOf(p.srcIndex));
+        std::string data;
+        if (p.srcIndex == aheadIndex && ahead.valid()) {
+            data = ahead.get();
+            // Unpacked against the cap of its start; held to the cap of now, as a part read here.
+            if (data.size() > capOf(p.srcIndex)) throw ExcelError("文件过大或压缩比异常，拒绝打开（" + p.name + "）");
+        } else {
+            data = src->read(p.srcIndex, capOf(p.srcIndex));
+        }
         unpacked += data.size();
         return data;
+    }
+    // Unpacks the part on a thread of its own while the parts before it are read: the first
+    // worksheet is by far the largest part, and inflating it took a third of reading an import's
+    // workbook. One part only, so that no more text is held at once than when read in turn.
+    void unpackAhead(const Part& p) {
+        if (ahead.valid() || p.held || p.srcIndex < 0 || !src) return;
+        aheadIndex = p.srcIndex;
+        ahead = std::async(std::launch::async, [source = src.get(), index = p.srcIndex, cap = capOf(p.srcIndex)] {
+            return source->readApart(index, cap);
+        });
     }
     // The text of a small part, kept once read.
     const std::string& text(Part& p) {
@@ -316,9 +339,18 @@ Row& Sheet::rowFor(int r) {
 const Cell* Sheet::findCell(int col, int r) const {
     const Row* row = findRow(r);
     if (!row) return nullptr;
-    auto it = std::lower_bound(row->cells.begin(), row->cells.end(), static_cast<std::uint16_t>(col),
+    const std::vector<Cell>& cells = row->cells;
+    const std::size_t hint = lastCell_.load(std::memory_order_relaxed);
+    for (std::size_t at : {hint + 1, hint, std::size_t{0}})
+        if (at < cells.size() && cells[at].col == col) {
+            if (at != hint) lastCell_.store(at, std::memory_order_relaxed);
+            return &cells[at];
+        }
+    auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<std::uint16_t>(col),
                                [](const Cell& c, std::uint16_t v) { return c.col < v; });
-    return (it != row->cells.end() && it->col == col) ? &*it : nullptr;
+    if (it == cells.end() || it->col != col) return nullptr;
+    lastCell_.store(static_cast<std::size_t>(it - cells.begin()), std::memory_order_relaxed);
+    return &*it;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -492,6 +524,31 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
         date1904_ = (v == "1" || v == "true");
     }
 
+    // A sheet's relationship and part: nullptr for chart and dialog sheets, which keep their place
+    // but hold no cells.
+    pugi::xml_node sheetsNode = childByLocal(wbRoot, "sheets");
+    auto sheetPart = [&](pugi::xml_node sn, std::string& id) -> Part* {
+        for (pugi::xml_attribute a = sn.first_attribute(); a; a = a.next_attribute())
+            if (localName(a.name()) == "id" && std::strchr(a.name(), ':')) id = a.value();
+        auto it = rels.find(id);
+        if (it == rels.end()) throw ExcelError(std::string(kBadFormat) + "（工作表关系缺失）");
+        if (it->second.first != kRelWorksheet &&
+            !(it->second.first.size() > 10 &&
+              it->second.first.compare(it->second.first.size() - 10, 10, "/worksheet") == 0))
+            return nullptr;
+        Part* p = pkg.find(it->second.second);
+        if (!p) throw ExcelError(std::string(kBadFormat) + "（缺少工作表部件 " + it->second.second + "）");
+        return p;
+    };
+    for (pugi::xml_node sn = sheetsNode.first_child(); sn; sn = sn.next_sibling()) {
+        if (sn.type() != pugi::node_element || localName(sn.name()) != "sheet") continue;
+        std::string id;
+        if (Part* first = sheetPart(sn, id)) {
+            pkg.unpackAhead(*first);
+            break;
+        }
+    }
+
     Part* stylesP = stylesPart_.empty() ? nullptr : pkg.find(stylesPart_);
     if (stylesP) {
         stylesPart_ = stylesP->name;
@@ -507,20 +564,11 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
         stringsPart_.clear();
     }
 
-    pugi::xml_node sheetsNode = childByLocal(wbRoot, "sheets");
     for (pugi::xml_node sn = sheetsNode.first_child(); sn; sn = sn.next_sibling()) {
         if (sn.type() != pugi::node_element || localName(sn.name()) != "sheet") continue;
         std::string id;
-        for (pugi::xml_attribute a = sn.first_attribute(); a; a = a.next_attribute())
-            if (localName(a.name()) == "id" && std::strchr(a.name(), ':')) id = a.value();
-        auto it = rels.find(id);
-        if (it == rels.end()) throw ExcelError(std::string(kBadFormat) + "（工作表关系缺失）");
-        if (it->second.first != kRelWorksheet &&
-            !(it->second.first.size() > 10 &&
-              it->second.first.compare(it->second.first.size() - 10, 10, "/worksheet") == 0))
-            continue;  // chart and dialog sheets keep their place but hold no cells
-        Part* p = pkg.find(it->second.second);
-        if (!p) throw ExcelError(std::string(kBadFormat) + "（缺少工作表部件 " + it->second.second + "）");
+        Part* p = sheetPart(sn, id);
+        if (!p) continue;
         auto s = std::make_shared<Sheet>();
         s->name = sn.attribute("name").value();
         s->relId = id;

@@ -102,6 +102,9 @@ private:
     // Where findRow found its last row: an import reads row after row, and a search over many
     // thousand rows per cell was a tenth of it. Only a hint, checked before use.
     mutable std::atomic<std::size_t> lastRow_{0};
+    // Where findCell found its last cell in its row: the next column is the next cell, and the
+    // first column of the next row the first.
+    mutable std::atomic<std::size_t> lastCell_{0};
 };
 
 class Workbook {

@@ -15,6 +15,44 @@ bool statOf(zip_t* za, std::int64_t index, zip_uint64_t valid, zip_stat_t& st) {
     zip_stat_init(&st);
     return zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & valid);
 }
+
+std::string entryName(zip_t* za, std::int64_t index) {
+    const char* n = zip_get_name(za, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+    return n ? std::string(n) : std::string();
+}
+
+std::string readEntry(zip_t* za, std::int64_t index, std::uint64_t cap) {
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0);
+    if (!f) throw ExcelError(std::string(kBadFormat) + "（无法读取压缩项 " + entryName(za, index) + "）");
+    auto fail = [&](std::string why) {
+        zip_fclose(f);
+        throw ExcelError(std::move(why));
+    };
+    // Inflated straight into the text, up to the declared size; what a lying entry holds beyond
+    // that comes through a small buffer, still against the cap.
+    zip_stat_t st;
+    const std::uint64_t declared = statOf(za, index, ZIP_STAT_SIZE, st) ? st.size : 0;
+    std::string out(static_cast<size_t>(std::min(declared, cap)), '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
+        if (n < 0) fail(std::string(kBadFormat) + "（压缩项已损坏：" + entryName(za, index) + "）");
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    char buf[65536];
+    for (;;) {
+        zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) fail(std::string(kBadFormat) + "（压缩项已损坏：" + entryName(za, index) + "）");
+        if (n == 0) break;
+        if (out.size() + static_cast<std::uint64_t>(n) > cap)
+            fail("文件过大或压缩比异常，拒绝打开（" + entryName(za, index) + "）");
+        out.append(buf, static_cast<size_t>(n));
+    }
+    zip_fclose(f);
+    return out;
+}
 }  // namespace
 
 ZipSource::ZipSource(std::string bytes) : bytes_(std::move(bytes)) {
@@ -40,10 +78,7 @@ ZipSource::~ZipSource() {
 
 std::int64_t ZipSource::count() const { return zip_get_num_entries(za_, 0); }
 
-std::string ZipSource::name(std::int64_t index) const {
-    const char* n = zip_get_name(za_, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
-    return n ? std::string(n) : std::string();
-}
+std::string ZipSource::name(std::int64_t index) const { return entryName(za_, index); }
 
 std::uint64_t ZipSource::declaredSize(std::int64_t index) const {
     zip_stat_t st;
@@ -60,34 +95,28 @@ bool ZipSource::encrypted(std::int64_t index) const {
     return statOf(za_, index, ZIP_STAT_ENCRYPTION_METHOD, st) && st.encryption_method != ZIP_EM_NONE;
 }
 
-std::string ZipSource::read(std::int64_t index, std::uint64_t cap) const {
-    zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
-    if (!f) throw ExcelError(std::string(kBadFormat) + "（无法读取压缩项 " + name(index) + "）");
-    auto fail = [&](std::string why) {
-        zip_fclose(f);
-        throw ExcelError(std::move(why));
-    };
-    // Inflated straight into the text, up to the declared size; what a lying entry holds beyond
-    // that comes through a small buffer, still against the cap.
-    std::string out(static_cast<size_t>(std::min(declaredSize(index), cap)), '\0');
-    size_t got = 0;
-    while (got < out.size()) {
-        zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
-        if (n < 0) fail(std::string(kBadFormat) + "（压缩项已损坏：" + name(index) + "）");
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+
+std::string ZipSource::read(std::int64_t index, std::uint64_t cap) const { return readEntry(za_, index, cap); }
+
+std::string ZipSource::readApart(std::int64_t index, std::uint64_t cap) const {
+    // The archive was checked when this source was made: opened again without the checks.
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &err);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    zip_error_fini(&err);
+    if (!za) {
+        if (src) zip_source_free(src);
+        throw ExcelError(std::string(kBadFormat) + "（压缩包已损坏或不完整）");
     }
-    out.resize(got);
-    char buf[65536];
-    for (;;) {
-        zip_int64_t n = zip_fread(f, buf, sizeof buf);
-        if (n < 0) fail(std::string(kBadFormat) + "（压缩项已损坏：" + name(index) + "）");
-        if (n == 0) break;
-        if (out.size() + static_cast<std::uint64_t>(n) > cap) fail("文件过大或压缩比异常，拒绝打开（" + name(index) + "）");
-        out.append(buf, static_cast<size_t>(n));
+    try {
+        std::string out = readEntry(za, index, cap);
+        zip_discard(za);
+        return out;
+    } catch (...) {
+        zip_discard(za);
+        throw;
     }
-    zip_fclose(f);
-    return out;
 }
 
 bool isSafeEntryName(const std::string& n) {

@@ -24,6 +24,9 @@ public:
     bool encrypted(std::int64_t index) const;
     // The unpacked entry; raises ExcelError when it is damaged or grows beyond cap bytes.
     std::string read(std::int64_t index, std::uint64_t cap) const;
+    // The same through an archive of its own over the same bytes: safe on another thread while
+    // this one reads.
+    std::string readApart(std::int64_t index, std::uint64_t cap) const;
 
 private:
     std::string bytes_;

@@ -109,6 +109,56 @@ TEST(ExcelBadInput, ZipBombAndUnsafeNames) {
     expectRejected(escape, "文件格式不正确");
 }
 
+// The first worksheet is unpacked beside the parts read before it: the caps still count what was
+// unpacked before it, and its damage is told as when it was read in turn.
+TEST(ExcelBadInput, TheFirstSheetReadAheadKeepsTheCapsAndTellsItsDamage) {
+    // 3 MB of strings and a sheet of 3 MB: each within 5 MB, together past it.
+    const std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+                            std::string(3u << 20, 'x') + "</t></si></sst>";
+    std::string rows;
+    for (int r = 1; rows.size() < (3u << 20); ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>0</v></c><c r=\"B" +
+                std::to_string(r) + "\"><v>" + std::to_string(r) + ".25</v></c></row>";
+    fs::path both = scratch("read_ahead.xlsx");
+    writePackage(both, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}, {"xl/sharedStrings.xml", sst}, relsWithStrings()});
+    excel::Limits total;
+    total.maxTotalBytes = 5u << 20;
+    expectRejected(both, "文件过大或压缩比异常", total);  // by the sizes the archive declares
+    // The sheet's entry declaring 4 KB: found as it unpacks, after the strings, against what they left.
+    std::string lying = readFile(both);
+    for (std::size_t at = lying.find("xl/worksheets/sheet1.xml"); at != std::string::npos;
+         at = lying.find("xl/worksheets/sheet1.xml", at + 1)) {
+        const bool central = lying.compare(at - 46, 4, "PK\x01\x02") == 0;
+        ASSERT_TRUE(central || lying.compare(at - 30, 4, "PK\x03\x04") == 0);
+        const std::size_t size = at - (central ? 46 : 30) + (central ? 24 : 22);
+        lying.replace(size, 4, std::string("\x00\x10\x00\x00", 4));
+    }
+    fs::path liar = scratch("read_ahead_lying.xlsx");
+    writeFile(liar, lying);
+    expectRejected(liar, "文件过大或压缩比异常，拒绝打开（xl/worksheets/sheet1.xml）", total);
+    total.maxTotalBytes = 8u << 20;
+    ComPtr<IExcelService> svc = NewExcelService(total);
+    ASSERT_TRUE(svc->Open(both.string()));
+    ComPtr<IExcelSheet> sheet;
+    svc->GetActiveSheet(sheet);
+    ComPtr<IExcelCells> cells;
+    sheet->GetCells(cells);
+    std::string text;
+    cells->GetText(1, 1000, text);
+    EXPECT_EQ(text, "1001.25");
+    cells->GetText(0, 0, text);
+    EXPECT_EQ(text.size(), 3u << 20);
+
+    // A byte of the sheet's packed data changed: its check sum no longer holds.
+    std::string bytes = readFile(both);
+    const std::size_t header = bytes.find("xl/worksheets/sheet1.xml");
+    ASSERT_NE(header, std::string::npos);
+    bytes[header + 4096] = static_cast<char>(bytes[header + 4096] ^ 0x55);
+    fs::path damaged = scratch("read_ahead_damaged.xlsx");
+    writeFile(damaged, bytes);
+    expectRejected(damaged, "压缩项已损坏：xl/worksheets/sheet1.xml");
+}
+
 TEST(ExcelBadInput, CellReferencesOutOfRange) {
     for (const char* ref : {"A1048577", "XFE1", "A0", "1A"}) {
         fs::path f = scratch("range.xlsx");

@@ -2,7 +2,10 @@
 // may take reads the same, and a part that is not well-formed is refused with a reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/hostsvc/excel/tests/excel_support.h"
 
@@ -217,4 +220,42 @@ TEST(ExcelRows, ARowRepeatingItsColumnMeetsTheCapWhileItIsRead) {
     Svc s(small);
     EXPECT_FALSE(s.svc->Open(f.string()));
     EXPECT_NE(s.error().find("工作簿过大"), std::string::npos) << s.error();
+}
+
+// A cell is looked for first where the last one was found: any order of reading finds each cell,
+// and a column a row lacks stays empty, however the rows before it were read.
+TEST(ExcelRows, CellsReadInAnyOrderAreFoundWhereTheyStand) {
+    const std::vector<std::vector<int>> columns = {{0, 1, 2, 5}, {1, 2}, {}, {0, 3, 4, 5}, {5}};
+    std::string rows;
+    for (std::size_t r = 0; r < columns.size(); ++r) {
+        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (int c : columns[r])
+            rows += "<c r=\"" + qwt::excel::cellRef(c, static_cast<int>(r)) + "\"><v>" +
+                    std::to_string(10 * static_cast<int>(r) + c) + "</v></c>";
+        rows += "</row>";
+    }
+    fs::path file = scratch("any_order.xlsx");
+    writePackage(file, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}});
+    ComPtr<IExcelService> svc = NewExcelService();
+    ASSERT_TRUE(svc->Open(file.string()));
+    ComPtr<IExcelSheet> sheet;
+    svc->GetActiveSheet(sheet);
+    ComPtr<IExcelCells> cells;
+    sheet->GetCells(cells);
+    auto expected = [&](int c, int r) {
+        const auto& row = columns[static_cast<std::size_t>(r)];
+        return std::find(row.begin(), row.end(), c) != row.end() ? std::to_string(10 * r + c) : std::string();
+    };
+    std::vector<std::pair<int, int>> byRow, byColumn;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 6; ++c) byRow.emplace_back(c, r);
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 5; ++r) byColumn.emplace_back(c, r);
+    std::vector<std::pair<int, int>> backwards(byRow.rbegin(), byRow.rend());
+    for (const auto* order : {&byRow, &byColumn, &backwards})
+        for (const auto& [c, r] : *order) {
+            std::string text = "unread";
+            cells->GetText(c, r, text);
+            EXPECT_EQ(text, expected(c, r)) << qwt::excel::cellRef(c, r);
+        }
 }
