@@ -137,12 +137,9 @@ TEST(ExcelBadInput, TheFirstSheetReadAheadKeepsTheCapsAndTellsItsDamage) {
     writeFile(liar, lying);
     expectRejected(liar, "文件过大或压缩比异常，拒绝打开（xl/worksheets/sheet1.xml）", total);
     total.maxTotalBytes = 8u << 20;
-    ComPtr<IExcelService> svc = NewExcelService(total);
-    ASSERT_TRUE(svc->Open(both.string()));
-    ComPtr<IExcelSheet> sheet;
-    svc->GetActiveSheet(sheet);
-    ComPtr<IExcelCells> cells;
-    sheet->GetCells(cells);
+    Svc svc(total);
+    ASSERT_TRUE(svc.svc->Open(both.string()));
+    ComPtr<IExcelCells> cells = svc.cells();
     std::string text;
     cells->GetText(1, 1000, text);
     EXPECT_EQ(text, "1001.25");

@@ -236,12 +236,9 @@ TEST(ExcelRows, CellsReadInAnyOrderAreFoundWhereTheyStand) {
     }
     fs::path file = scratch("any_order.xlsx");
     writePackage(file, {{"xl/worksheets/sheet1.xml", sheetXml(rows)}});
-    ComPtr<IExcelService> svc = NewExcelService();
-    ASSERT_TRUE(svc->Open(file.string()));
-    ComPtr<IExcelSheet> sheet;
-    svc->GetActiveSheet(sheet);
-    ComPtr<IExcelCells> cells;
-    sheet->GetCells(cells);
+    Svc svc;
+    ASSERT_TRUE(svc.svc->Open(file.string()));
+    ComPtr<IExcelCells> cells = svc.cells();
     auto expected = [&](int c, int r) {
         const auto& row = columns[static_cast<std::size_t>(r)];
         return std::find(row.begin(), row.end(), c) != row.end() ? std::to_string(10 * r + c) : std::string();
