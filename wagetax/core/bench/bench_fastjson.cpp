@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
@@ -108,18 +111,35 @@ Run simd(const std::string& text) {
     return r;
 }
 
-// The shortest of five runs, wall and processor time each.
+// The shortest of five runs, wall and processor time each, in a process of its own that starts
+// from this one's heap: the general library frees millions of small blocks, and the allocator
+// merged them on the next large request of whichever parser came after it in the same process
+// (the row parser's 100,000 records took 163 ms after it and 80 ms alone).
 template <class F>
 Run best(F f, const std::string& text) {
-    Run b;
-    b.ms = b.cpu = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        const Run r = f(text);
-        b.bytes = r.bytes;
-        b.ms = std::min(b.ms, r.ms);
-        b.cpu = std::min(b.cpu, r.cpu);
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        Run b;
+        b.ms = b.cpu = 1e300;
+        for (int i = 0; i < 5; ++i) {
+            const Run r = f(text);
+            b.bytes = r.bytes;
+            b.ms = std::min(b.ms, r.ms);
+            b.cpu = std::min(b.cpu, r.cpu);
+        }
+        const bool whole = write(out[1], &b, sizeof b) == static_cast<ssize_t>(sizeof b);
+        _exit(whole ? 0 : 1);
     }
-    return b;
+    close(out[1]);
+    Run b;
+    const bool got = child > 0 && read(out[0], &b, sizeof b) == static_cast<ssize_t>(sizeof b);
+    close(out[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? b : Run{};
 }
 
 }  // namespace

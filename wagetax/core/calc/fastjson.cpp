@@ -1,5 +1,6 @@
 #include "wagetax/core/calc/fastjson.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -229,6 +230,17 @@ private:
         throw FastJsonError("解析出现异常[" + std::to_string(pos) + "]：" + "\r\n" + names);
     }
     void DetermineColumns(std::size_t pos);
+    // Room for the rows the rest of the text may hold, judged by the first record's size, made at
+    // once: grown row by row, the table was copied again and again into fresh memory (a sixth of
+    // reading 100,000 records). At most a cell per four bytes of the rest, so that a short first
+    // record cannot ask for more than twice the text.
+    void ReserveRows(std::size_t firstBytes, std::size_t restBytes) {
+        if (fieldCount_ <= 0 || firstBytes == 0) return;
+        const auto fields = static_cast<std::size_t>(fieldCount_);
+        const std::size_t rows = std::min(restBytes / firstBytes + restBytes / firstBytes / 8 + 2, restBytes / 4 / fields + 2);
+        cells_.reserve(cells_.size() + rows * fields);
+        rowBits_.reserve(rowBits_.size() + rows);
+    }
     void OpenRow() {
         if (rowBits_.size() > static_cast<std::size_t>(rowCount_)) DiscardOpenRow();
         cells_.resize(cells_.size() + static_cast<std::size_t>(fieldCount_), Cell{nullptr});
@@ -305,6 +317,7 @@ public:
 
     // Answers where it stopped: the closing bracket of a child, else the end of the text.
     std::size_t Run(std::size_t start) {
+        start_ = start;
         std::size_t i = start;
         // A byte-order mark before the list would otherwise hide the list's bracket.
         if (mode_ == Mode::TopLevel && len_ - start >= 3 && std::memcmp(buf_ + start, "\xEF\xBB\xBF", 3) == 0)
@@ -459,10 +472,12 @@ private:
         if (!inRecord_) return;
         inRecord_ = false;
         isName_ = true;
-        if (o_.columnsKnown_)
+        if (o_.columnsKnown_) {
             ++o_.rowCount_;
-        else
+        } else {
             o_.DetermineColumns(pos);
+            o_.ReserveRows(pos - start_, len_ - pos);
+        }
         hash_ = o_.seed_;
     }
 
@@ -597,6 +612,7 @@ private:
     TFastParseJsonEx& o_;
     char* const buf_;
     const std::size_t len_;
+    std::size_t start_ = 0;  // where this run began
     const std::shared_ptr<std::string>& holder_;
     const int depth_;
     const bool utf8_;   // the owner's, fixed for the whole walk
