@@ -395,7 +395,12 @@ private:
         buf_[nameEnd] = '\0';
         lastName_ = i + 1;
         valueName_ = buf_ + lastName_;
-        hash_ = crc_update_bytes(o_.seed_, valueName_, nameEnd - lastName_, true);
+        // The records of a list name their fields in one order, the first record's, which made
+        // the columns: the field's place is tried first, the hash only when its name differs.
+        if (field_ < o_.fieldCount_ && SameAsciiFolded(o_.ColumnName(field_), valueName_))
+            placed_ = field_;
+        else
+            hash_ = crc_update_bytes(o_.seed_, valueName_, nameEnd - lastName_, true);
         nameReady_ = isName_ = false;
         tok_ = Tok::Quoted;
         beginToken(nameEnd + 3);
@@ -434,15 +439,18 @@ private:
     void store(Cell cell, bool nested, bool valueNonAscii) {
         if (inRecord_) {
             if (o_.columnsKnown_) {
-                const int column = o_.slots_[hash_ % kSlotCount] - 1;
-                if (column >= 0 && SameAsciiFolded(o_.ColumnName(column), valueName_ ? valueName_ : ""))
+                const int column = placed_ >= 0 ? placed_ : o_.slots_[hash_ % kSlotCount] - 1;
+                if (column >= 0 &&
+                    (placed_ >= 0 || SameAsciiFolded(o_.ColumnName(column), valueName_ ? valueName_ : "")))
                     o_.PutCell(o_.rowCount_, column, cell, nested, valueNonAscii);
+                ++field_;
             } else if (curName_ >= 0) {
                 o_.pending_.push_back(Pending{curName_, cell, nested, valueNonAscii});
             }
         }
         curName_ = -1;
         valueName_ = nullptr;
+        placed_ = -1;
         hash_ = o_.seed_;
         tok_ = Tok::Between;
         isName_ = true;
@@ -576,6 +584,8 @@ private:
         nameReady_ = false;
         curName_ = -1;
         valueName_ = nullptr;
+        field_ = 0;
+        placed_ = -1;
         hash_ = o_.seed_;
     }
     // True when the brace closes the object this scanner reads.
@@ -626,6 +636,8 @@ private:
     bool nonAscii_ = false, afterLead_ = false, cut_ = false;
     std::uint16_t hash_;
     int curName_ = -1;
+    int field_ = 0;    // the place of the next field in the open record
+    int placed_ = -1;  // the column of the field being read when its place named it, else -1
     std::size_t lastName_ = 0;
     const char* valueName_ = nullptr;  // the name of the value being read, in a later record
 };
