@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> preload{folder + qwt::host::kHostModule, folder + qwt::host::kServiceLibrary};
     if (std::string view = qwt::host::ConfiguredMainViewLibrary(folder); !view.empty())
         preload.push_back(view.front() == '/' ? view : folder + view);
-    // The frame's tool bar asks the style for its extension icon, whose file Qt's image reader
-    // identifies by asking the image-format plug-ins: that one is mapped here too.
+    // The frame's tool bar (built when the frame shows) asks the style for its extension icon,
+    // whose file Qt's image reader identifies by asking the image-format plug-ins: that one is
+    // mapped here too.
     preload.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/imageformats/libqjpeg.so");
     qwt::host::LibraryPreloader preloaded(std::move(preload), qwt::host::kHostModuleEntry);
     QApplication::setApplicationName(QStringLiteral("TessaryQWT"));

@@ -540,10 +540,18 @@ void Workbook::loadXlsx(std::string bytes, const Limits& limits) {
         if (!p) throw ExcelError(std::string(kBadFormat) + "（缺少工作表部件 " + it->second.second + "）");
         return p;
     };
+    // The first worksheet is unpacked meanwhile; a sheet that is no worksheet or is broken is told
+    // below, after the parts read before it, as ever.
     for (pugi::xml_node sn = sheetsNode.first_child(); sn; sn = sn.next_sibling()) {
         if (sn.type() != pugi::node_element || localName(sn.name()) != "sheet") continue;
         std::string id;
-        if (Part* first = sheetPart(sn, id)) {
+        Part* first = nullptr;
+        try {
+            first = sheetPart(sn, id);
+        } catch (const ExcelError&) {
+            break;
+        }
+        if (first) {
             pkg.unpackAhead(*first);
             break;
         }

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "kernel/rtl/files.h"
 #include "platform/hostsvc/excel/xlsx_util.h"
@@ -14,6 +15,24 @@ namespace {
 bool statOf(zip_t* za, std::int64_t index, zip_uint64_t valid, zip_stat_t& st) {
     zip_stat_init(&st);
     return zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & valid);
+}
+
+// An archive over the bytes, which stay the caller's; ExcelError when they are none.
+zip_t* openArchive(const std::string& bytes, int flags) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    if (!src) {
+        zip_error_fini(&err);
+        throw ExcelError(kBadFormat);
+    }
+    zip_t* za = zip_open_from_source(src, flags, &err);
+    zip_error_fini(&err);
+    if (!za) {
+        zip_source_free(src);
+        throw ExcelError(std::string(kBadFormat) + "（压缩包已损坏或不完整）");
+    }
+    return za;
 }
 
 std::string entryName(zip_t* za, std::int64_t index) {
@@ -56,20 +75,7 @@ std::string readEntry(zip_t* za, std::int64_t index, std::uint64_t cap) {
 }  // namespace
 
 ZipSource::ZipSource(std::string bytes) : bytes_(std::move(bytes)) {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &err);
-    if (!src) {
-        zip_error_fini(&err);
-        throw ExcelError(kBadFormat);
-    }
-    za_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
-    if (!za_) {
-        zip_source_free(src);
-        zip_error_fini(&err);
-        throw ExcelError(std::string(kBadFormat) + "（压缩包已损坏或不完整）");
-    }
-    zip_error_fini(&err);
+    za_ = openArchive(bytes_, ZIP_RDONLY | ZIP_CHECKCONS);
 }
 
 ZipSource::~ZipSource() {
@@ -95,28 +101,12 @@ bool ZipSource::encrypted(std::int64_t index) const {
     return statOf(za_, index, ZIP_STAT_ENCRYPTION_METHOD, st) && st.encryption_method != ZIP_EM_NONE;
 }
 
-
 std::string ZipSource::read(std::int64_t index, std::uint64_t cap) const { return readEntry(za_, index, cap); }
 
 std::string ZipSource::readApart(std::int64_t index, std::uint64_t cap) const {
     // The archive was checked when this source was made: opened again without the checks.
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &err);
-    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
-    zip_error_fini(&err);
-    if (!za) {
-        if (src) zip_source_free(src);
-        throw ExcelError(std::string(kBadFormat) + "（压缩包已损坏或不完整）");
-    }
-    try {
-        std::string out = readEntry(za, index, cap);
-        zip_discard(za);
-        return out;
-    } catch (...) {
-        zip_discard(za);
-        throw;
-    }
+    const std::unique_ptr<zip_t, void (*)(zip_t*)> za(openArchive(bytes_, ZIP_RDONLY), &zip_discard);
+    return readEntry(za.get(), index, cap);
 }
 
 bool isSafeEntryName(const std::string& n) {

@@ -154,6 +154,21 @@ TEST(ExcelBadInput, TheFirstSheetReadAheadKeepsTheCapsAndTellsItsDamage) {
     fs::path damaged = scratch("read_ahead_damaged.xlsx");
     writeFile(damaged, bytes);
     expectRejected(damaged, "压缩项已损坏：xl/worksheets/sheet1.xml");
+
+    // Looking for the first worksheet early tells nothing early: with its relationship gone as
+    // well, the broken shared strings, read before the sheets, are still what is told.
+    fs::path twice = scratch("read_ahead_twice_broken.xlsx");
+    writePackage(twice, {{"xl/sharedStrings.xml",
+                          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+                              toGbk("张三") + "</t></si></sst>"},
+                         relsWithStrings()});
+    std::string workbook = entry(twice, "xl/workbook.xml");
+    const std::size_t rid = workbook.find("\"rId1\"");
+    ASSERT_NE(rid, std::string::npos);
+    workbook.replace(rid, 6, "\"rId9\"");
+    writePackage(twice, {{"xl/sharedStrings.xml", entry(twice, "xl/sharedStrings.xml")},
+                         relsWithStrings(), {"xl/workbook.xml", workbook}});
+    expectRejected(twice, "UTF-8");
 }
 
 TEST(ExcelBadInput, CellReferencesOutOfRange) {
