@@ -13,6 +13,8 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
@@ -740,6 +742,7 @@ void Workbook::hold(std::uint64_t bytes) {
 
 void Workbook::checkRoom(std::uint64_t bytes) const {
     std::uint64_t cap = pkg_->limits.maxHeldBytes;
+    peakHeld_ = std::max(peakHeld_, held_ + bytes);
     if (held_ + bytes > cap)
         throw ExcelError(Format("工作簿过大：单元格和文字估计占用内存超过 %d MB，无法处理，请拆分成较小的文件",
                                 static_cast<int>(cap >> 20)));
@@ -1182,30 +1185,199 @@ std::string_view elementTextIn(XmlPull& x, std::string& out, std::string_view pa
 
 }  // namespace
 
-void Workbook::scanRows(RowReader& rd, std::string_view xml, std::string_view prefix) {
-    const FastRows fast(xml, prefix);
-    XmlPull x(xml, "工作表 " + rd.s.name);
+// What reading a sheetData's content in turn keeps from row to row.
+struct Workbook::RowScan {
+    RowScan(std::string_view text, std::string_view prefix, const std::string& sheetName)
+        : xml(text), fast(text, prefix), pull(text, "工作表 " + sheetName) {}
+    std::string_view xml;
+    FastRows fast;
+    XmlPull pull;
     RowView row;
     CellParts cp;
-    for (std::size_t at = 0; at < xml.size();) {
+};
+
+// A later piece of a sheet's rows, read on a thread of its own into a sheet and a workbook of its
+// own (their accounting against the cap) while the rows before it are read.
+struct Workbook::Piece {
+    std::size_t begin = 0, end = 0;  // a row's '<', and the next piece's
+    std::size_t stop = 0;            // where its reading stopped
+    int nextRow = 0;                 // the row a row without a number after it would be
+    Sheet sheet;
+    Workbook book;
+    std::future<void> reading;
+};
+
+namespace {
+constexpr unsigned kMostPieces = 4;
+}  // namespace
+
+void Workbook::scanRows(RowReader& rd, std::string_view xml, std::string_view prefix) {
+    RowScan scan(xml, prefix, rd.s.name);
+    // The pieces after the first are read meanwhile; a piece is told to stop when this reading
+    // ends early (a failure), and waited for before the text goes.
+    std::vector<std::unique_ptr<Piece>> pieces = cutPieces(xml, prefix);
+    std::atomic<bool> cancel{false};
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Piece* p = pieces[i].get();
+        try {
+            p->reading = std::async(std::launch::async, [p, xml, prefix, &cancel] {
+                RowReader ahead(p->sheet);
+                p->stop = p->book.readAheadRows(ahead, xml, prefix, p->begin, p->end, cancel);
+                p->nextRow = ahead.nextRow;
+            });
+        } catch (const std::system_error&) {
+            pieces.resize(i);  // no thread to spare: the rest is read in turn
+            break;
+        }
+    }
+    struct Stop {
+        std::atomic<bool>& cancel;
+        std::vector<std::unique_ptr<Piece>>& pieces;
+        ~Stop() {
+            cancel = true;
+            for (auto& p : pieces)
+                if (p->reading.valid()) p->reading.wait();
+        }
+    } stop{cancel, pieces};
+
+    std::size_t at = 0;
+    for (std::size_t i = 0; i <= pieces.size(); ++i) {
+        at = scanSpan(rd, scan, at, i < pieces.size() ? pieces[i]->begin : xml.size());
+        if (i == pieces.size()) break;
+        Piece& p = *pieces[i];
+        p.reading.get();
+        if (takePiece(rd, p, at)) at = p.stop;
+        p.sheet.rows = {};
+    }
+}
+
+std::size_t Workbook::scanSpan(RowReader& rd, RowScan& scan, std::size_t at, std::size_t to) {
+    const std::string_view xml = scan.xml;
+    while (at < xml.size()) {
         // Text between rows is no part of any row.
         const void* lt = std::memchr(xml.data() + at, '<', xml.size() - at);
-        if (!lt) break;
+        if (!lt) return xml.size();
         at = static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data());
-        const std::size_t after = fast.readRow(at, row);
+        if (at >= to) return at;
+        const std::size_t after = scan.fast.readRow(at, scan.row);
         if (after != std::string_view::npos) {
-            takeRow(rd, row, cp);
+            takeRow(rd, scan.row, scan.cp);
             at = after;
             continue;
         }
         // Whatever the fast reader gave back: read, passed over or refused by the pull reader.
+        XmlPull& x = scan.pull;
         x.seek(at);
         if (x.next() == XmlPull::Event::Start) {
-            if (x.localName() == "row") pullRow(rd, x, xml, cp);
+            if (x.localName() == "row") pullRow(rd, x, xml, scan.cp);
             else x.skipElement();
         }
         at = x.offset();
     }
+    return at;
+}
+
+std::vector<std::unique_ptr<Workbook::Piece>> Workbook::cutPieces(std::string_view xml,
+                                                                 std::string_view prefix) const {
+    std::vector<std::unique_ptr<Piece>> pieces;
+    const Limits& limits = pkg_->limits;
+    const std::uint64_t each = std::max<std::uint64_t>(limits.rowPieceBytes, 1);
+    const unsigned most = std::clamp(std::thread::hardware_concurrency(), 2u, kMostPieces);
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(most, xml.size() / each));
+    if (count < 2 || held_ >= limits.maxHeldBytes) return pieces;
+    // A piece holds at most its share of the room the cap leaves now; past it, the rest of it is
+    // read in turn.
+    const std::uint64_t room = limits.maxHeldBytes - held_;
+    const std::string open = "<" + std::string(prefix) + "row";
+    std::size_t last = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::size_t cut = findStartTag(xml, open, xml.size() / count * i, xml.size());
+        if (cut >= xml.size() || cut <= last) continue;
+        auto p = std::make_unique<Piece>();
+        p->begin = cut;
+        p->book.originalStrings_ = originalStrings_;
+        pieces.push_back(std::move(p));
+        last = cut;
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Piece& p = *pieces[i];
+        p.end = i + 1 < pieces.size() ? pieces[i + 1]->begin : xml.size();
+        p.book.pkg_->limits.maxHeldBytes =
+            static_cast<std::uint64_t>(static_cast<long double>(room) * (p.end - p.begin) / xml.size());
+    }
+    return pieces;
+}
+
+std::size_t Workbook::readAheadRows(RowReader& rd, std::string_view xml, std::string_view prefix, std::size_t at,
+                                    std::size_t end, const std::atomic<bool>& cancel) {
+    const FastRows fast(xml, prefix);
+    RowView row;
+    CellParts cp;
+    bool first = true;
+    while (at < xml.size() && !cancel.load(std::memory_order_relaxed)) {
+        const void* lt = std::memchr(xml.data() + at, '<', xml.size() - at);
+        if (!lt) return xml.size();
+        at = static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data());
+        if (at >= end) return at;
+        const std::size_t after = fast.readRow(at, row);
+        if (after == std::string_view::npos) return at;
+        // A row without a number follows the row before it: unknown for the piece's first.
+        if (first && !row.hasR) return at;
+        const std::size_t rowsBefore = rd.s.rows.size(), attrsBefore = rd.s.rowAttrs.size();
+        const std::uint64_t heldBefore = held_;
+        bool taken = true;
+        try {
+            takeRow(rd, row, cp);
+        } catch (const ExcelError&) {
+            taken = false;  // told again where the rows are read in turn
+        }
+        if (!taken || pool_.size() != 0 || !rd.s.formulas.empty()) {
+            // Undone, so that the piece holds what its rows hold; it ends here.
+            rd.s.rows.resize(rowsBefore);
+            rd.s.rowAttrs.resize(attrsBefore);
+            rd.cells.clear();
+            held_ = heldBefore;
+            return at;
+        }
+        first = false;
+        at = after;
+    }
+    return at;
+}
+
+bool Workbook::takePiece(RowReader& rd, Piece& piece, std::size_t at) {
+    Sheet& s = rd.s;
+    std::vector<Row>& rows = piece.sheet.rows;
+    if (at != piece.begin || piece.stop <= piece.begin) return false;
+    if (!rows.empty() && !s.rows.empty() && s.rows.back().r >= rows.front().r) return false;
+    if (held_ + piece.book.peakHeld_ > pkg_->limits.maxHeldBytes) return false;
+    // The rows hold what they held in the piece; their attributes join the sheet's in the order
+    // they first come, as they would have, held once.
+    std::uint64_t attrsHeld = 0;
+    for (std::size_t i = 1; i < piece.sheet.rowAttrs.size(); ++i)
+        attrsHeld += 2 * stringBytes(piece.sheet.rowAttrs[i].size());
+    std::vector<std::uint32_t> attrsHere(piece.sheet.rowAttrs.size(), 0);
+    for (Row& row : rows) {
+        if (row.attrs) {
+            std::uint32_t& here = attrsHere[row.attrs];
+            if (!here) {
+                const std::string& attrs = piece.sheet.rowAttrs[row.attrs];
+                auto [it, inserted] = rd.attrIndex.emplace(attrs, static_cast<std::uint32_t>(s.rowAttrs.size()));
+                if (inserted) {
+                    hold(2 * stringBytes(attrs.size()));
+                    s.rowAttrs.push_back(attrs);
+                }
+                here = it->second;
+            }
+            row.attrs = here;
+        }
+    }
+    hold(piece.book.held_ - attrsHeld);
+    s.rows.insert(s.rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rd.nextRow = piece.nextRow;
+    rd.row = nullptr;
+    ++rowPiecesTaken_;
+    return true;
 }
 
 void Workbook::takeRow(RowReader& rd, const RowView& row, CellParts& cp) {

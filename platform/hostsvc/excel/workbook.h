@@ -118,6 +118,8 @@ public:
     static std::unique_ptr<Workbook> createEmpty(const Limits& limits = {});
     // What the cells, strings and formulas held take, as counted against Limits::maxHeldBytes.
     std::uint64_t heldBytes() const { return held_; }
+    // How many pieces of rows read ahead on threads of their own were taken while it was read.
+    int rowPiecesTaken() const { return rowPiecesTaken_; }
     // Reads .xlsx (zip) or legacy .xls / .et; raises ExcelError.
     static std::unique_ptr<Workbook> open(const std::string& path, const Limits& limits);
     // Writes the workbook as .xlsx through a temporary file and a rename; raises ExcelError.
@@ -173,6 +175,24 @@ private:
     // The rows of a sheetData's content (its elements carrying `prefix`), read in one pass
     // without a tree: the common forms straight from the text, the rest through the pull reader.
     void scanRows(RowReader& rd, std::string_view xml, std::string_view prefix);
+    struct RowScan;
+    // The rows from `at` on until the next '<' at or past `to`: where the reading stopped (that
+    // '<', the end, or past `to` where an element it read went on beyond it).
+    std::size_t scanSpan(RowReader& rd, RowScan& scan, std::size_t at, std::size_t to);
+    struct Piece;
+    // The pieces of a sheetData's content read ahead, each from a row's start tag on: none when
+    // the content is small, or the memory cap leaves too little room.
+    std::vector<std::unique_ptr<Piece>> cutPieces(std::string_view xml, std::string_view prefix) const;
+    // Run on a piece's workbook of its own: its rows read from `at` as the sheet's own reading
+    // would read them, as far as that cannot differ from reading them in turn. Stops before a row
+    // the fast reader gives back, a first row without its number, a row that fails or would touch
+    // the workbook's strings or the sheet's formulas, or on `cancel`: where it stopped.
+    std::size_t readAheadRows(RowReader& rd, std::string_view xml, std::string_view prefix, std::size_t at,
+                              std::size_t end, const std::atomic<bool>& cancel);
+    // The piece's rows added to the sheet when they are what reading them in turn would add now:
+    // the reading came to where the piece began, its rows follow the sheet's last, and no check
+    // against the memory cap on the way would have failed. False leaves the sheet as it was.
+    bool takePiece(RowReader& rd, Piece& piece, std::size_t at);
     // The row read by the fast reader, taken as the pull reader would have taken it.
     void takeRow(RowReader& rd, const RowView& row, CellParts& cp);
     // The row whose Start the pull reader `x` over `xml` has just read.
@@ -213,6 +233,9 @@ private:
     std::unique_ptr<Package> pkg_;
     std::vector<std::shared_ptr<Sheet>> sheets_;
     std::uint64_t held_ = 0;  // estimated bytes of the cells, strings and formulas held
+    // The most held_ and a check's further bytes came to: what a piece read ahead asked of the cap.
+    mutable std::uint64_t peakHeld_ = 0;
+    int rowPiecesTaken_ = 0;
 
     // Strings: the original shared strings first (their indices stay valid for untouched
     // sheets), then every string written since.

@@ -29,6 +29,10 @@ struct Limits {
     // is read and as cells are written, so that a small file that unpacks into millions of tiny
     // strings or cells is refused before it takes the memory.
     std::uint64_t maxHeldBytes = 1024ull << 20;
+    // A sheet's rows of at least twice this many bytes are read in pieces on threads of their own
+    // at once (up to four, as the processor allows), each piece taken only where reading the rows
+    // in turn would have come to the same.
+    std::uint64_t rowPieceBytes = 1ull << 20;
 };
 
 // Every failure inside the engine; the service turns it into its last error text.

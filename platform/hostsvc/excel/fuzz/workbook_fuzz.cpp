@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -23,21 +24,36 @@ qwt::excel::Limits fuzzLimits() {
     l.maxTotalBytes = 32 << 20;
     l.maxEntries = 200;
     l.maxHeldBytes = 64 << 20;
+    l.rowPieceBytes = ~std::uint64_t{0};
     return l;
 }
 
-void readAll(const qwt::excel::Workbook& wb) {
+// Every sheet's used cells read as text, and what the workbook holds: what two readings of one
+// file must agree on.
+std::string readAll(const qwt::excel::Workbook& wb) {
+    std::string seen = std::to_string(wb.heldBytes());
     for (int i = 0; i < wb.sheetCount(); ++i) {
         auto sheet = wb.sheet(i);
         const int rows = std::min(wb.usedRows(*sheet), 200);
         const int cols = std::min(wb.usedCols(*sheet), 60);
+        seen += "|" + std::to_string(sheet->rows.size());
         for (int r = 0; r < rows; ++r) {
             if (wb.isEmptyRow(*sheet, r)) continue;
             for (int c = 0; c < cols; ++c) {
-                (void)wb.text(*sheet, c, r);
+                seen += "," + wb.text(*sheet, c, r);
                 (void)wb.number(*sheet, c, r);
             }
         }
+    }
+    return seen;
+}
+
+// The file read with its rows in pieces on threads of their own, or the reason it was refused.
+std::string readingOf(const std::string& file, const qwt::excel::Limits& limits) {
+    try {
+        return readAll(*qwt::excel::Workbook::open(file, limits));
+    } catch (const std::exception& e) {
+        return std::string("refused: ") + e.what();
     }
 }
 
@@ -77,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const bool packed = size >= 2 && ((data[0] == 'P' && data[1] == 'K') || (data[0] == 0xD0 && data[1] == 0xCF));
         const std::string file = packed ? qwt::fuzz::InputFile("xlsx", data, size) : packedAsSheet(data, size);
+        // Read row after row, then in the smallest pieces: the two readings must agree.
+        qwt::excel::Limits inPieces = limits;
+        inPieces.rowPieceBytes = 16;
+        if (readingOf(file, limits) != readingOf(file, inPieces)) std::abort();
         auto wb = qwt::excel::Workbook::open(file, limits);
         readAll(*wb);
         if (!packed || data[0] == 'P') {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,4 +256,178 @@ TEST(ExcelRows, CellsReadInAnyOrderAreFoundWhereTheyStand) {
             cells->GetText(c, r, text);
             EXPECT_EQ(text, expected(c, r)) << qwt::excel::cellRef(c, r);
         }
+}
+
+namespace {
+
+// Everything a reading of a workbook holds, to compare two readings: every row with its number,
+// attributes and cells (column, type, style, formula, text), the sheet's row attributes and
+// formulas in order, and the bytes held; or the reason the file was refused.
+std::string readingOf(const fs::path& file, const excel::Limits& limits, int* piecesTaken = nullptr) {
+    try {
+        auto wb = excel::Workbook::open(file.string(), limits);
+        if (piecesTaken) *piecesTaken += wb->rowPiecesTaken();
+        std::string out = "held " + std::to_string(wb->heldBytes()) + "\n";
+        for (int i = 0; i < wb->sheetCount(); ++i) {
+            const auto s = wb->sheet(i);
+            for (const excel::Row& row : s->rows) {
+                out += "row " + std::to_string(row.r) + " [" + s->rowAttrs.at(row.attrs) + "]";
+                for (const excel::Cell& c : row.cells)
+                    out += " " + std::to_string(c.col) + "/" + std::to_string(static_cast<int>(c.type)) + "/" +
+                           std::to_string(c.style) + "/" + std::to_string(c.formula) + "=" +
+                           wb->text(*s, c.col, static_cast<int>(row.r));
+                out += "\n";
+            }
+            for (const std::string& a : s->rowAttrs) out += "attrs [" + a + "]\n";
+            for (const excel::Formula& f : s->formulas)
+                out += "formula " + std::string(s->formulaTexts[f.text]) + " " + std::string(s->formulaTexts[f.ref]) +
+                       " " + std::string(s->formulaTexts[f.attrs]) + "\n";
+        }
+        return out;
+    } catch (const excel::ExcelError& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
+excel::Limits inTurn() {
+    excel::Limits l;
+    l.rowPieceBytes = ~std::uint64_t{0};
+    return l;
+}
+
+excel::Limits inPieces() {
+    excel::Limits l;
+    l.rowPieceBytes = 1;
+    return l;
+}
+
+std::string numberedRows(int from, int to, const std::string& attrs = "") {
+    std::string rows;
+    for (int r = from; r <= to; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"" + (r % 3 == 0 ? attrs : "") + " spans=\"1:3\"><c r=\"A" + n + "\" t=\"s\"><v>" +
+                std::to_string(r % 3) + "</v></c><c r=\"B" + n + "\"><v>" + n + ".5</v></c><c r=\"C" + n +
+                "\" s=\"1\"/></row>";
+    }
+    return rows;
+}
+
+void writeSheetWithStrings(const fs::path& file, const std::string& sheetData) {
+    writePackage(file, {{"xl/worksheets/sheet1.xml", sheetXml(sheetData)},
+                        {"xl/sharedStrings.xml",
+                         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                         "<si><t>甲</t></si><si><t>乙</t></si><si><t>丙</t></si></sst>"},
+                        relsWithStrings()});
+}
+
+}  // namespace
+
+// A large sheet's rows are read in pieces at once; wherever the pieces are cut, the workbook read
+// is the one read row after row: the same rows, cells, attributes, formulas, bytes held, and the
+// same first reason to refuse a file.
+TEST(ExcelRows, RowsReadInPiecesReadAsRowAfterRow) {
+    const std::string attrs = " ht=\"20\" customHeight=\"1\"";
+    struct Case {
+        const char* what;
+        std::string rows;
+    } cases[] = {
+        {"plain rows, some with attributes", numberedRows(1, 24, attrs)},
+        {"attributes that differ from piece to piece",
+         numberedRows(1, 8, attrs) + numberedRows(9, 16, " ht=\"30\"") + numberedRows(17, 24, attrs)},
+        {"rows without cells, then rows without numbers",
+         [] {
+             std::string rows;
+             for (int i = 0; i < 24; ++i) rows += "<row/>";
+             for (int i = 0; i < 10; ++i) rows += "<row><c><v>" + std::to_string(i) + "</v></c></row>";
+             return rows;
+         }()},
+        {"rows without numbers after numbered ones", [] {
+             std::string rows;
+             for (int r = 1; r <= 30; ++r)
+                 rows += r % 3 ? numberedRows(r, r) : "<row><c r=\"B" + std::to_string(r) + "\"><v>2</v></c></row>";
+             return rows + "<row><c t=\"s\"><v>2</v></c></row><row/><row><c><v>3</v></c></row>";
+         }()},
+        {"rows out of order and twice", numberedRows(10, 16) + numberedRows(3, 8) +
+                                            "<row r=\"12\"><c r=\"E12\"><v>9</v></c><c r=\"B12\"><v>8</v></c></row>" +
+                                            numberedRows(20, 26)},
+        {"cells out of order and twice in a row",
+         numberedRows(1, 8) + "<row r=\"9\"><c r=\"D9\"><v>1</v></c><c r=\"B9\"><v>2</v></c><c r=\"D9\"><v>3</v></c>"
+                              "</row>" +
+             numberedRows(10, 20)},
+        {"formulas, inline and other texts among the rows",
+         numberedRows(1, 6) + "<row r=\"7\" ht=\"7\"><c r=\"A7\"><f>1+1</f><v>2</v></c></row>" +
+             numberedRows(8, 12) + "<row r=\"13\" ht=\"13\"><c r=\"A13\" t=\"inlineStr\"><is><t>丁</t></is></c><c r=\"B13\" t=\"str\"><v>x</v></c>"
+             "<c r=\"C13\" t=\"e\"><v>#N/A</v></c><c r=\"D13\" t=\"b\"><v>1</v></c><c r=\"E13\"><v>a</v></c></row>" +
+             numberedRows(14, 22)},
+        {"rows inside a comment, a processing instruction and text between rows",
+         numberedRows(1, 5) + "<!-- " + numberedRows(30, 36) + "<row r=\"37\"><c><f>1</f></c></row> -->" +
+             numberedRows(6, 16) + "<?pi " + numberedRows(40, 44) + "<row r=\"45\"><c><f>1</f></c></row>?> text " +
+             numberedRows(17, 24)},
+        {"rows the fast reader gives back",
+         numberedRows(1, 8) + "<row r=\"9\"><c r=\"A9\"><v>&#49;</v></c></row>" + numberedRows(10, 20)},
+        {"a row number past the last row late", numberedRows(1, 20) + "<row r=\"1048577\"><c><v>1</v></c></row>"},
+        {"a cell past the last column in the middle",
+         numberedRows(1, 10) + "<row r=\"11\"><c r=\"XFE11\"><v>1</v></c></row>" + numberedRows(12, 20)},
+        {"two faults: the first one is told",
+         numberedRows(1, 4) + "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>7</v></c></row>" + numberedRows(6, 18) +
+             "<row r=\"0\"/>" + numberedRows(20, 22)},
+        {"a row not well formed late", numberedRows(1, 20) + "<row r=\"21\"><c r=\"A21\"><v>1</c></v></row>"},
+    };
+    int taken = 0;
+    for (const Case& c : cases) {
+        // The pieces are cut at even shares of the text: a growing lead moves the cuts over every
+        // place in a row.
+        for (std::size_t lead = 0; lead < 160; lead += 9) {
+            fs::path file = scratch("pieces.xlsx");
+            writeSheetWithStrings(file, std::string(lead, ' ') + c.rows);
+            const std::string expected = readingOf(file, inTurn());
+            ASSERT_EQ(readingOf(file, inPieces(), &taken), expected) << c.what << ", lead " << lead;
+        }
+    }
+    EXPECT_GT(taken, 0) << "no piece was ever taken";
+}
+
+// The cap on what a workbook holds refuses a file read in pieces exactly where it refuses it read
+// row after row, however much room the pieces found when they began and the rows before them took.
+TEST(ExcelRows, RowsReadInPiecesMeetTheCapWhereRowAfterRowWould) {
+    // Rows of many cells first, so that the first piece takes more than its share of the room.
+    std::string wide;
+    for (int r = 1; r <= 6; ++r) {
+        wide += "<row r=\"" + std::to_string(r) + "\">";
+        for (int c = 0; c < 40; ++c) wide += "<c r=\"" + excel::cellRef(c, r - 1) + "\"><v>1</v></c>";
+        wide += "</row>";
+    }
+    int taken = 0;
+    // Short rows of dense cells first, then a row of many cells last, which asks more of the cap
+    // while it is read than it holds after, and text after it: the last piece has more room than
+    // the rows before it leave.
+    std::string wideLate;
+    for (int r = 1; r <= 60; ++r)
+        wideLate += "<row r=\"" + std::to_string(r) + "\"><c s=\"1\"/><c s=\"1\"/><c s=\"1\"/></row>";
+    wideLate += "<row r=\"61\">";
+    for (int c = 0; c < 33; ++c) wideLate += "<c r=\"" + excel::cellRef(c, 60) + "\"><v>1</v></c>";
+    wideLate += "</row>" + std::string(3000, ' ');
+    for (const std::string& rows : {numberedRows(1, 30, " ht=\"20\""), wide + numberedRows(7, 30), wideLate}) {
+        fs::path file = scratch("pieces_cap.xlsx");
+        writeSheetWithStrings(file, rows);
+        // The least cap that takes the file read row after row, and caps around it.
+        auto refusedUnder = [&](std::uint64_t cap, const excel::Limits& how, int* piecesTaken = nullptr) {
+            excel::Limits l = how;
+            l.maxHeldBytes = cap;
+            return readingOf(file, l, piecesTaken);
+        };
+        std::uint64_t low = 0, high = 64u << 20;
+        while (low + 1 < high) {
+            const std::uint64_t mid = (low + high) / 2;
+            (refusedUnder(mid, inTurn()).rfind("refused", 0) == 0 ? low : high) = mid;
+        }
+        std::set<bool> refused;
+        for (std::uint64_t cap = high / 2; cap <= high + 60; cap += (cap + 1500 < high ? 97 : 3)) {
+            const std::string expected = refusedUnder(cap, inTurn());
+            ASSERT_EQ(refusedUnder(cap, inPieces(), &taken), expected) << "cap " << cap << ", least " << high;
+            refused.insert(expected.rfind("refused", 0) == 0);
+        }
+        EXPECT_EQ(refused.size(), 2u) << "the caps tried were all met or all refused";
+    }
+    EXPECT_GT(taken, 0);
 }
