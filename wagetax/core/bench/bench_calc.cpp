@@ -562,7 +562,9 @@ Sample runSample(int n, bool detailed) {
         for (const auto& t : resultTables()) tables.push_back(t.name);
         raw = std::make_unique<RawFloorDb>(db.get(), tables);
     }
-    for (bool nested : {true, false}) {
+    // The plain insert first: in the first sample it writes into a file that still has to grow,
+    // as the engine's run did, rather than into the room the nested insert left.
+    for (bool nested : {false, true}) {
         const double cpuStart = cpuMs();
         const IoCount ioStart = ioNow();
         const double ms = plainInsert(*raw, snaps, nested);
