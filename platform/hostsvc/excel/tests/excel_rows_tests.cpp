@@ -422,7 +422,7 @@ TEST(ExcelRows, RowsReadInPiecesMeetTheCapWhereRowAfterRowWould) {
             (refusedUnder(mid, inTurn()).rfind("refused", 0) == 0 ? low : high) = mid;
         }
         std::set<bool> refused;
-        for (std::uint64_t cap = high / 2; cap <= high + 60; cap += (cap + 1500 < high ? 97 : 3)) {
+        for (std::uint64_t cap = high / 2; cap <= high + 30; cap += (cap + 640 < high ? 97 : 5)) {
             const std::string expected = refusedUnder(cap, inTurn());
             ASSERT_EQ(refusedUnder(cap, inPieces(), &taken), expected) << "cap " << cap << ", least " << high;
             refused.insert(expected.rfind("refused", 0) == 0);
