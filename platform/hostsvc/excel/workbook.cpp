@@ -1215,8 +1215,17 @@ void Workbook::scanRows(RowReader& rd, std::string_view xml, std::string_view pr
     RowScan scan(xml, prefix, rd.s.name);
     // The pieces after the first are read meanwhile; a piece is told to stop when this reading
     // ends early (a failure), and waited for before the text goes.
-    std::vector<std::unique_ptr<Piece>> pieces = cutPieces(xml, prefix);
     std::atomic<bool> cancel{false};
+    std::vector<std::unique_ptr<Piece>> pieces = cutPieces(xml, prefix);
+    struct Stop {
+        std::atomic<bool>& cancel;
+        std::vector<std::unique_ptr<Piece>>& pieces;
+        ~Stop() {
+            cancel = true;
+            for (auto& p : pieces)
+                if (p->reading.valid()) p->reading.wait();
+        }
+    } stop{cancel, pieces};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         Piece* p = pieces[i].get();
         try {
@@ -1230,15 +1239,6 @@ void Workbook::scanRows(RowReader& rd, std::string_view xml, std::string_view pr
             break;
         }
     }
-    struct Stop {
-        std::atomic<bool>& cancel;
-        std::vector<std::unique_ptr<Piece>>& pieces;
-        ~Stop() {
-            cancel = true;
-            for (auto& p : pieces)
-                if (p->reading.valid()) p->reading.wait();
-        }
-    } stop{cancel, pieces};
 
     std::size_t at = 0;
     for (std::size_t i = 0; i <= pieces.size(); ++i) {
