@@ -1209,6 +1209,12 @@ struct Workbook::Piece {
 
 namespace {
 constexpr unsigned kMostPieces = 4;
+
+// Where the next '<' from `at` stands, or the end of the text.
+std::size_t nextTag(std::string_view xml, std::size_t at) {
+    const void* lt = std::memchr(xml.data() + at, '<', xml.size() - at);
+    return lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data()) : xml.size();
+}
 }  // namespace
 
 void Workbook::scanRows(RowReader& rd, std::string_view xml, std::string_view prefix) {
@@ -1255,9 +1261,7 @@ std::size_t Workbook::scanSpan(RowReader& rd, RowScan& scan, std::size_t at, std
     const std::string_view xml = scan.xml;
     while (at < xml.size()) {
         // Text between rows is no part of any row.
-        const void* lt = std::memchr(xml.data() + at, '<', xml.size() - at);
-        if (!lt) return xml.size();
-        at = static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data());
+        at = nextTag(xml, at);
         if (at >= to) return at;
         const std::size_t after = scan.fast.readRow(at, scan.row);
         if (after != std::string_view::npos) {
@@ -1315,9 +1319,7 @@ std::size_t Workbook::readAheadRows(RowReader& rd, std::string_view xml, std::st
     CellParts cp;
     bool first = true;
     while (at < xml.size() && !cancel.load(std::memory_order_relaxed)) {
-        const void* lt = std::memchr(xml.data() + at, '<', xml.size() - at);
-        if (!lt) return xml.size();
-        at = static_cast<std::size_t>(static_cast<const char*>(lt) - xml.data());
+        at = nextTag(xml, at);
         if (at >= end) return at;
         const std::size_t after = fast.readRow(at, row);
         if (after == std::string_view::npos) return at;
