@@ -206,6 +206,13 @@ bool bindRow(sqlite3_stmt* stmt, const DBRowValue* values, int count, std::strin
 
 // ---- Connection ----
 
+// The engine's settings for the whole process, made before its first connection: it keeps no
+// count of the memory it takes (a lock on every allocation, and nothing here reads the count).
+// When the engine is already in use the setting is refused and the engine stays as it is.
+namespace {
+bool configureEngine() { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }
+}  // namespace
+
 Connection::Connection(std::string baseFolder, std::string connectionString)
     : baseFolder_(std::move(baseFolder)), connectionString_(std::move(connectionString)) {}
 
@@ -228,8 +235,13 @@ bool Connection::open() {
         return false;
     }
     makeDatabaseFilePrivate(params.dataSource);
+    static const bool configured = configureEngine();
+    (void)configured;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(params.dataSource.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Every call into a connection is made under its own lock (mutex()): the engine's lock on the
+    // connection, taken again by every bind, step and column read, would only repeat it.
+    int rc = sqlite3_open_v2(params.dataSource.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         lastError_ = "无法打开数据库文件[" + params.dataSource + "]：" +
                      (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
