@@ -332,7 +332,6 @@ double plainInsert(RawFloorDb& raw, const std::vector<Snapshot>& snaps, bool sav
     for (const auto& s : snaps) {
         std::string marks;
         for (std::size_t c = 0; c < s.table->columns.size(); ++c) marks += c ? ", ?" : "?";
-        raw.exec(std::string("DELETE FROM ") + s.table->name);
         sqls.push_back(std::string("INSERT INTO ") + s.table->name + " (" + columnList(*s.table) + ") VALUES (" +
                        marks + ")");
     }
@@ -565,6 +564,9 @@ Sample runSample(int n, bool detailed) {
     // The plain insert first: in the first sample it writes into a file that still has to grow,
     // as the engine's run did, rather than into the room the nested insert left.
     for (bool nested : {false, true}) {
+        // The last insert's rows go first, outside the figures: the floor's processor time and
+        // bytes are those of the insert alone.
+        for (const auto& t : resultTables()) raw->exec(std::string("DELETE FROM ") + t.name);
         const double cpuStart = cpuMs();
         const IoCount ioStart = ioNow();
         const double ms = plainInsert(*raw, snaps, nested);
