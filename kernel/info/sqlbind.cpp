@@ -53,6 +53,32 @@ bool ExecPreparedWith(IDBCommand* command, const BindParams& bind, std::string& 
     return runCommand(command, bind, [](IDBCommand* c) { return c->Execute(); }, error);
 }
 
+bool ExecPreparedRow(IDBCommand* command, IDBRowRun* rowRun, const std::vector<DBRowValue>& row,
+                     std::string& error) {
+    if (!command || !rowRun) {
+        return ExecPreparedWith(
+            command,
+            [&](IDBParams* target) {
+                target->ClearParams();
+                int index = 1;
+                for (const DBRowValue& v : row) {
+                    switch (v.kind) {
+                        case DBRowValue::Int: target->BindInt64(index, v.i); break;
+                        case DBRowValue::Float: target->BindFloat(index, v.f); break;
+                        case DBRowValue::Text: target->BindText(index, std::string(v.text, v.size)); break;
+                        case DBRowValue::Null: target->BindNull(index); break;
+                    }
+                    ++index;
+                }
+            },
+            error);
+    }
+    error.clear();
+    if (rowRun->ExecuteRow(row.data(), static_cast<int>(row.size()))) return true;
+    command->GetLastError(error);
+    return false;
+}
+
 bool OpenQuery(IDBQuery* query, const std::string& sql, const BoundValues& values, std::string& error) {
     return OpenQueryWith(query, sql, [&](IDBParams* target) { BindValues(target, values); }, error);
 }

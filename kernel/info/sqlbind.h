@@ -48,6 +48,28 @@ private:
     int next_ = 1;
 };
 
+// Collects a row of values for ExecPreparedRow as ParamBinder binds them, into a buffer kept from row
+// to row. Texts are taken by reference: they must outlive the run.
+class RowValues {
+public:
+    explicit RowValues(std::vector<DBRowValue>& row) : row_(row) { row_.clear(); }
+    RowValues& integer(std::int64_t value) {
+        row_.push_back(DBRowValue{DBRowValue::Int, value, 0, nullptr, 0});
+        return *this;
+    }
+    RowValues& real(double value) {
+        row_.push_back(DBRowValue{DBRowValue::Float, 0, value, nullptr, 0});
+        return *this;
+    }
+    RowValues& text(const std::string& value) {
+        row_.push_back(DBRowValue{DBRowValue::Text, 0, 0, value.data(), value.size()});
+        return *this;
+    }
+
+private:
+    std::vector<DBRowValue>& row_;
+};
+
 // Clears the target's parameters and binds values to 1..n; gives n + 1, the next free index.
 int BindValues(IDBParams* target, const BoundValues& values);
 
@@ -87,6 +109,10 @@ bool ExecCommandWith(IDBCommand* command, const std::string& sql, const BindPara
 // first run and kept) with what `bind` binds: a statement run once per row of a long loop neither
 // hands its text over nor looks its statement up again at every row.
 bool ExecPreparedWith(IDBCommand* command, const BindParams& bind, std::string& error);
+// The same with a whole row of values: through `rowRun` (the command's IDBRowRun) in one call
+// where given, bound one by one otherwise.
+bool ExecPreparedRow(IDBCommand* command, IDBRowRun* rowRun, const std::vector<DBRowValue>& row,
+                     std::string& error);
 
 // A field of the current row by its place in the statement: as text (empty for none), or as an
 // integer (0 for none).

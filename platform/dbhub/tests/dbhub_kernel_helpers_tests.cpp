@@ -122,6 +122,33 @@ TEST_F(KernelDbHelpers, RowsRunWholeStoreWhatValueByValueBindingStores) {
     EXPECT_EQ(scalar(db_.get(), stored + "row' ORDER BY K)"), expected);
 }
 
+// A row collected whole runs on a prepared command through the row run, and value by value where
+// the command offers none: both store the same row; a refused row tells the engine's reason.
+TEST_F(KernelDbHelpers, PreparedRowsStoreTheSameWithOrWithoutTheRowRun) {
+    std::string error;
+    ASSERT_TRUE(ExecCommand(command().get(), "CREATE TABLE W (WAY TEXT, K INTEGER PRIMARY KEY, T, A, N)", {}, error))
+        << error;
+    auto insert = command();
+    insert->AddSQL("INSERT INTO W VALUES (?, ?, ?, ?, ?)");
+    const ComPtr<IDBRowRun> rowRun = queryAs<IDBRowRun>(insert.get());
+    ASSERT_TRUE(rowRun);
+    const std::string zeros("a\0b", 3);
+    std::vector<DBRowValue> row;
+    const std::string ways[] = {"whole", "each"};
+    for (std::int64_t k = 0; k < 2; ++k) {
+        RowValues(row).text(ways[k]).integer(k).text(zeros).real(0.5);
+        row.push_back(DBRowValue{});  // NULL
+        ASSERT_TRUE(ExecPreparedRow(insert.get(), k ? nullptr : rowRun.get(), row, error)) << error;
+        EXPECT_FALSE(ExecPreparedRow(insert.get(), k ? nullptr : rowRun.get(), row, error));
+        EXPECT_NE(error.find("UNIQUE"), std::string::npos) << error;
+    }
+    EXPECT_EQ(scalar(db_.get(), "SELECT group_concat(WAY || ':' || hex(T) || ':' || A || ':' || typeof(N), ',') "
+                                "FROM (SELECT * FROM W ORDER BY K)"),
+              "whole:610062:0.5:null,each:610062:0.5:null");
+    EXPECT_FALSE(ExecPreparedRow(nullptr, nullptr, row, error));
+    EXPECT_EQ(error, "创建数据库命令接口失败");
+}
+
 // One runner given statements of different texts runs each row on its own text, whatever the
 // command held before; a text of several statements runs whole without values and is refused with.
 TEST_F(KernelDbHelpers, CommandRowsRunEachRowOnItsOwnText) {

@@ -175,19 +175,19 @@ struct ResultStatement {
     const std::string* code = nullptr;
 };
 
-// Binds the row's values in the order of its table's columns.
-void bindResult(IDBParams* target, const ResultStatement& s) {
+// The row's values in the order of its table's columns.
+void resultRow(std::vector<DBRowValue>& row, const ResultStatement& s) {
     using F = ResultLayout::Field;
-    ParamBinder binder(target);
+    RowValues values(row);
     IYKYJCalcItem* item = s.item;
     for (const ResultLayout::Column& column : s.layout->columns) {
         switch (column.field) {
-            case F::Agent: binder.integer(s.agent); break;
-            case F::Month: binder.text(s.sdyf); break;
-            case F::Payee: binder.text(s.nsrid); break;
-            case F::Code: binder.text(*s.code); break;
-            case F::RowId: binder.text(s.wyid); break;
-            case F::Amount: binder.real(StoredReal((item->*column.amount)())); break;
+            case F::Agent: values.integer(s.agent); break;
+            case F::Month: values.text(s.sdyf); break;
+            case F::Payee: values.text(s.nsrid); break;
+            case F::Code: values.text(*s.code); break;
+            case F::RowId: values.text(s.wyid); break;
+            case F::Amount: values.real(StoredReal((item->*column.amount)())); break;
         }
     }
 }
@@ -256,17 +256,17 @@ std::int32_t TYKYJTaxCalcManager::SaveCalcTax(CalcRun& run, IYKYJCalcItem* item)
         ResultStatement s;
         readResultStatement(run, item, s);
         const std::string& insertSql = s.layout->insertSql;  // the layout's, kept for the program's life
-        const ResultStatement* row = &s;
-        const BindParams bind = [row](IDBParams* target) { bindResult(target, *row); };
+        std::vector<DBRowValue>& row = run.rowBuffer();
+        resultRow(row, s);
         std::string error;
         // In a table that was empty when the run began the insert alone serves; a refused insert
         // (a row of the same key written earlier in the run) is done the usual way.
-        if (run.freshAtStart(s.layout->table) && run.execKept(insertSql, bind, error)) return 0;
+        if (run.freshAtStart(s.layout->table) && run.execKeptRow(insertSql, row, error)) return 0;
         std::string deleteSql;
         SqlValues deleteValues;
         deleteStatement(s, deleteSql, deleteValues);
         const bool deleted = run.exec(deleteSql, deleteValues, error);
-        if (deleted && run.execKept(insertSql, bind, error)) return 0;
+        if (deleted && run.execKeptRow(insertSql, row, error)) return 0;
         setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));
         LogError(Format("TYKYJTaxCalcManager.SaveCalcTax 执行SQL【%s】异常，原因：%s。", deleted ? insertSql : deleteSql,
                         error));
@@ -300,33 +300,27 @@ std::int32_t TYKYJTaxCalcManager::SaveSplitTax(CalcRun& run, IYKYJSplitItems* sp
             sql = std::string("DELETE FROM ") + kGzxjFcb + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
             done = run.exec(sql, {std::int64_t(split->GetKJYWRID()), sdyf, nsrid}, error);
         }
-        // The texts of the row being bound, read once per split into the same buffers.
-        struct SplitRow {
-            IYKYJSplitItem* item = nullptr;
-            std::string sdyf, nsrid, sdxm;
-        } row;
-        const SplitRow* bound = &row;
-        const BindParams bind = [bound](IDBParams* target) {
-            IYKYJSplitItem* item = bound->item;
-            ParamBinder binder(target);
-            binder.integer(item->GetKJYWRID()).text(bound->sdyf).text(bound->nsrid).text(bound->sdxm);
-            for (Currency amount : {item->GetSRE(), item->GetMSSR(), item->GetZXKC(), item->GetZXFJKC(),
-                                    item->GetQTKC(), item->GetJCFY(), item->GetYNSSDE(), item->GetSL(),
-                                    item->GetSSKCS(), item->GetYNSE(), item->GetJMSE(), item->GetYINGKJSE(),
-                                    item->GetYKJSE(), item->GetYBTSE()})
-                binder.real(StoredReal(amount));
-            binder.integer(item->GetStatus()).real(StoredReal(item->GetZYKCDJZE()));
-        };
+        // The texts of the row being run, read once per split into the same buffers.
+        std::string sdyf, nsrid, sdxm;
+        std::vector<DBRowValue>& row = run.rowBuffer();
         const int count = splits->GetCount();
         for (int i = 0; done && i < count; ++i) {
             if (i > 0) splits->GetSplitItem(i, split);
             if (!split) continue;
-            row.item = split.get();
-            split->GetSDYF(row.sdyf);
-            split->GetNSRID(row.nsrid);
-            split->GetSDXM(row.sdxm);
+            IYKYJSplitItem* item = split.get();
+            item->GetSDYF(sdyf);
+            item->GetNSRID(nsrid);
+            item->GetSDXM(sdxm);
+            RowValues values(row);
+            values.integer(item->GetKJYWRID()).text(sdyf).text(nsrid).text(sdxm);
+            for (Currency amount : {item->GetSRE(), item->GetMSSR(), item->GetZXKC(), item->GetZXFJKC(),
+                                    item->GetQTKC(), item->GetJCFY(), item->GetYNSSDE(), item->GetSL(),
+                                    item->GetSSKCS(), item->GetYNSE(), item->GetJMSE(), item->GetYINGKJSE(),
+                                    item->GetYKJSE(), item->GetYBTSE()})
+                values.real(StoredReal(amount));
+            values.integer(item->GetStatus()).real(StoredReal(item->GetZYKCDJZE()));
             failedSql = &splitInsertSql();
-            done = run.execKept(splitInsertSql(), bind, error);
+            done = run.execKeptRow(splitInsertSql(), row, error);
         }
         if (done) return 0;
         setError(errorInfo_, 1, DbFailureMessage(kDbFailed, error));

@@ -129,12 +129,22 @@ bool CalcRun::execPrepared(const std::string& sql, const BindParams& bind, std::
     return ExecPreparedWith(commandOf(sql), bind, error);
 }
 
-bool CalcRun::execKept(const std::string& sql, const BindParams& bind, std::string& error) {
-    for (const auto& [text, command] : keptCommands_)
-        if (text == &sql) return ExecPreparedWith(command, bind, error);
+const CalcRun::Kept* CalcRun::kept(const std::string& sql) {
+    for (const Kept& k : keptCommands_)
+        if (k.text == &sql) return &k;
     IDBCommand* command = commandOf(sql);  // the same command as execPrepared's for the text
-    if (command) keptCommands_.emplace_back(&sql, command);
-    return ExecPreparedWith(command, bind, error);
+    if (!command) return nullptr;          // asked again next time
+    return &keptCommands_.emplace_back(Kept{&sql, command, queryAs<IDBRowRun>(command)});
+}
+
+bool CalcRun::execKept(const std::string& sql, const BindParams& bind, std::string& error) {
+    const Kept* k = kept(sql);
+    return ExecPreparedWith(k ? k->command : nullptr, bind, error);
+}
+
+bool CalcRun::execKeptRow(const std::string& sql, const std::vector<DBRowValue>& row, std::string& error) {
+    const Kept* k = kept(sql);
+    return ExecPreparedRow(k ? k->command : nullptr, k ? k->rowRun.get() : nullptr, row, error);
 }
 
 void CalcRun::queueFlagClear(const std::string& table, const std::string& nsrid, const std::string& sdxm,

@@ -75,6 +75,11 @@ public:
     // The same for a text that never changes while the program runs (a static of the caller's):
     // its command is found by the text's address, without hashing the whole text at every row.
     bool execKept(const std::string& sql, const BindParams& bind, std::string& error);
+    // The same with a whole row of values, bound in one call (one lock of the connection a row
+    // instead of one a value).
+    bool execKeptRow(const std::string& sql, const std::vector<DBRowValue>& row, std::string& error);
+    // A row's values for execKeptRow, kept from row to row; a caller fills it just before its run.
+    std::vector<DBRowValue>& rowBuffer() { return rowBuffer_; }
     // A new query on the run's database.
     ComPtr<IDBQuery> newQuery();
 
@@ -152,7 +157,15 @@ private:
     NewErrorInfoProc newErrorInfo_ = nullptr;
     bool askedErrorMaker_ = false;
     std::unordered_map<std::string, ComPtr<IDBCommand>> commands_;  // one per statement text
-    std::vector<std::pair<const std::string*, IDBCommand*>> keptCommands_;  // execKept's, by address
+    // execKept's commands, by their text's address, with each command's whole-row run.
+    struct Kept {
+        const std::string* text;
+        IDBCommand* command;
+        ComPtr<IDBRowRun> rowRun;
+    };
+    const Kept* kept(const std::string& sql);  // none when no command could be made
+    std::vector<Kept> keptCommands_;
+    std::vector<DBRowValue> rowBuffer_;
     std::unordered_map<std::string, CodeFacts> codeFacts_;
     CodeFacts scratchFacts_;  // the facts of a code met once the table is full
     bool amend_ = false;
