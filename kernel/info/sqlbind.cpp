@@ -59,16 +59,14 @@ bool ExecPreparedRow(IDBCommand* command, IDBRowRun* rowRun, const std::vector<D
         return ExecPreparedWith(
             command,
             [&](IDBParams* target) {
-                target->ClearParams();
-                int index = 1;
+                ParamBinder binder(target);
                 for (const DBRowValue& v : row) {
                     switch (v.kind) {
-                        case DBRowValue::Int: target->BindInt64(index, v.i); break;
-                        case DBRowValue::Float: target->BindFloat(index, v.f); break;
-                        case DBRowValue::Text: target->BindText(index, std::string(v.text, v.size)); break;
-                        case DBRowValue::Null: target->BindNull(index); break;
+                        case DBRowValue::Int: binder.integer(v.i); break;
+                        case DBRowValue::Float: binder.real(v.f); break;
+                        case DBRowValue::Text: binder.text(std::string(v.text, v.size)); break;
+                        case DBRowValue::Null: binder.null(); break;
                     }
-                    ++index;
                 }
             },
             error);

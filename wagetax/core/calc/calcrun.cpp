@@ -137,11 +137,6 @@ const CalcRun::Kept* CalcRun::kept(const std::string& sql) {
     return &keptCommands_.emplace_back(Kept{&sql, command, queryAs<IDBRowRun>(command)});
 }
 
-bool CalcRun::execKept(const std::string& sql, const BindParams& bind, std::string& error) {
-    const Kept* k = kept(sql);
-    return ExecPreparedWith(k ? k->command : nullptr, bind, error);
-}
-
 bool CalcRun::execKeptRow(const std::string& sql, const std::vector<DBRowValue>& row, std::string& error) {
     const Kept* k = kept(sql);
     return ExecPreparedRow(k ? k->command : nullptr, k ? k->rowRun.get() : nullptr, row, error);

@@ -72,10 +72,9 @@ public:
     bool exec(const std::string& sql, const SqlValues& values, std::string& error);
     // The same with the values bound by `bind` (a ParamBinder straight from the caller's rows).
     bool execPrepared(const std::string& sql, const BindParams& bind, std::string& error);
-    // The same for a text that never changes while the program runs (a static of the caller's):
-    // its command is found by the text's address, without hashing the whole text at every row.
-    bool execKept(const std::string& sql, const BindParams& bind, std::string& error);
-    // The same with a whole row of values, bound in one call (one lock of the connection a row
+    // The same for a text that never changes while the program runs (a static of the caller's),
+    // with a whole row of values: its command is found by the text's address, without hashing the
+    // whole text at every row, and the row is bound in one call (one lock of the connection a row
     // instead of one a value).
     bool execKeptRow(const std::string& sql, const std::vector<DBRowValue>& row, std::string& error);
     // A row's values for execKeptRow, kept from row to row; a caller fills it just before its run.
@@ -157,7 +156,7 @@ private:
     NewErrorInfoProc newErrorInfo_ = nullptr;
     bool askedErrorMaker_ = false;
     std::unordered_map<std::string, ComPtr<IDBCommand>> commands_;  // one per statement text
-    // execKept's commands, by their text's address, with each command's whole-row run.
+    // execKeptRow's commands, by their text's address, with each command's whole-row run.
     struct Kept {
         const std::string* text;
         IDBCommand* command;
