@@ -56,6 +56,14 @@ double cpuMs() {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The page faults the process has taken: new memory is given a page at a time, and a run that
+// touches much of it pays for that beside its own work.
+long faultsNow() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // The bytes the process has read and written through system calls (/proc/self/io): with the
 // encrypted database's small pages, what a run writes to the file and its journal is most of its
 // cost, so the run's figures are printed beside the plain insert's.
@@ -470,6 +478,7 @@ void helperCosts(IDBMechanism* db) {
 struct Sample {
     double setupMs = 0, calcMs = 0, plainMs = 0, nestedMs = 0;
     double calcCpuMs = 0, plainCpuMs = 0;
+    long calcFaults = 0, plainFaults = 0;
     IoCount calcIo, plainIo;
     std::uint64_t digest = 0;  // of every result row, to show each sample computed the same
 };
@@ -514,12 +523,14 @@ Sample runSample(int n, bool detailed) {
     auto mgr = makeCom<TYKYJTaxCalcManager>();
     auto clock = makeCom<PhaseClock>();
     const double cpuStart = cpuMs();
+    const long faultStart = faultsNow();
     const IoCount ioStart = ioNow();
     auto callStart = Clock::now();
     const std::int32_t result = mgr->CalcTax(nullptr, "", clock.get(), "");
     auto callEnd = Clock::now();
     out.calcMs = msSince(callStart, callEnd);
     out.calcCpuMs = cpuMs() - cpuStart;
+    out.calcFaults = faultsNow() - faultStart;
     out.calcIo = ioSince(ioStart);
     if (result != 0) {
         reportFailure(mgr.get(), result);
@@ -568,10 +579,12 @@ Sample runSample(int n, bool detailed) {
         // bytes are those of the insert alone.
         for (const auto& t : resultTables()) raw->exec(std::string("DELETE FROM ") + t.name);
         const double cpuStart = cpuMs();
+        const long faultStart = faultsNow();
         const IoCount ioStart = ioNow();
         const double ms = plainInsert(*raw, snaps, nested);
         if (!nested) {
             out.plainCpuMs = cpuMs() - cpuStart;
+            out.plainFaults = faultsNow() - faultStart;
             out.plainIo = ioSince(ioStart);
         }
         for (const auto& t : resultTables())
@@ -616,8 +629,9 @@ SizeResult runSize(int n, int samples) {
                     k + 1, s.setupMs, s.calcMs, s.plainMs, s.nestedMs, s.calcMs / s.plainMs, s.calcCpuMs,
                     s.plainCpuMs);
         std::printf("    bytes through system calls: engine read %.0f KiB, wrote %.0f KiB; plain insert read %.0f KiB, "
-                    "wrote %.0f KiB\n",
-                    s.calcIo.readKiB, s.calcIo.writtenKiB, s.plainIo.readKiB, s.plainIo.writtenKiB);
+                    "wrote %.0f KiB; page faults: engine %ld, plain insert %ld\n",
+                    s.calcIo.readKiB, s.calcIo.writtenKiB, s.plainIo.readKiB, s.plainIo.writtenKiB, s.calcFaults,
+                    s.plainFaults);
         std::fflush(stdout);
         setup.push_back(s.setupMs);
         calc.push_back(s.calcMs);

@@ -22,7 +22,12 @@ INsrItems* CalcRun::payees() {
     return payees_.get();
 }
 
-ComPtr<INsrItem> CalcRun::findPayee(const std::string& nsrid) { return PayeeIn(payees(), nsrid); }
+ComPtr<INsrItem> CalcRun::findPayee(const std::string& nsrid) {
+    INsrItems* list = payees();
+    if (!list) return {};
+    if (!finder_) finder_.emplace(list);
+    return finder_->find(nsrid);
+}
 
 const std::string& CalcRun::code(CalcItemKind kind) {
     auto& slot = codes_[static_cast<int>(kind)];

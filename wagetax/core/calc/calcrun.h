@@ -24,6 +24,7 @@
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/detailrows.h"
+#include "wagetax/core/calc/payeefinder.h"
 
 namespace qwt::wagetax {
 
@@ -148,6 +149,7 @@ private:
     std::string month_;
     bool havePayees_ = false;
     ComPtr<INsrItems> payees_;
+    std::optional<PayeeFinder> finder_;  // over payees_
     std::optional<std::string> codes_[kCalcItemKindCount];
     std::optional<std::string> tables_[kCalcItemKindCount];
     std::optional<std::string> normalWage_;
