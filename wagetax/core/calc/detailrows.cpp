@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "kernel/info/storedvalues.h"
@@ -22,9 +23,61 @@ std::size_t positionOf(const std::vector<std::string>& names, const char* column
 
 }  // namespace
 
+RowColumns::RowColumns(std::vector<std::string> columnNames, std::vector<ColumnRead> columnReads)
+    : names(std::move(columnNames)), reads(std::move(columnReads)) {
+    if (reads.size() != names.size()) throw std::logic_error("明细列的读法与列数不符");
+    textSlot.reserve(reads.size());
+    for (ColumnRead read : reads)
+        textSlot.push_back(read == ColumnRead::Text || read == ColumnRead::Both ? static_cast<int>(texts++) : -1);
+}
+
 std::size_t RowColumns::at(const char* column) const { return positionOf(names, column); }
 
-std::size_t DetailRow::indexOf(const char* column) const { return positionOf(*columns_, column); }
+static_assert(alignof(std::string) <= alignof(std::int64_t));
+
+DetailRow::DetailRow(const RowColumns* columns, std::string nsrid) : columns_(columns), nsrid_(std::move(nsrid)) {
+    const std::size_t n = columns->names.size();
+    void* block = ::operator new(n * sizeof(std::int64_t) + columns->texts * sizeof(std::string));
+    values_ = static_cast<std::int64_t*>(block);
+    std::fill_n(values_, n, 0);
+    std::string* texts = this->texts();
+    for (std::size_t i = 0; i < columns->texts; ++i) new (texts + i) std::string();
+}
+
+DetailRow::~DetailRow() { release(); }
+
+void DetailRow::release() {
+    if (!values_) return;
+    std::string* texts = this->texts();
+    for (std::size_t i = 0; i < columns_->texts; ++i) texts[i].~basic_string();
+    ::operator delete(values_);
+    values_ = nullptr;
+}
+
+DetailRow::DetailRow(DetailRow&& other) noexcept
+    : columns_(other.columns_), nsrid_(std::move(other.nsrid_)), rowid_(other.rowid_), values_(other.values_) {
+    other.values_ = nullptr;
+}
+
+DetailRow& DetailRow::operator=(DetailRow&& other) noexcept {
+    if (this != &other) {
+        release();
+        columns_ = other.columns_;
+        nsrid_ = std::move(other.nsrid_);
+        rowid_ = other.rowid_;
+        values_ = other.values_;
+        other.values_ = nullptr;
+    }
+    return *this;
+}
+
+const std::string& DetailRow::textAt(std::size_t at) const {
+    static const std::string none;
+    const int slot = columns_->textSlot[at];
+    return slot < 0 ? none : texts()[slot];
+}
+
+std::size_t DetailRow::indexOf(const char* column) const { return positionOf(columns_->names, column); }
 
 std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns, bool withRowid) {
     std::vector<DetailRow> rows;
@@ -41,18 +94,16 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
     std::string payee;
     while (!query->Eof()) {
         row->TextAt(nsrid, payee);
-        DetailRow detail(&columns.names, payee);
-        std::vector<DetailRow::Cell>& cells = detail.cells();
-        cells.resize(n);
+        DetailRow detail(&columns, payee);
         for (std::size_t c = 0; c < n; ++c) {
             switch (columns.reads[c]) {
-                case ColumnRead::Amount: cells[c].amount = StoredAmountAt(row.get(), at[c]); break;
-                case ColumnRead::Text: row->TextAt(at[c], cells[c].text); break;
+                case ColumnRead::Amount: detail.setValue(c, StoredAmountAt(row.get(), at[c]).raw()); break;
+                case ColumnRead::Text: row->TextAt(at[c], detail.textSlot(c)); break;
                 case ColumnRead::Both:
-                    cells[c].amount = StoredAmountAt(row.get(), at[c]);
-                    row->TextAt(at[c], cells[c].text);
+                    detail.setValue(c, StoredAmountAt(row.get(), at[c]).raw());
+                    row->TextAt(at[c], detail.textSlot(c));
                     break;
-                case ColumnRead::Integer: cells[c].integer = row->Int64At(at[c]); break;
+                case ColumnRead::Integer: detail.setValue(c, row->Int64At(at[c])); break;
             }
         }
         if (withRowid) detail.setRowid(row->Int64At(rowid));

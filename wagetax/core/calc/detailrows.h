@@ -16,8 +16,14 @@ enum class ColumnRead : std::uint8_t { Amount, Text, Both, Integer };
 
 // The columns a statement gives after NSRID, each with how it is read.
 struct RowColumns {
+    RowColumns(std::vector<std::string> columnNames, std::vector<ColumnRead> columnReads);
+
     std::vector<std::string> names;
     std::vector<ColumnRead> reads;
+    // Per column, where a row keeps its text among the row's texts (-1: the column is read without
+    // its text), and how many texts a row keeps.
+    std::vector<int> textSlot;
+    std::size_t texts = 0;
 
     // The column's position among `names`, for the readers that look their columns up once per
     // table rather than by name on every row; a column not read raises.
@@ -31,43 +37,54 @@ inline constexpr const char* kDetailRowidColumn = "QWT_DETAIL_ROWID";
 // gives an empty text, one read only as a text a zero amount.
 class DetailRow {
 public:
-    // One column's value as read.
-    struct Cell {
-        Currency amount;
-        std::int64_t integer = 0;
-        std::string text;
-    };
-
-    DetailRow(const std::vector<std::string>* columns, std::string nsrid) : columns_(columns), nsrid_(std::move(nsrid)) {}
+    // The row's place for its values; `columns` is the reader's and must outlive the row.
+    DetailRow(const RowColumns* columns, std::string nsrid);
+    ~DetailRow();
+    DetailRow(DetailRow&& other) noexcept;
+    DetailRow& operator=(DetailRow&& other) noexcept;
+    DetailRow(const DetailRow&) = delete;
+    DetailRow& operator=(const DetailRow&) = delete;
 
     const std::string& nsrid() const { return nsrid_; }
     // The row's rowid when the statement gave it; 0 otherwise.
     std::int64_t rowid() const { return rowid_; }
     void setRowid(std::int64_t rowid) { rowid_ = rowid; }
     // A column the statement does not read is a fault of the caller: it raises.
-    Currency amount(const char* column) const { return cells_[indexOf(column)].amount; }
-    const std::string& text(const char* column) const { return cells_[indexOf(column)].text; }
-    std::int64_t integer(const char* column) const { return cells_[indexOf(column)].integer; }
+    Currency amount(const char* column) const { return amountAt(indexOf(column)); }
+    const std::string& text(const char* column) const { return textAt(indexOf(column)); }
+    std::int64_t integer(const char* column) const { return integerAt(indexOf(column)); }
     // The same by the column's position (RowColumns::at of the reader's columns).
-    Currency amountAt(std::size_t at) const { return cells_[at].amount; }
-    const std::string& textAt(std::size_t at) const { return cells_[at].text; }
-    std::int64_t integerAt(std::size_t at) const { return cells_[at].integer; }
+    Currency amountAt(std::size_t at) const {
+        const ColumnRead read = columns_->reads[at];
+        return read == ColumnRead::Amount || read == ColumnRead::Both ? Currency::fromRaw(values_[at]) : Currency();
+    }
+    const std::string& textAt(std::size_t at) const;
+    std::int64_t integerAt(std::size_t at) const {
+        return columns_->reads[at] == ColumnRead::Integer ? values_[at] : 0;
+    }
 
-    // The cells in the order of the columns (one allocation per row, not one per kind of value).
-    std::vector<Cell>& cells() { return cells_; }
+    // Filled by the reader: an amount's raw value or an integer per column, and the texts.
+    void setValue(std::size_t at, std::int64_t value) { values_[at] = value; }
+    std::string& textSlot(std::size_t at) { return texts()[columns_->textSlot[at]]; }
 
 private:
     std::size_t indexOf(const char* column) const;
+    // The texts follow the values in the row's one block.
+    std::string* texts() const { return reinterpret_cast<std::string*>(values_ + columns_->names.size()); }
+    void release();
 
-    const std::vector<std::string>* columns_;  // the reader's, not owned
+    // A month holds a row per payee and item: an amount or integer takes eight bytes here and only
+    // the columns read as texts keep a text, where a cell of all three per column took six times
+    // the room (a month of a hundred thousand payees touched 60 MB of fresh memory for it).
+    const RowColumns* columns_;
     std::string nsrid_;
     std::int64_t rowid_ = 0;
-    std::vector<Cell> cells_;
+    std::int64_t* values_ = nullptr;  // one block: the values, then the texts
 };
 
 // Every row of the open query, whose first column is NSRID and whose others are `columns` by
 // name; NULL reads as 0 or empty. With `withRowid` the statement gives each row's rowid as
-// kDetailRowidColumn too. The rows keep a pointer to `columns.names`.
+// kDetailRowidColumn too. The rows keep a pointer to `columns`.
 std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns, bool withRowid = false);
 
 // The month's rows of one detail statement, read at once and kept by payee in the order the

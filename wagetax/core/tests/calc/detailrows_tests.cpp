@@ -60,6 +60,46 @@ TEST(MonthRowsTest, EachPayeesRowsAreKeptTogetherInTheStatementsOrder) {
     }
 }
 
+TEST(MonthRowsTest, EachColumnGivesWhatItIsReadAsAndNothingElse) {
+    QWT_REQUIRE_WTENV();
+    CalcEnv env;
+    using R = ColumnRead;
+    const RowColumns columns{{"T", "A", "B", "I", "NT", "NA"}, {R::Text, R::Amount, R::Both, R::Integer, R::Text, R::Amount}};
+    // Out of the ids' order, so that the rows are moved when they are put together by payee.
+    const std::string sql =
+        "SELECT 'Q2' AS NSRID, '备注甲' AS T, 12.34 AS A, '56.78' AS B, 7 AS I, NULL AS NT, NULL AS NA UNION ALL "
+        "SELECT 'Q1', 'x', -0.01, '0', 1, NULL, NULL UNION ALL "
+        "SELECT 'Q2', '一个比十五个字节长得多的备注文字', 1, '2', 0, NULL, NULL";
+    CalcRun run;
+    ComPtr<IDBQuery> query = run.newQuery();
+    std::string error;
+    ASSERT_TRUE(OpenBound(query.get(), sql, {}, error)) << error;
+    MonthRows month(columns);
+    month.take(query.get());
+    query->Close();
+    const auto q2 = month.of("Q2");
+    ASSERT_EQ(q2.size(), 2u);
+    const DetailRow& row = q2[0];
+    EXPECT_EQ(row.text("T"), "备注甲");
+    EXPECT_EQ(row.amount("T"), Currency());
+    EXPECT_EQ(row.amount("A").toPlainString(), "12.34");
+    EXPECT_EQ(row.text("A"), "");
+    EXPECT_EQ(row.integer("A"), 0);
+    EXPECT_EQ(row.amount("B").toPlainString(), "56.78");
+    EXPECT_EQ(row.text("B"), "56.78");
+    EXPECT_EQ(row.integer("I"), 7);
+    EXPECT_EQ(row.amount("I"), Currency());
+    EXPECT_EQ(row.text("I"), "");
+    EXPECT_EQ(row.text("NT"), "");
+    EXPECT_EQ(row.amount("NA"), Currency());
+    EXPECT_EQ(q2[1].text("T"), "一个比十五个字节长得多的备注文字");
+    const auto q1 = month.of("Q1");
+    ASSERT_EQ(q1.size(), 1u);
+    EXPECT_EQ(q1[0].text("T"), "x");
+    EXPECT_EQ(q1[0].amountAt(columns.at("A")).toPlainString(), "-0.01");
+    EXPECT_EQ(q1[0].integerAt(columns.at("I")), 1);
+}
+
 TEST(MonthRowsTest, AColumnTheStatementDoesNotReadRaises) {
     const RowColumns columns{{"SDXM", "SRE"}, {ColumnRead::Text, ColumnRead::Amount}};
     EXPECT_EQ(columns.at("SRE"), 1u);
