@@ -9,6 +9,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "platform/dbhub/dbconfig.h"
+#include "platform/dbhub/pagememory.h"
 
 namespace qwt::dbhub {
 namespace {
@@ -206,11 +207,15 @@ bool bindRow(sqlite3_stmt* stmt, const DBRowValue* values, int count, std::strin
 
 // ---- Connection ----
 
-// The engine's settings for the whole process, made before its first connection: it keeps no
-// count of the memory it takes (a lock on every allocation, and nothing here reads the count).
-// When the engine is already in use the setting is refused and the engine stays as it is.
+// The engine's settings for the whole process, made before its first connection: its cached pages
+// come from the page memory, and it keeps no count of the memory it takes (a lock on every
+// allocation, and nothing here reads the count). When the engine is already in use the settings
+// are refused and the engine stays as it is.
 namespace {
-bool configureEngine() { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }
+bool configureEngine() {
+    (void)InstallPageMemory();
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
 }  // namespace
 
 Connection::Connection(std::string baseFolder, std::string connectionString)
