@@ -72,24 +72,30 @@ inline int openFile(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, 
     return rc;
 }
 
+inline sqlite3_vfs g_shim;
+
 // The default file system while it lives, with the hooks given; the real one again afterwards.
+// The shim leaves the engine's list when it goes: filled again while listed, it would take the
+// real one's place in the list and cut it.
 class Installed {
 public:
     Installed(int (*writeHook)(bool), int (*lockHook)(int)) {
-        static sqlite3_vfs vfs;
+        sqlite3_vfs_unregister(&g_shim);
         g_real = sqlite3_vfs_find(nullptr);
-        vfs = *g_real;
-        vfs.zName = "qwt-test-shim";
-        vfs.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
-        vfs.xOpen = openFile;
+        g_shim = *g_real;
+        g_shim.pNext = nullptr;
+        g_shim.zName = "qwt-test-shim";
+        g_shim.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
+        g_shim.xOpen = openFile;
         g_writeHook = writeHook;
         g_lockHook = lockHook;
-        sqlite3_vfs_register(&vfs, 1);
+        sqlite3_vfs_register(&g_shim, 1);
     }
     ~Installed() {
         g_writeHook = nullptr;
         g_lockHook = nullptr;
         sqlite3_vfs_register(g_real, 1);
+        sqlite3_vfs_unregister(&g_shim);
     }
     Installed(const Installed&) = delete;
     Installed& operator=(const Installed&) = delete;
