@@ -1,9 +1,5 @@
 #include "platform/dbhub/gatheredjournal.h"
-
-#ifndef SQLITE_HAS_CODEC
-#define SQLITE_HAS_CODEC 1
-#endif
-#include <sqlcipher/sqlite3.h>
+#include "platform/dbhub/layeredfile.h"
 
 #include <atomic>
 #include <cstring>
@@ -168,27 +164,9 @@ int controlFile(sqlite3_file* f, int op, void* arg) {
 int sectorSizeOf(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int characteristicsOf(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 
-// Version 1: no shared memory and no mapping (the engine maps no encrypted file), so every page
-// goes through write.
-const sqlite3_io_methods kMethods = {.iVersion = 1,
-                                     .xClose = closeFile,
-                                     .xRead = readFile,
-                                     .xWrite = writeFile,
-                                     .xTruncate = truncateFile,
-                                     .xSync = syncFile,
-                                     .xFileSize = sizeOf,
-                                     .xLock = lockFile,
-                                     .xUnlock = unlockFile,
-                                     .xCheckReservedLock = reservedLock,
-                                     .xFileControl = controlFile,
-                                     .xSectorSize = sectorSizeOf,
-                                     .xDeviceCharacteristics = characteristicsOf,
-                                     .xShmMap = nullptr,
-                                     .xShmLock = nullptr,
-                                     .xShmBarrier = nullptr,
-                                     .xShmUnmap = nullptr,
-                                     .xFetch = nullptr,
-                                     .xUnfetch = nullptr};
+const sqlite3_io_methods kMethods =
+    LayeredFileMethods({closeFile, readFile, writeFile, truncateFile, syncFile, sizeOf, lockFile, unlockFile,
+                        reservedLock, controlFile, sectorSizeOf, characteristicsOf});
 
 sqlite3_vfs g_vfs{};
 

@@ -4,6 +4,8 @@
 // process ending half-way). Installed as the default, it serves the connections opened meanwhile.
 #include <sqlcipher/sqlite3.h>
 
+#include "platform/dbhub/layeredfile.h"
+
 namespace qwt::test::shimvfs {
 
 // Called before each write with whether the file is a main database file; SQLITE_OK goes on.
@@ -42,26 +44,9 @@ inline int reservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->x
 inline int controlFile(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
 inline int sectorSizeOf(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 inline int characteristicsOf(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
-// Version 1: no shared memory and no mapping, so every page goes through write.
-inline const sqlite3_io_methods kMethods = {.iVersion = 1,
-                                            .xClose = closeFile,
-                                            .xRead = readFile,
-                                            .xWrite = writeFile,
-                                            .xTruncate = truncateFile,
-                                            .xSync = syncFile,
-                                            .xFileSize = sizeOf,
-                                            .xLock = lockFile,
-                                            .xUnlock = unlockFile,
-                                            .xCheckReservedLock = reservedLock,
-                                            .xFileControl = controlFile,
-                                            .xSectorSize = sectorSizeOf,
-                                            .xDeviceCharacteristics = characteristicsOf,
-                                            .xShmMap = nullptr,
-                                            .xShmLock = nullptr,
-                                            .xShmBarrier = nullptr,
-                                            .xShmUnmap = nullptr,
-                                            .xFetch = nullptr,
-                                            .xUnfetch = nullptr};
+inline const sqlite3_io_methods kMethods =
+    dbhub::LayeredFileMethods({closeFile, readFile, writeFile, truncateFile, syncFile, sizeOf, lockFile, unlockFile,
+                               reservedLock, controlFile, sectorSizeOf, characteristicsOf});
 
 inline int openFile(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     auto* file = reinterpret_cast<File*>(f);
