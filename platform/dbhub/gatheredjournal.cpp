@@ -65,15 +65,9 @@ int flushLocked(File* f) {
     return SQLITE_OK;
 }
 
-int flushOne(sqlite3_file* f) {
-    auto* file = reinterpret_cast<File*>(f);
-    if (!file->journal) return SQLITE_OK;
-    std::lock_guard<std::mutex> lock(g_lock);
-    return flushLocked(file);
-}
-
 // Before a database file changes: every journal's bytes in the file.
 int flushAll() {
+    if (g_pendingCount.load(std::memory_order_relaxed) == 0) return SQLITE_OK;
     std::lock_guard<std::mutex> lock(g_lock);
     int rc = SQLITE_OK;
     for (File* f = g_pending; f;) {
@@ -85,18 +79,30 @@ int flushAll() {
     return rc;
 }
 
-int flushFor(sqlite3_file* f) {
-    if (reinterpret_cast<File*>(f)->journal) return flushOne(f);
-    return g_pendingCount.load(std::memory_order_relaxed) > 0 ? flushAll() : SQLITE_OK;
+// A call on the real file: a journal's under the lock, its gathered bytes written first (another
+// connection's database write may write them at any time, from its own thread); a database file's
+// after every journal's bytes when it changes the file.
+template <class Call>
+int onFile(sqlite3_file* f, bool changes, Call&& call) {
+    auto* file = reinterpret_cast<File*>(f);
+    if (!file->journal) {
+        if (changes)
+            if (const int rc = flushAll(); rc != SQLITE_OK) return rc;
+        return call(file->real);
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (const int rc = flushLocked(file); rc != SQLITE_OK) return rc;
+    return call(file->real);
 }
 
 int closeFile(sqlite3_file* f) {
     auto* file = reinterpret_cast<File*>(f);
-    int rc = flushOne(f);
-    if (rc != SQLITE_OK) {
-        // Closed, the journal's last bytes are gone with it.
+    int rc = SQLITE_OK;
+    if (file->journal) {
         std::lock_guard<std::mutex> lock(g_lock);
+        rc = flushLocked(file);
         if (file->used > 0) {
+            // Closed, the journal's last bytes are gone with it.
             file->used = 0;
             unlinkPending(file);
         }
@@ -111,16 +117,12 @@ int closeFile(sqlite3_file* f) {
 }
 
 int readFile(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
-    if (const int rc = flushOne(f); rc != SQLITE_OK) return rc;
-    return real(f)->pMethods->xRead(real(f), b, n, at);
+    return onFile(f, false, [&](sqlite3_file* r) { return r->pMethods->xRead(r, b, n, at); });
 }
 
 int writeFile(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
     auto* file = reinterpret_cast<File*>(f);
-    if (!file->journal) {
-        if (const int rc = flushFor(f); rc != SQLITE_OK) return rc;
-        return real(f)->pMethods->xWrite(real(f), b, n, at);
-    }
+    if (!file->journal) return onFile(f, true, [&](sqlite3_file* r) { return r->pMethods->xWrite(r, b, n, at); });
     std::lock_guard<std::mutex> lock(g_lock);
     if (file->used > 0 && at == file->at + file->used && n <= kRunBytes - file->used) {
         std::memcpy(file->run + file->used, b, static_cast<std::size_t>(n));
@@ -138,18 +140,15 @@ int writeFile(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
 }
 
 int truncateFile(sqlite3_file* f, sqlite3_int64 size) {
-    if (const int rc = flushFor(f); rc != SQLITE_OK) return rc;
-    return real(f)->pMethods->xTruncate(real(f), size);
+    return onFile(f, true, [&](sqlite3_file* r) { return r->pMethods->xTruncate(r, size); });
 }
 
 int syncFile(sqlite3_file* f, int flags) {
-    if (const int rc = flushFor(f); rc != SQLITE_OK) return rc;
-    return real(f)->pMethods->xSync(real(f), flags);
+    return onFile(f, true, [&](sqlite3_file* r) { return r->pMethods->xSync(r, flags); });
 }
 
 int sizeOf(sqlite3_file* f, sqlite3_int64* size) {
-    if (const int rc = flushOne(f); rc != SQLITE_OK) return rc;
-    return real(f)->pMethods->xFileSize(real(f), size);
+    return onFile(f, false, [&](sqlite3_file* r) { return r->pMethods->xFileSize(r, size); });
 }
 
 int lockFile(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
@@ -157,8 +156,7 @@ int unlockFile(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(r
 int reservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
 
 int controlFile(sqlite3_file* f, int op, void* arg) {
-    if (const int rc = flushOne(f); rc != SQLITE_OK) return rc;
-    return real(f)->pMethods->xFileControl(real(f), op, arg);
+    return onFile(f, false, [&](sqlite3_file* r) { return r->pMethods->xFileControl(r, op, arg); });
 }
 
 int sectorSizeOf(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }

@@ -8,6 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "kernel/info/transaction.h"
@@ -102,6 +103,35 @@ TEST(DBJournal, ARollbackAfterPagesWereWrittenBringsTheOldRowsBack) {
     EXPECT_EQ(scalar(db.get(), "PRAGMA integrity_check"), "ok");
     // And again from a fresh connection, which finds no journal left to play.
     EXPECT_EQ(oldRows(openDb(path, "pw").get()), "2000");
+}
+
+// Each connection's database write writes every journal's gathered bytes, another thread's too:
+// two connections changing their files at once from two threads keep every change.
+TEST(DBJournal, TwoThreadsChangingTheirOwnFilesAtOnceKeepEveryChange) {
+    DbTempDir dir;
+    std::vector<std::string> paths{dir.file("a.db"), dir.file("b.db")};
+    for (const auto& path : paths) makeRows(openDb(path, "pw").get(), 500);
+    std::vector<std::thread> threads;
+    std::vector<int> failed(paths.size(), 0);
+    for (std::size_t t = 0; t < paths.size(); ++t) {
+        threads.emplace_back([&, t] {
+            ComPtr<IDBMechanism> db = openDb(paths[t], "pw");
+            if (!exec(db.get(), "PRAGMA synchronous = OFF")) ++failed[t];
+            for (int round = 1; round <= 20; ++round) {
+                TransactionGuard tx(db.get(), false);
+                if (!exec(db.get(), "UPDATE T SET NAME = printf('%0150d', ID + " + std::to_string(round) + ")") ||
+                    !tx.commit())
+                    ++failed[t];
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed, std::vector<int>(paths.size(), 0));
+    for (const auto& path : paths) {
+        ComPtr<IDBMechanism> db = openDb(path, "pw");
+        EXPECT_EQ(scalar(db.get(), "SELECT count(*) FROM T WHERE NAME = printf('%0150d', ID + 20)"), "500") << path;
+        EXPECT_EQ(scalar(db.get(), "PRAGMA integrity_check"), "ok") << path;
+    }
 }
 
 // Read or sized by the engine, a journal gives what was written to it, gathered or not.
