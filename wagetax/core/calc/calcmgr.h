@@ -103,9 +103,10 @@ public:
     bool DoInit(IProgressView* progress);
     std::int32_t DoLoadData(const std::string& sdxm, IYKYJCalcItems* items, const std::string& params,
                             IProgressView* progress, IYKYJCalcItems* withoutPayee);
-    // The payees flagged in the detail table (`flagged`, when known) or, for the item, in the previous-period table.
+    // The payees flagged in the detail table (`flagged`, when known: taken over, not copied) or, for the
+    // item, in the previous-period table.
     bool QueryNsrNeedCalcTax(CalcRun& run, const std::string& detailTable, std::vector<std::string>& nsrids,
-                             const std::vector<std::string>* flagged = nullptr);
+                             std::vector<std::string>* flagged = nullptr);
     // Calls `each` for every registered payee whose data need calculation (UnCalcClerkList's
     // payees, without building a list); with `count`, only counts the distinct payee ids. False
     // with the error information set on a failed query.

@@ -356,7 +356,7 @@ public:
         }
         const MonthRows* month = read(columns, tag);
         if (!month) return manager.QueryNsrNeedCalcTax(run_, run_.table(kind_), ids);
-        const std::vector<std::string> flagged = month->flaggedPayees(flag);
+        std::vector<std::string> flagged = month->flaggedPayees(flag);
         return manager.QueryNsrNeedCalcTax(run_, run_.table(kind_), ids, &flagged);
     }
 

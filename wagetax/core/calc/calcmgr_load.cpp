@@ -324,9 +324,7 @@ namespace {
 
 // The first column of every row and the texts given, each text once, in the order of the texts
 // (what a union of the database gives); the query is closed.
-std::vector<std::string> distinctTexts(IDBQuery* query, const std::vector<std::string>* given = nullptr) {
-    std::vector<std::string> texts;
-    if (given) texts = *given;
+std::vector<std::string> distinctTexts(IDBQuery* query, std::vector<std::string> texts = {}) {
     std::string text;
     for (; !query->Eof(); query->Next()) {
         query->GetFirstText(text);
@@ -461,7 +459,7 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
 
 bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& detailTable,
                                               std::vector<std::string>& nsrids,
-                                              const std::vector<std::string>* flagged) {
+                                              std::vector<std::string>* flagged) {
     TraceScope trace("TYKYJTaxCalcManager.QueryNsrNeedCalcTax");
     try {
         if (!IsPlainIdentifier(detailTable)) {
@@ -489,7 +487,7 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& d
                           previous;
         ComPtr<IDBQuery> query;
         if (!DoExecuteQuery(run, sql, values, query) || !query) return false;
-        nsrids = distinctTexts(query.get(), flagged);
+        nsrids = flagged ? distinctTexts(query.get(), std::move(*flagged)) : distinctTexts(query.get());
         return true;
     } catch (const std::exception& e) {
         ReportCaught(errorInfo_.get(), CalcTag("QueryNsrNeedCalcTax"), e.what());

@@ -390,7 +390,7 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
     }
     std::vector<std::string> ids;
     // The detail table's flagged payees, when the caller has them, are taken instead of queried.
-    const std::vector<std::string> flagged{"P007", "P001"};
+    std::vector<std::string> flagged{"P007", "P001"};
     ASSERT_TRUE(manager->QueryNsrNeedCalcTax(run, "QWT_YKYJ_QNJMXB", ids, &flagged));
     EXPECT_EQ(ids, (std::vector<std::string>{"P001", "P002", "P003", "P007"}));
     EXPECT_FALSE(manager->QueryNsrNeedCalcTax(run, "QWT_YKYJ_QNJMXB; DELETE FROM QWT_YKYJ_QNJMXB", ids));
