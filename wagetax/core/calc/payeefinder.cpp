@@ -58,7 +58,7 @@ ComPtr<INsrItem> PayeeFinder::find(const std::string& nsrid) {
             }
         }
     }
-    return PayeeIn(list_, nsrid);
+    return PayeeIn(list_.get(), nsrid);
 }
 
 }  // namespace qwt::wagetax

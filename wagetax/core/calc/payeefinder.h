@@ -14,7 +14,6 @@ namespace qwt::wagetax {
 
 class PayeeFinder {
 public:
-    // The list stays the caller's; it must outlive the finder.
     explicit PayeeFinder(INsrItems* list) : list_(list) {}
 
     // What PayeeIn(list, nsrid) gives: the first record of the list with the id (compared as the
@@ -30,7 +29,7 @@ private:
     const Entry* near(std::string_view nsrid);
     int compare(std::string_view key, std::string_view nsrid) const;
 
-    INsrItems* list_;
+    ComPtr<INsrItems> list_;
     std::vector<Entry> entries_;
     bool taken_ = false;
     bool keepCase_ = false;
