@@ -9,7 +9,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "platform/dbhub/dbconfig.h"
-#include "platform/dbhub/gatheredjournal.h"
+#include "platform/dbhub/gatheredwrites.h"
 #include "platform/dbhub/pagememory.h"
 
 namespace qwt::dbhub {
@@ -247,7 +247,7 @@ bool Connection::open() {
     // Every call into a connection is made under its own lock (mutex()): the engine's lock on the
     // connection, taken again by every bind, step and column read, would only repeat it.
     int rc = sqlite3_open_v2(params.dataSource.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, GatheredJournalVfs());
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, GatheredWritesVfs());
     if (rc != SQLITE_OK) {
         lastError_ = "无法打开数据库文件[" + params.dataSource + "]：" +
                      (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));

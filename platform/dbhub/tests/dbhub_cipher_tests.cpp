@@ -128,19 +128,7 @@ TEST(DBCipher, RekeyDatabaseMovesToTheNewKeyOrLeavesTheOldOneWhole) {
     EXPECT_EQ(scalar(plain.get(), "SELECT NAME FROM T"), "甲");
 }
 
-// The process ends, as if killed, at a given write to a database file: what was written before
-// stays, nothing after it happens.
-namespace crash {
-
-constexpr int kExitCode = 42;
-int g_writesLeft = -1;
-
-int endAtWrite(bool database) {
-    if (database && g_writesLeft >= 0 && g_writesLeft-- == 0) _exit(kExitCode);
-    return SQLITE_OK;
-}
-
-}  // namespace crash
+constexpr int kReKeyEnded = 42;
 
 TEST(DBCipher, ReKeyCutShortByTheProcessEndingLeavesTheOldKeyOpeningAllOfIt) {
     DbTempDir dir;
@@ -156,8 +144,10 @@ TEST(DBCipher, ReKeyCutShortByTheProcessEndingLeavesTheOldKeyOpeningAllOfIt) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        crash::g_writesLeft = 10;
-        static shimvfs::Installed vfs(crash::endAtWrite, nullptr);  // the child ends at the write
+        static shimvfs::Installed vfs(nullptr, nullptr);
+        // The child ends half-way through the eleventh page written to the database file.
+        shimvfs::g_endCode = kReKeyEnded;
+        shimvfs::g_databaseBytesLeft = 10 * 1024 + 512;
         ComPtr<IDBMechanism> db = openDb(path, "older");
         std::string error;
         RekeyDatabase(db.get(), "newer", error);
@@ -166,7 +156,7 @@ TEST(DBCipher, ReKeyCutShortByTheProcessEndingLeavesTheOldKeyOpeningAllOfIt) {
     int status = -1;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), crash::kExitCode) << "the re-key was to end half-way";
+    ASSERT_EQ(WEXITSTATUS(status), kReKeyEnded) << "the re-key was to end half-way";
     ASSERT_TRUE(std::filesystem::exists(path + "-journal")) << "the journal of the unfinished re-key";
     ASSERT_NE(readFile(path), before) << "pages under the new key were written before the end";
 

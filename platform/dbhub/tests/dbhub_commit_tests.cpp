@@ -17,7 +17,7 @@ namespace faulty {
 bool g_diskFull = false;
 int g_busyLocks = 0;
 
-int fullDisk(bool) { return g_diskFull ? SQLITE_FULL : SQLITE_OK; }
+int fullDisk(bool, int) { return g_diskFull ? SQLITE_FULL : SQLITE_OK; }
 int busyLock(int level) {
     if (level != SQLITE_LOCK_EXCLUSIVE || g_busyLocks <= 0) return SQLITE_OK;
     --g_busyLocks;

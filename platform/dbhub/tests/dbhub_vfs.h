@@ -1,17 +1,29 @@
 #pragma once
 // A file system under the engine for the component tests: every call goes to the real one, except
-// that a write or a lock may first be answered by a hook of the test (a full disk, a busy file, the
-// process ending half-way). Installed as the default, it serves the connections opened meanwhile.
+// that a write or a lock may first be answered by a hook of the test (a full disk, a busy file), a
+// sync or a deletion is told to one, and the process may end part-way through a database write,
+// as if killed. Installed as the default, it serves the connections opened meanwhile.
+#include <unistd.h>
+
 #include <sqlcipher/sqlite3.h>
 
 #include "platform/dbhub/layeredfile.h"
 
 namespace qwt::test::shimvfs {
 
-// Called before each write with whether the file is a main database file; SQLITE_OK goes on.
-inline int (*g_writeHook)(bool database) = nullptr;
+// Called before each write with whether the file is a main database file and the write's size;
+// SQLITE_OK goes on.
+inline int (*g_writeHook)(bool database, int bytes) = nullptr;
 // Called before each lock request with its level; SQLITE_OK goes on.
 inline int (*g_lockHook)(int level) = nullptr;
+// Told of each sync, before it, with whether the file is a main database file.
+inline void (*g_syncHook)(bool database) = nullptr;
+// Told of each file deleted, once it is gone.
+inline void (*g_deleteHook)(const char* name) = nullptr;
+// The database bytes still written before the process ends with `g_endCode` (the write that
+// reaches the count is written only up to it); negative: no end.
+inline long long g_databaseBytesLeft = -1;
+inline int g_endCode = 0;
 
 inline sqlite3_vfs* g_real = nullptr;
 
@@ -27,12 +39,24 @@ inline int readFile(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
     return real(f)->pMethods->xRead(real(f), b, n, at);
 }
 inline int writeFile(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+    const bool database = reinterpret_cast<File*>(f)->database;
     if (g_writeHook)
-        if (const int rc = g_writeHook(reinterpret_cast<File*>(f)->database); rc != SQLITE_OK) return rc;
+        if (const int rc = g_writeHook(database, n); rc != SQLITE_OK) return rc;
+    if (database && g_databaseBytesLeft >= 0) {
+        if (n > g_databaseBytesLeft) {
+            const int part = static_cast<int>(g_databaseBytesLeft);
+            if (part > 0) real(f)->pMethods->xWrite(real(f), b, part, at);
+            _exit(g_endCode);
+        }
+        g_databaseBytesLeft -= n;
+    }
     return real(f)->pMethods->xWrite(real(f), b, n, at);
 }
 inline int truncateFile(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
-inline int syncFile(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+inline int syncFile(sqlite3_file* f, int flags) {
+    if (g_syncHook) g_syncHook(reinterpret_cast<File*>(f)->database);
+    return real(f)->pMethods->xSync(real(f), flags);
+}
 inline int sizeOf(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
 inline int lockFile(sqlite3_file* f, int level) {
     if (g_lockHook)
@@ -57,6 +81,12 @@ inline int openFile(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, 
     return rc;
 }
 
+inline int deleteFile(sqlite3_vfs*, const char* name, int syncDir) {
+    const int rc = g_real->xDelete(g_real, name, syncDir);
+    if (g_deleteHook) g_deleteHook(name);
+    return rc;
+}
+
 inline sqlite3_vfs g_shim;
 
 // The default file system while it lives, with the hooks given; the real one again afterwards.
@@ -64,7 +94,7 @@ inline sqlite3_vfs g_shim;
 // real one's place in the list and cut it.
 class Installed {
 public:
-    Installed(int (*writeHook)(bool), int (*lockHook)(int)) {
+    Installed(int (*writeHook)(bool, int), int (*lockHook)(int)) {
         sqlite3_vfs_unregister(&g_shim);
         g_real = sqlite3_vfs_find(nullptr);
         g_shim = *g_real;
@@ -72,6 +102,7 @@ public:
         g_shim.zName = "qwt-test-shim";
         g_shim.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
         g_shim.xOpen = openFile;
+        g_shim.xDelete = deleteFile;
         g_writeHook = writeHook;
         g_lockHook = lockHook;
         sqlite3_vfs_register(&g_shim, 1);
@@ -79,6 +110,9 @@ public:
     ~Installed() {
         g_writeHook = nullptr;
         g_lockHook = nullptr;
+        g_syncHook = nullptr;
+        g_deleteHook = nullptr;
+        g_databaseBytesLeft = -1;
         sqlite3_vfs_register(g_real, 1);
         sqlite3_vfs_unregister(&g_shim);
     }
