@@ -8,6 +8,7 @@
 
 #include <freexl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -89,7 +90,8 @@ void loadSheetsAndTexts(Workbook& wb, const std::string& path) {
 constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kFilePass = 0x002F, kCodePage = 0x0042,
                         kDateMode = 0x0022, kFormat = 0x041E, kXf = 0x00E0, kBoundSheet = 0x0085,
                         kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kBoolErr = 0x0205, kFormula = 0x0006,
-                        kString = 0x0207, kContinue = 0x003C, kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236;
+                        kString = 0x0207, kContinue = 0x003C, kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236,
+                        kSst = 0x00FC, kLabel = 0x0204, kRString = 0x00D6;
 
 struct Record {
     std::uint16_t type = 0;
@@ -402,6 +404,129 @@ void readSheet(std::string_view stream, size_t at, size_t& walked, const Globals
 
 namespace {
 
+// FreeXL copies a string of the declared length without looking where its record ends: on a
+// shared-string table whose last string claimed 65,282 characters it read 127 KiB past its buffer.
+// Every string FreeXL reads (the shared strings, the sheet names, the format codes, the text cells)
+// must lie within its records, or the file is refused before FreeXL sees it.
+class StringBounds {
+public:
+    explicit StringBounds(bool biff8) : biff8_(biff8) {}
+
+    // A record's string of `chars` characters (BIFF8: an option byte first; BIFF5: bytes) at `at`.
+    bool fits(std::string_view d, size_t at, size_t chars) const {
+        if (!biff8_) return at + chars <= d.size();
+        if (at >= d.size()) return false;
+        const unsigned char opt = static_cast<unsigned char>(d[at]);
+        size_t need = at + 1 + chars * ((opt & 0x01) ? 2 : 1);
+        if (opt & 0x08) need += 2;
+        if (opt & 0x04) need += 4;
+        return need <= d.size();
+    }
+
+    // The shared-string table, its CONTINUE records after it: every string it declares is whole.
+    static bool sharedStringsFit(const std::vector<std::string_view>& segments) {
+        Walk w{segments};
+        if (segments.empty() || segments[0].size() < 8) return false;
+        const std::uint32_t unique = le32(segments[0], 4);
+        w.at = 8;
+        for (std::uint32_t i = 0; i < unique; ++i) {
+            if (w.at == w.seg().size() && !w.nextSegment()) return false;  // a string starts a CONTINUE
+            if (w.at + 3 > w.seg().size()) return false;                     // its head is never split
+            const size_t chars = le16(w.seg(), w.at);
+            const unsigned char opt = static_cast<unsigned char>(w.seg()[w.at + 2]);
+            w.at += 3;
+            size_t runs = 0, ext = 0;
+            if (opt & 0x08) {
+                if (w.at + 2 > w.seg().size()) return false;
+                runs = le16(w.seg(), w.at);
+                w.at += 2;
+            }
+            if (opt & 0x04) {
+                if (w.at + 4 > w.seg().size()) return false;
+                ext = le32(w.seg(), w.at);
+                w.at += 4;
+            }
+            if (!w.characters(chars, (opt & 0x01) != 0) || !w.skip(runs * 4 + ext)) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Walk {
+        const std::vector<std::string_view>& segments;
+        size_t index = 0;
+        size_t at = 0;
+        std::string_view seg() const { return segments[index]; }
+        bool nextSegment() {
+            if (index + 1 >= segments.size()) return false;
+            ++index;
+            at = 0;
+            return true;
+        }
+        // Characters go on in the next CONTINUE record after its own option byte.
+        bool characters(size_t left, bool wide) {
+            while (left > 0) {
+                if (at == seg().size()) {
+                    if (!nextSegment() || seg().empty()) return false;
+                    wide = static_cast<unsigned char>(seg()[0]) & 0x01;
+                    at = 1;
+                    continue;
+                }
+                const size_t unit = wide ? 2 : 1;
+                const size_t here = std::min(left, (seg().size() - at) / unit);
+                if (here == 0) return false;  // a character split between records
+                at += here * unit;
+                left -= here;
+            }
+            return true;
+        }
+        // Formatting runs and extra data go on in the next records as they are.
+        bool skip(size_t bytes) {
+            while (bytes > 0) {
+                if (at == seg().size() && !nextSegment()) return false;
+                const size_t here = std::min(bytes, seg().size() - at);
+                at += here;
+                bytes -= here;
+            }
+            return true;
+        }
+    };
+
+    bool biff8_;
+};
+
+void checkStrings(std::string_view stream, const Globals& g, size_t& walked) {
+    const StringBounds bounds(g.biff8);
+    Records rec(stream, 0, walked);
+    Record r;
+    while (rec.next(r)) {
+        const std::string_view d = r.data;
+        bool fits = true;
+        switch (r.type) {
+        case kSst: {
+            std::vector<std::string_view> segments{d};
+            std::uint16_t type = 0;
+            while (rec.peek(type) && type == kContinue && rec.next(r)) segments.push_back(r.data);
+            fits = !g.biff8 || StringBounds::sharedStringsFit(segments);
+            break;
+        }
+        case kBoundSheet:
+            fits = d.size() >= 7 && bounds.fits(d, 7, static_cast<unsigned char>(d[6]));
+            break;
+        case kFormat:
+            fits = g.biff8 ? d.size() >= 4 && bounds.fits(d, 4, le16(d, 2))
+                           : d.size() >= 3 && d.size() >= 3u + static_cast<unsigned char>(d[2]);
+            break;
+        case kLabel:
+        case kRString:
+            fits = d.size() >= 8 && bounds.fits(d, 8, le16(d, 6));
+            break;
+        default: break;
+        }
+        if (!fits) throwDamaged("字符串长度超出记录");
+    }
+}
+
 void readCells(Workbook& wb, std::string_view stream, size_t& walked, const Globals& g) {
     CellWriter out(wb, g);
     for (size_t i = 0; i < g.sheetOffsets.size() && i < static_cast<size_t>(wb.sheetCount()); ++i)
@@ -419,11 +544,13 @@ void readBiffCells(Workbook& wb, std::string_view file) {
 
 void loadLegacyWorkbook(Workbook& wb, const std::string& path, std::string_view file) {
     // FreeXL reads past its own buffers on some damaged files (a broken sector chain made it read
-    // 64 KiB off the stack): our reader of the compound file and the stream's globals, which
-    // refuses them, goes first.
+    // 64 KiB off the stack, a string longer than its record 127 KiB off the heap): our reader of
+    // the compound file, the stream's globals and its strings, which refuses them, goes first.
     std::string stream = readOleStream(file, {"Workbook", "Book"});
     size_t walked = 0;
     const Globals g = readGlobals(stream, walked);
+    size_t checked = 0;
+    checkStrings(stream, g, checked);
     loadSheetsAndTexts(wb, path);
     readCells(wb, stream, walked, g);
 }

@@ -69,6 +69,10 @@ TEST(ExcelBadInput, DamagedOrForeignFiles) {
     // (found by the fuzz target): refused by our reader before FreeXL, which read 64 KiB past a
     // stack buffer on it, ever sees the file.
     expectRejected(EXCEL_TEST_DATA "/broken_chain.xls", "文件格式不正确（复合文档扇区链异常）");
+
+    // The fuzz target's find: a shared string said to hold 65,282 two-byte characters where three
+    // bytes are left (FreeXL copied them all, 127 KiB past its buffer), refused first by our reader.
+    expectRejected(EXCEL_TEST_DATA "/sst_overrun.xls", "文件格式不正确（字符串长度超出记录）");
 }
 
 TEST(ExcelBadInput, EncryptedWorkbook) {

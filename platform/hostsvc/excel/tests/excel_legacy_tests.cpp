@@ -348,3 +348,62 @@ TEST(ExcelLegacyRecords, DamagedCopiesOfARealFileNeverCrash) {
     }
     EXPECT_GT(refused, 0);
 }
+
+// Every string the sheets' and texts' library reads must lie within its records: a shared string
+// whose characters go on in CONTINUE records (each with its option byte) and whose formatting runs
+// follow is read whole; one byte fewer, a count of strings one more than the table holds, or a
+// sheet name, format code or text cell longer than its record, and the file is refused first.
+TEST(ExcelLegacyRecords, StringsRunningPastTheirRecordsAreRefusedBeforeTheLibraryReadsThem) {
+    // A wide string of two characters; a narrow one of ten with one formatting run, its first four
+    // characters in the table's record, the other six (wide) and the run in a CONTINUE record.
+    const std::string first = biffString(u"甲乙", true);
+    const std::string secondHead = u16(10) + "\x08" + u16(1) + "abcd";
+    auto sst = [&](unsigned unique, size_t cut) {
+        std::string rest = "\x01";
+        for (char16_t c : std::u16string(u"长长长xyz")) rest += u16(c);
+        rest += u16(0) + u16(0);
+        rest.resize(rest.size() - cut);
+        return record(0x00FC, u32(2) + u32(unique) + first + secondHead) + record(0x003C, rest);
+    };
+    auto labelSst = [](unsigned col, unsigned index) { return record(0x00FD, cell(0, col, 0) + u32(index)); };
+    const std::string cells = labelSst(0, 0) + labelSst(1, 1);
+    auto book = [&](const std::string& globals, const std::string& sheetRecords) {
+        return compoundFile(workbookStream(0x0600, xf(0) + globals, {bof(0x0600, 0x0010) + sheetRecords + eof()}));
+    };
+    auto open = [](const std::string& name, const std::string& bytes) {
+        const fs::path path = scratch(name);
+        writeFile(path, bytes);
+        return excel::Workbook::open(path.string(), {});
+    };
+
+    auto wb = open("strings_fit.xls", book(sst(2, 0), cells));
+    EXPECT_EQ(textOf(*wb, 0, 0, 0), "甲乙");
+    EXPECT_EQ(textOf(*wb, 0, 1, 0), "abcd长长长xyz");
+
+    const struct {
+        const char* what;
+        std::string file;
+    } refused[] = {
+        {"the formatting run one byte short", book(sst(2, 1), cells)},
+        {"a string more than the table holds", book(sst(3, 0), cells)},
+        {"a format code past its record", book(record(0x041E, u16(164) + u16(40) + "\x00" + "0.00"), "")},
+        {"a text cell past its record", book(sst(2, 0), record(0x0204, cell(0, 0, 0) + u16(300) + "\x01" + u16(u'甲')))},
+        {"a sheet name past its record",
+         [&] {
+             std::string f = book("", "");
+             const std::string name = std::string("\x05\x00", 2) + "Sheet";
+             const size_t at = f.find(name);
+             f[at] = '\x09';  // nine characters said, five there
+             return f;
+         }()},
+    };
+    for (const auto& k : refused) {
+        try {
+            open("strings_past.xls", k.file);
+            ADD_FAILURE() << k.what << ": accepted";
+        } catch (const excel::ExcelError& e) {
+            EXPECT_NE(std::string(e.what()).find("文件格式不正确（字符串长度超出记录）"), std::string::npos)
+                << k.what << ": " << e.what();
+        }
+    }
+}
