@@ -119,11 +119,14 @@ sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 int closeFile(sqlite3_file* f) {
     auto* file = reinterpret_cast<File*>(f);
     int rc = before(file, true);
-    if (file->used > 0) {
-        // Closed, the file's last bytes are gone with it.
+    {
+        // Closed, the file's last bytes are gone with it. Looked at under the lock: another
+        // thread's call may have written them since.
         std::lock_guard<std::mutex> lock(g_lock);
-        file->used = 0;
-        unlinkPending(file);
+        if (file->used > 0) {
+            file->used = 0;
+            unlinkPending(file);
+        }
     }
     const int closed = file->real->pMethods ? file->real->pMethods->xClose(file->real) : SQLITE_OK;
     if (rc == SQLITE_OK) rc = closed;

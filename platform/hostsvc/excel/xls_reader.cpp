@@ -515,7 +515,7 @@ void checkStrings(std::string_view stream, const Globals& g, size_t& walked) {
             break;
         case kFormat:
             fits = g.biff8 ? d.size() >= 4 && bounds.fits(d, 4, le16(d, 2))
-                           : d.size() >= 3 && d.size() >= 3u + static_cast<unsigned char>(d[2]);
+                           : d.size() >= 3 && bounds.fits(d, 3, static_cast<unsigned char>(d[2]));
             break;
         case kLabel:
         case kRString:
