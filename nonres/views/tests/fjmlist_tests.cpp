@@ -2,6 +2,7 @@
 // load, page, sort, delete, import a workbook and export; the error list; the import mode dialog;
 // the detail editor; a close during the load.
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +272,43 @@ TEST_F(FJMList, AnExportedMonthImportsBackThroughTheMappingAndTheResultView) {
     result->btnSaveDataClick();
     EXPECT_EQ(view->Grid()->DataList().size(), 1u);
     EXPECT_EQ(Text(view->lblSRZE), "500.00");
+    std::filesystem::remove(file);
+}
+
+// The result panel frees itself when cancelled: the list must not free it again on the next
+// import (the same fault ended the program from the wage fill view).
+TEST_F(FJMList, TheResultPanelCancelledOpensAgainOnTheNextImport) {
+    auto manager = labour();
+    ASSERT_EQ(manager->Init(), 0);
+    auto payee = AddForeigner("IVAN");
+    ASSERT_TRUE(payee);
+    AddLabour(manager.get(), payee.get(), "700.00");
+    auto* view = open("09-02-05-00");
+    ASSERT_TRUE(view);
+    const auto file =
+        std::filesystem::temp_directory_path() / ("qwt_fjm_reimport_" + std::to_string(::getpid()) + ".xlsx");
+    std::filesystem::remove(file);
+    ui().answerFile(file.string());
+    view->DoExport(Entry("M_ExportAll"));
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<viewfw::TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
+        });
+        ui().clear();
+        ui().answerFile(file.string());
+        view->pc_ImportPopSelect(Entry("M_ImportFile"));
+        QPointer<viewfw::TfrmShowExcelContent> result(view->ImportResultWindow());
+        ASSERT_TRUE(result) << (ui().messages().empty() ? std::string() : ui().messages().back());
+        QTest::mouseClick(result->btnCancel, Qt::LeftButton, {}, result->btnCancel->rect().center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(result.isNull()) << "the panel frees itself when cancelled";
+        EXPECT_FALSE(view->ImportResultWindow()) << "the list no longer points at the freed panel";
+        QCoreApplication::sendPostedEvents();
+    }
     std::filesystem::remove(file);
 }
 

@@ -1,6 +1,8 @@
 // The report fill view's workbooks and own dialogs: batch deletion by an imported payee list, the
-// export of the page or of all rows, and the check-error list of payee base information.
+// export of the page or of all rows, the import's result panel cancelled and opened again, and the
+// check-error list of payee base information.
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -13,8 +15,11 @@
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/importexcelrole.h"
+#include "viewfw/dialogs/importresultview.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/tests/support/familytests.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/fill_batchdel.h"
@@ -189,6 +194,42 @@ print(any("郑一" == c for c in cells), any("郑二" == c for c in cells))
 )",
                                                                       "'" + file.string() + "'");
         EXPECT_EQ(trim(found), c.expected);
+    }
+}
+
+// The result panel frees itself when cancelled: the view must neither free it again on the next
+// import nor ask it whether it shows (a person's second import ended the program).
+TEST_F(FillWorkbooks, TheImportResultPanelCancelledOpensAgainOnTheNextImport) {
+    if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
+    const std::string id = NewIdNumber();
+    addPayee(NewNsrid(), "冯一", id);
+    ui().answer(false);  // the empty month's wizard question
+    auto* view = open("0101");
+    ASSERT_TRUE(view);
+    const std::string file =
+        workbook({"姓名", "证件类型", "证件号码", "本期收入"}, {{"冯一", DocumentName("201"), id, "1000"}});
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // The mapping dialog (when the sheet is not taken for the template) goes on with its match.
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<viewfw::TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
+        });
+        ui().clear();
+        ui().answerFile(file);
+        ASSERT_TRUE(view->DoImportFromExcel()) << (ui().messages().empty() ? std::string() : ui().messages().back());
+        QPointer<viewfw::TfrmShowExcelContent> result(view->ImportResultWindow());
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->isVisibleTo(view));
+        QTest::mouseClick(result->btnCancel, Qt::LeftButton, {}, result->btnCancel->rect().center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(result.isNull()) << "the panel frees itself when cancelled";
+        EXPECT_FALSE(view->ImportResultWindow()) << "the view no longer points at the freed panel";
+        // The re-registration the closing posted asks the view for its module, which asks after
+        // the panel.
+        QCoreApplication::sendPostedEvents();
     }
 }
 
