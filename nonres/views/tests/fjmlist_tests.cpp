@@ -2,7 +2,6 @@
 // load, page, sort, delete, import a workbook and export; the error list; the import mode dialog;
 // the detail editor; a close during the load.
 #include <QApplication>
-#include <QPointer>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -294,18 +293,12 @@ TEST_F(FJMList, TheResultPanelCancelledOpensAgainOnTheNextImport) {
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        QTimer::singleShot(0, qApp, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<viewfw::TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
-        });
+        viewfw::support::GoOnWithTheColumnMatch();
         ui().clear();
         ui().answerFile(file.string());
         view->pc_ImportPopSelect(Entry("M_ImportFile"));
-        QPointer<viewfw::TfrmShowExcelContent> result(view->ImportResultWindow());
-        ASSERT_TRUE(result) << (ui().messages().empty() ? std::string() : ui().messages().back());
-        QTest::mouseClick(result->btnCancel, Qt::LeftButton, {}, result->btnCancel->rect().center());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(result.isNull()) << "the panel frees itself when cancelled";
+        ASSERT_TRUE(view->ImportResultWindow()) << (ui().messages().empty() ? std::string() : ui().messages().back());
+        ASSERT_TRUE(viewfw::support::CancelImportResult(view->ImportResultWindow())) << "the panel frees itself";
         EXPECT_FALSE(view->ImportResultWindow()) << "the list no longer points at the freed panel";
         QCoreApplication::sendPostedEvents();
     }

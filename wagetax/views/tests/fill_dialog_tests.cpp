@@ -2,7 +2,6 @@
 // export of the page or of all rows, the import's result panel cancelled and opened again, and the
 // check-error list of payee base information.
 #include <QApplication>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -15,8 +14,6 @@
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
-#include "viewfw/dialogs/importexcelrole.h"
-#include "viewfw/dialogs/importresultview.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/support/familytests.h"
@@ -212,20 +209,13 @@ TEST_F(FillWorkbooks, TheImportResultPanelCancelledOpensAgainOnTheNextImport) {
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        // The mapping dialog (when the sheet is not taken for the template) goes on with its match.
-        QTimer::singleShot(0, qApp, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<viewfw::TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
-        });
+        viewfw::support::GoOnWithTheColumnMatch();
         ui().clear();
         ui().answerFile(file);
         ASSERT_TRUE(view->DoImportFromExcel()) << (ui().messages().empty() ? std::string() : ui().messages().back());
-        QPointer<viewfw::TfrmShowExcelContent> result(view->ImportResultWindow());
-        ASSERT_TRUE(result);
-        EXPECT_TRUE(result->isVisibleTo(view));
-        QTest::mouseClick(result->btnCancel, Qt::LeftButton, {}, result->btnCancel->rect().center());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(result.isNull()) << "the panel frees itself when cancelled";
+        ASSERT_TRUE(view->ImportResultWindow());
+        EXPECT_TRUE(view->ImportResultWindow()->isVisibleTo(view));
+        ASSERT_TRUE(viewfw::support::CancelImportResult(view->ImportResultWindow())) << "the panel frees itself";
         EXPECT_FALSE(view->ImportResultWindow()) << "the view no longer points at the freed panel";
         // The re-registration the closing posted asks the view for its module, which asks after
         // the panel.
