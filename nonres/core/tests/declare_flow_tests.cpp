@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kernel/bo/declare/answers.h"
+#include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
@@ -409,6 +411,43 @@ TEST_F(FJMFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmend
     EXPECT_EQ(rows("SELECT * FROM QWT_FJM_FLDSDB WHERE SDYF = '201910'").size(), 1u);
     EXPECT_EQ(rows("SELECT * FROM QWT_FJM_LDSDBBG").size(), 0u);
     EXPECT_EQ(rows("SELECT * FROM QWT_FJM_SBZB WHERE SDYF = '201910' AND SBCS = 3").size(), 0u);
+}
+
+// An amendment whose rows changed after the return was summed: the desk sums it again before it
+// offers the send and refuses the send while it cannot; the amended return goes with its rows' tax.
+TEST_F(FJMFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItCannotBe) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    declareAndAccept(info.get());
+    ASSERT_EQ(manager_->StartAmend(info.get(), nullptr), 0) << errorText();
+    // A row's tax raised as an edit saves it, the return's totals not yet following it.
+    exec("UPDATE QWT_FJM_LDSDB SET YNSE = YNSE + 1000, YBTSE = YBTSE + 1000 WHERE SDYF = '201910' AND SDXM = '0102'");
+    auto stale = [&](const Desk& d) {
+        for (const auto& f : d.findings)
+            if (f.code == kDeskFindingStale) return f.text == kDeskStaleTotalsText;
+        return false;
+    };
+    // While the return cannot be stored again it cannot be summed: the desk refuses the send.
+    for (const char* when : {"INSERT", "UPDATE"})
+        exec(Format("CREATE TEMP TRIGGER amend_refuse_%s BEFORE %s ON QWT_FJM_SBZB BEGIN SELECT RAISE(ABORT, "
+                    "'refused by test'); END",
+                    when, when));
+    Desk refused = impl_->GetDesk({}, nullptr);
+    for (const char* when : {"INSERT", "UPDATE"}) exec(Format("DROP TRIGGER amend_refuse_%s", when));
+    EXPECT_TRUE(stale(refused));
+    EXPECT_FALSE(refused.MaySend());
+
+    Desk fresh = impl_->GetDesk({}, nullptr);
+    EXPECT_FALSE(stale(fresh));
+    auto amended = monthRecord();
+    ASSERT_TRUE(IsAmendment(amended.get()));
+    EXPECT_EQ(amended->GetYBTSE(), money("5530.00"));
+    EXPECT_EQ(fresh.root.ybtse, money("5530.00"));
+    declareAndAccept(amended.get());
+    const auto sent =
+        nlohmann::json::parse(WtNet::get().stateText("decl." + flowText(amended.get(), &IQWT_DeclareInfo::GetYBLSH)));
+    EXPECT_EQ(sent.value("ybtse", ""), "5530.00");
 }
 
 TEST_F(FJMFlowTest, ARefusedOrUnsentReturnLeavesTheMonthEditableALostAnswerKeepsItLocked) {

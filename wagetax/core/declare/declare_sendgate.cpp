@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
@@ -91,9 +92,12 @@ std::int32_t TYKYJDeclareManager::CheckBeforeSend(std::int32_t totalPersons, boo
         s.uncalculatedCount = [] {
             ComPtr<IYKYJTaxCalcManager> calc;
             GetTaxCalcManager(calc);
+            if (!calc) throw ServiceError("创建税款计算接口失败！");
             ComPtr<INsrItems> uncalculated;
-            if (calc) calc->UnCalcClerkList(uncalculated);
-            return uncalculated ? uncalculated->GetCount() : 0;
+            calc->UnCalcClerkList(uncalculated);
+            // A list that could not be read is no month without payees to calculate.
+            if (!uncalculated) throw std::runtime_error(DeskErrorText(calc.get()));
+            return uncalculated->GetCount();
         };
         s.previousChanged = [progress](bool& changed) {
             SourceAnswer a;
