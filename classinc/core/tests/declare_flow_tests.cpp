@@ -27,6 +27,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/passes.h"
+#include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
@@ -456,23 +457,17 @@ TEST_F(FLSDFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItC
     // A row's tax raised as an edit saves it, the return's totals not yet following it.
     exec("UPDATE QWT_FLSD_MXB SET YNSE = YNSE + 100, YINGKJSE = YINGKJSE + 100, YBTSE = YBTSE + 100 "
          "WHERE SDYF = '201910' AND WYID = 'W2'");
-    auto stale = [&](const Desk& d) {
-        for (const auto& f : d.findings)
-            if (f.code == kDeskFindingStale) return f.text == kDeskStaleTotalsText;
-        return false;
-    };
     // While the return cannot be stored again it cannot be summed: the desk refuses the send.
-    for (const char* when : {"INSERT", "UPDATE"})
-        exec(Format("CREATE TEMP TRIGGER amend_refuse_%s BEFORE %s ON QWT_FLSD_SBZB BEGIN SELECT RAISE(ABORT, "
-                    "'refused by test'); END",
-                    when, when));
-    Desk refused = impl_->GetDesk({}, nullptr);
-    for (const char* when : {"INSERT", "UPDATE"}) exec(Format("DROP TRIGGER amend_refuse_%s", when));
-    EXPECT_TRUE(stale(refused));
+    Desk refused;
+    {
+        wagetax::test::RefusedWrites refusing("QWT_FLSD_SBZB");
+        refused = impl_->GetDesk({}, nullptr);
+    }
+    EXPECT_EQ(wagetax::test::StaleFindingText(refused), kDeskStaleTotalsText);
     EXPECT_FALSE(refused.MaySend());
 
     Desk fresh = impl_->GetDesk({}, nullptr);
-    EXPECT_FALSE(stale(fresh));
+    EXPECT_EQ(wagetax::test::StaleFindingText(fresh), "");
     auto amended = monthRecord();
     ASSERT_TRUE(IsAmendment(amended.get()));
     EXPECT_EQ(amended->GetYBTSE(), *Currency::parse("1086.9"));

@@ -36,6 +36,7 @@
 #include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "platform/hostsvc/schedule/testing/donations.h"
+#include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
@@ -423,23 +424,17 @@ TEST_F(FJMFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItCa
     ASSERT_EQ(manager_->StartAmend(info.get(), nullptr), 0) << errorText();
     // A row's tax raised as an edit saves it, the return's totals not yet following it.
     exec("UPDATE QWT_FJM_LDSDB SET YNSE = YNSE + 1000, YBTSE = YBTSE + 1000 WHERE SDYF = '201910' AND SDXM = '0102'");
-    auto stale = [&](const Desk& d) {
-        for (const auto& f : d.findings)
-            if (f.code == kDeskFindingStale) return f.text == kDeskStaleTotalsText;
-        return false;
-    };
     // While the return cannot be stored again it cannot be summed: the desk refuses the send.
-    for (const char* when : {"INSERT", "UPDATE"})
-        exec(Format("CREATE TEMP TRIGGER amend_refuse_%s BEFORE %s ON QWT_FJM_SBZB BEGIN SELECT RAISE(ABORT, "
-                    "'refused by test'); END",
-                    when, when));
-    Desk refused = impl_->GetDesk({}, nullptr);
-    for (const char* when : {"INSERT", "UPDATE"}) exec(Format("DROP TRIGGER amend_refuse_%s", when));
-    EXPECT_TRUE(stale(refused));
+    Desk refused;
+    {
+        wagetax::test::RefusedWrites refusing("QWT_FJM_SBZB");
+        refused = impl_->GetDesk({}, nullptr);
+    }
+    EXPECT_EQ(wagetax::test::StaleFindingText(refused), kDeskStaleTotalsText);
     EXPECT_FALSE(refused.MaySend());
 
     Desk fresh = impl_->GetDesk({}, nullptr);
-    EXPECT_FALSE(stale(fresh));
+    EXPECT_EQ(wagetax::test::StaleFindingText(fresh), "");
     auto amended = monthRecord();
     ASSERT_TRUE(IsAmendment(amended.get()));
     EXPECT_EQ(amended->GetYBTSE(), money("5530.00"));

@@ -284,9 +284,7 @@ TEST_F(XsgDeclareTest, AnAmendedReturnGoesOnlyWithItsRecordsTaxAndARevokePutsThe
     Exec("UPDATE QWT_FLSD_XSGZRSDB SET YNSE = YNSE + 100 WHERE KJYWRID=12 AND NSRID='P1'");
     Desk stale = desk->GetDesk({}, nullptr);
     EXPECT_FALSE(stale.MaySend());
-    ASSERT_FALSE(stale.findings.empty());
-    EXPECT_EQ(stale.findings.back().code, kDeskFindingStale);
-    EXPECT_EQ(stale.findings.back().text, kDeskStaleTotalsText);
+    EXPECT_EQ(wagetax::test::StaleFindingText(stale), kDeskStaleTotalsText);
 
     // A record added through the manager sums the return again: it goes with the new tax.
     ASSERT_EQ(insert({record("P1", 3000, "10")}), 0) << lastError();

@@ -142,13 +142,7 @@ Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_
             found.pending = pending;
             // Records changed since the month's calculation (an amendment's as a new month's)
             // keep the return from going with the tax of its earlier records.
-            ComPtr<IYKYJTaxCalcManager> calc;
-            GetTaxCalcManager(calc);
-            if (!calc) throw ServiceError("创建税款计算接口失败！");
-            ComPtr<INsrItems> uncalculated;
-            calc->UnCalcClerkList(uncalculated);
-            if (!uncalculated) throw std::runtime_error(DeskErrorText(calc.get()));
-            recordsChanged = uncalculated->GetCount() > 0;
+            recordsChanged = UncalculatedPayeeCount() > 0;
         }
     } catch (const std::exception& e) {
         // The checks stop where they failed; the desk shows what was read, the user is told why.
@@ -187,12 +181,8 @@ bool TYKYJDeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
             if (schedules) ok = schedules->ValidateSchedules(donations);
         }
         if (ok) {
-            ComPtr<IYKYJTaxCalcManager> calc;
-            GetTaxCalcManager(calc);
-            ComPtr<INsrItems> uncalculated;
-            if (calc) calc->UnCalcClerkList(uncalculated);
             // A list that could not be read passes nothing.
-            ok = uncalculated && uncalculated->GetCount() == 0;
+            ok = UncalculatedPayeeCount() == 0;
         }
         if (ok) {
             if (auto previous = GetPreviousTaxManager()) {

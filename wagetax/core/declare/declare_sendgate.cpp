@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/bo/declare/desk.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
@@ -89,16 +88,7 @@ std::int32_t TYKYJDeclareManager::CheckBeforeSend(std::int32_t totalPersons, boo
             }
             return r;
         };
-        s.uncalculatedCount = [] {
-            ComPtr<IYKYJTaxCalcManager> calc;
-            GetTaxCalcManager(calc);
-            if (!calc) throw ServiceError("创建税款计算接口失败！");
-            ComPtr<INsrItems> uncalculated;
-            calc->UnCalcClerkList(uncalculated);
-            // A list that could not be read is no month without payees to calculate.
-            if (!uncalculated) throw std::runtime_error(DeskErrorText(calc.get()));
-            return uncalculated->GetCount();
-        };
+        s.uncalculatedCount = [] { return UncalculatedPayeeCount(); };
         s.previousChanged = [progress](bool& changed) {
             SourceAnswer a;
             if (auto previous = GetPreviousTaxManager()) {

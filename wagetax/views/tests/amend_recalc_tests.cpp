@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -93,10 +92,6 @@ protected:
         auto d = ComPtr<IYKYJDeclareManager>(declareManager()).as<IQWT_DeclareDesk>();
         return d ? d->GetDesk({}, nullptr) : Desk{};
     }
-    static bool hasFinding(const Desk& d, const char* code) {
-        return std::any_of(d.findings.begin(), d.findings.end(),
-                           [&](const DeskFinding& f) { return f.code == code; });
-    }
     void recalculate() {
         auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
         ASSERT_TRUE(calc);
@@ -128,16 +123,13 @@ TEST_F(AmendRecalcTest, AChangedWageOfAnAmendmentStopsItsSendUntilRecalculatedAn
     EXPECT_EQ(pending->GetCount(), 1);
     Desk stale = desk();
     EXPECT_FALSE(stale.MaySend());
-    ASSERT_TRUE(hasFinding(stale, kDeskFindingStale));
-    EXPECT_EQ(std::find_if(stale.findings.begin(), stale.findings.end(),
-                           [](const DeskFinding& f) { return f.code == kDeskFindingStale; })
-                  ->text,
+    EXPECT_EQ(qwt::wagetax::test::StaleFindingText(stale),
               "存在人员的税款未进行计算，不能申报，请重新进入[税款计算]进行计算。");
 
     recalculate();
     EXPECT_EQ(resultSRE("D0001"), "70000.00");
     Desk fresh = desk();
-    EXPECT_FALSE(hasFinding(fresh, kDeskFindingStale));
+    EXPECT_EQ(qwt::wagetax::test::StaleFindingText(fresh), "");
     EXPECT_TRUE(fresh.MaySend());
     // 10,000.00 more wage, still in the 3 % bracket of October's accumulated income.
     const Currency taxAfter = current()->GetYNSE();
@@ -187,20 +179,6 @@ TEST_F(AmendRecalcTest, RevokingTheAmendmentPutsTheEarlierReturnBackWithItsRecor
     EXPECT_EQ(pending->GetCount(), 0) << "the earlier return stands calculated as it was declared";
 }
 
-// Acts on the modal dialog of type D once its loop runs.
-template <class D>
-void WhenModal(std::function<void(D*)> act) {
-    auto* timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dlg);
-        }
-    });
-    timer->start(5);
-}
-
 void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 TEST_F(AmendRecalcTest, InACorrectionOfAnEarlierPeriodRecalculationOpensItsMenuAndCalculatesTheChangedWage) {
@@ -214,7 +192,7 @@ TEST_F(AmendRecalcTest, InACorrectionOfAnEarlierPeriodRecalculationOpensItsMenuA
     next->SetSDYF("201911");
     next->SetSBBZ(2);
     ASSERT_EQ(declareManager()->SaveDeclareInfo(next.get()), 0);
-    ui().answer(true);  // no workbook of the forms is wanted on the desktop
+    // No workbook of the forms is wanted on the desktop.
     if (auto config = GetGlobalUserConfig()) config->WriteString("SysConfig", "AmendBackup", "0");
     startAmend();
 
@@ -227,10 +205,6 @@ TEST_F(AmendRecalcTest, InACorrectionOfAnEarlierPeriodRecalculationOpensItsMenuA
     ASSERT_TRUE(view->pcntrl_ReCalc->isEnabled());
 
     changeWage("D0001", "70000.00");
-    WhenModal<Tfrm_ReCalcJcfy>([](Tfrm_ReCalcJcfy* dlg) {
-        dlg->rbRemain->setChecked(true);
-        Click(dlg->btnConfirm);
-    });
     Click(view->pcntrl_ReCalc);
     auto* menu = view->pcntrl_ReCalc->Menu();
     ASSERT_TRUE(menu->isVisible()) << "the click opens the choice of payees";
@@ -239,6 +213,11 @@ TEST_F(AmendRecalcTest, InACorrectionOfAnEarlierPeriodRecalculationOpensItsMenuA
     for (int i = 0; i < static_cast<int>(shown.size()); ++i)
         if (shown[static_cast<std::size_t>(i)].Name == QStringLiteral("M_WHOLE")) whole = i;
     ASSERT_GE(whole, 0);
+    // Keeping the accumulated basic deduction is what a correction of an earlier period allows.
+    WhenModal<Tfrm_ReCalcJcfy>([](Tfrm_ReCalcJcfy& dlg) {
+        dlg.rbRemain->setChecked(true);
+        Click(dlg.btnConfirm);
+    });
     menu->ChooseRow(whole);
     EXPECT_TRUE(WaitFor([this] { return resultSRE("D0001") == "70000.00"; }));
     EXPECT_TRUE(desk().MaySend());
