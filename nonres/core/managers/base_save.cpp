@@ -160,10 +160,7 @@ std::int32_t TQWT_FJM_TaxItemManager::SaveEditedObject(IQWT_FJM_TaxItem* item) {
     std::string saveType;
     item->GetTagValue("SAVETYPE", saveType);
     std::string command = "SAVETYPE=" + saveType + ";";
-    if (SaveObject(item, command) != 0) return -1;
-    // The item's summary and the month's declaration record follow the edited record, as they
-    // follow a list save: a return keeps the tax of its records.
-    return UpdateSBCB() == 0 ? 0 : -1;
+    return SaveObject(item, command);
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::SaveStatementOfRecord(const SaveStatement& statement,

@@ -179,6 +179,30 @@ TEST_F(AmendRecalcTest, RevokingTheAmendmentPutsTheEarlierReturnBackWithItsRecor
     EXPECT_EQ(pending->GetCount(), 0) << "the earlier return stands calculated as it was declared";
 }
 
+// The payees still to calculate cannot be read (their previous-months table is gone): the desk
+// and the export refuse, instead of taking the month for one without payees to calculate.
+TEST_F(AmendRecalcTest, AListOfPayeesToCalculateThatCannotBeReadStopsTheDeskAndTheExport) {
+    fillMonth();
+    recalculate();
+    auto d = ComPtr<IYKYJDeclareManager>(declareManager()).as<IQWT_DeclareDesk>();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(desk().MaySend());
+    auto db = WtEnv::get().db();
+    ComPtr<IDBCommand> cmd;
+    db->NewCommand(0, cmd);
+    ASSERT_TRUE(cmd);
+    cmd->ExecSQL("ALTER TABLE QWT_YKYJ_WYLJB RENAME TO QWT_YKYJ_WYLJB_AWAY");
+    const Desk unread = desk();
+    const bool exported = d->ExportChecksPass(nullptr);
+    cmd->ExecSQL("ALTER TABLE QWT_YKYJ_WYLJB_AWAY RENAME TO QWT_YKYJ_WYLJB");
+    EXPECT_FALSE(unread.MaySend());
+    EXPECT_TRUE(std::any_of(unread.failures.begin(), unread.failures.end(), [](const DeskFailure& f) {
+        return f.reason.find("QWT_YKYJ_WYLJB") != std::string::npos;
+    })) << unread.failures.size();
+    EXPECT_FALSE(exported);
+    EXPECT_TRUE(desk().MaySend());
+}
+
 void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 TEST_F(AmendRecalcTest, InACorrectionOfAnEarlierPeriodRecalculationOpensItsMenuAndCalculatesTheChangedWage) {
