@@ -88,6 +88,12 @@ std::vector<nlohmann::ordered_json> AcceptedDeclarations(SimContext& ctx, const 
     return out;
 }
 
+std::vector<nlohmann::ordered_json> StandingDeclarations(SimContext& ctx, const std::string& djxh) {
+    auto all = AcceptedDeclarations(ctx, djxh);
+    std::erase_if(all, [](const nlohmann::ordered_json& d) { return !MemberText(d, "supersededBy").empty(); });
+    return all;
+}
+
 const SimForm& FormOf(const std::string& ywlxDm) {
     static const SimForm forms[] = {
         {"A061005019", "BDA0611062", "综合所得预扣预缴表"},

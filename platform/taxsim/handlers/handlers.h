@@ -1,6 +1,7 @@
 #pragma once
 // The business answers of the stand-in, one registration function per family of service codes.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,13 @@ std::string PaidDate(SimContext& ctx, const std::string& sbxh);
 // The accepted (not invalidated) declarations of an agent, of every return kind, oldest first,
 // each with its "yblsh"; at most the first 100,000 serials are walked.
 std::vector<nlohmann::ordered_json> AcceptedDeclarations(SimContext& ctx, const std::string& djxh);
+// Of those, the month's standing ones: an accepted return stops counting once a later return of
+// the same agent, kind, department and month is accepted ("supersededBy" names its "yblsh"); an
+// invalidated standing return leaves its month without one.
+std::vector<nlohmann::ordered_json> StandingDeclarations(SimContext& ctx, const std::string& djxh);
+// The rows of an accepted return as it was taken, each by element name ("zrrdah", "sdxmdm",
+// "ljsre", ...); none when its document was not kept.
+std::vector<std::map<std::string, std::string>> KeptReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl);
 // The tax form of a return kind ("BDA0611062" for "A061005019", ...) and its name; the
 // comprehensive return's for an unknown kind.
 struct SimForm {

@@ -207,7 +207,8 @@ pjson declaredArrears(const SimRequest& req, SimContext& ctx) {
     if (djxh.empty()) djxh = trim(req.header("DJXH"));
     const std::string today = SimToday(ctx);
     pjson list = pjson::array();
-    for (const auto& d : AcceptedDeclarations(ctx, djxh)) {
+    // An amended return is no longer owed: its month's standing return is.
+    for (const auto& d : StandingDeclarations(ctx, djxh)) {
         const std::string sbxh = MemberText(d, "sbxh");
         const Currency tax = amountOf(d, "ybtse");
         if (tax <= Currency() || ctx.get("nm002.paid." + sbxh) == "1") continue;
