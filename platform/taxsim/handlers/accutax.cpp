@@ -52,10 +52,6 @@ constexpr std::pair<const char*, const char*> kPartAmounts[] = {
     {"ybtse", "ybtse"},           {"ljjbjcfy", "ljjbjcfy"},
 };
 
-bool cumulativeItem(const std::string& sdxm) {
-    return sdxm == "0101" || sdxm == "0402" || sdxm == "0403" || sdxm == "0489";
-}
-
 Currency amountIn(const std::map<std::string, std::string>& row, const char* element) {
     const auto it = row.find(element);
     return it == row.end() ? Currency() : Currency::parse(trim(it->second)).value_or(Currency());
@@ -91,7 +87,7 @@ ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::stri
             if (part == parts.end()) part = parts.insert(parts.end(), Part{trim(zrrdah->second), trim(sdxm->second), {}, {}});
             // A later month's row of a cumulative item carries the year so far; the rows of one
             // month (several payments) and of any other item add up.
-            if (cumulativeItem(part->sdxm) && part->lastMonth != sdyf)
+            if (IsCumulativeItem(part->sdxm) && part->lastMonth != sdyf)
                 for (auto& a : part->amounts) a = Currency();
             part->lastMonth = sdyf;
             for (std::size_t i = 0; i < std::size(kPartAmounts); ++i) {
@@ -151,6 +147,10 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
 }
 
 }  // namespace
+
+bool IsCumulativeItem(const std::string& sdxm) {
+    return sdxm == "0101" || sdxm == "0402" || sdxm == "0403" || sdxm == "0489";
+}
 
 void RegisterPreviousPeriodHandlers(HandlerRegistry& registry) {
     registry.add(Channel::Cloud, "ND001", previousPeriod);

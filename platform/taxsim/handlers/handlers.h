@@ -19,6 +19,9 @@ void RegisterLoginHandlers(HandlerRegistry& registry);
 void RegisterCompanyHandlers(HandlerRegistry& registry);
 // Comprehensive income: the earlier months' accumulated amounts of an agent's payees (ND001).
 void RegisterPreviousPeriodHandlers(HandlerRegistry& registry);
+// The comprehensive-income items withheld cumulatively over the year: wages "0101" and continuous
+// labour "0402", "0403", "0489".
+bool IsCumulativeItem(const std::string& sdxm);
 // Comprehensive income: the yearly basic-deduction list, its query (ND006) and confirmation (ND007).
 void RegisterBasicDeductionHandlers(HandlerRegistry& registry);
 // The monthly returns' send (ND002), feedback (ND003), state (ND004), invalidation (ND005) and

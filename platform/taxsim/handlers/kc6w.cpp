@@ -105,7 +105,7 @@ ojson listFromReturns(SimContext& ctx, const std::string& djxh, const std::strin
             const auto zrrdah = row.find("zrrdah"), sdxm = row.find("sdxmdm"), sre = row.find("bqsre");
             if (zrrdah == row.end() || sdxm == row.end() || trim(zrrdah->second).empty()) continue;
             const std::string item = trim(sdxm->second);
-            if (item != "0101" && item != "0402" && item != "0403" && item != "0489") continue;
+            if (!IsCumulativeItem(item)) continue;
             auto [it, added] = payees.try_emplace(trim(zrrdah->second));
             if (added) order.push_back(it->first);
             it->second.months.insert(month);
