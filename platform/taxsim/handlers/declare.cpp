@@ -16,7 +16,7 @@
 // becomes its month's standing return: any other still standing for the same agent, kind,
 // department and month gets "supersededBy" and no longer counts in the answers about earlier
 // months (ND001, ND006, the query and payment lists); a superseded return cannot be invalidated,
-// and invalidating the standing one leaves the month without one.
+// and invalidating the standing one invalidates those it replaced too: the month has none left.
 //
 // State that tests and people trying the program set (POST /_sim/state):
 //   "nd002.refuse"      a text: every send is refused with it (after the request checks);
@@ -277,14 +277,26 @@ void giveSerials(SimContext& ctx, ojson& d) {
 
 Currency taxOf(const ojson& d) { return Currency::parse(MemberText(d, "ybtse")).value_or(Currency()); }
 
+bool sameMonthsReturn(const ojson& a, const ojson& b) {
+    return MemberText(a, "yblsh") != MemberText(b, "yblsh") && MemberText(a, "ywlxDm") == MemberText(b, "ywlxDm") &&
+           MemberText(a, "bmbh") == MemberText(b, "bmbh") && MemberText(a, "sdyf") == MemberText(b, "sdyf");
+}
+
 // An accepted return becomes its month's standing one: the one it amends (or any other still
 // counted for the same agent, kind, department and month) stops counting.
 void supersedeOthers(SimContext& ctx, const ojson& d) {
     for (auto other : StandingDeclarations(ctx, MemberText(d, "djxh"))) {
-        if (MemberText(other, "yblsh") == MemberText(d, "yblsh") || MemberText(other, "ywlxDm") != MemberText(d, "ywlxDm") ||
-            MemberText(other, "bmbh") != MemberText(d, "bmbh") || MemberText(other, "sdyf") != MemberText(d, "sdyf"))
-            continue;
+        if (!sameMonthsReturn(other, d)) continue;
         other["supersededBy"] = MemberText(d, "yblsh");
+        saveDeclaration(ctx, other);
+    }
+}
+
+// The standing return invalidated takes the returns it replaced with it: the month has none left.
+void invalidateReplaced(SimContext& ctx, const ojson& d) {
+    for (auto other : AcceptedDeclarations(ctx, MemberText(d, "djxh"))) {
+        if (!sameMonthsReturn(other, d) || MemberText(other, "supersededBy").empty()) continue;
+        other["status"] = "invalidated";
         saveDeclaration(ctx, other);
     }
 }
@@ -468,6 +480,7 @@ SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
     }
     d["status"] = "invalidated";
     saveDeclaration(ctx, d);
+    invalidateReplaced(ctx, d);
     data["zfjg"] = "1";
     return SimAnswer::ok(data);
 }

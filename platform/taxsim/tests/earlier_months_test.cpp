@@ -285,6 +285,8 @@ TEST_F(EarlierMonths, AnInvalidatedMonthCountsNoMoreAndAFailedAmendmentLeavesThe
     const std::string amendment = declare("JAN-4", "2026-01", comprehensive("2026-01", kJanuary), again)["sblsh"];
     invalidate(amendment);
     EXPECT_TRUE(parts(earlier("2026-02")).empty());
+    EXPECT_TRUE(periods(2026, 1, 1).empty()) << "the amended return is not listed as if it stood";
+    EXPECT_EQ(post("ND004", {{"sblsh", again}}).json["data"]["sbjlzt"], 3);
 }
 
 TEST_F(EarlierMonths, SeededStateAnswersInPlaceOfTheAcceptedReturns) {
