@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,6 +137,14 @@ void Schedule(YkyjManagerKind kind) {
     SetManagerConstructor(kind, [] { return ComPtr<IInterface>(static_cast<Interface*>(makeCom<Manager>().get())); });
 }
 
+// The declaration-status file an accepted return writes for other programs.
+std::string StatusFile() {
+    std::string root;
+    GetGlobalPlatformManager()->GetPlatformRoot(root);
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root + "Common/dkdjinfo.ini";
+}
+
 std::string ErrorOf(IErrorInfo* e) {
     std::string text;
     if (e) e->GetErrorMsg(text);
@@ -159,7 +168,10 @@ protected:
     }
     void TearDown() override {
         env_.reset();
-        if (WtEnv::get().ok()) Execute("DELETE FROM QWT_YKYJ_SBZB");
+        if (!WtEnv::get().ok()) return;
+        Execute("DELETE FROM QWT_YKYJ_SBZB");
+        std::error_code ec;
+        std::filesystem::remove(StatusFile(), ec);
     }
 
     // The month calculated as the calculation view's 重新计算 does: the earlier months fetched
