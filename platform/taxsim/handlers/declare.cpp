@@ -16,7 +16,9 @@
 // becomes its month's standing return: any other still standing for the same agent, kind,
 // department and month gets "supersededBy" and no longer counts in the answers about earlier
 // months (ND001, ND006, the query and payment lists); a superseded return cannot be invalidated,
-// and invalidating the standing one invalidates those it replaced too: the month has none left.
+// and invalidating the standing one invalidates those it replaced too: the month has none left
+// (refused once any of them was paid). What a return owes (NM002, the feedback's "sfxyjk", the
+// payment lists) is its tax less the largest tax of a paid return it replaced.
 //
 // State that tests and people trying the program set (POST /_sim/state):
 //   "nd002.refuse"      a text: every send is refused with it (after the request checks);
@@ -277,16 +279,11 @@ void giveSerials(SimContext& ctx, ojson& d) {
 
 Currency taxOf(const ojson& d) { return Currency::parse(MemberText(d, "ybtse")).value_or(Currency()); }
 
-bool sameMonthsReturn(const ojson& a, const ojson& b) {
-    return MemberText(a, "yblsh") != MemberText(b, "yblsh") && MemberText(a, "ywlxDm") == MemberText(b, "ywlxDm") &&
-           MemberText(a, "bmbh") == MemberText(b, "bmbh") && MemberText(a, "sdyf") == MemberText(b, "sdyf");
-}
-
 // An accepted return becomes its month's standing one: the one it amends (or any other still
 // counted for the same agent, kind, department and month) stops counting.
 void supersedeOthers(SimContext& ctx, const ojson& d) {
     for (auto other : StandingDeclarations(ctx, MemberText(d, "djxh"))) {
-        if (!sameMonthsReturn(other, d)) continue;
+        if (!SameMonthsReturn(other, d)) continue;
         other["supersededBy"] = MemberText(d, "yblsh");
         saveDeclaration(ctx, other);
     }
@@ -295,7 +292,7 @@ void supersedeOthers(SimContext& ctx, const ojson& d) {
 // The standing return invalidated takes the returns it replaced with it: the month has none left.
 void invalidateReplaced(SimContext& ctx, const ojson& d) {
     for (auto other : AcceptedDeclarations(ctx, MemberText(d, "djxh"))) {
-        if (!sameMonthsReturn(other, d) || MemberText(other, "supersededBy").empty()) continue;
+        if (!SameMonthsReturn(other, d) || MemberText(other, "supersededBy").empty()) continue;
         other["status"] = "invalidated";
         saveDeclaration(ctx, other);
     }
@@ -366,8 +363,7 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
 
 // --- ND003 ---------------------------------------------------------------------------------------
 
-ojson feedbackData(const ojson& d, const char* sbjg, const std::string& fkxx) {
-    const bool owes = taxOf(d) > Currency();
+ojson feedbackData(const ojson& d, const char* sbjg, const std::string& fkxx, bool owes) {
     ojson data = ojson::object();
     data["djxh"] = MemberText(d, "djxh");
     data["sblsh"] = MemberText(d, "sblsh");
@@ -427,12 +423,12 @@ SimAnswer feedback(const SimRequest& req, SimContext& ctx) {
         a.message = MemberText(d, "reason");
         return a;
     }
-    if (result == "0") return SimAnswer::ok(feedbackData(d, "0", MemberText(d, "reason")));
-    if (result == "2") return SimAnswer::ok(feedbackData(d, "2", "申报正在处理中，请稍后再获取反馈。"));
+    if (result == "0") return SimAnswer::ok(feedbackData(d, "0", MemberText(d, "reason"), false));
+    if (result == "2") return SimAnswer::ok(feedbackData(d, "2", "申报正在处理中，请稍后再获取反馈。", false));
     const Currency tax = taxOf(d);
     const std::string fkxx = tax > Currency() ? "申报成功，应补（退）税额" + tax.toString(2) + "元，请及时缴纳税款。"
                                               : std::string("申报成功，无需缴纳税款。");
-    return SimAnswer::ok(feedbackData(d, "1", fkxx));
+    return SimAnswer::ok(feedbackData(d, "1", fkxx, OwedOf(ctx, d) > Currency()));
 }
 
 // --- ND004 ---------------------------------------------------------------------------------------
@@ -473,6 +469,10 @@ SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
     if (refusal.empty() && status != "accepted") refusal = "该申报当前状态不允许作废。";
     if (refusal.empty() && !MemberText(d, "supersededBy").empty()) refusal = "该申报已被更正申报替代，不能作废。";
     if (refusal.empty() && ctx.get("nm002.paid." + MemberText(d, "sbxh")) == "1") refusal = "该申报已缴款，不能作废。";
+    // Nor when a return it replaced was paid: the month's payment would be left without a return.
+    for (const auto& other : AcceptedDeclarations(ctx, MemberText(d, "djxh")))
+        if (refusal.empty() && SameMonthsReturn(other, d) && ctx.get("nm002.paid." + MemberText(other, "sbxh")) == "1")
+            refusal = "该申报已缴款，不能作废。";
     if (!refusal.empty()) {
         data["zfjg"] = "0";
         data["errorMessage"] = refusal;
@@ -501,7 +501,7 @@ SimAnswer paymentResult(const SimRequest& req, SimContext& ctx) {
     const ojson d = declarationBy(ctx, "sbxh", sbxh);
     if (d.is_null() || (!nsrdah.empty() && nsrdah != MemberText(d, "djxh")))
         return SimAnswer::fail(kCodeUnknownSerial, "未找到申报序号为" + sbxh + "的申报。");
-    const Currency tax = taxOf(d);
+    const Currency tax = OwedOf(ctx, d);
     const bool paid = ctx.get("nm002.paid." + sbxh) == "1";
     ojson items = ojson::array();
     auto item = [&](const char* code, const char* name) {

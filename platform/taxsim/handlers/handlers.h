@@ -140,6 +140,11 @@ std::vector<nlohmann::ordered_json> StandingDeclarations(SimContext& ctx, const 
 // The rows of an accepted return as it was taken, each by element name ("zrrdah", "sdxmdm",
 // "ljsre", ...); none when its document was not kept.
 std::vector<std::map<std::string, std::string>> KeptReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl);
+// Whether two kept declarations are returns of the same agent, kind, department and month.
+bool SameMonthsReturn(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
+// What a declaration still owes: its tax less the largest tax of a paid return it replaced
+// (an amendment of a paid month owes the difference only); never below zero.
+Currency OwedOf(SimContext& ctx, const nlohmann::ordered_json& decl);
 // The tax form of a return kind ("BDA0611062" for "A061005019", ...) and its name; the
 // comprehensive return's for an unknown kind.
 struct SimForm {

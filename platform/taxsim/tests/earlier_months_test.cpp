@@ -383,4 +383,32 @@ TEST_F(EarlierMonths, TheYearlyBasicDeductionListComesFromTheYearBeforesReturns)
     EXPECT_TRUE(list({{"kczz", "1"}, {"sfkcqnjcfy", "2"}}).empty());
 }
 
+TEST_F(EarlierMonths, AnAmendmentOfAPaidMonthOwesWhatThePaymentDidNotCover) {
+    const auto original = declare("JAN", "2026-01", comprehensive("2026-01", kJanuary));
+    state({{"nm002.paid." + original["sbxh"].get<std::string>(), "1"}});
+    // 5,470.00 paid; the amendment's month owes 5,500.00.
+    auto amendedRows = kJanuary;
+    amendedRows[1] = {"ZRR002", "0101", "42000.00", "42000.00", "5000.00", "0.00", "0.00", "960.00"};
+    const auto amendment = declare("JAN-2", "2026-01", comprehensive("2026-01", amendedRows), original["sblsh"]);
+    EXPECT_EQ(amendment["sfxyjk"], "Y");
+    const auto owed = post("NM016", {{"sbxhs", json::array()}}).json["data"];
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(owed[0]["sbxh"], amendment["sbxh"].get<std::string>());
+    EXPECT_EQ(owed[0]["ybtse"], "30.00");
+    const auto result = post("NM002", {{"sbxh", amendment["sbxh"]}});
+    EXPECT_EQ(result.json["data"]["ybtye"], "30.00") << result.body;
+    const auto agreement = post("NM001", {{"sbxhs", json::array({amendment["sbxh"]})}}).json["data"];
+    ASSERT_EQ(agreement.size(), 1u);
+    EXPECT_EQ(agreement[0]["ybtye"], "30.00");
+    // Its month paid, the amendment cannot be invalidated.
+    const auto refused = post("ND005", {{"ywlxDm", kComprehensive}, {"sblsh", amendment["sblsh"]},
+                                        {"skssqq", "2026-01-01"}, {"skssqz", "2026-01-31"}});
+    EXPECT_EQ(refused.json["data"]["errorMessage"], "该申报已缴款，不能作废。");
+
+    // An amendment of no more tax owes nothing.
+    const auto same = declare("JAN-3", "2026-01", comprehensive("2026-01", kJanuary), amendment["sblsh"]);
+    EXPECT_EQ(same["sfxyjk"], "N");
+    EXPECT_TRUE(post("NM016", {{"sbxhs", json::array()}}).json["data"].empty());
+}
+
 }  // namespace earlier_months_test
