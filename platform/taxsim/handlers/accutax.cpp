@@ -72,19 +72,23 @@ ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::stri
     });
     std::stable_sort(declarations.begin(), declarations.end(),
                      [](const ojson& a, const ojson& b) { return MemberText(a, "sdyf") < MemberText(b, "sdyf"); });
-    std::vector<std::pair<std::string, std::vector<Part>>> depts;
+    struct Dept {
+        std::string bmbh;
+        std::vector<Part> parts;
+        std::map<std::pair<std::string, std::string>, std::size_t> byPayeeItem;  // into parts
+    };
+    std::vector<Dept> depts;
     for (const auto& d : declarations) {
         const std::string bmbh = MemberText(d, "bmbh"), sdyf = MemberText(d, "sdyf");
-        auto dept = std::find_if(depts.begin(), depts.end(), [&](const auto& e) { return e.first == bmbh; });
-        if (dept == depts.end()) dept = depts.insert(depts.end(), {bmbh, {}});
+        auto dept = std::find_if(depts.begin(), depts.end(), [&](const Dept& e) { return e.bmbh == bmbh; });
+        if (dept == depts.end()) dept = depts.insert(depts.end(), Dept{bmbh, {}, {}});
         for (const auto& row : KeptReturnRows(ctx, d)) {
             const auto zrrdah = row.find("zrrdah"), sdxm = row.find("sdxmdm");
             if (zrrdah == row.end() || sdxm == row.end() || trim(zrrdah->second).empty()) continue;
-            auto& parts = dept->second;
-            auto part = std::find_if(parts.begin(), parts.end(), [&](const Part& p) {
-                return p.zrrdah == trim(zrrdah->second) && p.sdxm == trim(sdxm->second);
-            });
-            if (part == parts.end()) part = parts.insert(parts.end(), Part{trim(zrrdah->second), trim(sdxm->second), {}, {}});
+            std::pair<std::string, std::string> key{trim(zrrdah->second), trim(sdxm->second)};
+            auto [at, added] = dept->byPayeeItem.try_emplace(key, dept->parts.size());
+            if (added) dept->parts.push_back(Part{key.first, key.second, {}, {}});
+            Part* part = &dept->parts[at->second];
             // A later month's row of a cumulative item carries the year so far; the rows of one
             // month (several payments) and of any other item add up.
             if (IsCumulativeItem(part->sdxm) && part->lastMonth != sdyf)
@@ -100,15 +104,15 @@ ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::stri
         }
     }
     ojson out = ojson::object();
-    for (const auto& [bmbh, parts] : depts) {
-        if (parts.empty()) continue;
+    for (const auto& dept : depts) {
+        if (dept.parts.empty()) continue;
         ojson list = ojson::array();
-        for (const auto& p : parts) {
+        for (const auto& p : dept.parts) {
             ojson part{{"zrrdah", p.zrrdah}, {"sdxmDm", p.sdxm}};
             for (std::size_t i = 0; i < std::size(kPartAmounts); ++i) part[kPartAmounts[i].first] = p.amounts[i].toString(2);
             list.push_back(std::move(part));
         }
-        out[bmbh] = std::move(list);
+        out[dept.bmbh] = std::move(list);
     }
     return out;
 }
