@@ -18,8 +18,6 @@
 #include "classinc/core/declare/payfamily.h"
 #include "classinc/core/declare/reportgen.h"
 #include "classinc/core/tests/support/cienv.h"
-#include "kernel/bo/declare/desk.h"
-#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/datetime.h"
@@ -28,6 +26,7 @@
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/passes.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/invalidwalk.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
 
@@ -507,63 +506,20 @@ TEST_F(FLSDFlowTest, EarlyMonthsRefusedActionsAndUnreportedPayeesStopBeforeAnyth
     EXPECT_EQ(stored[0]["SBBZ"], "1") << "not locked";
 }
 
-// Invalidated from a record of its own (as the query view loads it): the month the desk and the
-// payment views then read is a fresh return to declare, nothing of it due; a paid return is
-// refused by the servers, or here once its payment state is known, and never told as invalidated.
+// The families' invalidation walk (support/invalidwalk.h) over the classified-income return.
 TEST_F(FLSDFlowTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     fillMonth();
-    auto cached = monthRecord();
-    ASSERT_TRUE(cached);
-    declareAndAccept(cached.get());
     ComPtr<IPayDeclareFamily> payments = NewFLSDPayFamily();
-    auto dueOfMonth = [&] {
+    wagetax::test::InvalidationWalk walk;
+    walk.manager = manager_.get();
+    walk.month = kFlowMonth;
+    walk.declareAndAccept = [this](IQWT_DeclareInfo* r) { declareAndAccept(r); };
+    walk.paymentList = [&] {
         ComPtr<IQWT_DeclareInfos> list;
         EXPECT_EQ(payments->LoadDataList(0, list), 0);
-        int due = 0;
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<IQWT_DeclareInfo> item;
-            list->GetItem(i, item);
-            if (item && flowText(item.get(), &IQWT_DeclareInfo::GetSDYF) == kFlowMonth && NeedsPayment(item.get())) ++due;
-        }
-        return due;
+        return list;
     };
-    ASSERT_EQ(dueOfMonth(), 1);
-
-    // Known as paid by the servers only: they refuse, the month stays declared.
-    ComPtr<IQWT_DeclareInfo> own;
-    manager_->LoadData(kFlowMonth, own);
-    ASSERT_TRUE(own);
-    const std::string paidKey = "nm002.paid." + flowText(own.get(), &IQWT_DeclareInfo::GetSBXH);
-    ASSERT_TRUE(WtNet::get().putState(paidKey, "1"));
-    ASSERT_EQ(manager_->InvalidDeclare(own.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(DeskInvalidationOutcome(own.get()), "作废失败，该申报已缴款，不能作废。");
-    EXPECT_EQ(flowStatus(own.get()), "申报成功,作废失败");
-    EXPECT_TRUE(manager_->IsDeclared());
-
-    // Not paid after all: invalidated.
-    ASSERT_TRUE(WtNet::get().putState(paidKey, "0"));
-    manager_->LoadData(kFlowMonth, own);
-    ASSERT_TRUE(own);
-    ASSERT_EQ(manager_->InvalidDeclare(own.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(DeskInvalidationOutcome(own.get()), "作废成功。");
-    ComPtr<IQWT_DeclareInfo> current;
-    manager_->GetDeclareInfo(current);
-    ASSERT_TRUE(current);
-    EXPECT_EQ(current->GetSBCS(), 2) << "the manager reads the month again";
-    EXPECT_EQ(flowStatus(current.get()), "待申报");
-    EXPECT_EQ(current->GetAllowedActions(), declareActionBit(TDeclareAction::daDeclare));
-    EXPECT_FALSE(manager_->IsDeclared());
-    EXPECT_EQ(dueOfMonth(), 0) << "nothing of the month is left to pay";
-
-    // Declared again and paid: refused here, nothing sent.
-    declareAndAccept(current.get());
-    ASSERT_TRUE(WtNet::get().putState("nm002.paid." + flowText(current.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
-    ASSERT_EQ(manager_->GetTaxPaymentResult(current.get(), nullptr), 0) << errorText();
-    ASSERT_EQ(current->GetKKFKBZ(), 1);
-    const int sent = WtNet::get().postCount("ND005");
-    EXPECT_EQ(manager_->InvalidDeclare(current.get(), nullptr), -1);
-    EXPECT_EQ(errorText(), "当前申报记录不可执行作废操作。");
-    EXPECT_EQ(WtNet::get().postCount("ND005"), sent);
+    wagetax::test::WalkInvalidation(walk);
 }
 
 TEST_F(FLSDFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {

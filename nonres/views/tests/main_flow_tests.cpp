@@ -253,6 +253,15 @@ TEST_F(MainFlowTest, AnInvalidationIsToldAsTheServersAnsweredIt) {
         return button != nullptr;
     };
 
+    // The agent is asked first; no sends nothing.
+    ui().clear();
+    ui().answer(false);
+    ASSERT_TRUE(ButtonOf(view, QStringLiteral("作废申报")));
+    Click(ButtonOf(view, QStringLiteral("作废申报")));
+    ASSERT_TRUE(WaitFor([&] { return said("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。"); }, 5000))
+        << testing::PrintToString(ui().messages());
+    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+
     // The answer names another agent than the one now logged in (the servers refusing meanwhile,
     // so that they still hold the return).
     ASSERT_TRUE(WtNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。"));

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declareinfo.h"
@@ -23,6 +22,7 @@
 #include "sharexfer/core/declare/declaremanager.h"
 #include "sharexfer/core/declare/reportgen.h"
 #include "sharexfer/core/units.h"
+#include "wagetax/core/tests/support/invalidwalk.h"
 #include "sharexfer/core/tests/xsgenv.h"
 #include "wagetax/core/tests/support/python.h"
 
@@ -281,70 +281,24 @@ TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
     EXPECT_EQ(stored()["SBCS"], "2");
 }
 
-// Invalidated from a record of its own (as the query view loads it): the month the desk and the
-// payment views then read is a fresh return to declare, nothing of it due; a paid return is
-// refused by the servers, or here once its payment state is known, and never told as invalidated.
+// The families' invalidation walk (support/invalidwalk.h) over the restricted-share return.
 TEST_F(XsgDeclareTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
-    declareAndAccept();
     std::string month;
     declare_->GetSDYF(month);
     ComPtr<IPayDeclareFamily> payments = NewXSGPayFamily();
-    auto dueOfMonth = [&] {
+    wagetax::test::InvalidationWalk walk;
+    walk.manager = declare_.get();
+    walk.month = month;
+    walk.declareAndAccept = [this](IQWT_DeclareInfo* r) {
+        info_ = r;
+        declareAndAccept();
+    };
+    walk.paymentList = [&] {
         ComPtr<IQWT_DeclareInfos> list;
         EXPECT_EQ(payments->LoadDataList(0, list), 0);
-        int due = 0;
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<IQWT_DeclareInfo> item;
-            list->GetItem(i, item);
-            std::string sdyf;
-            if (item) item->GetSDYF(sdyf);
-            if (sdyf == month && NeedsPayment(item.get())) ++due;
-        }
-        return due;
+        return list;
     };
-    ASSERT_EQ(dueOfMonth(), 1);
-    auto sbxhOf = [](IQWT_DeclareInfo* r) {
-        std::string t;
-        r->GetSBXH(t);
-        return t;
-    };
-
-    ComPtr<IQWT_DeclareInfo> own;
-    declare_->LoadData(month, own);
-    ASSERT_TRUE(own);
-    const std::string paidKey = "nm002.paid." + sbxhOf(own.get());
-    ASSERT_TRUE(WtNet::get().putState(paidKey, "1"));
-    ASSERT_EQ(declare_->InvalidDeclare(own.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(DeskInvalidationOutcome(own.get()), "作废失败，该申报已缴款，不能作废。");
-    ComPtr<IQWT_DeclareInfo> current;
-    declare_->GetDeclareInfo(current);
-    ASSERT_TRUE(current);
-    EXPECT_EQ(current->GetSBCS(), 1);
-    EXPECT_TRUE(IsInvalidationRefused(current.get()));
-    EXPECT_TRUE(declare_->IsDeclared());
-
-    ASSERT_TRUE(WtNet::get().putState(paidKey, "0"));
-    declare_->LoadData(month, own);
-    ASSERT_TRUE(own);
-    ASSERT_EQ(declare_->InvalidDeclare(own.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(DeskInvalidationOutcome(own.get()), "作废成功。");
-    declare_->GetDeclareInfo(current);
-    ASSERT_TRUE(current);
-    EXPECT_EQ(current->GetSBCS(), 2) << "the manager reads the month again";
-    EXPECT_EQ(current->GetAllowedActions(), declareActionBit(TDeclareAction::daDeclare));
-    EXPECT_FALSE(declare_->IsDeclared());
-    EXPECT_EQ(dueOfMonth(), 0) << "nothing of the month is left to pay";
-
-    // Declared again and paid: refused here, nothing sent.
-    info_ = current;
-    declareAndAccept();
-    ASSERT_TRUE(WtNet::get().putState("nm002.paid." + sbxhOf(info_.get()), "1"));
-    ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
-    ASSERT_EQ(info_->GetKKFKBZ(), 1);
-    const int sent = WtNet::get().postCount("ND005");
-    EXPECT_EQ(declare_->InvalidDeclare(info_.get(), nullptr), -1);
-    EXPECT_EQ(errorText(), "当前申报记录不可执行作废操作。");
-    EXPECT_EQ(WtNet::get().postCount("ND005"), sent);
+    wagetax::test::WalkInvalidation(walk);
 }
 
 TEST_F(XsgDeclareTest, TheDocumentsAreWellFormedAndCarryEveryRow) {
