@@ -509,17 +509,7 @@ TEST_F(FLSDFlowTest, EarlyMonthsRefusedActionsAndUnreportedPayeesStopBeforeAnyth
 // The families' invalidation walk (support/invalidwalk.h) over the classified-income return.
 TEST_F(FLSDFlowTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     fillMonth();
-    ComPtr<IPayDeclareFamily> payments = NewFLSDPayFamily();
-    wagetax::test::InvalidationWalk walk;
-    walk.manager = manager_.get();
-    walk.month = kFlowMonth;
-    walk.declareAndAccept = [this](IQWT_DeclareInfo* r) { declareAndAccept(r); };
-    walk.paymentList = [&] {
-        ComPtr<IQWT_DeclareInfos> list;
-        EXPECT_EQ(payments->LoadDataList(0, list), 0);
-        return list;
-    };
-    wagetax::test::WalkInvalidation(walk);
+    wagetax::test::WalkInvalidation(manager_.get(), kFlowMonth, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 TEST_F(FLSDFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {

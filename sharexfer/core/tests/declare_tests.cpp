@@ -21,7 +21,6 @@
 #include "kernel/rtl/files.h"
 #include "sharexfer/core/declare/declaremanager.h"
 #include "sharexfer/core/declare/reportgen.h"
-#include "sharexfer/core/units.h"
 #include "wagetax/core/tests/support/invalidwalk.h"
 #include "sharexfer/core/tests/xsgenv.h"
 #include "wagetax/core/tests/support/python.h"
@@ -285,20 +284,10 @@ TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
 TEST_F(XsgDeclareTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     std::string month;
     declare_->GetSDYF(month);
-    ComPtr<IPayDeclareFamily> payments = NewXSGPayFamily();
-    wagetax::test::InvalidationWalk walk;
-    walk.manager = declare_.get();
-    walk.month = month;
-    walk.declareAndAccept = [this](IQWT_DeclareInfo* r) {
+    wagetax::test::WalkInvalidation(declare_.get(), month, [this](IQWT_DeclareInfo* r) {
         info_ = r;
         declareAndAccept();
-    };
-    walk.paymentList = [&] {
-        ComPtr<IQWT_DeclareInfos> list;
-        EXPECT_EQ(payments->LoadDataList(0, list), 0);
-        return list;
-    };
-    wagetax::test::WalkInvalidation(walk);
+    });
 }
 
 TEST_F(XsgDeclareTest, TheDocumentsAreWellFormedAndCarryEveryRow) {

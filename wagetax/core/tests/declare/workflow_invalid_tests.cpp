@@ -21,20 +21,11 @@ TEST_F(InvalidTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
     ASSERT_EQ(manager_->Init(), 0);
     manager_->SetSDYF(kMonth);
-    InvalidationWalk walk;
-    walk.manager = manager_.get();
-    walk.month = kMonth;
-    walk.declareAndAccept = [this](IQWT_DeclareInfo* r) {
+    WalkInvalidation(manager_.get(), kMonth, [this](IQWT_DeclareInfo* r) {
         ASSERT_EQ(manager_->Declare(r, nullptr), 0) << errorText();
         ASSERT_EQ(manager_->FeedBack(r, nullptr), 0) << errorText();
         ASSERT_EQ(r->GetSBFKBZ(), 3);
-    };
-    walk.paymentList = [this] {
-        ComPtr<IQWT_DeclareInfos> list;
-        EXPECT_EQ(manager_->LoadDataList(0, list), 0) << errorText();
-        return list;
-    };
-    WalkInvalidation(walk);
+    });
 }
 
 TEST_F(InvalidTest, AMonthBeforeTheClientsFirstIsRefusedBeforeAnythingIsSent) {

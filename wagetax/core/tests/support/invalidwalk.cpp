@@ -25,14 +25,14 @@ std::string managerError(IQWT_DeclareManager* manager) {
 }
 
 // Entries of the month in the payment views' list that are still to pay.
-int dueOf(const InvalidationWalk& walk) {
-    ComPtr<IQWT_DeclareInfos> list = walk.paymentList();
-    EXPECT_TRUE(list);
+int dueOf(IQWT_DeclareManager* manager, const std::string& month) {
+    ComPtr<IQWT_DeclareInfos> list;
+    EXPECT_EQ(manager->LoadDataList(0, list), 0) << managerError(manager);
     int due = 0;
     for (int i = 0; list && i < list->GetCount(); ++i) {
         ComPtr<IQWT_DeclareInfo> item;
         list->GetItem(i, item);
-        if (item && textOf(item.get(), &IQWT_DeclareInfo::GetSDYF) == walk.month && NeedsPayment(item.get())) ++due;
+        if (item && textOf(item.get(), &IQWT_DeclareInfo::GetSDYF) == month && NeedsPayment(item.get())) ++due;
     }
     return due;
 }
@@ -47,17 +47,17 @@ ComPtr<IQWT_DeclareInfo> current(IQWT_DeclareManager* manager) {
 
 }  // namespace
 
-void WalkInvalidation(const InvalidationWalk& walk) {
-    IQWT_DeclareManager* manager = walk.manager;
+void WalkInvalidation(IQWT_DeclareManager* manager, const std::string& month,
+                      const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept) {
     auto cached = current(manager);
     ASSERT_TRUE(cached);
-    walk.declareAndAccept(cached.get());
+    declareAndAccept(cached.get());
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(dueOf(walk), 1) << "before: the return is due";
+    ASSERT_EQ(dueOf(manager, month), 1) << "before: the return is due";
 
     // Known as paid by the servers only: they refuse, the month stays declared.
     ComPtr<IQWT_DeclareInfo> own;
-    manager->LoadData(walk.month, own);
+    manager->LoadData(month, own);
     ASSERT_TRUE(own);
     ASSERT_NE(own.get(), cached.get()) << "the query's way: a record of its own";
     const std::string paidKey = "nm002.paid." + textOf(own.get(), &IQWT_DeclareInfo::GetSBXH);
@@ -76,7 +76,7 @@ void WalkInvalidation(const InvalidationWalk& walk) {
 
     // Not paid after all: invalidated.
     ASSERT_TRUE(WtNet::get().putState(paidKey, "0"));
-    manager->LoadData(walk.month, own);
+    manager->LoadData(month, own);
     ASSERT_TRUE(own);
     ASSERT_EQ(manager->InvalidDeclare(own.get(), nullptr), 0) << managerError(manager);
     EXPECT_EQ(DeskInvalidationOutcome(own.get()), "作废成功。");
@@ -86,13 +86,13 @@ void WalkInvalidation(const InvalidationWalk& walk) {
     EXPECT_EQ(record->GetSBCS(), 2) << "the manager reads the month again, not kept as it was";
     EXPECT_EQ(textOf(record.get(), &IQWT_DeclareInfo::GetStatusText), "待申报");
     EXPECT_EQ(record->GetAllowedActions(), declareActionBit(TDeclareAction::daDeclare)) << "the send alone";
-    EXPECT_EQ(DeskCommandRefusal(TDeclareAction::daCancel, record.get(), walk.month).value_or(""),
+    EXPECT_EQ(DeskCommandRefusal(TDeclareAction::daCancel, record.get(), month).value_or(""),
               "当前申报状态不能作废申报。");
     EXPECT_FALSE(manager->IsDeclared());
-    EXPECT_EQ(dueOf(walk), 0) << "nothing of the month is left to pay";
+    EXPECT_EQ(dueOf(manager, month), 0) << "nothing of the month is left to pay";
 
     // Declared again and paid: refused here, nothing sent.
-    walk.declareAndAccept(record.get());
+    declareAndAccept(record.get());
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(WtNet::get().putState("nm002.paid." + textOf(record.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(manager->GetTaxPaymentResult(record.get(), nullptr), 0) << managerError(manager);

@@ -13,15 +13,10 @@
 
 namespace qwt::wagetax::test {
 
-struct InvalidationWalk {
-    IQWT_DeclareManager* manager = nullptr;  // on the month, its record not yet sent
-    std::string month;
-    // Sends the record and fetches its feedback until the servers accept it.
-    std::function<void(IQWT_DeclareInfo*)> declareAndAccept;
-    // The list the payment views read: the latest record of every month.
-    std::function<ComPtr<IQWT_DeclareInfos>()> paymentList;
-};
-
-void WalkInvalidation(const InvalidationWalk& walk);
+// manager: on the month, its record not yet sent; declareAndAccept: sends a record and fetches its
+// feedback until the servers accept it. The payment views read the manager's list of the latest
+// record of every month (through the family's payment service, which hands it on).
+void WalkInvalidation(IQWT_DeclareManager* manager, const std::string& month,
+                      const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept);
 
 }  // namespace qwt::wagetax::test
