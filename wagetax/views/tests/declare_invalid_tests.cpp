@@ -1,6 +1,7 @@
-// Invalidating the month from the declaration view against the tax-server stand-in: the servers'
-// refusal told as a failure that names their reason, the month still declared and the command
-// still offered; their acceptance told as done, the month back to be declared.
+// Invalidating the month from the declaration view against the tax-server stand-in: the agent
+// asked first, a "no" sending nothing; the servers' refusal told as a failure that names their
+// reason, the month still declared and the command still offered; their consent told as done, the
+// month back to be declared and the command gone.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -26,6 +27,13 @@ TEST_F(DeclareViewTest, TheServersRefusalOfAnInvalidationIsToldAsAFailureAndThei
     answerFeedbackWait(true);
     ASSERT_TRUE(clickAction(view, "Declare"));
     ASSERT_NE(view->ActionButton("InvalidDeclare"), nullptr) << view->lblStatus->text().toStdString();
+
+    // The agent is asked first; no sends nothing.
+    ui().clear();
+    ui().answer(false);
+    ASSERT_TRUE(clickAction(view, "InvalidDeclare"));
+    EXPECT_TRUE(holds(ui().messages(), "您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。"));
+    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
 
     WtNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。");
     ui().clear();
