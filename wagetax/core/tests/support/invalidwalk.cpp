@@ -51,6 +51,10 @@ void WalkInvalidation(IQWT_DeclareManager* manager, const std::string& month,
                       const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept) {
     auto cached = current(manager);
     ASSERT_TRUE(cached);
+    // Not yet declared: nothing to invalidate, nothing asked of the servers.
+    EXPECT_EQ(manager->InvalidDeclare(cached.get(), nullptr), -1);
+    EXPECT_EQ(managerError(manager), "当前申报记录不可执行作废操作。");
+    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
     declareAndAccept(cached.get());
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(dueOf(manager, month), 1) << "before: the return is due";

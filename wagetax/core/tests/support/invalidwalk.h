@@ -1,10 +1,11 @@
 #pragma once
 // The walk every income family's declaration manager takes its invalidation through, against the
-// tax-server stand-in: a month declared and accepted, then invalidated from a record loaded apart
-// from the manager's own (as the query view does); the servers' refusal of a return they know as
-// paid kept and never told as invalidated; their consent making the month, wherever it is read
-// (the manager's record, the desk's commands, the list the payment views read), a fresh return to
-// declare; that return declared again and paid refused here without a request.
+// tax-server stand-in: a month not yet declared refused; declared and accepted, then invalidated
+// from a record loaded apart from the manager's own (as the query view does); the servers' refusal
+// of a return they know as paid kept and never told as invalidated; their consent making the
+// month, wherever it is read (the manager's record, the desk's commands, the list the payment
+// views read), a fresh return to declare; that return declared again and paid refused here
+// without a request.
 #include <functional>
 #include <string>
 
