@@ -46,6 +46,17 @@ TEST(PayeeSchema, BothTablesAreRegisteredAsKeyedByTheAgent) {
 
 class ManagerTest : public ::testing::Test {
 protected:
+    // The register exported to a workbook of its own, opened for editing in `excel`.
+    void exportRegister(std::string& file, IExcelService* excel, ComPtr<IExcelCells>& cells) {
+        m->excel = NewExcelService();
+        file = FreshFolder() + "payees.xlsx";
+        ComPtr<INsrItems> items;
+        m->GetNsrItems(items);
+        ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
+        cells = qwt::test::OpenWorkbookCells(excel, file);
+        ASSERT_NE(cells, nullptr);
+    }
+
     void SetUp() override {
         db = FreshDatabase();
         ASSERT_TRUE(db) << "database component not available";
@@ -540,16 +551,11 @@ TEST(ManagerPagingTest, FiveThousandPayeesLoadInPages) {
 }
 
 TEST_F(ManagerTest, SpreadsheetExportAndImport) {
-    m->excel = NewExcelService();
-    const std::string file = FreshFolder() + "payees.xlsx";
-    ComPtr<INsrItems> items;
-    m->GetNsrItems(items);
-    ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
-
-    // Edit the workbook: change a name, add a good row, a bad row and a duplicate row.
+    std::string file;
     auto excel = NewExcelService();
-    ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
-    ASSERT_NE(cells, nullptr);
+    ComPtr<IExcelCells> cells;
+    ASSERT_NO_FATAL_FAILURE(exportRegister(file, excel.get(), cells));
+    // Edit the workbook: change a name, add a good row, a bad row and a duplicate row.
     ASSERT_EQ(cells->RowCount(), 4);
     std::string caption;
     cells->GetText(1, 0, caption);
@@ -652,14 +658,10 @@ TEST(ManagerTextTest, SpecialCharactersAndPinyin) {
 // A workbook without sex and birth date: a resident identity card carries both, as for a payee
 // added by hand; a sex that contradicts the card refuses the row.
 TEST_F(ManagerTest, ImportTakesSexAndBirthFromAResidentIdCard) {
-    m->excel = NewExcelService();
-    const std::string file = FreshFolder() + "payees.xlsx";
-    ComPtr<INsrItems> items;
-    m->GetNsrItems(items);
-    ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
+    std::string file;
     auto excel = NewExcelService();
-    ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
-    ASSERT_NE(cells, nullptr);
+    ComPtr<IExcelCells> cells;
+    ASSERT_NO_FATAL_FAILURE(exportRegister(file, excel.get(), cells));
     std::string caption;
     cells->GetText(5, 0, caption);
     ASSERT_EQ(caption, "性别");
