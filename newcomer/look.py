@@ -58,12 +58,19 @@ class Screen:
         """The screen, or the pixels the screen shows of one window (window: wid and the screen
         rectangle of its client area). A window is read on its own: the root's image leaves black
         where a window of another depth (a translucent one) shows. A window reaching past the
-        screen's edge cannot be read on its own; the root's image stands in."""
+        screen's edge cannot be read on its own; the root's image stands in. A window the X server
+        does not map raises OSError."""
         if window is not None:
             r = subprocess.run(["xwd", "-id", str(window[0]), "-silent"], env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, timeout=60)
             if r.returncode == 0 and r.stdout:
                 return cls(r.stdout, window[1][0], window[1][1])
+            # A window the program still lists while the X server no longer (or not yet) maps it
+            # (a box the program hid before it answered the probe again) shows nothing to judge.
+            info = subprocess.run(["xwininfo", "-id", str(window[0])], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=60)
+            if b"IsViewable" not in info.stdout:
+                raise OSError("the X server does not show the window (it is not mapped)")
         r = subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            timeout=60)
         if r.returncode != 0:
