@@ -109,7 +109,9 @@ function(qwt_moc_apply)
   endif()
 endfunction()
 
-# qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...]): one GoogleTest executable per folder.
+# qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ALONE <case> ...]): one GoogleTest
+# executable per folder. ALONE names cases (Suite.Name) that need a process no other case ran in
+# (what the process has mapped for good): each runs in a process of its own, the shards without it.
 # CTest runs it as a few shards (GoogleTest's own sharding), one process per shard, not one per
 # case: the cases of a shard share the process's start (plug-ins loaded, databases keyed), which
 # otherwise costs more than the cases themselves. Each shard writes its cases' times to
@@ -119,7 +121,7 @@ function(qwt_add_test name)
   if(NOT QWT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
   # One label per executable: "asan" marks those the sanitizer pass runs again.
   set(label unit)
   if(T_LABELS)
@@ -208,11 +210,23 @@ function(qwt_add_test name)
     set(shards 1)
   endif()
   math(EXPR last "${shards} - 1")
+  set(filter "")
+  if(T_ALONE)
+    list(JOIN T_ALONE ":" alone)
+    set(filter "--gtest_filter=-${alone}")
+  endif()
   foreach(i RANGE ${last})
     add_test(NAME ${name}/${i}
-             COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${i}.xml)
+             COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${i}.xml ${filter})
     set_tests_properties(${name}/${i} PROPERTIES LABELS ${label}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+  foreach(case IN LISTS T_ALONE)
+    add_test(NAME ${name}/${case}
+             COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${case}.xml --gtest_filter=${case})
+    # A filter that finds no case (renamed) must not pass.
+    set_tests_properties(${name}/${case} PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
   endforeach()
   set_target_properties(${name} PROPERTIES QWT_TEST_RUN ON)
 endfunction()
