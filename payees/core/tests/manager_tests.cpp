@@ -81,6 +81,23 @@ protected:
         return xm;
     }
 
+    // The register exported to a fresh workbook (file) and that workbook's cells opened in excel,
+    // with its header checked: the sheet an import test writes its rows into.
+    ComPtr<IExcelCells> exportedSheet(const std::string& file, ComPtr<IExcelService>& excel) {
+        m->excel = NewExcelService();
+        ComPtr<INsrItems> items;
+        m->GetNsrItems(items);
+        EXPECT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
+        excel = NewExcelService();
+        ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
+        std::string sex, birth;
+        if (cells) cells->GetText(5, 0, sex);
+        if (cells) cells->GetText(6, 0, birth);
+        EXPECT_EQ(sex, "性别");
+        EXPECT_EQ(birth, "出生日期");
+        return cells;
+    }
+
     const std::string id1 = IdCard("11010119900307001");
     const std::string id2 = IdCard("11010119850512002");
     ComPtr<IDBMechanism> db;
@@ -652,19 +669,11 @@ TEST(ManagerTextTest, SpecialCharactersAndPinyin) {
 // A workbook without sex and birth date: a resident identity card carries both, as for a payee
 // added by hand; a sex that contradicts the card refuses the row.
 TEST_F(ManagerTest, ImportTakesSexAndBirthFromAResidentIdCard) {
-    m->excel = NewExcelService();
     const std::string file = FreshFolder() + "payees.xlsx";
-    ComPtr<INsrItems> items;
-    m->GetNsrItems(items);
-    ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
-    auto excel = NewExcelService();
-    ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
+    ComPtr<IExcelService> excel;
+    ComPtr<IExcelCells> cells = exportedSheet(file, excel);
     ASSERT_NE(cells, nullptr);
-    std::string caption;
-    cells->GetText(5, 0, caption);
-    ASSERT_EQ(caption, "性别");
-    cells->GetText(6, 0, caption);
-    ASSERT_EQ(caption, "出生日期");
+    ASSERT_FALSE(HasFailure());
     const std::string female = IdCard("11010119920228004");
     const std::string male = IdCard("11010119850612003");
     const struct {
@@ -713,6 +722,39 @@ TEST_F(ManagerTest, ImportTakesSexAndBirthFromAResidentIdCard) {
     ASSERT_EQ(errors.size(), 1u) << msg;
     EXPECT_EQ(errors[0]["propName"], "XB");
     EXPECT_EQ(errors[0]["errorMsg"], "性别与居民身份证号码不一致。");
+}
+
+// A cell that cannot be read is refused with the column it stands in: a row has several dates and
+// amounts, and the clerk must know which one to correct.
+TEST_F(ManagerTest, ARefusedCellNamesItsColumn) {
+    const std::string file = FreshFolder() + "payees.xlsx";
+    ComPtr<IExcelService> excel;
+    ComPtr<IExcelCells> cells = exportedSheet(file, excel);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_FALSE(HasFailure());
+    const int r = 4;
+    cells->SetText(1, r, "赵六");
+    cells->SetText(2, r, "居民身份证");
+    cells->SetText(3, r, IdCard("11010119920228004"));
+    cells->SetText(4, r, "中国");
+    cells->SetText(6, r, "2020-13-45");
+    cells->SetText(7, r, "正常");
+    cells->SetText(8, r, "雇员");
+    ASSERT_TRUE(excel->SaveAs(file));
+
+    auto ok = NewItems(m.get());
+    auto failed = NewItems(m.get());
+    ASSERT_EQ(m->ImportFromExcel(file, true, ok.get(), failed.get(), nullptr), 0) << error(m.get());
+    ASSERT_EQ(failed->GetCount(), 1);
+    ComPtr<INsrItem> bad;
+    failed->GetItem(0, bad);
+    ASSERT_TRUE(bad);
+    std::string msg;
+    bad->GetErrorMsg(msg);
+    const auto errors = nlohmann::json::parse(msg);
+    ASSERT_EQ(errors.size(), 1u) << msg;
+    EXPECT_EQ(errors[0]["propName"], "CSNY");
+    EXPECT_EQ(errors[0]["errorMsg"], "出生日期[2020-13-45]不是正确的日期。");
 }
 
 }  // namespace
