@@ -11,6 +11,15 @@
 
 namespace qwt::classinc::views::test {
 
+void CiViewsTest::SetUp() {
+    FamilyViewsTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (auto donations = GetFLSDJZXXManager()) donations->Init(kMonth, "FORCEUPDATE");
+    if (auto reliefs = GetFLSDJMXXManager()) reliefs->Init(kMonth, "FORCEUPDATE");
+    if (auto equity = GetFLSDGQZRFBManager()) equity->Clear();
+    ASSERT_TRUE(GetFLSDJZXXManager() && GetFLSDJMXXManager());
+}
+
 TFrmFLSDMgr* CiViewsTest::OpenMain() {
     main_ = openEmbedded<TFrmFLSDMgr>(ViewCenter, "05-01-00-00", "");
     QApplication::processEvents();

@@ -38,6 +38,10 @@ struct CiFamily {
 
 class CiViewsTest : public viewfw::support::FamilyViewsTest<CiFamily> {
 protected:
+    // The schedules' managers keep the month they loaded (donations, reliefs, equity transfers):
+    // loaded again from the emptied tables as each test begins, so that no test meets the rows of
+    // another.
+    void SetUp() override;
     // Opens the main view as the host does (by its code, then embedded in the container).
     TFrmFLSDMgr* OpenMain();
     // A payee in the staff register (reported) and an incidental-income record of the month

@@ -42,11 +42,10 @@ protected:
     void SetUp() override {
         CiViewsTest::SetUp();
         if (HasFatalFailure()) return;
-        // The family's tables exist once the month's declaration record and schedules were asked for.
+        // The family's tables exist once the month's declaration record was asked for (the
+        // schedules were loaded by the family's fixture).
         ComPtr<IQWT_DeclareInfo> info;
         if (auto declare = GetFLSDDeclareManager()) declare->GetDeclareInfo(info);
-        if (auto donations = GetFLSDJZXXManager()) donations->Init(kMonth, "FORCEUPDATE");
-        if (auto reliefs = GetFLSDJMXXManager()) reliefs->Init(kMonth, "FORCEUPDATE");
         polls_ = std::make_unique<QObject>();
         dir_ = fs::temp_directory_path() / ("ci_sched_" + std::to_string(::getpid()));
         fs::create_directories(dir_);

@@ -200,6 +200,9 @@ inline sqlite3_vfs g_shim;
 class Installed {
 public:
     Installed(int (*writeHook)(bool, int), int (*lockHook)(int)) {
+        // The engine's unregistering takes its mutex without starting the engine first: when the
+        // shim is the process's first use of the engine, start it here or the call goes nowhere.
+        sqlite3_initialize();
         sqlite3_vfs_unregister(&g_shim);
         g_real = sqlite3_vfs_find(nullptr);
         g_shim = *g_real;

@@ -547,6 +547,9 @@ TEST_F(QueryViewTest, DeclaringByDepartmentADepartmentInvalidatesItsOwnReturnsOn
 // ---- the payment records -------------------------------------------------------------------------
 
 TEST(QueryPaymentRecords, TheTaxPeriodTheServersSendAsADateShowsAsItsMonth) {
+    // The tax kind's name comes from the code dictionary, which the environment starts: this case
+    // must not rely on an earlier case having started it.
+    QWT_REQUIRE_VIEWSENV();
     struct Case {
         const char* skssqq;
         const char* shown;
