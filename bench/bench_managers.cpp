@@ -1,7 +1,8 @@
 // A month of 100,000 wage records loaded through the shipped wage manager and saved back, on the
-// program folder's encrypted database, against the raw work underneath in the same run: the
-// load against a plain SELECT of the same rows reading every column, the save against a plain
-// prepared insert of the same rows in one transaction, straight into the engine. Targets: load within 2x, save within 3x.
+// program folder's encrypted database, against the raw engine in the same run, with none of the
+// project's database layer between: the load against a plain SELECT of the same rows reading every
+// column as text, the save against a plain prepared insert of the same rows in one transaction,
+// both in an encrypted file of the floor's own. Targets: load within 2x, save within 3x.
 //
 // Each sample runs the four steps interleaved (raw load, manager load, plain insert, manager
 // save) on the same month, and the medians are compared, since single samples on these machines
@@ -66,28 +67,13 @@ void seedMonth(IDBMechanism* db, int count, const std::string& month = WtEnv::Mo
 const char* kLoadSql =
     "SELECT t.* FROM QWT_YKYJ_GZXJB t  WHERE t.KJYWRID=?  AND t.SDYF>=?  AND t.SDYF<=?   order by t.rowid asc";
 
-// Every column of every row read once, as text.
-void rawLoad(IDBMechanism* db, int expected) {
-    ComPtr<IDBQuery> q;
-    db->NewQuery(0, q);
-    std::string error;
+// Every column of every row read once, as text, straight from the engine: the floor's own copy of
+// the month's rows (the seeded rows in the first sample, then the rows the plain insert wrote).
+void rawLoad(RawFloorDb& floor, int expected) {
     const std::string month = WtEnv::Month;
-    if (!OpenQuery(q.get(), kLoadSql, {std::int64_t{WtEnv::AgentId}, month, month}, error)) fail(error);
-    ComPtr<IDBRecord> row;
-    q->GetRecord(row);
-    const int fields = row->GetFieldCount();
-    std::string text;
-    std::size_t bytes = 0;
-    int rows = 0;
-    for (; !q->Eof(); q->Next(), ++rows) {
-        for (int f = 0; f < fields; ++f) {
-            ComPtr<IDBValue> v;
-            if (row->GetValueByIndex(f, v) && v) v->AsText(text);
-            bytes += text.size();
-        }
-    }
-    q->Close();
-    if (rows != expected || bytes == 0) fail("raw load read " + std::to_string(rows) + " rows");
+    const std::size_t cells = floor.readAll(kLoadSql, {std::int64_t{WtEnv::AgentId}, month, month});
+    if (cells == 0 || cells % static_cast<std::size_t>(expected) != 0)
+        fail("raw load read " + std::to_string(cells) + " cells for " + std::to_string(expected) + " rows");
 }
 
 void managerLoad(TQWT_YKYJ_TaxItemManagerGZXJ* manager, ComPtr<IQWT_YKYJ_TaxItems>& items, int expected) {
@@ -204,13 +190,18 @@ int main(int argc, char** argv) {
         EnsureWagetaxSchema(db.get());
         seedMonth(db.get(), count);
         RawFloorDb floor(db.get(), {"QWT_YKYJ_GZXJB"});
+        {
+            const TableRows month = snapshotRows(db.get(), "QWT_YKYJ_GZXJB", WtEnv::AgentId);
+            floor.insert(month.insertSql, static_cast<int>(month.rows.size()),
+                         [&](int i, BoundValues& values) { values = month.rows[static_cast<std::size_t>(i)]; });
+        }
         auto manager = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
         if (manager->Init() != 0) fail("manager init failed");
 
         std::vector<Timing> raw, load, insert, save;
         ComPtr<IQWT_YKYJ_TaxItems> items;
         for (int s = 0; s < samples; ++s) {
-            raw.push_back(timed([&] { rawLoad(db.get(), count); }));
+            raw.push_back(timed([&] { rawLoad(floor, count); }));
             load.push_back(timed([&] { managerLoad(manager.get(), items, count); }));
             floor.exec("DELETE FROM QWT_YKYJ_GZXJB");
             insert.push_back(timed([&] { plainInsert(floor, items.get()); }));

@@ -5,6 +5,11 @@
 // stand-in answers on this machine, so the exchange's own cost is part of the step measured.
 //
 // Usage: bench_pay [--samples N] [returns]   (default 3 samples of 10000)
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -26,8 +31,39 @@ struct PayRun {
     ComPtr<TTaxPayK7Manager> manager;
     ComPtr<TFakeFamily> family;
     ComPtr<ITaxPayK7XYItem> agreement;
-    std::vector<double> downloadMs, deductionMs;
+    std::vector<double> downloadMs, deductionMs, standInMs, stepMs;
+    std::vector<int> requests;
 };
+
+// The processor time the stand-in's process has used so far, in milliseconds (its own user and
+// system time, from /proc): what it spends answering is the exchange's share of the step that the
+// floor, which writes the rows straight into the engine, does not pay.
+double standInCpuMs() {
+    const int pid = WtNet::get().standIn().pid();
+    if (pid <= 0) return 0;
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return 0;
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    // Fields after the command's closing parenthesis: state is the third, utime the 14th, stime the 15th.
+    const char* p = std::strrchr(buf, ')');
+    if (!p || n == 0) return 0;
+    unsigned long utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) return 0;
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The requests of the payment services (NM001 to NM020) the stand-in has received so far.
+int standInPosts() {
+    int total = 0;
+    char code[8];
+    for (int n = 1; n <= 20; ++n) {
+        std::snprintf(code, sizeof code, "NM%03d", n);
+        total += std::max(0, WtNet::get().postCount(code));
+    }
+    return total;
+}
 
 std::string managerError(TTaxPayK7Manager* manager) {
     std::string text;
@@ -84,6 +120,8 @@ MonthFamily payList(int returns) {
     family.clear = [run, returns](IDBMechanism*) { prepare(*run, returns); };
     family.month = [run](int count) {
         ComPtr<ITaxPayK7PCItems> batches;
+        const double standInBefore = standInCpuMs();
+        const int postsBefore = standInPosts();
         const auto start = Clock::now();
         if (run->manager->DownLoadMX(batches, january(run->manager.get()).get(), nullptr) != 0)
             monthFail("arrears: " + managerError(run->manager.get()));
@@ -94,12 +132,22 @@ MonthFamily payList(int returns) {
         if (run->manager->PayTax_YB(run->agreement.get(), batches, nullptr) != 0)
             monthFail("deduction: " + managerError(run->manager.get()));
         run->deductionMs.push_back(msSince(paying));
+        run->stepMs.push_back(msSince(start));
+        run->standInMs.push_back(standInCpuMs() - standInBefore);
+        run->requests.push_back(standInPosts() - postsBefore);
     };
     family.report = [run] {
         std::printf("of the step (median): arrears download %.1f ms, deduction %.1f ms\n", median(run->downloadMs),
                     median(run->deductionMs));
         std::printf("RESULT pay_arrears_download_ms %.1f ms\n", median(run->downloadMs));
         std::printf("RESULT pay_deduction_ms %.1f ms\n", median(run->deductionMs));
+        // The exchange with the stand-in, named: its requests and the stand-in's own processor time
+        // within the step (the rest of the exchange, the client's side of it, is in this process).
+        const double standIn = median(run->standInMs), step = median(run->stepMs);
+        std::printf("the exchange: %d payment-service requests (NM...) a step; the stand-in's own processor time %.1f ms of the "
+                    "step's %.1f ms (%.0f %%)\n",
+                    run->requests.empty() ? 0 : run->requests.back(), standIn, step, step > 0 ? 100.0 * standIn / step : 0.0);
+        std::printf("RESULT pay_standin_cpu_ms %.1f ms\n", standIn);
     };
     return family;
 }

@@ -1,7 +1,7 @@
 // The declaration query of 12 months of 10,000 payees each: every month's answer of detail rows
 // (the comprehensive return's layout, one row per payee) built into the query core's records and
 // every cell read back as the grid shows it, against the floor of parsing the same answers with
-// the general JSON library and reading every value's text once. Samples alternate.
+// simdjson (the fastest parser at hand) and reading every value once. Samples alternate.
 //
 // Usage: bench_query [--samples N] [payees a month]   (default 3 samples of 10000)
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "query/core/reportdata.h"
 #include "wagetax/core/bench/benchtime.h"
@@ -48,15 +49,26 @@ std::string monthAnswer(int month, int payees) {
     return nlohmann::json{{"code", "00"}, {"data", std::move(rows)}}.dump();
 }
 
-// The floor: each answer parsed, every value's text read once.
-std::size_t floorPass(const std::vector<std::string>& answers) {
+// The floor: each answer parsed by simdjson, every value read once (a string's decoded bytes, a
+// number's value); what the query then makes of a value (its money, its cell text) is the query's.
+std::size_t floorPass(const std::vector<simdjson::padded_string>& answers) {
+    static simdjson::dom::parser parser;
     std::size_t bytes = 0;
+    double sum = 0;
     for (const auto& answer : answers) {
-        const auto doc = nlohmann::json::parse(answer);
-        for (const auto& row : doc.at("data"))
-            for (const auto& [key, value] : row.items()) bytes += value.is_string() ? value.get_ref<const std::string&>().size() : value.dump().size();
+        simdjson::dom::element doc;
+        if (parser.parse(answer).get(doc)) throw std::runtime_error("simdjson refused an answer");
+        simdjson::dom::array rows;
+        if (doc["data"].get(rows)) throw std::runtime_error("an answer without its rows");
+        for (simdjson::dom::object row : rows)
+            for (auto field : row) {
+                std::string_view text;
+                double number = 0;
+                if (!field.value.get(text)) bytes += text.size();
+                else if (!field.value.get(number)) sum += number;
+            }
     }
-    return bytes;
+    return bytes + (sum > 0 ? 1 : 0);
 }
 
 // The query: each month's records built by the core, every property read as the grid reads it.
@@ -92,15 +104,17 @@ int main(int argc, char** argv) {
     }
     try {
         std::vector<std::string> answers;
+        std::vector<simdjson::padded_string> padded;
         std::size_t answerBytes = 0;
         for (int m = 1; m <= kMonths; ++m) {
             answers.push_back(monthAnswer(m, payees));
+            padded.emplace_back(answers.back());
             answerBytes += answers.back().size();
         }
         std::vector<double> floor, query, floorCpu, queryCpu;
         for (int s = 0; s < samples; ++s) {
             Timing f, q;
-            auto runFloor = [&] { f = timed([&] { (void)floorPass(answers); }); };
+            auto runFloor = [&] { f = timed([&] { (void)floorPass(padded); }); };
             auto runQuery = [&] { q = timed([&] { (void)queryPass(answers, payees); }); };
             Alternate(s, runFloor, runQuery);
             floor.push_back(f.wall);

@@ -147,6 +147,24 @@ const char* ReportStateName(std::int32_t sbzt) {
     }
 }
 
+std::vector<Finding> FillFromIdCard(TNsrItem& item) {
+    std::vector<Finding> out;
+    const std::string zzhm = trim(item.text(T_ZZHM));
+    if (trim(item.text(T_ZZLX)) != kResidentIdCard || !IsValidIdCardNumber(zzhm)) return out;
+    TDateTime birth;
+    std::string sex;
+    idCardFacts(zzhm, birth, sex);
+    if (!hasDate(item.date(D_CSNY)))
+        item.dateRef(D_CSNY) = birth;
+    else if (dateOf(item.date(D_CSNY)).value != birth.value)
+        out.push_back({"CSNY", "出生日期与居民身份证号码不一致。"});
+    if (trim(item.text(T_XB)).empty())
+        item.textRef(T_XB) = sex;
+    else if (trim(item.text(T_XB)) != sex)
+        out.push_back({"XB", "性别与居民身份证号码不一致。"});
+    return out;
+}
+
 std::vector<Finding> CheckCollectedItem(TNsrItem& item) {
     std::vector<Finding> out;
     const std::string zzlx = trim(item.text(T_ZZLX));
@@ -157,17 +175,7 @@ std::vector<Finding> CheckCollectedItem(TNsrItem& item) {
     if (!knownType) out.push_back({"RZSGLX", "任职受雇从业类型不能为空。"});
     if (!hasDate(item.date(D_RZSGRQ))) out.push_back({"RZSGRQ", "任职受雇从业日期不能为空。"});
     if (zzlx == kResidentIdCard && IsValidIdCardNumber(zzhm)) {
-        TDateTime birth;
-        std::string sex;
-        idCardFacts(zzhm, birth, sex);
-        if (!hasDate(item.date(D_CSNY)))
-            item.dateRef(D_CSNY) = birth;
-        else if (dateOf(item.date(D_CSNY)).value != birth.value)
-            out.push_back({"CSNY", "出生日期与居民身份证号码不一致。"});
-        if (trim(item.text(T_XB)).empty())
-            item.textRef(T_XB) = sex;
-        else if (trim(item.text(T_XB)) != sex)
-            out.push_back({"XB", "性别与居民身份证号码不一致。"});
+        for (auto& f : FillFromIdCard(item)) out.push_back(std::move(f));
     } else if (zzlx != kResidentIdCard) {
         if (trim(item.text(T_XB)).empty()) out.push_back({"XB", "性别不能为空。"});
         if (!hasDate(item.date(D_CSNY))) out.push_back({"CSNY", "出生日期不能为空。"});

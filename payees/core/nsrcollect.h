@@ -26,6 +26,10 @@ inline constexpr int kReportBatch = 500;
 // The report state as the collection screen names it.
 const char* ReportStateName(std::int32_t sbzt);
 
+// Sex and birth date of a payee with a valid resident identity card number: taken from the number
+// where left empty, and a finding where given and different. Other payees are left as they are.
+std::vector<Finding> FillFromIdCard(TNsrItem& item);
+
 // The collection checks on top of the register's own (CheckNsrItem): nationality, employment type
 // and date, sex and birth date (taken from a resident identity card when left empty, and compared
 // with it when given), mobile number, departure not before hire. May fill XB and CSNY.

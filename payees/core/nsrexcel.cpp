@@ -212,6 +212,9 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
                                   {"propName", "ZZLX"}});
             for (const auto& f : CheckNsrItem(*item))
                 errors.push_back({{"rowId", rowId}, {"errorMsg", f.message}, {"propName", f.propName}});
+            // An identity card carries the sex and birth date the workbook may leave out.
+            for (const auto& f : FillFromIdCard(*item))
+                errors.push_back({{"rowId", rowId}, {"errorMsg", f.message}, {"propName", f.propName}});
             const std::string doc = upperCase(item->text(T_ZZLX)) + '\x1F' + upperCase(item->text(T_ZZHM));
             if (errors.empty()) {
                 auto [it, added] = seenDocs.emplace(doc, rowId);
@@ -237,6 +240,7 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
                         if (f) assignCell(*merged, *f, texts[static_cast<std::size_t>(c)], docTypes, problem);
                     }
                     merged->SetExcelContent(item->text(T_ExcelContent));
+                    FillFromIdCard(*merged);
                     // What the servers hold changed: the payee is to be reported again.
                     if (ComPtr<TNsrItem> old = implOf(known); old && ReportedFieldsDiffer(*old, *merged))
                         MarkToReport(*merged);

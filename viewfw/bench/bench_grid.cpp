@@ -1,5 +1,5 @@
-// The grid with 100,000 rows of 40 columns, offscreen: the time from setting the rows to the
-// first paint, against a floor of the same run (copying the rows' list, as the grid takes it, and
+// The grid with 100,000 rows of 40 columns, offscreen: the time from handing the rows over as the
+// shipped views do (the list emptied, each row pushed, the grid refreshed) to the first paint, against a floor of the same run (copying the rows' list, as the grid takes it, and
 // one pass over it), the memory the first opening adds against the memory of the rows themselves,
 // and the time of a page scroll with its paint. Medians of interleaved samples.
 //
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
 
     TVSTFrame* frame = grid.Frame();
 
-    std::vector<double> openMs, walkOpenMs, floorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
+    std::vector<double> openMs, totalsOpenMs, floorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
     double openMb = 0;
     for (int sample = 0; sample < 7; ++sample) {
         {
@@ -133,11 +133,17 @@ int main(int argc, char** argv) {
         grid.RefreshData();
         QApplication::processEvents();
 
+        // The opening as the shipped views make it: the list emptied, each row pushed in turn, the
+        // grid refreshed (the footer walks the rows for its sums) and painted.
         const double beforeOpen = residentMb();
         QElapsedTimer t;
         const double cpuStart = CpuMs();
         t.start();
-        grid.SetDataList(rows, totals);
+        {
+            std::vector<RowObject>& list = grid.DataList();
+            list.clear();
+            for (RowObject row : rows) list.push_back(row);
+        }
         grid.RefreshData();
         const double refreshed = static_cast<double>(t.nsecsElapsed()) / 1e6;
         frame->repaint();
@@ -146,15 +152,16 @@ int main(int argc, char** argv) {
         refreshMs.push_back(refreshed);
         paintMs.push_back(openMs.back() - refreshed);
         if (sample == 0) openMb = residentMb() - beforeOpen;
-        // The same opening of a list handed without its totals: the footer walks the rows.
+        // The same opening of a list handed whole with the totals kept while its rows were made
+        // (SetDataList): the footer need not walk the rows. No view opens its list this way yet.
         grid.DataList().clear();
         grid.RefreshData();
         QApplication::processEvents();
         t.restart();
-        grid.DataList() = rows;
+        grid.SetDataList(rows, totals);
         grid.RefreshData();
         frame->repaint();
-        walkOpenMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        totalsOpenMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         // Where the opening's time goes: the footer's sums alone, as the refresh computes them.
         t.restart();
         const double sumCpuStart = CpuMs();
@@ -173,6 +180,8 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("RESULT grid_page_ms %.2f ms\n", Median(pageMs));
+    std::printf("%d rows of %d columns; the opening as the views make it: rows pushed in turn, refresh, paint\n", kRows,
+                kColumns);
     std::printf("RESULT grid_open_ms %.2f ms\n", Median(openMs));
     std::printf("RESULT grid_open_floor_ms %.2f ms\n", Median(floorMs));
     std::printf("  of the opening: refresh %.2f ms (the footer's sums alone %.2f ms), first paint %.2f ms\n",
@@ -180,10 +189,11 @@ int main(int argc, char** argv) {
     std::printf("  processor time of this thread: the opening %.2f ms, the footer's sums alone %.2f ms\n",
                 Median(openCpuMs), Median(summaryCpuMs));
     std::printf("  the rows built in %.0f ms, the footer's totals kept on the way\n", buildMs);
-    std::printf("RESULT grid_open_walk_ms %.2f ms (the list handed without its totals: the footer walks the rows)\n",
-                Median(walkOpenMs));
+    std::printf("RESULT grid_open_with_totals_ms %.2f ms (the list handed whole with its totals; no view opens so yet)\n",
+                Median(totalsOpenMs));
     std::printf("RESULT grid_rows_mb %.1f MB\n", rowsMb);
     std::printf("RESULT grid_open_mb %.1f MB\n", openMb);
+    std::printf("RESULT grid_process_mb %.1f MB (the whole process's resident memory at the end)\n", residentMb());
     std::printf("%d rows: open within 200 ms %s, added memory within 300 MB %s\n", kRows,
                 Median(openMs) <= 200 ? "yes" : "NO", openMb <= 300 ? "yes" : "NO");
     std::printf("RESULT grid_open_ratio %.2f x\n", Median(openMs) / std::max(Median(floorMs), 1e-3));

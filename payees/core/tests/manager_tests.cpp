@@ -648,5 +648,72 @@ TEST(ManagerTextTest, SpecialCharactersAndPinyin) {
     EXPECT_EQ(text, "zj,cj");
 }
 
+
+// A workbook without sex and birth date: a resident identity card carries both, as for a payee
+// added by hand; a sex that contradicts the card refuses the row.
+TEST_F(ManagerTest, ImportTakesSexAndBirthFromAResidentIdCard) {
+    m->excel = NewExcelService();
+    const std::string file = FreshFolder() + "payees.xlsx";
+    ComPtr<INsrItems> items;
+    m->GetNsrItems(items);
+    ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
+    auto excel = NewExcelService();
+    ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
+    ASSERT_NE(cells, nullptr);
+    std::string caption;
+    cells->GetText(5, 0, caption);
+    ASSERT_EQ(caption, "性别");
+    cells->GetText(6, 0, caption);
+    ASSERT_EQ(caption, "出生日期");
+    const std::string female = IdCard("11010119920228004");
+    const std::string male = IdCard("11010119850612003");
+    const struct {
+        const char* name;
+        const char* type;
+        std::string number;
+        const char* sex;
+    } rows[] = {{"李四", "居民身份证", female, ""}, {"王五", "居民身份证", male, "女"}};
+    int r = 4;
+    for (const auto& row : rows) {
+        cells->SetText(1, r, row.name);
+        cells->SetText(2, r, row.type);
+        cells->SetText(3, r, row.number);
+        cells->SetText(4, r, "中国");
+        cells->SetText(5, r, row.sex);
+        cells->SetText(7, r, "正常");
+        cells->SetText(8, r, "雇员");
+        ++r;
+    }
+    ASSERT_TRUE(excel->SaveAs(file));
+
+    auto ok = NewItems(m.get());
+    auto failed = NewItems(m.get());
+    ASSERT_EQ(m->ImportFromExcel(file, true, ok.get(), failed.get(), nullptr), 0) << error(m.get());
+    ComPtr<INsrItem> item;
+    m->GetNsrItemByDocument("201", female, item);
+    ASSERT_TRUE(item);
+    std::string xb;
+    item->GetXB(xb);
+    EXPECT_EQ(xb, "2");
+    EXPECT_EQ(dateToStr(item->GetCSNY()), "1992-02-28");
+
+    ComPtr<INsrItem> bad;
+    failed->GetItem(0, bad);
+    std::string msg;
+    if (bad) bad->GetErrorMsg(msg);
+    for (int i = 1; i < failed->GetCount(); ++i) {
+        ComPtr<INsrItem> other;
+        failed->GetItem(i, other);
+        std::string more;
+        other->GetErrorMsg(more);
+        ADD_FAILURE() << "refused too: " << more;
+    }
+    ASSERT_TRUE(bad);
+    const auto errors = nlohmann::json::parse(msg);
+    ASSERT_EQ(errors.size(), 1u) << msg;
+    EXPECT_EQ(errors[0]["propName"], "XB");
+    EXPECT_EQ(errors[0]["errorMsg"], "性别与居民身份证号码不一致。");
+}
+
 }  // namespace
 }  // namespace qwt::payees::test

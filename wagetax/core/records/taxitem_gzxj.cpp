@@ -1,5 +1,7 @@
 #include "wagetax/core/records/taxitem_gzxj.h"
 
+#include <algorithm>
+
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
@@ -19,8 +21,19 @@ namespace {
 constexpr const char* kVerifyTag = "TQWT_YKYJ_TaxItemGZXJ.Verify";
 
 // Monthly amounts behind the caps of the accumulated loan-interest and elderly-support deductions.
+// The elderly-support standard rose from 2,000.00 to 3,000.00 a month for income months from
+// 2023-01 on; a cap of 2,000.00 there would refuse the deduction a payee is entitled to.
 const Currency kMonthlyLoanInterest = Currency::fromInt(1000);
-const Currency kMonthlyElderlySupport = Currency::fromInt(2000);
+const Currency kMonthlyElderlySupportBefore2023 = Currency::fromInt(2000);
+const Currency kMonthlyElderlySupportFrom2023 = Currency::fromInt(3000);
+constexpr const char* kElderlySupportRaisedFrom = "202301";
+
+Currency monthlyElderlySupport(const std::string& sdyf) {
+    // "yyyyMM" compares as text; a month that is no "yyyyMM" keeps the earlier standard.
+    const bool raised = sdyf.size() >= 6 && sdyf.compare(0, 6, kElderlySupportRaisedFrom) >= 0 &&
+                        std::all_of(sdyf.begin(), sdyf.begin() + 6, [](char c) { return c >= '0' && c <= '9'; });
+    return raised ? kMonthlyElderlySupportFrom2023 : kMonthlyElderlySupportBefore2023;
+}
 // The commercial health-insurance amount above which the entry is flagged.
 
 ComPtr<ISysConfig> sysConfig() {
@@ -96,7 +109,7 @@ TQWT_YKYJ_TaxItemGZXJ::AccumulatedCaps TQWT_YKYJ_TaxItemGZXJ::CalcLJZXFJKCCaps()
     AccumulatedCaps caps;
     caps.rent = GetCodeDict(&ICodeDictService::GetZFZJDKJECodeDict)->GetMaxDeductionAmount().mulInt(months);
     caps.loanInterest = kMonthlyLoanInterest.mulInt(months);
-    caps.elderlySupport = kMonthlyElderlySupport.mulInt(months);
+    caps.elderlySupport = monthlyElderlySupport(sdyf()).mulInt(months);
     return caps;
 }
 

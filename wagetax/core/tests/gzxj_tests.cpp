@@ -283,6 +283,16 @@ TEST_F(GzxjTest, AccumulatedCapsGrowWithTheMonth) {
         {"201912", "LJZXFJKC.ZFZJZC", "18000", {}},
         {"2019", "LJZXFJKC.SYLRZC", "0.01",
          {error("LJZXFJKC.SYLRZC", "当前税款所属期，【赡养老人支出】不能超过最大扣除额度【0】元")}},
+        // From income month 2023-01 the elderly-support standard is 3,000.00 a month.
+        {"202212", "LJZXFJKC.SYLRZC", "24000", {}},
+        {"202212", "LJZXFJKC.SYLRZC", "24000.01",
+         {error("LJZXFJKC.SYLRZC", "当前税款所属期，【赡养老人支出】不能超过最大扣除额度【24000】元")}},
+        {"202301", "LJZXFJKC.SYLRZC", "3000", {}},
+        {"202301", "LJZXFJKC.SYLRZC", "3000.01",
+         {error("LJZXFJKC.SYLRZC", "当前税款所属期，【赡养老人支出】不能超过最大扣除额度【3000】元")}},
+        {"202602", "LJZXFJKC.SYLRZC", "6000", {}},
+        {"202602", "LJZXFJKC.ZFDKLXZC", "2000.01",
+         {error("LJZXFJKC.ZFDKLXZC", "当前税款所属期，【住房贷款利息支出】不能超过最大扣除额度【2000】元")}},
         // The caps hold only the three; other accumulated amounts have none.
         {"201901", "LJZXFJKC.ZNJYZC", "99999", {}},
     };
