@@ -16,6 +16,7 @@
 #include "pay/views/thirdpage.h"
 #include "pay/views/widgets/paytexts.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/familyroutines.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 
@@ -246,6 +247,9 @@ void TfrmPayTaxThirdMainView::btnChangeClick() {
         menus->HideMenu("M9300-20-00-00-00");
         menus->ShowMenu("M9300-07-00-00-00");
         close();
+        // The clerk lands on the payment function now in force (agreement deduction), not on
+        // whatever view lay beneath this one.
+        viewfw::family::CallFunc("TfrmPayTaxThirdMainView.btnChangeClick", "300-07-01-00-00", "", 0);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("切换缴税功能", "TfrmPayTaxThirdMainView.PNGImageButton1Click", e);
     }

@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QSettings>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
 #include "platform/tollhouse/tollhouse.h"
+#include "platform/host/fatalsignal.h"
 #include "platform/host/mainframe.h"
 #include "platform/host/preload.h"
 #include "platform/host/sharedata.h"
@@ -331,6 +333,8 @@ void HostApp::showFrame() {
     frame_->splashStatus("就绪");
     frame_->show();
     if (splash_) splash_->finish(frame_.get());
+    // Once the frame is there to stand over: the clerk learns that the last run ended abnormally.
+    QTimer::singleShot(0, frame_.get(), [this] { TellAbnormalEndOfLastRun(folder_ + "Logs", ui_.get()); });
     if (!mainViewStarted_ && !g_startEvent) {
         g_startEvent = std::make_unique<win::NamedEvent>("StartedTessaryQWT__");
         if (g_startEvent->valid()) g_startEvent->set();

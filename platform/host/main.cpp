@@ -15,14 +15,34 @@
 #include <vector>
 
 #include "platform/host/displaycheck.h"
+#include "platform/host/fatalsignal.h"
 #include "platform/host/preload.h"
 #include "platform/host/procenv.h"
 #include "platform/host/splash.h"
 
+namespace {
+
+// The run script learns from the status file how the host it did not start itself ended.
+int Ended(int exitCode) {
+    qwt::host::RecordExitStatus(exitCode);
+    return exitCode;
+}
+
+std::string ProgramName(const char* argv0) {
+    const std::string path = argv0 && *argv0 ? argv0 : "TessaryQWT";
+    return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     qwt::host::PrepareProcessEnvironment();
+    // First of all: a crash anywhere later leaves its line in the log and the mark that the next
+    // start tells the clerk of.
+    const std::string folder = qwt::host::ProgramFolder();
+    qwt::host::InstallFatalSignalRecord(folder + "Logs", ProgramName(argc > 0 ? argv[0] : nullptr));
     // Before QApplication: without a display Qt aborts with an English message of its own.
-    if (qwt::host::ReportMissingDisplay()) return 1;
+    if (qwt::host::ReportMissingDisplay()) return Ended(1);
     QApplication app(argc, argv);
     // The loader maps and relocates the host module, the service library and the main view
     // library while the fonts are read; the host opens them as before and finds them there.
@@ -30,7 +50,6 @@ int main(int argc, char** argv) {
     // for it. Not the service configuration's plug-ins: the main view library loads them after
     // its first window on a first start, and a thread holding the loader meanwhile would hold up
     // every library and symbol the start looks up.
-    const std::string folder = qwt::host::ProgramFolder();
     std::vector<std::string> preload{folder + qwt::host::kHostModule, folder + qwt::host::kServiceLibrary};
     if (std::string view = qwt::host::ConfiguredMainViewLibrary(folder); !view.empty())
         preload.push_back(view.front() == '/' ? view : folder + view);
@@ -57,10 +76,10 @@ int main(int argc, char** argv) {
                         QStringLiteral("加载主程序组件[%1]失败，请重新安装客户端。").arg(QString::fromStdString(module)));
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.exec();
-        return 1;
+        return Ended(1);
     }
     // The module is kept loaded to the end: its objects live until the process ends.
     // No splash yet: the host shows it with the start's first status, unless the first window
     // (the wizard of a first start) comes first.
-    return run(argc, argv, nullptr, &preloaded);
+    return Ended(run(argc, argv, nullptr, &preloaded));
 }

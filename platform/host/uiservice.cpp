@@ -1,5 +1,7 @@
 #include "platform/host/uiservice.h"
 
+#include <algorithm>
+
 #include "kernel/log.h"
 #include "platform/host/qtext.h"
 
@@ -57,17 +59,24 @@ public:
     TextWindow(QWidget* owner, const QString& title, const QString& text, const QList<ButtonSpec>& buttons)
         : QDialog(owner) {
         setWindowTitle(title.isEmpty() ? kTitle : title);
-        resize(640, 420);
         auto* lay = new QVBoxLayout(this);
         edit_ = new QPlainTextEdit(this);
         edit_->setReadOnly(true);
         edit_->setPlainText(text);
         lay->addWidget(edit_);
+        resize(FittedSize(edit_->fontMetrics(), text));
         auto* row = new QHBoxLayout;
         row->addStretch();
-        for (const auto& button : buttons) {
+        // Enter closes the window with its answer; it never starts saving the text.
+        int defaultAt = -1;
+        for (int i = 0; i < buttons.size(); ++i)
+            if (buttons[i].caption != QStringLiteral("保存")) defaultAt = i;
+        for (int i = 0; i < buttons.size(); ++i) {
+            const auto& button = buttons[i];
             auto* b = new QPushButton(button.caption, this);
             b->setObjectName(QStringLiteral("button%1").arg(button.answer));
+            b->setAutoDefault(false);
+            b->setDefault(i == defaultAt);
             row->addWidget(b);
             const int answer = button.answer;
             if (button.caption == QStringLiteral("保存")) {
@@ -77,6 +86,16 @@ public:
             }
         }
         lay->addLayout(row);
+    }
+
+    // A few short lines get a window to their size; a long text the full window with its scroll bar.
+    static QSize FittedSize(const QFontMetrics& fm, const QString& text) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+        const int width = std::clamp(widest + 80, 360, 640);
+        const int height = std::clamp(static_cast<int>(lines.size()) * fm.lineSpacing() + 110, 170, 420);
+        return {width, height};
     }
 
 private:

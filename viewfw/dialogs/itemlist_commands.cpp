@@ -56,6 +56,8 @@ void LogImportedRows(const std::string& itemCode, std::size_t count) {
 
 bool TfrmItemListBase::DoImport() { return DoImportFromExcel(); }
 
+TfrmShowExcelContent* TfrmItemListBase::ImportResultWindow() const { return importView_.data(); }
+
 void TfrmItemListBase::DownloadTemplate() {}
 
 bool TfrmItemListBase::DoImportFromExcel() {
@@ -91,7 +93,7 @@ bool TfrmItemListBase::DoImportFromExcel() {
         ComPtr<IBaseVSTMgr> passedMgr, failedMgr;
         TBaseVSTMgrClass::CreateBaseVSTMgr(passed.get(), mapped.get(), passedMgr);
         TBaseVSTMgrClass::CreateBaseVSTMgr(failed.get(), mapped.get(), failedMgr);
-        delete importView_;
+        delete importView_.data();  // an earlier panel still open
         importView_ = nullptr;
         TImportResultActions actions;
         actions.OnSaveData = [this](IItems* rows, bool& saveFailed) { DoSaveSuccData(rows, saveFailed); };

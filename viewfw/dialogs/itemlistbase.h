@@ -7,6 +7,7 @@
 // the item's manager, which a family hands over as an ItemListFamily; the family's list derives
 // from TfrmItemListBase for its editor, its cell editor, its set-aside list and its extra commands.
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -318,7 +319,7 @@ public:
     std::string Caption() const;
     std::string MonthText() const;
     bool Loaded() const { return loaded_; }
-    TfrmShowExcelContent* ImportResultWindow() const { return importView_; }
+    TfrmShowExcelContent* ImportResultWindow() const;  // the import's result panel while it is there
     ItemListFamily* Family() const { return family_; }
 
     // Controls (children of the form).
@@ -398,7 +399,9 @@ private:
     ComPtr<IProgressView> progress_;
     std::unique_ptr<grid::TVSTGridViewer> grid_;
     std::string importText_;
-    TfrmShowExcelContent* importView_ = nullptr;  // a child of this view
+    // A child of this view that frees itself when closed: guarded, so that the view never frees
+    // it again.
+    QPointer<TfrmShowExcelContent> importView_;
     bool loaded_ = false;
     bool shown_ = false;
     bool closing_ = false;

@@ -362,10 +362,16 @@ public:
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
-        if (event->type() != QEvent::MouseButtonRelease || index.column() != 0) return false;
-        if (!(model->flags(index) & Qt::ItemIsUserCheckable)) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        if (index.column() != 0 || !(model->flags(index) & Qt::ItemIsUserCheckable)) return false;
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton || !CheckRect(option.rect).contains(me->position().toPoint())) return false;
+        // The press on the box is the box's alone: were it to select the row first (which ticks a
+        // selected row), the release would take that tick away again.
+        if (type != QEvent::MouseButtonRelease) return true;
         const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
         return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }

@@ -40,6 +40,8 @@ ComPtr<IQWT_YKYJ_TaxItems> AsTaxItems(IItems* items) {
 
 using namespace fillimport;
 
+viewfw::TfrmShowExcelContent* TFrm_YKYJView_ReportFill::ImportResultWindow() const { return importView_.data(); }
+
 bool TFrm_YKYJView_ReportFill::DoImport() {
     TraceScope trace("TFrm_YKYJView_ReportFill.DoImport");
     bool result = false;
@@ -117,7 +119,7 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
                 if (progress) progress->SetPosition(50);
                 viewfw::TBaseVSTMgrClass::CreateBaseVSTMgr(failed.get(), mapped.get(), failedMgr);
                 if (progress) progress->SetPosition(66);
-                delete importView_;
+                delete importView_.data();  // an earlier panel still open
                 importView_ = nullptr;
                 viewfw::TImportResultActions actions;
                 actions.OnSaveData = [this](IItems* rows, bool& saveFailed) { DoSaveSuccData(rows, saveFailed); };

@@ -5,6 +5,7 @@
 // through the item manager of the opened item and, where the item is also declared in summary,
 // the summary-item manager.
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -138,6 +139,8 @@ public:
     IQWT_YKYJ_TaxItemManager* Manager() const { return manager_.get(); }
     IQWT_YKYJ_TaxItemManagerHZXM* SummaryManager() const { return summary_.get(); }
     bool SummaryAllowed() const { return static_cast<bool>(summary_); }
+    // The import's result panel while it is there.
+    viewfw::TfrmShowExcelContent* ImportResultWindow() const;
     bool Declared() const { return declared_; }
     bool Loaded() const { return loaded_; }
     const std::string& SDYF() const { return sdyf_; }
@@ -242,7 +245,9 @@ private:
     viewfw::paged::PopEntries menus_;
     viewfw::TExcelColumnMapping mapping_;
     std::string importText_;
-    viewfw::TfrmShowExcelContent* importView_ = nullptr;  // a child of this view
+    // A child of this view that frees itself when closed: guarded, so that the view neither frees
+    // it again nor asks a freed panel whether it shows.
+    QPointer<viewfw::TfrmShowExcelContent> importView_;
     std::unique_ptr<viewfw::TMutiEventMgnt> events_;     // made on the first hint sent
     ComPtr<IQWT_YKYJ_TaxItem> editingRecord_;
     bool declared_ = false;

@@ -274,6 +274,37 @@ TEST_F(FJMList, AnExportedMonthImportsBackThroughTheMappingAndTheResultView) {
     std::filesystem::remove(file);
 }
 
+// The result panel frees itself when cancelled: the list must not free it again on the next
+// import (the same fault ended the program from the wage fill view).
+TEST_F(FJMList, TheResultPanelCancelledOpensAgainOnTheNextImport) {
+    auto manager = labour();
+    ASSERT_EQ(manager->Init(), 0);
+    auto payee = AddForeigner("IVAN");
+    ASSERT_TRUE(payee);
+    AddLabour(manager.get(), payee.get(), "700.00");
+    auto* view = open("09-02-05-00");
+    ASSERT_TRUE(view);
+    const auto file =
+        std::filesystem::temp_directory_path() / ("qwt_fjm_reimport_" + std::to_string(::getpid()) + ".xlsx");
+    std::filesystem::remove(file);
+    ui().answerFile(file.string());
+    view->DoExport(Entry("M_ExportAll"));
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        viewfw::support::GoOnWithTheColumnMatch();
+        ui().clear();
+        ui().answerFile(file.string());
+        view->pc_ImportPopSelect(Entry("M_ImportFile"));
+        ASSERT_TRUE(view->ImportResultWindow()) << (ui().messages().empty() ? std::string() : ui().messages().back());
+        ASSERT_TRUE(viewfw::support::CancelImportResult(view->ImportResultWindow())) << "the panel frees itself";
+        EXPECT_FALSE(view->ImportResultWindow()) << "the list no longer points at the freed panel";
+        QCoreApplication::sendPostedEvents();
+    }
+    std::filesystem::remove(file);
+}
+
 TEST_F(FJMList, ImportOfTheWagesOffersCopyOnlyWithLastMonthsRecords) {
     auto* view = open("09-02-01-00");
     ASSERT_TRUE(view);

@@ -288,6 +288,57 @@ TEST_F(ThirdPartyPayTest, ADeclaredMonthIsListedWithItsDeadlineAndLateFeePaidOnT
     EXPECT_EQ(grid->MainTree()->RootNodeCount(), 0);
 }
 
+// A click on a row's check box ticks it, and a second click takes the tick away, in the frozen
+// columns where the box is drawn.
+TEST_F(ThirdPartyPayTest, AClickOnARowsCheckBoxTicksIt) {
+    QWT_REQUIRE_PAYVIEWS();
+    SetUserValue("SysConfig", "HasShowPayTaxUpgrade", "1");
+    const std::string sbxh = "20019302";
+    ASSERT_TRUE(DeclareMonth(sbxh, "80.00"));
+    auto decl = nlohmann::json::parse(WtNet::get().stateText("decl.YB" + sbxh));
+    decl["sdyf"] = Month();
+    decl["ywlxDm"] = "A061005019";
+    for (const auto& [k, v] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"decl.YB" + sbxh, decl.dump()}, {"decl.seq", "1"}, {"decl.bynum.1", "YB" + sbxh}, {"sim.today", "2025-11-20"}})
+        ASSERT_TRUE(WtNet::get().putState(k, v));
+    auto* view = openEmbedded<TfrmPayTaxThirdMainView>(&InternalViewCenter, "20-00-00-00", "");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor([&] { return view->Initialised(); }, 20000));
+    auto* grid = view->Grid();
+    ASSERT_EQ(grid->MainTree()->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
+    view->resize(1200, 600);
+    view->show();
+    QApplication::processEvents();
+    QTreeView* boxes = grid->MainTree()->FixedView() ? grid->MainTree()->FixedView() : grid->MainTree();
+    ASSERT_TRUE(boxes->isVisible());
+    const QRect cell = boxes->visualRect(boxes->model()->index(0, 0));
+    ASSERT_TRUE(cell.isValid());
+    const QPoint box(cell.left() + 4 + 7, cell.top() + cell.height() / 2);  // the check box's middle
+    QTest::mouseClick(boxes->viewport(), Qt::LeftButton, {}, box);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetCheckedList().size(), 1u) << "a click on the box ticks the row";
+    QTest::mouseClick(boxes->viewport(), Qt::LeftButton, {}, box);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetCheckedList().size(), 0u) << "a second click takes the tick away";
+}
+
+// Switching back to agreement deduction closes this view and opens the payment function now in
+// force, so the clerk is not left on whatever view lay beneath.
+TEST_F(ThirdPartyPayTest, SwitchingThePayModeLandsOnTheAgreementPayment) {
+    QWT_REQUIRE_PAYVIEWS();
+    SetUserValue("SysConfig", "HasShowPayTaxUpgrade", "1");
+    auto* view = openEmbedded<TfrmPayTaxThirdMainView>(&InternalViewCenter, "20-00-00-00", "");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor([&] { return view->Initialised(); }, 20000));
+    hostFunctions().clear();
+    WhenModal<TfrmPayTaxModelChangeTips>([](TfrmPayTaxModelChangeTips& tips) { QTest::mouseClick(tips.btnOk, Qt::LeftButton); });
+    QTest::mouseClick(view->btnChange, Qt::LeftButton);
+    ASSERT_EQ(hostFunctions().requests.size(), 1u) << testing::PrintToString(ui().messages());
+    std::string payment;
+    viewfw::GetMenuManager()->GetJKFuncCode(payment);
+    EXPECT_EQ(hostFunctions().requests[0].code, payment);
+}
+
 using VoucherViewTest = PayViewsTest;
 
 TEST_F(VoucherViewTest, AVoucherIsExportedAsAWorkbookAnotherReaderReadsAndVoidedFromTheIssuedList) {

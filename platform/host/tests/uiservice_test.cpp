@@ -194,6 +194,24 @@ TEST(QtUIService, TextViewerShowsFilesAndAnswersButtons) {
 
     whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(ui->ShowResultText("结果文本", "继续导入;关闭", "结果"), -1);
+    // Enter answers the last button that is not 保存: a one-line notice is closed, never saved.
+    QSize shortSize;
+    whenModal([&shortSize](QWidget* w) {
+        shortSize = w->size();
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui->ShowResultText("请选择列表中需要缴款的记录。", "保存;确定", "提示信息"), 2);
+    // A short text gets a window to its size, a long one the full window.
+    QSize longSize;
+    whenModal([&longSize](QWidget* w) {
+        longSize = w->size();
+        clickButton(w, QStringLiteral("关闭"));
+    });
+    QString many;
+    for (int i = 0; i < 60; ++i) many += QStringLiteral("第%1行：证件号码不正确，应为18位且校验位正确。\n").arg(i);
+    EXPECT_EQ(ui->ShowResultText(many.toStdString(), "保存;关闭", "结果"), 2);
+    EXPECT_LT(shortSize.height(), 250) << "a one-line notice in a tall text window";
+    EXPECT_EQ(longSize.height(), 420);
     whenModal([](QWidget* w) { clickButton(w, QStringLiteral("关闭")); });
     EXPECT_EQ(ui->ShowResultText("结果文本", ";关闭", "结果"), 2);  // counted as MessageDlg counts
     std::remove(path.c_str());

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@
 #include "viewfw/tests/support/callerprobe.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/wideedit.h"
+#include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/importexcelrole.h"
+#include "viewfw/dialogs/importresultview.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::viewfw::support {
@@ -117,6 +121,25 @@ inline bool OfferExcelClass() {
         return offer && offer(IExcelService::IID.toString().c_str(), ExcelServiceClass());
     }();
     return offered;
+}
+
+// The column match of an import goes on with what it matched, once its dialog's modal loop runs; a
+// sheet taken for the template shows no dialog, and nothing is done.
+inline void GoOnWithTheColumnMatch() {
+    QTimer::singleShot(0, qApp, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
+    });
+}
+
+// Cancels an import's result panel as a person does and lets the event loop free it, as the panel
+// asks; true when it is gone.
+inline bool CancelImportResult(TfrmShowExcelContent* panel) {
+    QPointer<TfrmShowExcelContent> shown(panel);
+    if (!shown) return false;
+    QTest::mouseClick(shown->btnCancel, Qt::LeftButton, {}, shown->btnCancel->rect().center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return shown.isNull();
 }
 
 // The agent's gestures on an editor.

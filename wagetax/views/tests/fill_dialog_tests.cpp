@@ -1,5 +1,6 @@
 // The report fill view's workbooks and own dialogs: batch deletion by an imported payee list, the
-// export of the page or of all rows, and the check-error list of payee base information.
+// export of the page or of all rows, the import's result panel cancelled and opened again, and the
+// check-error list of payee base information.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/tests/support/familytests.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/fill_batchdel.h"
@@ -189,6 +191,35 @@ print(any("郑一" == c for c in cells), any("郑二" == c for c in cells))
 )",
                                                                       "'" + file.string() + "'");
         EXPECT_EQ(trim(found), c.expected);
+    }
+}
+
+// The result panel frees itself when cancelled: the view must neither free it again on the next
+// import nor ask it whether it shows (a person's second import ended the program).
+TEST_F(FillWorkbooks, TheImportResultPanelCancelledOpensAgainOnTheNextImport) {
+    if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
+    const std::string id = NewIdNumber();
+    addPayee(NewNsrid(), "冯一", id);
+    ui().answer(false);  // the empty month's wizard question
+    auto* view = open("0101");
+    ASSERT_TRUE(view);
+    const std::string file =
+        workbook({"姓名", "证件类型", "证件号码", "本期收入"}, {{"冯一", DocumentName("201"), id, "1000"}});
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        viewfw::support::GoOnWithTheColumnMatch();
+        ui().clear();
+        ui().answerFile(file);
+        ASSERT_TRUE(view->DoImportFromExcel()) << (ui().messages().empty() ? std::string() : ui().messages().back());
+        ASSERT_TRUE(view->ImportResultWindow());
+        EXPECT_TRUE(view->ImportResultWindow()->isVisibleTo(view));
+        ASSERT_TRUE(viewfw::support::CancelImportResult(view->ImportResultWindow())) << "the panel frees itself";
+        EXPECT_FALSE(view->ImportResultWindow()) << "the view no longer points at the freed panel";
+        // The re-registration the closing posted asks the view for its module, which asks after
+        // the panel.
+        QCoreApplication::sendPostedEvents();
     }
 }
 
