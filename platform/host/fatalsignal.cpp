@@ -76,9 +76,7 @@ struct Buffer {
 
 // "yyyy-mm-dd hh:nn:ss.zzz" of local time, from the clock and the offset taken at installation
 // (localtime is not safe in a signal handler): days to a civil date, as proleptic Gregorian.
-void AddLocalTime(Buffer& out, bool withMilliseconds) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+void AddLocalTime(Buffer& out, const timespec& now, bool withMilliseconds) {
     const long long seconds = static_cast<long long>(now.tv_sec) + g_prepared.utcOffset;
     long long days = seconds / 86400;
     long long rest = seconds % 86400;
@@ -132,8 +130,12 @@ void RecordFatalSignal(int number) {
     const int at = IndexOf(number);
     if (at < 0) return;
     const int savedErrno = errno;
+    // One reading of the clock for the line and the mark: the log's sync between them may cross a
+    // second, and the mark names the line it goes with.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     Buffer line;
-    AddLocalTime(line, true);
+    AddLocalTime(line, now, true);
     const std::size_t dateLength = 10;
     line.add(" ");
     line.add(g_prepared.pidText);
@@ -155,7 +157,7 @@ void RecordFatalSignal(int number) {
     }
 
     Buffer mark;
-    AddLocalTime(mark, false);
+    AddLocalTime(mark, now, false);
     mark.add(g_prepared.markText[at]);
     const int markFd = ::openat(g_prepared.logFolderFd, kAbnormalEndMark, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0600);
     if (markFd >= 0) {

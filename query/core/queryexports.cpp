@@ -122,6 +122,7 @@ ExportOutcome ExportDeclarationList(const std::string& fileName, const std::vect
             t.cells->SetText(5, row, r.SBLX);
             t.cells->SetText(6, row, r.SBQD);
             t.cells->SetText(7, row, r.SBSJ);
+            t.cells->SetText(8, row, r.SBZT);  // which returns count: an invalidated one says so
             ++row;
         };
         for (TDeclareReportInfo* period : periods) {

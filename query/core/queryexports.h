@@ -18,7 +18,8 @@ struct ExportOutcome {
     std::string message;  // "导出成功。" or why it failed
 };
 
-// The declaration list: one row per period, each followed by its returns, in the order given.
+// The declaration list: one row per period, each followed by its returns (with their state), in
+// the order given.
 ExportOutcome ExportDeclarationList(const std::string& fileName, const std::vector<TDeclareReportInfo*>& periods);
 
 // Where the detail form's rows go for n lines: the first data row, the rows inserted (at the row

@@ -1,6 +1,8 @@
 #include "query/core/reportdata.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -52,10 +54,17 @@ std::string memberText(const report_json& obj, const char* member) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-Currency moneyOf(const std::string& text) { return Currency::parse(trim(text)).value_or(Currency()); }
-
+// Tells the user; without the host's UI service (which the getter raises) the text is logged.
 void showInfo(const std::string& text) {
-    if (auto ui = GetUIService()) ui->ShowInfo(text, 0);
+    try {
+        if (auto ui = GetUIService()) {
+            ui->ShowInfo(text, 0);
+            return;
+        }
+    } catch (const std::exception& e) {
+        LogError(std::string("[ReportData.ShowInfo]") + e.what());
+    }
+    LogError("[ReportData.ShowInfo]" + text);
 }
 
 std::string managerError(IQWT_QueryManager* manager) {
@@ -92,6 +101,174 @@ bool IsComprehensiveLayout(const std::string& bblb) {
     return bblb == "SB0701" || bblb == "SB0702" || bblb == "SB0703";
 }
 
+// ---- the return that stands ---------------------------------------------------------------------
+
+namespace standing {
+
+// "2024年03月" of a period "yyyyMM", as the messages name it.
+std::string periodLabel(const std::string& sdyf) {
+    return sdyf.size() == 6 ? sdyf.substr(0, 4) + "年" + sdyf.substr(4, 2) + "月" : sdyf;
+}
+
+// How a message names a return: its period, report name and flow number.
+std::string returnLabel(const TDeclareReportInfo& r) {
+    return "税款所属期" + periodLabel(r.SDYF) + "【" + r.BBMC + "】（申报流水号" + r.SBLSH + "）";
+}
+
+[[noreturn]] void refuse(const std::string& what) { throw AnswerRefused(what + "，查询结果未采用。"); }
+
+// A member's text, empty when it is absent or null.
+std::string present(const report_json& obj, const char* member) { return trim(memberText(obj, member)); }
+
+// An amount: absent or empty is none; any other text must read as money.
+Currency amountOf(const report_json& obj, const char* member, const char* caption, const std::string& owner) {
+    const std::string text = present(obj, member);
+    if (text.empty()) return {};
+    const auto value = Currency::parse(text);
+    if (!value) refuse(owner + "的" + caption + "【" + text + "】不是有效的金额");
+    return *value;
+}
+
+std::int32_t personsOf(const report_json& obj, const std::string& owner) {
+    const std::string text = present(obj, "sbrc");
+    if (text.empty()) return 0;
+    long long n = 0;
+    if (!tryParseInt(text, n) || n < 0 || n > INT32_MAX) refuse(owner + "的申报人次【" + text + "】不是有效的人数");
+    return static_cast<std::int32_t>(n);
+}
+
+// The period "yyyyMM" of an element's "skssqq" ("yyyy-MM-dd").
+std::string periodOf(const report_json& element) {
+    const std::string skssqq = present(element, "skssqq");
+    const std::string sdyf = skssqq.size() >= 7 ? skssqq.substr(0, 4) + skssqq.substr(5, 2) : std::string();
+    long long v = 0;
+    if (sdyf.size() != 6 || !tryParseInt(sdyf, v) || v % 100 < 1 || v % 100 > 12 || skssqq[4] != '-')
+        refuse("申报记录的税款所属期【" + skssqq + "】格式不正确");
+    return sdyf;
+}
+
+// The kind ("sblx") and state ("sbzt") of a return, as the servers word them.
+void readKindAndState(const report_json& c, TDeclareReportInfo& child) {
+    if (child.SBLX == kNormalReturnText) child.Amendment = false;
+    else if (child.SBLX == kAmendmentText) child.Amendment = true;
+    else refuse(returnLabel(child) + "的申报类型【" + child.SBLX + "】无法识别");
+    const std::string state = present(c, "sbzt");
+    child.SBZT = state.empty() ? std::string(kDeclaredText) : state;
+    if (child.SBZT == kInvalidatedText) child.Invalidated = true;
+    else if (child.SBZT == kDeclaredText || startsText(child.SBZT, std::string(kDeclaredText) + ",") ||
+             child.SBZT == "作废处理中")
+        child.Invalidated = false;  // an invalidation not yet done leaves the return standing
+    else refuse(returnLabel(child) + "的申报状态【" + child.SBZT + "】无法识别");
+}
+
+// The department a return was filed by: the text between the first and the last "_" of its
+// business unique code (agent, department, flow number); none when it holds no such part.
+std::string departmentOf(const std::string& ywwym) {
+    const auto first = ywwym.find('_'), last = ywwym.rfind('_');
+    return first == std::string::npos || first == last ? std::string() : ywwym.substr(first + 1, last - first - 1);
+}
+
+}  // namespace standing
+
+void SettleStandingReturns(TDeclareReportInfo& period) {
+    using namespace standing;
+    if (period.DetailList.empty()) return;
+    // The returns of one business type and department replace one another; the others add up.
+    std::vector<std::pair<std::string, TDeclareReportInfo*>> standing;  // line of returns -> the one that stands
+    for (const auto& child : period.DetailList) {
+        child->Stands = false;
+        if (child->Invalidated) continue;
+        const std::string line = upperCase(child->YWLXDM) + '\x1f' + departmentOf(child->YWWYM);
+        auto it = std::find_if(standing.begin(), standing.end(), [&](const auto& s) { return s.first == line; });
+        if (it == standing.end()) {
+            standing.emplace_back(line, child.get());
+            continue;
+        }
+        // Later in the list wins a tie: the answer lists a period's returns in the order they were filed.
+        const TDeclareReportInfo& held = *it->second;
+        const bool later = child->Amendment != held.Amendment ? child->Amendment : child->SBSJ >= held.SBSJ;
+        if (later) it->second = child.get();
+    }
+    long long persons = 0;
+    Currency income, tax;
+    try {
+        for (auto& [line, r] : standing) {
+            r->Stands = true;
+            persons += r->SBRC;
+            income += r->DQSRE;
+            tax += r->YBTSE;
+        }
+    } catch (const std::overflow_error&) {
+        refuse("税款所属期" + periodLabel(period.SDYF) + "的申报记录合计超出可计算的范围");
+    }
+    if (persons > INT32_MAX) refuse("税款所属期" + periodLabel(period.SDYF) + "的申报人次合计超出可计算的范围");
+    period.SBRC = static_cast<std::int32_t>(persons);
+    period.DQSRE = income;
+    period.YBTSE = tax;
+}
+
+std::vector<ComPtr<TDeclareReportInfo>> DeclarationRowsOf(
+    const std::string& answer, const std::function<std::string(const std::string&)>& bblbOf) {
+    using namespace standing;
+    report_json doc;
+    try {
+        bool tooDeep = false;
+        doc = ParseBoundedJson<report_json>(answer, &tooDeep);
+    } catch (const std::exception&) {
+        throw AnswerRefused("下载报文异常。");
+    }
+    const report_json* data = doc.is_object() && doc.contains("data") ? &doc["data"] : nullptr;
+    if (!data || !data->is_array()) throw AnswerRefused("下载报文异常。");
+    std::vector<ComPtr<TDeclareReportInfo>> rows;
+    for (const auto& element : *data) {
+        const std::string sdyf = periodOf(element);
+        const std::string owner = "税款所属期" + periodLabel(sdyf) + "合计";
+        // A period the answer names twice is one row: its returns replace one another across both.
+        auto same = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->SDYF == sdyf; });
+        ComPtr<TDeclareReportInfo> group = same != rows.end() ? *same : makeCom<TDeclareReportInfo>();
+        const std::int32_t persons = personsOf(element, owner);
+        const Currency income = amountOf(element, "bqsrhjhj", "当期收入", owner);
+        const Currency tax = amountOf(element, "ybtsehj", "应补（退）税额", owner);
+        try {
+            group->DQSRE += income;
+            group->YBTSE += tax;
+        } catch (const std::overflow_error&) {
+            refuse(owner + "超出可计算的范围");
+        }
+        if (static_cast<long long>(group->SBRC) + persons > INT32_MAX) refuse(owner + "的申报人次超出可计算的范围");
+        group->SBRC += persons;
+        if (same == rows.end()) {
+            group->SDYF = sdyf;
+            group->SBLX = group->SBSJ = group->SBQD = group->SBZT = "--";
+            rows.push_back(group);
+        }
+        auto list = element.find("qySbjlList");
+        if (list == element.end() || !list->is_array()) continue;
+        for (const auto& c : *list) {
+            auto child = makeCom<TDeclareReportInfo>();
+            child->SDYF = sdyf;
+            child->BBMC = memberText(c, "sbbmc");
+            child->SBLX = present(c, "sblx");
+            child->SBSJ = memberText(c, "sbsj");
+            child->SBLSH = memberText(c, "sblsh");
+            child->SBQD = memberText(c, "jyqdmc");
+            child->SBXH = memberText(c, "sbxh");
+            child->SFYZ = memberText(c, "sfyz");
+            child->YWLXDM = memberText(c, "ywlxDm");
+            child->YWWYM = memberText(c, "ywwym");
+            const std::string label = returnLabel(*child);
+            child->SBRC = personsOf(c, label);
+            child->DQSRE = amountOf(c, "bqsrhjhj", "当期收入", label);
+            child->YBTSE = amountOf(c, "ybtsehj", "应补（退）税额", label);
+            readKindAndState(c, *child);
+            if (bblbOf) child->BBLB = bblbOf(child->YWLXDM);
+            group->DetailList.push_back(child);
+        }
+    }
+    for (auto& r : rows) SettleStandingReturns(*r);
+    return rows;
+}
+
 // ---- declarations of a span of periods -----------------------------------------------------------
 
 int TReportDataProvider::LoadData(const std::string& startPeriod, const std::string& endPeriod) {
@@ -116,53 +293,22 @@ int TReportDataProvider::LoadData(const std::string& startPeriod, const std::str
 int TReportDataProvider::DoBuildResult(const std::string& answer) {
     TraceScope trace("TReportDataProvider.DoBuildResult");
     try {
-        bool tooDeep = false;
-        const auto doc = ParseBoundedJson<report_json>(answer, &tooDeep);
-        const report_json* data = doc.is_object() && doc.contains("data") ? &doc["data"] : nullptr;
-        if (!data || !data->is_array()) {
-            showInfo("下载报文异常。");
-            return -1;
-        }
         auto manager = GetQWTQueryManager();
-        std::vector<ComPtr<TDeclareReportInfo>> rows;
-        for (const auto& element : *data) {
-            const std::string skssqq = memberText(element, "skssqq");
-            if (skssqq.size() < 7) throw std::runtime_error("申报记录的税款所属期【" + skssqq + "】格式不正确。");
-            auto group = makeCom<TDeclareReportInfo>();
-            group->SDYF = skssqq.substr(0, 4) + skssqq.substr(5, 2);
-            long long n = 0;
-            group->SBRC = tryParseInt(memberText(element, "sbrc"), n) ? static_cast<std::int32_t>(n) : 0;
-            group->DQSRE = moneyOf(memberText(element, "bqsrhjhj"));
-            group->YBTSE = moneyOf(memberText(element, "ybtsehj"));
-            group->SBLX = group->SBSJ = group->SBQD = group->SBZT = "--";
-            auto list = element.find("qySbjlList");
-            if (list != element.end() && list->is_array())
-                for (const auto& c : *list) {
-                    auto child = makeCom<TDeclareReportInfo>();
-                    child->SDYF = group->SDYF;
-                    child->BBMC = memberText(c, "sbbmc");
-                    child->SBLX = memberText(c, "sblx");
-                    child->SBRC = tryParseInt(memberText(c, "sbrc"), n) ? static_cast<std::int32_t>(n) : 0;
-                    child->DQSRE = moneyOf(memberText(c, "bqsrhjhj"));
-                    child->YBTSE = moneyOf(memberText(c, "ybtsehj"));
-                    child->SBSJ = memberText(c, "sbsj");
-                    child->SBLSH = memberText(c, "sblsh");
-                    child->SBQD = memberText(c, "jyqdmc");
-                    child->SBXH = memberText(c, "sbxh");
-                    child->SFYZ = memberText(c, "sfyz");
-                    child->YWLXDM = memberText(c, "ywlxDm");
-                    child->SBZT = "申报成功";
-                    if (manager) manager->GetBblbByYwlxDm(child->YWLXDM, child->BBLB);
-                    child->YWWYM = memberText(c, "ywwym");
-                    group->DetailList.push_back(child);
-                }
-            rows.push_back(group);
-        }
+        auto rows = DeclarationRowsOf(answer, [&manager](const std::string& ywlxDm) {
+            std::string bblb;
+            if (manager) manager->GetBblbByYwlxDm(ywlxDm, bblb);
+            return bblb;
+        });
         rows_ = std::move(rows);
         if (rows_.empty()) showInfo("未查询到所选属期内的申报记录。");
         return 0;
+    } catch (const AnswerRefused& e) {
+        LogError(std::string("[TReportDataProvider.DoBuildResult]") + e.what());
+        showInfo(e.what());
+        return -1;
     } catch (const std::exception& e) {
         LogError(std::string("[TReportDataProvider.DoBuildResult]") + e.what());
+        showInfo("下载报文异常。");
         return -1;
     }
 }

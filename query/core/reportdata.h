@@ -4,6 +4,8 @@
 // return filed in it) and the per-person detail rows of one return with the column set the
 // detail dialog builds its grid from. Nothing here reads or writes the local database.
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,42 @@ public:
     Currency DQSRE, YBTSE;
     std::vector<ComPtr<TDeclareReportInfo>> DetailList;  // the child rows (owned)
     std::string WYSBH, SBQD, SBZT, SBLSH, SBXH, SFYZ, BBMC, YWLXDM, YWWYM;
+    // A return's kind and state as the answer tells them, and whether it is the return that stands
+    // (its figures are the period's); a period row stands.
+    bool Amendment = false;
+    bool Invalidated = false;
+    bool Stands = true;
 };
+
+// The kind and state of a return as the servers' answer words them: "sblx" is "正常申报" or
+// "更正申报"; "sbzt" is "申报成功" while the return stands (absent, or a status text that begins
+// "申报成功," or "作废处理中", also stands) and "申报成功,作废成功" once it was invalidated.
+inline constexpr const char* kNormalReturnText = "正常申报";
+inline constexpr const char* kAmendmentText = "更正申报";
+inline constexpr const char* kDeclaredText = "申报成功";
+inline constexpr const char* kInvalidatedText = "申报成功,作废成功";
+
+// An answer of the declaration query that cannot be taken whole; what() tells the user, in
+// Chinese, what failed.
+class AnswerRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The period rows of an answer of the declaration query, one per period in the order the answer
+// first names it, each with the returns filed for it in answer order. Of the returns of one
+// business type and department the one that stands is the latest amendment not invalidated, else
+// the latest normal return not invalidated (latest: by declaration time, then by answer order);
+// the period's persons and amounts are the sums of the returns that stand. A period listing no
+// returns keeps the figures the answer gives it. bblbOf gives the report category of a business
+// type code (none: left empty). Raises AnswerRefused on an answer without "data", an amount,
+// person count, period, kind or state present but unreadable, or sums past their range.
+std::vector<ComPtr<TDeclareReportInfo>> DeclarationRowsOf(
+    const std::string& answer, const std::function<std::string(const std::string&)>& bblbOf = {});
+
+// Marks the returns of a period row that stand and gives the row their sums (the rule above).
+// Raises AnswerRefused when a sum leaves its range.
+void SettleStandingReturns(TDeclareReportInfo& period);
 
 // The declarations of a span of periods.
 class TReportDataProvider {
@@ -59,7 +96,8 @@ public:
     TDeclareReportInfo* Items(int index) const;
     // By period text, letters folded; ascending puts the earlier period first.
     void Sort(bool ascending);
-    // The rows built from an answer text; exposed for the tests.
+    // The rows built from an answer text (DeclarationRowsOf); 0 when they were rebuilt, -1 when the
+    // answer was refused (told to the user, the previous rows kept).
     int DoBuildResult(const std::string& answer);
 
 private:

@@ -1,4 +1,6 @@
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <QLabel>
 #include <QPushButton>
@@ -28,11 +30,16 @@ struct Column {
     int width;
     std::uint8_t alignment;
 };
+// The state column, with the grey of a return that does not count, tells which return of a month
+// stands (an invalidated one reads "申报成功,作废成功").
 constexpr Column kColumns[] = {{"税款所属期", "BBMC", 200, 0}, {"申报人次", "SBRC", 80, 1},
                                {"当期收入", "DQSRE", 90, 1},    {"应补（退）税额", "YBTSE", 120, 1},
                                {"申报类型", "SBLX", 80, 0},     {"申报渠道", "SBQD", 100, 0},
-                               {"申报时间", "SBSJ", 130, 0},    {"操作", "", 100, 0}};
-constexpr int kDetailColumn = 7;
+                               {"申报时间", "SBSJ", 130, 0},    {"申报状态", "SBZT", 90, 0},
+                               {"操作", "", 100, 0}};
+constexpr int kDetailColumn = 8;
+// The columns of figures, times and states, widened after each query to their widest text.
+constexpr int kFittedColumns[] = {1, 2, 3, 6, 7};
 
 TDeclareReportInfo* rowOf(grid::RowObject o) {
     auto r = o ? queryAs<IDeclareReportInfo>(o) : ComPtr<IDeclareReportInfo>();
@@ -49,7 +56,8 @@ std::string cellText(const TDeclareReportInfo& r, int column) {
         case 4: return r.SBLX;
         case 5: return r.SBQD;
         case 6: return r.SBSJ;
-        case 7: return period ? std::string() : std::string("查看明细");
+        case 7: return r.SBZT;
+        case 8: return period ? std::string() : std::string("查看明细");
         default: return {};
     }
 }
@@ -118,6 +126,14 @@ TFrm_QueryReport::TFrm_QueryReport(QWidget* parent) : viewfw::Tfrm_CustomedViewe
                       : nullptr;
             hasChildren = false;
         });
+    grid_->Events().SetOnPaintText([](grid::TVSTTree*, grid::TVSTNode* node, int column, grid::TVSTPaintText& text) {
+        // The tree's own font (微软雅黑, 14 pixels), which the column widths are measured in.
+        const TDeclareReportInfo* r = rowOf(node ? node->Data() : nullptr);
+        text.TextColor = QColor(0x33, 0x33, 0x33);
+        if (text.Selected) text.Background = QColor(0xE5, 0xF7, 0xDF);
+        if (column == kDetailColumn) text.TextColor = QColor(0x42, 0x85, 0xF4);
+        else if (r && !r->Stands) text.TextColor = QColor(0x99, 0x99, 0x99);  // replaced or invalidated
+    });
     grid_->Events().SetOnGetText([this](grid::RowObject, grid::RowObject row, int, grid::TVSTColumn* column,
                                         std::string& text) {
         TDeclareReportInfo* r = rowOf(row);
@@ -195,6 +211,29 @@ void TFrm_QueryReport::FillGrid() {
     grid_->MainTree()->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->MainTree()->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->MainTree()->expandAll();
+    FitColumns();
+}
+
+void TFrm_QueryReport::FitColumns() {
+    // A figure cut off in its cell reads as another figure: the columns of figures and times take
+    // their widest text (and caption), never narrower than their set widths.
+    auto* tree = grid_->MainTree();
+    const QFontMetrics cells(tree->font()), heads(tree->header()->font());
+    constexpr int kCellRoom = 16, kHeaderRoom = 20;  // the painted margins and a little air
+    for (int column : kFittedColumns) {
+        int widest = heads.horizontalAdvance(QString::fromUtf8(kColumns[column].caption)) + kHeaderRoom;
+        auto measure = [&](const TDeclareReportInfo& r) {
+            widest = std::max(widest, cells.horizontalAdvance(QString::fromStdString(cellText(r, column))) + kCellRoom);
+        };
+        for (int i = 0; i < provider_.Count(); ++i) {
+            const TDeclareReportInfo* period = provider_.Items(i);
+            measure(*period);
+            for (const auto& child : period->DetailList) measure(*child);
+        }
+        const int width = std::max(kColumns[column].width, widest);
+        grid_->Columns().GetItem(column)->Width = width;
+        tree->header()->resizeSection(column, width);
+    }
 }
 
 std::vector<TDeclareReportInfo*> TFrm_QueryReport::ShownRows() const {

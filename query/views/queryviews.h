@@ -63,6 +63,7 @@ public:
 
 private:
     void FillGrid();
+    void FitColumns();
     TDeclareReportInfo* firstSelected() const;
 
     TReportDataProvider provider_;

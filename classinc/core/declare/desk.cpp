@@ -13,6 +13,7 @@
 #include "kernel/intf/equitysched.h"
 #include "kernel/intf/payees.h"
 #include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/textfile.h"
 
@@ -235,7 +236,18 @@ FLSDDeskSources ManagerSources(TQWT_FLSD_DeclareManager& manager, bool pending, 
 
 Desk TQWT_FLSD_DeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
     try {
-        return BuildFLSDDesk(FindFLSDDesk(ManagerSources(*this, !pending.empty(), donations)));
+        // A return still to be declared takes its records' totals before it is shown: one whose
+        // totals cannot be summed again is not sent with those it holds.
+        ComPtr<IQWT_DeclareInfo> record;
+        GetDeclareInfo(record);
+        bool stale = false;
+        if (record && IsUndeclared(record.get())) {
+            ComPtr<IErrorInfo> error = CreateErrorInfo();
+            stale = !Summarize(this, record.get(), error.get());
+        }
+        Desk desk = BuildFLSDDesk(FindFLSDDesk(ManagerSources(*this, !pending.empty(), donations)));
+        DeskRefuseStale(desk, record.get(), stale, kDeskStaleTotalsText);
+        return desk;
     } catch (const std::exception& e) {
         // A total past the range of money, a manager that fails: the desk says why and stops the send.
         LogError(std::string("[TQWT_FLSD_DeclareManager.GetDesk]") + e.what());

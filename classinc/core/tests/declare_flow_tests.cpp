@@ -18,6 +18,8 @@
 #include "classinc/core/declare/payfamily.h"
 #include "classinc/core/declare/reportgen.h"
 #include "classinc/core/tests/support/cienv.h"
+#include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/datetime.h"
@@ -25,6 +27,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/passes.h"
+#include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
@@ -440,6 +443,38 @@ TEST_F(FLSDFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmen
     ASSERT_EQ(manager_->StartAmend(info.get(), nullptr), 0) << errorText();
     declareAndAccept(info.get());
     EXPECT_EQ(flowText(info.get(), &IQWT_DeclareInfo::GetSBFKXX), "申报成功，请及时缴纳税款。");
+}
+
+// An amendment whose rows changed after the return was summed: the desk sums it again before it
+// offers the send and refuses the send while it cannot; the amended return goes with its rows' tax.
+TEST_F(FLSDFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItCannotBe) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    declareAndAccept(info.get());
+    ASSERT_EQ(manager_->GetTaxPaymentResult(info.get(), nullptr), 0) << errorText();
+    ASSERT_EQ(manager_->StartAmend(info.get(), nullptr), 0) << errorText();
+    // A row's tax raised as an edit saves it, the return's totals not yet following it.
+    exec("UPDATE QWT_FLSD_MXB SET YNSE = YNSE + 100, YINGKJSE = YINGKJSE + 100, YBTSE = YBTSE + 100 "
+         "WHERE SDYF = '201910' AND WYID = 'W2'");
+    // While the return cannot be stored again it cannot be summed: the desk refuses the send.
+    Desk refused;
+    {
+        wagetax::test::RefusedWrites refusing("QWT_FLSD_SBZB");
+        refused = impl_->GetDesk({}, nullptr);
+    }
+    EXPECT_EQ(wagetax::test::StaleFindingText(refused), kDeskStaleTotalsText);
+    EXPECT_FALSE(refused.MaySend());
+
+    Desk fresh = impl_->GetDesk({}, nullptr);
+    EXPECT_EQ(wagetax::test::StaleFindingText(fresh), "");
+    auto amended = monthRecord();
+    ASSERT_TRUE(IsAmendment(amended.get()));
+    EXPECT_EQ(amended->GetYBTSE(), *Currency::parse("1086.9"));
+    declareAndAccept(amended.get());
+    const auto sent =
+        nlohmann::json::parse(WtNet::get().stateText("decl." + flowText(amended.get(), &IQWT_DeclareInfo::GetYBLSH)));
+    EXPECT_EQ(sent.value("ybtse", ""), "1086.90");
 }
 
 TEST_F(FLSDFlowTest, ARefusedReturnUnlocksTheMonthALostAnswerKeepsItLocked) {

@@ -115,6 +115,18 @@ std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record) {
     return std::nullopt;
 }
 
+std::optional<std::string> DeskStaleRefusal(IQWT_DeclareInfo* record, bool recordsChanged, const std::string& text) {
+    if (!IsCalculationStale(record, recordsChanged)) return std::nullopt;
+    return text;
+}
+
+void DeskRefuseStale(Desk& desk, IQWT_DeclareInfo* record, bool recordsChanged, const std::string& text) {
+    auto refusal = DeskStaleRefusal(record, recordsChanged, text);
+    if (!refusal) return;
+    desk.root.declarable = false;
+    desk.findings.push_back({kDeskFindingStale, std::move(*refusal)});
+}
+
 bool DeskExportAllowed(IQWT_DeclareInfo* record, const std::function<bool()>& checksPass) {
     if (IsAccepted(record)) return true;
     return record && record->GetSBRS() > 0 && checksPass();

@@ -76,6 +76,30 @@ std::optional<std::string> DeskFeedbackText(IQWT_DeclareInfo* record, bool decla
 
 // The gate before a send: the text that stops it (a return without payees), else none.
 std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record);
+
+// A finding of the stale-calculation gate: the return's calculation is older than its records.
+inline constexpr const char* kDeskFindingStale = "stale";
+// What the gate tells the clerk: calculate again before the return may go. A family whose return
+// is summed from its records as they are saved tells the clerk to save them again instead.
+inline constexpr const char* kDeskStaleText = "存在人员的税款未进行计算，不能申报，请重新进入[税款计算]进行计算。";
+inline constexpr const char* kDeskStaleTotalsText =
+    "申报表的合计未按所得明细重新汇总，不能申报，请重新保存所得明细后再申报。";
+
+// Whether a return's calculation is older than its records: a return still to be declared (a new
+// month, one back to be declared, an amendment being prepared) whose records changed after its
+// last calculation (recordsChanged, as the family tells it). A declared return is what was sent.
+inline bool IsCalculationStale(IQWT_DeclareInfo* record, bool recordsChanged) {
+    return recordsChanged && IsUndeclared(record);
+}
+
+// The gate before the send of a stale return: the text that tells the clerk to recalculate (the
+// family's own wording, or the desk's), else none. Every family's desk asks it, so that an
+// amended return goes out only with the tax of its records.
+std::optional<std::string> DeskStaleRefusal(IQWT_DeclareInfo* record, bool recordsChanged,
+                                            const std::string& text = kDeskStaleText);
+// The same gate on a desk: a stale return is not declarable and its finding stops the send.
+void DeskRefuseStale(Desk& desk, IQWT_DeclareInfo* record, bool recordsChanged,
+                     const std::string& text = kDeskStaleText);
 // The gate before an export: an accepted return exports as it stands; another needs payees and
 // every check of the family (its items and schedules) passed.
 bool DeskExportAllowed(IQWT_DeclareInfo* record, const std::function<bool()>& checksPass);

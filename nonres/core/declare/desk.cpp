@@ -11,9 +11,11 @@
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/intf/payees.h"
 #include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/textfile.h"
 #include "nonres/core/access.h"
 #include "nonres/core/declare/declare_manager.h"
+#include "nonres/core/declare/summarize.h"
 
 namespace qwt::nonres {
 
@@ -208,9 +210,35 @@ FJMDeskSources ManagerSources(TFJMDeclareManager& manager, std::vector<std::stri
 
 }  // namespace
 
+namespace {
+
+// A return still to be declared whose totals are not its rows' (a record saved without the summary
+// following it) is summed again here; true when it still is not: the summary failed.
+bool BringSummaryUp(IQWT_DeclareInfo* record) {
+    if (!record || !IsUndeclared(record)) return false;
+    try {
+        if (!SummaryOutdated(record)) return false;
+        ComPtr<IErrorInfo> error = CreateErrorInfo();
+        if (Summarize(record, error.get())) return false;
+        std::string text;
+        if (error) error->GetErrorMsg(text);
+        LogError("[TFJMDeclareManager.GetDesk]" + text);
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFJMDeclareManager.GetDesk]") + e.what());
+    }
+    return true;
+}
+
+}  // namespace
+
 Desk TFJMDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
-    FJMDeskPart part(ManagerSources(*this, pending, donations));
-    return BuildDesk(part, IsDeclared());
+    FJMDeskSources sources = ManagerSources(*this, pending, donations);
+    ComPtr<IQWT_DeclareInfo> record = sources.record;
+    const bool stale = BringSummaryUp(record.get());
+    FJMDeskPart part(std::move(sources));
+    Desk desk = BuildDesk(part, IsDeclared());
+    DeskRefuseStale(desk, record.get(), stale, kDeskStaleTotalsText);
+    return desk;
 }
 
 bool TFJMDeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {

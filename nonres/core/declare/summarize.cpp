@@ -238,6 +238,43 @@ void RemoveFJMSummaryStore() {
     ResetSummaryTables();
 }
 
+namespace {
+
+// A copy of the record with the totals of its month's rows; raises what the sums refuse.
+ComPtr<IQWT_DeclareInfo> SummedCopy(IQWT_DeclareInfo* declare, const FJMTableTotals* saved) {
+    std::string sdyf;
+    declare->GetSDYF(sdyf);
+    const std::int64_t agent = FJMCurrentAgent();
+    // A save's totals of another month or agent are not this record's.
+    if (saved && (saved->month != sdyf || saved->agent != agent)) saved = nullptr;
+
+    ComPtr<IQWT_DeclareInfo> copy = NewFJMDeclareInfo();
+    copy->CopyFrom(declare);
+    ComPtr<IDBMechanism> db = FJMDeclareDatabase();
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    const std::vector<FJMTableTotals> tables = monthTotals(query.get(), agent, sdyf, saved);
+    // Each table's totals, added up; past the range of money refuses naming the total.
+    std::int32_t sbrc = 0;
+    Currency sums[kFJMDeclaredTotalCount];
+    for (const FJMTableTotals& t : tables) {
+        if (!t.refused.empty()) RefuseSum(t.refused);
+        sbrc += t.withPayee;
+        for (std::size_t i = 0; i < kFJMDeclaredTotalCount; ++i)
+            sums[i] = SumAdd(sums[i], t.sums[i], declaredTotalName(i));
+    }
+    copy->SetSBRS(monthPayees(query.get(), agent, sdyf, tables, saved));
+    copy->SetSBRC(sbrc);
+    copy->SetSRE(sums[0]);
+    copy->SetYNSE(sums[1]);
+    copy->SetYINGKJSE(sums[2]);
+    copy->SetYKJSE(sums[3]);
+    copy->SetYBTSE(sums[4]);
+    return copy;
+}
+
+}  // namespace
+
 bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error, const FJMTableTotals* saved) {
     auto fail = [&](std::int32_t code, const std::string& text) {
         if (error) error->SetError(code, text);
@@ -254,34 +291,7 @@ bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error, const FJMTableTotal
     try {
         if (g_summaryTables.empty()) collectSummaryTables();
         if (g_summaryTables.empty()) return false;
-        std::string sdyf;
-        declare->GetSDYF(sdyf);
-        const std::int64_t agent = FJMCurrentAgent();
-        // A save's totals of another month or agent are not this record's.
-        if (saved && (saved->month != sdyf || saved->agent != agent)) saved = nullptr;
-
-        ComPtr<IQWT_DeclareInfo> copy = NewFJMDeclareInfo();
-        copy->CopyFrom(declare);
-        ComPtr<IDBMechanism> db = FJMDeclareDatabase();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        const std::vector<FJMTableTotals> tables = monthTotals(query.get(), agent, sdyf, saved);
-        // Each table's totals, added up; past the range of money refuses naming the total.
-        std::int32_t sbrc = 0;
-        Currency sums[kFJMDeclaredTotalCount];
-        for (const FJMTableTotals& t : tables) {
-            if (!t.refused.empty()) RefuseSum(t.refused);
-            sbrc += t.withPayee;
-            for (std::size_t i = 0; i < kFJMDeclaredTotalCount; ++i)
-                sums[i] = SumAdd(sums[i], t.sums[i], declaredTotalName(i));
-        }
-        copy->SetSBRS(monthPayees(query.get(), agent, sdyf, tables, saved));
-        copy->SetSBRC(sbrc);
-        copy->SetSRE(sums[0]);
-        copy->SetYNSE(sums[1]);
-        copy->SetYINGKJSE(sums[2]);
-        copy->SetYKJSE(sums[3]);
-        copy->SetYBTSE(sums[4]);
+        ComPtr<IQWT_DeclareInfo> copy = SummedCopy(declare, saved);
 
         ComPtr<IQWT_FJM_CategoryManager> category = qwt::GetFJMCategoryManager();
         ComPtr<IFJMDeclareManager> manager;
@@ -305,6 +315,17 @@ bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error, const FJMTableTotal
         LogError(text);
         return fail(1000001, text);
     }
+}
+
+bool SummaryOutdated(IQWT_DeclareInfo* declare) {
+    if (!declare) return false;
+    if (g_summaryTables.empty()) collectSummaryTables();
+    if (g_summaryTables.empty()) return false;
+    ComPtr<IQWT_DeclareInfo> fresh = SummedCopy(declare, nullptr);
+    return fresh->GetSBRS() != declare->GetSBRS() || fresh->GetSBRC() != declare->GetSBRC() ||
+           fresh->GetSRE() != declare->GetSRE() || fresh->GetYNSE() != declare->GetYNSE() ||
+           fresh->GetYINGKJSE() != declare->GetYINGKJSE() || fresh->GetYKJSE() != declare->GetYKJSE() ||
+           fresh->GetYBTSE() != declare->GetYBTSE();
 }
 
 }  // namespace qwt::nonres

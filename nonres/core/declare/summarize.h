@@ -15,6 +15,10 @@ struct FJMTableTotals;
 // a save read it) stand for that table's rows when they are of the record's month and agent.
 bool Summarize(IQWT_DeclareInfo* declare, IErrorInfo* error, const FJMTableTotals* saved = nullptr);
 
+// Whether the record's totals are no longer those of its month's rows: a row saved without the
+// summary following it. Raises what the sums refuse.
+bool SummaryOutdated(IQWT_DeclareInfo* declare);
+
 // Forgets the item tables the summary found in the category configuration, so that the next
 // summary looks again (at unload, and when a test changes the configuration).
 void ResetSummaryTables();

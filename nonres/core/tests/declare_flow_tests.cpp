@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kernel/bo/declare/answers.h"
+#include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
@@ -34,6 +36,7 @@
 #include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "platform/hostsvc/schedule/testing/donations.h"
+#include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
@@ -409,6 +412,37 @@ TEST_F(FJMFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmend
     EXPECT_EQ(rows("SELECT * FROM QWT_FJM_FLDSDB WHERE SDYF = '201910'").size(), 1u);
     EXPECT_EQ(rows("SELECT * FROM QWT_FJM_LDSDBBG").size(), 0u);
     EXPECT_EQ(rows("SELECT * FROM QWT_FJM_SBZB WHERE SDYF = '201910' AND SBCS = 3").size(), 0u);
+}
+
+// An amendment whose rows changed after the return was summed: the desk sums it again before it
+// offers the send and refuses the send while it cannot; the amended return goes with its rows' tax.
+TEST_F(FJMFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItCannotBe) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    declareAndAccept(info.get());
+    ASSERT_EQ(manager_->StartAmend(info.get(), nullptr), 0) << errorText();
+    // A row's tax raised as an edit saves it, the return's totals not yet following it.
+    exec("UPDATE QWT_FJM_LDSDB SET YNSE = YNSE + 1000, YBTSE = YBTSE + 1000 WHERE SDYF = '201910' AND SDXM = '0102'");
+    // While the return cannot be stored again it cannot be summed: the desk refuses the send.
+    Desk refused;
+    {
+        wagetax::test::RefusedWrites refusing("QWT_FJM_SBZB");
+        refused = impl_->GetDesk({}, nullptr);
+    }
+    EXPECT_EQ(wagetax::test::StaleFindingText(refused), kDeskStaleTotalsText);
+    EXPECT_FALSE(refused.MaySend());
+
+    Desk fresh = impl_->GetDesk({}, nullptr);
+    EXPECT_EQ(wagetax::test::StaleFindingText(fresh), "");
+    auto amended = monthRecord();
+    ASSERT_TRUE(IsAmendment(amended.get()));
+    EXPECT_EQ(amended->GetYBTSE(), money("5530.00"));
+    EXPECT_EQ(fresh.root.ybtse, money("5530.00"));
+    declareAndAccept(amended.get());
+    const auto sent =
+        nlohmann::json::parse(WtNet::get().stateText("decl." + flowText(amended.get(), &IQWT_DeclareInfo::GetYBLSH)));
+    EXPECT_EQ(sent.value("ybtse", ""), "5530.00");
 }
 
 TEST_F(FJMFlowTest, ARefusedOrUnsentReturnLeavesTheMonthEditableALostAnswerKeepsItLocked) {

@@ -194,6 +194,10 @@ TEST_F(NonresItemManagerTest, AnEditedRecordIsInsertedWhenNewAndUpdatesItsStored
     const auto rows = QueryRows(db_.get(), "SELECT NSRID, SRE FROM QWT_FJM_LDSDB");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("SRE"), "130");
+    // Each edit is followed by the item's summary and the declaration record, as a list save is:
+    // the return keeps the tax of its records.
+    EXPECT_EQ(store_.summaries, 3);
+    EXPECT_EQ(manager_->GetTotalSRE(), money("130"));
 }
 
 TEST_F(NonresItemManagerTest, ARecordThatFailsIsNamedAndAnUpdateOfNoRowIsNotCountedAsSaved) {

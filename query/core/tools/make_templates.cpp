@@ -63,7 +63,9 @@ void declarationList(const std::string& path) {
     auto wb = Workbook::createEmpty();
     auto s = wb->sheet(0);
     wb->setText(*s, 0, 0, "单位申报记录");
-    headings(*wb, 0, 3, {"税款所属期", "报表名称", "申报人次", "当期收入", "应补（退）税额", "申报类型", "申报渠道", "申报时间"});
+    headings(*wb, 0, 3,
+             {"税款所属期", "报表名称", "申报人次", "当期收入", "应补（退）税额", "申报类型", "申报渠道", "申报时间",
+              "申报状态"});
     save(*wb, path);
 }
 

@@ -189,13 +189,94 @@ TEST_F(QueryViewTest, APeriodWithTwoFamiliesShowsOneGroupRowWithItsReturnsNewest
     EXPECT_TRUE(rows[4]->WYSBH.empty());
     auto* tree = view->Grid()->MainTree();
     EXPECT_EQ(tree->NodeText(tree->Model()->TopNode(1), 0).toStdString(), "2024年01月");
-    EXPECT_EQ(tree->NodeText(tree->Model()->ChildNode(tree->Model()->TopNode(1), 1), 7).toStdString(), "查看明细");
+    EXPECT_EQ(tree->NodeText(tree->Model()->ChildNode(tree->Model()->TopNode(1), 1), 7).toStdString(), "申报成功");
+    EXPECT_EQ(tree->NodeText(tree->Model()->ChildNode(tree->Model()->TopNode(1), 1), 8).toStdString(), "查看明细");
 
     // A period row's "查看明细" is refused with the fixed text.
     ui().clear();
     view->ShowDetailOf(rows[0]);
     EXPECT_EQ(ui().messages().back(),
               "不支持查看该笔申报记录（一般支持查看正常申报时申报日期为2019年9月及之后的申报明细）。");
+}
+
+TEST_F(QueryViewTest, AMonthShowsTheReturnThatStandsOverEveryReturnAndEachFigureFitsItsCell) {
+    QWT_REQUIRE_VIEWSENV();
+    json normal = declarationRow("202403", "A061005019", "综合所得预扣预缴表", 23, "518755.50", "17300.42", "S1", "X1");
+    json amendment = declarationRow("202403", "A061005019", "综合所得预扣预缴表", 23, "525755.50", "17450.42", "S2", "X2");
+    amendment["sblx"] = "更正申报";
+    amendment["sbsj"] = "2024-04-20 15:30:00";
+    amendment["sbzt"] = "申报成功";
+    json large = declarationRow("202402", "A061005018", "分类所得代扣代缴表", 123456, "98765432109.87",
+                                "19753086421.97", "S3", "X3");
+    json invalidated = declarationRow("202402", "A061005018", "分类所得代扣代缴表", 5, "5000.00", "1000.00", "S4", "X4");
+    invalidated["sbzt"] = "申报成功,作废成功";
+    const std::string records = std::string("query.records.") + WtNet::Djxh;
+    ASSERT_TRUE(WtNet::get().putState(records, json::array({normal, amendment, large, invalidated})));
+    auto* view = openQuery();
+    ASSERT_TRUE(view);
+    search(view, encodeDate(2024, 1, 1), encodeDate(2024, 12, 31));
+    const auto rows = view->ShownRows();
+    ASSERT_EQ(rows.size(), 6u) << ::testing::PrintToString(ui().messages());
+    auto* tree = view->Grid()->MainTree();
+    auto* model = tree->Model();
+    auto cell = [&](int top, int child, int column) {
+        grid::TVSTNode* node = child < 0 ? model->TopNode(top) : model->ChildNode(model->TopNode(top), child);
+        return tree->NodeText(node, column).toStdString();
+    };
+    // March counts its amendment alone; both returns are listed with their kind and state.
+    EXPECT_EQ(cell(0, -1, 1), "23");
+    EXPECT_EQ(cell(0, -1, 2), "525755.50");
+    EXPECT_EQ(cell(0, -1, 3), "17450.42");
+    EXPECT_EQ(cell(0, 0, 4), "正常申报");
+    EXPECT_EQ(cell(0, 1, 4), "更正申报");
+    EXPECT_EQ(cell(0, 0, 7), "申报成功");
+    EXPECT_FALSE(rows[1]->Stands);
+    EXPECT_TRUE(rows[2]->Stands);
+    // February does not count its invalidated return.
+    EXPECT_EQ(cell(1, -1, 1), "123456");
+    EXPECT_EQ(cell(1, -1, 2), "98765432109.87");
+    EXPECT_EQ(cell(1, 1, 7), "申报成功,作废成功");
+    EXPECT_EQ(cell(1, -1, 7), "--");
+
+    // Every figure, time and state is shown whole in the font the cells are painted in.
+    int checked = 0;
+    for (int top = 0; top < tree->RootNodeCount(); ++top)
+        for (int child = -1; child < static_cast<int>(rows[top == 0 ? 0 : 3]->DetailList.size()); ++child)
+            for (int column : {1, 2, 3, 6, 7}) {
+                const std::string text = cell(top, child, column);
+                EXPECT_FALSE(tree->TextCutInColumn(column, QString::fromStdString(text)))
+                    << text << " in a column " << tree->columnWidth(column) << " wide";
+                ++checked;
+            }
+    EXPECT_EQ(checked, 30);
+
+    // The exported list says the same, each return with its state.
+    const std::string file = (dir_ / "申报记录").string();
+    ui().answerFile(file);
+    ui().clear();
+    view->Export();
+    ASSERT_EQ(ui().messages().back(), "导出成功。");
+    if (const std::string python = PythonWith("openpyxl"); !python.empty())
+        EXPECT_EQ(RunPythonScript(python, dir_,
+                                  "import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                  "for r in range(5, 11): print(*(ws.cell(r, c).value for c in (1, 3, 4, 9)))\n",
+                                  "'" + file + ".xlsx'"),
+                  "202403 23 525755.50 --\n202403 23 518755.50 申报成功\n202403 23 525755.50 申报成功\n"
+                  "202402 123456 98765432109.87 --\n202402 123456 98765432109.87 申报成功\n"
+                  "202402 5 5000.00 申报成功,作废成功\n");
+
+    // An amount that does not read refuses the answer, says which, and keeps the rows shown.
+    json unreadable = normal;
+    unreadable["bqsrhjhj"] = "518,755.5O";
+    ASSERT_TRUE(WtNet::get().putState(records, json::array({unreadable})));
+    ui().clear();
+    search(view, encodeDate(2024, 1, 1), encodeDate(2024, 12, 31));
+    ASSERT_EQ(ui().messages().size(), 1u);
+    EXPECT_EQ(ui().messages()[0],
+              "税款所属期2024年03月【综合所得预扣预缴表】（申报流水号S1）的当期收入【518,755.5O】不是有效的金额，"
+              "查询结果未采用。");
+    EXPECT_EQ(view->ShownRows().size(), 6u);
 }
 
 TEST_F(QueryViewTest, ASpanOfThirteenMonthsOrAnEndBeforeTheStartIsMarkedAndNotSent) {
@@ -394,13 +475,23 @@ TEST_F(QueryViewTest, AReturnTheServersHoldIsInvalidatedFromTheQueryAndTheQueryR
     const int queries = WtNet::get().postCount("NQ201");
     ui().clear();
     QTest::mouseClick(view->btnInvalid, Qt::LeftButton);
-    // Told, then the query runs again and no longer finds the invalidated return.
-    EXPECT_EQ(ui().messages(), (std::vector<std::string>{
-                                   "您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。",
-                                   "作废成功。", "未查询到所选属期内的申报记录。"}));
+    // Told, then the query runs again and the invalidated return no longer counts: the servers
+    // leave it out, or list it as invalidated under a month that counts nothing.
+    const auto messages = ui().messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。");
+    EXPECT_EQ(messages[1], "作废成功。");
     EXPECT_NE(WtNet::get().stateText("decl.YQ1").find("invalidated"), std::string::npos);
     EXPECT_EQ(WtNet::get().postCount("NQ201"), queries + 1);
-    EXPECT_TRUE(view->ShownRows().empty());
+    rows = view->ShownRows();
+    if (rows.empty()) {
+        EXPECT_EQ(messages, (std::vector<std::string>{messages[0], messages[1], "未查询到所选属期内的申报记录。"}));
+    } else {
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1]->SBZT, "申报成功,作废成功");
+        EXPECT_EQ(rows[0]->SBRC, 0);
+        EXPECT_EQ(rows[0]->DQSRE.toString(2), "0.00");
+    }
 }
 
 TEST_F(QueryViewTest, DeclaringByDepartmentADepartmentInvalidatesItsOwnReturnsOnly) {

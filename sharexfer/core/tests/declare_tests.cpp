@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declareinfo.h"
@@ -260,6 +261,61 @@ TEST_F(XsgDeclareTest, AnAmendmentRevokedRestoresTheRecordsExactly) {
     EXPECT_FALSE(IsAmendment(info_));
     EXPECT_EQ(info_->GetSBCS(), 1);
     EXPECT_EQ(stored()["SBCS"], "1");
+}
+
+// An amendment whose records change: the desk sends it only with its records' totals (a record
+// changed behind the return is refused until the return is summed again), the amended return is
+// accepted with the new tax, and a revoke of a second amendment puts it back as it was declared.
+TEST_F(XsgDeclareTest, AnAmendedReturnGoesOnlyWithItsRecordsTaxAndARevokePutsTheEarlierOneBack) {
+    declareAndAccept();
+    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));
+    ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0);
+    const Currency tax = info_->GetYNSE();
+    ComPtr<INamedStringList> values;
+    GetServiceFactory()->GetGlobalValues(values);
+    const std::string one = "1";
+    values->Add("XSG_AMEND_SKIPTIP", &one, 1);
+    ASSERT_EQ(declare_->StartAmend(info_.get(), nullptr), 0) << errorText();
+    auto desk = queryAs<IQWT_DeclareDesk>(declare_.get());
+    ASSERT_TRUE(desk);
+    EXPECT_TRUE(desk->GetDesk({}, nullptr).MaySend()) << "nothing changed yet";
+
+    // A record changed behind the return: the desk refuses to send the return it holds.
+    Exec("UPDATE QWT_FLSD_XSGZRSDB SET YNSE = YNSE + 100 WHERE KJYWRID=12 AND NSRID='P1'");
+    Desk stale = desk->GetDesk({}, nullptr);
+    EXPECT_FALSE(stale.MaySend());
+    EXPECT_EQ(wagetax::test::StaleFindingText(stale), kDeskStaleTotalsText);
+
+    // A record added through the manager sums the return again: it goes with the new tax.
+    ASSERT_EQ(insert({record("P1", 3000, "10")}), 0) << lastError();
+    declare_->ResetDeclareInfo();
+    declare_->GetDeclareInfo(info_);
+    Desk fresh = desk->GetDesk({}, nullptr);
+    EXPECT_TRUE(fresh.MaySend());
+    const Currency amended = info_->GetYNSE();
+    EXPECT_GT(amended, tax + money("100"));
+    EXPECT_EQ(fresh.root.ynse, amended);
+    declareAndAccept();
+    EXPECT_TRUE(IsAmendment(info_));
+
+    // A second amendment changed and revoked: the accepted amendment is current again, whole.
+    const std::string all = "SELECT * FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12 ORDER BY WYID";
+    const auto before = QueryRows(WtEnv::get().db().get(), all);
+    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));
+    ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0);
+    ASSERT_EQ(declare_->StartAmend(info_.get(), nullptr), 0) << errorText();
+    ASSERT_EQ(insert({record("P2", 5000, "10")}), 0) << lastError();
+    ASSERT_EQ(declare_->RevokeAmend(info_.get(), nullptr), 0) << errorText();
+    values->Delete("XSG_AMEND_SKIPTIP");
+    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), all), before);
+    EXPECT_EQ(info_->GetSBCS(), 2);
+    EXPECT_EQ(info_->GetYNSE(), amended);
+    declare_->ResetDeclareInfo();
+    ComPtr<IQWT_DeclareInfo> current;
+    declare_->GetDeclareInfo(current);
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(IsAccepted(current.get()));
+    EXPECT_EQ(current->GetYNSE(), amended);
 }
 
 TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {

@@ -184,7 +184,10 @@ std::int32_t TYKYJDeclareManager::RevokeAmend(IQWT_DeclareInfo* info, IProgressV
     try {
         ComPtr<IProgressView> view;
         if (!guardWorkflow(WorkflowOp::RevokeAmend, info, progress, view)) return -1;
-        return DoRevokeAmend(info, view.get());
+        if (DoRevokeAmend(info, view.get()) != 0) return -1;
+        // The item managers hold the amendment's records: they read the restored month again.
+        if (auto category = GetYKYJCategoryManager()) category->ReSet();
+        return 0;
     } catch (const std::exception& e) {
         return caught("RevokeAmend", e.what());
     }

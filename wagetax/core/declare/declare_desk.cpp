@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/schedjm.h"
@@ -117,8 +118,9 @@ void ReadSchedules(IQWT_YKYJ_CategoryManager* category, const std::string& month
 Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
     TraceScope trace(std::string(kDeclareTag) + "GetDesk");
     YKYJDeskFound found;
+    ComPtr<IQWT_DeclareInfo> record;
+    bool recordsChanged = false;
     try {
-        ComPtr<IQWT_DeclareInfo> record;
         GetDeclareInfo(record);
         found.declared = qwt::IsDeclared(record);
         if (found.declared) {
@@ -138,6 +140,9 @@ Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_
             found.canDeclare = CanDeclare();
             if (!found.canDeclare) error_->GetErrorMsg(found.refusal);
             found.pending = pending;
+            // Records changed since the month's calculation (an amendment's as a new month's)
+            // keep the return from going with the tax of its earlier records.
+            recordsChanged = UncalculatedPayeeCount() > 0;
         }
     } catch (const std::exception& e) {
         // The checks stop where they failed; the desk shows what was read, the user is told why.
@@ -145,7 +150,9 @@ Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_
         found.checksFailed = true;
         found.failures.push_back({"检查申报数据", kDeskWhere, e.what()});
     }
-    return BuildYKYJDesk(std::move(found));
+    Desk desk = BuildYKYJDesk(std::move(found));
+    DeskRefuseStale(desk, record.get(), recordsChanged);
+    return desk;
 }
 
 bool TYKYJDeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
@@ -174,11 +181,8 @@ bool TYKYJDeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
             if (schedules) ok = schedules->ValidateSchedules(donations);
         }
         if (ok) {
-            ComPtr<IYKYJTaxCalcManager> calc;
-            GetTaxCalcManager(calc);
-            ComPtr<INsrItems> uncalculated;
-            if (calc) calc->UnCalcClerkList(uncalculated);
-            ok = !uncalculated || uncalculated->GetCount() == 0;
+            // A list that could not be read passes nothing.
+            ok = UncalculatedPayeeCount() == 0;
         }
         if (ok) {
             if (auto previous = GetPreviousTaxManager()) {

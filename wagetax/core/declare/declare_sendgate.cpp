@@ -88,13 +88,7 @@ std::int32_t TYKYJDeclareManager::CheckBeforeSend(std::int32_t totalPersons, boo
             }
             return r;
         };
-        s.uncalculatedCount = [] {
-            ComPtr<IYKYJTaxCalcManager> calc;
-            GetTaxCalcManager(calc);
-            ComPtr<INsrItems> uncalculated;
-            if (calc) calc->UnCalcClerkList(uncalculated);
-            return uncalculated ? uncalculated->GetCount() : 0;
-        };
+        s.uncalculatedCount = [] { return UncalculatedPayeeCount(); };
         s.previousChanged = [progress](bool& changed) {
             SourceAnswer a;
             if (auto previous = GetPreviousTaxManager()) {

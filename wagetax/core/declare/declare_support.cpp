@@ -5,10 +5,12 @@
 
 #include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
+#include "kernel/intf/ykyjcalc.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/records/globalaccess.h"
 
 namespace qwt::wagetax {
 
@@ -36,6 +38,20 @@ ComPtr<IQWT_DeclareInfo> declareRecordOfRow(IDBQuery* query) {
     auto record = makeCom<TYKYJDeclareInfo>();
     FillDeclareRecord(query, record.get());
     return ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(record.get()));
+}
+
+std::int32_t UncalculatedPayeeCount() {
+    ComPtr<IYKYJTaxCalcManager> calc;
+    GetTaxCalcManager(calc);
+    if (!calc) throw ServiceError("创建税款计算接口失败！");
+    ComPtr<INsrItems> uncalculated;
+    calc->UnCalcClerkList(uncalculated);
+    if (uncalculated) return uncalculated->GetCount();
+    ComPtr<IErrorInfo> error;
+    calc->GetErrorInfo(error);
+    std::string text;
+    if (error) error->GetErrorMsg(text);
+    throw std::runtime_error(text.empty() ? std::string("查询待计税人员失败。") : text);
 }
 
 // "yyyyMM" of a real month, else empty.

@@ -36,6 +36,9 @@ ComPtr<IQWT_DeclareInfo> declareRecordOfRow(IDBQuery* query);
 // A plain record holding the values of info: changes are made on it and copied back only when
 // they were stored.
 ComPtr<IQWT_DeclareInfo> declareWorkingCopy(IQWT_DeclareInfo* info);
+// How many payees have records changed since the month's calculation (the calculation manager's
+// list); raises when the list cannot be had: an unread list is no month without them.
+std::int32_t UncalculatedPayeeCount();
 // "yyyyMM" after a real month, else empty.
 std::string declareMonthAfter(const std::string& sdyf);
 

@@ -181,6 +181,10 @@ public:
     virtual std::int32_t DoBeforeSaveObjects(const std::string& saveType, IQWT_YKYJ_TaxItems* items,
                                              IProgressView* progress, const std::string& options);
     virtual std::int32_t DoAfterSaveObjects(IQWT_YKYJ_TaxItems*, const std::string&, IProgressView*) { return 0; }
+    // A record a save inserts or updates changed its payee's data, in an undeclared month and in
+    // an amendment alike: its recalculation flag is raised, so that the calculation takes it up
+    // and no return goes with the tax of the record it replaced.
+    static void MarkForCalculation(IQWT_YKYJ_TaxItem* item, const std::string& saveType);
     virtual std::int32_t UpdateGXBZByNSR() { return 0; }
     virtual void DoBeforeModifyColumn(IQWT_YKYJ_TaxItem*, const std::string&) {}
     // The condition that picks the item out of a table several items share: " AND SDXM=?" with its

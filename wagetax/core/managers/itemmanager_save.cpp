@@ -57,7 +57,17 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(const std::string& sa
                                                            IProgressView* progress, const std::string&) {
     TraceScope trace(TraceName("DoBeforeSaveObjects"));
     try {
-        return MarkSaveTypes(saveType, items, progress, true);
+        const std::int32_t marked = MarkSaveTypes(saveType, items, progress, true);
+        if (marked == -1) return marked;
+        std::string type;
+        for (std::int32_t i = 0, n = items ? items->GetCount() : 0; i < n; ++i) {
+            ComPtr<IQWT_YKYJ_TaxItem> record;
+            items->GetTaxItem(i, record);
+            if (!record) continue;
+            record->GetTagValue("SAVETYPE", type);
+            MarkForCalculation(record.get(), type);
+        }
+        return marked;
     } catch (const std::exception& e) {
         Fail("DoBeforeSaveObjects", e.what());
         return -1;
@@ -140,6 +150,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoGetSaveSQL(SaveStatement& out, IQWT_YKY
 }
 
 std::int32_t TQWT_YKYJ_TaxItemManager::SaveObject(IQWT_YKYJ_TaxItem*, std::string&) { return 0; }
+
+void TQWT_YKYJ_TaxItemManager::MarkForCalculation(IQWT_YKYJ_TaxItem* item, const std::string& saveType) {
+    if (item && (saveType == "INSERT" || saveType == "UPDATE")) item->SetGXBZ(1);
+}
 
 std::int32_t TQWT_YKYJ_TaxItemManager::VerifyObject(IQWT_YKYJ_TaxItem* item, const std::string& options) {
     TraceScope trace(TraceName("VerifyObject"));

@@ -295,6 +295,7 @@ std::int32_t TQWT_YKYJ_FeeItemManager<Record>::SaveObject(IQWT_YKYJ_TaxItem* ite
             return -1;
         }
         const std::string saveType = ParamOf(options, "SAVETYPE");
+        MarkForCalculation(item, saveType);
         return SaveStatementOfRecord(StatementFor(saveType, item), saveType);
     } catch (const std::exception& e) {
         Fail("SaveObject", e.what());

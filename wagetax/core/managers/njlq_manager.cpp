@@ -177,6 +177,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerNJLQ::SaveObject(IQWT_YKYJ_TaxItem* item, s
             return -1;
         }
         const std::string saveType = ParamOf(options, "SAVETYPE");
+        MarkForCalculation(item, saveType);
         SaveStatement statement;
         if (saveType == "INSERT")
             GetInsertSQL(item, statement);

@@ -489,6 +489,7 @@ std::int32_t TQWT_YKYJ_OtherItemManager::SaveObject(IQWT_YKYJ_TaxItem* item, std
             return -1;
         }
         const std::string saveType = ParamOf(options, "SAVETYPE");
+        MarkForCalculation(item, saveType);
         SaveStatement statement;
         const std::int32_t built = statementFor(saveType, item, statement);
         if (built < 0) return -1;

@@ -326,7 +326,7 @@ TEST_P(OtherManagerTest, LoadFillsTheRecordAndItsOtherDeductions) {
     EXPECT_EQ(loaded->GetSRE(), money("10000.56"));
     EXPECT_EQ(loaded->GetMSSD(), money("1000.25"));
     EXPECT_EQ(loaded->GetSJLY(), 3);
-    EXPECT_EQ(loaded->GetGXBZ(), 0);
+    EXPECT_EQ(loaded->GetGXBZ(), 1) << "a saved record waits for the calculation";
     EXPECT_EQ(dateToStr(loaded->GetQSRQ()), "2019-01-01");
     EXPECT_EQ(dateToStr(loaded->GetZZRQ()), "2019-01-31");
     loaded->GetBZ(text);

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
@@ -180,6 +181,12 @@ ComPtr<IZHCSCodeDict> AnnualAverageWage::dict() {
     ComPtr<IZHCSCodeDict> d;
     GetCodeDictService()->GetZHCSCodeDict(d);
     return d;
+}
+
+std::string StaleFindingText(const Desk& desk) {
+    for (const auto& finding : desk.findings)
+        if (finding.code == kDeskFindingStale) return finding.text;
+    return {};
 }
 
 }  // namespace qwt::wagetax::test

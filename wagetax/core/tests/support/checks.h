@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/intf/db.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/currency.h"
@@ -92,5 +93,9 @@ public:
     AnnualAverageWage& operator=(const AnnualAverageWage&) = delete;
     static ComPtr<IZHCSCodeDict> dict();
 };
+
+// The text of a desk's stale-calculation finding (its refusal to send a return older than its
+// records); empty when it has none.
+std::string StaleFindingText(const Desk& desk);
 
 }  // namespace qwt::wagetax::test
