@@ -402,6 +402,8 @@ public:
         view_.ShowDeclareResult(reason);
         // A send whose answer was lost stays locked for the feedback: the panel offers it.
         if (command == TDeclareAction::daDeclare) view_.RefreshSentPanel(false);
+        // The memo alone is easily missed: a failed invalidation is told why.
+        if (command == TDeclareAction::daCancel) viewfw::ShowResultMessage("作废失败", reason, "关闭");
     }
     void ShowResult(IErrorInfo* result) override { view_.ShowDeclareResult(result); }
     void WaitClosed() override {

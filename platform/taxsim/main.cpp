@@ -1,6 +1,7 @@
 // qwt-taxsim [options] (or the older form "qwt-taxsim N"): serves the tax-server stand-in on
 // 127.0.0.1 until SIGINT or SIGTERM. Prints "PORT <n>" and, with HTTPS, "TLSPORT <n>" once it
 // listens (0 = a free port). "--help" lists the options with their defaults.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,15 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "kernel/rtl/securitysettings.h"
 #include "platform/taxsim/server.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
 
 void printHelp() {
     const qwt::taxsim::TaxSimOptions defaults;
@@ -134,6 +131,15 @@ int main(int argc, char** argv) {
     if (!keyGiven) options.fileKey = qwt::LoadSecuritySettings(folder).fileKey;
     if (!stateGiven) options.stateDir = (std::filesystem::path(folder) / "TaxSim").string();
 
+    // Taken in hand before the ports are announced, and before the server's threads start (they
+    // inherit the mask): whoever read a port may stop the program at once, and a signal that came
+    // before would end it outright instead of stopping the server cleanly. Held pending until
+    // the wait below takes it.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     qwt::taxsim::TaxSimServer server(options);
     if (!server.start()) {
         std::fprintf(stderr, "税务服务模拟器启动失败：%s\n", server.lastError().c_str());
@@ -142,10 +148,10 @@ int main(int argc, char** argv) {
     std::printf("PORT %d\n", server.port());
     if (options.tlsPort >= 0) std::printf("TLSPORT %d\n", server.tlsPort());
     std::fflush(stdout);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    // The signal handler only sets a flag; stopping the server is not async-signal-safe.
-    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Stopping the server is not async-signal-safe: the signal is taken here, not in a handler.
+    int taken = 0;
+    while (sigwait(&stopSignals, &taken) != 0) {
+    }
     server.stop();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -156,6 +157,8 @@ void TDeclarePage::Invalidate() {
     if (!done) return family_.Refused(TDeclareAction::daCancel, result.get());
     family_.ShowResult(result.get());
     family_.RefreshState();
+    // The servers' answer is told either way: their refusal is an answer too, and no success.
+    dpg::Info(DeskInvalidationOutcome(record.get()));
 }
 
 void TDeclarePage::StartAmend() {

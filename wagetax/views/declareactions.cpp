@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
@@ -282,12 +283,18 @@ void Tfrm_YKYJReportDeclare::DoInvalidDeclare() {
             "您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。", 0))
         return;
     auto manager = DeclareManager();
-    if (manager->InvalidDeclare(DeclareInfo.get(), HostProgress().get()) != 0)
+    ComPtr<IQWT_DeclareInfo> record = DeclareInfo;
+    if (manager->InvalidDeclare(record.get(), HostProgress().get()) != 0) {
         viewfw::ShowResultMessage("作废失败", errorOf(manager.get()).get(), "关闭");
-    else
-        AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), true, true);
+        RefreshUI();
+        AdjustBottomPanel();
+        return;
+    }
+    AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), true, true);
     RefreshUI();
     AdjustBottomPanel();
+    // The servers' answer is told either way: their refusal is an answer too, and no success.
+    info(DeskInvalidationOutcome(record.get()));
 }
 
 bool Tfrm_YKYJReportDeclare::ConfirmPayeeIdentity(const std::string& text) {

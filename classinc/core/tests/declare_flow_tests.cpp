@@ -29,6 +29,7 @@
 #include "kernel/tests/support/passes.h"
 #include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/invalidwalk.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
 
@@ -538,6 +539,12 @@ TEST_F(FLSDFlowTest, EarlyMonthsRefusedActionsAndUnreportedPayeesStopBeforeAnyth
     auto stored = rows("SELECT SBBZ FROM QWT_FLSD_SBZB WHERE SDYF = '201910'");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["SBBZ"], "1") << "not locked";
+}
+
+// The families' invalidation walk (support/invalidwalk.h) over the classified-income return.
+TEST_F(FLSDFlowTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
+    fillMonth();
+    wagetax::test::WalkInvalidation(manager_.get(), kFlowMonth, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 TEST_F(FLSDFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {

@@ -147,6 +147,39 @@ TEST_F(ClassincDeclareTest, AnAmendmentIsStartedAndRevoked) {
     EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
 }
 
+// The servers' refusal of an invalidation is told as a failure naming their reason, the month
+// still declared and the command still offered; their consent as done, the month to be declared.
+TEST_F(ClassincDeclareTest, AnInvalidationIsToldAsTheServersAnsweredIt) {
+    ASSERT_FALSE(AddIncidental("偶然己", "1000.00").empty());
+    auto* sent = EnterDeclareStep(OpenMain());
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(DeclareMonth(sent));
+    ASSERT_TRUE(WaitIdle(sent));
+    ASSERT_TRUE(sent->btnDelete->isVisible());
+
+    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。"));
+    ui().clear();
+    ui().answer(true);
+    Click(sent->btnDelete);
+    ASSERT_TRUE(WaitFor([&] { return Said("作废失败，该申报已进入征收环节，不能作废。"); }))
+        << testing::PrintToString(ui().messages());
+    ASSERT_TRUE(WaitIdle(sent));
+    EXPECT_FALSE(Said("作废成功。"));
+    EXPECT_EQ(sent->lblSbzt->text(), QStringLiteral("申报成功,作废失败"));
+    EXPECT_TRUE(sent->btnDelete->isVisible()) << "the agent may ask again";
+
+    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", ""));
+    ui().clear();
+    ui().answer(true);
+    Click(sent->btnDelete);
+    ASSERT_TRUE(WaitFor([&] { return Said("作废成功。"); })) << testing::PrintToString(ui().messages());
+    ASSERT_TRUE(WaitIdle(sent));
+    EXPECT_EQ(WtNet::get().postCount("ND005"), 2);
+    EXPECT_EQ(sent->lblSbzt->text(), QStringLiteral("待申报"));
+    EXPECT_TRUE(sent->btnSent->isVisible()) << "the month is to be declared again";
+    EXPECT_FALSE(sent->btnDelete->isVisible());
+}
+
 TEST_F(ClassincDeclareTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndeclared) {
     ASSERT_FALSE(AddIncidental("偶然戊", "1000.00").empty());
     auto* sent = EnterDeclareStep(OpenMain());

@@ -166,4 +166,12 @@ std::optional<std::string> DeskCommandRefusal(TDeclareAction command, IQWT_Decla
     }
 }
 
+std::string DeskInvalidationOutcome(IQWT_DeclareInfo* record) {
+    std::string reason;
+    if (!record) return "作废失败。";
+    if (!IsInvalidationRefused(record)) return "作废成功。";
+    record->GetSBFKXX(reason);
+    return "作废失败，" + (reason.empty() ? std::string("税务机关未说明原因。") : reason);
+}
+
 }  // namespace qwt

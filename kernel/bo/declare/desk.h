@@ -119,4 +119,9 @@ std::string DeskDeclarableText(const DeskRow& row, bool top);
 std::optional<std::string> DeskCommandRefusal(TDeclareAction command, IQWT_DeclareInfo* record,
                                               const std::string& month);
 
+// What the agent is told once the servers answered an invalidation of record (the record as the
+// manager left it): "作废成功。", or "作废失败，" with the servers' reason when they refused it, so
+// that a refusal, which the manager's operation reports as done, is never told as a success.
+std::string DeskInvalidationOutcome(IQWT_DeclareInfo* record);
+
 }  // namespace qwt

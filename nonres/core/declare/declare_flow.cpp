@@ -199,7 +199,13 @@ std::int32_t TFJMDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_D
     if (!steps().Invalidation(info, progress, copy)) return -1;
     return FinishInvalidation(FJMDeclareFamily(), error_.get(), info, copy, progress,
                               [&](ComPtr<IQWT_DeclareInfo>& answered) {
-                                  if (IsLatestDeclare(latest, info)) return SaveDeclareInfo(answered.get()) == 0;
+                                  if (IsLatestDeclare(latest, info)) {
+                                      if (SaveDeclareInfo(answered.get()) != 0) return false;
+                                      // A record loaded apart from the cached one (the query's)
+                                      // leaves the cache behind the month's new return.
+                                      if (current_.get() != info) current_ = nullptr;
+                                      return true;
+                                  }
                                   // An earlier return of the month keeps its own row: it is marked
                                   // invalidated (or refused) there, never turned into a second
                                   // record with the next declaration count, which the month's newer

@@ -38,6 +38,7 @@
 #include "platform/hostsvc/schedule/testing/donations.h"
 #include "wagetax/core/tests/support/calcenv.h"
 #include "wagetax/core/tests/support/checks.h"
+#include "wagetax/core/tests/support/invalidwalk.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/core/tests/support/wtnet.h"
 
@@ -486,6 +487,12 @@ TEST_F(FJMFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
     ASSERT_TRUE(WtNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
     EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
+}
+
+// The families' invalidation walk (support/invalidwalk.h) over the non-resident return.
+TEST_F(FJMFlowTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
+    fillMonth();
+    wagetax::test::WalkInvalidation(manager_.get(), kFlowMonth, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 TEST_F(FJMFlowTest, TheStandardFormOfTenRowsPutsItsTotalsInRow18AndOpenpyxlReadsItsValues) {

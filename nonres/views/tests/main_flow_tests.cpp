@@ -228,6 +228,69 @@ TEST_F(MainFlowTest, TheAgentsFetchReplacesTheAutomaticOneAndTheServersTextReads
     EXPECT_FALSE(memo.contains(QChar::ReplacementCharacter)) << memo.toStdString();
 }
 
+// Invalidating the declared month: an answer the client cannot take is a failure told with what
+// failed, the servers' refusal is told as a failure naming their reason, their consent as done,
+// the month then to be declared again.
+TEST_F(MainFlowTest, AnInvalidationIsToldAsTheServersAnsweredIt) {
+    ASSERT_FALSE(AddLabour("非居民戊", "10000.00").empty());
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    Click(view->btnSBBBS);
+    fetchFeedbackAtOnce();
+    Click(ButtonOf(view, QStringLiteral("发送申报")));
+    ASSERT_TRUE(WaitFor([&] {
+        if (view->lblStatus->text().startsWith(QStringLiteral("申报成功"))) return true;
+        if (auto* again = ButtonOf(view, QStringLiteral("获取反馈"))) Click(again);
+        return false;
+    }, 10000)) << view->lblStatus->text().toStdString() << " / " << testing::PrintToString(ui().messages());
+    const QString accepted = view->lblStatus->text();
+    auto invalidate = [&] {
+        ui().clear();
+        ui().answer(true);
+        QWidget* button = ButtonOf(view, QStringLiteral("作废申报"));
+        if (button) Click(button);
+        return button != nullptr;
+    };
+
+    // The agent is asked first; no sends nothing.
+    ui().clear();
+    ui().answer(false);
+    ASSERT_TRUE(ButtonOf(view, QStringLiteral("作废申报")));
+    Click(ButtonOf(view, QStringLiteral("作废申报")));
+    ASSERT_TRUE(WaitFor([&] { return said("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。"); }, 5000))
+        << testing::PrintToString(ui().messages());
+    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+
+    // The answer names another agent than the one now logged in (the servers refusing meanwhile,
+    // so that they still hold the return).
+    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。"));
+    ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
+    ASSERT_TRUE(agent);
+    std::string djxh;
+    agent->GetDJXH(djxh);
+    agent->SetDJXH("10019999999999");
+    ASSERT_TRUE(invalidate());
+    const bool toldMismatch = WaitFor([&] { return said("作废反馈的企业登记序号与当前企业的登记序号不一致。"); }, 5000);
+    agent->SetDJXH(djxh);
+    EXPECT_TRUE(toldMismatch) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(view->lblStatus->text(), accepted);
+    EXPECT_FALSE(said("作废成功。"));
+
+    ASSERT_TRUE(invalidate());
+    ASSERT_TRUE(WaitFor([&] { return said("作废失败，该申报已进入征收环节，不能作废。"); }, 5000))
+        << testing::PrintToString(ui().messages());
+    EXPECT_FALSE(said("作废成功。"));
+    EXPECT_EQ(view->lblStatus->text(), QStringLiteral("申报成功,作废失败"));
+
+    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", ""));
+    ASSERT_TRUE(invalidate());
+    ASSERT_TRUE(WaitFor([&] { return said("作废成功。"); }, 5000)) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(view->lblStatus->text(), QStringLiteral("待申报"));
+    EXPECT_TRUE(ButtonOf(view, QStringLiteral("发送申报"))) << "the month is to be declared again";
+    EXPECT_FALSE(ButtonOf(view, QStringLiteral("作废申报")));
+}
+
 TEST_F(MainFlowTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndeclared) {
     ASSERT_FALSE(AddLabour("非居民乙", "10000.00").empty());
     auto* view = OpenMain();

@@ -1,8 +1,17 @@
 // The stand-in's answers for the earlier months' accumulated amounts (ND001).
 //
-// State (seeded by tests through POST /_sim/state): key "nd001.<djxh>.<yyyyMM>" for the agent's
-// registration number and the month of the request's "skssqq", holding a JSON object with one
-// member per department code, each a list of income parts as the servers send them:
+// They come from the comprehensive-income returns the stand-in accepted: for the month of the
+// request's "skssqq", the standing returns (declare.cpp) of the agent for the earlier months of
+// the same year, per department (the "bmbh" each return was sent with), one income part per payee
+// ("zrrdah" of the rows) and income item. An item withheld cumulatively (wages "0101", continuous
+// labour "0402", "0403", "0489") takes the accumulated amounts of its latest month's row; any other
+// item sums its rows' amounts over the months (its "ljjbjcfy" the largest). "ljyyjse" is the
+// row's "ljyiyujse", "ybtse" its "ybtse": together what was withheld up to that month.
+//
+// State (seeded by tests through POST /_sim/state) that answers in place of those returns: key
+// "nd001.<djxh>.<yyyyMM>" for the agent's registration number and the month of the request's
+// "skssqq", holding a JSON object with one member per department code, each a list of income
+// parts as the servers send them:
 //   {"BM001": [{"zrrdah": "...", "sdxmDm": "0101", "ljsre": "1000.00", ...}], "BM002": [...]}
 // Request members: "djxh", "bmbh", "sftshqqtbmsj" ("Y": also name the agent's other departments),
 // "skssqq", "skssqz" ("yyyy-mm-dd"). The answer's "data" is the Base64 text of a zip archive that
@@ -13,11 +22,17 @@
 // Two further keys let tests put the client's failure paths to work: "nd001.fail" holding
 // {"code", "message"} fails every request with them; "nd001.data" holding a text answers it as
 // "data" in place of the archive (no archive, or one with entries the client must refuse).
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "kernel/rtl/base64.h"
+#include "kernel/rtl/currency.h"
+#include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/taxsim/handlers/handlers.h"
 
@@ -28,6 +43,79 @@ namespace {
 using ojson = nlohmann::ordered_json;
 
 constexpr const char* kAnswerFile = "ykyjPreDownload.json";
+constexpr const char* kComprehensive = "A061005019";
+
+// The members of an income part with the row element each comes from.
+constexpr std::pair<const char*, const char*> kPartAmounts[] = {
+    {"ljsre", "ljsre"},           {"ljfy", "ljfy"},       {"ljmssr", "ljmssr"}, {"ljzxkchj", "ljzxkcHj"},
+    {"ljqtkchj", "ljqtkcHj"},     {"ljzykcdjze", "ljzykcdjze"}, {"ljjmse", "ljjmse"}, {"ljyyjse", "ljyiyujse"},
+    {"ybtse", "ybtse"},           {"ljjbjcfy", "ljjbjcfy"},
+};
+
+Currency amountIn(const std::map<std::string, std::string>& row, const char* element) {
+    const auto it = row.find(element);
+    return it == row.end() ? Currency() : Currency::parse(trim(it->second)).value_or(Currency());
+}
+
+// The departments' income parts built from the standing returns of the months of the year before
+// month ("yyyyMM"), in the order the departments and payees first appear.
+ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
+    struct Part {
+        std::string zrrdah, sdxm, lastMonth;
+        Currency amounts[std::size(kPartAmounts)];
+    };
+    auto declarations = StandingDeclarations(ctx, djxh);
+    std::erase_if(declarations, [&](const ojson& d) {
+        const std::string m = MemberText(d, "sdyf");
+        return MemberText(d, "ywlxDm") != kComprehensive || m.size() != 6 || m.compare(0, 4, month, 0, 4) != 0 ||
+               m >= month;
+    });
+    std::stable_sort(declarations.begin(), declarations.end(),
+                     [](const ojson& a, const ojson& b) { return MemberText(a, "sdyf") < MemberText(b, "sdyf"); });
+    struct Dept {
+        std::string bmbh;
+        std::vector<Part> parts;
+        std::map<std::pair<std::string, std::string>, std::size_t> byPayeeItem;  // into parts
+    };
+    std::vector<Dept> depts;
+    for (const auto& d : declarations) {
+        const std::string bmbh = MemberText(d, "bmbh"), sdyf = MemberText(d, "sdyf");
+        auto dept = std::find_if(depts.begin(), depts.end(), [&](const Dept& e) { return e.bmbh == bmbh; });
+        if (dept == depts.end()) dept = depts.insert(depts.end(), Dept{bmbh, {}, {}});
+        for (const auto& row : KeptReturnRows(ctx, d)) {
+            const auto zrrdah = row.find("zrrdah"), sdxm = row.find("sdxmdm");
+            if (zrrdah == row.end() || sdxm == row.end() || trim(zrrdah->second).empty()) continue;
+            std::pair<std::string, std::string> key{trim(zrrdah->second), trim(sdxm->second)};
+            auto [at, added] = dept->byPayeeItem.try_emplace(key, dept->parts.size());
+            if (added) dept->parts.push_back(Part{key.first, key.second, {}, {}});
+            Part* part = &dept->parts[at->second];
+            // A later month's row of a cumulative item carries the year so far; the rows of one
+            // month (several payments) and of any other item add up.
+            if (IsCumulativeItem(part->sdxm) && part->lastMonth != sdyf)
+                for (auto& a : part->amounts) a = Currency();
+            part->lastMonth = sdyf;
+            for (std::size_t i = 0; i < std::size(kPartAmounts); ++i) {
+                const Currency v = amountIn(row, kPartAmounts[i].second);
+                if (std::string(kPartAmounts[i].first) == "ljjbjcfy")
+                    part->amounts[i] = std::max(part->amounts[i], v);
+                else
+                    part->amounts[i] += v;
+            }
+        }
+    }
+    ojson out = ojson::object();
+    for (const auto& dept : depts) {
+        if (dept.parts.empty()) continue;
+        ojson list = ojson::array();
+        for (const auto& p : dept.parts) {
+            ojson part{{"zrrdah", p.zrrdah}, {"sdxmDm", p.sdxm}};
+            for (std::size_t i = 0; i < std::size(kPartAmounts); ++i) part[kPartAmounts[i].first] = p.amounts[i].toString(2);
+            list.push_back(std::move(part));
+        }
+        out[dept.bmbh] = std::move(list);
+    }
+    return out;
+}
 
 SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。");
@@ -42,7 +130,7 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
     if (!raw.empty()) return SimAnswer::ok(raw);
     const std::string month = start.substr(0, 4) + start.substr(5, 2);
     auto depts = StateJson<ojson>(ctx, "nd001." + djxh + "." + month);
-    if (!depts.is_object()) depts = ojson::object();
+    if (!depts.is_object()) depts = partsFromReturns(ctx, djxh, month);
 
     ojson content = ojson::object();
     content["wqsbljslbDTOList"] = ojson::array();
@@ -63,6 +151,10 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
 }
 
 }  // namespace
+
+bool IsCumulativeItem(const std::string& sdxm) {
+    return sdxm == "0101" || sdxm == "0402" || sdxm == "0403" || sdxm == "0489";
+}
 
 void RegisterPreviousPeriodHandlers(HandlerRegistry& registry) {
     registry.add(Channel::Cloud, "ND001", previousPeriod);

@@ -10,8 +10,15 @@
 // against the sum of its element over the rows "zhsdykyjbgbLjMx", when the rows carry it. A
 // refusal answers "type" "ERROR" with the reason. An accepted return is kept under its "yblsh"
 // ("decl.<yblsh>": agent, month, "sblx", "ysblsh", the tax to pay = the rows' sum of "ybtse",
-// status "processing", polls 0); "decl.sblsh.<sblsh>" and "decl.sbxh.<sbxh>" lead back to it once
-// the feedback gave it those serials, "decl.seq" counts the serials handed out.
+// status "processing", polls 0) with its document ("decl.taxml.<yblsh>"); "decl.sblsh.<sblsh>" and
+// "decl.sbxh.<sbxh>" lead back to it once the feedback gave it those serials, "decl.seq" counts the
+// serials handed out. A return accepted (an amendment, or one sent again after an invalidation)
+// becomes its month's standing return: any other still standing for the same agent, kind,
+// department and month gets "supersededBy" and no longer counts in the answers about earlier
+// months (ND001, ND006, the query and payment lists); a superseded return cannot be invalidated,
+// and invalidating the standing one invalidates those it replaced too: the month has none left
+// (refused once any of them was paid). What a return owes (NM002, the feedback's "sfxyjk", the
+// payment lists) is its tax less the largest tax of a paid return it replaced.
 //
 // State that tests and people trying the program set (POST /_sim/state):
 //   "nd002.refuse"      a text: every send is refused with it (after the request checks);
@@ -65,7 +72,6 @@ const SimReturnKind* returnKindOf(const std::string& ywlxDm) {
 constexpr const char* kCodeRefused = "10500";
 constexpr std::uint64_t kMaxEntries = 64;
 constexpr std::uint64_t kMaxUnpackedBytes = 256ull << 20;
-constexpr std::size_t kMaxKeptReturnBytes = 8u << 20;
 
 // Polls, serials and states are read, changed and written back: one declaration request at a time.
 std::mutex g_declarations;
@@ -273,6 +279,25 @@ void giveSerials(SimContext& ctx, ojson& d) {
 
 Currency taxOf(const ojson& d) { return Currency::parse(MemberText(d, "ybtse")).value_or(Currency()); }
 
+// An accepted return becomes its month's standing one: the one it amends (or any other still
+// counted for the same agent, kind, department and month) stops counting.
+void supersedeOthers(SimContext& ctx, const ojson& d) {
+    for (auto other : StandingDeclarations(ctx, MemberText(d, "djxh"))) {
+        if (!SameMonthsReturn(other, d)) continue;
+        other["supersededBy"] = MemberText(d, "yblsh");
+        saveDeclaration(ctx, other);
+    }
+}
+
+// The standing return invalidated takes the returns it replaced with it: the month has none left.
+void invalidateReplaced(SimContext& ctx, const ojson& d) {
+    for (auto other : AcceptedDeclarations(ctx, MemberText(d, "djxh"))) {
+        if (!SameMonthsReturn(other, d) || MemberText(other, "supersededBy").empty()) continue;
+        other["status"] = "invalidated";
+        saveDeclaration(ctx, other);
+    }
+}
+
 // --- ND002 ---------------------------------------------------------------------------------------
 
 SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
@@ -306,8 +331,9 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     std::string returnXml;
     const std::string fault = checkArchive(*kind, MemberText(b, "ywbw"), ctx, skssqq, skssqz, tax, returnXml);
     if (!fault.empty()) return answer(refuse(fault));
-    // The return's rows, for the query services' detail and per-person answers (query.cpp).
-    if (returnXml.size() <= kMaxKeptReturnBytes) ctx.put("decl.taxml." + yblsh, returnXml);
+    // The return's rows, whole: the earlier months' amounts (accutax.cpp), the basic-deduction
+    // list (kc6w.cpp) and the query services (query.cpp) answer from them.
+    ctx.put("decl.taxml." + yblsh, returnXml);
 
     ojson d = ojson::object();
     d["yblsh"] = yblsh;
@@ -337,8 +363,7 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
 
 // --- ND003 ---------------------------------------------------------------------------------------
 
-ojson feedbackData(const ojson& d, const char* sbjg, const std::string& fkxx) {
-    const bool owes = taxOf(d) > Currency();
+ojson feedbackData(const ojson& d, const char* sbjg, const std::string& fkxx, bool owes) {
     ojson data = ojson::object();
     data["djxh"] = MemberText(d, "djxh");
     data["sblsh"] = MemberText(d, "sblsh");
@@ -381,7 +406,10 @@ SimAnswer feedback(const SimRequest& req, SimContext& ctx) {
             return SimAnswer::fail(kCodeRefused, "状态nd003.result的值【" + result + "】无法识别，应为1、0、2或10043。");
         }
         if (result != "10043") giveSerials(ctx, d);
-        if (result == "1") d["status"] = "accepted";
+        if (result == "1") {
+            d["status"] = "accepted";
+            supersedeOthers(ctx, d);
+        }
         if (result == "0" || result == "10043") d["status"] = "failed";
         if (result != "2") {
             d["result"] = result;
@@ -395,12 +423,12 @@ SimAnswer feedback(const SimRequest& req, SimContext& ctx) {
         a.message = MemberText(d, "reason");
         return a;
     }
-    if (result == "0") return SimAnswer::ok(feedbackData(d, "0", MemberText(d, "reason")));
-    if (result == "2") return SimAnswer::ok(feedbackData(d, "2", "申报正在处理中，请稍后再获取反馈。"));
+    if (result == "0") return SimAnswer::ok(feedbackData(d, "0", MemberText(d, "reason"), false));
+    if (result == "2") return SimAnswer::ok(feedbackData(d, "2", "申报正在处理中，请稍后再获取反馈。", false));
     const Currency tax = taxOf(d);
     const std::string fkxx = tax > Currency() ? "申报成功，应补（退）税额" + tax.toString(2) + "元，请及时缴纳税款。"
                                               : std::string("申报成功，无需缴纳税款。");
-    return SimAnswer::ok(feedbackData(d, "1", fkxx));
+    return SimAnswer::ok(feedbackData(d, "1", fkxx, OwedOf(ctx, d) > Currency()));
 }
 
 // --- ND004 ---------------------------------------------------------------------------------------
@@ -439,7 +467,12 @@ SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
     const std::string status = MemberText(d, "status");
     if (refusal.empty() && status == "invalidated") refusal = "该申报已作废。";
     if (refusal.empty() && status != "accepted") refusal = "该申报当前状态不允许作废。";
+    if (refusal.empty() && !MemberText(d, "supersededBy").empty()) refusal = "该申报已被更正申报替代，不能作废。";
     if (refusal.empty() && ctx.get("nm002.paid." + MemberText(d, "sbxh")) == "1") refusal = "该申报已缴款，不能作废。";
+    // Nor when a return it replaced was paid: the month's payment would be left without a return.
+    for (const auto& other : AcceptedDeclarations(ctx, MemberText(d, "djxh")))
+        if (refusal.empty() && SameMonthsReturn(other, d) && ctx.get("nm002.paid." + MemberText(other, "sbxh")) == "1")
+            refusal = "该申报已缴款，不能作废。";
     if (!refusal.empty()) {
         data["zfjg"] = "0";
         data["errorMessage"] = refusal;
@@ -447,6 +480,7 @@ SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
     }
     d["status"] = "invalidated";
     saveDeclaration(ctx, d);
+    invalidateReplaced(ctx, d);
     data["zfjg"] = "1";
     return SimAnswer::ok(data);
 }
@@ -467,7 +501,7 @@ SimAnswer paymentResult(const SimRequest& req, SimContext& ctx) {
     const ojson d = declarationBy(ctx, "sbxh", sbxh);
     if (d.is_null() || (!nsrdah.empty() && nsrdah != MemberText(d, "djxh")))
         return SimAnswer::fail(kCodeUnknownSerial, "未找到申报序号为" + sbxh + "的申报。");
-    const Currency tax = taxOf(d);
+    const Currency tax = OwedOf(ctx, d);
     const bool paid = ctx.get("nm002.paid." + sbxh) == "1";
     ojson items = ojson::array();
     auto item = [&](const char* code, const char* name) {

@@ -88,6 +88,33 @@ std::vector<nlohmann::ordered_json> AcceptedDeclarations(SimContext& ctx, const 
     return out;
 }
 
+std::vector<nlohmann::ordered_json> StandingDeclarations(SimContext& ctx, const std::string& djxh) {
+    auto all = AcceptedDeclarations(ctx, djxh);
+    std::erase_if(all, [](const nlohmann::ordered_json& d) { return !MemberText(d, "supersededBy").empty(); });
+    return all;
+}
+
+bool SameMonthsReturn(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+    return MemberText(a, "yblsh") != MemberText(b, "yblsh") && MemberText(a, "djxh") == MemberText(b, "djxh") &&
+           MemberText(a, "ywlxDm") == MemberText(b, "ywlxDm") && MemberText(a, "bmbh") == MemberText(b, "bmbh") &&
+           MemberText(a, "sdyf") == MemberText(b, "sdyf");
+}
+
+Currency OwedOf(SimContext& ctx, const nlohmann::ordered_json& decl) {
+    auto amount = [](const nlohmann::ordered_json& d) {
+        return Currency::parse(trim(MemberText(d, "ybtse"))).value_or(Currency());
+    };
+    const Currency tax = amount(decl);
+    Currency covered;
+    // A declaration a test kept for the payment handlers has no month's returns behind it.
+    if (!MemberText(decl, "yblsh").empty())
+        for (const auto& other : AcceptedDeclarations(ctx, MemberText(decl, "djxh")))
+            if (SameMonthsReturn(other, decl) && !MemberText(other, "supersededBy").empty() &&
+                ctx.get("nm002.paid." + MemberText(other, "sbxh")) == "1")
+                covered = std::max(covered, amount(other));
+    return tax > covered ? tax - covered : Currency();
+}
+
 const SimForm& FormOf(const std::string& ywlxDm) {
     static const SimForm forms[] = {
         {"A061005019", "BDA0611062", "综合所得预扣预缴表"},

@@ -1,6 +1,7 @@
 #pragma once
 // The business answers of the stand-in, one registration function per family of service codes.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ void RegisterLoginHandlers(HandlerRegistry& registry);
 void RegisterCompanyHandlers(HandlerRegistry& registry);
 // Comprehensive income: the earlier months' accumulated amounts of an agent's payees (ND001).
 void RegisterPreviousPeriodHandlers(HandlerRegistry& registry);
+// The comprehensive-income items withheld cumulatively over the year: wages "0101" and continuous
+// labour "0402", "0403", "0489".
+bool IsCumulativeItem(const std::string& sdxm);
 // Comprehensive income: the yearly basic-deduction list, its query (ND006) and confirmation (ND007).
 void RegisterBasicDeductionHandlers(HandlerRegistry& registry);
 // The monthly returns' send (ND002), feedback (ND003), state (ND004), invalidation (ND005) and
@@ -129,6 +133,18 @@ std::string PaidDate(SimContext& ctx, const std::string& sbxh);
 // The accepted (not invalidated) declarations of an agent, of every return kind, oldest first,
 // each with its "yblsh"; at most the first 100,000 serials are walked.
 std::vector<nlohmann::ordered_json> AcceptedDeclarations(SimContext& ctx, const std::string& djxh);
+// Of those, the month's standing ones: an accepted return stops counting once a later return of
+// the same agent, kind, department and month is accepted ("supersededBy" names its "yblsh"); an
+// invalidated standing return leaves its month without one.
+std::vector<nlohmann::ordered_json> StandingDeclarations(SimContext& ctx, const std::string& djxh);
+// The rows of an accepted return as it was taken, each by element name ("zrrdah", "sdxmdm",
+// "ljsre", ...); none when its document was not kept.
+std::vector<std::map<std::string, std::string>> KeptReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl);
+// Whether two kept declarations are returns of the same agent, kind, department and month.
+bool SameMonthsReturn(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
+// What a declaration still owes: its tax less the largest tax of a paid return it replaced
+// (an amendment of a paid month owes the difference only); never below zero.
+Currency OwedOf(SimContext& ctx, const nlohmann::ordered_json& decl);
 // The tax form of a return kind ("BDA0611062" for "A061005019", ...) and its name; the
 // comprehensive return's for an unknown kind.
 struct SimForm {

@@ -1,10 +1,17 @@
 // The stand-in's answers for the yearly basic-deduction list: the list the servers hold (ND006,
-// paged) and the agent's confirmations (ND007). Everything comes from the handlers' state, which
-// tests seed through POST /_sim/state. The agent is the DJXH of the request (body "djxh", else
-// the channel's DJXH header); the year is the request's "xskcnd".
+// paged) and the agent's confirmations (ND007). The agent is the DJXH of the request (body
+// "djxh", else the channel's DJXH header); the year is the request's "xskcnd".
+//
+// Unless a test seeded the list, it comes from the comprehensive-income returns the stand-in
+// accepted for the year before: a payee the agent declared wages or continuous labour
+// ("0101", "0402", "0403", "0489") for in every one of its twelve standing returns, with at most
+// 60,000.00 of that income in the year, qualifies ("kczz" "1"); one confirmed earlier who no
+// longer does is listed with "kczz" "0". "sfqrkc" is the choice ND007 accepted ("Y", "N") or
+// empty, "sfkcqnjcfy" "1" / "0" for those choices and "2" while the choice is open.
 //
 // State keys:
-//   "nd006.<djxh>.<year>"   the servers' list: a JSON array of {"zrrdah", "sfqrkc"} with, when a
+//   "nd006.<djxh>.<year>"   the servers' list in place of the returns': a JSON array of
+//                           {"zrrdah", "sfqrkc"} with, when a
 //                           query filters on them, "kczz" and "sfkcqnjcfy"; "sfqrkc" is "Y", "N"
 //                           or anything else for a choice still open. ND007 writes the choices it
 //                           accepts into the elements it finds here.
@@ -22,11 +29,15 @@
 //   "nd006.count.<djxh>", "nd007.count.<djxh>"
 //                           the requests answered while a failure of the code is set (kept by
 //                           the handlers).
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/rtl/currency.h"
+#include "kernel/rtl/text.h"
 #include "platform/taxsim/handlers/handlers.h"
 
 namespace qwt::taxsim {
@@ -76,6 +87,54 @@ bool failureDue(const SimRequest& req, SimContext& ctx, const std::string& code,
     return true;
 }
 
+// The list the accepted returns of the year before the year of the deduction give.
+ojson listFromReturns(SimContext& ctx, const std::string& djxh, const std::string& year) {
+    long long y = 0;
+    if (!tryParseInt(trim(year), y)) return ojson::array();
+    const std::string before = std::to_string(y - 1);
+    struct Income {
+        std::set<std::string> months;
+        Currency total;
+    };
+    std::map<std::string, Income> payees;
+    std::vector<std::string> order;
+    for (const auto& d : StandingDeclarations(ctx, djxh)) {
+        const std::string month = MemberText(d, "sdyf");
+        if (MemberText(d, "ywlxDm") != "A061005019" || month.compare(0, 4, before) != 0) continue;
+        for (const auto& row : KeptReturnRows(ctx, d)) {
+            const auto zrrdah = row.find("zrrdah"), sdxm = row.find("sdxmdm"), sre = row.find("bqsre");
+            if (zrrdah == row.end() || sdxm == row.end() || trim(zrrdah->second).empty()) continue;
+            const std::string item = trim(sdxm->second);
+            if (!IsCumulativeItem(item)) continue;
+            auto [it, added] = payees.try_emplace(trim(zrrdah->second));
+            if (added) order.push_back(it->first);
+            it->second.months.insert(month);
+            if (sre != row.end()) it->second.total += Currency::parse(trim(sre->second)).value_or(Currency());
+        }
+    }
+    auto confirmed = nlohmann::json::parse(ctx.get("nd007.confirmed." + djxh + "." + year), nullptr, false);
+    if (!confirmed.is_object()) confirmed = nlohmann::json::object();
+    ojson list = ojson::array();
+    auto entry = [&](const std::string& zrrdah, bool qualifies) {
+        const std::string choice = MemberText(confirmed, zrrdah.c_str());
+        list.push_back(ojson{{"zrrdah", zrrdah},
+                             {"sfqrkc", choice},
+                             {"kczz", qualifies ? "1" : "0"},
+                             {"sfkcqnjcfy", choice == "Y" ? "1" : choice == "N" ? "0" : "2"}});
+    };
+    const Currency cap = Currency::parse("60000").value_or(Currency());
+    std::set<std::string> listed;
+    for (const auto& zrrdah : order) {
+        const auto& income = payees[zrrdah];
+        if (income.months.size() != 12 || income.total > cap) continue;
+        entry(zrrdah, true);
+        listed.insert(zrrdah);
+    }
+    for (const auto& [zrrdah, choice] : confirmed.items())
+        if (!listed.count(zrrdah)) entry(zrrdah, false);
+    return list;
+}
+
 bool matches(const ojson& element, const SimRequest& req, const char* filter) {
     const std::string wanted = MemberText(req.body, filter);
     return wanted.empty() || MemberText(element, filter) == wanted;
@@ -90,7 +149,8 @@ SimAnswer listPage(const SimRequest& req, SimContext& ctx) {
     if (failureDue(req, ctx, "nd006", djxh, failure)) return failure;
 
     ojson kept = ojson::array();
-    const ojson all = StateJson<ojson>(ctx, "nd006." + djxh + "." + year);
+    ojson all = StateJson<ojson>(ctx, "nd006." + djxh + "." + year);
+    if (!all.is_array()) all = listFromReturns(ctx, djxh, year);
     if (all.is_array())
         for (const auto& element : all)
             if (matches(element, req, "kczz") && matches(element, req, "sfkcqnjcfy")) kept.push_back(element);

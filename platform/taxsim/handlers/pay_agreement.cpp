@@ -129,7 +129,7 @@ SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
             for (const auto& line : given) data.push_back(line);
             continue;
         }
-        const Currency tax = taxOf(d);
+        const Currency tax = OwedOf(ctx, d);
         if (tax <= Currency()) continue;
         const SimDue due = DueOf(MemberText(d, "sdyf"), tax, SimToday(ctx));
         data.push_back(ojson{{"skzlDm", "10"},

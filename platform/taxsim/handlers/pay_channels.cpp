@@ -207,9 +207,10 @@ pjson declaredArrears(const SimRequest& req, SimContext& ctx) {
     if (djxh.empty()) djxh = trim(req.header("DJXH"));
     const std::string today = SimToday(ctx);
     pjson list = pjson::array();
-    for (const auto& d : AcceptedDeclarations(ctx, djxh)) {
+    // An amended return is no longer owed: its month's standing return is.
+    for (const auto& d : StandingDeclarations(ctx, djxh)) {
         const std::string sbxh = MemberText(d, "sbxh");
-        const Currency tax = amountOf(d, "ybtse");
+        const Currency tax = OwedOf(ctx, d);
         if (tax <= Currency() || ctx.get("nm002.paid." + sbxh) == "1") continue;
         const SimDue due = DueOf(MemberText(d, "sdyf"), tax, today);
         const SimForm& form = FormOf(MemberText(d, "ywlxDm"));

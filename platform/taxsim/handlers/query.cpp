@@ -4,6 +4,9 @@
 // (NQ206). Cloud channel; every request needs a login token. What they answer comes from the
 // returns of every family the stand-in accepted (declare.cpp keeps each accepted return's taxML),
 // each under its own form name with its own rows, and from what tests put into the state. The
+// declarations list names every accepted return, an amended one beside its amendment ("sblx"
+// 正常申报 / 更正申报), and an invalidated one not at all (every listed one stands as 申报成功);
+// a period's totals and one person's declarations count the month's standing return only. The
 // payment records are those of the paid declarations whose payment day ("nm002.paydate.<sbxh>")
 // falls in the asked span of months ("jkrqq" to "jkrqz").
 //
@@ -173,10 +176,12 @@ Accepted acceptedOf(SimContext& ctx, const qjson& d, const std::string& yblsh) {
     return a;
 }
 
-// The accepted (not invalidated) returns of an agent, of every family, oldest first.
-std::vector<Accepted> acceptedOf(SimContext& ctx, const std::string& djxh) {
+// The accepted (not invalidated) returns of an agent, of every family, oldest first; standing
+// only: without those an amendment replaced.
+std::vector<Accepted> acceptedOf(SimContext& ctx, const std::string& djxh, bool standingOnly) {
     std::vector<Accepted> out;
-    for (const auto& d : AcceptedDeclarations(ctx, djxh)) out.push_back(acceptedOf(ctx, d, MemberText(d, "yblsh")));
+    for (const auto& d : standingOnly ? StandingDeclarations(ctx, djxh) : AcceptedDeclarations(ctx, djxh))
+        out.push_back(acceptedOf(ctx, d, MemberText(d, "yblsh")));
     return out;
 }
 
@@ -218,28 +223,35 @@ SimAnswer declarationRecords(const SimRequest& req, SimContext& ctx) {
     if (djxh.empty() || from.empty() || to.empty() || from > to)
         return SimAnswer::fail("10500", "查询请求的税款所属期起止有误。");
 
-    std::map<std::string, std::vector<qjson>, std::greater<>> byMonth;
-    for (const auto& a : acceptedOf(ctx, djxh)) {
+    // Every accepted return is listed, an amended one beside its amendment ("sblx" tells them
+    // apart); a period's totals count its standing returns only.
+    struct Listed {
+        qjson row;
+        bool counts = true;
+    };
+    std::map<std::string, std::vector<Listed>, std::greater<>> byMonth;
+    for (const auto& a : acceptedOf(ctx, djxh, false)) {
         qjson row = declarationRow(a);
         const std::string month = MemberText(row, "sdyf");
-        if (month >= from && month <= to) byMonth[month].push_back(std::move(row));
+        if (month >= from && month <= to)
+            byMonth[month].push_back({std::move(row), MemberText(a.decl, "supersededBy").empty()});
     }
     const qjson extra = StateJson<qjson>(ctx, "query.records." + djxh);
     if (extra.is_array())
         for (const auto& row : extra) {
             const std::string month = MemberText(row, "sdyf");
-            if (validMonth(month) && month >= from && month <= to) byMonth[month].push_back(row);
+            if (validMonth(month) && month >= from && month <= to) byMonth[month].push_back({row, true});
         }
     qjson data = qjson::array();
     for (auto& [month, rows] : byMonth) {
         long long persons = 0;
         Currency income, tax;
         qjson list = qjson::array();
-        for (auto& row : rows) {
+        for (auto& [row, counts] : rows) {
             long long n = 0;
-            if (tryParseInt(MemberText(row, "sbrc"), n)) persons += n;
-            income += amount(row, "bqsrhjhj");
-            tax += amount(row, "ybtsehj");
+            if (counts && tryParseInt(MemberText(row, "sbrc"), n)) persons += n;
+            if (counts) income += amount(row, "bqsrhjhj");
+            if (counts) tax += amount(row, "ybtsehj");
             row.erase("sdyf");
             list.push_back(std::move(row));
         }
@@ -309,7 +321,7 @@ SimAnswer personDeclarations(const SimRequest& req, SimContext& ctx) {
     if (seeded.is_object()) return SimAnswer::ok(seeded);
 
     qjson hz = qjson::array(), zhsd = qjson::array();
-    for (const auto& a : acceptedOf(ctx, djxh)) {
+    for (const auto& a : acceptedOf(ctx, djxh, true)) {
         const std::string month = MemberText(a.decl, "sdyf");
         // The other families' lists stay empty: only the comprehensive rows are built here.
         if (month < from || month > to || a.shape != &returnShapes().front()) continue;
@@ -397,6 +409,10 @@ SimAnswer taxCertificate(const SimRequest& req, SimContext& ctx) {
 }
 
 }  // namespace
+
+std::vector<std::map<std::string, std::string>> KeptReturnRows(SimContext& ctx, const qjson& decl) {
+    return acceptedOf(ctx, decl, MemberText(decl, "yblsh")).rows;
+}
 
 void RegisterQueryHandlers(HandlerRegistry& registry) {
     registry.addEverywhere("NQ201", declarationRecords);

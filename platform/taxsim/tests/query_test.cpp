@@ -89,14 +89,7 @@ std::vector<Family> families() {
     };
 }
 
-long long localMidnightMs(int year, int month, int day) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_isdst = -1;
-    return static_cast<long long>(std::mktime(&tm)) * 1000;
-}
+using taxsim_test::localMidnightMs;
 
 class QueryServices : public taxsim_test::JsonServiceTest {
 protected:

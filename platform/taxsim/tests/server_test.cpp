@@ -245,6 +245,20 @@ TEST(TaxSim, ProgramPrintsItsPortsAndServesHttpAndHttps) {
     EXPECT_EQ(WEXITSTATUS(p.status), 0);
 }
 
+// Whoever reads the port may stop the program at once: it must stop cleanly, never be killed
+// by a signal that came before its handler.
+TEST(TaxSim, ProgramStoppedRightAfterItsPortEndsCleanly) {
+    TempFolder state;
+    for (int i = 0; i < 200; ++i) {
+        Program p({"--port", "0", "--state", state.path()});
+        ASSERT_GT(p.readPort("PORT"), 0) << "start " << i;
+        p.stop();
+        ASSERT_TRUE(WIFEXITED(p.status)) << "start " << i << " ended by signal "
+                                         << (WIFSIGNALED(p.status) ? WTERMSIG(p.status) : 0);
+        ASSERT_EQ(WEXITSTATUS(p.status), 0) << "start " << i;
+    }
+}
+
 TEST(TaxSim, HttpsNeedsTheTrustedCertificateAndAcceptsGivenOnes) {
     TempFolder state;
     TaxSimOptions opt;

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -153,6 +154,15 @@ XmlAnswer postXml(httplib::Client& cli, const Fields& fields, const std::string*
     if (!qwt::hostsvc::UnzipToFolder(tmp.file("answer.zip"), tmp.file("out"), 1u << 26, unpacked)) return answer;
     for (const auto& f : unpacked) answer.files[fs::path(f).filename().string()] = readFile(f);
     return answer;
+}
+
+long long localMidnightMs(int year, int month, int day) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&tm)) * 1000;
 }
 
 void JsonServiceTest::SetUp() {

@@ -67,6 +67,9 @@ struct JsonAnswer {
     std::string type() const { return json.is_object() ? json.value("type", "") : ""; }
 };
 
+// Local midnight of a day as epoch milliseconds, as the query views send a period's bounds.
+long long localMidnightMs(int year, int month, int day);
+
 // A stand-in in memory on a free port (file key "test-file-key") and a client of it, per test.
 class JsonServiceTest : public ::testing::Test {
 protected:

@@ -22,6 +22,7 @@
 #include "kernel/rtl/files.h"
 #include "sharexfer/core/declare/declaremanager.h"
 #include "sharexfer/core/declare/reportgen.h"
+#include "wagetax/core/tests/support/invalidwalk.h"
 #include "sharexfer/core/tests/xsgenv.h"
 #include "wagetax/core/tests/support/python.h"
 
@@ -333,6 +334,16 @@ TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
     EXPECT_EQ(info_->GetSBCS(), 2);
     EXPECT_TRUE(IsFreshReturn(info_));
     EXPECT_EQ(stored()["SBCS"], "2");
+}
+
+// The families' invalidation walk (support/invalidwalk.h) over the restricted-share return.
+TEST_F(XsgDeclareTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
+    std::string month;
+    declare_->GetSDYF(month);
+    wagetax::test::WalkInvalidation(declare_.get(), month, [this](IQWT_DeclareInfo* r) {
+        info_ = r;
+        declareAndAccept();
+    });
 }
 
 TEST_F(XsgDeclareTest, TheDocumentsAreWellFormedAndCarryEveryRow) {

@@ -136,6 +136,9 @@ std::int32_t TYKYJDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_
         message->Assign(error_.get());
         if (SaveDeclareInfo(copy.get()) != 0) return -1;
         error_->Assign(message.get());
+        // A record loaded apart from the cached one (the query's) leaves the cache behind the
+        // month's new return: it is read again when next asked.
+        if (current_.get() != info) current_ = nullptr;
     }
     info->CopyFrom(copy.get());
     writeOperationLog(info, "作废申报");

@@ -1,6 +1,6 @@
 // Sending the month from the declaration view to the tax-server stand-in: accepted and fetched to
-// success, refused with the servers' reason, an answer lost on the way, the checks that stop a send
-// before anything leaves, and invalidating an accepted declaration.
+// success, refused with the servers' reason, an answer lost on the way, and the checks that stop a
+// send before anything leaves (invalidating: declare_invalid_tests.cpp).
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -155,27 +155,6 @@ TEST_F(DeclareViewTest, TheRegisterCheckComesBeforeTheIdentityCheck) {
         << shown.args[3];
     EXPECT_FALSE(std::filesystem::exists(shown.args[0])) << "the list's file is removed";
     EXPECT_EQ(WtNet::get().postCount("ND002"), 0);
-}
-
-TEST_F(DeclareViewTest, AnAcceptedDeclarationCanBeInvalidated) {
-    WtNet::get().putState("nd003.polls", "0");
-    fillMonth();
-    auto* view = openView();
-    ASSERT_NE(view, nullptr);
-    answerFeedbackWait(true);
-    ASSERT_TRUE(clickAction(view, "Declare"));
-    ASSERT_NE(view->ActionButton("InvalidDeclare"), nullptr) << view->lblStatus->text().toStdString();
-    ui().clear();
-    ui().answer(false);
-    ASSERT_TRUE(clickAction(view, "InvalidDeclare"));
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 0) << "a refused question sends nothing";
-    ui().answer(true);
-    ASSERT_TRUE(clickAction(view, "InvalidDeclare"));
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 1);
-    EXPECT_TRUE(contains(ui().messages(), "您确定要进行作废申报吗？"));
-    EXPECT_EQ(view->lblStatus->text().toStdString(), recordStatus(declareManager()));
-    EXPECT_NE(view->lblStatus->text().toStdString(), "申报成功,待缴款");
-    EXPECT_EQ(view->ActionButton("InvalidDeclare"), nullptr);
 }
 
 TEST_F(DeclareViewTest, PaymentIsOfferedAndItsResultUpdated) {

@@ -1,0 +1,256 @@
+// February carries January: January calculated, its return generated, sent to the tax-server
+// stand-in and accepted there through the declaration manager, then February calculated from the
+// earlier months' amounts the stand-in answers (online) and from the local results (offline); every
+// row checked against the cumulative withholding computed here from the law's brackets.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kernel/getters.h"
+#include "kernel/intf/servicefactory.h"
+#include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/declare/declare_manager.h"
+#include "wagetax/core/declare/declare_schema.h"
+#include "wagetax/core/records/declare_info.h"
+#include "wagetax/core/records/globalaccess.h"
+#include "wagetax/core/schedules/jm_manager.h"
+#include "wagetax/core/schedules/syjkbx_manager.h"
+#include "wagetax/core/schedules/syylbx_manager.h"
+#include "wagetax/core/tests/support/calcenv.h"
+#include "wagetax/core/tests/support/progress.h"
+#include "wagetax/core/tests/support/wtnet.h"
+
+namespace qwt::wagetax::test {
+namespace {
+
+// What one payee is paid each month and may deduct.
+struct Pay {
+    const char* nsrid;
+    const char* zrrdah;
+    const char* name;
+    const char* zzhm;
+    std::int64_t income;   // a month, whole yuan
+    std::int64_t pension;  // basic pension insurance a month (special deduction)
+    std::int64_t elderly;  // support of the elderly a month (special additional deduction)
+};
+
+const Pay kPayees[] = {
+    {"C01", "ZRRDA0001", "高收入", "110101199003070011", 80000, 2400, 2000},
+    {"C02", "ZRRDA0002", "中收入", "110101199003070022", 41000, 0, 0},
+};
+
+// Cumulative withholding over the months so far, in cents: the year's brackets of taxable income
+// with their rates and quick deductions, 5,000 a month of basic deduction.
+std::int64_t CumulativeTaxCents(std::int64_t taxableYuan) {
+    struct Bracket {
+        std::int64_t upTo;
+        std::int64_t percent;
+        std::int64_t quick;
+    };
+    static const Bracket kBrackets[] = {{36000, 3, 0},         {144000, 10, 2520},   {300000, 20, 16920},
+                                        {420000, 25, 31920},   {660000, 30, 52920},  {960000, 35, 85920},
+                                        {INT64_MAX, 45, 181920}};
+    if (taxableYuan <= 0) return 0;
+    for (const auto& b : kBrackets)
+        if (taxableYuan <= b.upTo) return taxableYuan * b.percent - b.quick * 100;
+    return 0;
+}
+
+struct Expected {
+    std::int64_t sre, jcfy, zxkc, zxfjkc, ynssde, ynse, ykjse, ybtse;  // yuan, the taxes in cents
+};
+
+Expected ExpectedFor(const Pay& p, int months) {
+    Expected e{};
+    e.sre = p.income * months;
+    e.jcfy = 5000 * months;
+    e.zxkc = p.pension * months;
+    e.zxfjkc = p.elderly * months;
+    e.ynssde = e.sre - e.jcfy - e.zxkc - e.zxfjkc;
+    e.ynse = CumulativeTaxCents(e.ynssde);
+    e.ykjse = months > 1 ? CumulativeTaxCents((p.income - 5000 - p.pension - p.elderly) * (months - 1)) : 0;
+    e.ybtse = e.ynse - e.ykjse;
+    return e;
+}
+
+Currency Yuan(std::int64_t yuan) { return Currency::fromInt(yuan); }
+Currency Cents(std::int64_t cents) { return Currency::fromRaw(cents * 100); }
+
+// The month's wage rows as the wage editor saves them.
+void Wages(const std::string& month, int monthNumber) {
+    for (const auto& p : kPayees)
+        InsertDetail("QWT_YKYJ_GZXJB", p.nsrid, "0101",
+                     {{"SDYF", month},
+                      {"SRE", Yuan(p.income)},
+                      {"JBYLAOBXF", Yuan(p.pension)},
+                      {"BQZXKCHJ", Yuan(p.pension)},
+                      {"SYLRZC", Yuan(p.elderly)},
+                      {"BQZXFJKCHJ", Yuan(p.elderly)},
+                      {"SYLRZCLJ", Yuan(p.elderly * monthNumber)},
+                      {"ZXFJKCHJLJ", Yuan(p.elderly * monthNumber)}});
+}
+
+Currency Result(const std::string& month, const std::string& nsrid, const char* column) {
+    const std::string text = QueryText(std::string("SELECT ") + column + " FROM " + kGzxjJsb +
+                                           " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
+                                       {std::int64_t{WtEnv::AgentId}, month, nsrid});
+    if (text.empty()) return Currency::fromInt(-1);
+    auto v = Currency::parse(text);
+    return v ? *v : Currency::fromInt(-2);
+}
+
+void CheckMonth(const std::string& month, int months, const char* how) {
+    for (const auto& p : kPayees) {
+        SCOPED_TRACE(std::string(how) + " " + month + " " + p.nsrid);
+        const Expected e = ExpectedFor(p, months);
+        EXPECT_EQ(Result(month, p.nsrid, "SRE").toString(2), Yuan(e.sre).toString(2));
+        EXPECT_EQ(Result(month, p.nsrid, "JCFY").toString(2), Yuan(e.jcfy).toString(2));
+        EXPECT_EQ(Result(month, p.nsrid, "ZXKC").toString(2), Yuan(e.zxkc).toString(2));
+        EXPECT_EQ(Result(month, p.nsrid, "ZXFJKC").toString(2), Yuan(e.zxfjkc).toString(2));
+        EXPECT_EQ(Result(month, p.nsrid, "YNSSDE").toString(2), Yuan(e.ynssde).toString(2));
+        EXPECT_EQ(Result(month, p.nsrid, "YNSE").toString(2), Cents(e.ynse).toString(2));
+        EXPECT_EQ(Result(month, p.nsrid, "YKJSE").toString(2), Cents(e.ykjse).toString(2));
+        EXPECT_EQ(Result(month, p.nsrid, "YBTSE").toString(2), Cents(e.ybtse).toString(2));
+    }
+}
+
+// The return's schedules, none filled this month: each loads empty.
+class EmptyJMXX : public TQWT_YKYJ_JMXXManager {
+public:
+    std::int32_t Init(const std::string&) override { return 0; }
+};
+class EmptySYJKBX : public TQWT_YKYJ_SYJKBXManager {
+public:
+    std::int32_t Init(const std::string&, bool) override { return 0; }
+};
+class EmptySYYLBX : public TQWT_YKYJ_SYYLBXManager {
+public:
+    std::int32_t Init(const std::string&, bool) override { return 0; }
+};
+
+template <class Interface, class Manager>
+void Schedule(YkyjManagerKind kind) {
+    SetManagerConstructor(kind, [] { return ComPtr<IInterface>(static_cast<Interface*>(makeCom<Manager>().get())); });
+}
+
+// The declaration-status file an accepted return writes for other programs.
+std::string StatusFile() {
+    std::string root;
+    GetGlobalPlatformManager()->GetPlatformRoot(root);
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root + "Common/dkdjinfo.ini";
+}
+
+std::string ErrorOf(IErrorInfo* e) {
+    std::string text;
+    if (e) e->GetErrorMsg(text);
+    return text;
+}
+
+class CarryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QWT_REQUIRE_WTNET();
+        env_ = std::make_unique<CalcEnv>();
+        ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
+        EnsureDeclareSchema(WtEnv::get().db().get());
+        Execute("DELETE FROM QWT_YKYJ_SBZB");
+        Schedule<IQWT_YKYJ_JMXXManager, EmptyJMXX>(YkyjManagerKind::JMXX);
+        Schedule<IQWT_YKYJ_SYJKBXManager, EmptySYJKBX>(YkyjManagerKind::SYJKBX);
+        for (const auto& p : kPayees) {
+            auto payee = AddPayee(p.nsrid, p.name, p.zzhm);
+            payee->SetZRRDZDAH(p.zrrdah);
+        }
+    }
+    void TearDown() override {
+        env_.reset();
+        if (!WtEnv::get().ok()) return;
+        Execute("DELETE FROM QWT_YKYJ_SBZB");
+        std::error_code ec;
+        std::filesystem::remove(StatusFile(), ec);
+    }
+
+    // The month calculated as the calculation view's 重新计算 does: the earlier months fetched
+    // from the configured source, then every payee calculated.
+    void Calculate(const std::string& month, std::string* notice = nullptr) {
+        env_->setMonth(month);
+        auto calc = makeCom<TYKYJTaxCalcManager>();
+        std::string text;
+        std::int32_t done = 0;
+        ASSERT_EQ(calc->RunCalcWorkflow(1, nullptr, "", "JCFY=1;", false, nullptr, nullptr, text, done), 0)
+            << ErrorOf(calc->errorInfo());
+        EXPECT_TRUE(done & kCalcDoneCalculated) << text << " " << ErrorOf(calc->errorInfo());
+        if (notice) *notice = text;
+    }
+
+    // The month's return sent to the stand-in and taken to its acceptance.
+    void Declare(const std::string& month) {
+        WtNet::get().putState("nd003.polls", "0");
+        // The generator's pension schedule in place of the calculation's double while it writes.
+        Schedule<IQWT_YKYJ_SYYLBXManager, EmptySYYLBX>(YkyjManagerKind::SYYLBX);
+        ReleaseCategoryManagers();
+        struct Restore {
+            CalcEnv& env;
+            ~Restore() {
+                SetManagerConstructor(YkyjManagerKind::SYYLBX, [m = env.syylbx] {
+                    return ComPtr<IInterface>(static_cast<IQWT_YKYJ_SYYLBXManager*>(m.get()));
+                });
+                ReleaseCategoryManagers();
+            }
+        } restore{*env_};
+        auto manager = makeCom<TYKYJDeclareManager>();
+        auto info = makeCom<TYKYJDeclareInfo>();
+        info->InitialiseNew(month);
+        ASSERT_EQ(manager->SaveDeclareInfo(info.get()), 0);
+        ComPtr<IErrorInfo> error;
+        manager->GetErrorInfo(error);
+        ASSERT_EQ(manager->Declare(info.get(), nullptr), 0) << ErrorOf(error.get());
+        ASSERT_EQ(manager->FeedBack(info.get(), nullptr), 0) << ErrorOf(error.get());
+        ASSERT_EQ(info->GetSBFKBZ(), 3) << "accepted";
+        // The calculation's view of the month: declared.
+        info->SetSBBZ(2);
+        env_->declare->otherMonths[month] = info;
+    }
+
+    std::unique_ptr<CalcEnv> env_;
+};
+
+TEST_F(CarryTest, FebruaryCarriesTheJanuaryTheStandInAcceptedOnlineAndTheLocalResultsOffline) {
+    Wages("202601", 1);
+    {
+        TaxBaseSourceScope online(TTaxBaseSource::tbsOnline);
+        Calculate("202601");
+    }
+    CheckMonth("202601", 1, "January");
+    EXPECT_EQ(Result("202601", "C01", "YBTSE").toString(2), "4540.00");
+    Declare("202601");
+
+    Wages("202602", 2);
+    {
+        TaxBaseSourceScope online(TTaxBaseSource::tbsOnline);
+        std::string notice;
+        Calculate("202602", &notice);
+        EXPECT_EQ(notice, "") << "January was declared and accepted";
+        EXPECT_GE(WtNet::get().postCount("ND001"), 1);
+    }
+    CheckMonth("202602", 2, "online");
+    EXPECT_EQ(Result("202602", "C01", "YBTSE").toString(2), "7060.00");
+    EXPECT_EQ(Result("202602", "C02", "YBTSE").toString(2), "3600.00");
+
+    // Offline: the same from January's results kept here, the server not asked.
+    ASSERT_TRUE(Execute("DELETE FROM QWT_YKYJ_WYLJB"));
+    ASSERT_TRUE(Execute(std::string("DELETE FROM ") + kGzxjJsb + " WHERE SDYF = '202602'"));
+    ASSERT_TRUE(Execute(std::string("DELETE FROM ") + kGzxjFcb + " WHERE SDYF = '202602'"));
+    ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_GZXJB SET GXBZ = 1 WHERE SDYF = '202602'"));
+    const int asked = WtNet::get().postCount("ND001");
+    Calculate("202602");
+    EXPECT_EQ(WtNet::get().postCount("ND001"), asked);
+    CheckMonth("202602", 2, "offline");
+}
+
+}  // namespace
+}  // namespace qwt::wagetax::test

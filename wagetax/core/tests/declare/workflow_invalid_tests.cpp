@@ -1,0 +1,41 @@
+// Invalidating an accepted return of comprehensive income against the tax-server stand-in: the
+// families' walk (support/invalidwalk.h), and a month before the client's first refused before
+// anything is sent.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "wagetax/core/tests/declare/workflow_fixture.h"
+#include "wagetax/core/tests/support/invalidwalk.h"
+#include "wagetax/core/tests/support/wtnet.h"
+
+namespace qwt::wagetax::test {
+namespace workflow_invalid_cases {  // named: batched compilation puts other files beside this one
+
+using namespace workflow_fixture;
+
+class InvalidTest : public WorkflowTest {};
+
+TEST_F(InvalidTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
+    fillMonth();
+    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_EQ(manager_->Init(), 0);
+    manager_->SetSDYF(kMonth);
+    WalkInvalidation(manager_.get(), kMonth, [this](IQWT_DeclareInfo* r) {
+        ASSERT_EQ(manager_->Declare(r, nullptr), 0) << errorText();
+        ASSERT_EQ(manager_->FeedBack(r, nullptr), 0) << errorText();
+        ASSERT_EQ(r->GetSBFKBZ(), 3);
+    });
+}
+
+TEST_F(InvalidTest, AMonthBeforeTheClientsFirstIsRefusedBeforeAnythingIsSent) {
+    fillMonth();
+    auto info = acceptedReturn();
+    info->SetSDYF("201908");
+    ASSERT_EQ(manager_->InvalidDeclare(info.get(), nullptr), -1);
+    EXPECT_EQ(errorText(), "系统当前不支持2019年8月及之前属期的申报表操作。");
+    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+}
+
+}  // namespace workflow_invalid_cases
+}  // namespace qwt::wagetax::test
