@@ -109,70 +109,75 @@ function(qwt_moc_apply)
   endif()
 endfunction()
 
-# qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...]): one GoogleTest executable per folder.
+# qwt_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [ALONE <case> ...]): one GoogleTest
+# executable per folder. ALONE names cases (Suite.Name) that need a process no other case ran in
+# (what the process has mapped for good): each runs in a process of its own, the shards without it.
 # CTest runs it as a few shards (GoogleTest's own sharding), one process per shard, not one per
 # case: the cases of a shard share the process's start (plug-ins loaded, databases keyed), which
 # otherwise costs more than the cases themselves. Each shard writes its cases' times to
-# test-reports/ (scripts/slowest lists them).
+# test-reports/ (scripts/slowest lists them, scripts/skips the skipped cases).
 set(QWT_CASES_PER_SHARD 25 CACHE STRING "Test cases per test process")
 function(qwt_add_test name)
   if(NOT QWT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
   # One label per executable: "asan" marks those the sanitizer pass runs again.
   set(label unit)
   if(T_LABELS)
     set(label ${T_LABELS})
   endif()
+  # The sanitizer tree is configured without the GUI (scripts/test): a program of a folder built
+  # only with the GUI (QWT_GUI_ONLY, set where a folder is left out without it) is never defined
+  # there, and a Release tree leaves the programs labelled "asan" to that pass.
+  if("asan" IN_LIST label AND QWT_GUI_ONLY)
+    message(FATAL_ERROR "${name} is labelled asan, but its folder ${CMAKE_CURRENT_SOURCE_DIR} is built only with "
+                        "the GUI, which the sanitizer tree leaves out: it would run in neither pass. Label it unit, "
+                        "or move it to a folder built without the GUI.")
+  endif()
   set(cases 0)
-  set(release_cases "")
-  # The sources holding a case of the Release pass only, and those holding no case at all (the
-  # program's own helpers).
+  # Every source, absolute: the Release-only entry reads the marks from all of them.
+  set(all_sources "")
+  # The sources holding a mark of the Release pass only (QWT_RELEASE_PASS_ONLY), and those holding
+  # no case at all (the program's own helpers). The marks themselves are read when the entry runs
+  # (cmake/release_cases.py), whatever their form; here a file needs only to hold one.
   set(release_sources "")
+  set(has_release OFF)
   foreach(src IN LISTS T_SOURCES)
     get_filename_component(abs "${src}" ABSOLUTE)
     if(NOT EXISTS "${abs}")
       list(APPEND release_sources ${src})
       continue()
     endif()
-    file(STRINGS "${abs}" found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(|QWT_RELEASE_PASS_ONLY\\(\"")
-    # A case of the Release pass only is the case whose head comes last before the mark.
-    set(head "")
-    set(own_cases 0)
-    set(own_release OFF)
-    foreach(line IN LISTS found)
-      if(line MATCHES "^[A-Z_]+\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\)")
-        set(head "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
-        math(EXPR own_cases "${own_cases} + 1")
-      elseif(line MATCHES "^[A-Z_]+\\(")
-        set(head "")
-        math(EXPR own_cases "${own_cases} + 1")
-      elseif(head)
-        list(APPEND release_cases ${head})
-        set(own_release ON)
-      else()
-        message(FATAL_ERROR "${abs}: the case marked QWT_RELEASE_PASS_ONLY needs its head on one line")
-      endif()
-    endforeach()
+    list(APPEND all_sources "${abs}")
+    file(STRINGS "${abs}" heads REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    file(STRINGS "${abs}" marks REGEX "QWT_RELEASE_PASS_ONLY[ \t]*\\(")
+    list(LENGTH heads own_cases)
     math(EXPR cases "${cases} + ${own_cases}")
-    if(own_release OR own_cases EQUAL 0)
+    if(marks OR own_cases EQUAL 0)
       list(APPEND release_sources ${src})
+    endif()
+    if(marks AND own_cases GREATER 0)
+      set(has_release ON)
     endif()
   endforeach()
   # With the sanitizer pass to follow (QWT_SANITIZED_ELSEWHERE, set by scripts/test), a program it
   # runs is neither built nor run in the Release tree: its cases run once, under the sanitizers,
   # and the Release pass keeps what they cannot run (the Qt programs and views) and the cases of
-  # the Release pass only (QWT_RELEASE_PASS_ONLY: sizes that take seconds unoptimised), which the
-  # program holding them runs alone there, built there from the files holding those cases and its
-  # files holding none (a case file leans only on those). Built by name, a program left out still
-  # runs by hand.
+  # the Release pass only (QWT_RELEASE_PASS_ONLY: sizes that take seconds unoptimised, the report
+  # printer that comes with the GUI), which the program holding them runs alone there, built there
+  # from the files holding those cases and its files holding none (a case file leans only on
+  # those). Built by name, a program left out still runs by hand.
   set(elsewhere OFF)
   if(NOT QWT_SANITIZE AND QWT_SANITIZED_ELSEWHERE AND "asan" IN_LIST label)
     set(elsewhere ON)
-    if(release_cases)
+    # scripts/test checks that the sanitizer tree defines every program left to it.
+    set_property(GLOBAL APPEND PROPERTY QWT_TESTS_ELSEWHERE ${name})
+    if(has_release)
       set(T_SOURCES ${release_sources})
     endif()
+  elseif(QWT_SANITIZE AND "asan" IN_LIST label)
+    set_property(GLOBAL APPEND PROPERTY QWT_TESTS_SANITIZED ${name})
   endif()
   add_executable(${name} ${T_SOURCES})
   # QWT_TEST: the test programs share a precompiled header (cmake/pch.cmake).
@@ -185,32 +190,78 @@ function(qwt_add_test name)
   if(QWT_SANITIZE AND NOT "asan" IN_LIST label)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
+  set(reports ${CMAKE_BINARY_DIR}/test-reports)
   if(elsewhere)
-    if(NOT release_cases)
+    if(NOT has_release)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()
     endif()
-    list(JOIN release_cases ":" filter)
+    # Runs exactly the marked cases, whatever their kind, and fails when the cases run differ
+    # from the marks (counted from the program's report).
     add_test(NAME ${name}/release
-             COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter}
-                     --gtest_output=xml:${CMAKE_BINARY_DIR}/test-reports/${name}-release.xml)
-    # A filter that finds none of the cases (the program built without them) must not pass.
-    set_tests_properties(${name}/release PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+             COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/release_cases.py $<TARGET_FILE:${name}>
+                     ${reports}/${name}-release.xml ${all_sources})
+    set_tests_properties(${name}/release PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_target_properties(${name} PROPERTIES QWT_TEST_RUN ON)
     return()
   endif()
   math(EXPR shards "(${cases} + ${QWT_CASES_PER_SHARD} - 1) / ${QWT_CASES_PER_SHARD}")
   if(shards LESS 1)
     set(shards 1)
   endif()
-  set(reports ${CMAKE_BINARY_DIR}/test-reports)
   math(EXPR last "${shards} - 1")
+  set(filter "")
+  if(T_ALONE)
+    list(JOIN T_ALONE ":" alone)
+    set(filter "--gtest_filter=-${alone}")
+  endif()
   foreach(i RANGE ${last})
     add_test(NAME ${name}/${i}
-             COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${i}.xml)
+             COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${i}.xml ${filter})
     set_tests_properties(${name}/${i} PROPERTIES LABELS ${label}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()
+  foreach(case IN LISTS T_ALONE)
+    add_test(NAME ${name}/${case}
+             COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${case}.xml --gtest_filter=${case})
+    # A filter that finds no case (renamed) must not pass.
+    set_tests_properties(${name}/${case} PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+  endforeach()
+  set_target_properties(${name} PROPERTIES QWT_TEST_RUN ON)
+endfunction()
+
+# qwt_tests_run_apply(): called once every folder is read. Every test program this tree builds
+# (one linking GoogleTest, built by "all") has a ctest entry that a pass of scripts/test runs: the
+# Release pass runs every entry, the sanitizer pass those labelled "asan" (and "fuzz").
+function(qwt_tests_run_apply)
+  if(NOT QWT_BUILD_TESTS)
+    return()
+  endif()
+  _qwt_targets_of_type("^EXECUTABLE$" targets)
+  set(nowhere "")
+  foreach(t IN LISTS targets)
+    get_target_property(excluded ${t} EXCLUDE_FROM_ALL)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(excluded OR NOT libs MATCHES "GTest::")
+      continue()
+    endif()
+    get_target_property(run ${t} QWT_TEST_RUN)
+    if(NOT run)
+      list(APPEND nowhere ${t})
+    endif()
+  endforeach()
+  if(nowhere)
+    message(FATAL_ERROR "Built, but no pass runs them (register them with qwt_add_test): ${nowhere}")
+  endif()
+  # The programs a Release tree leaves to the sanitizer pass, and those the sanitizer tree runs:
+  # scripts/test fails when the first names one the second lacks (a program built and run nowhere).
+  get_property(elsewhere GLOBAL PROPERTY QWT_TESTS_ELSEWHERE)
+  get_property(sanitized GLOBAL PROPERTY QWT_TESTS_SANITIZED)
+  list(JOIN elsewhere "\n" elsewhere)
+  list(JOIN sanitized "\n" sanitized)
+  file(WRITE ${CMAKE_BINARY_DIR}/tests-elsewhere.txt "${elsewhere}\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/tests-sanitized.txt "${sanitized}\n")
 endfunction()
 
 # qwt_add_bench(<name> SOURCES ... LIBS ...): a benchmark program "bench_<name>" that

@@ -25,6 +25,9 @@ POLL = 0.15
 # How long a window just shown may stay unpainted: as long as any other condition, since a program
 # starved by a loaded machine paints late (seen past 20 s while every test ran at once).
 PAINT_GUARD = GUARD
+# A window seen unpainted for this long that then closes by itself (a progress box whose work kept
+# it from painting) fails the next step: a person saw an empty box. One that closes sooner is a note.
+UNPAINTED_BOUND = 3.0
 SCREEN = (1600, 1000)
 # Captions of Qt's own buttons when its Chinese translations are not loaded.
 QT_ENGLISH = {"OK", "Cancel", "Yes", "No", "Save", "Open", "Close", "Apply", "Discard", "Abort", "Retry", "Ignore",
@@ -221,6 +224,14 @@ class Stage:
         # windows of the last description, which input waits to have looked at.
         self.looks = {}
         self.shown = []
+        # The screen as it was before the last input, and for each window the one taken before it
+        # was first seen: what it showed there before it was mapped (look.judge compares).
+        self.before = None
+        self.befores = {}
+        # Windows that closed by themselves after the bound unpainted, and the notes of the ones
+        # that closed sooner.
+        self.closed_unpainted = []
+        self.notes = []
 
     # -- setting up ------------------------------------------------------------------------
 
@@ -432,6 +443,8 @@ class Stage:
                 w.believed = tuple(w.rect[:2])
                 _shift(w, dx, dy)
                 w.offset = (dx, dy)
+        for w in out:
+            w.before = self.befores.setdefault(w.wid, self.before)
         self._look_at_new(out)
         return out
 
@@ -441,15 +454,26 @@ class Stage:
         """Looks at every window not yet seen painted, as soon as a description lists it: a dialog
         is judged while it is open, not only after the step that closed it."""
         present = {w.wid for w in windows}
+        for wid in [k for k in self.befores if k not in present]:
+            del self.befores[wid]
         for wid in [k for k in self.looks if k not in present]:
             gone = self.looks.pop(wid)
-            if gone["why"]:
-                print("newcomer: note: %s closed before it was seen painted (%s)" % (gone["what"], gone["why"]),
-                      flush=True)
+            if not gone["why"]:
+                continue
+            unpainted_for = gone["last"] - gone["since"]
+            if unpainted_for >= UNPAINTED_BOUND:
+                self.closed_unpainted.append("%s closed by itself, seen unpainted for %.1f s: %s"
+                                             % (gone["what"], unpainted_for, gone["why"]))
+            else:
+                self.notes.append(gone["what"])
+                print("newcomer: note: %s closed %.1f s after it was first seen, before it was seen painted (%s)"
+                      % (gone["what"], unpainted_for, gone["why"]), flush=True)
         for w in windows:
             if w.tool or w.rect[2] <= 0 or w.rect[3] <= 0:
                 continue
-            state = self.looks.setdefault(w.wid, {"what": repr(w), "why": "not looked at yet"})
+            now = time.monotonic()
+            state = self.looks.setdefault(w.wid, {"what": repr(w), "why": "not looked at yet", "since": now,
+                                                  "last": now})
             if state["why"] is None:
                 continue
             try:
@@ -457,7 +481,29 @@ class Stage:
             except OSError:
                 continue  # gone between the description and the grab: the next description says
             state["what"] = repr(w)
+            if state["why"]:
+                state["last"] = time.monotonic()
         self.shown = windows
+
+    def _fail_closed_unpainted(self):
+        """A window that closed by itself after the bound unpainted fails the step that follows."""
+        if self.closed_unpainted:
+            problems, self.closed_unpainted = self.closed_unpainted, []
+            raise StepFailed("; ".join(problems))
+
+    def _remember_screen(self):
+        """The screen before an input, for the windows the input opens: what lay where they map.
+        Windows mapped before the grab are listed after it, so none is compared with itself."""
+        try:
+            grab = look.Screen.grab(self.xenv)
+        except (OSError, ValueError):
+            grab = None
+        try:
+            for w in self.probe.windows():
+                self.befores.setdefault(w.wid, self.before)
+        except (OSError, ValueError):
+            grab = None  # which windows the grab shows is not known: compare no window with it
+        self.before = grab
 
     def look_before_input(self):
         """Before a click or a key, every window on show must have been seen painted with its
@@ -465,12 +511,14 @@ class Stage:
         def unpainted(windows):
             return ["%s is %s" % (self.looks[w.wid]["what"], self.looks[w.wid]["why"])
                     for w in windows if self.looks.get(w.wid, {}).get("why")]
-        if not unpainted(self.shown):
-            return
-        try:
-            _wait_until("the windows on show to paint", lambda: not unpainted(self.windows()), PAINT_GUARD)
-        except StepFailed:
-            raise StepFailed("while open, " + "; ".join(unpainted(self.shown)))
+        self._fail_closed_unpainted()
+        if unpainted(self.shown):
+            try:
+                _wait_until("the windows on show to paint", lambda: not unpainted(self.windows()), PAINT_GUARD)
+            except StepFailed:
+                raise StepFailed("while open, " + "; ".join(unpainted(self.shown)))
+            self._fail_closed_unpainted()
+        self._remember_screen()
 
     def report_misplaced(self, windows):
         """A window just shown learns where the window manager put it a moment later; one that
@@ -609,6 +657,8 @@ class Stage:
             if not problems or time.monotonic() > end:
                 break
             time.sleep(POLL)
+        problems += self.closed_unpainted
+        self.closed_unpainted = []
         self.report_misplaced(windows)
         for w in windows:
             english = [x.get("text") for x in w.widgets if x.get("class") in ("QPushButton", "QToolButton")

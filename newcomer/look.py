@@ -1,12 +1,15 @@
 """Looking at a window as a person does: the pixels the screen shows in its client area (not the
 window manager's frame with its title bar) must be a painted window, not one flat colour, and they
 must show the ink of at least one of the window's own texts where the UI probe says that text is.
+When the screen as it was just before the window was mapped is known (the window's `before`, a
+Screen), the pixels must be the window's own: its client area must not be what the screen showed
+there before, and the ink of its text must not be ink that lay there before.
 
 A window that never painted shows what the screen held before (the root's pattern, another
-window); one painted flat shows a single colour; one painted without its texts shows its
-background where its labels should be. Each fails here. The window is read from the X server once
-per look (xwd, parsed here) and only its client area (sampled) and its texts' rectangles are
-counted, so a look costs a few tens of milliseconds.
+window, the main window's text); one painted flat shows a single colour; one painted without its
+texts shows its background where its labels should be. Each fails here. The window is read from the
+X server once per look (xwd, parsed here) and only its client area (sampled) and its texts'
+rectangles are counted, so a look costs a few tens of milliseconds.
 """
 import re
 import struct
@@ -55,17 +58,41 @@ class Screen:
         """The screen, or the pixels the screen shows of one window (window: wid and the screen
         rectangle of its client area). A window is read on its own: the root's image leaves black
         where a window of another depth (a translucent one) shows. A window reaching past the
-        screen's edge cannot be read on its own; the root's image stands in."""
+        screen's edge cannot be read on its own; the root's image stands in. A window the X server
+        does not map raises OSError."""
         if window is not None:
             r = subprocess.run(["xwd", "-id", str(window[0]), "-silent"], env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, timeout=60)
             if r.returncode == 0 and r.stdout:
                 return cls(r.stdout, window[1][0], window[1][1])
+            # A window the program still lists while the X server no longer (or not yet) maps it
+            # (a box the program hid before it answered the probe again) shows nothing to judge.
+            info = subprocess.run(["xwininfo", "-id", str(window[0])], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=60)
+            if b"IsViewable" not in info.stdout:
+                raise OSError("the X server does not show the window (it is not mapped)")
         r = subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            timeout=60)
         if r.returncode != 0:
             raise OSError("xwd failed: %s" % r.stderr.decode(errors="replace"))
         return cls(r.stdout)
+
+    def row(self, y, x0, x1, step=1):
+        """The colours (0xRRGGBB) of every step-th pixel of the screen's row y from x0 to x1, or
+        None when they are not all inside the grab."""
+        gy, gx0, gx1 = y - self.top, x0 - self.left, x1 - self.left
+        if not 0 <= gy < self.height or gx0 < 0 or gx1 > self.width or gx1 <= gx0:
+            return None
+        size = self.size
+        start = gy * self.line + size * gx0
+        n = (gx1 - gx0 + step - 1) // step
+        if size == 4:
+            words = struct.unpack_from("%s%s" % (self.fmt, ("I%dx" % (4 * (step - 1))) * (n - 1) + "I"),
+                                       self.pixels, start)
+            return [w & 0xFFFFFF for w in words]
+        order = "little" if self.fmt == "<" else "big"
+        return [int.from_bytes(self.pixels[start + size * step * i:start + size * step * i + size], order) & 0xFFFFFF
+                for i in range(n)]
 
     def colours(self, rect, step=1):
         """The colours of the rectangle of the screen (clipped to the grab) counted: Counter of
@@ -136,8 +163,32 @@ def _inside(rect, area):
     return [x0, y0, max(0, x1 - x0), max(0, y1 - y0)]
 
 
+def _changed(screen, before, rect, step=1, ink_of=None):
+    """(pixels compared, pixels that differ from what the before screen showed at the same place),
+    over every step-th pixel of every step-th row of the rectangle. With ink_of (a colour), only the
+    pixels that far from it count: the ink of a text on its background."""
+    compared = changed = 0
+    for y in range(rect[1], rect[1] + rect[3], step):
+        now = screen.row(y, rect[0], rect[0] + rect[2], step)
+        then = before.row(y, rect[0], rect[0] + rect[2], step)
+        if now is None or then is None:
+            continue
+        if ink_of is None:
+            compared += len(now)
+            if now != then:
+                changed += sum(1 for a, b in zip(now, then) if _distance(a, b) > SAME)
+            continue
+        for a, b in zip(now, then):
+            if _distance(a, ink_of) > INK:
+                compared += 1
+                if _distance(a, b) > SAME:
+                    changed += 1
+    return compared, changed
+
+
 def judge(screen, window):
-    """None when the window's client area on the screen is painted with its texts; else why not."""
+    """None when the window's client area on the screen is painted with its texts; else why not.
+    The screen as it was before the window was mapped, when known, is the window's `before`."""
     area = _inside(window.rect, [screen.left, screen.top, screen.width, screen.height])
     if area[2] < 2 or area[3] < 2:
         return None  # nothing of it on the screen to look at
@@ -146,15 +197,35 @@ def judge(screen, window):
     if off <= total * FLAT_SHARE:
         return "one flat colour (%.2f %% of its client area differs from its commonest colour)" % (
             100.0 * off / total)
+    before = getattr(window, "before", None)
+    if before is not None:
+        # A window that never painted shows what lay there: nearly every pixel as it was.
+        compared, changed = _changed(screen, before, area, step)
+        if compared and changed <= compared * FLAT_SHARE:
+            return ("what the screen showed there before it was mapped (%.2f %% of its client area "
+                    "differs), not pixels of its own" % (100.0 * changed / compared))
     texts = text_rects(window)
     if not texts:
         return None
+    seen_ink = False
     for text, rect in texts:
         r = _inside([rect[0] + INSET, rect[1] + INSET, rect[2] - 2 * INSET, rect[3] - 2 * INSET], area)
         if r[2] < 2 or r[3] < 2:
             continue
-        n, ink = _far_from_commonest(screen.colours(r), INK)
-        if ink >= INK_PIXELS and ink <= n * INK_SHARE:
+        counts = screen.colours(r)
+        n, ink = _far_from_commonest(counts, INK)
+        if ink < INK_PIXELS or ink > n * INK_SHARE:
+            continue
+        if before is None:
             return None
+        # The ink must be the window's own: text that lay there before (another window's, showing
+        # through one that never painted its label) is not.
+        seen_ink = True
+        _, own = _changed(screen, before, r, ink_of=counts.most_common(1)[0][0])
+        if own >= INK_PIXELS:
+            return None
+    if seen_ink:
+        return "none of its texts shows ink of its own: the ink where its texts are lay there before (%s)" % (
+            ", ".join("\"%s\"" % t[:12] for t, _ in texts[:6]))
     return "none of its texts shows where its widgets are (%s)" % ", ".join(
         "\"%s\"" % t[:12] for t, _ in texts[:6])

@@ -1,17 +1,25 @@
-// Windows planted for the newcomer run's look at open windows (look.py, planted_test.py): one that
-// paints as it should, one of another depth (a translucent window's visual) that paints as it
-// should, one that never paints, one painted flat black and one painted without its texts. Each is
-// a dialog with a label and a button; the UI probe describes them like the program's own, so the
-// look judges them the same way. Each takes a sixth of the screen, none over another.
+// Windows planted for the newcomer run's look at open windows (look.py, planted_test.py): over a
+// main window written full of text, once it is clicked, dialogs: one that paints as it should, one
+// of another depth (a translucent window's visual) that paints as it should, one that never paints
+// (so the main window's text shows through it), one painted flat black and one painted without its
+// texts. Each is a dialog with a label and a button; the UI probe describes them like the
+// program's own, so the look judges them the same way. Each takes a sixth of the screen, none over
+// another. Started with "closing", the click opens instead two dialogs that never paint and close
+// by themselves, one after a second, one after eight.
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <functional>
+#include <utility>
 
 #include "platform/uiprobe/uiprobe.h"
 
@@ -47,6 +55,35 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(245, 247, 250)); }
 };
 
+// The main window: lines of text from edge to edge, as a register shows its rows. What a click on
+// it does is given.
+class Sheet : public QWidget {
+public:
+    explicit Sheet(std::function<void()> onClick) : onClick_(std::move(onClick)) {
+        setObjectName(QStringLiteral("sheet"));
+        setWindowTitle(QStringLiteral("sheet"));
+        setWindowFlag(Qt::FramelessWindowHint);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(QColor(20, 20, 20));
+        const int line = fontMetrics().height() + 2;
+        const QString row = QStringLiteral("张三 110101199001011234 工资薪金所得 35,000.00 已扣缴税额 600.00 ");
+        for (int y = line, n = 0; y < height(); y += line, ++n)
+            p.drawText(4 - (n % 7) * 9, y, row.repeated(6));
+    }
+    void mousePressEvent(QMouseEvent*) override {
+        if (onClick_) std::exchange(onClick_, nullptr)();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
 void fill(QDialog* d, const QString& name, int place) {
     d->setObjectName(name);
     d->setWindowTitle(name);
@@ -72,23 +109,44 @@ void silenceChildren(QDialog* d) {
         child->installEventFilter(new Swallow(child, {QEvent::Paint}));
 }
 
+// Never painted: neither its native window's exposures nor the widget's update requests reach
+// Qt's painting, so the screen keeps what it showed there before.
+void neverPaint(QDialog* d) {
+    d->setAttribute(Qt::WA_NoSystemBackground);
+    d->winId();
+    d->windowHandle()->installEventFilter(new Swallow(d, {QEvent::Expose, QEvent::UpdateRequest}));
+    d->installEventFilter(new Swallow(d, {QEvent::UpdateRequest, QEvent::UpdateLater, QEvent::Paint}));
+}
+
+int closing() {
+    QDialog soon, late;
+    fill(&soon, QStringLiteral("soon"), 0);
+    fill(&late, QStringLiteral("late"), 1);
+    neverPaint(&soon);
+    neverPaint(&late);
+    Sheet sheet([&] {
+        soon.show();
+        late.show();
+        QTimer::singleShot(1000, &soon, &QDialog::close);
+        QTimer::singleShot(8000, &late, &QDialog::close);
+    });
+    sheet.show();
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qwt::uiprobe::installUiProbe();
+    if (argc > 1 && QByteArray(argv[1]) == "closing") return closing();
 
     QDialog painted;
     fill(&painted, QStringLiteral("painted"), 0);
 
-    // Never painted: neither its native window's exposures nor the widget's update requests reach
-    // Qt's painting, so the screen keeps what it showed there before.
     QDialog never;
     fill(&never, QStringLiteral("never"), 1);
-    never.setAttribute(Qt::WA_NoSystemBackground);
-    never.winId();
-    never.windowHandle()->installEventFilter(new Swallow(&never, {QEvent::Expose, QEvent::UpdateRequest}));
-    never.installEventFilter(new Swallow(&never, {QEvent::UpdateRequest, QEvent::UpdateLater, QEvent::Paint}));
+    neverPaint(&never);
 
     QDialog black;
     fill(&black, QStringLiteral("black"), 2);
@@ -105,6 +163,10 @@ int main(int argc, char** argv) {
     Translucent translucent;
     fill(&translucent, QStringLiteral("translucent"), 4);
 
-    for (QDialog* d : std::initializer_list<QDialog*>{&painted, &never, &black, &textless, &translucent}) d->show();
+    Sheet sheet([&] {
+        for (QDialog* d : std::initializer_list<QDialog*>{&painted, &never, &black, &textless, &translucent})
+            d->show();
+    });
+    sheet.show();
     return app.exec();
 }

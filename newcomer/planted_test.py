@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """planted_test.py PLANTED_PROGRAM
 
-The newcomer run's look at open windows (look.py) fails on a window that never paints, one painted
-flat black and one painted without its texts, and passes one that paints as it should: first on
-made-up screens (the edges of the criterion), then on real windows of the planted program shown on
-an Xvfb display of its own with a window manager, through the same calls the run makes before
-every click and after every step.
+The newcomer run's look at open windows (look.py) fails on a window that never paints (over a
+main window full of text, which shows through it), one painted flat black and one painted without
+its texts, and passes one that paints as it should: first on made-up screens (the edges of the
+criterion), then on real windows of the planted program shown on an Xvfb display of its own with a
+window manager, through the same calls the run makes before every click and after every step. A
+window that never paints and closes by itself fails the next step once it was seen unpainted for
+the bound, and is a note when it closed sooner.
 """
 import os
 import shutil
@@ -41,8 +43,8 @@ class FakeScreen(look.Screen):
 
 
 class FakeWindow:
-    def __init__(self, rect, widgets):
-        self.rect, self.widgets = rect, widgets
+    def __init__(self, rect, widgets, before=None):
+        self.rect, self.widgets, self.before = rect, widgets, before
 
 
 LABEL = [20, 20, 120, 24]
@@ -124,6 +126,56 @@ class Criterion(unittest.TestCase):
                 shifted = look.Screen(data, 100, 50)
                 self.assertEqual(shifted.colours([101, 51, 1, 1]), {0x102030: 1})
                 self.assertEqual(shifted.colours([0, 0, 102, 52]), {GREY: 3, 0x102030: 1})
+                self.assertEqual(screen.row(1, 0, 4), [GREY, 0x102030, GREY, GREY])
+                self.assertEqual(screen.row(1, 1, 4, 2), [0x102030, GREY])
+                self.assertEqual(shifted.row(51, 101, 103), [0x102030, GREY])
+                self.assertIsNone(shifted.row(51, 99, 103))
+
+    def test_verdicts_against_the_screen_before_the_window_was_mapped(self):
+        def text_lines(s, shift=0):
+            # Another window's lines of text: strokes over the whole area, the label's included.
+            for y in range(8, 200, 16):
+                for x in range(4 + shift, 196, 7):
+                    for dy in range(8):
+                        s.paint(x, y + dy, DARK)
+
+        def label_over(painter):
+            def paint(s):
+                painter(s)
+                for x in range(LABEL[0], LABEL[0] + LABEL[2]):
+                    for y in range(LABEL[1], LABEL[1] + LABEL[3]):
+                        s.paint(x, y, GREY)
+                _strokes(s)
+            return paint
+
+        def lines_then_dots(s):
+            text_lines(s)
+            _dots(s, 200)
+
+        cases = [
+            # (what, the screen before, the screen now, verdict with the before, verdict without)
+            ("a dialog that never painted, over text", text_lines, text_lines, "before", None),
+            ("a dialog painted with its label, over text", text_lines, label_over(lambda s: None), None, None),
+            ("its label's text where other text lay", text_lines, label_over(text_lines), None, None),
+            # The lines a little apart: the ink there is not the ink that lay there.
+            ("text moved since", text_lines, lambda s: text_lines(s, 3), None, None),
+            # 0.5 % of the area changed, none of it on the label: the ink there is not its own.
+            ("a few pixels of its own, none on its texts", text_lines, lines_then_dots, "texts", None),
+            ("a dialog painted flat, over text", text_lines, lambda s: None, "flat", "flat"),
+        ]
+        for what, then, now, verdict, old_verdict in cases:
+            with self.subTest(what):
+                before, screen = FakeScreen(200, 200, WHITE), FakeScreen(200, 200, WHITE)
+                then(before)
+                now(screen)
+                widgets = [{"text": "请核对", "rect": LABEL}]
+                for window, expected in ((FakeWindow([0, 0, 200, 200], widgets, before), verdict),
+                                         (FakeWindow([0, 0, 200, 200], widgets), old_verdict)):
+                    why = look.judge(screen, window)
+                    if expected is None:
+                        self.assertIsNone(why, "with the screen before" if window.before else "without it")
+                    else:
+                        self.assertIn(expected, why or "passed")
 
     def test_a_password_is_no_text_to_look_for(self):
         screen = FakeScreen(200, 200, GREY)
@@ -133,23 +185,34 @@ class Criterion(unittest.TestCase):
 
 
 # Each planted window: named as unpainted or not.
-EXPECTED = {"painted": False, "translucent": False, "never": True, "black": True, "textless": True}
+EXPECTED = {"sheet": False, "painted": False, "translucent": False, "never": True, "black": True,
+            "textless": True}
+
+
+def start_planted(case, *args):
+    """The planted program on a display of its own, its main window of text seen painted and then
+    clicked, as the run clicks: the screen before the click is what its dialogs map over."""
+    case.stage = harness.Stage(os.path.dirname(PROGRAM), tempfile.mkdtemp(prefix="ncplanted"))
+    case.addClassCleanup(shutil.rmtree, case.stage.shots, ignore_errors=True)
+    case.addClassCleanup(case.stage.stop)
+    case.stage.start_display()
+    env = dict(case.stage.xenv, QT_QPA_PLATFORM="xcb", QWT_UI_PROBE=case.stage.probe.base,
+               XDG_RUNTIME_DIR=os.path.join(case.stage.root, "run"))
+    p = subprocess.Popen([PROGRAM] + list(args), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,
+                         start_new_session=True)
+    case.stage.procs.append(("nc_planted", p))
+    case.stage.wait_until("the planted main window seen painted", lambda: any(
+        w.name == "sheet" and case.stage.looks[w.wid]["why"] is None for w in case.stage.windows()))
+    # The sixth place of the screen, where no dialog lies.
+    case.stage.click(harness.SCREEN[0] * 5 // 6, harness.SCREEN[1] * 3 // 4)
 
 
 class Planted(unittest.TestCase):
-    """The planted program's four windows on a display of their own."""
+    """The planted program's windows on a display of their own."""
 
     @classmethod
     def setUpClass(cls):
-        cls.stage = harness.Stage(os.path.dirname(PROGRAM), tempfile.mkdtemp(prefix="ncplanted"))
-        cls.addClassCleanup(shutil.rmtree, cls.stage.shots, ignore_errors=True)
-        cls.addClassCleanup(cls.stage.stop)
-        cls.stage.start_display()
-        env = dict(cls.stage.xenv, QT_QPA_PLATFORM="xcb", QWT_UI_PROBE=cls.stage.probe.base,
-                   XDG_RUNTIME_DIR=os.path.join(cls.stage.root, "run"))
-        p = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,
-                             start_new_session=True)
-        cls.stage.procs.append(("nc_planted", p))
+        start_planted(cls)
         names = set(EXPECTED)
         cls.stage.wait_until("the five planted windows on show", lambda: names <= {
             w.name for w in cls.stage.windows() if w.rect[2] > 0})
@@ -179,6 +242,18 @@ class Planted(unittest.TestCase):
         self.assertIn("flat", black)
         textless = message[message.index("'textless' wid="):].split(";")[0]
         self.assertIn("none of its texts", textless)
+        never = message[message.index("'never' wid="):].split(";")[0]
+        self.assertIn("what the screen showed there before it was mapped", never)
+
+    def test_the_main_windows_text_shows_through_the_dialog_that_never_painted(self):
+        # Judged without the screen before it, the dialog that never painted passes: the main
+        # window's text shows where its label is. Only its own pixels tell.
+        never = next(w for w in self.stage.windows() if w.name == "never")
+        screen = look.Screen.grab(self.stage.xenv, (never.wid, never.rect))
+        self.assertIsNotNone(never.before)
+        self.assertIn("before it was mapped", look.judge(screen, never) or "passed")
+        never.before = None
+        self.assertIsNone(look.judge(screen, never))
 
     def test_the_grab_after_a_step_names_each_unpainted(self):
         with self.assertRaises(harness.StepFailed) as failed:
@@ -186,6 +261,27 @@ class Planted(unittest.TestCase):
         paint = [p for p in str(failed.exception).split("; ") if "on the screen (" in p]
         named = self._named(" ".join(paint))
         self.assertEqual(named, EXPECTED, str(failed.exception))
+
+
+class ClosingByThemselves(unittest.TestCase):
+    """Two dialogs that never paint and close by themselves, one within the bound, one after it."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_planted(cls, "closing")
+
+    def test_the_one_seen_unpainted_past_the_bound_fails_the_next_step(self):
+        self.stage.wait_window("the dialog that closes late", lambda w: w.name == "late")
+        self.stage.wait_gone("both dialogs closed", lambda w: w.name in ("soon", "late"))
+        with self.assertRaises(harness.StepFailed) as failed:
+            self.stage.look_before_input()
+        message = str(failed.exception)
+        self.assertIn("'late'", message)
+        self.assertIn("closed by itself", message)
+        self.assertNotIn("'soon'", message)
+        # Told once: the step after goes on.
+        self.stage.look_before_input()
+        self.assertTrue(all("'soon'" in note for note in self.stage.notes), self.stage.notes)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,15 @@ std::string ActionFailureText(const std::string& action, const std::string& reas
     return failed + "：" + reason;
 }
 
+std::string CellRefusalText(const std::string& reason, const std::string& caption) {
+    static const std::string kWrapped = "]属性赋值异常，";
+    const std::size_t at = reason.find(kWrapped);
+    std::string name = caption;
+    name.erase(0, name.find_first_not_of('*'));  // a required column's mark is no part of its name
+    if (reason.rfind("给[", 0) != 0 || at == std::string::npos || name.empty()) return reason;
+    return "【" + name + "】：" + reason.substr(at + kWrapped.size());
+}
+
 void ReportActionFailure(const std::string& action, const std::string& where, const std::string& reason,
                          IUIService* ui) {
     try {

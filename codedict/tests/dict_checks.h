@@ -48,11 +48,11 @@ inline void expectCaptionAndTypeId(ICodeDict* d, const std::string& caption, con
 }
 
 // Dictionaries reading the rules table and the Configs folder: no rules, agent 7 ("K0007"), an
-// empty Configs folder. Skips without the database component.
+// empty Configs folder. Fails without the database component, which the build puts in the program folder.
 class AgentDictTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!DictEnv::get().hasDatabase()) GTEST_SKIP() << "no database component in the program folder";
+        ASSERT_TRUE(DictEnv::get().hasDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
         DictEnv::get().clearRules();
         DictEnv::get().setAgent(7, "K0007");
         configs_ = DictEnv::get().freshConfigs();

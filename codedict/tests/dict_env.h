@@ -19,7 +19,7 @@ inline Currency money(const char* text) { return *Currency::parse(text); }
 class DictEnv {
 public:
     static DictEnv& get();
-    // False when the program folder lacks the database component (the tests that need it skip).
+    // False when the program folder lacks the database component (the tests that need it fail).
     bool hasDatabase() const { return static_cast<bool>(db_); }
     IDBMechanism* db() const { return db_.get(); }
     // Empties PZB_NEW.

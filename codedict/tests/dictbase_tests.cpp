@@ -124,7 +124,7 @@ TEST(DictBase, BaseLoadWithoutSourceRecordsMissingFile) {
 class DictBaseDb : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!DictEnv::get().hasDatabase()) GTEST_SKIP() << "no database component in the program folder";
+        ASSERT_TRUE(DictEnv::get().hasDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
         DictEnv::get().clearRules();
         DictEnv::get().setAgent(7, "K0007");
     }

@@ -432,7 +432,7 @@ TEST_F(Jsgs, LoadsTheEncipheredFileAndKeepsItemsWhenDecipheringFails) {
 
 TEST_F(Jsgs, TheShippedFormulaFileDeciphersAndComputes) {
     const std::string shipped = test::appDir() + "/AppModules/RAZERO/Configs/JSGSConfig.dat";
-    if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "program folder not assembled";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << "the build did not assemble the program folder: " << shipped;
     const std::string plain = DictEnv::get().tempBase() + "/shipped.xml";
     ASSERT_TRUE(DictEnv::get().baseFuncs()->DecryptFile(shipped, plain, DefaultSecuritySettings().fileKey, 0));
     ASSERT_EQ(dict->LoadFormulaText(LoadFileToString(plain)), 0);

@@ -189,7 +189,7 @@ TEST_F(Zhcs, DeclarationDeadlineIsAlwaysEmpty) {
 
 TEST_F(Zhcs, ReadsItsRulesFromTheRulesTable) {
     auto& env = DictEnv::get();
-    if (!env.hasDatabase()) GTEST_SKIP() << "no database component in the program folder";
+    ASSERT_TRUE(env.hasDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
     env.clearRules();
     env.setAgent(7, "K0007");
     Rules full = fullRules();

@@ -53,7 +53,7 @@ private:
 };
 
 TEST(DictLoadLog, EveryLoadLogsCaptionAndTypeIdWithinItsTrace) {
-    if (!DictEnv::get().hasDatabase()) GTEST_SKIP() << "no database component in the program folder";
+    ASSERT_TRUE(DictEnv::get().hasDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
     DictEnv::get().clearRules();
     DictEnv::get().setAgent(7, "K0007");
     DictEnv::get().addRule("sdxxGz", 7, "{}", "2024-01-01");

@@ -123,7 +123,7 @@ TEST_F(FollowHelp, FailuresLeaveTheFileAndReportTheReason) {
 
 TEST_F(FollowHelp, TheShippedHelpFileLoads) {
     const std::string shipped = test::appDir() + "/AppModules/RAZERO/Configs/FollowHelp.dat";
-    if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "program folder not assembled";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << "the build did not assemble the program folder: " << shipped;
     ASSERT_EQ(dict_->ReLoadDict(shipped), 0);
     EXPECT_FALSE(hint("XM").empty());
     EXPECT_FALSE(hint("ZZHM").empty());

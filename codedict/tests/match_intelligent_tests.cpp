@@ -271,7 +271,7 @@ TEST_F(MatchDict, ChineseCodePageFileIsReadAndWrittenBackInItsCodePage) {
 
 TEST_F(MatchDict, TheShippedMatchFileLoads) {
     const std::string shipped = test::appDir() + "/AppModules/RAZERO/Configs/DOZAInfoDict.xml";
-    if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "program folder not assembled";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << "the build did not assemble the program folder: " << shipped;
     ASSERT_TRUE(dict_->LoadDict(shipped));
     EXPECT_GE(dict_->GetCount(), 5);
     EXPECT_EQ(fieldOf(match("身份证号码").get()), "ZZHM");

@@ -134,7 +134,7 @@ TEST_F(AppAddresses, MissingEmptyOrBrokenFileGivesNoAddress) {
 
 TEST_F(AppAddresses, TheShippedFileDeciphers) {
     const std::string shipped = test::appDir() + "/AppModules/RAZERO/Configs/AppDownLoad.dat";
-    if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "program folder not assembled";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << "the build did not assemble the program folder: " << shipped;
     const std::string plain = DictEnv::get().tempBase() + "/shipped_app.json";
     ASSERT_TRUE(DictEnv::get().baseFuncs()->DecryptFile(shipped, plain, DefaultSecuritySettings().fileKey, 0));
     const std::string text = LoadFileToString(plain);
@@ -149,7 +149,7 @@ class SummaryItems : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& env = DictEnv::get();
-        if (!env.hasDatabase()) GTEST_SKIP() << "no database component in the program folder";
+        ASSERT_TRUE(env.hasDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
         ASSERT_TRUE(test::TestHost::start().loadModule("globalsvc.so"));
         env.clearRules();
         env.setAgent(7, "K0007");

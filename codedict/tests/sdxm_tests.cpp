@@ -18,7 +18,7 @@ using test::DictEnv;
 class Sdxm : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!DictEnv::get().hasDatabase()) GTEST_SKIP() << "no database component in the program folder";
+        ASSERT_TRUE(DictEnv::get().hasDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
         DictEnv::get().clearRules();
         DictEnv::get().setAgent(7, "K0007");
         DictEnv::get().addRule("sdxxGz", 7, R"({"sdxm":[]})", "2024-01-01");

@@ -387,7 +387,7 @@ protected:
     ~ITaxPayK7Manager() = default;
 };
 
-// The registry names of paycore's other three services (their interfaces come with their Parts).
+// The registry names of paycore's other three services (their interfaces: payrefund.h, payunion.h, paythird.h).
 inline constexpr Guid HdTfSxfManagerIID = Guid::parse("{D5F51C3A-0AD7-4519-8203-0B7A5BF4B4A1}");
 inline constexpr Guid TaxPayYLManagerIID = Guid::parse("{C757F73E-7AD1-409E-9EAF-12DABE11490D}");
 inline constexpr Guid TaxPayThirdManagerIID = Guid::parse("{96BEF807-41DA-482A-A280-33F760D3BDF4}");

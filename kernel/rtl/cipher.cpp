@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {
@@ -66,7 +67,7 @@ public:
     bool commit() {
         out_.close();
         if (out_.fail()) return false;
-        if (std::rename(path_.c_str(), target_.c_str()) != 0) return false;
+        if (!RenameIntoPlace(path_, target_)) return false;
         path_.clear();
         return true;
     }

@@ -38,11 +38,14 @@ std::string folderOf(const std::string& file) {
 }
 
 // A rename or link is only durable once the folder that holds the name is synced.
-void syncFolder(const std::string& file) {
+bool syncFolder(const std::string& file) {
     const int fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int saved = errno;
     ::close(fd);
+    errno = saved;
+    return synced;
 }
 
 // The temporary a save of file writes first: hidden, beside it, and one name per file, so that
@@ -176,16 +179,31 @@ int OpenPrivateFile(const std::string& file, int flags) {
     return fd;
 }
 
+bool RenameIntoPlace(const std::string& written, const std::string& target, bool replace) {
+    // Not blocked by a written name that turns out to be a pipe: its sync fails instead.
+    const int fd = ::open(written.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (!synced) {
+        errno = saved;
+        return false;
+    }
+    const int rc = replace ? ::rename(written.c_str(), target.c_str())
+                           : ::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    return rc == 0 && syncFolder(target);
+}
+
 bool SavePrivateFile(const std::string& file, std::string_view bytes) {
     if (file.empty()) return false;
     Temporary temp(temporaryOf(file));
     if (!temp.open() || !temp.write(bytes)) return false;
     // Renamed while its lock is held: a save waiting for it finds the name gone.
-    if (::rename(temp.name().c_str(), file.c_str()) != 0) {
-        temp.discard();
+    if (!RenameIntoPlace(temp.name(), file)) {
+        if (::access(temp.name().c_str(), F_OK) == 0) temp.discard();
         return false;
     }
-    syncFolder(file);
     return true;
 }
 

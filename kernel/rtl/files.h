@@ -15,6 +15,13 @@ namespace qwt {
 // folder must exist).
 bool SavePrivateFile(const std::string& fileName, std::string_view bytes);
 
+// Renames a file this program wrote (a temporary beside the target, closed) over target so that
+// it survives a power cut: the file's bytes are synced first, the rename after, then the folder
+// that holds the new name. Without replace, a target already there is left alone and the call
+// fails with EEXIST. False (errno set) when a step fails; the written file is then the caller's
+// to remove (once renamed, a failed folder sync still answers false).
+bool RenameIntoPlace(const std::string& written, const std::string& target, bool replace = true);
+
 // Removes the temporary a killed save of file left beside it (one a running save holds stays).
 // True when there is none afterwards.
 bool DiscardStaleTemporary(const std::string& file);

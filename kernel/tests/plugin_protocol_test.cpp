@@ -102,9 +102,12 @@ const char* const kInfoClasses[] = {
     "{56B7423F-4B0F-4D90-98AF-FC5B2749739E}", "{06DAD754-41BD-4A19-B6E8-EBA7A050950F}",
 };
 
+// Each case starts the host and stops it again: a library the factory kept loaded would be the
+// one a later case opens by path and finalises under the factory's feet.
 class PluginHost : public ::testing::Test {
 protected:
     void SetUp() override { test::TestHost::start(); }
+    void TearDown() override { test::TestHost::stop(); }
 };
 
 TEST_F(PluginHost, GlobalsvcHandsOutTheSixInformationClasses) {

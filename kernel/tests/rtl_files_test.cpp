@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -153,5 +154,47 @@ TEST(RtlFiles, ClearingAFolderRemovesWhatIsInsideButNotWhatALinkPointsTo) {
     EXPECT_FALSE(ClearFolder((dir / "none").string()));
     EXPECT_FALSE(ClearFolder((dir / "outside" / "kept.txt").string()));
     EXPECT_FALSE(ClearFolder(""));
+    fs::remove_all(dir);
+}
+
+// A written file goes into place only once its bytes are synced: one that cannot be synced (a
+// pipe's sync fails) is not renamed. Without replace the target already there stays.
+TEST(RtlFiles, AWrittenFileIsRenamedIntoPlaceOnlyOnceSynced) {
+    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_rename_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string target = (dir / "out.dat").string();
+    const std::string written = (dir / "out.dat.part").string();
+    const struct {
+        const char* what;
+        const char* there;  // the target's bytes before, or nullptr
+        bool replace;
+        bool placed;
+        int error;
+    } cases[] = {
+        {"a new target", nullptr, true, true, 0},
+        {"over an old target", "old", true, true, 0},
+        {"a new target, not replacing", nullptr, false, true, 0},
+        {"an old target, not replacing", "old", false, false, EEXIST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(target);
+        if (c.there) std::ofstream(target) << c.there;
+        std::ofstream(written) << "new";
+        EXPECT_EQ(RenameIntoPlace(written, target, c.replace), c.placed);
+        if (!c.placed) EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(fileText(target), c.placed ? "new" : c.there);
+        EXPECT_EQ(fs::exists(written), !c.placed);
+        fs::remove(written);
+    }
+    // Nothing written there: nothing placed. A pipe in its place cannot be synced: not placed.
+    fs::remove(target);
+    EXPECT_FALSE(RenameIntoPlace(written, target));
+    ASSERT_EQ(::mkfifo(written.c_str(), 0600), 0);
+    EXPECT_FALSE(RenameIntoPlace(written, target));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::exists(written));
     fs::remove_all(dir);
 }

@@ -20,9 +20,10 @@ QImage g2Solid(int w, int h, QColor c) {
 
 // A white host that shows one control at (0, 0) and reads back what was painted.
 struct G2Host {
+    // The application first: the widget below needs it, whichever case runs first.
+    const bool app = (qwt::test::WidgetTestApp(), true);
     QWidget host;
     G2Host() {
-        qwt::test::WidgetTestApp();
         host.resize(120, 60);
         host.setAutoFillBackground(true);
         QPalette pal = host.palette();

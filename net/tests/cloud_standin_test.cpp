@@ -205,7 +205,7 @@ namespace qwt {
 namespace {
 
 TEST_F(CloudManagerOnStandIn, UpperCaseHttpsSchemeUsesTls) {
-    if (env().tlsPort() == 0) GTEST_SKIP() << "the stand-in offers no HTTPS";
+    ASSERT_GT(env().tlsPort(), 0) << "the stand-in, started with --tls-port 0, offers no HTTPS";
     env().writeNetCommunication(
         "<ROOT><COMMUNICATIONS><C><NAME>GRSDSFSJSCOMMUNICATION</NAME><SERVERS><SERVER>"
         "<SERVERIP>HTTPS://127.0.0.1</SERVERIP><PORT>" +

@@ -107,7 +107,7 @@ TEST_F(SxfwManager, ServerListEdgeCases) {
 
 TEST_F(SxfwManager, UpperCaseHttpsTalksTls) {
     auto& env = NetEnv::get();
-    if (env.tlsPort() <= 0) GTEST_SKIP() << "the stand-in offers no HTTPS";
+    ASSERT_GT(env.tlsPort(), 0) << "the stand-in, started with --tls-port 0, offers no HTTPS";
     env.writeSxfwCommunication("<X><SERVERIP>HTTPS://127.0.0.1</SERVERIP><PORT>" + std::to_string(env.tlsPort()) +
                                "</PORT><TIMEOUT>20</TIMEOUT></X>");
     auto info = newInfo("ECHO", "{\"a\":1}");

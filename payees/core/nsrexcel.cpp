@@ -168,6 +168,7 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
         const int rows = cells->RowCount();
         // Header captions to fields.
         std::map<int, const NsrField*> mapping;
+        std::map<int, std::string> captions;  // of the mapped columns, to name a cell that is refused
         std::map<std::string, bool> present;
         for (int c = 0; c < cols; ++c) {
             std::string caption;
@@ -176,6 +177,7 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
             for (const auto& col : kColumns)
                 if (caption == col.caption) {
                     mapping[c] = fieldNamed(col.field);
+                    captions[c] = col.caption;
                     present[col.field] = true;
                 }
         }
@@ -203,8 +205,10 @@ std::int32_t TTaxNsrManager::ImportFromExcel(const std::string& fileName, bool s
             nlohmann::json errors = nlohmann::json::array();
             for (const auto& [c, f] : mapping) {
                 std::string problem;
+                // The finding names the column, as "证件类型[…]不正确。" does: the row alone does not
+                // tell the clerk which of its dates or amounts to correct.
                 if (f && !assignCell(*item, *f, texts[static_cast<std::size_t>(c)], docTypes, problem))
-                    errors.push_back({{"rowId", rowId}, {"errorMsg", problem}, {"propName", f->name}});
+                    errors.push_back({{"rowId", rowId}, {"errorMsg", captions[c] + problem}, {"propName", f->name}});
             }
             if (!item->text(T_ZZLX).empty() && !allDigits(item->text(T_ZZLX)))
                 errors.push_back({{"rowId", rowId},

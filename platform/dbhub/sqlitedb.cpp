@@ -257,6 +257,10 @@ bool Connection::open() {
     if (!params.password.empty())
         rc = sqlite3_key(db, params.password.data(), static_cast<int>(params.password.size()));
     if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A commit ends by deleting its journal. Unless the folder is synced after the deletion, a
+    // power cut right after the commit returned can bring the journal back, and the next open
+    // rolls the commit back: the engine syncs the folder there only at its highest level.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = EXTRA;", nullptr, nullptr, nullptr);
     // The key is only checked when a page is read: prove it now rather than at the first statement.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

@@ -305,6 +305,8 @@ HostApp::MainView HostApp::runMainView() {
 void HostApp::installPlatformHooks(hostsvc::TPlatformManager* platform) {
     if (!platform) return;
     InstallNetConfigDialog(platform);
+    // The first start re-keys the database under a wait message: the clerk sees it in a window.
+    InstallWaitMessageWindow(platform, ui_.get());
     // The home page publishes the login status; the frame's button shows its icon.
     platform->SetNavigationStateHandler([this](const std::string& name, const std::string& params) {
         if (name != "TQ-ZXZT" || !frame_) return;

@@ -1,6 +1,7 @@
 #include "platform/host/netconfigdlg.h"
 
 #include <QApplication>
+#include <memory>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,11 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "kernel/getters.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/log.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
 
 namespace qwt::host {
@@ -107,6 +110,24 @@ bool NetConfigDialog::save() {
     if (manager_->SaveProxySetting(p, error)) return true;
     message->setText(netText(error));
     return false;
+}
+
+void InstallWaitMessageWindow(hostsvc::TPlatformManager* manager, IUIService* ui) {
+    if (!manager || !ui) return;
+    auto hint = std::make_shared<ComPtr<IBusyHint>>();
+    manager->SetWaitMessageHandler([hint, service = ComPtr<IUIService>(ui)](bool shown, const std::string& text) {
+        // A window belongs to the main thread; the start's re-key runs there. A wait told from
+        // another thread is only in the log (the manager logs every wait message).
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread()) return;
+        if (shown) {
+            if (!*hint) service->GetBusyHint(*hint);
+            if (*hint) (*hint)->ShowHint(text);  // painted before the work that follows blocks
+        } else if (*hint) {
+            (*hint)->CloseHint();
+            *hint = nullptr;
+        }
+    });
 }
 
 void InstallNetConfigDialog(hostsvc::TPlatformManager* manager) {

@@ -1,6 +1,7 @@
 #pragma once
-// The host's network settings dialog: the proxy of "Common/Platform.ini" [Proxy], saved through
-// the platform manager (which checks it and keeps the password enciphered).
+// The platform manager's windows in the host: the network settings dialog (the proxy of
+// "Common/Platform.ini" [Proxy], saved through the platform manager, which checks it and keeps the
+// password enciphered) and the wait window of its wait messages.
 #include <QDialog>
 
 class QCheckBox;
@@ -9,6 +10,9 @@ class QLineEdit;
 class QSpinBox;
 class QLabel;
 
+namespace qwt {
+struct IUIService;
+}
 namespace qwt::hostsvc {
 class TPlatformManager;
 }
@@ -38,5 +42,9 @@ private:
 
 // Makes the manager's ShowNetConfig open the dialog over the active window.
 void InstallNetConfigDialog(hostsvc::TPlatformManager* manager);
+
+// Makes the manager's wait messages ("正在进行系统更新，请务强制关闭软件！" while the database is
+// re-keyed at the first start) show in a wait window of the UI service until they are hidden.
+void InstallWaitMessageWindow(hostsvc::TPlatformManager* manager, IUIService* ui);
 
 }  // namespace qwt::host

@@ -18,7 +18,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
@@ -178,6 +180,26 @@ private:
     QPointer<QLabel> label_;  // owned (deleted with the hint)
 };
 
+// The work that shows a progress box goes on on this thread and may let no event through until it
+// ends: the box is painted before the work goes on, once the window system has put it on the
+// screen (waited for at most a second; keys and clicks wait for the work, as before), and its
+// pixels reach the screen.
+void paintWhenShown(QWidget* box) {
+    QWindow* window = box->windowHandle();
+    if (!window) return;
+    bool late = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&late] { late = true; });
+    guard.start(1000);
+    while (box->isVisible() && !window->isExposed() && !late)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    if (!box->isVisible() || !window->isExposed()) return;
+    box->repaint();
+    // The painted pixels wait in the connection's buffer until the event loop runs again: sent now.
+    QGuiApplication::sync();
+}
+
 class TQtProgressView : public TProgressState {
 public:
     explicit TQtProgressView(QWidget* mainWindow) : owner_(mainWindow) {}
@@ -208,8 +230,11 @@ protected:
         // A window with neither text nor button looks hung: it always says what it waits for.
         dialog_->setLabelText(trim(t).empty() ? QStringLiteral("正在处理，请稍候...") : q(t));
         dialog_->setCancelButtonText(cancelEnabled() ? QStringLiteral("取消") : QString());
+        // The box may show itself when its value is set.
+        const bool shown = dialog_->isVisible();
         dialog_->setValue(GetPercent());
         if (!dialog_->isVisible()) dialog_->show();
+        if (!shown) paintWhenShown(dialog_);
     }
     void Pump() override { QApplication::processEvents(); }
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "kernel/rtl/files.h"
+
 namespace qwt::taxsim {
 
 namespace {
@@ -48,7 +50,7 @@ bool writePem(const std::string& file, mode_t mode, bool (*write)(FILE*, void*),
     }
     bool ok = write(f, object);
     if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
+    if (ok && !RenameIntoPlace(tmp, file)) ok = false;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
 }

@@ -658,7 +658,7 @@ std::optional<std::int32_t> THttpClient::settleFromLocalFiles(DownloadJob& job, 
 std::optional<std::int32_t> THttpClient::moveCompletePart(DownloadJob& job, Reporter& rep) {
     SetFileDate(job.tmp, job.date);
     if ((FileSize(job.target) >= 0 && ::unlink(job.target.c_str()) != 0) ||
-        ::rename(job.tmp.c_str(), job.target.c_str()) != 0) {
+        !RenameIntoPlace(job.tmp, job.target)) {
         rep.fail("删除[" + job.target + "]文件失败:" + SystemMessage());
         return kDownloadFailed;
     }
@@ -731,7 +731,7 @@ std::int32_t THttpClient::placeFinishedFile(DownloadJob& job, Reporter& rep) {
     RemoveFile(job.sdc);
     SetFileDate(job.tmp, job.date);
     if ((FileSize(job.target) >= 0 && ::unlink(job.target.c_str()) != 0) ||
-        ::rename(job.tmp.c_str(), job.target.c_str()) != 0) {
+        !RenameIntoPlace(job.tmp, job.target)) {
         rep.fail("删除[" + job.target + "]文件失败:" + SystemMessage());
         return rep.end(kDownloadFailed, job.present);
     }

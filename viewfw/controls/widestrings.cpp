@@ -1,7 +1,10 @@
 #include "viewfw/controls/widestrings.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include <string_view>
+
+#include "kernel/rtl/files.h"
 
 namespace qwt::kit {
 
@@ -60,15 +63,9 @@ QStringList DecodeListUtf16(const QByteArray& bytes) {
 }
 
 bool SaveListToFile(const QStringList& lines, const QString& path) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Synced and renamed into place with its folder synced after, as every file the program writes.
     const QByteArray bytes = EncodeListUtf16(lines);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return qwt::SavePrivateFile(QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), bytes.size()));
 }
 
 bool LoadListFromFile(const QString& path, QStringList& out, qint64 maxBytes) {

@@ -260,6 +260,8 @@ void TfrmShowExcelContent::RefreshForm() {
         pnlFailGrid->hide();
         pnlSuccGrid->show();
         btnSaveData->show();
+        // Once the correct rows are stored there is nothing left to store.
+        btnSaveData->setEnabled(right > 0 && !Finished);
         btnExportExcel->hide();
         btnReLoad->hide();
         pnlFail1->setVisible(wrong > 0);
@@ -441,6 +443,7 @@ void TfrmShowExcelContent::FormResize() {
 }
 
 bool TfrmShowExcelContent::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == parentWidget() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     if (e->type() == QEvent::MouseButtonRelease) {
         if (watched == lblFail || watched == lblFailCount) pnlFail1Click();
         if (watched == lblSucc || watched == lblSuccCount) pnlSucc1Click();
@@ -455,15 +458,11 @@ TfrmShowExcelContent* ShowImportExcelResult(QWidget* owner, const std::string& f
     const TraceScope trace("ShowImportExcelResult");
     auto* view = new TfrmShowExcelContent(owner);
     if (owner) {
-        auto* fill = new QVBoxLayout;
-        if (!owner->layout()) {
-            owner->setLayout(fill);
-            fill->setContentsMargins(0, 0, 0, 0);
-            fill->addWidget(view);
-        } else {
-            delete fill;
-            owner->layout()->addWidget(view);
-        }
+        // It fills its owner and lies over the owner's own content: put into the owner's layout
+        // it would get only what the owner's grid leaves, and its grids no height at all.
+        view->setGeometry(owner->rect());
+        owner->installEventFilter(view);
+        view->raise();
     }
     view->FileName = fileName;
     view->SuccessMgr = successMgr;

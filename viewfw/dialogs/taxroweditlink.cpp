@@ -1,5 +1,7 @@
 #include "viewfw/dialogs/taxroweditlink.h"
 
+#include "viewfw/failurereport.h"
+
 #include <stdexcept>
 
 #include "kernel/getters.h"
@@ -76,10 +78,10 @@ bool TTaxRowEditLink::EndEdit() {
     };
     IInterface* row = taxrowedit::RowOf(Node());
     if (sameText(text, cell) || !row || !family_) return finish();
+    const std::string caption = grid::HeaderCaption(tree_, Column());
     try {
         ComPtr<IInterface> edited = family_->CopyOfRow(row);
         if (!edited) return finish();
-        const std::string caption = grid::HeaderCaption(tree_, Column());
         family_->WriteText(edited.get(), caption, property_, text);
         if (!family_->Recalculate(edited.get())) return KeepOpen();
         if (!family_->Check(edited.get(), caption)) return KeepOpen();
@@ -89,8 +91,8 @@ bool TTaxRowEditLink::EndEdit() {
         if (onSaved_) onSaved_(true);
         return finish();
     } catch (const std::exception& e) {
-        // A value the record refuses (its setters raise with a message for the user).
-        if (auto ui = GetUIService()) ui->ShowInfo(e.what(), 0);
+        // A value the record refuses: its setters name the property, the clerk sees the column.
+        if (auto ui = GetUIService()) ui->ShowInfo(CellRefusalText(e.what(), caption), 0);
         return KeepOpen();
     }
 }

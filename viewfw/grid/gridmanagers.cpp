@@ -151,6 +151,16 @@ bool TBaseVSTMgr::IsErrorCell(IInterface* record, std::int32_t column, std::stri
     return IsErrorItem(record, PropNameOfColumn(column), message);
 }
 
+std::string TBaseVSTMgr::BalloonText(std::int32_t column, const std::string& message) {
+    // A finding such as "数据格式不正确" is kept on its property without the column's name: the
+    // balloon names the column the clerk points at, unless the finding names it already.
+    const grid::TVSTColumn* c = viewer_ ? viewer_->Columns().GetItem(column) : nullptr;
+    std::string caption = c ? c->Caption : std::string();
+    caption.erase(0, caption.find_first_not_of('*'));
+    if (caption.empty() || message.find(caption) != std::string::npos) return message;
+    return "【" + caption + "】：" + message;
+}
+
 std::string TBaseVSTMgr::VSTGetText(IInterface* record, std::int32_t row, std::int32_t column) {
     if (!record) return {};
     if (column == 0) return std::to_string(row + 1);
@@ -360,7 +370,7 @@ void TBaseVSTMgr::VSTMouseMove(int x, int y) {
     const QRect cell = tree->CellRect(node, column);
     if (cell.contains(x, y)) {
         const QRect screen(tree->viewport()->mapToGlobal(cell.topLeft()), cell.size());
-        ShowBalloonAt(screen, message);
+        ShowBalloonAt(screen, BalloonText(column, message));
     } else if (kind_.releaseOffText) {
         ReleaseBalloon();
     }

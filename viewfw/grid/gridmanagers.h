@@ -91,6 +91,9 @@ public:
     bool IsErrorItem(IInterface* record, const std::string& propName, std::string& message);
     // The same for the property of a grid column (column 0 and unbound columns have none).
     bool IsErrorCell(IInterface* record, std::int32_t column, std::string& message);
+    // What the balloon over an error cell of the grid column says: the finding, after the
+    // column's caption "【caption】：" unless the finding names the column itself.
+    std::string BalloonText(std::int32_t column, const std::string& message);
     // The property of a grid column: that of column info column - 1; empty for column 0.
     std::string PropNameOfColumn(std::int32_t column);
     // The icon drawn at the left of an error cell; empty without the picture file.

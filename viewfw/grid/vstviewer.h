@@ -218,7 +218,7 @@ public:
     bool EndCellEdit();
     void SetEditable(bool on);
     bool Editable() const { return editable_; }
-    // One column takes the width left over (20.103).
+    // One column takes the width the other columns leave over.
     void SetAutoSizeColumn(int index);
     void SetAutoSizeColumnByProp(const std::string& propName);
 

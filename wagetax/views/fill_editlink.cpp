@@ -1,5 +1,7 @@
 #include "wagetax/views/fill_editlink.h"
 
+#include "viewfw/failurereport.h"
+
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -157,8 +159,8 @@ bool TPropertyEditLink_TaxBase::EndEdit() {
         if (afterEdit_) afterEdit_(true);
         return finish();
     } catch (const std::exception& e) {
-        // A value the record refuses (the setters raise with a message for the user).
-        GetUIService()->ShowInfo(e.what(), 0);
+        // A value the record refuses: its setters name the property, the clerk sees the column.
+        GetUIService()->ShowInfo(viewfw::CellRefusalText(e.what(), caption), 0);
         return GoOn();
     }
 }

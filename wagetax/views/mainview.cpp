@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -315,6 +316,15 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
 }
 
 void Tfrm_YKYJView_Main::OpenStep(const std::string& params) {
+    // The step before goes first: a view may tell its notice from its own showing (the tax step
+    // of a declared month does), and a notice's event loop would paint the new view's widgets
+    // over the old one until it is closed.
+    std::vector<QPointer<QWidget>> before;
+    for (auto* sibling : pnlMain->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (sibling->isVisible()) {
+            before.emplace_back(sibling);
+            sibling->hide();
+        }
     std::string text = params;
     const win::WinHandle opened = ExecuteYKYJFunction(HostArgument, pnlMain, text);
     // The step's view takes the whole panel; the views of other steps stay alive beneath it.
@@ -324,6 +334,10 @@ void Tfrm_YKYJView_Main::OpenStep(const std::string& params) {
         child->setGeometry(pnlMain->contentsRect());
         child->show();
         child->raise();
+    } else {
+        // Nothing opened: the step before stays on screen.
+        for (const auto& view : before)
+            if (view) view->show();
     }
     UpdateCurrentModule();
 }

@@ -13,6 +13,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/grid/vsttree.h"
+#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::classinc::views::test {
 namespace main_view_cases {
@@ -186,6 +187,33 @@ TEST_F(ClassincMainViewTest, TheReliefSchedulesMessageDocksTheDeclarationView) {
     Click(view->btnSBBBS);
     EXPECT_EQ(view->SentView.data(), first);
     EXPECT_TRUE(WaitIdle(first));
+}
+
+// A company that never had a restricted-share transfer has no table of them yet: the desk's
+// totals make it instead of reading a missing table, and say nothing in the log.
+TEST_F(ClassincMainViewTest, TheDeskOfACompanyWithoutShareTransfersLogsNoError) {
+    {
+        auto db = WtEnv::get().db();
+        ASSERT_TRUE(db);
+        ComPtr<IDBCommand> cmd;
+        db->NewCommand(0, cmd);
+        ASSERT_TRUE(cmd);
+        for (const char* table : {"QWT_FLSD_XSGZRSDB", "QWT_FLSD_XSGZRSDBBG", "QWT_FLSD_XSGZR_SBZB"})
+            cmd->ExecSQL(std::string("DROP TABLE IF EXISTS ") + table);
+        cmd->ExecSQL("DELETE FROM SCHEMA_VERSION WHERE COMPONENT='sharexfer'");
+        cmd->ExecSQL("DELETE FROM COMPANY_TABLES WHERE COMPONENT='sharexfer'");
+        ASSERT_FALSE(db->TableExists("QWT_FLSD_XSGZRSDB"));
+    }
+    const std::size_t before = wagetax::test::logText().size();
+    auto* view = OpenMain();
+    ASSERT_TRUE(view);
+    const std::string log = wagetax::test::logText().substr(before);
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no such table"), std::string::npos) << log;
+    EXPECT_TRUE(WtEnv::get().db()->TableExists("QWT_FLSD_XSGZRSDB"));
+    grid::TVSTNode* row = ItemRow(QStringLiteral("限售股转让所得"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(RowTexts(row).mid(1, 5), (QStringList{"未填写", "0", "0.00", "0.00", "0.00"}));
 }
 
 }  // namespace main_view_cases

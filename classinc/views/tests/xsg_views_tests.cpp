@@ -29,6 +29,16 @@ namespace xsg_cases {
 
 class XSGViews : public FLSDViewsTest {
 protected:
+    // The restricted-share declaration read afresh: a month an earlier case declared (its rows gone
+    // with the family's tables) would keep the list closed to new transfers.
+    void SetUp() override {
+        FLSDViewsTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (auto declare = GetXSGDeclareManager()) {
+            declare->ResetDeclareInfo();
+            declare->Init();
+        }
+    }
     TfrmXSGList* OpenXSGList() {
         auto* view = openEmbedded<TfrmXSGList>(&ViewCenter, "05-02-04-00", "Handle=0");
         if (!view) return nullptr;

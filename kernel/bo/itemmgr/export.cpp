@@ -1,6 +1,7 @@
 #include "kernel/bo/itemmgr/export.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,21 @@
 namespace qwt {
 
 namespace {
+
+// "-1234.5": what an amount's cell text is when it is written as a number; "1e20", "abc" or
+// "1,000" from a refused import row stay the text the file held.
+bool plainDecimal(std::string_view t) {
+    std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    const std::size_t digitsFrom = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == digitsFrom) return false;
+    if (i < t.size() && t[i] == '.') {
+        const std::size_t fraction = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        if (i == fraction) return false;
+    }
+    return i == t.size();
+}
 
 constexpr std::int32_t kSpreadsheetFile = 1;
 constexpr const char* kNothingToExport = "没有可处理的数据！";
@@ -123,11 +139,12 @@ std::int32_t ExportItemRecords(IErrorInfo* error, IExportInfo* info, const Expor
         for (int c = 0; c < width; ++c) {
             std::string text;
             if (entry && columns[c].source >= 0) sheet.cell(entry.get(), columns[c], text);
-            if (columns[c].numeric()) {
-                double number = 0;
-                if (!tryParseFloat(trim(text), number)) number = 0;
+            double number = 0;
+            if (columns[c].numeric() && plainDecimal(trim(text)) && tryParseFloat(trim(text), number)) {
                 cells->SetCellFloat(first + c, row, number);
             } else {
+                // A text that is no number (a refused import cell as the file held it, or an empty
+                // one) is written as it is, never as a 0 the clerk could not correct.
                 cells->SetCellText(first + c, row, text);
             }
             progress->ProcessMessages();

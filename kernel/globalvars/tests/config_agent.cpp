@@ -86,7 +86,7 @@ TEST_F(ConfigTest, AgentListFindsByCodeIgnoringCase) {
 }
 
 TEST_F(ConfigTest, AgentRoundTripThroughBothTables) {
-    if (!openDatabase()) GTEST_SKIP() << "the database component has not been built";
+    ASSERT_TRUE(openDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
     auto info = NewKjywrInfoObject(*owner);
     info->SetIsTemp(true);
     info->SetKJYWRBM("91330100MA2'X");
@@ -129,7 +129,7 @@ TEST_F(ConfigTest, AgentRoundTripThroughBothTables) {
 }
 
 TEST_F(ConfigTest, NewDepartmentGetsAnIdFreeInBothTables) {
-    if (!openDatabase()) GTEST_SKIP() << "the database component has not been built";
+    ASSERT_TRUE(openDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
     // Two departments of one agent: the agent row keeps the id of the department saved last.
     auto department = [&](const char* bmbh) {
         auto info = NewKjywrInfoObject(*owner);

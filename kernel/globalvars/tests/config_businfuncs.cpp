@@ -62,7 +62,7 @@ class BusinFuncsTest : public ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
-        if (!openDatabase()) GTEST_SKIP() << "the database component has not been built";
+        ASSERT_TRUE(openDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
         newSysConfig();
         openDat();
         recorder = makeCom<RecordingDb>(owner->db);

@@ -112,8 +112,8 @@ protected:
         return cfg;
     }
 
-    // A fresh database of the real component with the service's tables; none (and the test
-    // skipped by the caller) when the component has not been built.
+    // A fresh database of the real component with the service's tables; none (and the caller's
+    // test failed) when the component is missing from the program folder.
     bool openDatabase() {
         const std::string lib = std::string(QWT_APP_DIR) + "/dbhub.so";
         if (!std::filesystem::exists(lib)) return false;

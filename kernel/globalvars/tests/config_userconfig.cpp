@@ -67,7 +67,7 @@ class UserDBConfigTest : public ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
-        if (!openDatabase()) GTEST_SKIP() << "the database component has not been built";
+        ASSERT_TRUE(openDatabase()) << "the database component (dbhub.so) is missing from the program folder the build assembles";
         owner->agent->SetIsTemp(true);
         owner->agent->SetKJYWRID(42);
     }

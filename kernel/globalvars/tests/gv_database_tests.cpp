@@ -28,7 +28,7 @@ constexpr const char* kNewer = "Hn3Wd8zPq5Ye6cBs";
 class SecretDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!GvEnv::get().hasDBHub()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+        ASSERT_TRUE(GvEnv::get().hasDBHub()) << "dbhub.so is missing from the program folder the build assembles";
         root = GvEnv::get().freshRoot();
         dataFolder = root + "03/Data/";
         GvEnv::get().platform().codes = {"03", "57"};
@@ -271,7 +271,7 @@ TEST_F(SecretDatabase, InitTestsTheConnectionAndItStaysUsable) {
 class ConnectionFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!GvEnv::get().hasDBHub()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+        ASSERT_TRUE(GvEnv::get().hasDBHub()) << "dbhub.so is missing from the program folder the build assembles";
         root = GvEnv::get().freshRoot();
         auto& platform = GvEnv::get().platform();
         platform.codes = {"03", "57"};

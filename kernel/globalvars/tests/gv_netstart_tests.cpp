@@ -75,7 +75,7 @@ struct NetStartCase {
 // Each start opens the secret database (a key derivation, a noticeable part of a second under the
 // sanitizers): the cases come in two tables of a test each.
 void ExpectNetStarts(const std::vector<NetStartCase>& cases) {
-    if (!GvEnv::get().hasDBHub()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+    ASSERT_TRUE(GvEnv::get().hasDBHub()) << "dbhub.so is missing from the program folder the build assembles";
     GvEnv::get().freshRoot();
     auto& platform = GvEnv::get().platform();
     platform.codes = {"03", "57"};

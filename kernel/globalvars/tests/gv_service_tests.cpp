@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(GlobalVarsTest, InitDefaultsTheStartTypeAndSetsTheRunMode) {
-    if (!usePortalDatabase()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+    ASSERT_TRUE(usePortalDatabase()) << "dbhub.so is missing from the program folder the build assembles";
     AsFactoryService asFactoryService(gv.get());
     for (const char* params : {"", "STARTTYPE=;", "OTHER=1;"}) {
         ASSERT_EQ(gv->Init(params), 0) << params;
@@ -74,7 +74,7 @@ TEST_F(GlobalVarsTest, InitDefaultsTheStartTypeAndSetsTheRunMode) {
 TEST_F(GlobalVarsTest, WithoutTheSystemConfigurationNoDatabaseIsGuessed) {
     // The withholding folder holds no "SysConfig.cfg", so the system configuration cannot start
     // and the database source stays unknown: the start fails rather than open another database.
-    if (!usePortalDatabase()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+    ASSERT_TRUE(usePortalDatabase()) << "dbhub.so is missing from the program folder the build assembles";
     auto plain = makeCom<TGlobalVars>(DefaultSecuritySettings());
     EXPECT_EQ(plain->Init(""), -1);
     ComPtr<IErrorInfo> err;
@@ -149,7 +149,7 @@ TEST_F(GlobalVarsTest, FixedAndCurrentSubApplications) {
 }
 
 TEST_F(GlobalVarsTest, CompanyCheckAnswersPresentAbsentOrError) {
-    if (!usePortalDatabase()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+    ASSERT_TRUE(usePortalDatabase()) << "dbhub.so is missing from the program folder the build assembles";
     ComPtr<IDBMechanism> db;
     gv->GetGlobalDBMechanism(db);
     ASSERT_TRUE(db);
@@ -172,7 +172,7 @@ TEST_F(GlobalVarsTest, CompanyCheckAnswersPresentAbsentOrError) {
 }
 
 TEST_F(GlobalVarsTest, LogRowKeepsQuotesAndTheAgent) {
-    if (!usePortalDatabase()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+    ASSERT_TRUE(usePortalDatabase()) << "dbhub.so is missing from the program folder the build assembles";
     ComPtr<IKjywrInfo> agent;
     gv->NewKjywrInfo(agent);
     ASSERT_TRUE(agent);
@@ -189,7 +189,7 @@ TEST_F(GlobalVarsTest, LogRowKeepsQuotesAndTheAgent) {
 }
 
 TEST_F(GlobalVarsTest, SharedQueryAndAgentAreKept) {
-    if (!usePortalDatabase()) GTEST_SKIP() << "dbhub.so is not in the program folder";
+    ASSERT_TRUE(usePortalDatabase()) << "dbhub.so is missing from the program folder the build assembles";
     ComPtr<IDBQuery> q1, q2;
     gv->GetDBQuery(q1);
     gv->GetDBQuery(q2);

@@ -110,11 +110,12 @@ std::string flowStatus(IQWT_DeclareInfo* r) {
     return t;
 }
 
-// The exemption/treaty and equity schedules the return reads, made once per process and
-// registered for the running case.
+// The exemption/treaty and equity schedules the return reads, made afresh for the running case and
+// registered for it alone: a manager kept from an earlier case would hand out the rows it loaded
+// then.
 void useScheduleManagers() {
-    static const auto jmxx = makeCom<TQWT_FJM_JMXXManager>();
-    static const auto gqzr = makeCom<TFJM_GQZRFB_Manager>();
+    const auto jmxx = makeCom<TQWT_FJM_JMXXManager>();
+    const auto gqzr = makeCom<TFJM_GQZRFB_Manager>();
     RegisterForTheCase(FJMJMXXManagerIID, static_cast<IQWT_FJM_JMXXManager*>(jmxx.get()));
     RegisterForTheCase(FJMGQZRFBManagerIID, static_cast<IFJM_GQZRFB_Manager*>(gqzr.get()));
 }

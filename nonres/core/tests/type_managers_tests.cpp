@@ -17,7 +17,9 @@
 #include "nonres/core/managers/employee_managers.h"
 #include "nonres/core/managers/labour_managers.h"
 #include "nonres/core/managers/nonlabour_managers.h"
+#include "nonres/core/managers/registration.h"
 #include "nonres/core/schema.h"
+#include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
 
 namespace qwt::nonres::test {
@@ -31,9 +33,14 @@ public:
         ASSERT_TRUE(db_);
         EnsureNonresSchema(db_.get());
         db_->NewCommand(0, command_);
-        // The managers reach one another through the factory, which makes them from the library.
-        auto factory = GetServiceFactory();
-        ASSERT_TRUE(factory && factory->LoadModule(WtEnv::get().programFolder() + "nonrescore.so"));
+        // The managers reach one another through the factory: each is registered for this case only
+        // (taken back after it), so that the cases after it find the factory as it was.
+        ASSERT_TRUE(GetServiceFactory());
+        for (int i = 0; i < ManagerKindCount; ++i) {
+            const auto kind = static_cast<ManagerKind>(i);
+            if (const ServiceClass* cls = PerTypeManagerClass(kind))
+                RegisterForTheCase(ManagerServiceOf(kind).iid, cls->create().get());
+        }
         SetWageQuery(NewManagerWageQuery());
         clear();
     }

@@ -172,7 +172,7 @@ TEST_F(NonresSchedules, AmountColumnSortsAsDecimals) {
 
 TEST_F(NonresSchedules, ScheduleExportsAndImportsItsOwnListBack) {
     std::string item, nature;
-    if (!reliefCodes("0102", item, nature)) GTEST_SKIP() << "the shipped relief dictionary offers no wage item";
+    ASSERT_TRUE(reliefCodes("0102", item, nature)) << "the shipped relief dictionary offers no wage item";
     const std::string a = payeeWithIncome("甲", "0102", "100", "0");
     TfrmFJMJMSXMgr* view = openSchedule();
     ASSERT_NE(view, nullptr);
@@ -657,7 +657,7 @@ TEST_F(ReliefEditor, AnEmptySummaryOpensWithALineAndLeavingAsksToSave) {
 
 TEST_F(ReliefEditor, SavingAnIncompleteLineIsRefusedAndAFilledOneIsStored) {
     std::string item, nature;
-    if (!reliefCodes("0102", item, nature)) GTEST_SKIP() << "the shipped relief dictionary offers no wage item";
+    ASSERT_TRUE(reliefCodes("0102", item, nature)) << "the shipped relief dictionary offers no wage item";
     int refreshes = 0;
     TfrmFJMJMSXEdit editor(kModeJS, view_->Summaries(), 0, [&refreshes, this] {
         ++refreshes;

@@ -238,26 +238,32 @@ TEST_F(AgreementPayTest, TheGridNeverShowsABatchItsViewReleasedWhileThePaymentAn
     EXPECT_TRUE(orphaned.empty()) << "shown after release during: " << testing::PrintToString(orphaned);
 }
 
-using ThirdPartyPayTest = PayViewsTest;
+class ThirdPartyPayTest : public PayViewsTest {
+protected:
+    // The third-party payment view over one declared month: the stand-in lists the agent's accepted
+    // returns, and this month is its only one.
+    void openWithOneDeclaredMonth(const std::string& sbxh, const char* tax, TfrmPayTaxThirdMainView*& view) {
+        SetUserValue("SysConfig", "HasShowPayTaxUpgrade", "1");
+        ASSERT_TRUE(DeclareMonth(sbxh, tax));
+        auto decl = nlohmann::json::parse(WtNet::get().stateText("decl.YB" + sbxh));
+        decl["sdyf"] = Month();
+        decl["ywlxDm"] = "A061005019";
+        for (const auto& [k, v] : std::initializer_list<std::pair<std::string, std::string>>{
+                 {"decl.YB" + sbxh, decl.dump()}, {"decl.seq", "1"}, {"decl.bynum.1", "YB" + sbxh}, {"sim.today", "2025-11-20"}})
+            ASSERT_TRUE(WtNet::get().putState(k, v));
+        view = openEmbedded<TfrmPayTaxThirdMainView>(&InternalViewCenter, "20-00-00-00", "");
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(WaitFor([&] { return view->Initialised(); }, 20000));
+        ASSERT_EQ(view->Grid()->MainTree()->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
+    }
+};
 
 TEST_F(ThirdPartyPayTest, ADeclaredMonthIsListedWithItsDeadlineAndLateFeePaidOnThePageAndGoneOnceItsResultIsIn) {
     QWT_REQUIRE_PAYVIEWS();
-    SetUserValue("SysConfig", "HasShowPayTaxUpgrade", "1");
     const std::string sbxh = "20019301";
-    ASSERT_TRUE(DeclareMonth(sbxh, "120.00"));
-    // The stand-in lists the agent's accepted returns: this month is its only one.
-    auto decl = nlohmann::json::parse(WtNet::get().stateText("decl.YB" + sbxh));
-    decl["sdyf"] = Month();
-    decl["ywlxDm"] = "A061005019";
-    for (const auto& [k, v] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"decl.YB" + sbxh, decl.dump()}, {"decl.seq", "1"}, {"decl.bynum.1", "YB" + sbxh}, {"sim.today", "2025-11-20"}})
-        ASSERT_TRUE(WtNet::get().putState(k, v));
-
-    auto* view = openEmbedded<TfrmPayTaxThirdMainView>(&InternalViewCenter, "20-00-00-00", "");
-    ASSERT_TRUE(view);
-    ASSERT_TRUE(WaitFor([&] { return view->Initialised(); }, 20000));
+    TfrmPayTaxThirdMainView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithOneDeclaredMonth(sbxh, "120.00", view));
     auto* grid = view->Grid();
-    ASSERT_EQ(grid->MainTree()->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
     EXPECT_EQ(cell(grid, 0, 1), "2025年10月");
     EXPECT_EQ(cell(grid, 0, 2), "综合所得预扣预缴表");
     EXPECT_EQ(cell(grid, 0, 4), "120.00");
@@ -292,20 +298,9 @@ TEST_F(ThirdPartyPayTest, ADeclaredMonthIsListedWithItsDeadlineAndLateFeePaidOnT
 // columns where the box is drawn.
 TEST_F(ThirdPartyPayTest, AClickOnARowsCheckBoxTicksIt) {
     QWT_REQUIRE_PAYVIEWS();
-    SetUserValue("SysConfig", "HasShowPayTaxUpgrade", "1");
-    const std::string sbxh = "20019302";
-    ASSERT_TRUE(DeclareMonth(sbxh, "80.00"));
-    auto decl = nlohmann::json::parse(WtNet::get().stateText("decl.YB" + sbxh));
-    decl["sdyf"] = Month();
-    decl["ywlxDm"] = "A061005019";
-    for (const auto& [k, v] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"decl.YB" + sbxh, decl.dump()}, {"decl.seq", "1"}, {"decl.bynum.1", "YB" + sbxh}, {"sim.today", "2025-11-20"}})
-        ASSERT_TRUE(WtNet::get().putState(k, v));
-    auto* view = openEmbedded<TfrmPayTaxThirdMainView>(&InternalViewCenter, "20-00-00-00", "");
-    ASSERT_TRUE(view);
-    ASSERT_TRUE(WaitFor([&] { return view->Initialised(); }, 20000));
+    TfrmPayTaxThirdMainView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithOneDeclaredMonth("20019302", "80.00", view));
     auto* grid = view->Grid();
-    ASSERT_EQ(grid->MainTree()->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
     view->resize(1200, 600);
     view->show();
     QApplication::processEvents();

@@ -46,6 +46,17 @@ TEST(PayeeSchema, BothTablesAreRegisteredAsKeyedByTheAgent) {
 
 class ManagerTest : public ::testing::Test {
 protected:
+    // The register exported to a workbook of its own, opened for editing in `excel`.
+    void exportRegister(std::string& file, IExcelService* excel, ComPtr<IExcelCells>& cells) {
+        m->excel = NewExcelService();
+        file = FreshFolder() + "payees.xlsx";
+        ComPtr<INsrItems> items;
+        m->GetNsrItems(items);
+        ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
+        cells = qwt::test::OpenWorkbookCells(excel, file);
+        ASSERT_NE(cells, nullptr);
+    }
+
     void SetUp() override {
         db = FreshDatabase();
         ASSERT_TRUE(db) << "database component not available";
@@ -81,6 +92,8 @@ protected:
         return xm;
     }
 
+    // The register exported to a fresh workbook (file) and that workbook's cells opened in excel,
+    // with its header checked: the sheet an import test writes its rows into.
     const std::string id1 = IdCard("11010119900307001");
     const std::string id2 = IdCard("11010119850512002");
     ComPtr<IDBMechanism> db;
@@ -540,16 +553,11 @@ TEST(ManagerPagingTest, FiveThousandPayeesLoadInPages) {
 }
 
 TEST_F(ManagerTest, SpreadsheetExportAndImport) {
-    m->excel = NewExcelService();
-    const std::string file = FreshFolder() + "payees.xlsx";
-    ComPtr<INsrItems> items;
-    m->GetNsrItems(items);
-    ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
-
-    // Edit the workbook: change a name, add a good row, a bad row and a duplicate row.
+    std::string file;
     auto excel = NewExcelService();
-    ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
-    ASSERT_NE(cells, nullptr);
+    ComPtr<IExcelCells> cells;
+    ASSERT_NO_FATAL_FAILURE(exportRegister(file, excel.get(), cells));
+    // Edit the workbook: change a name, add a good row, a bad row and a duplicate row.
     ASSERT_EQ(cells->RowCount(), 4);
     std::string caption;
     cells->GetText(1, 0, caption);
@@ -652,14 +660,10 @@ TEST(ManagerTextTest, SpecialCharactersAndPinyin) {
 // A workbook without sex and birth date: a resident identity card carries both, as for a payee
 // added by hand; a sex that contradicts the card refuses the row.
 TEST_F(ManagerTest, ImportTakesSexAndBirthFromAResidentIdCard) {
-    m->excel = NewExcelService();
-    const std::string file = FreshFolder() + "payees.xlsx";
-    ComPtr<INsrItems> items;
-    m->GetNsrItems(items);
-    ASSERT_EQ(m->ExportToExcel(items.get(), file, nullptr), 0) << error(m.get());
+    std::string file;
     auto excel = NewExcelService();
-    ComPtr<IExcelCells> cells = qwt::test::OpenWorkbookCells(excel.get(), file);
-    ASSERT_NE(cells, nullptr);
+    ComPtr<IExcelCells> cells;
+    ASSERT_NO_FATAL_FAILURE(exportRegister(file, excel.get(), cells));
     std::string caption;
     cells->GetText(5, 0, caption);
     ASSERT_EQ(caption, "性别");
@@ -713,6 +717,38 @@ TEST_F(ManagerTest, ImportTakesSexAndBirthFromAResidentIdCard) {
     ASSERT_EQ(errors.size(), 1u) << msg;
     EXPECT_EQ(errors[0]["propName"], "XB");
     EXPECT_EQ(errors[0]["errorMsg"], "性别与居民身份证号码不一致。");
+}
+
+// A cell that cannot be read is refused with the column it stands in: a row has several dates and
+// amounts, and the clerk must know which one to correct.
+TEST_F(ManagerTest, ARefusedCellNamesItsColumn) {
+    std::string file;
+    auto excel = NewExcelService();
+    ComPtr<IExcelCells> cells;
+    ASSERT_NO_FATAL_FAILURE(exportRegister(file, excel.get(), cells));
+    const int r = 4;
+    cells->SetText(1, r, "赵六");
+    cells->SetText(2, r, "居民身份证");
+    cells->SetText(3, r, IdCard("11010119920228004"));
+    cells->SetText(4, r, "中国");
+    cells->SetText(6, r, "2020-13-45");
+    cells->SetText(7, r, "正常");
+    cells->SetText(8, r, "雇员");
+    ASSERT_TRUE(excel->SaveAs(file));
+
+    auto ok = NewItems(m.get());
+    auto failed = NewItems(m.get());
+    ASSERT_EQ(m->ImportFromExcel(file, true, ok.get(), failed.get(), nullptr), 0) << error(m.get());
+    ASSERT_EQ(failed->GetCount(), 1);
+    ComPtr<INsrItem> bad;
+    failed->GetItem(0, bad);
+    ASSERT_TRUE(bad);
+    std::string msg;
+    bad->GetErrorMsg(msg);
+    const auto errors = nlohmann::json::parse(msg);
+    ASSERT_EQ(errors.size(), 1u) << msg;
+    EXPECT_EQ(errors[0]["propName"], "CSNY");
+    EXPECT_EQ(errors[0]["errorMsg"], "出生日期[2020-13-45]不是正确的日期。");
 }
 
 }  // namespace

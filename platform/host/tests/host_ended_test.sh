@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The run script's account of how the host ended: each status file the host may leave (or none),
+# The run script's helpers: its account of how the host ended: each status file the host may leave (or none),
 # the Chinese line it gets and the status the run script then ends with.
 #   host_ended_test.sh PATH_TO/scripts/host-ended
 set -uo pipefail
@@ -29,4 +29,8 @@ rm -f "$dir/status"
 out=$("$tell" "$dir/none" 1 /app/Logs/ 2>&1)
 rc=$?
 [ "$rc" = 1 ] && [[ $out == *"没有留下退出状态"* ]] || { echo "FAIL: missing file: $rc '$out'"; failed=1; }
+# The run script's other helper, pointing the program folder at the stand-in's port.
+here=$(dirname "$0")
+scripts=$(dirname "$tell")
+"$here/point_at_port_test.sh" "$scripts/point-at-port" "$scripts/../data/app" || failed=1
 exit $failed

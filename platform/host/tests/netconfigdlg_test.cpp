@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QApplication>
 
 #include "kernel/intf/platformmanager.h"
 #include "platform/host/netconfigdlg.h"
+#include "platform/host/uiservice.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
 
 using namespace qwt;
@@ -54,4 +56,25 @@ TEST(NetConfigDialog, ShowsSavesAndRefusesThroughThePlatformManager) {
     std::string s;
     proxy->GetPassword(s);
     EXPECT_EQ(s, "口令1");
+}
+
+// The database re-key of the first start tells its wait through the platform manager: in the host
+// it is a window with the text, shown until the wait is hidden.
+TEST(WaitMessageWindow, ShowsTheManagersWaitUntilItIsHidden) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto pm = makeCom<hostsvc::TPlatformManager>(dir.path().toStdString() + "/");
+    auto ui = makeCom<host::TUIService>();
+    const QString text = QStringLiteral("正在进行系统更新，请务强制关闭软件！");
+    auto shownWith = [&text] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text() == text) return true;
+        return false;
+    };
+    host::InstallWaitMessageWindow(pm.get(), static_cast<IUIService*>(ui.get()));
+    ASSERT_FALSE(shownWith());
+    pm->ShowWaitMessage(text.toStdString());
+    EXPECT_TRUE(shownWith()) << "shown at once, before the work that follows holds the thread";
+    pm->HideWaitMessage();
+    EXPECT_FALSE(shownWith());
 }

@@ -88,13 +88,19 @@ TEST(ServiceModule, ModulesThatCannotServeAreToldNotCrashed) {
     }
 }
 
+// Each case on a host of its own: the getters' module variables, emptied when the factory lets its
+// services go, and the modules loaded on first use start from nothing whatever ran before.
 class HostServiceModules : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { qwt::test::TestHost::start(); }
+    void SetUp() override {
+        qwt::test::TestHost::stop();
+        qwt::test::TestHost::start();
+    }
+    void TearDown() override { qwt::test::TestHost::stop(); }
 };
 
-// Runs first (the getter's module variable stays empty after a failure): a host whose modules are
-// missing starts, and the service it cannot make fails with the service's own text.
+// A host whose modules are missing starts, and the service it cannot make fails with the service's
+// own text.
 TEST_F(HostServiceModules, AMissingModuleFailsTheServiceWithItsText) {
     ModuleFolder empty;
     ASSERT_TRUE(qwt::host::OfferModuleServices(empty.folder(), FactoryOffer()));
@@ -109,6 +115,7 @@ TEST_F(HostServiceModules, AMissingModuleFailsTheServiceWithItsText) {
                                                                        qwt::IReportPrinter::IID, printer));
 }
 
+// Run in a process of its own (ALONE in the folder's CMakeLists.txt): what a module maps stays.
 TEST_F(HostServiceModules, FirstUseLoadsTheModuleAndNothingBefore) {
     // Those libraries come only with their modules: a process that never asks never maps them.
     ASSERT_FALSE(Mapped("libcurl")) << "the test itself links the network stack";

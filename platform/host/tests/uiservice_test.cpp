@@ -258,6 +258,30 @@ TEST(QtUIService, ProgressWindowFollowsTheState) {
     EXPECT_FALSE(hint->IsShowing());
 }
 
+// The work that starts a progress box goes on on the same thread and may let no event through
+// until it ends: the box has painted by the time Start returns, without an event loop after it.
+TEST(QtUIService, AProgressBoxHasPaintedWhenItsStartReturns) {
+    class PaintsOfProgressBoxes : public QObject {
+    public:
+        int count = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && qobject_cast<QProgressDialog*>(o)) ++count;
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    auto ui = makeCom<TUIService>();
+    ComPtr<IProgressView> pv;
+    ui->GetProgressView(pv);
+    for (int round = 0; round < 2; ++round) {  // shown again after it was hidden, too
+        paints.count = 0;
+        pv->Start("正在获取反馈信息，请稍候", 100, "进度");
+        EXPECT_GT(paints.count, 0) << "round " << round;
+        pv->Finish();
+    }
+    qApp->removeEventFilter(&paints);
+}
+
 // The save dialog starts where the user can find the file again, with the proposed name whole.
 TEST(QtUIService, SaveDialogStartsInAKnownFolderWithTheWholeProposedName) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -152,7 +152,7 @@ bool ZipFileList(const std::vector<std::string>& files, const std::string& zipFi
         return setError(error, "无法写入压缩文件：" + zipFile), false;
     }
     // The zip library and fopen make the file with the umask's mode: it is the user's alone.
-    if (!MakeFilePrivate(tmp) || std::rename(tmp.c_str(), zipFile.c_str()) != 0) {
+    if (!MakeFilePrivate(tmp) || !RenameIntoPlace(tmp, zipFile)) {
         std::remove(tmp.c_str());
         return setError(error, "无法写入压缩文件：" + zipFile), false;
     }
@@ -321,7 +321,7 @@ bool UnzipToFolder(const std::string& zipFile, const std::string& folder, std::u
         if (zip_fclose(zf) != 0) ok = false;
         if (::close(fd) != 0) ok = false;
         if (!ok) return fail("解压文件出错：" + e.rel);
-        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        if (!RenameIntoPlace(partial, target.string(), false))
             return fail(errno == EEXIST ? "目标目录中已有同名文件，不予覆盖：" + e.rel : "无法写入文件：" + target.string());
         partial.clear();
         written.push_back(target.string());

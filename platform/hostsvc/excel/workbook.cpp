@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/xls_reader.h"
@@ -2490,7 +2491,7 @@ void Workbook::saveAs(const std::string& path) {
         ::unlink(tmp.c_str());
         throw;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!RenameIntoPlace(tmp, path)) {
         ::unlink(tmp.c_str());
         throw ExcelError("无法写入文件：" + path);
     }

@@ -449,6 +449,9 @@ std::int32_t TQWT_FLSD_XSGMgr::QueryTotalInfo() {
     TraceScope trace(std::string(kMgrTag) + "QueryTotalInfo");
     try {
         zeroTotals();
+        // The classified desk reads the totals before anything opened this manager: on a company
+        // that never had a transfer the table would not be there yet.
+        EnsureShareXferSchema(GetGlobalDBMechanism().get());
         ComPtr<IDBQuery> query;
         GetGlobalDBMechanism()->NewQuery(0, query);
         std::string reason;

@@ -340,7 +340,9 @@ TEST_F(AttachedManager, ErrorCellsAreTintedAndShowTheirMessageUnderThePointer) {
     m.VSTMouseMove(bad.center().x(), bad.center().y());
     ASSERT_TRUE(m.Balloon());
     EXPECT_TRUE(m.Balloon()->isVisible());
-    EXPECT_EQ(m.Balloon()->Lines().join(""), "收入额不能为负");
+    // The finding is kept on its property; the balloon names the column the pointer is on.
+    EXPECT_EQ(m.Balloon()->Lines().join(""), "【SRE】：收入额不能为负");
+    EXPECT_EQ(m.BalloonText(2, "SRE不能为负"), "SRE不能为负") << "a finding that names its column already";
     m.VSTMouseMove(good.center().x(), good.center().y());
     EXPECT_FALSE(m.Balloon()) << "no error under the pointer";
     m.VSTMouseMove(bad.center().x(), bad.center().y());

@@ -230,6 +230,10 @@ public:
 
     // ---- the worker of the spreadsheet import (itemmanager_import.cpp) -------------------------
     class ExcelImport;  // its steps
+    // The properties of the last import's column map, in map order: the order of the cells of an
+    // imported record's ExcelContent, which the refused rows' export writes as the file held them
+    // (empty for an entry the file had no column for).
+    std::vector<std::string> importedProps_;
     std::int32_t DoImportExcelObjects(const std::string& fileName, IQWT_YKYJ_TaxItems* items,
                                       IQWT_YKYJ_TaxItems* failedItems, const TExcelColumnInfoRec* columnMap,
                                       std::int32_t columnCount, std::string& rowKeys, IProgressView* progress);

@@ -1,6 +1,7 @@
 // Spreadsheet export of the item managers' records, and of the records an import refused with
 // their messages, through the export every income family shares (kernel/bo/itemmgr/export.h).
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/bo/itemmgr/export.h"
@@ -98,7 +99,36 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoExportObjects(IExportInfo* info, IColum
 std::int32_t TQWT_YKYJ_TaxItemManager::DoExportErrorObjects(IExportInfo* info, IProgressView* progress) {
     TraceScope trace(TraceName("DoExportErrorObjects"));
     try {
-        const ExportSheet sheet = recordSheet(*this, ExportableColumns(ColumnInfos.get()), true);
+        ExportSheet sheet = recordSheet(*this, ExportableColumns(ColumnInfos.get()), true);
+        // A refused row is corrected in the file: each cell the import read is written as the file
+        // held it ("abc", "1e20"), not as the record's value (0 where the cell was refused).
+        std::unordered_map<int, std::size_t> cellOfSource;  // the manager's column -> its cell in the map
+        for (const ExportColumn& c : sheet.columns) {
+            ComPtr<IColumnInfo> column;
+            if (c.source >= 0) ColumnInfos->GetColumn(c.source, column);
+            std::string prop;
+            if (column) column->GetPropName(prop);
+            for (std::size_t i = 0; i < importedProps_.size() && !prop.empty(); ++i)
+                if (sameText(importedProps_[i], prop)) {
+                    cellOfSource.emplace(c.source, i);
+                    break;
+                }
+        }
+        const std::size_t mapSize = importedProps_.size();
+        sheet.cell = [recordCell = sheet.cell, cellOfSource, mapSize](IInterface* entry, const ExportColumn& column,
+                                                                      std::string& text) {
+            const auto at = cellOfSource.find(column.source);
+            std::string content;
+            if (at != cellOfSource.end())
+                if (auto item = ComPtr<IInterface>(entry).as<IQWT_YKYJ_TaxItem>()) item->GetExcelContent(content);
+            // A record of this import has one cell per map entry; any other keeps its value.
+            const auto cells = content.empty() ? std::vector<std::string>() : ImportedCellValues(content);
+            if (at != cellOfSource.end() && cells.size() == mapSize) {
+                text = cells[at->second];
+                return;
+            }
+            recordCell(entry, column, text);
+        };
         return ExportItemRecords(ErrorInfo.get(), info, sheet, progress);
     } catch (const std::exception& e) {
         Fail("DoExportErrorObjects", e.what());

@@ -686,6 +686,10 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
     try {
         if (!items || !failedItems) throw std::invalid_argument("导入结果列表不能为空。");
         if (!columnMap || columnCount < 0) columnCount = 0;
+        importedProps_.clear();
+        // A column the file did not have has no cell to write back: the record's value stands.
+        for (std::int32_t i = 0; i < columnCount; ++i)
+            importedProps_.push_back(columnMap[i].ExcelIndex >= 0 ? columnMap[i].PropName : std::string());
         run.start("正在导入数据，请稍候...", 100, "进度");
         ExcelImport import(*this, items, failedItems, columnMap, columnCount, progress);
         return import.Run(fileName, rowKeys);

@@ -199,8 +199,9 @@ TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey
     const std::string source = WtEnv::get().programFolder() + "Temp/query-source.xml";
     std::filesystem::create_directories(std::filesystem::path(source).parent_path());
     std::ofstream(source, std::ios::binary) << "<申报/>";
+    // The query folder made afresh by the call: one an earlier case made would prove nothing of its mode.
     std::error_code ec;
-    std::filesystem::remove(name, ec);
+    std::filesystem::remove_all(folder, ec);
     std::string message = "unchanged";
     ASSERT_EQ(EncryptToQueryFile(info.get(), source, message, 0), 0) << message;
     EXPECT_EQ(message, "unchanged");

@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
-    if (!openMain()) GTEST_SKIP() << "the main view is not built yet";
+    ASSERT_TRUE(openMain()) << "the main view does not open";
     Shot(container(), "1-income");
     ASSERT_TRUE(WaitFor([] { return LivingSelectSDXMView() != nullptr; })) << "step 1 opens at once";
 
@@ -159,7 +159,7 @@ TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
 }
 
 TEST_F(MonthTest, ARefusalShowsTheServersMessageAndTheMonthStaysEditable) {
-    if (!openMain()) GTEST_SKIP() << "the main view is not built yet";
+    ASSERT_TRUE(openMain()) << "the main view does not open";
     ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "纳税人识别号不存在"));
     Click(step("btnTaxCalc"));
     ASSERT_TRUE(WaitFor([&] { return !rows("SELECT NSRID FROM QWT_YKYJ_GZXJJSB WHERE KJYWRID = 12").empty(); }, 5000))

@@ -14,6 +14,8 @@
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/dialogs/importresultview.h"
+#include "viewfw/grid/gridmanagers.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/support/familytests.h"
@@ -221,6 +223,102 @@ TEST_F(FillWorkbooks, TheImportResultPanelCancelledOpensAgainOnTheNextImport) {
         // the panel.
         QCoreApplication::sendPostedEvents();
     }
+}
+
+// The result panel of an import as the program opens it, over the fill view of a maximised main
+// window: the refused rows' grid has the room of the view, shows the rows and, over a refused
+// cell, the column and the reason; storing the correct rows ends on the finish panel with nothing
+// left to store.
+TEST_F(FillWorkbooks, TheImportResultPanelShowsTheRefusedRowsWithTheirColumnsAndReasons) {
+    if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
+    const std::string good = NewIdNumber(), word = NewIdNumber(), negative = NewIdNumber();
+    addPayee(NewNsrid(), "卫一", good);
+    addPayee(NewNsrid(), "卫二", word);
+    addPayee(NewNsrid(), "卫三", negative);
+    const std::string huge = NewIdNumber();
+    addPayee(NewNsrid(), "卫四", huge);
+    ui().answer(false);  // the empty month's wizard question
+    auto* view = open("0101");
+    ASSERT_TRUE(view);
+    view->resize(1580, 860);  // what a 1600 × 1000 screen leaves the view
+    const std::string doc = DocumentName("201");
+    const std::string file = workbook({"姓名", "证件类型", "证件号码", "本期收入", "本期免税收入"},
+                                      {{"卫一", doc, good, "1000", ""}, {"卫二", doc, word, "abc", ""},
+                                       {"卫三", doc, negative, "-100", ""}, {"卫四", doc, huge, "1e20", "5"}});
+    viewfw::support::GoOnWithTheColumnMatch();
+    ui().clear();
+    ui().answerFile(file);
+    ASSERT_TRUE(view->DoImportFromExcel()) << (ui().messages().empty() ? std::string() : ui().messages().back());
+    auto* panel = view->ImportResultWindow();
+    ASSERT_TRUE(panel);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->lblCounts->text().toStdString(), "共读取【4】条信息,其中【1】信息正确,【3】条信息有误。");
+    ASSERT_TRUE(panel->ShowingFailures);
+
+    // The refused rows' grid has the view's room, less the tip, the bar and the pager.
+    grid::TVSTTree* tree = panel->FailViewer->MainTree();
+    ASSERT_TRUE(tree->isVisible());
+    EXPECT_EQ(panel->geometry(), view->rect()) << "the panel fills its view";
+    EXPECT_GE(tree->viewport()->height(), 10 * panel->FailViewer->GetNodeHeight());
+    auto* mgr = dynamic_cast<viewfw::TBaseVSTMgr*>(panel->FailMgr.get());
+    ASSERT_TRUE(mgr);
+    int sre = -1;
+    for (int c = 1; c < panel->FailViewer->Columns().Count(); ++c)
+        if (mgr->PropNameOfColumn(c) == "SRE") sre = c;
+    ASSERT_GT(sre, 0);
+    auto* model = tree->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QRect cell = tree->visualRect(model->index(row, sre));
+        EXPECT_FALSE(cell.isEmpty()) << row;
+        EXPECT_TRUE(tree->viewport()->rect().contains(cell)) << row;
+    }
+
+    // Over each refused cell: the column's caption with the reason.
+    const char* const reasons[] = {"【本期收入】：数据格式不正确", "【本期收入】：收入不能小于零，请检查。"};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        ComPtr<IInterface> record = mgr->RecordOfRow(row);
+        std::string message;
+        ASSERT_TRUE(mgr->IsErrorCell(record.get(), sre, message));
+        EXPECT_EQ(mgr->BalloonText(sre, message), reasons[row]);
+    }
+
+    // 导出错误数据: the refused rows carry each cell as the file held it, for the clerk to correct.
+    const std::filesystem::path errors = dir_ / "errors.xlsx";
+    ui().answerFile(errors.string());
+    QTest::mouseClick(panel->btnExportExcel, Qt::LeftButton, {}, panel->btnExportExcel->rect().center());
+    ASSERT_TRUE(std::filesystem::exists(errors)) << testing::PrintToString(ui().messages());
+    const std::string written = trim(qwt::wagetax::test::RunPythonScript(python_, dir_, R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]
+rows = list(ws.iter_rows(values_only=True))
+name, income, exempt = rows[0].index("姓名"), rows[0].index("本期收入"), rows[0].index("本期免税收入")
+show = lambda v: "" if v is None else v if isinstance(v, str) else "%g" % v
+print(";".join("%s=%s/%s" % (r[name], show(r[income]), show(r[exempt])) for r in rows[1:]))
+)",
+                                                                            "'" + errors.string() + "'"));
+    EXPECT_EQ(written, "卫二=abc/;卫三=-100/;卫四=1e20/5");
+
+    // 提交数据 stores the correct row and shows the finish panel; nothing is left to store.
+    panel->pnlSucc1Click();
+    ASSERT_TRUE(panel->btnSaveData->isVisible());
+    ASSERT_TRUE(panel->btnSaveData->isEnabled());
+    QTest::mouseClick(panel->btnSaveData, Qt::LeftButton, {}, panel->btnSaveData->rect().center());
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->Finished);
+    EXPECT_EQ(countWages(), 1);
+    EXPECT_TRUE(panel->pnlEnd->isVisible());
+    EXPECT_GE(panel->pnlEnd->height(), 200);
+    EXPECT_TRUE(panel->btnFinish->isVisible());
+    EXPECT_TRUE(panel->pnlEnd->rect().contains(panel->btnFinish->geometry()));
+    EXPECT_FALSE(panel->btnSaveData->isVisible() && panel->btnSaveData->isEnabled()) << "nothing left to store";
+    // 完成 goes back to the refused rows, which remain.
+    QTest::mouseClick(panel->btnFinish, Qt::LeftButton, {}, panel->btnFinish->rect().center());
+    EXPECT_TRUE(panel->ShowingFailures);
+    EXPECT_TRUE(tree->isVisible());
+    ASSERT_TRUE(viewfw::support::CancelImportResult(view->ImportResultWindow()));
 }
 
 // ---- the check-error list -------------------------------------------------------------------

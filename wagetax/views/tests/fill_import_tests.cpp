@@ -156,16 +156,33 @@ TEST_F(FillCellEditor, EnterAndTabSaveAndMoveOnAndARefusedValueKeepsTheEditor) {
     }
     EXPECT_EQ(view->lblSRZE->text().toStdString(), "11000.00");
 
-    // A negative income fails the record's checks: the editor stays with the text typed.
+    // A negative income fails the record's checks: the editor stays with the text typed and
+    // says why.
     tree->SetFocusedNode(first, sre);
     ASSERT_TRUE(tree->EditNode(first, sre));
     auto* edit = editor(tree);
     ASSERT_TRUE(edit);
+    ui().clear();
     edit->setText("-5");
     EXPECT_FALSE(tree->EndEdit());
     EXPECT_TRUE(tree->IsEditing());
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->text().toStdString(), "-5");
+    EXPECT_EQ(money(storedIncome(nsrid).c_str()), money("9000"));
+    const std::string said = testing::PrintToString(ui().messages());
+    EXPECT_NE(said.find("收入不能小于零，请检查。"), std::string::npos) << said;
+    tree->CancelEditNode();
+
+    // A text that is no amount: the record's refusal names its class and property, the clerk
+    // reads the column's caption instead.
+    ASSERT_TRUE(tree->EditNode(first, sre));
+    edit = editor(tree);
+    ASSERT_TRUE(edit);
+    ui().clear();
+    edit->setText("abc");
+    EXPECT_FALSE(tree->EndEdit());
+    EXPECT_TRUE(tree->IsEditing());
+    EXPECT_EQ(ui().messages(), std::vector<std::string>{"【本期收入】：[abc]不是正确的金额数据格式。"});
     EXPECT_EQ(money(storedIncome(nsrid).c_str()), money("9000"));
     tree->CancelEditNode();
 

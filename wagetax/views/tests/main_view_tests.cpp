@@ -223,6 +223,57 @@ TEST_F(MainViewTest, GotoStepMessageOpensTheTaxStepOnlyForStepTwo) {
     EXPECT_TRUE(v->UserClick);
 }
 
+// A step's view is alone in the panel when it shows: the notice the tax step of a declared month
+// shows as it opens must not stand over the tax step's widgets painted across the step-1 list.
+class StepShowWatch : public QObject {
+public:
+    explicit StepShowWatch(QWidget* panel) : panel_(panel) {}
+    // Per step view shown: the names of the panel's other views visible at that moment.
+    std::vector<std::string> othersVisible;
+    std::vector<std::string> shown;  // the views shown, in order
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show && w && w->parentWidget() == panel_) {
+            std::string others;
+            for (auto* sibling : panel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (sibling != w && sibling->isVisible()) others += sibling->metaObject()->className() + std::string(" ");
+            othersVisible.push_back(others);
+            shown.push_back(w->metaObject()->className());
+        }
+        return false;
+    }
+
+private:
+    QWidget* panel_;
+};
+
+TEST_F(MainViewTest, TheTaxStepOfADeclaredMonthShowsAloneBeforeItsNotice) {
+    AddWage(NewNsrid(), "王六", NewIdNumber(), "7000");
+    declare(2, 3);
+    auto* v = open();
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(v->btnTXBB->Down());
+    StepShowWatch watch(v->pnlMain);
+    qApp->installEventFilter(&watch);
+    ui().clear();
+    QTest::mouseClick(v->btnTaxCalc, Qt::LeftButton);
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(v->btnTaxCalc->Down());
+    EXPECT_EQ(count("当前所得月份已申报，数据仅允许查看，请注意！"), 1);
+    ASSERT_FALSE(watch.othersVisible.empty());
+    for (std::size_t i = 0; i < watch.othersVisible.size(); ++i)
+        EXPECT_EQ(watch.othersVisible[i], "") << watch.shown[i] << " shown over the step before";
+    // Back at step 1: the list alone again.
+    QTest::mouseClick(v->btnTXBB, Qt::LeftButton);
+    int visible = 0;
+    for (auto* child : v->pnlMain->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) visible += child->isVisible();
+    EXPECT_EQ(visible, 1);
+    delete view_;
+    view_ = nullptr;
+}
+
 // Annual-bonus rows of this agent's months not declared lose the three deductions; declared
 // months and other agents keep theirs.
 TEST_F(MainViewTest, BonusRepairTouchesOnlyThisAgentsUndeclaredMonths) {

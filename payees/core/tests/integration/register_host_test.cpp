@@ -125,7 +125,7 @@ TEST_F(HostedRegister, ExportNamesDocumentTypesByTheDictionaryAndImportReadsThem
     ASSERT_TRUE(dict);
     std::string idCardName;
     dict->GetNameByCode("201", idCardName);
-    if (idCardName.empty()) GTEST_SKIP() << "the document-type dictionary has no rows in this program folder";
+    ASSERT_FALSE(idCardName.empty()) << "the shipped document-type dictionary names no code 201";
 
     ComPtr<ITaxNsrManager> m = GetTaxNsrManager();
     useAgent(73);

@@ -340,7 +340,7 @@ TEST_F(PlatformTest, MacAddressOfTheFirstRealInterface) {
 
 TEST_F(PlatformTest, NamedConnectionOpensThePortalDatabase) {
     const std::string library = std::string(QWT_APP_DIR) + "/dbhub.so";
-    if (!exists(library)) GTEST_SKIP() << "dbhub.so is not built";
+    ASSERT_TRUE(exists(library)) << "dbhub.so is missing from the program folder the build assembles";
     std::string password;
     ASSERT_TRUE(EncodeSecret("portal-db-pass", "test secret key", password));
     writeConfig("\r\n[Database]\r\nName=RAZEROMainCon\r\nFile=Data/Portal.db\r\nPassword=" + password +
@@ -407,7 +407,7 @@ class PortalMoveTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        if (!exists(library)) GTEST_SKIP() << "dbhub.so is not built";
+        ASSERT_TRUE(exists(library)) << "dbhub.so is missing from the program folder the build assembles";
         // This test's named mutexes meet no other run, and the setting goes with the test.
         const char* old = std::getenv("QWT_LOCK_DIR");
         hadLockDir_ = old != nullptr;
@@ -492,7 +492,7 @@ namespace {
 
 TEST(ShippedPlatformConfig, DescribesTheWithholdingSubAppAndADecodableDatabasePassword) {
     const std::string app = std::string(QWT_APP_DIR) + "/";
-    if (!std::filesystem::exists(TPlatformManager::ConfigFileName(app))) GTEST_SKIP() << "no program folder";
+    ASSERT_TRUE(std::filesystem::exists(TPlatformManager::ConfigFileName(app))) << "the build did not assemble the program folder: " << app;
     auto pm = makeCom<TPlatformManager>(app);
     std::string s;
     EXPECT_TRUE(pm->IsSubAppEnabled("57"));

@@ -11,6 +11,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
+#include "kernel/tests/support/passes.h"
 #include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
@@ -78,6 +79,7 @@ TEST_F(ZbxSyylbxFileTest, PrintDataSetHasTheLayoutsFieldsAndARowPerRecord) {
 }
 
 TEST_F(ZbxSyylbxFileTest, PrintedReportHoldsTheNamesAndAmounts) {
+    QWT_RELEASE_PASS_ONLY("the report printer is built with the GUI only");
     std::string temp;
     if (auto subApp = GetGlobalSubAppInfo()) subApp->GetTempPath(temp);
     ASSERT_FALSE(temp.empty());
@@ -90,14 +92,12 @@ TEST_F(ZbxSyylbxFileTest, PrintedReportHoldsTheNamesAndAmounts) {
     };
     for (const auto& old : printed()) std::filesystem::remove(old);
     const std::int32_t result = zbx_->PrintObjects(sample().get());
-    if (result != 0 && zbxError().second.find("打印") != std::string::npos && printed().empty())
-        GTEST_SKIP() << "no report printer in this build: " << zbxError().second;
     ASSERT_EQ(result, 0) << zbxError().second;
     const auto pdfs = printed();
     ASSERT_EQ(pdfs.size(), 1u);
     const std::string txt = (dir_ / "report.txt").string();
     const std::string command = "pdftotext -layout '" + pdfs[0].string() + "' '" + txt + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "pdftotext is not at hand";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "pdftotext (scripts/deps installs it) did not read " << pdfs[0];
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(txt.c_str(), "rb"), &std::fclose);
     ASSERT_TRUE(in);
     std::string text;
