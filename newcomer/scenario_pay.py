@@ -94,8 +94,8 @@ def open_payment(run):
 
 
 def switch_to_agreement(run):
-    """"切换缴税功能", "立即切换": the view closes; "税款缴纳" now opens the agreement payment, after the
-    notice of the switch."""
+    """"切换缴税功能", "立即切换": the view closes and the agreement payment opens by itself, after the
+    notice of the switch; "税款缴纳" opens it from then on."""
     from scenario import message_text, _ready
 
     main = run.stage.wait_until("the third-party payment view", lambda: next(
@@ -103,12 +103,13 @@ def switch_to_agreement(run):
     run.click(main, main.one(name="btnChange"))
     confirm = _dialog(run, "TfrmPayTaxModelChangeTips", "the switch confirmation")
     run.click(confirm, confirm.one(name="btnOk"))
-    run.stage.wait_gone("the switch confirmation to close", lambda w: w.name == "TfrmPayTaxModelChangeTips")
-    _open_tile(run)
     kind, box = _view_or_box(run, AGREEMENT_VIEW, "the notice of the switch")
     if kind != "box" or SWITCH_NOTICE not in message_text(box):
         raise StepFailed("no notice of the payment-mode switch came before the agreement payment")
     _close_box(run, box)
+    kind, _ = _view_or_box(run, AGREEMENT_VIEW, "the agreement payment the switch lands on")
+    if kind != "view":
+        raise StepFailed("the switch did not land on the agreement payment")
 
 
 def _batch_rows(main):
