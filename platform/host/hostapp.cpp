@@ -354,13 +354,16 @@ void HostApp::shutdown() {
         mainViewLib_ = nullptr;  // stays mapped: its forms may still be referenced by Qt
     }
     if (frame_ && AnchorageGetHost() == frame_.get()) AnchorageSetHost(nullptr);
+    // The views go while the plug-ins are still loaded: a view's rows and managers are counted
+    // references to the plug-ins' objects, and releasing one after its library is unloaded calls
+    // code that is no longer there.
+    splash_.reset();
+    frame_.reset();
     if (servicesUp_ && serviceLib_) {
         if (auto f = GetServiceFactory()) f->UnloadModules();
         if (auto fin = reinterpret_cast<FinalProc>(dlsym(serviceLib_, "FinalizeServiceFactory"))) fin();
         servicesUp_ = false;
     }
-    splash_.reset();
-    frame_.reset();
     g_startEvent.reset();
 }
 

@@ -59,6 +59,16 @@ protected:
             if (cmd) cmd->ExecSQL(sql);
         if (auto category = GetFJMCategoryManager()) category->ReSet();
         SetFJMEditRunner({});
+        // The managers are the process's: a view opened by an earlier case leaves its own month in
+        // the labour manager's query; these cases load the month their records are made in.
+        if (auto manager = labour()) {
+            ComPtr<IQWT_FJM_TaxQueryCondition> condition;
+            manager->GetQueryCondition(condition);
+            if (condition) {
+                condition->SetSDYF_Q(WtEnv::Month);
+                condition->SetSDYF_Z(WtEnv::Month);
+            }
+        }
     }
     void TearDown() override {
         SetFJMEditRunner({});
