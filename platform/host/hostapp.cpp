@@ -344,9 +344,6 @@ void HostApp::showFrame() {
 }
 
 void HostApp::shutdown() {
-    // The functions' views hold objects of the module libraries unloaded below: freed after them,
-    // a view still open (the wage list, the steps of a month) ended the program with SIGSEGV.
-    if (frame_) frame_->releaseViews();
     releasePreloaded();
     if (mainViewLib_) {
         if (auto close = reinterpret_cast<CloseCustomDBConnFn>(dlsym(mainViewLib_, "CloseCustomDBConn"))) close(0, 0);

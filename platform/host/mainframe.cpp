@@ -254,14 +254,6 @@ void MainFrame::onViewClosed(ViewPage* page, std::intptr_t closeAction) {
     removePage(page);
 }
 
-void MainFrame::releaseViews() {
-    dying_ = true;  // the views going with their pages must not reach the stack any more
-    std::vector<QPointer<QWidget>> pages;
-    for (int i = 0; i < stack_->count(); ++i)
-        if (stack_->widget(i) != home_) pages.emplace_back(stack_->widget(i));
-    for (auto& page : pages) delete page.data();
-}
-
 void MainFrame::removePage(ViewPage* page) {
     if (dying_ || stack_->indexOf(page) < 0) return;
     stack_->removeWidget(page);

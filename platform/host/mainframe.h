@@ -145,9 +145,6 @@ public:
     // Called by a page: the view of that page closed with the close action.
     void onViewClosed(ViewPage* page, std::intptr_t closeAction);
     void removePage(ViewPage* page);
-    // Frees the views of the functions opened (every page but the home page) while the module
-    // libraries whose objects they hold are still loaded; the program is ending.
-    void releaseViews();
 
 protected:
     bool event(QEvent* e) override;

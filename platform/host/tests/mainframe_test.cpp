@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QPointer>
 #include <QApplication>
 #include <QStackedWidget>
 #include <QThread>
@@ -175,20 +174,6 @@ TEST_F(Frame, HomeBringsTheFirstPageForward) {
     GetCurFuncCode(code);
     EXPECT_EQ(code, "06-01-00-00");
     CloseALLOtherForm(0);
-    EXPECT_EQ(frame.viewCount(), 1);
-}
-
-// The program ending frees the functions' views while their libraries are loaded (the host then
-// unloads them); the home page stays for its own library's farewell.
-TEST_F(Frame, EndingFreesEveryViewButTheHomePage) {
-    frame.openFunction("06-01-00-00", "");
-    QPointer<QWidget> home = g_lastView;
-    frame.openFunction("06-02-01-00", "");
-    QPointer<QWidget> list = g_lastView;
-    ASSERT_TRUE(home && list);
-    frame.releaseViews();
-    EXPECT_TRUE(list.isNull()) << "the wage list outlived the libraries it holds objects of";
-    EXPECT_FALSE(home.isNull());
     EXPECT_EQ(frame.viewCount(), 1);
 }
 
