@@ -215,6 +215,30 @@ def expect_declarable(run, desk, tax):
     raise StepFailed("the return is not declarable (no \"是\"): %s" % [c["text"] for c in cells(view)])
 
 
+def send_window(run):
+    """The window a send puts in front, as (kind, window): the feedback wait ("wait"), a message
+    ("box"), the declaration password ("password"); None while there is none."""
+    for w in run.stage.windows():
+        if w.name == "frm_FeedbackWaiting":
+            return "wait", w
+        if w.cls == "QMessageBox":
+            return "box", w
+        if w.active and any(x.get("password") for x in w.widgets):
+            return "password", w
+    return None
+
+
+def answer_send_window(run, kind, w):
+    """The feedback fetched at once ("立即获取"), or the declaration password typed."""
+    if kind == "wait":
+        run.click(w, w.one(name="btnFeedback"))
+        return
+    pwd = next(x for x in w.widgets if x.get("password"))
+    run.click(w, pwd)
+    run.stage.type(_s().DECLARE_PASSWORD)
+    run.stage.key("Return")
+
+
 def _success_shown(run, desk):
     v = next((w for w in run.stage.windows() if _s()._ready(run, w) and w.one(name=desk.view)), None)
     return v and any("申报成功" in _s()._plain(t) for t in desk.texts(v))
@@ -230,13 +254,9 @@ def declare(run, desk):
     said_success = False
 
     def next_thing():
-        for w in run.stage.windows():
-            if w.name == "frm_FeedbackWaiting":
-                return "wait", w
-            if w.cls == "QMessageBox":
-                return "box", w
-            if w.active and any(x.get("password") for x in w.widgets):
-                return "password", w
+        got = send_window(run)
+        if got:
+            return got
         if said_success or _success_shown(run, desk):
             return "done", None
         return None
@@ -245,13 +265,8 @@ def declare(run, desk):
         if kind == "done":
             _expect_feedback_in_memo(run, desk)
             return
-        if kind == "wait":
-            run.click(w, w.one(name="btnFeedback"))
-        elif kind == "password":
-            pwd = next(x for x in w.widgets if x.get("password"))
-            run.click(w, pwd)
-            run.stage.type(s.DECLARE_PASSWORD)
-            run.stage.key("Return")
+        if kind in ("wait", "password"):
+            answer_send_window(run, kind, w)
         else:
             text = s.message_text(w)
             if any(k in text for k in FAILED_WORDS):

@@ -331,17 +331,26 @@ def front_main(run):
 
 def choose_january(run):
     """The income month on the home page set to January of this year, through its month picker."""
+    choose_month(run, 1)
+
+
+MONTH_NAMES = "一二三四五六七八九十"
+
+
+def choose_month(run, month):
+    """The income month on the home page set to that month of this year, through its month picker."""
     main = home(run)
     arrow = main.one(name="imgSDYF")
     if not arrow:
         raise StepFailed("the home page has no month picker")
     run.click(main, arrow)
-    _, jan = run.widget("January in the month picker", MAIN,
-                        pred=lambda w: _plain(w.get("text")) in ("1", "1月", "01月", "一月"))
+    captions = (str(month), "%d月" % month, "%02d月" % month, (MONTH_NAMES[month - 1] if month <= 10 else "") + "月")
+    _, cell = run.widget("month %d in the month picker" % month, MAIN,
+                         pred=lambda w: _plain(w.get("text")) in captions)
     main = front_main(run)
-    run.click(main, jan)
-    run.widget("the home page's month to read January", MAIN, name="dtSDYF",
-               pred=lambda w: re.search(r"(^|\D)0?1(\D|$)", (w.get("text") or "")[4:]) is not None)
+    run.click(main, cell)
+    run.widget("the home page's month to read %d" % month, MAIN, name="dtSDYF",
+               pred=lambda w: re.search(r"(^|\D)0?%d(\D|$)" % month, (w.get("text") or "")[4:]) is not None)
 
 
 def _plain(text):
@@ -856,5 +865,11 @@ STEPS += __import__("scenario_pay").FAMILY_PAY_STEPS
 # The payment query lists each payment (scenario_query.py).
 STEPS += __import__("scenario_query").PAYMENT_STEPS
 
-# The program closed and started again finds what the walk left (scenario_restart.py).
+# The clerk's year: January amended, February imported, calculated and declared, a non-resident
+# return of February invalidated (scenario_year.py).
+STEPS += __import__("scenario_year").STEPS
+
+# The program closed and started again finds what the walk left (scenario_restart.py), the clerk's
+# year too.
 STEPS += __import__("scenario_restart").STEPS
+STEPS += __import__("scenario_year").RESTART_STEPS

@@ -1,7 +1,7 @@
 """The newcomer pays the month it declared. From the home page "税款缴纳" opens the payment of the
 mode a new company starts in, the third-party payment, with its upgrade notice; the newcomer
-switches back to payment by three-party agreement, opens "税款缴纳" again (the switch's notice
-comes first), checks the month's batch, chooses the company's agreement and deducts; opened once
+switches back to payment by three-party agreement and lands on it (the switch's notice comes
+first), checks the month's batch, chooses the company's agreement and deducts; opened once
 more, the payment says the month is paid.
 
 Belongs after the step "income-export" of scenario.STEPS, which takes PAY_STEPS in one line.
@@ -148,20 +148,23 @@ def _owes(row, name, amount):
     return _has_amount([row[i + 3]], fee)
 
 
-def _january(w):
-    """The span searched is the month declared: January, from and to."""
+def _month_searched(w, period):
+    """The span searched is the month declared (January unless told), from and to."""
     from scenario_query import _period_text
-    return all((w.one(name=n) or {}).get("text", "").strip() == _period_text() for n in ("cbxSdyfQ", "cbxSdyfZ"))
+    period = period or _period_text()
+    return all((w.one(name=n) or {}).get("text", "").strip() == period for n in ("cbxSdyfQ", "cbxSdyfZ"))
 
 
-def _agreement_view(run, returns):
-    """The agreement payment once it lists January's batches of those returns (name and what it
-    owes); the switch's notice, repeated within half an hour of the switch, read and closed."""
+def agreement_view(run, returns, period=None):
+    """The agreement payment once it lists the month's batches of those returns (name and what it
+    owes; January's unless a period "yyyy年MM月" is told); the switch's notice, repeated within half
+    an hour of the switch, read and closed."""
     from scenario import message_text
 
     def listed(w):
         rows = _batches(w)
-        return _january(w) and all(any(_owes(r, name, amount) for r in rows) for name, amount in returns)
+        return _month_searched(w, period) and all(any(_owes(r, name, amount) for r in rows)
+                                                   for name, amount in returns)
     for _ in range(3):
         try:
             kind, w = _view_or_box(run, AGREEMENT_VIEW, "the month's batch in the agreement payment", ready=listed)
@@ -203,7 +206,7 @@ def pay_by_agreement(run, returns=(("综合所得预扣预缴表", "600.00"),)):
     takes one batch): the first row, which the list checks, deducted until none of them is left."""
     from scenario import _ready
 
-    main = _agreement_view(run, returns)
+    main = agreement_view(run, returns)
     names = [name for name, _ in returns]
     for _ in range(len(returns)):
         rows = [r for r in _batches(main) if any(n in r for n in names)]

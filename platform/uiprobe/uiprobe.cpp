@@ -159,6 +159,9 @@ QJsonObject widgetJson(const QWidget* w) {
             text = textProperty(w, name);
             if (!text.isEmpty()) break;
         }
+        // A second text painted under the caption (a step's hint).
+        const QString second = textProperty(w, "TextEx");
+        if (!second.isEmpty()) o.insert("textEx", second);
         if (auto* header = qobject_cast<const QHeaderView*>(w)) addSections(header, o);
         else if (auto* view = qobject_cast<const QAbstractItemView*>(w)) addCells(view, o);
     }

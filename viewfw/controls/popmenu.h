@@ -119,8 +119,10 @@ const TGuideStyleData& GuideStyle(int index);  // 0..2
 
 class TGuideButton : public QWidget {
     Q_OBJECT
-    // Read by the UI probe, which sees painted controls only through their properties.
+    // Read by the UI probe, which sees painted controls only through their properties: the caption
+    // and the second text painted under it.
     Q_PROPERTY(QString Text READ Text)
+    Q_PROPERTY(QString TextEx READ TextEx)
 public:
     explicit TGuideButton(QWidget* parent = nullptr);
 

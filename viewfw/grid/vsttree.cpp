@@ -831,6 +831,11 @@ bool TVSTTree::eventFilter(QObject* watched, QEvent* e) {
             }, Qt::QueuedConnection);
             if (OnMouseUp) OnMouseUp(me);
         }
+        // A double click on a frozen column opens the row as one on any other column does.
+        if (e->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            QMetaObject::invokeMethod(this, [this] {
+                if (FocusedNode() && OnDblClick) OnDblClick();
+            }, Qt::QueuedConnection);
     }
     return QTreeView::eventFilter(watched, e);
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 #include "platform/uiprobe/uiprobe.h"
 
@@ -43,6 +44,20 @@ QJsonObject findWindow(const QJsonObject& dump, const QString& title) {
     return {};
 }
 
+// A painted control that declares its caption and the second text under it as properties.
+class StepButton : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ Text)
+    Q_PROPERTY(QString TextEx READ TextEx)
+public:
+    StepButton(QString text, QString textEx) : text_(std::move(text)), textEx_(std::move(textEx)) {}
+    QString Text() const { return text_; }
+    QString TextEx() const { return textEx_; }
+
+private:
+    QString text_, textEx_;
+};
+
 class UiProbe : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,6 +79,12 @@ protected:
         ok->setObjectName("btnNext");
         ok->setEnabled(false);
         layout->addWidget(ok);
+        auto* step = new StepButton(QStringLiteral("2 税款计算"), QStringLiteral("(请重新计税)"));
+        step->setObjectName("btnStep");
+        layout->addWidget(step);
+        auto* plainStep = new StepButton(QStringLiteral("3 附表填写"), QString());
+        plainStep->setObjectName("btnPlainStep");
+        layout->addWidget(plainStep);
         auto* hidden = new QPushButton(QStringLiteral("隐藏"));
         hidden->setObjectName("btnHidden");
         hidden->hide();
@@ -102,6 +123,10 @@ TEST_F(UiProbe, DumpShowsWindowWidgetsAndVisibleCellsButNoPassword) {
     EXPECT_EQ(next.value("rect").toArray()[0].toInt(), at.x());
     EXPECT_EQ(next.value("rect").toArray()[1].toInt(), at.y());
     EXPECT_TRUE(findWidget(win, "btnHidden").isEmpty()) << "hidden widgets are left out";
+    // A painted control's caption, and its second text only where it shows one.
+    EXPECT_EQ(findWidget(win, "btnStep").value("text").toString(), QStringLiteral("2 税款计算"));
+    EXPECT_EQ(findWidget(win, "btnStep").value("textEx").toString(), QStringLiteral("(请重新计税)"));
+    EXPECT_FALSE(findWidget(win, "btnPlainStep").contains("textEx"));
 
     const QJsonObject pwd = findWidget(win, "edtPassword");
     EXPECT_TRUE(pwd.value("password").toBool());
@@ -168,3 +193,5 @@ TEST_F(UiProbe, SocketAnswersDumpAndAtAndRefusesOtherRequests) {
 }
 
 }  // namespace
+
+#include "uiprobe_test.moc"

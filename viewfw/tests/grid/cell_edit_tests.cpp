@@ -145,6 +145,25 @@ TEST_F(GridEdit, DoubleClickInTheDefaultEditorRaisesTheGridsDoubleClick) {
     EXPECT_EQ(level, 0);
 }
 
+// A double click on a frozen column (the name a clerk double-clicks) opens the row too: the frozen
+// columns are an overlay of their own, which saw the clicks and not the double click.
+TEST_F(GridEdit, DoubleClickOnAFrozenColumnRaisesTheGridsDoubleClick) {
+    grid->Columns().GetItem(0)->Fixed = true;
+    grid->BuildGrid();
+    grid->RefreshData();
+    QTreeView* frozen = nullptr;
+    for (QTreeView* v : tree()->findChildren<QTreeView*>())
+        if (v != tree() && v->isVisible()) frozen = v;
+    ASSERT_TRUE(frozen) << "no frozen overlay";
+    RowObject got = nullptr;
+    grid->Events().SetOnDblClick([&](RowObject row, int) { got = row; });
+    const QPoint at = frozen->visualRect(frozen->model()->index(2, 0)).center();
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(frozen->viewport(), Qt::LeftButton, {}, at);
+    Settle();
+    EXPECT_EQ(got, grid->DataList()[2]);
+}
+
 // The kit's text editor on an amount column: a text the amount refuses keeps the editor with
 // the text typed and leaves the record as it was; a good one is stored exactly and closes it.
 TEST_F(GridEdit, TypedEditorWritesThroughTheAccessorAndARefusedValueKeepsTheEditor) {
