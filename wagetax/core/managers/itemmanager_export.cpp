@@ -1,5 +1,6 @@
 // Spreadsheet export of the item managers' records, and of the records an import refused with
 // their messages, through the export every income family shares (kernel/bo/itemmgr/export.h).
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -115,16 +116,24 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoExportErrorObjects(IExportInfo* info, I
                 }
         }
         const std::size_t mapSize = importedProps_.size();
-        sheet.cell = [recordCell = sheet.cell, cellOfSource, mapSize](IInterface* entry, const ExportColumn& column,
-                                                                      std::string& text) {
+        // A row's cells are read from its content once, not once for each of its columns.
+        struct RowCells {
+            IInterface* entry = nullptr;
+            std::vector<std::string> cells;
+        };
+        auto row = std::make_shared<RowCells>();
+        sheet.cell = [recordCell = sheet.cell, cellOfSource, mapSize, row](IInterface* entry, const ExportColumn& column,
+                                                                           std::string& text) {
             const auto at = cellOfSource.find(column.source);
-            std::string content;
-            if (at != cellOfSource.end())
+            if (at != cellOfSource.end() && row->entry != entry) {
+                std::string content;
                 if (auto item = ComPtr<IInterface>(entry).as<IQWT_YKYJ_TaxItem>()) item->GetExcelContent(content);
+                row->cells = content.empty() ? std::vector<std::string>() : ImportedCellValues(content);
+                row->entry = entry;
+            }
             // A record of this import has one cell per map entry; any other keeps its value.
-            const auto cells = content.empty() ? std::vector<std::string>() : ImportedCellValues(content);
-            if (at != cellOfSource.end() && cells.size() == mapSize) {
-                text = cells[at->second];
+            if (at != cellOfSource.end() && row->cells.size() == mapSize) {
+                text = row->cells[at->second];
                 return;
             }
             recordCell(entry, column, text);
