@@ -162,8 +162,7 @@ def save_record(run, dialog):
         text = s.message_text(answer)
         if any(k in text for k in FAILED_WORDS):
             raise StepFailed("saving the record, the program said: %s" % text)
-        run.click(answer, answer.one(text="确定") or answer.one(cls="QPushButton"))
-        run.stage.wait_gone("the message to close", lambda w: w.wid == answer.wid)
+        run.stage.click_to_close(answer, answer.one(text="确定") or answer.one(cls="QPushButton"))
     if any(w.name == dialog["name"] for w in run.stage.windows()):
         run.click_named("the dialog's close button", dialog, name="btnCancel")
         run.stage.wait_gone("the record dialog to close", lambda w: w.name == dialog["name"])
@@ -276,8 +275,7 @@ def declare(run, desk):
             button = (w.one(text="否") or w.one(text="取消")) if "缴款" in text or "缴税" in text else None
             button = button or w.one(text="确定") or w.one(text="是") or w.one(cls="QPushButton")
             if "暂未获取" in text:
-                run.click(w, button)
-                run.stage.wait_gone("the message to close", lambda x: x.wid == w.wid)
+                run.stage.click_to_close(w, button)
                 view = run.stage.wait_until("获取反馈", lambda: desk_view(run, desk, lambda v: desk.part(v, desk.feedback)))
                 run.click(view, desk.part(view, desk.feedback))
                 continue

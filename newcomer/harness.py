@@ -25,6 +25,8 @@ POLL = 0.15
 # How long a window just shown may stay unpainted: as long as any other condition, since a program
 # starved by a loaded machine paints late (seen past 20 s while every test ran at once).
 PAINT_GUARD = GUARD
+# How long a closing click may take before it counts as not taken.
+LOST_CLICK_GUARD = 15.0
 # A window seen unpainted for this long that then closes by itself (a progress box whose work kept
 # it from painting) fails the next step: a person saw an empty box. One that closes sooner is a note.
 UNPAINTED_BOUND = 3.0
@@ -593,6 +595,25 @@ class Stage:
                                  % (what, x, y, window, got.get("class"), got.get("name"),
                                     got.get("text") or "no text"))
         self.click(x, y)
+
+    def click_to_close(self, window, widget, what="the message to close"):
+        """Clicks a button that closes its window and waits for the window to go. A click the window
+        did not take (seen once under load: a box stayed open with its button unchanged) is printed as
+        a finding and made once more, as a person clicks again when nothing happened."""
+        self.click_widget(window, widget)
+        try:
+            self.wait_gone(what, lambda w: w.wid == window.wid, LOST_CLICK_GUARD)
+            return
+        except StepFailed:
+            pass
+        still = next((w for w in self.windows() if w.wid == window.wid), None)
+        again = still and still.one(text=_plain(widget["text"]) if widget.get("text") else None,
+                                   name=widget.get("name"), cls=widget.get("class"))
+        if again:
+            print("newcomer: finding: the click on \"%s\" of %r was not taken after %.0f s; clicking again"
+                  % (widget.get("text") or widget.get("name"), still, LOST_CLICK_GUARD), flush=True)
+            self.click_widget(still, again)
+        self.wait_gone(what, lambda w: w.wid == window.wid)
 
     def click_in(self, window, x, y, what=""):
         self.expect_on_top(window, x, y, what)

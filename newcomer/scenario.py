@@ -118,8 +118,7 @@ class Run:
         b = box.one(text=button)
         if not b:
             raise StepFailed("the message \"%s\" has no button \"%s\": %s" % (message_text(box), button, box.texts()))
-        self.click(box, b)
-        self.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+        self.stage.click_to_close(box, b)
 
     def no_message(self):
         for w in self.stage.windows():
@@ -419,8 +418,7 @@ def expect_message(run, what, must_contain):
     text = message_text(box)
     if must_contain not in text:
         raise StepFailed("after %s the program said: %s" % (what, text))
-    run.click(box, box.one(text="确定") or box.one(cls="QPushButton"))
-    run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+    run.stage.click_to_close(box, box.one(text="确定") or box.one(cls="QPushButton"))
     return text
 
 
@@ -703,8 +701,7 @@ def declare(run):
             return
         if state[0] == "message":
             box = state[1]
-            run.click(box, box.one(cls="QPushButton") or box.widgets[-1])
-            run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+            run.stage.click_to_close(box, box.one(cls="QPushButton") or box.widgets[-1])
             continue
         view = state[1]
         feedback = _declare_button(view, "获取反馈")

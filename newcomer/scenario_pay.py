@@ -25,8 +25,7 @@ def _box(run):
 
 def _close_box(run, box):
     button = box.one(cls="QPushButton") or box.widgets[-1]
-    run.click(box, button)
-    run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+    run.stage.click_to_close(box, button)
 
 
 def _view_or_box(run, view_name, what, ready=None):

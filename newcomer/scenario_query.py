@@ -23,8 +23,7 @@ def open_query(run):
     # The export before leaves its "导出成功" box open: the person reads it and closes it.
     box = next((w for w in run.stage.windows() if w.cls == "QMessageBox" and w.active), None)
     if box and "成功" in s.message_text(box):
-        run.click(box, box.one(text="确定") or box.one(cls="QPushButton"))
-        run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+        run.stage.click_to_close(box, box.one(text="确定") or box.one(cls="QPushButton"))
     _home_link(run, "btnQuery01", "申报记录查询")
     run.stage.wait_until("the declaration query", lambda: query_view(run))
 

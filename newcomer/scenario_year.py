@@ -161,8 +161,7 @@ def _answer_box(run, what, yes=("是", "确定")):
     if any(k in text for k in family.FAILED_WORDS):
         raise StepFailed("%s, the program said: %s" % (what, text))
     button = next((b for b in (box.one(text=t) for t in yes) if b), None) or box.one(cls="QPushButton")
-    run.click(box, button)
-    run.stage.wait_gone("the message to close", lambda w: w.wid == box.wid)
+    run.stage.click_to_close(box, button)
     return text
 
 
@@ -292,8 +291,7 @@ def _answer_calc_questions(run, done):
             if any(k in text for k in family.FAILED_WORDS + ("未获取到",)):
                 raise StepFailed("calculating, the program said: %s" % text)
             button = got.one(text="取消") if "专项附加扣除" in text else None
-            run.click(got, button or got.one(text="确定") or got.one(text="是") or got.one(cls="QPushButton"))
-            run.stage.wait_gone("the message to close", lambda w: w.wid == got.wid)
+            run.stage.click_to_close(got, button or got.one(text="确定") or got.one(text="是") or got.one(cls="QPushButton"))
         elif got.name == "Tfrm_ReCalcJcfy":
             kw = dict(name="Tfrm_ReCalcJcfy")
             run.click_named("\"不更新累计扣除的减除费用\"", kw, name="rbRemain")
@@ -556,6 +554,14 @@ def _panel_button(w, panel, caption):
                  and inside(x["rect"], panel["rect"])), None)
 
 
+def _click_panel(run, caption):
+    """Clicks a button of the import's result panel once the panel offers it enabled: the counts can
+    show a moment before the buttons are laid out and turned on."""
+    w, panel = run.stage.wait_until("the result panel's \"%s\"" % caption,
+                                    lambda: _result_panel(run, lambda v, p: _panel_button(v, p, caption)))
+    run.click(w, _panel_button(w, panel, caption))
+
+
 def _host_alive(run, what):
     """Raises when the host program is no longer running: the wait for what would only run out."""
     taxsim = {p.pid for name, p in run.stage.procs if name == "qwt-taxsim"}
@@ -644,12 +650,12 @@ def february_import(run):
         run.answer("数据向导", "是")
     else:
         _import_menu(run)
-    w, panel = _choose_import(run, path)
-    run.click(w, _panel_button(w, panel, "取消"))
+    _choose_import(run, path)
+    _click_panel(run, "取消")
     run.stage.wait_until("the result panel to close", lambda: _fill_view(run) and not _result_panel(run))
     _import_menu(run)
-    w, panel = _choose_import(run, path)
-    run.click(w, _panel_button(w, panel, "提交数据"))
+    _choose_import(run, path)
+    _click_panel(run, "提交数据")
 
     def stored():
         """The panel once the rows are stored ("完成" offered, or "提交数据" off); a message on the way
