@@ -1,6 +1,7 @@
 """The month just declared is found in the declaration query (from the home page's "申报记录查询"),
 and its details open, listing the payees declared. After the other families' months, the query
 lists each family's return under its own name with its persons, income and tax (FAMILY_STEPS)."""
+import decimal
 import time
 
 from harness import StepFailed, centre
@@ -183,12 +184,24 @@ def payment_view(run):
     return next((w for w in run.stage.windows() if s._ready(run, w) and w.one(name="Tfrm_Jsjlcx")), None)
 
 
+def _late_fees():
+    """Each payment's late fee by hand (January's tax was due on 15 February; each deduction took
+    the fee of the days up to today): (return, fee), none for a payment made in time."""
+    from scenario_pay import _late_fee
+    deadline = time.strftime("%Y") + "-02-15"
+    fees = [(name, _late_fee(amount, deadline)) for name, amount in PAYMENTS]
+    return [(name, fee) for name, fee in fees if decimal.Decimal(fee) > 0]
+
+
 def find_each_payment(run):
     """"缴税记录查询" from the home page lists, for this month's payment dates, each payment under its
-    return's name with January as its period, the amount paid, the day and the kind (tax proper)."""
+    return's name with January as its period, the amount paid, the day and the kind (tax proper),
+    and beside it the late fee the same deduction took, under the same return with the kind
+    滞纳金 and its amount."""
     s = _s()
     _home_link(run, "btnQuery04", "缴税记录查询")
     today = time.strftime("%Y-%m-%d")
+    fees = _late_fees()
 
     def rows():
         v = payment_view(run)
@@ -198,21 +211,24 @@ def find_each_payment(run):
                 found.setdefault(c["row"], []).append((c.get("text") or "").strip())
         return list(found.values())
 
-    def paid(row, name, amount):
+    def paid(row, name, amount, kind):
         # 税款所属月份, 报表类型, 电子税票号, 缴税金额, 缴税日期, 税款种类 (缴税方式 lies right of the window)
         return (len(row) >= 6 and row[0] == _period_text() and row[1] == name and s._has_amount([row[3]], amount)
-                and row[4].startswith(today) and row[5] == "正税")
+                and row[4].startswith(today) and row[5] == kind)
 
     def listed():
         for w in run.stage.windows():
             if w.cls == "QMessageBox" and w.active:
                 raise StepFailed("querying the payments, the program said: %s" % s.message_text(w))
         shown = rows()
-        return all(any(paid(r, name, amount) for r in shown) for name, amount in PAYMENTS)
+        return (all(any(paid(r, name, amount, "正税") for r in shown) for name, amount in PAYMENTS)
+                and all(any(paid(r, name, fee, "滞纳金") for r in shown) for name, fee in fees)
+                and sum(1 for r in shown if len(r) >= 6 and r[5] == "滞纳金") == len(fees))
     try:
-        run.stage.wait_until("each payment under its return's name with its amount", listed, guard=60)
+        run.stage.wait_until("each payment and its late fee under its return's name with its amount", listed,
+                             guard=60)
     except StepFailed:
-        raise StepFailed("the payment query lists %s, not %s" % (rows(), PAYMENTS))
+        raise StepFailed("the payment query lists %s, not %s with the late fees %s" % (rows(), PAYMENTS, fees))
 
 
 PAYMENT_STEPS = [

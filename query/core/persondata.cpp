@@ -46,12 +46,7 @@ ComPtr<TGRSBMXInfo> newRecord(int kind) {
     }
 }
 
-std::string jsonText(const person_json& obj, const std::string& member) {
-    if (!obj.is_object()) return {};
-    auto it = obj.find(member);
-    if (it == obj.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
+std::string jsonText(const person_json& obj, const std::string& member) { return AnswerMemberText(obj, member.c_str()); }
 
 // 100 times an amount's text as its shortest decimal ("0.5" -> "50"); a non-number counts as 0.
 std::string percentText(const std::string& text) {

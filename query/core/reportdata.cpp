@@ -37,6 +37,13 @@ std::int64_t EpochMsOfLocalDate(TDateTime date) {
     return static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
 }
 
+std::string AnswerMemberText(const report_json& obj, const char* member) {
+    if (!obj.is_object()) return {};
+    auto it = obj.find(member);
+    if (it == obj.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
 namespace report_data {
 
 void periodParts(const std::string& period, int& year, int& month) {
@@ -47,12 +54,6 @@ void periodParts(const std::string& period, int& year, int& month) {
     month = static_cast<int>(v % 100);
 }
 
-std::string memberText(const report_json& obj, const char* member) {
-    if (!obj.is_object()) return {};
-    auto it = obj.find(member);
-    if (it == obj.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
 
 // Tells the user; without the host's UI service (which the getter raises) the text is logged.
 void showInfo(const std::string& text) {
@@ -118,7 +119,7 @@ std::string returnLabel(const TDeclareReportInfo& r) {
 [[noreturn]] void refuse(const std::string& what) { throw AnswerRefused(what + "，查询结果未采用。"); }
 
 // A member's text, empty when it is absent or null.
-std::string present(const report_json& obj, const char* member) { return trim(memberText(obj, member)); }
+std::string present(const report_json& obj, const char* member) { return trim(AnswerMemberText(obj, member)); }
 
 // An amount: absent or empty is none; any other text must read as money.
 Currency amountOf(const report_json& obj, const char* member, const char* caption, const std::string& owner) {
@@ -247,15 +248,15 @@ std::vector<ComPtr<TDeclareReportInfo>> DeclarationRowsOf(
         for (const auto& c : *list) {
             auto child = makeCom<TDeclareReportInfo>();
             child->SDYF = sdyf;
-            child->BBMC = memberText(c, "sbbmc");
+            child->BBMC = AnswerMemberText(c, "sbbmc");
             child->SBLX = present(c, "sblx");
-            child->SBSJ = memberText(c, "sbsj");
-            child->SBLSH = memberText(c, "sblsh");
-            child->SBQD = memberText(c, "jyqdmc");
-            child->SBXH = memberText(c, "sbxh");
-            child->SFYZ = memberText(c, "sfyz");
-            child->YWLXDM = memberText(c, "ywlxDm");
-            child->YWWYM = memberText(c, "ywwym");
+            child->SBSJ = AnswerMemberText(c, "sbsj");
+            child->SBLSH = AnswerMemberText(c, "sblsh");
+            child->SBQD = AnswerMemberText(c, "jyqdmc");
+            child->SBXH = AnswerMemberText(c, "sbxh");
+            child->SFYZ = AnswerMemberText(c, "sfyz");
+            child->YWLXDM = AnswerMemberText(c, "ywlxDm");
+            child->YWWYM = AnswerMemberText(c, "ywwym");
             const std::string label = returnLabel(*child);
             child->SBRC = personsOf(c, label);
             child->DQSRE = amountOf(c, "bqsrhjhj", "当期收入", label);

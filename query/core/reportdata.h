@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "kernel/bo/businessobject.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
@@ -25,6 +27,9 @@ ComPtr<IQWT_QueryManager> GetQWTQueryManager();
 // A local date as the servers take it: milliseconds since 1970-01-01 00:00 UTC of that local
 // midnight (201901 at UTC+8 gives 1546272000000).
 std::int64_t EpochMsOfLocalDate(TDateTime date);
+// A member of an answer's object as text: a string as it stands, nothing for an absent member, null
+// or a non-object, any other value as its JSON text.
+std::string AnswerMemberText(const nlohmann::ordered_json& obj, const char* member);
 // The first and last day of a period "yyyyMM"; raises std::invalid_argument for another text.
 TDateTime PeriodStartDate(const std::string& period);
 TDateTime PeriodEndDate(const std::string& period);

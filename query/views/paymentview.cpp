@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/itemmgr/support.h"
@@ -13,7 +12,6 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
-#include "kernel/rtl/json.h"
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/winmsg.h"
@@ -51,15 +49,6 @@ constexpr Column kColumns[] = {{"税款所属月份", "SDYF", 200}, {"报表类�
                                {"缴税金额", "JKJE", 120},     {"缴税日期", "JKRQ", 160}, {"税款种类", "SKZL", 100},
                                {"缴税方式", "JKFS", 200}};
 
-using pay_json = nlohmann::ordered_json;
-
-std::string member(const pay_json& o, const char* name) {
-    if (!o.is_object()) return {};
-    auto it = o.find(name);
-    if (it == o.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 std::string managerError(IQWT_QueryManager* m) {
     ComPtr<IErrorInfo> e;
     if (m) m->GetErrorInfo(e);
@@ -72,28 +61,35 @@ std::string managerError(IQWT_QueryManager* m) {
 
 using namespace payment_view;
 
-ComPtr<IBusinessObject> PaymentItemOf(const std::string& recordJson) {
-    bool tooDeep = false;
-    const auto r = ParseBoundedJson<pay_json>(recordJson, &tooDeep);
+ComPtr<IBusinessObject> PaymentItemOf(const PaymentRecord& record) {
     auto item = makeCom<TJkjlcxItem>();
-    auto manager = GetQWTQueryManager();
-    item->SDYF = PeriodMonthText(member(r, "skssqq"));
-    item->YZPZZLDM = member(r, "yzpzzlDm");
-    const std::string skzl = member(r, "skzlDm");
-    std::string bblxCode = item->YZPZZLDM;
-    if (sameText(skzl, "10")) {
-        item->SBXH = member(r, "sbxh");
-    } else {
-        item->SBXH = member(r, "zsSbxh");
-        if (sameText(item->YZPZZLDM, "BDA0010003")) bblxCode = member(r, "zsYzpzzlDm");
-    }
-    if (manager) manager->GetBblxName(bblxCode, item->BBLX);
-    item->DZSPHM = member(r, "dzsphm");
-    item->JKJE = Currency::parse(trim(member(r, "sjje"))).value_or(Currency()).toString(2);
-    item->JKRQ = member(r, "jkrq");
-    if (auto dict = GetCodeDict(&ICodeDictService::GetSKZLCodeDict)) dict->GetNameByCode(skzl, item->SKZL);
-    item->JKFS = member(r, "skjnfsmc");
+    item->SDYF = record.SDYF;
+    item->YZPZZLDM = record.YZPZZLDM;
+    item->SBXH = record.SBXH;
+    item->BBLX = record.BBLX;
+    item->DZSPHM = record.DZSPHM;
+    item->JKJE = record.JKJE.toString(2);
+    item->JKRQ = record.JKRQ;
+    item->SKZL = record.SKZL;
+    item->JKFS = record.JKFS;
     return item;
+}
+
+PaymentRecords PaymentRecordsShown(const std::string& answer) {
+    auto manager = GetQWTQueryManager();
+    auto kinds = GetCodeDict(&ICodeDictService::GetSKZLCodeDict);
+    PaymentNames names;
+    names.formName = [&manager](const std::string& code) {
+        std::string name;
+        if (manager) manager->GetBblxName(code, name);
+        return name;
+    };
+    names.kindName = [&kinds](const std::string& code) {
+        std::string name;
+        if (kinds) kinds->GetNameByCode(code, name);
+        return name;
+    };
+    return PaymentRecordsOf(answer, names);
 }
 
 Tfrm_Jsjlcx::Tfrm_Jsjlcx(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
@@ -133,6 +129,12 @@ Tfrm_Jsjlcx::Tfrm_Jsjlcx(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) 
             col->Footer().Alignment = 1;
         }
     }
+    // The footer shows the total the answer was checked for: the tax and late-fee lines together.
+    grid_->Events().OnSummaryValue = [this](grid::TVSTFooterColumn& footer, grid::GridValue& value, bool& handled) {
+        if (footer.Column()->PropName != "JKJE") return;
+        value = total_;
+        handled = true;
+    };
     grid_->BuildGrid();
     grid_->MainTree()->setObjectName(QStringLiteral("gridPayments"));
     tmrInitLoad.setSingleShot(true);
@@ -175,6 +177,7 @@ void Tfrm_Jsjlcx::Query() {
     try {
         grid_->DataList().clear();
         items_.clear();
+        total_ = Currency();
         grid_->RefreshData();
         auto manager = GetQWTQueryManager();
         if (!manager) throw std::runtime_error("创建查询管理接口失败！");
@@ -186,13 +189,20 @@ void Tfrm_Jsjlcx::Query() {
             GetUIService()->ShowInfo("查询失败，【" + managerError(manager.get()) + "】", 0);
             return;
         }
-        bool tooDeep = false;
-        const auto list = ParseBoundedJson<pay_json>(answer, &tooDeep);
-        if (!list.is_array() || list.empty()) {
+        PaymentRecords records;
+        try {
+            records = PaymentRecordsShown(answer);
+        } catch (const AnswerRefused& e) {
+            LogError(std::string("[Tfrm_Jsjlcx.btnSearchClick]") + e.what());
+            GetUIService()->ShowInfo(e.what(), 0);
+            return;
+        }
+        if (records.Records.empty()) {
             GetUIService()->ShowInfo("未查询到缴税记录。", 0);
             return;
         }
-        for (const auto& r : list) items_.push_back(PaymentItemOf(r.dump()));
+        for (const auto& r : records.Records) items_.push_back(PaymentItemOf(r));
+        total_ = records.Total;
         for (const auto& i : items_) grid_->DataList().push_back(i.get());
         grid_->RefreshData();
     } catch (const std::exception& e) {

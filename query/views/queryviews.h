@@ -11,6 +11,7 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/payees.h"
+#include "query/core/paymentrecords.h"
 #include "query/core/persondata.h"
 #include "query/core/reportdata.h"
 #include "viewfw/baseforms.h"
@@ -187,11 +188,15 @@ protected:
 private:
     std::unique_ptr<grid::TVSTGridViewer> grid_;
     std::vector<ComPtr<IBusinessObject>> items_;
+    Currency total_;  // of the rows shown: the footer of "缴税金额"
     bool shownOnce_ = false;
 };
 
-// A payment record of the servers as the view lists it.
-ComPtr<IBusinessObject> PaymentItemOf(const std::string& recordJson);
+// A payment record of the servers (tax or late fee) as the view lists it.
+ComPtr<IBusinessObject> PaymentItemOf(const PaymentRecord& record);
+// The records of a query manager's answer with the names the view shows (report names through
+// the query manager, tax-kind names through the tax-kind dictionary); raises AnswerRefused.
+PaymentRecords PaymentRecordsShown(const std::string& answer);
 
 // ---- one person's declarations -------------------------------------------------------------------
 

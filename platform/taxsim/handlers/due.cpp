@@ -1,5 +1,6 @@
-// The deadline and late fee of a declaration still to pay, and the day it was paid: the payment
-// lists (NM001, NM016) and the payment records (NQ205) answer from the same reckoning.
+// The deadline and late fee of a declaration still to pay, the day it was paid and what its
+// deduction charged: the payment lists (NM001, NM016) and the payment records (NQ205) answer from
+// the same reckoning.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -62,9 +63,21 @@ SimDue DueOf(const std::string& sdyf, Currency tax, const std::string& today) {
     return due;
 }
 
-void MarkPaid(SimContext& ctx, const std::string& sbxh) {
-    ctx.put("nm002.paid." + sbxh, "1");
+void MarkPaid(SimContext& ctx, const std::string& sbxh, const SimCharge& charged) {
+    // The charge first: a payment is never marked without what it took.
+    ctx.put("nm002.charged." + sbxh,
+            nlohmann::ordered_json{{"se", charged.tax.toString(2)}, {"znj", charged.lateFee.toString(2)}}.dump());
     ctx.put("nm002.paydate." + sbxh, SimToday(ctx));
+    ctx.put("nm002.paid." + sbxh, "1");
+}
+
+bool ChargedOf(SimContext& ctx, const std::string& sbxh, SimCharge& out) {
+    const auto kept = StateJson<nlohmann::ordered_json>(ctx, "nm002.charged." + sbxh);
+    const auto tax = Currency::parse(MemberText(kept, "se"));
+    const auto fee = Currency::parse(MemberText(kept, "znj"));
+    if (!tax || !fee) return false;
+    out = {*tax, *fee};
+    return true;
 }
 
 std::string PaidDate(SimContext& ctx, const std::string& sbxh) {

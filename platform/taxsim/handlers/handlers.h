@@ -126,10 +126,20 @@ struct SimDue {
     Currency lateFee;
 };
 SimDue DueOf(const std::string& sdyf, Currency tax, const std::string& today);
-// A declaration paid today ("nm002.paid.<sbxh>" "1", "nm002.paydate.<sbxh>" the day), and the day
-// a paid one was paid (today for one marked paid without a day).
-void MarkPaid(SimContext& ctx, const std::string& sbxh);
+// What a deduction took for one declaration: the tax proper (税款种类 "10") and the late fee
+// (滞纳金, "20") it charged, as the payment record keeps them apart.
+struct SimCharge {
+    Currency tax;
+    Currency lateFee;
+};
+// A declaration paid today ("nm002.paid.<sbxh>" "1", "nm002.paydate.<sbxh>" the day, and
+// "nm002.charged.<sbxh>" {"se", "znj"} what was charged), and the day a paid one was paid (today
+// for one marked paid without a day).
+void MarkPaid(SimContext& ctx, const std::string& sbxh, const SimCharge& charged);
 std::string PaidDate(SimContext& ctx, const std::string& sbxh);
+// What the deduction of a paid declaration charged; false for one marked paid without a charge
+// (a test's or an older state's mark).
+bool ChargedOf(SimContext& ctx, const std::string& sbxh, SimCharge& out);
 // The accepted (not invalidated) declarations of an agent, of every return kind, oldest first,
 // each with its "yblsh"; at most the first 100,000 serials are walked.
 std::vector<nlohmann::ordered_json> AcceptedDeclarations(SimContext& ctx, const std::string& djxh);

@@ -7,8 +7,10 @@
 // A declaration to pay is the one the monthly return's handlers keep under its "sbxh", or one put
 // here by a test: "pay.decl.<sbxh>" {"djxh", "ybtse", "sdyf", "skssqq", "skssqz"} (ybtse the tax
 // to pay). A paid declaration is marked "nm002.paid.<sbxh>" "1", as the return's handlers read it,
-// and "nm002.paydate.<sbxh>" the day. An arrears line is due on the 15th of the month after its
-// period and carries the late fee of the days past that (handlers.h, DueOf).
+// "nm002.paydate.<sbxh>" the day and "nm002.charged.<sbxh>" the tax and late fee the deduction
+// took (handlers.h, MarkPaid). An arrears line is due on the 15th of the month after its period
+// and carries the late fee of the days past that (handlers.h, DueOf); the deduction takes the
+// lines NM001 lists that day.
 //
 // State that tests and people trying the program set (POST /_sim/state):
 //   "nm003.data"        a JSON array: the agreements NM003 answers in place of the one built in;
@@ -112,6 +114,55 @@ SimAnswer accounts(const SimRequest& req, SimContext& ctx) {
 
 // --- NM001 ----------------------------------------------------------------------------------------
 
+// The arrears lines of an unpaid declaration as the servers hold them today: the lines a test put
+// in place, else one principal line of what it owes with its deadline and the late fee of the days
+// past that. The list and the deduction take the same lines, so a deduction charges what was listed.
+ojson arrearsLinesOf(SimContext& ctx, const std::string& sbxh, const ojson& d) {
+    const ojson given = StateJson<ojson>(ctx, "pay.arrears." + sbxh);
+    if (given.is_array()) return given;
+    ojson lines = ojson::array();
+    const Currency tax = OwedOf(ctx, d);
+    if (tax <= Currency()) return lines;
+    const SimDue due = DueOf(MemberText(d, "sdyf"), tax, SimToday(ctx));
+    lines.push_back(ojson{{"skzlDm", "10"},
+                          {"sbxh", sbxh},
+                          {"zsSbxh", ""},
+                          {"ybtskxh", "1"},
+                          {"ybtye", tax.toString(2)},
+                          {"zgswjgDm", "11101000000"},
+                          {"zsxmDm", "10106"},
+                          {"zsxmMc", "个人所得税"},
+                          {"zspmDm", "101060100"},
+                          {"zspmMc", "工资薪金所得"},
+                          {"sl", "0.03"},
+                          {"skssqq", MemberText(d, "skssqq")},
+                          {"skssqz", MemberText(d, "skssqz")},
+                          {"jkqx", due.deadline},
+                          {"znj", due.lateFee.toString(2)},
+                          {"znts", std::to_string(due.daysLate)},
+                          {"skssswjgDm", "11101000000"},
+                          {"skssswjgMc", "测试税务局"},
+                          {"version", "1"}});
+    return lines;
+}
+
+// What a deduction of those lines takes: a line of the late-fee kind "20" is late fee as a whole,
+// any other line is tax with its own late fee beside it.
+SimCharge chargeOf(const ojson& lines) {
+    SimCharge c;
+    for (const auto& line : lines) {
+        const Currency owed = Currency::parse(trim(MemberText(line, "ybtye"))).value_or(Currency());
+        const Currency fee = Currency::parse(trim(MemberText(line, "znj"))).value_or(Currency());
+        if (trim(MemberText(line, "skzlDm")) == "20") {
+            c.lateFee += owed;
+        } else {
+            c.tax += owed;
+            c.lateFee += fee;
+        }
+    }
+    return c;
+}
+
 SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return noToken();
     if (const std::string r = ctx.get("nm001.refuse"); !r.empty()) return SimAnswer::fail(kRefused, r);
@@ -124,33 +175,7 @@ SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
         const std::string sbxh = s.is_string() ? s.get<std::string>() : s.dump();
         const ojson d = declarationOf(ctx, sbxh);
         if (!d.is_object() || paid(ctx, sbxh) || (!nsrdah.empty() && nsrdah != MemberText(d, "djxh"))) continue;
-        const ojson given = StateJson<ojson>(ctx, "pay.arrears." + sbxh);
-        if (given.is_array()) {
-            for (const auto& line : given) data.push_back(line);
-            continue;
-        }
-        const Currency tax = OwedOf(ctx, d);
-        if (tax <= Currency()) continue;
-        const SimDue due = DueOf(MemberText(d, "sdyf"), tax, SimToday(ctx));
-        data.push_back(ojson{{"skzlDm", "10"},
-                             {"sbxh", sbxh},
-                             {"zsSbxh", ""},
-                             {"ybtskxh", "1"},
-                             {"ybtye", tax.toString(2)},
-                             {"zgswjgDm", "11101000000"},
-                             {"zsxmDm", "10106"},
-                             {"zsxmMc", "个人所得税"},
-                             {"zspmDm", "101060100"},
-                             {"zspmMc", "工资薪金所得"},
-                             {"sl", "0.03"},
-                             {"skssqq", MemberText(d, "skssqq")},
-                             {"skssqz", MemberText(d, "skssqz")},
-                             {"jkqx", due.deadline},
-                             {"znj", due.lateFee.toString(2)},
-                             {"znts", std::to_string(due.daysLate)},
-                             {"skssswjgDm", "11101000000"},
-                             {"skssswjgMc", "测试税务局"},
-                             {"version", "1"}});
+        for (const auto& line : arrearsLinesOf(ctx, sbxh, d)) data.push_back(line);
     }
     return SimAnswer::ok(data);
 }
@@ -186,7 +211,9 @@ SimAnswer deduct(const SimRequest& req, SimContext& ctx) {
             if (code.empty()) code = declarationOf(ctx, sbxh).is_object() ? "SUCCESS" : "ERROR";
             ojson r{{"code", code}, {"sbxhs", ojson::array({sbxh})}, {"message", ""}, {"dzsphm", ""}};
             if (code == "SUCCESS") {
-                MarkPaid(ctx, sbxh);
+                // The tax and late fee owed today are what the deduction takes, kept apart; a
+                // declaration paid before keeps its payment (nothing is taken twice).
+                if (!paid(ctx, sbxh)) MarkPaid(ctx, sbxh, chargeOf(arrearsLinesOf(ctx, sbxh, declarationOf(ctx, sbxh))));
                 r["dzsphm"] = "3" + sbxh;
                 r["message"] = "扣款成功";
             } else if (code == "ERROR") {

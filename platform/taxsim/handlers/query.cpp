@@ -8,7 +8,9 @@
 // 正常申报 / 更正申报), and an invalidated one not at all (every listed one stands as 申报成功);
 // a period's totals and one person's declarations count the month's standing return only. The
 // payment records are those of the paid declarations whose payment day ("nm002.paydate.<sbxh>")
-// falls in the asked span of months ("jkrqq" to "jkrqz").
+// falls in the asked span of months ("jkrqq" to "jkrqz"): each the tax its deduction took (税款种类
+// "10", under the return's form) and, when it took one, the late fee as a line of its own (kind
+// "20", form "BDA0010003", the return's serial and form in "zsSbxh" and "zsYzpzzlDm").
 //
 // State that tests and people trying the program set (POST /_sim/state):
 //   "query.records.<djxh>"  a JSON array of further declarations of the agent, each an object with
@@ -43,6 +45,9 @@ using qjson = nlohmann::ordered_json;
 
 constexpr const char* kComprehensive = "A061005019";
 constexpr const char* kDefaultSmsCode = "123456";
+// The surcharge notice (加收滞纳金通知书) under which a late fee is kept, and the way it was paid.
+constexpr const char* kLateFeeForm = "BDA0010003";
+constexpr const char* kAgreementWay = "三方协议缴款";
 
 SimAnswer noToken() { return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。"); }
 
@@ -387,9 +392,22 @@ SimAnswer paymentRecords(const SimRequest& req, SimContext& ctx) {
         const std::string paidOn = PaidDate(ctx, sbxh);
         const std::string paidMonth = paidOn.substr(0, 4) + paidOn.substr(5, 2);
         if (paidMonth < from || paidMonth > to) continue;
-        data.push_back(qjson{{"skssqq", monthStart(month)}, {"yzpzzlDm", FormOf(MemberText(d, "ywlxDm")).yzpzzlDm},
-                             {"sbxh", sbxh}, {"dzsphm", "3" + sbxh}, {"sjje", MemberText(d, "ybtse")},
-                             {"jkrq", paidOn}, {"skzlDm", "10"}, {"skjnfsmc", "三方协议缴款"}});
+        // A payment marked without its charge (a test's mark) paid the return's tax and no late fee.
+        SimCharge charged;
+        if (!ChargedOf(ctx, sbxh, charged))
+            charged.tax = Currency::parse(trim(MemberText(d, "ybtse"))).value_or(Currency());
+        const char* form = FormOf(MemberText(d, "ywlxDm")).yzpzzlDm;
+        const std::string dzsphm = "3" + sbxh;
+        data.push_back(qjson{{"skssqq", monthStart(month)}, {"yzpzzlDm", form}, {"sbxh", sbxh}, {"dzsphm", dzsphm},
+                             {"sjje", charged.tax.toString(2)}, {"jkrq", paidOn}, {"skzlDm", "10"},
+                             {"skjnfsmc", kAgreementWay}});
+        // The late fee the deduction took is a line of its own: the surcharge notice's, naming the
+        // return it was charged on.
+        if (charged.lateFee > Currency())
+            data.push_back(qjson{{"skssqq", monthStart(month)}, {"yzpzzlDm", kLateFeeForm}, {"sbxh", "ZN" + sbxh},
+                                 {"zsSbxh", sbxh}, {"zsYzpzzlDm", form}, {"dzsphm", dzsphm},
+                                 {"sjje", charged.lateFee.toString(2)}, {"jkrq", paidOn}, {"skzlDm", "20"},
+                                 {"skjnfsmc", kAgreementWay}});
     }
     const qjson extra = StateJson<qjson>(ctx, "query.payments." + djxh);
     if (extra.is_array())

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <ctime>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -178,15 +179,73 @@ TEST_F(QueryServices, PaymentRecordsAreFoundByTheDayTheyWerePaid) {
     for (const auto& c : cases) {
         const auto a = post("NQ205", {{"jkrqq", c.from}, {"jkrqz", c.to}});
         ASSERT_EQ(a.type(), "SUCCESS") << a.body;
-        ASSERT_EQ(a.json["data"].size(), c.found) << c.from << "-" << c.to;
+        // Each payment is its tax and the late fee beside it.
+        ASSERT_EQ(a.json["data"].size(), 2 * c.found) << c.from << "-" << c.to;
         if (!c.found) continue;
         const auto& r = a.json["data"][0];
         EXPECT_EQ(r["jkrq"], "2026-01-20");
         EXPECT_EQ(r["skssqq"], "2024-03-01") << "the tax period the view shows as 税款所属月份";
         EXPECT_EQ(r["yzpzzlDm"], "BDA0611062");
+        EXPECT_EQ(r["skzlDm"], "10");
         EXPECT_EQ(r["sjje"], "390.00");
+        // Due 2024-04-15, paid 645 days later: 390.00 x 645 x 0.05 % = 125.775, half up; charged on
+        // the day it was paid, not reckoned again on the day it is asked.
+        const auto& fee = a.json["data"][1];
+        EXPECT_EQ(fee["skzlDm"], "20");
+        EXPECT_EQ(fee["sjje"], "125.78");
+        EXPECT_EQ(fee["yzpzzlDm"], "BDA0010003");
+        EXPECT_EQ(fee["zsSbxh"], sbxh);
+        EXPECT_EQ(fee["zsYzpzzlDm"], "BDA0611062");
+        EXPECT_EQ(fee["dzsphm"], r["dzsphm"]) << "one deduction, one tax receipt";
+        EXPECT_EQ(fee["jkrq"], "2026-01-20");
+        EXPECT_EQ(fee["skssqq"], "2024-03-01");
     }
     EXPECT_EQ(post("NQ205", {{"jkrqq", "202603"}, {"jkrqz", "202601"}}).json["errorMessage"], "查询请求的缴税日期起止有误。");
+}
+
+TEST_F(QueryServices, ADeductionKeepsTheTaxAndTheLateFeeItTookAsTheLinesOfItsPaymentRecord) {
+    const auto f = families().front();
+    const auto month = [&](const char* yblsh, const std::string& m, const char* tax) -> std::string {
+        const std::string x = monthReturn("zhsdykyjbgbLjMxLb", "zhsdykyjbgbLjMx", "zhsdykyjbgbLjMxHj",
+                                          {{{"bqsre", "15000.00"}, {"ybtse", tax}}}, {{"hjYbtse", tax}}, m);
+        return declare(yblsh, f.ywlxDm, f.file, x, m)["sbxh"];
+    };
+    const std::string onTime = month("L-1", "2026-01", "100.00");
+    const std::string late = month("L-2", "2026-03", "1000.00");
+    const std::string given = month("L-3", "2026-05", "500.00");
+    // The servers' own lines for one of them: tax with its late fee, and a surcharge line of its own.
+    state({{"pay.arrears." + given, json::array({{{"skzlDm", "10"}, {"sbxh", given}, {"ybtye", "500.00"}, {"znj", "7.50"}},
+                                                 {{"skzlDm", "20"}, {"sbxh", given}, {"ybtye", "2.49"}, {"znj", "0"}}})
+                                          .dump()}});
+    state({{"sim.today", "2026-02-15"}});
+    pay(onTime);  // on its deadline: no late fee
+    state({{"sim.today", "2026-05-15"}});
+    pay(late);    // due 2026-04-15, 30 days late: 1000.00 x 30 x 0.05 % = 15.00
+    pay(given);
+    state({{"sim.today", "2026-06-30"}});
+    pay(late);    // paid already: the second deduction takes nothing and keeps the first payment
+
+    const auto a = post("NQ205", {{"jkrqq", "202602"}, {"jkrqz", "202606"}});
+    ASSERT_EQ(a.type(), "SUCCESS") << a.body;
+    struct Line {
+        std::string sbxh;
+        const char* kind;
+        const char* amount;
+        const char* day;
+    } const expected[] = {
+        {onTime, "10", "100.00", "2026-02-15"},
+        {late, "10", "1000.00", "2026-05-15"}, {late, "20", "15.00", "2026-05-15"},
+        {given, "10", "500.00", "2026-05-15"}, {given, "20", "9.99", "2026-05-15"},
+    };
+    ASSERT_EQ(a.json["data"].size(), std::size(expected)) << a.body;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& r = a.json["data"][i];
+        const auto& e = expected[i];
+        EXPECT_EQ(r["skzlDm"], e.kind) << i;
+        EXPECT_EQ(r["sjje"], e.amount) << i;
+        EXPECT_EQ(r["jkrq"], e.day) << i;
+        EXPECT_EQ(std::string(e.kind) == "10" ? r["sbxh"] : r["zsSbxh"], e.sbxh) << i;
+    }
 }
 
 TEST(DueOfADeclaration, TheFifteenthOfTheNextMonthAndFiveTenThousandthsADayAfterIt) {

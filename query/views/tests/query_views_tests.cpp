@@ -546,25 +546,54 @@ TEST_F(QueryViewTest, DeclaringByDepartmentADepartmentInvalidatesItsOwnReturnsOn
 
 // ---- the payment records -------------------------------------------------------------------------
 
-TEST(QueryPaymentRecords, TheTaxPeriodTheServersSendAsADateShowsAsItsMonth) {
-    // The tax kind's name comes from the code dictionary, which the environment starts: this case
-    // must not rely on an earlier case having started it.
+TEST_F(QueryViewTest, APaymentShowsItsTaxAndItsLateFeeUnderTheirKindsAndTheFooterAddsBoth) {
+    // The tax kind's name comes from the code dictionary, which the environment starts.
     QWT_REQUIRE_VIEWSENV();
-    struct Case {
-        const char* skssqq;
-        const char* shown;
-    } const cases[] = {
-        {"2026-01-01", "2026年01月"},  // as the servers send it
-        {"2026/1/1", "2026年01月"},    // the local short date
-        {"", ""},
-        {"not a date", ""},
+    auto line = [](const char* sbxh, const char* kind, const char* amount) {
+        json r{{"skssqq", "2026-01-01"}, {"yzpzzlDm", "BDA0611062"}, {"sbxh", sbxh}, {"dzsphm", std::string("3") + sbxh},
+               {"sjje", amount}, {"jkrq", "2026-12-18"}, {"skzlDm", kind}, {"skjnfsmc", "三方协议缴款"}};
+        if (std::string(kind) == "20") {
+            r["yzpzzlDm"] = "BDA0010003";
+            r["sbxh"] = std::string("ZN") + sbxh;
+            r["zsSbxh"] = sbxh;
+            r["zsYzpzzlDm"] = "BDA0611062";
+        }
+        return r;
     };
-    for (const auto& c : cases) {
-        const json record{{"skssqq", c.skssqq}, {"skzlDm", "10"}, {"sjje", "390.00"}, {"sbxh", "X1"}};
-        std::string shown;
-        PaymentItemOf(record.dump())->GetPropValueByName("SDYF", shown);
-        EXPECT_EQ(shown, c.shown) << c.skssqq;
+    const std::string payments = std::string("query.payments.") + WtNet::Djxh;
+    ASSERT_TRUE(WtNet::get().putState(payments, json::array({line("S1", "10", "8240.00"), line("S1", "20", "1260.72")})));
+    ui().clear();
+    auto* view = openEmbedded<Tfrm_Jsjlcx>(&InternalViewCenter, "11-04-00-00", "");
+    view_ = view;
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ViewsTest::WaitFor([&] { return view->ItemCount() == 2 || !ui().messages().empty(); }, 3000));
+    ASSERT_EQ(view->ItemCount(), 2) << ::testing::PrintToString(ui().messages());
+    auto* tree = view->Grid()->MainTree();
+    auto cell = [&](int row, int column) { return tree->NodeText(tree->Model()->TopNode(row), column).toStdString(); };
+    // 税款所属月份, 报表类型, 电子税票号, 缴税金额, 缴税日期, 税款种类, 缴税方式
+    const std::vector<std::string> tax = {"2026年01月", "综合所得预扣预缴表", "3S1", "8240.00", "2026-12-18", "正税",
+                                          "三方协议缴款"};
+    const std::vector<std::string> fee = {"2026年01月", "综合所得预扣预缴表", "3S1", "1260.72", "2026-12-18", "滞纳金",
+                                          "三方协议缴款"};
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(cell(0, c), tax[static_cast<std::size_t>(c)]) << c;
+        EXPECT_EQ(cell(1, c), fee[static_cast<std::size_t>(c)]) << c;
     }
+    std::string sbxh;
+    view->Item(1)->GetPropValueByName("SBXH", sbxh);
+    EXPECT_EQ(sbxh, "S1") << "the late fee names the return it was charged on";
+    ASSERT_GE(view->Grid()->SummaryValues().size(), 4u);
+    EXPECT_EQ(view->Grid()->SummaryValues()[3], "9,500.72");
+
+    // A late fee that does not read refuses the whole answer and says which line.
+    ASSERT_TRUE(WtNet::get().putState(payments, json::array({line("S1", "10", "8240.00"), line("S1", "20", "1,26O.72")})));
+    ui().clear();
+    view->Search();
+    ASSERT_EQ(ui().messages().size(), 1u);
+    EXPECT_EQ(ui().messages()[0], "第2条缴税记录（2026年01月【综合所得预扣预缴表】滞纳金，电子税票号3S1）的缴税金额"
+                                  "【1,26O.72】不是有效的金额，查询结果未采用。");
+    EXPECT_EQ(view->ItemCount(), 0);
+    EXPECT_EQ(view->Grid()->SummaryValues()[3], "0.00");
 }
 
 // ---- one person's declarations -------------------------------------------------------------------
