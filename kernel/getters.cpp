@@ -171,6 +171,18 @@ ComPtr<IQWT_YKYJ_CategoryManager> GetYKYJCategoryManager() {
     return getGuardedSingleton<IQWT_YKYJ_CategoryManager>("创建所得项目管理接口失败！", "[QWT_YKYJ_CategoryManager]", slot);
 }
 
+ComPtr<IYKYJPreviousTaxManager> GetYKYJPreviousTaxManager() {
+    static IInterface* slot = nullptr;
+    return getGuardedSingleton<IYKYJPreviousTaxManager>("创建预扣预缴往月累计数据下载管理接口失败！",
+                                                        "[YKYJPreviousTaxManager]", slot);
+}
+
+ComPtr<IYKYJTaxCalcManager> GetYKYJTaxCalcManager() {
+    static IInterface* slot = nullptr;
+    return getGuardedSingleton<IYKYJTaxCalcManager>("创建预扣预缴累计不平均计税管理接口失败！", "[YKYJTaxCalcManager]",
+                                                    slot);
+}
+
 ComPtr<IQWT_FLSD_CategoryManager> GetFLSDCategoryManager() {
     static IInterface* slot = nullptr;
     return getGuardedSingleton<IQWT_FLSD_CategoryManager>("创建填写报表模式管理接口失败！", "[CategoryManager]", slot);

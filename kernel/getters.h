@@ -46,6 +46,9 @@ ComPtr<IDKDJCompanyManager> GetDOZACompanyManager();
 ComPtr<IIdentityManager> GetIdentityManager();
 ComPtr<ISBMMManager> GetSBMMManager();
 ComPtr<IQWT_YKYJ_CategoryManager> GetYKYJCategoryManager();
+// The comprehensive-income family's previous-period amounts and cumulative calculation.
+ComPtr<IYKYJPreviousTaxManager> GetYKYJPreviousTaxManager();
+ComPtr<IYKYJTaxCalcManager> GetYKYJTaxCalcManager();
 ComPtr<IQWT_FLSD_CategoryManager> GetFLSDCategoryManager();
 ComPtr<IQWT_FJM_CategoryManager> GetFJMCategoryManager();
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "kernel/intf/declareinfo.h"
-#include "kernel/intf/ykyj.h"
 #include "viewfw/grid/vsttree.h"
 
 class QLabel;

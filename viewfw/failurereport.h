@@ -32,7 +32,7 @@ void ReportRefusedOpen(const std::string& params, const std::string& where);
 std::string ActionFailureText(const std::string& action, const std::string& reason);
 
 // A record's refusal of what the clerk typed into a column, for the clerk: the record layer names
-// its class and property ("给[TQWT_YKYJ_TaxItemGZXJ.SRE]属性赋值异常，[abc]不是正确的金额数据格式。"),
+// its class and property ("给[<class>.SRE]属性赋值异常，[abc]不是正确的金额数据格式。"),
 // which the clerk cannot act on; the column's caption stands in their place
 // ("【本期收入】：[abc]不是正确的金额数据格式。"). Any other text, or no caption, leaves it as it is.
 std::string CellRefusalText(const std::string& reason, const std::string& caption);

@@ -156,42 +156,42 @@ TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)
     auto* main = new QVBoxLayout(pnlMain);
     main->setContentsMargins(20, 0, 20, 16);
 
-    pnlFLSDMain = new QWidget(pnlMain);
-    pnlFLSDMain->setObjectName("pnlFLSDMain");
-    auto* fill = new QVBoxLayout(pnlFLSDMain);
+    pnlReports = new QWidget(pnlMain);
+    pnlReports->setObjectName(QString::fromUtf8(layout.names.reportPanel));
+    auto* fill = new QVBoxLayout(pnlReports);
     fill->setContentsMargins(0, 0, 0, 0);
-    lblSDYF = fdd::TitleBar(pnlFLSDMain, fill, layout.reportCaption);
+    lblSDYF = fdd::TitleBar(pnlReports, fill, layout.reportCaption);
     lblSDYF->setObjectName("lblSDYF");
-    VSTFLSDGrid = fdd::NewGrid(pnlFLSDMain, layout.reportColumns);
-    VSTFLSDGrid->setObjectName("VSTFLSDGrid");
-    VSTFLSDGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
+    ReportGrid = fdd::NewGrid(pnlReports, layout.reportColumns);
+    ReportGrid->setObjectName(QString::fromUtf8(layout.names.reportGrid));
+    ReportGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
         out = ReportCellText(node, column);
     };
-    VSTFLSDGrid->OnPaintText = [this](grid::TVSTNode* node, int column, grid::TVSTPaintText& t) {
+    ReportGrid->OnPaintText = [this](grid::TVSTNode* node, int column, grid::TVSTPaintText& t) {
         const bool report = ReportRowOf(node).kind == TDeskReportRow::Report;
         t.TextColor = report && (column == 0 || column == 6) ? fdd::kLink : fdd::kText;
     };
-    VSTFLSDGrid->OnMouseUp = [this](QMouseEvent* e) { ReportMouseUp(e); };
-    VSTFLSDGrid->OnMouseMove = [this](QMouseEvent* e) { ReportMouseMove(e); };
-    VSTFLSDGrid->OnHeaderMouseMove = [this](QMouseEvent*) { VSTFLSDGrid->viewport()->setCursor(Qt::ArrowCursor); };
-    fill->addWidget(VSTFLSDGrid, 1);
-    main->addWidget(pnlFLSDMain, 1);
+    ReportGrid->OnMouseUp = [this](QMouseEvent* e) { ReportMouseUp(e); };
+    ReportGrid->OnMouseMove = [this](QMouseEvent* e) { ReportMouseMove(e); };
+    ReportGrid->OnHeaderMouseMove = [this](QMouseEvent*) { ReportGrid->viewport()->setCursor(Qt::ArrowCursor); };
+    fill->addWidget(ReportGrid, 1);
+    main->addWidget(pnlReports, 1);
 
-    pnlFLSDFB = new QWidget(pnlMain);
-    pnlFLSDFB->setObjectName("pnlFLSDFB");
-    auto* sched = new QVBoxLayout(pnlFLSDFB);
+    pnlSchedules = new QWidget(pnlMain);
+    pnlSchedules->setObjectName(QString::fromUtf8(layout.names.schedulePanel));
+    auto* sched = new QVBoxLayout(pnlSchedules);
     sched->setContentsMargins(0, 0, 0, 0);
-    lblSDYF2 = fdd::TitleBar(pnlFLSDFB, sched, "其他附表");
+    lblSDYF2 = fdd::TitleBar(pnlSchedules, sched, "其他附表");
     lblSDYF2->setObjectName("lblSDYF2");
-    VSTFLSDFBGrd = fdd::NewGrid(pnlFLSDFB, layout.scheduleColumns);
-    VSTFLSDFBGrd->setObjectName("VSTFLSDFBGrd");
-    VSTFLSDFBGrd->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
+    ScheduleGrid = fdd::NewGrid(pnlSchedules, layout.scheduleColumns);
+    ScheduleGrid->setObjectName(QString::fromUtf8(layout.names.scheduleGrid));
+    ScheduleGrid->OnGetText = [this](grid::TVSTNode* node, int column, QString& out) {
         out = ScheduleCellText(node, column);
     };
-    VSTFLSDFBGrd->OnPaintText = [](grid::TVSTNode*, int column, grid::TVSTPaintText& t) {
+    ScheduleGrid->OnPaintText = [](grid::TVSTNode*, int column, grid::TVSTPaintText& t) {
         t.TextColor = column == 0 || column == 3 ? fdd::kLink : fdd::kText;
     };
-    VSTFLSDFBGrd->OnAfterCellPaint = [this](QPainter& painter, grid::TVSTNode* node, int column, const QRect& cell) {
+    ScheduleGrid->OnAfterCellPaint = [this](QPainter& painter, grid::TVSTNode* node, int column, const QRect& cell) {
         // The rows that wait for completion carry a mark beside their name.
         if (column != 0 || !ScheduleRowOf(node).marker) return;
         painter.save();
@@ -201,17 +201,17 @@ TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)
         painter.drawEllipse(QRect(cell.right() - 16, cell.top() + (cell.height() - 10) / 2, 10, 10));
         painter.restore();
     };
-    VSTFLSDFBGrd->OnMouseUp = [this](QMouseEvent* e) { ScheduleMouseUp(e); };
-    VSTFLSDFBGrd->OnMouseMove = [this](QMouseEvent* e) {
+    ScheduleGrid->OnMouseUp = [this](QMouseEvent* e) { ScheduleMouseUp(e); };
+    ScheduleGrid->OnMouseMove = [this](QMouseEvent* e) {
         int column = -1;
-        grid::TVSTNode* node = VSTFLSDFBGrd->HitTest(e->position().toPoint(), &column);
-        VSTFLSDFBGrd->viewport()->setCursor(node && (column == 0 || column == 3) ? Qt::PointingHandCursor
+        grid::TVSTNode* node = ScheduleGrid->HitTest(e->position().toPoint(), &column);
+        ScheduleGrid->viewport()->setCursor(node && (column == 0 || column == 3) ? Qt::PointingHandCursor
                                                                                    : Qt::ArrowCursor);
     };
-    VSTFLSDFBGrd->OnHeaderMouseMove = [this](QMouseEvent*) { VSTFLSDFBGrd->viewport()->setCursor(Qt::ArrowCursor); };
-    sched->addWidget(VSTFLSDFBGrd, 1);
-    main->addWidget(pnlFLSDFB, 1);
-    pnlFLSDFB->hide();
+    ScheduleGrid->OnHeaderMouseMove = [this](QMouseEvent*) { ScheduleGrid->viewport()->setCursor(Qt::ArrowCursor); };
+    sched->addWidget(ScheduleGrid, 1);
+    main->addWidget(pnlSchedules, 1);
+    pnlSchedules->hide();
     outer->addWidget(pnlMain, 1);
 
     pnlSent = new QWidget(this);
@@ -239,15 +239,15 @@ void TFamilyDesk::SwitchStep(int tag) {
     btnTXBB->SetDown(tag == 1);
     btnTXFB->SetDown(tag == 2);
     btnSBBBS->SetDown(tag == 3);
-    pnlFLSDMain->setVisible(tag == 1);
-    pnlFLSDFB->setVisible(tag == 2);
+    pnlReports->setVisible(tag == 1);
+    pnlSchedules->setVisible(tag == 2);
     pnlMain->setVisible(tag != 3);
     pnlSent->setVisible(tag == 3);
 }
 
 int TFamilyDesk::CurrentStep() const {
     if (pnlSent->isVisibleTo(this)) return 3;
-    return pnlFLSDFB->isVisibleTo(this) ? 2 : 1;
+    return pnlSchedules->isVisibleTo(this) ? 2 : 1;
 }
 
 void TFamilyDesk::btnTXBBClick() { SwitchStep(1); }
@@ -265,22 +265,22 @@ void TFamilyDesk::SetMonthText(const QString& text) {
 }
 
 void TFamilyDesk::ShowReportLines(int count) {
-    VSTFLSDGrid->BeginUpdate();
-    VSTFLSDGrid->Clear();
-    VSTFLSDGrid->SetRootNodeCount(count);
-    VSTFLSDGrid->EndUpdate();
-    for (int i = 0; i < VSTFLSDGrid->RootNodeCount(); ++i) {
-        grid::TVSTNode* node = VSTFLSDGrid->Model()->TopNode(i);
-        VSTFLSDGrid->Model()->InitNode(node);
-        if (node && node->HasChildren()) VSTFLSDGrid->Expand(node);
+    ReportGrid->BeginUpdate();
+    ReportGrid->Clear();
+    ReportGrid->SetRootNodeCount(count);
+    ReportGrid->EndUpdate();
+    for (int i = 0; i < ReportGrid->RootNodeCount(); ++i) {
+        grid::TVSTNode* node = ReportGrid->Model()->TopNode(i);
+        ReportGrid->Model()->InitNode(node);
+        if (node && node->HasChildren()) ReportGrid->Expand(node);
     }
 }
 
 void TFamilyDesk::ShowScheduleLines(int count) {
-    VSTFLSDFBGrd->BeginUpdate();
-    VSTFLSDFBGrd->Clear();
-    VSTFLSDFBGrd->SetRootNodeCount(count);
-    VSTFLSDFBGrd->EndUpdate();
+    ScheduleGrid->BeginUpdate();
+    ScheduleGrid->Clear();
+    ScheduleGrid->SetRootNodeCount(count);
+    ScheduleGrid->EndUpdate();
 }
 
 QString TFamilyDesk::ReportCellText(grid::TVSTNode* node, int column) const {
@@ -318,8 +318,8 @@ QString TFamilyDesk::ScheduleCellText(grid::TVSTNode* node, int column) const {
 }
 
 std::string TFamilyDesk::OperationWordAt(grid::TVSTNode* node, int x) const {
-    const QRect cell = VSTFLSDGrid->CellRect(node, 6);
-    const QFontMetrics metrics(VSTFLSDGrid->font());
+    const QRect cell = ReportGrid->CellRect(node, 6);
+    const QFontMetrics metrics(ReportGrid->font());
     return HitTestOperationWord(x, cell.left(), cell.width(), ReportCellText(node, 6).toStdString(), fdd::WidthOn,
                                 &metrics);
 }
@@ -327,19 +327,19 @@ std::string TFamilyDesk::OperationWordAt(grid::TVSTNode* node, int x) const {
 void TFamilyDesk::ReportMouseMove(QMouseEvent* e) {
     int column = -1;
     const QPoint pos = e->position().toPoint();
-    grid::TVSTNode* node = VSTFLSDGrid->HitTest(pos, &column);
+    grid::TVSTNode* node = ReportGrid->HitTest(pos, &column);
     bool hand = false;
     if (node && node->Data() && ReportRowOf(node).kind == TDeskReportRow::Report) {
         if (column == 0) hand = true;
         if (column == 6) hand = !OperationWordAt(node, pos.x()).empty();
     }
-    VSTFLSDGrid->viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    ReportGrid->viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TFamilyDesk::ReportMouseUp(QMouseEvent* e) {
     int column = -1;
     const QPoint pos = e->position().toPoint();
-    grid::TVSTNode* node = VSTFLSDGrid->HitTest(pos, &column);
+    grid::TVSTNode* node = ReportGrid->HitTest(pos, &column);
     if (!node || !node->Data() || ReportRowOf(node).kind != TDeskReportRow::Report) return;
     if (column == 0) {
         FillReportRow(node);
@@ -351,17 +351,17 @@ void TFamilyDesk::ReportMouseUp(QMouseEvent* e) {
         return;
     }
     // A clear may have rebuilt the grid: the node is asked for again.
-    if (grid::TVSTNode* again = VSTFLSDGrid->HitTest(pos, &column)) VSTFLSDGrid->Model()->InvalidateNode(again);
-    VSTFLSDFBGrd->viewport()->update();
+    if (grid::TVSTNode* again = ReportGrid->HitTest(pos, &column)) ReportGrid->Model()->InvalidateNode(again);
+    ScheduleGrid->viewport()->update();
 }
 
 void TFamilyDesk::ScheduleMouseUp(QMouseEvent* e) {
     int column = -1;
-    grid::TVSTNode* node = VSTFLSDFBGrd->HitTest(e->position().toPoint(), &column);
+    grid::TVSTNode* node = ScheduleGrid->HitTest(e->position().toPoint(), &column);
     if (!node || !node->Data() || (column != 0 && column != 3) || !ScheduleRowOf(node).valid) return;
     FillScheduleRow(node);
-    VSTFLSDGrid->viewport()->update();
-    VSTFLSDFBGrd->Model()->InvalidateNode(node);
+    ReportGrid->viewport()->update();
+    ScheduleGrid->Model()->InvalidateNode(node);
 }
 
 }  // namespace qwt::viewfw

@@ -54,6 +54,14 @@ struct TFamilyDeskLayout {
     std::vector<TFamilyDeskColumn> reportColumns;    // seven: name, state, persons, three amounts, links
     std::vector<TFamilyDeskColumn> scheduleColumns;  // four: name, state, persons, link
     bool zeroPersonsBlank = false;  // a schedule of no person shows no count
+    // The object names of step 1's panel and grid and of step 2's, as the family's walkers and
+    // tests know them.
+    struct ObjectNames {
+        const char* reportPanel = "pnlReports";
+        const char* reportGrid = "ReportGrid";
+        const char* schedulePanel = "pnlSchedules";
+        const char* scheduleGrid = "ScheduleGrid";
+    } names;
 };
 
 // A line of the income grid.
@@ -105,12 +113,12 @@ public:
     QWidget* btnSplt1 = nullptr;
     QWidget* btnSplt2 = nullptr;
     QWidget* pnlMain = nullptr;
-    QWidget* pnlFLSDMain = nullptr;
+    QWidget* pnlReports = nullptr;
     QLabel* lblSDYF = nullptr;
-    grid::TVSTTree* VSTFLSDGrid = nullptr;
-    QWidget* pnlFLSDFB = nullptr;
+    grid::TVSTTree* ReportGrid = nullptr;
+    QWidget* pnlSchedules = nullptr;
     QLabel* lblSDYF2 = nullptr;
-    grid::TVSTTree* VSTFLSDFBGrd = nullptr;
+    grid::TVSTTree* ScheduleGrid = nullptr;
     QWidget* pnlSent = nullptr;  // empty: the family lays its declaration page out in it
 
 protected:

@@ -2,8 +2,9 @@
 // How the views reach their services. The named host services, the global-variables and
 // code-dictionary services, the guarded getters of the staff register and the category manager,
 // and the accessors through the global-variables service are the kernel's (kernel/getters.h);
-// this header adds the guarded getters of the view libraries' managers, the dictionary accessors
-// and the module tracker.
+// this header adds the guarded getters of the view libraries' managers (the guarded getter itself
+// and the column sets' are viewfw/grid/guardedservice.h, as the grids ask for them), the dictionary
+// accessors and the module tracker.
 #include <string>
 
 #include "kernel/getters.h"
@@ -12,58 +13,23 @@
 #include "kernel/intf/operator.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/intf/sharedata.h"
-#include "kernel/intf/ykyj.h"
 #include "kernel/intf/zxfjkc.h"
+#include "viewfw/grid/guardedservice.h"
 
 namespace qwt::viewfw {
 
-// Failure text and log tag of a guarded getter.
-struct GuardedServiceText {
-    const char* failure;
-    const char* tag;
-};
 namespace svctext {
 inline constexpr GuardedServiceText MenuManager{"创建代理版管理接口失败！", "[MenuManager]"};
-inline constexpr GuardedServiceText PreviousTaxManager{"创建预扣预缴往月累计数据下载管理接口失败！",
-                                                       "[YKYJPreviousTaxManager]"};
-inline constexpr GuardedServiceText TaxCalcManager{"创建预扣预缴累计不平均计税管理接口失败！",
-                                                   "[YKYJTaxCalcManager]"};
-inline constexpr GuardedServiceText ColumnSetManager{"创建列设置管理接口失败！", "[ColumnSetManager]"};
 inline constexpr GuardedServiceText ScheduleManager{"创建附表管理接口失败！", "[QWT_ScheduleManager]"};
 inline constexpr GuardedServiceText ZXFJKCCategoryManager{"创建专项附加扣除综合管理接口失败！",
                                                           "[QWT_ZXFJKC_CategoryManager]"};
 }  // namespace svctext
 
-// The guarded getter of a manager: created through the factory on first use and kept (the factory
-// clears the cache when it releases the service); none, and the tag with the reason in the error
-// log, when it cannot be had. One cache per interface.
-template <ComInterface I>
-ComPtr<I> GuardedService(const GuardedServiceText& text) {
-    static IInterface* slot = nullptr;
-    return getGuardedSingleton<I>(text.failure, text.tag, slot);
-}
-
-// A guarded service seen through the interface its callers use (each item manager of a family
-// answers the family's item-manager interface); none when it cannot be had or does not answer.
-template <class As, ComInterface I>
-ComPtr<As> GuardedServiceAs(const GuardedServiceText& text) {
-    auto typed = GuardedService<I>(text);
-    return typed ? queryAs<As>(typed.get()) : ComPtr<As>();
-}
-
 // The guarded getters of the managers the views use besides the kernel's (the staff register and
-// the category manager are kernel/getters.h's TryGetTaxNsrManager and GetYKYJCategoryManager).
+// the families' managers are kernel/getters.h's).
 inline ComPtr<IMenuManager> GetMenuManager() { return GuardedService<IMenuManager>(svctext::MenuManager); }
-inline ComPtr<IYKYJPreviousTaxManager> GetPreviousTaxManager() {
-    return GuardedService<IYKYJPreviousTaxManager>(svctext::PreviousTaxManager);
-}
-inline ComPtr<IYKYJTaxCalcManager> GetTaxCalcManager() {
-    return GuardedService<IYKYJTaxCalcManager>(svctext::TaxCalcManager);
-}
-// The host's attached-schedule and special-deduction services.
-inline ComPtr<IColumnSetManager> GetColumnSetManager() {
-    return GuardedService<IColumnSetManager>(svctext::ColumnSetManager);
-}
+// The host's attached-schedule and special-deduction services (the column sets':
+// viewfw/grid/guardedservice.h).
 inline ComPtr<IQWT_ScheduleManager> GetScheduleManager() {
     return GuardedService<IQWT_ScheduleManager>(svctext::ScheduleManager);
 }
@@ -116,5 +82,11 @@ template <class T = INJLQFSCodeDict>
 ComPtr<T> GetNJLQFSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetNJLQFSCodeDict); }
 template <class T = INJLQYYCodeDict>
 ComPtr<T> GetNJLQYYCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetNJLQYYCodeDict); }
+template <class T = IJMXXCodeDict>
+ComPtr<T> GetJMXXCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetJMXXCodeDict); }
+template <class T = IYXLZJZECodeDict>
+ComPtr<T> GetYXLZJZECodeDict() { return CodeDictOf<T>(&ICodeDictService::GetYXLZJZECodeDict); }
+template <class T = ISBFSCodeDict>
+ComPtr<T> GetSBFSCodeDict() { return CodeDictOf<T>(&ICodeDictService::GetSBFSCodeDict); }
 
 }  // namespace qwt::viewfw

@@ -15,7 +15,6 @@
 #include "kernel/intf/declareinfo.h"
 #include "viewfw/familyroutines.h"
 #include "viewfw/grid/vstcolumns.h"
-#include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::classinc::views {
@@ -56,10 +55,10 @@ ComPtr<IFLSD_GQZRFB_Manager> GetFLSDGQZRFBManager();
 // the manager refused (its reason shown); true also when there was nothing to clear.
 bool ClearReliefOrphans(IQWT_FLSD_JMXXManager* jm);
 
-// The host's services and what the non-resident views' variants already reach.
+// The host's services.
 using viewfw::GetMenuManager;
 using viewfw::GetScheduleManager;
-using viewfw::nonres::GetColumnSetManager;
+using viewfw::GetColumnSetManager;
 
 using viewfw::family::FormatMoney;
 using viewfw::family::GetDeclareKindColor;

@@ -96,6 +96,7 @@ public:
 private:
     const ComPtr<IQWT_FLSD_TaxItemManager>& m() const override { return view_.Manager; }
     ComPtr<IQWT_DeclareManager> Declaration() const override { return GetFLSDDeclareManager(); }
+    viewfw::TVSTMgrKind ImportRowsKind() const override { return viewfw::TaxImportKind("TFLSDTaxVSTMgr", false); }
 
     TfrmFLSDListBase& view_;
 };

@@ -44,18 +44,18 @@ public:
         if (!info) return declare->IsDeclared();
         return (info->GetAllowedActions() & declareActionBit(TDeclareAction::daDeclare)) == 0;
     }
-    void GetList(int mode, ComPtr<IQWT_YKYJ_JMSummarys>& out) override {
+    void GetList(int mode, ComPtr<IQWT_JMSummarys>& out) override {
         ComPtr<IQWT_FLSD_JMSummarys> list;
         if (mode == 0) manager_->GetJMSummarys(list);
         else manager_->GetMSSummarys(list);
         out = list;
     }
-    ComPtr<IQWT_YKYJ_JMQueryCondition> NewCondition() override {
+    ComPtr<IQWT_JMQueryCondition> NewCondition() override {
         ComPtr<IQWT_FLSD_JMQueryCondition> condition;
         manager_->NewQueryCondition(condition);
         return condition;
     }
-    std::int32_t Load(IQWT_YKYJ_JMQueryCondition* condition, ComPtr<IQWT_YKYJ_JMSummarys>& list) override {
+    std::int32_t Load(IQWT_JMQueryCondition* condition, ComPtr<IQWT_JMSummarys>& list) override {
         ComPtr<IQWT_FLSD_JMSummarys> own = Own<IQWT_FLSD_JMSummarys>(list.get());
         ComPtr<IProgressView> progress;
         if (auto ui = GetUIService()) ui->GetProgressView(progress);
@@ -66,7 +66,7 @@ public:
     }
     // The stored lines of payees, items or modes the month's income no longer carries.
     bool ClearOrphans() override { return ClearReliefOrphans(manager_.get()); }
-    std::int32_t SaveImported(IQWT_YKYJ_JMSummarys* list, IProgressView* progress) override {
+    std::int32_t SaveImported(IQWT_JMSummarys* list, IProgressView* progress) override {
         // No statement kind: the manager replaces each imported summary's stored lines itself.
         return manager_->SaveObjects(Own<IQWT_FLSD_JMSummarys>(list).get(), std::string(), progress);
     }
@@ -82,12 +82,12 @@ public:
                                 IProgressView* progress) override {
         return manager_->ExportTemplate(source, target, progress);
     }
-    std::int32_t Export(IQWT_YKYJ_JMSummarys* js, IQWT_YKYJ_JMSummarys* ms, IExportInfo* info,
+    std::int32_t Export(IQWT_JMSummarys* js, IQWT_JMSummarys* ms, IExportInfo* info,
                         IProgressView* progress) override {
         return manager_->ExportObjects(Own<IQWT_FLSD_JMSummarys>(js).get(), Own<IQWT_FLSD_JMSummarys>(ms).get(),
                                        progress, info);
     }
-    std::int32_t Save(IQWT_YKYJ_JMSummary* summary) override {
+    std::int32_t Save(IQWT_JMSummary* summary) override {
         return manager_->SaveObject(Own<IQWT_FLSD_JMSummary>(summary).get(), "");
     }
 };

@@ -25,7 +25,7 @@
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/schedlist.h"
-#include "viewfw/variants/nonresaccess.h"
+#include "viewfw/viewservices.h"
 
 namespace qwt::classinc::views {
 
@@ -69,14 +69,14 @@ std::string payeeText(INsrItem* payee, int column) {
 // The donation-method dictionary's code of a name ("限额扣除", "全额扣除", "混合"); -1 when none.
 std::int32_t methodCode(const char* name) {
     std::string code;
-    if (auto dict = viewfw::nonres::GetYXLZJZECodeDict()) dict->GetCodeByName(name, code);
+    if (auto dict = viewfw::GetYXLZJZECodeDict()) dict->GetCodeByName(name, code);
     long long value = -1;
     return tryParseInt(code, value) ? static_cast<std::int32_t>(value) : -1;
 }
 
 std::string methodName(std::int32_t code) {
     std::string name;
-    if (auto dict = viewfw::nonres::GetYXLZJZECodeDict()) dict->GetNameByCode(std::to_string(code), name);
+    if (auto dict = viewfw::GetYXLZJZECodeDict()) dict->GetNameByCode(std::to_string(code), name);
     return name;
 }
 

@@ -222,6 +222,8 @@ public:
     }
     std::int32_t ExportFailedRows(IExportInfo*, IExcelColumnInfoItems*, IProgressView*) override { return -1; }
     ComPtr<grid::IPropValue> CellValues() override { return makeCom<xld::XSGCellValues>(); }
+    // No shared import flow reaches here (see ImportWorkbook): no import result grid either.
+    ComPtr<viewfw::IBaseVSTMgr> ImportRowsManager(IItems*, IColumnInfos*) override { return {}; }
 
 private:
     const ComPtr<IQWT_FLSD_XSGMgr>& m() const { return view_.Manager; }

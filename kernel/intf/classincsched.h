@@ -32,35 +32,35 @@ namespace qwt {
 
 // ---- relief schedule --------------------------------------------------------------------------
 
-struct IQWT_FLSD_JMItem : virtual IQWT_YKYJ_JMItem {
+struct IQWT_FLSD_JMItem : virtual IQWT_JMItem {
     static constexpr Guid IID = Guid::parse("{D3C72631-0389-4D77-B62C-4061E909FC69}");
-    using Parent = IQWT_YKYJ_JMItem;
+    using Parent = IQWT_JMItem;
 
 protected:
     ~IQWT_FLSD_JMItem() = default;
 };
 
-struct IQWT_FLSD_JMItems : virtual IQWT_YKYJ_JMItems {
+struct IQWT_FLSD_JMItems : virtual IQWT_JMItems {
     static constexpr Guid IID = Guid::parse("{F476330A-49C6-406A-AD63-66CB3C7FD707}");
-    using Parent = IQWT_YKYJ_JMItems;
+    using Parent = IQWT_JMItems;
 
 protected:
     ~IQWT_FLSD_JMItems() = default;
 };
 
-struct IQWT_FLSD_JMSummary : virtual IQWT_YKYJ_JMSummary {
+struct IQWT_FLSD_JMSummary : virtual IQWT_JMSummary {
     static constexpr Guid IID = Guid::parse("{A7D47C74-4FD4-4DC8-A8CA-F3457DE15150}");
-    using Parent = IQWT_YKYJ_JMSummary;
+    using Parent = IQWT_JMSummary;
 
 protected:
     ~IQWT_FLSD_JMSummary() = default;
 };
 
-struct IQWT_FLSD_JMSummarys : virtual IQWT_YKYJ_JMSummarys {
+struct IQWT_FLSD_JMSummarys : virtual IQWT_JMSummarys {
     static constexpr Guid IID = Guid::parse("{FF10F299-7C12-4CAA-8329-6F7E94F2257C}");
-    using Parent = IQWT_YKYJ_JMSummarys;
+    using Parent = IQWT_JMSummarys;
     // Clears the list, then appends a deep copy of every source summary (none: stays empty).
-    virtual void CopyFrom(IQWT_YKYJ_JMSummarys* source) = 0;
+    virtual void CopyFrom(IQWT_JMSummarys* source) = 0;
 
 protected:
     ~IQWT_FLSD_JMSummarys() = default;
@@ -68,9 +68,9 @@ protected:
 
 // LoadObjects reads JMFS (0 the reduction summaries, else the exempt ones), TXZT (0 any, else that
 // fill state) and the payee filters GH, XM, ZZHM (substrings) and ZZLX (equal).
-struct IQWT_FLSD_JMQueryCondition : virtual IQWT_YKYJ_JMQueryCondition {
+struct IQWT_FLSD_JMQueryCondition : virtual IQWT_JMQueryCondition {
     static constexpr Guid IID = Guid::parse("{558C69E1-BC58-4A28-B93A-8A7A13B95C96}");
-    using Parent = IQWT_YKYJ_JMQueryCondition;
+    using Parent = IQWT_JMQueryCondition;
 
 protected:
     ~IQWT_FLSD_JMQueryCondition() = default;

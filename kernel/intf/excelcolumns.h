@@ -11,6 +11,17 @@
 
 namespace qwt {
 
+// One column of a spreadsheet import's column map: the system column (PropName, Caption,
+// IsMust 1 for a required one) and the sheet column mapped to it (ExcelIndex -1 when none).
+struct TExcelColumnInfoRec {
+    std::string PropName;
+    std::string ExcelCaption;
+    std::int32_t ExcelIndex = -1;
+    std::string Caption;
+    std::int32_t IsMust = 0;
+    std::string FirstValue;
+};
+
 // Whether a sheet column is imported.
 enum class TColumnState : std::uint8_t { csNotImport, csNew, csMatch };
 // Which mark a mapping grid shows beside the column.

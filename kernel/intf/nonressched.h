@@ -4,7 +4,7 @@
 //
 // The exemption lines and payee summaries are the withholding family's records
 // (kernel/intf/schedjm.h) under this family's identities: an IQWT_FJM_JMItem is an
-// IQWT_YKYJ_JMItem, and so on, so that the code the two families share reads both. JMFS 0 is a
+// IQWT_JMItem, and so on, so that the code the two families share reads both. JMFS 0 is a
 // reduction of tax (the income records' JMSE), 1 exempt income (their MSSD). Fill states are
 // those of schedjm.h (1 unfilled, 2 filled, 3 inconsistent, 4 nothing to fill).
 //
@@ -26,35 +26,35 @@
 
 namespace qwt {
 
-struct IQWT_FJM_JMItem : virtual IQWT_YKYJ_JMItem {
+struct IQWT_FJM_JMItem : virtual IQWT_JMItem {
     static constexpr Guid IID = Guid::parse("{F5DA008D-1019-4C53-BCA9-E8EE72955447}");
-    using Parent = IQWT_YKYJ_JMItem;
+    using Parent = IQWT_JMItem;
 
 protected:
     ~IQWT_FJM_JMItem() = default;
 };
 
-struct IQWT_FJM_JMItems : virtual IQWT_YKYJ_JMItems {
+struct IQWT_FJM_JMItems : virtual IQWT_JMItems {
     static constexpr Guid IID = Guid::parse("{590DA4E7-2BD1-416F-BFA2-470151EBD57A}");
-    using Parent = IQWT_YKYJ_JMItems;
+    using Parent = IQWT_JMItems;
 
 protected:
     ~IQWT_FJM_JMItems() = default;
 };
 
-struct IQWT_FJM_JMSummary : virtual IQWT_YKYJ_JMSummary {
+struct IQWT_FJM_JMSummary : virtual IQWT_JMSummary {
     static constexpr Guid IID = Guid::parse("{5676702C-C3BB-4A34-B798-81E3258C8E8B}");
-    using Parent = IQWT_YKYJ_JMSummary;
+    using Parent = IQWT_JMSummary;
 
 protected:
     ~IQWT_FJM_JMSummary() = default;
 };
 
-struct IQWT_FJM_JMSummarys : virtual IQWT_YKYJ_JMSummarys {
+struct IQWT_FJM_JMSummarys : virtual IQWT_JMSummarys {
     static constexpr Guid IID = Guid::parse("{24BDEAFD-BC6E-4A53-8A50-FAA481657FAE}");
-    using Parent = IQWT_YKYJ_JMSummarys;
+    using Parent = IQWT_JMSummarys;
     // Clears the list, then appends a deep copy of every source summary.
-    virtual void CopyFrom(IQWT_YKYJ_JMSummarys* source) = 0;
+    virtual void CopyFrom(IQWT_JMSummarys* source) = 0;
 
 protected:
     ~IQWT_FJM_JMSummarys() = default;
@@ -62,9 +62,9 @@ protected:
 
 // The filter of the manager's LoadObjects: GH, XM, ZZHM (substrings), ZZLX (equal) of the payee,
 // JMFS (0 the reduction summaries, else the exempt ones) and TXZT (0 any, else that fill state).
-struct IQWT_FJM_JMQueryCondition : virtual IQWT_YKYJ_JMQueryCondition {
+struct IQWT_FJM_JMQueryCondition : virtual IQWT_JMQueryCondition {
     static constexpr Guid IID = Guid::parse("{27DFD4BE-A0D0-428C-AAC9-F1109BD49F22}");
-    using Parent = IQWT_YKYJ_JMQueryCondition;
+    using Parent = IQWT_JMQueryCondition;
 
 protected:
     ~IQWT_FJM_JMQueryCondition() = default;

@@ -9,6 +9,7 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/declareinfo.h"
+#include "kernel/intf/excelcolumns.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/datetime.h"
@@ -71,17 +72,6 @@ struct IQWT_YKYJ_TaxQueryCondition : virtual IQueryCondition {
 
 protected:
     ~IQWT_YKYJ_TaxQueryCondition() = default;
-};
-
-// One column of a spreadsheet import's column map: the system column (PropName, Caption,
-// IsMust 1 for a required one) and the sheet column mapped to it (ExcelIndex -1 when none).
-struct TExcelColumnInfoRec {
-    std::string PropName;
-    std::string ExcelCaption;
-    std::int32_t ExcelIndex = -1;
-    std::string Caption;
-    std::int32_t IsMust = 0;
-    std::string FirstValue;
 };
 
 // Load kinds of LoadNsrByOption.

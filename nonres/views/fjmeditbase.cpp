@@ -15,7 +15,6 @@
 #include "kernel/log.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
-#include "viewfw/variants/nonresaccess.h"
 #include "viewfw/viewservices.h"
 
 namespace qwt::nonres::views {
@@ -40,7 +39,7 @@ ComPtr<INsrItems> FJMEditTraits::Payees(Manager* m) {
 
 bool FJMEditTraits::OfferPayee(INsrItem* payee) {
     std::string summary = "2";
-    if (auto sbfs = viewfw::nonres::GetSBFSCodeDict()) sbfs->GetSummaryDeclareCode(summary);
+    if (auto sbfs = viewfw::GetSBFSCodeDict()) sbfs->GetSummaryDeclareCode(summary);
     return std::to_string(payee->GetSBFS()) != summary;
 }
 

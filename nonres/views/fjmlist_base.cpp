@@ -94,6 +94,8 @@ public:
 private:
     const ComPtr<IQWT_FJM_TaxItemManager>& m() const override { return view_.Manager; }
     ComPtr<IQWT_DeclareManager> Declaration() const override { return GetFJMDeclareManager(); }
+    // The balloon over an imported row's error also goes when the pointer leaves the records.
+    viewfw::TVSTMgrKind ImportRowsKind() const override { return viewfw::TaxImportKind("TFJMTaxVSTMgr", true); }
 
     TfrmFJMListBase& view_;
 };

@@ -35,18 +35,18 @@ public:
         declare->GetSDYF(sdyf);
         return declare->IsDeclared();
     }
-    void GetList(int mode, ComPtr<IQWT_YKYJ_JMSummarys>& out) override {
+    void GetList(int mode, ComPtr<IQWT_JMSummarys>& out) override {
         ComPtr<IQWT_FJM_JMSummarys> list;
         if (mode == 0) manager_->GetJSSummarys(list);
         else manager_->GetMSSummarys(list);
         out = list;
     }
-    ComPtr<IQWT_YKYJ_JMQueryCondition> NewCondition() override {
+    ComPtr<IQWT_JMQueryCondition> NewCondition() override {
         ComPtr<IQWT_FJM_JMQueryCondition> condition;
         manager_->NewJMQueryCondition(condition);
         return condition;
     }
-    std::int32_t Load(IQWT_YKYJ_JMQueryCondition* condition, ComPtr<IQWT_YKYJ_JMSummarys>& list) override {
+    std::int32_t Load(IQWT_JMQueryCondition* condition, ComPtr<IQWT_JMSummarys>& list) override {
         ComPtr<IQWT_FJM_JMSummarys> own = Own<IQWT_FJM_JMSummarys>(list.get());
         const std::int32_t result =
             manager_->LoadObjects(Own<IQWT_FJM_JMQueryCondition>(condition).get(), own, nullptr);
@@ -69,7 +69,7 @@ public:
         GetUIService()->ShowInfo(kInvalidCleared, 0);
         return true;
     }
-    std::int32_t SaveImported(IQWT_YKYJ_JMSummarys* list, IProgressView* progress) override {
+    std::int32_t SaveImported(IQWT_JMSummarys* list, IProgressView* progress) override {
         return manager_->SaveObjects(Own<IQWT_FJM_JMSummarys>(list).get(), 0, progress);
     }
     std::string ReloadParams() const override { return {}; }
@@ -80,12 +80,12 @@ public:
     std::int32_t ExportTemplate(const std::string&, const std::string& target, IProgressView* progress) override {
         return manager_->ExportTemplate(target, progress);
     }
-    std::int32_t Export(IQWT_YKYJ_JMSummarys* js, IQWT_YKYJ_JMSummarys* ms, IExportInfo* info,
+    std::int32_t Export(IQWT_JMSummarys* js, IQWT_JMSummarys* ms, IExportInfo* info,
                         IProgressView* progress) override {
         return manager_->ExportObjects(Own<IQWT_FJM_JMSummarys>(js).get(), Own<IQWT_FJM_JMSummarys>(ms).get(),
                                        nullptr, info, progress);
     }
-    std::int32_t Save(IQWT_YKYJ_JMSummary* summary) override {
+    std::int32_t Save(IQWT_JMSummary* summary) override {
         return manager_->SaveObject(Own<IQWT_FJM_JMSummary>(summary).get(), 0);
     }
 };

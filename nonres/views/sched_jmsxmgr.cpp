@@ -27,9 +27,8 @@
 #include "viewfw/dialogs/exportfbinfo.h"
 #include "viewfw/dialogs/pagedlist.h"
 #include "viewfw/failurereport.h"
-#include "viewfw/variants/nonresaccess.h"
-#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::nonres::views {
 
@@ -106,7 +105,7 @@ TfrmFJMJMSXMgr::~TfrmFJMJMSXMgr() {
 IQWT_FJM_JMSummarys* TfrmFJMJMSXMgr::Summaries() const {
     // The shown list is the family's own kind and stays held by the view.
     ComPtr<IQWT_FJM_JMSummarys> list;
-    if (ShownSummaries()) list = ComPtr<IQWT_YKYJ_JMSummarys>(ShownSummaries()).as<IQWT_FJM_JMSummarys>();
+    if (ShownSummaries()) list = ComPtr<IQWT_JMSummarys>(ShownSummaries()).as<IQWT_FJM_JMSummarys>();
     return list.get();
 }
 
@@ -194,7 +193,7 @@ void TfrmFJMJMSXMgr::TreatyText(grid::TVSTNode* node, int column, QString& text)
         value = jd::dictName(viewfw::GetSDXMCodeDict(), code);
     } else if (column == 5) {
         item->GetXDNR(code);
-        if (auto dict = viewfw::nonres::GetJMXXCodeDict(); dict && !code.empty()) dict->GetXDNRMCByDM(code, value);
+        if (auto dict = viewfw::GetJMXXCodeDict(); dict && !code.empty()) dict->GetXDNRMCByDM(code, value);
     } else if (column == 6) {
         item->GetJMG_DQ(code);
         if (code.empty()) item->GetXDGJDM(code);
@@ -406,7 +405,7 @@ std::string TfrmFJMJMSXMgr::WriteTreatyReport(IExcelService* excel, const std::s
     text(1, 8, v);
     item->GetXDNR(code);
     v.clear();
-    if (auto dict = viewfw::nonres::GetJMXXCodeDict(); dict && !code.empty()) dict->GetXDNRMCByDM(code, v);
+    if (auto dict = viewfw::GetJMXXCodeDict(); dict && !code.empty()) dict->GetXDNRMCByDM(code, v);
     text(4, 8, v);
     item->GetSFQDZM(code);
     if (!code.empty()) {

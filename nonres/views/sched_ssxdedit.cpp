@@ -25,9 +25,8 @@
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/schedlist.h"
-#include "viewfw/variants/nonresaccess.h"
-#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::nonres::views {
 
@@ -155,7 +154,7 @@ TfrmFJMSSXDMXEdit::TfrmFJMSSXDMXEdit(IQWT_FJM_SSXDItem* item, std::function<void
     bottom->addWidget(btnCancel);
 
     // The lists.
-    if (auto dict = viewfw::nonres::GetJMXXCodeDict()) {
+    if (auto dict = viewfw::GetJMXXCodeDict()) {
         std::string names;
         dict->GetXDNRMCText(names);
         sd::fill(cbxXDNR, sd::lines(names));
@@ -198,7 +197,7 @@ TfrmFJMSSXDMXEdit::TfrmFJMSSXDMXEdit(IQWT_FJM_SSXDItem* item, std::function<void
 }
 
 void TfrmFJMSSXDMXEdit::FillAddressLevel(int level) {
-    auto dict = viewfw::nonres::GetJZDZCodeDict();
+    auto dict = viewfw::GetJZDZCodeDict();
     if (!dict) return;
     const std::string p = sd::choice(cbbSHENG), c = sd::choice(cbbSHI), d = sd::choice(cbbQX);
     std::string names;
@@ -215,7 +214,7 @@ void TfrmFJMSSXDMXEdit::FillAddressLevel(int level) {
 
 void TfrmFJMSSXDMXEdit::FillTreaties(const std::string& country) {
     QStringList names;
-    if (auto dict = viewfw::nonres::GetJMXXCodeDict(); dict && !country.empty()) {
+    if (auto dict = viewfw::GetJMXXCodeDict(); dict && !country.empty()) {
         std::string codes, allNames;
         dict->GetSSXDDMText(codes);
         dict->GetSSXDMCText(allNames);
@@ -228,7 +227,7 @@ void TfrmFJMSSXDMXEdit::FillTreaties(const std::string& country) {
 
 void TfrmFJMSSXDMXEdit::ApplyArticleRule() {
     std::string code;
-    if (auto dict = viewfw::nonres::GetJMXXCodeDict()) dict->GetXDNRDMByMC(sd::choice(cbxXDNR), code);
+    if (auto dict = viewfw::GetJMXXCodeDict()) dict->GetXDNRDMByMC(sd::choice(cbxXDNR), code);
     const bool basis = sd::needsBasis(code);
     if (!basis) cbxZCBH->setCurrentIndex(0);
     cbxZCBH->setEnabled(basis && !declared_);
@@ -275,7 +274,7 @@ void TfrmFJMSSXDMXEdit::ShowItem() {
     }
     copy_->GetYZBM(v);
     edtYZBM->setText(q(v));
-    if (auto dict = viewfw::nonres::GetJZDZCodeDict()) {
+    if (auto dict = viewfw::GetJZDZCodeDict()) {
         std::string name;
         dict->GetProvinceNameByCode(sheng, name);
         sd::select(cbbSHENG, name);
@@ -307,7 +306,7 @@ void TfrmFJMSSXDMXEdit::ShowItem() {
     edtJMG_DZYX->setText(q(v));
     copy_->GetJMG_LXDZ(v);
     edtJMG_LXDZ->setText(q(v));
-    if (auto dict = viewfw::nonres::GetJMXXCodeDict()) {
+    if (auto dict = viewfw::GetJMXXCodeDict()) {
         std::string code, name;
         copy_->GetXDNR(code);
         if (!code.empty()) dict->GetXDNRMCByDM(code, name);
@@ -334,7 +333,7 @@ void TfrmFJMSSXDMXEdit::ReadControls() {
     copy_->SetLXDH(sd::text(edtLXDH));
     copy_->SetYZBM(sd::text(edtYZBM));
     std::string sheng, shi, qx, jd;
-    if (auto dict = viewfw::nonres::GetJZDZCodeDict()) {
+    if (auto dict = viewfw::GetJZDZCodeDict()) {
         const std::string p = sd::choice(cbbSHENG), c = sd::choice(cbbSHI), d = sd::choice(cbbQX), s = sd::choice(cbbJD);
         if (!p.empty()) dict->GetProvinceCodeByName(p, sheng);
         if (!c.empty()) dict->GetCityCodeByName(p, c, shi);
@@ -357,7 +356,7 @@ void TfrmFJMSSXDMXEdit::ReadControls() {
     copy_->SetDZYX(sd::text(edtJMG_DZYX));
     copy_->SetJMG_LXDZ(sd::text(edtJMG_LXDZ));
     std::string article, treaty;
-    if (auto dict = viewfw::nonres::GetJMXXCodeDict()) {
+    if (auto dict = viewfw::GetJMXXCodeDict()) {
         if (!sd::choice(cbxXDNR).empty()) dict->GetXDNRDMByMC(sd::choice(cbxXDNR), article);
         if (!sd::choice(cbxSSXDMC).empty()) dict->GetSSXDDMByMC(sd::choice(cbxSSXDMC), treaty);
     }

@@ -65,7 +65,7 @@ SettingsServices CurrentSettingsServices() {
     s.companies = GetDOZACompanyManager();
     s.operators = viewfw::GuardedService<ICZYManager>(kOperatorText);
     s.menus = viewfw::GetMenuManager();
-    s.previousTax = viewfw::GetPreviousTaxManager();
+    s.previousTax = GetYKYJPreviousTaxManager();
     if (auto deductions = viewfw::GetZXFJKCCategoryManager()) s.deductions = deductions.as<IZXFJKCUpdates>();
     if (auto subApp = GetGlobalSubAppInfo()) {
         subApp->GetCode(s.subAppCode);

@@ -8,11 +8,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/gvconfig.h"
-#include "kernel/intf/ykyj.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/qwtcombo.h"
@@ -269,30 +267,13 @@ bool TFrm_EditCol::eventFilter(QObject* watched, QEvent* e) {
     return Tfrm_CustomedDlg::eventFilter(watched, e);
 }
 
-bool IsPastPeriodCorrection() {
-    try {
-        auto category = GetYKYJCategoryManager();
-        if (!category) return false;
-        ComPtr<IYKYJDeclareManager> declare;
-        category->GetDeclareManager(declare);
-        if (!declare) return false;
-        ComPtr<IQWT_DeclareInfo> info;
-        declare->GetDeclareInfo(info);
-        return IsAmendment(info) && declare->IsDeclaredNextSDYF(info.get()) == 1;
-    } catch (const std::exception& e) {
-        // A question about the declaration, answered no when the record cannot tell.
-        LogError(std::string("[TFrm_EditCol.IsPastPeriodCorrection]") + e.what());
-        return false;
-    }
-}
-
 bool RunEditColDialog(const TEditColGrid& grid, const std::string& caption, TEditColResult& result,
-                      bool jcfyAllowed, const TEditValueProvider& provider) {
+                      bool jcfyAllowed, const TEditValueProvider& provider, bool pastPeriodCorrection) {
     result.Caption.clear();
     result.ColumnIndex = 0;
     TEditColContext context;
     context.JcfyAllowed = jcfyAllowed;
-    context.PastPeriodCorrection = IsPastPeriodCorrection();
+    context.PastPeriodCorrection = pastPeriodCorrection;
     try {
         if (auto cfg = GetGlobalSysConfig()) context.SyylbxAllowed = cfg->GetCanSyylbxUse();
     } catch (const std::exception& e) {
@@ -322,11 +303,11 @@ TEditColGrid EditColGridOf(grid::TVSTGridViewer& viewer) {
 }
 
 bool ShowEditColDialog(grid::TVSTGridViewer* viewer, const std::string& caption, TEditColResult& result,
-                       bool jcfyAllowed, const TEditValueProvider& provider) {
+                       bool jcfyAllowed, const TEditValueProvider& provider, bool pastPeriodCorrection) {
     const TraceScope trace("ShowEditColDialog");
     try {
         return RunEditColDialog(viewer ? EditColGridOf(*viewer) : TEditColGrid{}, caption, result, jcfyAllowed,
-                                provider);
+                                provider, pastPeriodCorrection);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("批量修改", "ShowEditColDialog", e);
         return false;

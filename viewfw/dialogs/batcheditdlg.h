@@ -86,16 +86,13 @@ private:
 // What the dialog reads of a grid viewer: its columns, the focused column and the selection.
 TEditColGrid EditColGridOf(grid::TVSTGridViewer& viewer);
 
-// Runs the dialog over the caller's grid; true with Result filled on "确定".
+// Runs the dialog over the caller's grid; true with Result filled on "确定". The family tells
+// whether its month is a correction of a past period (TEditColContext::PastPeriodCorrection).
 bool ShowEditColDialog(grid::TVSTGridViewer* viewer, const std::string& caption, TEditColResult& result,
-                       bool jcfyAllowed, const TEditValueProvider& provider);
+                       bool jcfyAllowed, const TEditValueProvider& provider, bool pastPeriodCorrection = false);
 
 // Runs the dialog over the grid; true with Result filled on "确定".
 bool RunEditColDialog(const TEditColGrid& grid, const std::string& caption, TEditColResult& result,
-                      bool jcfyAllowed, const TEditValueProvider& provider);
-
-// Whether the month is a correction of a past period: the declaration record is a correction
-// and the next month is already declared. False when the declaration manager cannot tell.
-bool IsPastPeriodCorrection();
+                      bool jcfyAllowed, const TEditValueProvider& provider, bool pastPeriodCorrection = false);
 
 }  // namespace qwt::viewfw

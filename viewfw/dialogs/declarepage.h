@@ -11,7 +11,6 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/declareinfo.h"
-#include "kernel/intf/ykyj.h"
 #include "viewfw/declarehead.h"
 
 class QEvent;

@@ -9,7 +9,6 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
 #include "kernel/intf/excelcolumns.h"
-#include "kernel/intf/ykyj.h"
 
 namespace qwt {
 

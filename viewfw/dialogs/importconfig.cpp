@@ -79,19 +79,6 @@ TFrm_ImportConfig::TFrm_ImportConfig(QWidget* parent) : Tfrm_CustomedDlg(parent)
 
 TFrm_ImportConfig::~TFrm_ImportConfig() = default;
 
-void TFrm_ImportConfig::InitImportForm(const std::string& month) {
-    TImportConfigOptions options;
-    try {
-        if (manager_) manager_->GetSDXMMC(options.caption);
-        if (manager_)
-            if (auto wage = ComPtr<IQWT_YKYJ_TaxItemManager>(manager_).as<IQWT_YKYJ_TaxItemManagerGZXJ>())
-                options.canCopy = wage->CanImportFromPreMonth(month);
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_ImportConfig.InitImportForm", e);
-    }
-    InitImportForm(month, options);
-}
-
 void TFrm_ImportConfig::InitImportForm(const std::string& month, const TImportConfigOptions& options) {
     TraceScope trace("TFrm_ImportConfig.InitImportForm");
     try {
@@ -146,23 +133,6 @@ bool TFrm_ImportConfig::UpdateCurrentModule() {
     }
     if (t) t->RegisterDialogWindow(win::HandleOf(this), ModuleCode, 4, windowTitle().toStdString());
     return false;
-}
-
-bool ShowPromtImp(std::string& month, int& mode, IQWT_YKYJ_TaxItemManager* manager) {
-    TraceScope trace("ShowPromtImp");
-    mode = imNone;
-    try {
-        auto dialog = std::make_unique<TFrm_ImportConfig>();
-        dialog->SetManager(manager);
-        dialog->InitImportForm(month);
-        if (dialog->ShowModal() != 1) return false;
-        month = dialog->Month();
-        mode = dialog->Mode();
-        return true;
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure(viewfw::kOpenAction, "ShowPromtImp", e);
-        return false;
-    }
 }
 
 bool ShowPromtImp(std::string& month, int& mode, const TImportConfigOptions& options) {

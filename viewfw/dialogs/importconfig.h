@@ -4,7 +4,6 @@
 // template, or generated as zero-wage records to edit by hand. The caller performs the choice.
 #include <string>
 
-#include "kernel/intf/ykyj.h"
 #include "viewfw/baseforms.h"
 
 class QLabel;
@@ -34,10 +33,6 @@ public:
     explicit TFrm_ImportConfig(QWidget* parent = nullptr);
     ~TFrm_ImportConfig() override;
 
-    // Manager: the item's manager (the caller's); the copy option needs the wage manager's word
-    // that the previous month has data.
-    void SetManager(IQWT_YKYJ_TaxItemManager* manager) { manager_ = manager; }
-    void InitImportForm(const std::string& month);
     void InitImportForm(const std::string& month, const TImportConfigOptions& options);
     // A click on one of the three options.
     void ChooseMode(int mode);
@@ -56,14 +51,12 @@ public:
     kit::TQWTSpeedButton* btnBtnClose = nullptr;
 
 private:
-    IQWT_YKYJ_TaxItemManager* manager_ = nullptr;  // the caller's
     std::string month_;
     int mode_ = imNone;
 };
 
 // Asks for the mode; true with Month (the month given) and Mode when the agent confirmed, false
 // and Mode 0 otherwise.
-bool ShowPromtImp(std::string& month, int& mode, IQWT_YKYJ_TaxItemManager* manager);
 bool ShowPromtImp(std::string& month, int& mode, const TImportConfigOptions& options);
 
 }  // namespace qwt::viewfw

@@ -13,7 +13,6 @@
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/excelcolumns.h"
-#include "kernel/intf/ykyj.h"
 
 namespace qwt::viewfw {
 

@@ -196,7 +196,7 @@ grid::TVSTGridViewer* TfrmShowExcelContent::activeViewer() const {
 }
 
 void TfrmShowExcelContent::ShowForm() {
-    const TraceScope trace("TfrmYKYJShowExcelContent.ShowForm");
+    const TraceScope trace("TfrmShowExcelContent.ShowForm");
     if (SuccessMgr) SuccessMgr->Attach(SuccessViewer);
     if (FailMgr) FailMgr->Attach(FailViewer);
     ShowingFailures = countOf(FailMgr.get()) > 0;
@@ -206,7 +206,7 @@ void TfrmShowExcelContent::ShowForm() {
 }
 
 void TfrmShowExcelContent::RefreshData() {
-    const TraceScope trace("TfrmYKYJShowExcelContent.RefreshData");
+    const TraceScope trace("TfrmShowExcelContent.RefreshData");
     IBaseVSTMgr* mgr = activeMgr();
     if (!mgr) return;
     ComPtr<IPageInfo> info;
@@ -216,7 +216,7 @@ void TfrmShowExcelContent::RefreshData() {
 }
 
 void TfrmShowExcelContent::RefreshCaption() {
-    const TraceScope trace("TfrmYKYJShowExcelContent.RefreshCaption");
+    const TraceScope trace("TfrmShowExcelContent.RefreshCaption");
     const int right = countOf(SuccessMgr.get()), wrong = countOf(FailMgr.get());
     lblCounts->setText(QString::fromStdString(Format(kCountsLine, right + wrong, right, wrong)));
     ComPtr<IPageInfo> info;
@@ -241,7 +241,7 @@ void TfrmShowExcelContent::layoutTabs() {
 }
 
 void TfrmShowExcelContent::RefreshForm() {
-    const TraceScope trace("TfrmYKYJShowExcelContent.RefreshForm");
+    const TraceScope trace("TfrmShowExcelContent.RefreshForm");
     layoutTabs();
     const int wrong = countOf(FailMgr.get()), right = countOf(SuccessMgr.get());
     if (ShowingFailures) {
@@ -278,7 +278,7 @@ void TfrmShowExcelContent::RefreshForm() {
 bool TfrmShowExcelContent::UpdateCurrentModule() {
     if (Tfrm_CustomedViewer::UpdateCurrentModule()) return true;  // nothing tracks
     auto t = tracker();
-    t->WriteTrace("TfrmYKYJShowExcelContent.UpdateCurrentModule in");
+    t->WriteTrace("TfrmShowExcelContent.UpdateCurrentModule in");
     ComPtr<IModuleRecord> rec;
     t->GetCurrentViewModule(rec);
     if (rec) {
@@ -297,8 +297,8 @@ bool TfrmShowExcelContent::UpdateCurrentModule() {
             addButton("XXZQ", pnlSucc1, "信息正确" + lblSuccCount->text().toStdString(), 1);
         if (!pnlGridArea->isVisibleTo(this)) addButton("CJWC", btnFinish, "完成", 0);
     }
-    if (!t->RefreshCurrentModule(false)) t->WriteTrace("TfrmYKYJShowExcelContent.UpdateCurrentModule 失败");
-    t->WriteTrace("TfrmYKYJShowExcelContent.UpdateCurrentModule out");
+    if (!t->RefreshCurrentModule(false)) t->WriteTrace("TfrmShowExcelContent.UpdateCurrentModule 失败");
+    t->WriteTrace("TfrmShowExcelContent.UpdateCurrentModule out");
     return false;
 }
 

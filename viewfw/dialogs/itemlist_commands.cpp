@@ -90,9 +90,8 @@ bool TfrmItemListBase::DoImportFromExcel() {
             return false;
         }
         ComPtr<IColumnInfos> mapped = itemlist::MappedColumns(source.get(), mapping_);
-        ComPtr<IBaseVSTMgr> passedMgr, failedMgr;
-        TBaseVSTMgrClass::CreateBaseVSTMgr(passed.get(), mapped.get(), passedMgr);
-        TBaseVSTMgrClass::CreateBaseVSTMgr(failed.get(), mapped.get(), failedMgr);
+        ComPtr<IBaseVSTMgr> passedMgr = family_->ImportRowsManager(passed.get(), mapped.get());
+        ComPtr<IBaseVSTMgr> failedMgr = family_->ImportRowsManager(failed.get(), mapped.get());
         delete importView_.data();  // an earlier panel still open
         importView_ = nullptr;
         TImportResultActions actions;

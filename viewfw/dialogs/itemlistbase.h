@@ -26,6 +26,7 @@
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/dialogs/importmapping.h"
 #include "viewfw/dialogs/pagedlist.h"
+#include "viewfw/grid/ibasevstmgr.h"
 #include "viewfw/grid/vstcolumns.h"
 
 class QHBoxLayout;
@@ -113,6 +114,9 @@ public:
                                           IProgressView* progress) = 0;
     // The grid's cell texts.
     virtual ComPtr<grid::IPropValue> CellValues() = 0;
+    // The grid manager of an import's passed or refused rows (a list NewItems made), for the
+    // import result view.
+    virtual ComPtr<IBaseVSTMgr> ImportRowsManager(IItems* rows, IColumnInfos* columns) = 0;
 };
 
 // The pieces every family's item list builds alike. TfrmItemListBase is made of them, and a

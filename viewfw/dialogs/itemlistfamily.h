@@ -11,6 +11,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/declareinfo.h"
 #include "viewfw/dialogs/itemlistbase.h"
+#include "viewfw/grid/gridmanagers.h"
 
 namespace qwt::viewfw {
 
@@ -98,11 +99,16 @@ public:
     std::int32_t ExportFailedRows(IExportInfo* info, IExcelColumnInfoItems* columns, IProgressView* progress) override {
         return m()->ExportErrorObjects(info, columns, progress);
     }
+    ComPtr<IBaseVSTMgr> ImportRowsManager(IItems* rows, IColumnInfos* columns) override {
+        return CreateImportVSTMgr<Items, Item>(ImportRowsKind(), rows, columns);
+    }
 
 protected:
     // The list's item manager (none before the family's list set it) and the family's declaration.
     virtual const ComPtr<Manager>& m() const = 0;
     virtual ComPtr<IQWT_DeclareManager> Declaration() const = 0;
+    // How the import result's grids of the family's records behave.
+    virtual TVSTMgrKind ImportRowsKind() const { return TaxImportKind("TImportVSTMgr", false); }
     ComPtr<Condition> condition() const {
         ComPtr<Condition> c;
         if (m()) m()->GetQueryCondition(c);

@@ -65,7 +65,7 @@ bool sameProperties(IBusinessObject* a, IBusinessObject* b) {
 
 namespace je = jmsxedit_detail;
 
-TJMSXEditBase::TJMSXEditBase(std::shared_ptr<TJMSXFamily> family, int mode, IQWT_YKYJ_JMSummarys* list, int index,
+TJMSXEditBase::TJMSXEditBase(std::shared_ptr<TJMSXFamily> family, int mode, IQWT_JMSummarys* list, int index,
                              std::function<void()> callback, QWidget* parent)
     : Tfrm_CustomedDlg(parent), mode_(mode), family_(std::move(family)), list_(list), callback_(std::move(callback)),
       index_(index) {
@@ -160,14 +160,14 @@ TJMSXEditBase::~TJMSXEditBase() {
 }
 
 int TJMSXEditBase::LineCount() const {
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     copy_->GetJMItems(lines);
     return lines ? lines->GetCount() : 0;
 }
 
-ComPtr<IQWT_YKYJ_JMItem> TJMSXEditBase::LineAt(int index) const {
-    ComPtr<IQWT_YKYJ_JMItems> lines;
-    ComPtr<IQWT_YKYJ_JMItem> line;
+ComPtr<IQWT_JMItem> TJMSXEditBase::LineAt(int index) const {
+    ComPtr<IQWT_JMItems> lines;
+    ComPtr<IQWT_JMItem> line;
     copy_->GetJMItems(lines);
     if (lines) lines->GetItem(index, line);
     return line;
@@ -211,7 +211,7 @@ void TJMSXEditBase::RefreshRows() {
     VSTEdit->EndUpdate();
 }
 
-std::string TJMSXEditBase::NatureName(IQWT_YKYJ_JMItem* line) const {
+std::string TJMSXEditBase::NatureName(IQWT_JMItem* line) const {
     std::string sdxm, jmsx, jmxz, name;
     copy_->GetSDXM(sdxm);
     line->GetJMSX(jmsx);
@@ -221,7 +221,7 @@ std::string TJMSXEditBase::NatureName(IQWT_YKYJ_JMItem* line) const {
 }
 
 QString TJMSXEditBase::CellText(int index, int column) const {
-    ComPtr<IQWT_YKYJ_JMItem> line = LineAt(index);
+    ComPtr<IQWT_JMItem> line = LineAt(index);
     if (!line) return {};
     std::string value;
     switch (column) {
@@ -243,7 +243,7 @@ QString TJMSXEditBase::CellText(int index, int column) const {
 
 QStringList TJMSXEditBase::ComboItems(int index, int column, int& selected) const {
     selected = 0;
-    ComPtr<IQWT_YKYJ_JMItem> line = LineAt(index);
+    ComPtr<IQWT_JMItem> line = LineAt(index);
     if (!line || !dict_) return {};
     std::string first, last, sdxm, jmsx, sdyf, names;
     copy_->GetSDYF(sdyf);
@@ -260,7 +260,7 @@ QStringList TJMSXEditBase::ComboItems(int index, int column, int& selected) cons
 }
 
 void TJMSXEditBase::EndCellEdit(int index, int column, const QString& text) {
-    ComPtr<IQWT_YKYJ_JMItem> line = LineAt(index);
+    ComPtr<IQWT_JMItem> line = LineAt(index);
     if (!line) return;
     std::string sdxm, jmsx, code;
     copy_->GetSDXM(sdxm);
@@ -284,7 +284,7 @@ void TJMSXEditBase::EndCellEdit(int index, int column, const QString& text) {
 }
 
 void TJMSXEditBase::AddLine(bool markModified) {
-    ComPtr<IQWT_YKYJ_JMItem> line = family_->NewItem();
+    ComPtr<IQWT_JMItem> line = family_->NewItem();
     std::string v;
     line->SetKJYWRID(copy_->GetKJYWRID());
     ComPtr<INsrItem> payee;
@@ -297,7 +297,7 @@ void TJMSXEditBase::AddLine(bool markModified) {
     line->SetJMFS(copy_->GetJMFS());
     copy_->GetSDXM(v);
     line->SetSDXM(v);
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     copy_->GetJMItems(lines);
     lines->Add(line.get());
     RefreshRows();
@@ -308,7 +308,7 @@ void TJMSXEditBase::DeleteLine(int index) {
     if (index < 0 || index >= LineCount()) return;
     const std::string caption = VSTEdit->Model()->Columns()[1].Text.toStdString();
     if (!GetUIService()->Confirm(Format("确认要删除第%d条%s吗？", index + 1, caption), 0)) return;
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     copy_->GetJMItems(lines);
     lines->Delete(index);
     RefreshRows();
@@ -344,12 +344,12 @@ bool TJMSXEditBase::Differs() const {
     source_->GetNsrItem(a);
     copy_->GetNsrItem(b);
     if (a.get() != b.get()) return true;
-    ComPtr<IQWT_YKYJ_JMItems> x, y;
+    ComPtr<IQWT_JMItems> x, y;
     source_->GetJMItems(x);
     copy_->GetJMItems(y);
     if (!x || !y || x->GetCount() != y->GetCount()) return true;
     for (int i = 0; i < x->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> l, r;
+        ComPtr<IQWT_JMItem> l, r;
         x->GetItem(i, l);
         y->GetItem(i, r);
         if (!l || !r || !je::sameProperties(l.get(), r.get())) return true;
@@ -419,7 +419,7 @@ void TJMSXEditBase::closeEvent(QCloseEvent* e) {
     Tfrm_CustomedDlg::closeEvent(e);
 }
 
-void ShowJMSXEdit(std::shared_ptr<TJMSXFamily> family, int mode, IQWT_YKYJ_JMSummarys* list, int& index,
+void ShowJMSXEdit(std::shared_ptr<TJMSXFamily> family, int mode, IQWT_JMSummarys* list, int& index,
                   std::function<void()> callback, bool& saved) {
     TraceScope trace("ShowJMSXEdit");
     TJMSXEditBase dialog(std::move(family), mode, list, index, std::move(callback));

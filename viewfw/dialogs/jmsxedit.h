@@ -23,7 +23,7 @@ namespace qwt::viewfw::sched {
 class TJMSXEditBase : public Tfrm_CustomedDlg {
     Q_OBJECT
 public:
-    TJMSXEditBase(std::shared_ptr<TJMSXFamily> family, int mode, IQWT_YKYJ_JMSummarys* list, int index,
+    TJMSXEditBase(std::shared_ptr<TJMSXFamily> family, int mode, IQWT_JMSummarys* list, int index,
                   std::function<void()> callback, QWidget* parent = nullptr);
     ~TJMSXEditBase() override;
 
@@ -43,7 +43,7 @@ public:
     int Index() const { return index_; }
     bool Saved() const { return saved_; }
     bool Modified() const { return modified_; }
-    IQWT_YKYJ_JMSummary* WorkingCopy() const { return copy_.get(); }
+    IQWT_JMSummary* WorkingCopy() const { return copy_.get(); }
     int LineCount() const;
 
     QLabel* lblXM = nullptr;  // children of the dialog
@@ -62,19 +62,19 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    ComPtr<IQWT_YKYJ_JMItem> LineAt(int index) const;
+    ComPtr<IQWT_JMItem> LineAt(int index) const;
     QString CellText(int line, int column) const;
     bool DoSave();
     void RefreshRows();
     void GridClick();
-    std::string NatureName(IQWT_YKYJ_JMItem* line) const;
+    std::string NatureName(IQWT_JMItem* line) const;
 
     int mode_;
     std::shared_ptr<TJMSXFamily> family_;
     ComPtr<IJMXXYHCodeDict> dict_;
-    ComPtr<IQWT_YKYJ_JMSummarys> list_;
-    ComPtr<IQWT_YKYJ_JMSummary> source_;
-    ComPtr<IQWT_YKYJ_JMSummary> copy_;
+    ComPtr<IQWT_JMSummarys> list_;
+    ComPtr<IQWT_JMSummary> source_;
+    ComPtr<IQWT_JMSummary> copy_;
     std::function<void()> callback_;
     int index_;
     bool declared_ = false;
@@ -85,7 +85,7 @@ private:
 
 // Opens the editor modally on the summary at index of list; index follows the paging, saved is
 // set when any save succeeded (never reset).
-void ShowJMSXEdit(std::shared_ptr<TJMSXFamily> family, int mode, IQWT_YKYJ_JMSummarys* list, int& index,
+void ShowJMSXEdit(std::shared_ptr<TJMSXFamily> family, int mode, IQWT_JMSummarys* list, int& index,
                   std::function<void()> callback, bool& saved);
 
 }  // namespace qwt::viewfw::sched

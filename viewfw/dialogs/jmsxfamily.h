@@ -39,31 +39,31 @@ public:
 
     virtual void GetError(ComPtr<IErrorInfo>& out) = 0;
     virtual std::int32_t Init(const std::string& sdyf, const std::string& params) = 0;
-    virtual void GetList(int mode, ComPtr<IQWT_YKYJ_JMSummarys>& out) = 0;  // the held list
-    virtual ComPtr<IQWT_YKYJ_JMSummarys> NewSummarys() = 0;
-    virtual ComPtr<IQWT_YKYJ_JMQueryCondition> NewCondition() = 0;
-    virtual void CopyList(IQWT_YKYJ_JMSummarys* target, IQWT_YKYJ_JMSummarys* source) = 0;
-    virtual std::int32_t Load(IQWT_YKYJ_JMQueryCondition* condition, ComPtr<IQWT_YKYJ_JMSummarys>& list) = 0;
+    virtual void GetList(int mode, ComPtr<IQWT_JMSummarys>& out) = 0;  // the held list
+    virtual ComPtr<IQWT_JMSummarys> NewSummarys() = 0;
+    virtual ComPtr<IQWT_JMQueryCondition> NewCondition() = 0;
+    virtual void CopyList(IQWT_JMSummarys* target, IQWT_JMSummarys* source) = 0;
+    virtual std::int32_t Load(IQWT_JMQueryCondition* condition, ComPtr<IQWT_JMSummarys>& list) = 0;
     // Removes the stored lines the month no longer explains, and tells so; false (told) when that
     // failed.
     virtual bool ClearOrphans() = 0;
-    virtual std::int32_t Import(const std::string& file, ComPtr<IQWT_YKYJ_JMSummarys>& list,
+    virtual std::int32_t Import(const std::string& file, ComPtr<IQWT_JMSummarys>& list,
                                 IProgressView* progress) = 0;
-    virtual std::int32_t SaveImported(IQWT_YKYJ_JMSummarys* list, IProgressView* progress) = 0;
+    virtual std::int32_t SaveImported(IQWT_JMSummarys* list, IProgressView* progress) = 0;
     // The parameter text of the reload after an import.
     virtual std::string ReloadParams() const = 0;
     // The template to copy; false (told) when there is none.
     virtual bool TemplateSource(std::string& source) = 0;
     virtual std::int32_t ExportTemplate(const std::string& source, const std::string& target,
                                         IProgressView* progress) = 0;
-    virtual std::int32_t Export(IQWT_YKYJ_JMSummarys* js, IQWT_YKYJ_JMSummarys* ms, IExportInfo* info,
+    virtual std::int32_t Export(IQWT_JMSummarys* js, IQWT_JMSummarys* ms, IExportInfo* info,
                                 IProgressView* progress) = 0;
 
     // The editor's records.
-    virtual ComPtr<IQWT_YKYJ_JMSummary> NewSummary() = 0;
-    virtual ComPtr<IQWT_YKYJ_JMItem> NewItem() = 0;
-    virtual std::int32_t Verify(IQWT_YKYJ_JMSummary* summary) = 0;
-    virtual std::int32_t Save(IQWT_YKYJ_JMSummary* summary) = 0;
+    virtual ComPtr<IQWT_JMSummary> NewSummary() = 0;
+    virtual ComPtr<IQWT_JMItem> NewItem() = 0;
+    virtual std::int32_t Verify(IQWT_JMSummary* summary) = 0;
+    virtual std::int32_t Save(IQWT_JMSummary* summary) = 0;
 
     // The manager's error message; empty when none.
     std::string ErrorText() {
@@ -87,32 +87,32 @@ public:
     std::int32_t Init(const std::string& sdyf, const std::string& params) override {
         return manager_->Init(sdyf, params);
     }
-    ComPtr<IQWT_YKYJ_JMSummarys> NewSummarys() override {
+    ComPtr<IQWT_JMSummarys> NewSummarys() override {
         ComPtr<Summarys> list;
         manager_->NewJMSummarys(list);
         return list;
     }
-    void CopyList(IQWT_YKYJ_JMSummarys* target, IQWT_YKYJ_JMSummarys* source) override {
+    void CopyList(IQWT_JMSummarys* target, IQWT_JMSummarys* source) override {
         if (auto list = Own<Summarys>(target)) list->CopyFrom(source);
     }
-    std::int32_t Import(const std::string& file, ComPtr<IQWT_YKYJ_JMSummarys>& list,
+    std::int32_t Import(const std::string& file, ComPtr<IQWT_JMSummarys>& list,
                         IProgressView* progress) override {
         ComPtr<Summarys> own = Own<Summarys>(list.get());
         const std::int32_t result = manager_->ImportJMFromFile(file, own, progress);
         list = own;
         return result;
     }
-    ComPtr<IQWT_YKYJ_JMSummary> NewSummary() override {
+    ComPtr<IQWT_JMSummary> NewSummary() override {
         ComPtr<Summary> summary;
         manager_->NewJMSummary(summary);
         return summary;
     }
-    ComPtr<IQWT_YKYJ_JMItem> NewItem() override {
+    ComPtr<IQWT_JMItem> NewItem() override {
         ComPtr<Item> item;
         manager_->NewJMItem(item);
         return item;
     }
-    std::int32_t Verify(IQWT_YKYJ_JMSummary* summary) override {
+    std::int32_t Verify(IQWT_JMSummary* summary) override {
         return manager_->VerifyJMSummary(Own<Summary>(summary).get());
     }
 

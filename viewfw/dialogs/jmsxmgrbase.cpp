@@ -35,9 +35,9 @@ namespace jmsxmgrbase_detail {
 constexpr int kAmountColumn = 5;
 constexpr int kOperateColumn = 7;
 
-ComPtr<IQWT_YKYJ_JMSummary> summaryOf(grid::TVSTNode* node) {
-    return node && node->Data() ? ComPtr<IInterface>(node->Data()).as<IQWT_YKYJ_JMSummary>()
-                                : ComPtr<IQWT_YKYJ_JMSummary>();
+ComPtr<IQWT_JMSummary> summaryOf(grid::TVSTNode* node) {
+    return node && node->Data() ? ComPtr<IInterface>(node->Data()).as<IQWT_JMSummary>()
+                                : ComPtr<IQWT_JMSummary>();
 }
 
 QString modeWord(int mode) { return mode == kJMSXModeMS ? QStringLiteral("免税收入") : QStringLiteral("减免税额"); }
@@ -132,7 +132,7 @@ TJMSXMgrBase::TJMSXMgrBase(std::shared_ptr<TJMSXFamily> family, std::vector<cons
                                GridColumn(QStringLiteral("填写状态"), 90), GridColumn(QStringLiteral("操作"), 80)});
     VSTJMSX->SetDefaultNodeHeight(38);
     VSTJMSX->OnInitNode = [this](grid::TVSTNode* node) {
-        ComPtr<IQWT_YKYJ_JMSummary> row;
+        ComPtr<IQWT_JMSummary> row;
         summaries_->GetItem(node->Index(), row);
         node->SetData(row.get());
     };
@@ -223,7 +223,7 @@ void TJMSXMgrBase::tmrInitTimer() {
 
 int TJMSXMgrBase::FirstMode() {
     if (!msEnabled_) return kJMSXModeJS;
-    ComPtr<IQWT_YKYJ_JMSummarys> js, ms;
+    ComPtr<IQWT_JMSummarys> js, ms;
     family_->GetList(kJMSXModeJS, js);
     family_->GetList(kJMSXModeMS, ms);
     const bool emptyMS = !ms || ms->GetCount() == 0, emptyJS = !js || js->GetCount() == 0;
@@ -233,12 +233,12 @@ int TJMSXMgrBase::FirstMode() {
 void TJMSXMgrBase::RefreshTotals() {
     try {
         for (int m : {kJMSXModeJS, kJMSXModeMS}) {
-            ComPtr<IQWT_YKYJ_JMSummarys> list;
+            ComPtr<IQWT_JMSummarys> list;
             family_->GetList(m, list);
             std::set<std::string> payees;
             Currency amount;
             for (int i = 0; list && i < list->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> row;
+                ComPtr<IQWT_JMSummary> row;
                 list->GetItem(i, row);
                 if (!row || row->GetVerifyState() == kJMStateUnfilled) continue;
                 std::string nsrid;
@@ -271,7 +271,7 @@ void TJMSXMgrBase::ShowTab(int mode) {
     LoadMode(mode);
 }
 
-void TJMSXMgrBase::FillCondition(IQWT_YKYJ_JMQueryCondition* condition, int mode) const {
+void TJMSXMgrBase::FillCondition(IQWT_JMQueryCondition* condition, int mode) const {
     condition->SetJMFS(mode);
     bool ok = false;
     const int state = cbxEdtTXZT->currentData().toInt(&ok);
@@ -385,7 +385,7 @@ void TJMSXMgrBase::DoImport() {
         auto ui = GetUIService();
         std::string file;
         if (!ui->OpenFileDialog(file, "打开", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx")) return;
-        ComPtr<IQWT_YKYJ_JMSummarys> list = family_->NewSummarys();
+        ComPtr<IQWT_JMSummarys> list = family_->NewSummarys();
         family_->CopyList(list.get(), summaries_.get());
         if (family_->Import(file, list, progress_.get()) == -1) {
             ui->ShowInfo(family_->ErrorText(), 0);
@@ -459,17 +459,17 @@ void TJMSXMgrBase::DoExportSchedule() {
         // Both relief kinds go into the workbook: the shown one as it is, the other loaded apart
         // with the same search.
         const int other = mode_ == kJMSXModeJS ? kJMSXModeMS : kJMSXModeJS;
-        ComPtr<IQWT_YKYJ_JMQueryCondition> condition = family_->NewCondition();
+        ComPtr<IQWT_JMQueryCondition> condition = family_->NewCondition();
         FillCondition(condition.get(), other);
-        ComPtr<IQWT_YKYJ_JMSummarys> fresh = family_->NewSummarys();
+        ComPtr<IQWT_JMSummarys> fresh = family_->NewSummarys();
         if (family_->Load(condition.get(), fresh) == -1) {
             const std::string reason = "获取减免事项失败：" + family_->ErrorText();
             LogError(reason);
             ui->ShowInfo(reason, 0);
             return;
         }
-        IQWT_YKYJ_JMSummarys* js = mode_ == kJMSXModeJS ? summaries_.get() : fresh.get();
-        IQWT_YKYJ_JMSummarys* ms = mode_ == kJMSXModeJS ? fresh.get() : summaries_.get();
+        IQWT_JMSummarys* js = mode_ == kJMSXModeJS ? summaries_.get() : fresh.get();
+        IQWT_JMSummarys* ms = mode_ == kJMSXModeJS ? fresh.get() : summaries_.get();
         const std::string month = MonthCaption(sdyf_);
         if ((!js || js->GetCount() == 0) && (!ms || ms->GetCount() == 0)) {
             ui->ShowInfo(Format("您在[%s]没有可导出的事项。", month), 0);

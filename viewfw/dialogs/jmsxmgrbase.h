@@ -65,7 +65,7 @@ public:
     bool Changed() const { return saved_; }
     std::int32_t PayeeCount(int mode) const { return counts_[mode]; }
     Currency AmountTotal(int mode) const { return amounts_[mode]; }
-    IQWT_YKYJ_JMSummarys* ShownSummaries() const { return summaries_.get(); }
+    IQWT_JMSummarys* ShownSummaries() const { return summaries_.get(); }
 
     std::intptr_t CallerHandle = 0;
     QLabel* lblSDYF = nullptr;  // children of the view
@@ -102,7 +102,7 @@ protected:
     // The text a row sorts by.
     virtual QString SortText(grid::TVSTTree* tree, grid::TVSTNode* node, int column);
     void SortGrid(grid::TVSTTree* tree, int column, bool amount);
-    void FillCondition(IQWT_YKYJ_JMQueryCondition* condition, int mode) const;
+    void FillCondition(IQWT_JMQueryCondition* condition, int mode) const;
     void ShowTotalsOf(int mode);
     kit::TQWTTabControl* NewTab(const char* name, const char* caption);
     kit::TPopControl* NewPopup(const char* name, const char* caption);
@@ -123,8 +123,8 @@ private:
     void SummaryText(grid::TVSTNode* node, int column, QString& text) const;
     void ImportSelect(const kit::TPopRec& entry);
 
-    ComPtr<IQWT_YKYJ_JMQueryCondition> query_;
-    ComPtr<IQWT_YKYJ_JMSummarys> summaries_;
+    ComPtr<IQWT_JMQueryCondition> query_;
+    ComPtr<IQWT_JMSummarys> summaries_;
     int modes_ = 2;
     std::int32_t counts_[kJMSXMaxModes] = {};
     Currency amounts_[kJMSXMaxModes];

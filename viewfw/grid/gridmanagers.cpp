@@ -13,7 +13,7 @@
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/msghint.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/viewservices.h"
+#include "viewfw/grid/guardedservice.h"
 
 namespace qwt::viewfw {
 
@@ -384,39 +384,6 @@ void TBaseVSTMgr::VSTExit() {
 
 void TBaseVSTMgr::ReleaseBalloonOnScroll() {
     if (kind_.releaseOffRecord) ReleaseBalloon();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TNsrVSTMgr::TNsrVSTMgr() : TImportVSTMgr({"TNsrVSTMgr", kPayeeImportKeys, true, false}) {
-    TraceScope trace("TNsrVSTMgr.Create");
-}
-TTaxVSTMgr::TTaxVSTMgr() : TImportVSTMgr({"TTaxVSTMgr", kTaxImportKeys, false, false}) {}
-TFJMTaxVSTMgr::TFJMTaxVSTMgr() : TImportVSTMgr({"TFJMTaxVSTMgr", kTaxImportKeys, false, true}) {}
-TFLSDTaxVSTMgr::TFLSDTaxVSTMgr() : TImportVSTMgr({"TFLSDTaxVSTMgr", kTaxImportKeys, false, false}) {}
-
-void TBaseVSTMgrClass::CreateBaseVSTMgr(IInterface* items, IColumnInfos* columns, ComPtr<IBaseVSTMgr>& mgr) {
-    TraceScope trace("TBaseVSTMgrClass.CreateBaseVSTMgr");
-    mgr = nullptr;
-    if (!items) return;
-    ComPtr<IItems> list;
-    if (auto l = queryAs<INsrItems>(items)) {
-        mgr = makeCom<TNsrVSTMgr>();
-        list = l;
-    } else if (auto l = queryAs<IQWT_YKYJ_TaxItems>(items)) {
-        mgr = makeCom<TTaxVSTMgr>();
-        list = l;
-    } else if (auto l = queryAs<IQWT_FJM_TaxItems>(items)) {
-        mgr = makeCom<TFJMTaxVSTMgr>();
-        list = l;
-    } else if (auto l = queryAs<IQWT_FLSD_ImportRows>(items)) {
-        mgr = makeCom<TFLSDTaxVSTMgr>();
-        list = l;
-    } else {
-        return;
-    }
-    mgr->SetItems(list.get());
-    mgr->SetColumnInfos(columns);
 }
 
 }  // namespace qwt::viewfw

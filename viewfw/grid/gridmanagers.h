@@ -1,6 +1,6 @@
 #pragma once
-// The grid managers of spreadsheet imports, one per record kind: payees of the staff register,
-// comprehensive-income, non-resident and classified-income records. Each record carries the raw
+// The grid managers of spreadsheet imports, one per record kind (payees of the staff register, or
+// a family's income records, whose lists the family names). Each record carries the raw
 // cells of its sheet row (ExcelContent) and its findings per property (ErrorMsg), both JSON
 // arrays; the manager shows the cells page by page and marks the cells in error.
 //
@@ -14,10 +14,8 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
-#include "kernel/intf/importitems.h"
 #include "kernel/intf/operator.h"
 #include "kernel/intf/payees.h"
-#include "kernel/intf/ykyjrecords.h"
 #include "viewfw/controls/msghint.h"
 #include "viewfw/grid/ibasevstmgr.h"
 #include "viewfw/grid/vstcolumns.h"
@@ -33,7 +31,7 @@ struct TImportJsonKeys {
     const char* colId;     // of a cell object: the column index, counting the column infos from 0
     const char* value;     // of a cell object: the cell's text
 };
-// Payee records write lower-camel keys, the three withholding kinds capitalised ones.
+// Payee records write lower-camel keys, the families' income records capitalised ones.
 inline constexpr TImportJsonKeys kPayeeImportKeys{"propName", "errorMsg", "colId", "value"};
 inline constexpr TImportJsonKeys kTaxImportKeys{"PropName", "ErrorMsg", "ColId", "Value"};
 
@@ -164,31 +162,24 @@ private:
     ComPtr<ListI> list_;
 };
 
-class TNsrVSTMgr : public TImportVSTMgr<INsrItems, INsrItem> {
-public:
-    TNsrVSTMgr();
-};
+// The kind of the staff register's import rows.
+inline constexpr TVSTMgrKind kPayeeImportKind{"TNsrVSTMgr", kPayeeImportKeys, true, false};
+// The kind of a family's income records: its name in log texts, and whether the balloon also goes
+// off a record (TVSTMgrKind::releaseOffRecord).
+constexpr TVSTMgrKind TaxImportKind(const char* className, bool releaseOffRecord) {
+    return {className, kTaxImportKeys, false, releaseOffRecord};
+}
 
-class TTaxVSTMgr : public TImportVSTMgr<IQWT_YKYJ_TaxItems, IQWT_YKYJ_TaxItem> {
-public:
-    TTaxVSTMgr();
-};
-
-class TFJMTaxVSTMgr : public TImportVSTMgr<IQWT_FJM_TaxItems, IQWT_FJM_TaxItem> {
-public:
-    TFJMTaxVSTMgr();
-};
-
-class TFLSDTaxVSTMgr : public TImportVSTMgr<IQWT_FLSD_ImportRows, IQWT_FLSD_ImportRow> {
-public:
-    TFLSDTaxVSTMgr();
-};
-
-class TBaseVSTMgrClass {
-public:
-    // The manager of the list's kind (payees, comprehensive income, non-resident, classified
-    // income, asked in that order) with the list and the column infos set; none for any other list.
-    static void CreateBaseVSTMgr(IInterface* items, IColumnInfos* columns, ComPtr<IBaseVSTMgr>& mgr);
-};
+// The manager of an import list of the kind, with the list and the column infos set; none when
+// there is no list or it is not a ListI.
+template <ComInterface ListI, ComInterface ItemI>
+ComPtr<IBaseVSTMgr> CreateImportVSTMgr(const TVSTMgrKind& kind, IInterface* items, IColumnInfos* columns) {
+    auto list = items ? queryAs<ListI>(items) : ComPtr<ListI>();
+    if (!list) return {};
+    auto mgr = makeCom<TImportVSTMgr<ListI, ItemI>>(kind);
+    mgr->SetItems(list.get());
+    mgr->SetColumnInfos(columns);
+    return mgr;
+}
 
 }  // namespace qwt::viewfw

@@ -32,9 +32,8 @@
 #include "viewfw/dialogs/recordedit.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/variants/nonresaccess.h"
-#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
+#include "viewfw/viewroutines.h"
 #include "viewfw/schedlist.h"
 #include "wagetax/views/calcdetaildlgs.h"
 #include "wagetax/views/recalcdlg.h"
@@ -352,7 +351,7 @@ void Tfrm_YKYJCalcTax::FormCreate() {
                                            month);
             lbl_NY->setText(QString::fromStdString(month));
         }
-        calcManager_ = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
+        calcManager_ = GetYKYJTaxCalcManager();
         if (calcManager_) {
             calcManager_->NewCalcItems(allItems_);
             calcManager_->NewCalcItems(filterItems_);
@@ -434,7 +433,7 @@ void Tfrm_YKYJCalcTax::FormShow() {
         ShowTSLHZInfo();
         DoInitFormData();
 
-        auto previous = viewfw::GuardedService<IYKYJPreviousTaxManager>(viewfw::svctext::PreviousTaxManager);
+        auto previous = GetYKYJPreviousTaxManager();
         const bool online = previous && previous->GetTaxBaseSource() == TTaxBaseSource::tbsOnline;
         lbl_JJFS->setText(online ? QStringLiteral("在线算税") : QStringLiteral("离线算税"));
         if (hints_) hints_->AttachToForm(QString(), this);
@@ -577,7 +576,7 @@ void Tfrm_YKYJCalcTax::DoInitVSTColumns() {
     auto& columns = grid_->Columns();
     support::ResetToCheckColumn(columns);
     columnSet_ = nullptr;
-    if (auto setManager = viewfw::nonres::GetColumnSetManager(); setManager && columnInfos_) {
+    if (auto setManager = viewfw::GetColumnSetManager(); setManager && columnInfos_) {
         setManager->ApplyColumnSet(kCaption, columnInfos_.get());
         setManager->GetCurrentItems(columnSet_);
     }
@@ -758,7 +757,7 @@ void Tfrm_YKYJCalcTax::VSTSortEvent(grid::TVSTColumn* column, bool ascending) {
         } else {
             columnSet_->ClearSortOrder();
             entry->SetSortOrder(sortOrder_);
-            if (auto setManager = viewfw::nonres::GetColumnSetManager())
+            if (auto setManager = viewfw::GetColumnSetManager())
                 setManager->SaveColumnSetItems(kCaption, columnSet_.get());
         }
         ShowGridData(false, true);

@@ -413,7 +413,7 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
     try {
         // The calculation manager is made ready for the checks; its result is not used.
         if (!IsDeclared(DeclareInfo))
-            if (auto calc = viewfw::GetTaxCalcManager()) calc->Init(HostProgress().get());
+            if (auto calc = GetYKYJTaxCalcManager()) calc->Init(HostProgress().get());
         auto desk = DeclareManager().as<IQWT_DeclareDesk>();
         if (!desk) throw std::runtime_error("获取申报台接口失败！");
         MonthDesk = desk->GetDesk(viewfw::PendingConfirmationLines(PendingInvitations.get()), DonationSummary.get());

@@ -3,6 +3,7 @@
 // export, the column set and the special-deduction prefill.
 #include <filesystem>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
@@ -404,12 +405,36 @@ void TFrm_YKYJView_ReportFill::DoMonthDelete() {
 
 // ---- batch change, batch deletion, column set ---------------------------------------------------
 
+namespace {
+
+// Whether the month is a correction of a past period: the declaration record is a correction
+// and the next month is already declared. False when the declaration manager cannot tell.
+bool IsPastPeriodCorrection() {
+    try {
+        auto category = GetYKYJCategoryManager();
+        if (!category) return false;
+        ComPtr<IYKYJDeclareManager> declare;
+        category->GetDeclareManager(declare);
+        if (!declare) return false;
+        ComPtr<IQWT_DeclareInfo> info;
+        declare->GetDeclareInfo(info);
+        return IsAmendment(info) && declare->IsDeclaredNextSDYF(info.get()) == 1;
+    } catch (const std::exception& e) {
+        // A question about the declaration, answered no when the record cannot tell.
+        LogError(std::string("[TFrm_EditCol.IsPastPeriodCorrection]") + e.what());
+        return false;
+    }
+}
+
+}  // namespace
+
 void TFrm_YKYJView_ReportFill::DoEditColumn() {
     TraceScope trace("TFrm_YKYJView_ReportFill.DoEditColumn");
     try {
         if (!grid_ || grid_->DataList().empty() || !manager_) return;
         viewfw::TEditColResult result;
-        if (!viewfw::ShowEditColDialog(grid_.get(), Caption(), result, IsWageManager(), {})) return;
+        if (!viewfw::ShowEditColDialog(grid_.get(), Caption(), result, IsWageManager(), {}, IsPastPeriodCorrection()))
+            return;
         ComPtr<IQWT_YKYJ_TaxItems> list;
         manager_->NewTaxItems(list);
         auto addRow = [&](grid::RowObject row) {

@@ -11,6 +11,7 @@
 #include "kernel/intf/operator.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/intf/ykyjrecords.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
@@ -36,6 +37,22 @@ ComPtr<IQWT_YKYJ_TaxItems> AsTaxItems(IItems* items) {
     return items ? ComPtr<IItems>(items).as<IQWT_YKYJ_TaxItems>() : ComPtr<IQWT_YKYJ_TaxItems>();
 }
 
+// The import mode dialog's options of a wage item: its name, and the copy option only when the
+// previous month has wages to copy. What the manager cannot tell is reported and leaves the copy
+// option off.
+viewfw::TImportConfigOptions WageImportOptions(const std::string& month, IQWT_YKYJ_TaxItemManager* manager) {
+    viewfw::TImportConfigOptions options;
+    try {
+        if (!manager) return options;
+        manager->GetSDXMMC(options.caption);
+        if (auto wage = ComPtr<IQWT_YKYJ_TaxItemManager>(manager).as<IQWT_YKYJ_TaxItemManagerGZXJ>())
+            options.canCopy = wage->CanImportFromPreMonth(month);
+    } catch (const std::exception& e) {
+        viewfw::ReportActionFailure(viewfw::kOpenAction, "TFrm_ImportConfig.InitImportForm", e);
+    }
+    return options;
+}
+
 }  // namespace fillimport
 
 using namespace fillimport;
@@ -50,7 +67,7 @@ bool TFrm_YKYJView_ReportFill::DoImport() {
         std::string month = sdyf_;
         int mode = 0;
         if (IsWageManager()) {
-            if (viewfw::ShowPromtImp(month, mode, manager_.get())) {
+            if (viewfw::ShowPromtImp(month, mode, WageImportOptions(month, manager_.get()))) {
                 if (mode == 1)
                     result = DoImportFromPreMonth(month);
                 else if (mode == 2)
@@ -114,10 +131,12 @@ bool TFrm_YKYJView_ReportFill::DoImportFromExcel() {
                 if (tracker) tracker->SetBusyState(4);
                 ComPtr<IColumnInfos> mapped = viewfw::itemlist::MappedColumns(source.get(), mapping_);
                 if (progress) progress->SetPosition(33);
-                ComPtr<viewfw::IBaseVSTMgr> validMgr, failedMgr;
-                viewfw::TBaseVSTMgrClass::CreateBaseVSTMgr(valid.get(), mapped.get(), validMgr);
+                constexpr auto kind = viewfw::TaxImportKind("TTaxVSTMgr", false);
+                auto validMgr = viewfw::CreateImportVSTMgr<IQWT_YKYJ_TaxItems, IQWT_YKYJ_TaxItem>(kind, valid.get(),
+                                                                                                  mapped.get());
                 if (progress) progress->SetPosition(50);
-                viewfw::TBaseVSTMgrClass::CreateBaseVSTMgr(failed.get(), mapped.get(), failedMgr);
+                auto failedMgr = viewfw::CreateImportVSTMgr<IQWT_YKYJ_TaxItems, IQWT_YKYJ_TaxItem>(kind, failed.get(),
+                                                                                                   mapped.get());
                 if (progress) progress->SetPosition(66);
                 delete importView_.data();  // an earlier panel still open
                 importView_ = nullptr;

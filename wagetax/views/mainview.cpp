@@ -230,12 +230,12 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
         std::vector<std::function<std::int32_t()>> states;
         if (jm) {
             states.push_back([&] {
-                ComPtr<IQWT_YKYJ_JMSummarys> list;
+                ComPtr<IQWT_JMSummarys> list;
                 jm->GetJMSummarys(list);
                 return list ? list->GetVerifyState() : 4;
             });
             states.push_back([&] {
-                ComPtr<IQWT_YKYJ_JMSummarys> list;
+                ComPtr<IQWT_JMSummarys> list;
                 jm->GetMSSDSummarys(list);
                 return list ? list->GetVerifyState() : 4;
             });
@@ -265,7 +265,7 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
         auto info = sup::DeclareInfo();
         NeedRecalc = 0;
         if (!IsDeclared(info)) {
-            auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
+            auto calc = GetYKYJTaxCalcManager();
             ComPtr<INsrItems> pending;
             if (calc) calc->UnCalcClerkList(pending);
             NeedRecalc = pending && pending->GetCount() > 0 ? 1 : 0;
@@ -414,7 +414,7 @@ void Tfrm_YKYJView_Main::AutoCreateJMItemsForGCSD() {
         ComPtr<IQWT_YKYJ_JMXXManager> jm;
         if (category) category->GetJMXXManager(jm);
         if (!jm) return;
-        ComPtr<IQWT_YKYJ_JMItems> items;
+        ComPtr<IQWT_JMItems> items;
         jm->GetNeedAutoCreateJMItemsForGCSD(SDYF, items);
         if (!items || items->GetCount() == 0) return;
         auto ui = GetUIService();
@@ -455,7 +455,7 @@ void Tfrm_YKYJView_Main::btnSBBBSClick() {
         ComPtr<IQWT_YKYJ_JMXXManager> jm;
         category->GetJMXXManager(jm);
         if (jm) {
-            ComPtr<IQWT_YKYJ_JMSummarys> invalid;
+            ComPtr<IQWT_JMSummarys> invalid;
             jm->GetOtherSummarys(invalid);
             if (invalid && invalid->GetCount() > 0) {
                 if (jm->ClearZeroList() != 0) sup::ShowInfo(sup::ErrorOf(jm.get()));

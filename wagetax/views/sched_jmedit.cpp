@@ -134,10 +134,10 @@ Tfrm_YKYJJMSEEdit::Tfrm_YKYJJMSEEdit(QWidget* parent) : viewfw::Tfrm_CustomedDlg
     connect(btnCancel, &kit::TQWTSpeedButton::clicked, this, &Tfrm_YKYJJMSEEdit::btnCancelClick);
 }
 
-void Tfrm_YKYJJMSEEdit::Open(IQWT_YKYJ_JMSummary* row, grid::TVSTTree* grid, bool editable,
+void Tfrm_YKYJJMSEEdit::Open(IQWT_JMSummary* row, grid::TVSTTree* grid, bool editable,
                              sched::TScheduleRefresh changed, bool atEnd, bool atStart,
                              sched::TScheduleNavigate navigate) {
-    source_ = ComPtr<IQWT_YKYJ_JMSummary>(row);
+    source_ = ComPtr<IQWT_JMSummary>(row);
     grid_ = grid;
     changed_ = std::move(changed);
     navigate_ = std::move(navigate);
@@ -159,14 +159,14 @@ void Tfrm_YKYJJMSEEdit::FormShow() {
 }
 
 int Tfrm_YKYJJMSEEdit::LineCount() const {
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     if (copy_) copy_->GetJMItems(lines);
     return lines ? lines->GetCount() : 0;
 }
 
-ComPtr<IQWT_YKYJ_JMItem> Tfrm_YKYJJMSEEdit::LineAt(int index) const {
-    ComPtr<IQWT_YKYJ_JMItems> lines;
-    ComPtr<IQWT_YKYJ_JMItem> line;
+ComPtr<IQWT_JMItem> Tfrm_YKYJJMSEEdit::LineAt(int index) const {
+    ComPtr<IQWT_JMItems> lines;
+    ComPtr<IQWT_JMItem> line;
     if (copy_) copy_->GetJMItems(lines);
     if (lines) lines->GetItem(index, line);
     return line;
@@ -178,7 +178,7 @@ std::string Tfrm_YKYJJMSEEdit::ItemName(const std::string& code) const {
     return name;
 }
 
-std::string Tfrm_YKYJJMSEEdit::NatureName(IQWT_YKYJ_JMItem* line) const {
+std::string Tfrm_YKYJJMSEEdit::NatureName(IQWT_JMItem* line) const {
     std::string sdxm, jmsx, jmxz, name;
     copy_->GetSDXM(sdxm);
     line->GetJMSX(jmsx);
@@ -188,7 +188,7 @@ std::string Tfrm_YKYJJMSEEdit::NatureName(IQWT_YKYJ_JMItem* line) const {
 }
 
 QString Tfrm_YKYJJMSEEdit::CellText(int index, int column) const {
-    ComPtr<IQWT_YKYJ_JMItem> line = LineAt(index);
+    ComPtr<IQWT_JMItem> line = LineAt(index);
     if (!line) return {};
     std::string code;
     switch (column) {
@@ -254,7 +254,7 @@ void Tfrm_YKYJJMSEEdit::RefreshRows() {
 
 void Tfrm_YKYJJMSEEdit::DoAddItem() {
     try {
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         manager_->NewJMItem(line);
         std::string nsrid, sdyf, sdxm;
         copy_->GetNSRID(nsrid);
@@ -269,7 +269,7 @@ void Tfrm_YKYJJMSEEdit::DoAddItem() {
         copy_->GetNsrItem(payee);
         if (payee) line->SetNsrItem(payee.get());
         line->SetTag(kUntouchedLineTag);
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         copy_->GetJMItems(lines);
         lines->Add(line.get());
         RefreshRows();
@@ -293,7 +293,7 @@ void Tfrm_YKYJJMSEEdit::ClickDelete() {
     }
     try {
         grid::TVSTNode* node = VSTEdit->FocusedNode();
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         copy_->GetJMItems(lines);
         if (!node || !lines || node->Index() >= lines->GetCount()) return;
         lines->Delete(node->Index());
@@ -319,7 +319,7 @@ void Tfrm_YKYJJMSEEdit::VSTEditClick() {
 }
 
 bool Tfrm_YKYJJMSEEdit::CheckRow(int index) {
-    ComPtr<IQWT_YKYJ_JMItem> line = LineAt(index);
+    ComPtr<IQWT_JMItem> line = LineAt(index);
     if (!line) return true;
     std::string jmsx, jmxz;
     line->GetJMSX(jmsx);
@@ -344,7 +344,7 @@ QStringList Tfrm_YKYJJMSEEdit::ComboItems(int index, int column, int& selected) 
     TraceScope trace(std::string(sje::kClass) + ".DoInitComboBox");
     selected = 0;
     try {
-        ComPtr<IQWT_YKYJ_JMItem> line = LineAt(index);
+        ComPtr<IQWT_JMItem> line = LineAt(index);
         if (!line || !dict_) return {};
         std::string first, last, sdxm, jmsx, names;
         sje::incomePeriod(first, last);
@@ -371,9 +371,9 @@ QStringList Tfrm_YKYJJMSEEdit::ComboItems(int index, int column, int& selected) 
 void Tfrm_YKYJJMSEEdit::EndCellEdit(int index, int column, const QString& text) {
     TraceScope trace(std::string(sje::kClass) + ".OnVSTEndEdit");
     try {
-        ComPtr<IQWT_YKYJ_JMItem> line = LineAt(index);
+        ComPtr<IQWT_JMItem> line = LineAt(index);
         if (!line) return;
-        ComPtr<IQWT_YKYJ_JMItem> edited;
+        ComPtr<IQWT_JMItem> edited;
         manager_->NewJMItem(edited);
         edited->Assign(line.get());
         std::string sdxm, jmsx, jmxz, code;
@@ -415,11 +415,11 @@ void Tfrm_YKYJJMSEEdit::EndCellEdit(int index, int column, const QString& text) 
 
 int Tfrm_YKYJJMSEEdit::CheckSave() {
     try {
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         copy_->GetJMItems(lines);
         // Lines added and never touched are dropped before the checks.
         for (int i = lines ? lines->GetCount() - 1 : -1; i >= 0; --i) {
-            ComPtr<IQWT_YKYJ_JMItem> line;
+            ComPtr<IQWT_JMItem> line;
             lines->GetItem(i, line);
             std::string tag;
             if (line) line->GetTag(tag);
@@ -477,7 +477,7 @@ void Tfrm_YKYJJMSEEdit::MoveToRecord(bool forward) {
     bool atEnd = false, atStart = false;
     ComPtr<IInterface> row;
     navigate_(grid_, forward, atEnd, atStart, row);
-    auto summary = row ? row.as<IQWT_YKYJ_JMSummary>() : ComPtr<IQWT_YKYJ_JMSummary>();
+    auto summary = row ? row.as<IQWT_JMSummary>() : ComPtr<IQWT_JMSummary>();
     if (!summary) return;
     source_ = summary;
     manager_->NewJMSummary(copy_);
@@ -489,7 +489,7 @@ void Tfrm_YKYJJMSEEdit::MoveToRecord(bool forward) {
     dirty_ = false;
 }
 
-bool ShowJMSEEdit(IQWT_YKYJ_JMSummary* row, grid::TVSTTree* grid, bool editable, sched::TScheduleRefresh changed,
+bool ShowJMSEEdit(IQWT_JMSummary* row, grid::TVSTTree* grid, bool editable, sched::TScheduleRefresh changed,
                   bool atEnd, bool atStart, sched::TScheduleNavigate navigate) {
     static QPointer<Tfrm_YKYJJMSEEdit> dialog;
     TraceScope trace("ShowJMSEEdit");

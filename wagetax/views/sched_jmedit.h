@@ -26,7 +26,7 @@ class Tfrm_YKYJJMSEEdit : public viewfw::Tfrm_CustomedDlg {
 public:
     explicit Tfrm_YKYJJMSEEdit(QWidget* parent = nullptr);
 
-    void Open(IQWT_YKYJ_JMSummary* row, grid::TVSTTree* grid, bool editable, sched::TScheduleRefresh changed,
+    void Open(IQWT_JMSummary* row, grid::TVSTTree* grid, bool editable, sched::TScheduleRefresh changed,
               bool atEnd, bool atStart, sched::TScheduleNavigate navigate);
 
     void btnBtnPrevClick() { MoveToRecord(false); }
@@ -42,7 +42,7 @@ public:
     // The entries of the drop-down of a cell (column 1 items, 2 natures) with the one selected.
     QStringList ComboItems(int line, int column, int& selected);
 
-    IQWT_YKYJ_JMSummary* WorkingCopy() const { return copy_.get(); }
+    IQWT_JMSummary* WorkingCopy() const { return copy_.get(); }
     int LineCount() const;
     bool Dirty() const { return dirty_; }
 
@@ -62,7 +62,7 @@ protected:
     void FormShow() override;
 
 private:
-    ComPtr<IQWT_YKYJ_JMItem> LineAt(int index) const;
+    ComPtr<IQWT_JMItem> LineAt(int index) const;
     QString CellText(int line, int column) const;
     void InitTitleText();
     void ShowHeaderValues();
@@ -74,11 +74,11 @@ private:
     void VSTEditClick();
     void MoveToRecord(bool forward);
     std::string ItemName(const std::string& code) const;
-    std::string NatureName(IQWT_YKYJ_JMItem* line) const;
+    std::string NatureName(IQWT_JMItem* line) const;
 
     ComPtr<IQWT_YKYJ_JMXXManager> manager_;
     ComPtr<IJMXXYHCodeDict> dict_;
-    ComPtr<IQWT_YKYJ_JMSummary> source_, copy_;
+    ComPtr<IQWT_JMSummary> source_, copy_;
     QPointer<grid::TVSTTree> grid_;
     sched::TScheduleRefresh changed_;
     sched::TScheduleNavigate navigate_;
@@ -89,7 +89,7 @@ private:
 };
 
 // Opens the row in the one dialog (made at the first call); answers false as the dialog always did.
-bool ShowJMSEEdit(IQWT_YKYJ_JMSummary* row, grid::TVSTTree* grid, bool editable, sched::TScheduleRefresh changed,
+bool ShowJMSEEdit(IQWT_JMSummary* row, grid::TVSTTree* grid, bool editable, sched::TScheduleRefresh changed,
                   bool atEnd, bool atStart, sched::TScheduleNavigate navigate);
 
 }  // namespace qwt::wagetax::views

@@ -138,10 +138,10 @@ Tfrm_YKYJFuBFill_JMSE::Tfrm_YKYJFuBFill_JMSE(QWidget* parent) : viewfw::Tfrm_Cus
     layout->addWidget(VSTJS, 1);
     layout->addWidget(VSTMS, 1);
     JSBehaviour = new sched::TScheduleGridBehaviour(
-        VSTJS, {5, 7, false, [](IInterface* row) { return row ? ComPtr<IInterface>(row).as<IQWT_YKYJ_JMSummary>()->GetVerifyState() : 0; },
+        VSTJS, {5, 7, false, [](IInterface* row) { return row ? ComPtr<IInterface>(row).as<IQWT_JMSummary>()->GetVerifyState() : 0; },
                 [this] { btnEditClick(); }});
     MSBehaviour = new sched::TScheduleGridBehaviour(
-        VSTMS, {5, 7, false, [](IInterface* row) { return row ? ComPtr<IInterface>(row).as<IQWT_YKYJ_JMSummary>()->GetVerifyState() : 0; },
+        VSTMS, {5, 7, false, [](IInterface* row) { return row ? ComPtr<IInterface>(row).as<IQWT_JMSummary>()->GetVerifyState() : 0; },
                 [this] { btnEditClick(); }});
 
     tmrInit = new QTimer(this);
@@ -171,8 +171,8 @@ grid::TVSTTree* Tfrm_YKYJFuBFill_JMSE::NewGrid(bool exempt) {
                                    sched::GridColumn(QStringLiteral("填写状态"), 80),
                                    sched::GridColumn(QStringLiteral("操作"), 100)});
     tree->OnInitNode = [this, exempt](grid::TVSTNode* node) {
-        ComPtr<IQWT_YKYJ_JMSummary> row;
-        if (IQWT_YKYJ_JMSummarys* list = ListedRows(exempt)) list->GetItem(node->Index(), row);
+        ComPtr<IQWT_JMSummary> row;
+        if (IQWT_JMSummarys* list = ListedRows(exempt)) list->GetItem(node->Index(), row);
         node->SetData(row.get());
     };
     tree->OnGetText = [this](grid::TVSTNode* node, int column, QString& text) { CellText(node, column, text); };
@@ -181,8 +181,8 @@ grid::TVSTTree* Tfrm_YKYJFuBFill_JMSE::NewGrid(bool exempt) {
 
 void Tfrm_YKYJFuBFill_JMSE::CellText(grid::TVSTNode* node, int column, QString& text) {
     text.clear();
-    auto row = node && node->Data() ? ComPtr<IInterface>(node->Data()).as<IQWT_YKYJ_JMSummary>()
-                                    : ComPtr<IQWT_YKYJ_JMSummary>();
+    auto row = node && node->Data() ? ComPtr<IInterface>(node->Data()).as<IQWT_JMSummary>()
+                                    : ComPtr<IQWT_JMSummary>();
     if (!row) return;
     std::string value;
     if (column <= 3) {
@@ -202,8 +202,8 @@ void Tfrm_YKYJFuBFill_JMSE::CellText(grid::TVSTNode* node, int column, QString& 
     text = sched::q(value);
 }
 
-ComPtr<IQWT_YKYJ_JMSummarys> Tfrm_YKYJFuBFill_JMSE::ManagerRows(bool exempt) const {
-    ComPtr<IQWT_YKYJ_JMSummarys> rows;
+ComPtr<IQWT_JMSummarys> Tfrm_YKYJFuBFill_JMSE::ManagerRows(bool exempt) const {
+    ComPtr<IQWT_JMSummarys> rows;
     if (exempt) manager_->GetMSSDSummarys(rows);
     else manager_->GetJMSummarys(rows);
     return rows;
@@ -256,7 +256,7 @@ void Tfrm_YKYJFuBFill_JMSE::LoadData() {
             return;
         }
         Recount(true);
-        ComPtr<IQWT_YKYJ_JMSummarys> invalid;
+        ComPtr<IQWT_JMSummarys> invalid;
         manager_->GetOtherSummarys(invalid);
         if (invalid && invalid->GetCount() > 0) {
             if (manager_->ClearZeroList() != 0) support::ShowInfo(support::ErrorOf(manager_.get()));
@@ -271,13 +271,13 @@ void Tfrm_YKYJFuBFill_JMSE::LoadData() {
 
 void Tfrm_YKYJFuBFill_JMSE::Recount(bool rebuild) {
     for (const bool exempt : {false, true}) {
-        IQWT_YKYJ_JMSummarys* listed = ListedRows(exempt);
-        ComPtr<IQWT_YKYJ_JMSummarys> source = rebuild ? ManagerRows(exempt) : ComPtr<IQWT_YKYJ_JMSummarys>(listed);
+        IQWT_JMSummarys* listed = ListedRows(exempt);
+        ComPtr<IQWT_JMSummarys> source = rebuild ? ManagerRows(exempt) : ComPtr<IQWT_JMSummarys>(listed);
         if (rebuild) listed->Clear();
         std::set<std::string> payees;
         Currency amount;
         for (int i = 0; source && i < source->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> row;
+            ComPtr<IQWT_JMSummary> row;
             source->GetItem(i, row);
             if (!row) continue;
             if (rebuild) listed->Add(row.get());
@@ -317,12 +317,12 @@ void Tfrm_YKYJFuBFill_JMSE::RefreshGrids() {
 }
 
 void Tfrm_YKYJFuBFill_JMSE::Filter(bool exempt) {
-    IQWT_YKYJ_JMSummarys* listed = ListedRows(exempt);
+    IQWT_JMSummarys* listed = ListedRows(exempt);
     listed->Clear();
-    ComPtr<IQWT_YKYJ_JMSummarys> all = ManagerRows(exempt);
+    ComPtr<IQWT_JMSummarys> all = ManagerRows(exempt);
     const QString state = cbxTXZT->currentText();
     for (int i = 0; all && i < all->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> row;
+        ComPtr<IQWT_JMSummary> row;
         all->GetItem(i, row);
         if (!row) continue;
         ComPtr<INsrItem> payee;
@@ -360,11 +360,11 @@ void Tfrm_YKYJFuBFill_JMSE::btnClearClick() {
     edtZZHM->clear();
     cbxTXZT->setCurrentIndex(0);
     for (const bool exempt : {false, true}) {
-        IQWT_YKYJ_JMSummarys* listed = ListedRows(exempt);
+        IQWT_JMSummarys* listed = ListedRows(exempt);
         listed->Clear();
-        ComPtr<IQWT_YKYJ_JMSummarys> all = ManagerRows(exempt);
+        ComPtr<IQWT_JMSummarys> all = ManagerRows(exempt);
         for (int i = 0; all && i < all->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> row;
+            ComPtr<IQWT_JMSummary> row;
             all->GetItem(i, row);
             if (row) listed->Add(row.get());
         }
@@ -382,8 +382,8 @@ void Tfrm_YKYJFuBFill_JMSE::btnEditClick() {
             support::ShowInfo(exemptTab_ ? "请选择需要修改的免税收入。" : "请选择需要修改的减免税额。");
             return;
         }
-        auto row = node->Data() ? ComPtr<IInterface>(node->Data()).as<IQWT_YKYJ_JMSummary>()
-                                : ComPtr<IQWT_YKYJ_JMSummary>();
+        auto row = node->Data() ? ComPtr<IInterface>(node->Data()).as<IQWT_JMSummary>()
+                                : ComPtr<IQWT_JMSummary>();
         if (!row) return;
         bool hasPrevious = false, hasNext = false;
         sched::FocusedRowNeighbours(tree, hasPrevious, hasNext);
@@ -413,7 +413,7 @@ void Tfrm_YKYJFuBFill_JMSE::DoImport() {
     try {
         std::string file;
         if (!GetUIService()->OpenFileDialog(file, "打开", "", "导入文件（*.xls;*.xlsx）|*.xls;*.xlsx")) return;
-        ComPtr<IQWT_YKYJ_JMSummarys> list;
+        ComPtr<IQWT_JMSummarys> list;
         manager_->NewJMSummarys(list);
         ComPtr<IProgressView> progress = declare_support::HostProgress();
         if (manager_->ImportJMFromFile(file, list, progress.get()) != 0) {

@@ -51,7 +51,7 @@ public:
 
     bool Editable() const { return month_.Editable; }
     bool ExemptTabActive() const { return exemptTab_; }
-    IQWT_YKYJ_JMSummarys* ListedRows(bool exempt) const { return exempt ? listedMS_.get() : listedJS_.get(); }
+    IQWT_JMSummarys* ListedRows(bool exempt) const { return exempt ? listedMS_.get() : listedJS_.get(); }
     grid::TVSTTree* ActiveGrid() const { return exemptTab_ ? VSTMS : VSTJS; }
     std::int32_t PayeeCount(bool exempt) const { return exempt ? msRS_ : jsRS_; }
     Currency AmountTotal(bool exempt) const { return exempt ? msJE_ : jsJE_; }
@@ -93,14 +93,14 @@ private:
     grid::TVSTTree* NewGrid(bool exempt);
     void CellText(grid::TVSTNode* node, int column, QString& text);
     void ActivateTab(bool exempt);
-    ComPtr<IQWT_YKYJ_JMSummarys> ManagerRows(bool exempt) const;
+    ComPtr<IQWT_JMSummarys> ManagerRows(bool exempt) const;
     // Counts the payees and amounts of both tabs; rebuilding also refills the listed rows whole.
     void Recount(bool rebuild);
     void Filter(bool exempt);
 
     sched::TScheduleMonth month_;
     ComPtr<IQWT_YKYJ_JMXXManager> manager_;
-    ComPtr<IQWT_YKYJ_JMSummarys> listedJS_, listedMS_;
+    ComPtr<IQWT_JMSummarys> listedJS_, listedMS_;
     std::int32_t jsRS_ = 0, msRS_ = 0;
     Currency jsJE_, msJE_;
     bool exemptTab_ = false;

@@ -444,7 +444,7 @@ void Tfrm_SelectFuB::InitNodeItems() {
         };
 
         TFuBShowItem jmRow{"06-03-01-00", "减免事项附表", 0, Currency(), {}};
-        ComPtr<IQWT_YKYJ_JMSummarys> lists[2];
+        ComPtr<IQWT_JMSummarys> lists[2];
         jm->GetJMSummarys(lists[0]);
         jm->GetMSSDSummarys(lists[1]);
         std::set<std::string> payees;
@@ -454,7 +454,7 @@ void Tfrm_SelectFuB::InitNodeItems() {
             states[l] = lists[l]->GetVerifyState();
             jmRow.Amount = jmRow.Amount + lists[l]->GetMXJMJE();
             for (int i = 0; i < lists[l]->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> s;
+                ComPtr<IQWT_JMSummary> s;
                 lists[l]->GetItem(i, s);
                 if (!s || s->GetVerifyState() == kJMStateUnfilled) continue;
                 std::string nsrid;

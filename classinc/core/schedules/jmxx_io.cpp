@@ -38,7 +38,7 @@ const std::vector<std::string> kCodeSheetItems = {"0801", "0701", "0899", "0904"
 std::string importTemplate() { return JMSubAppFile(&ISubAppInfo::GetHelpPath, "zy/分类所得减免事项附表导入模板.xlsx"); }
 std::string reportTemplate() { return JMSubAppFile(&ISubAppInfo::GetTemplatesPath, "减免信息导出.xlsx"); }
 
-int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
+int countOf(IQWT_JMSummarys* list) { return list ? list->GetCount() : 0; }
 
 JMTemplateTexts templateTexts() {
     return {importTemplate(), "正在下载分类所得减免事项附表模板...", "分类所得减免事项附表模板下载失败，请重试！",
@@ -50,16 +50,16 @@ class ImportHost final : public JMImportHost {
 public:
     explicit ImportHost(TQWT_FLSD_JMXXManager& manager) : manager_(manager) {}
     std::string Tag(const char* operation) override { return JMXXOperation(operation); }
-    ComPtr<IQWT_YKYJ_JMItem> NewLine() override { return NewFLSDJMItem(); }
-    ComPtr<IQWT_YKYJ_JMItems> NewLines() override { return NewFLSDJMItems(); }
-    ComPtr<IQWT_YKYJ_JMSummary> NewSummary() override { return NewFLSDJMSummary(); }
-    IQWT_YKYJ_JMSummarys* Held(std::int32_t jmfs) override {
+    ComPtr<IQWT_JMItem> NewLine() override { return NewFLSDJMItem(); }
+    ComPtr<IQWT_JMItems> NewLines() override { return NewFLSDJMItems(); }
+    ComPtr<IQWT_JMSummary> NewSummary() override { return NewFLSDJMSummary(); }
+    IQWT_JMSummarys* Held(std::int32_t jmfs) override {
         ComPtr<IQWT_FLSD_JMSummarys> list;
         if (jmfs == 1) manager_.GetMSSummarys(list);
         else manager_.GetJMSummarys(list);
         return list.get();  // held by the manager for its life
     }
-    std::int32_t CheckCeiling(IQWT_YKYJ_JMSummary* summary) override { return manager_.VerifySummary(summary); }
+    std::int32_t CheckCeiling(IQWT_JMSummary* summary) override { return manager_.VerifySummary(summary); }
     ComPtr<INsrItems> Payees() override {
         ComPtr<ITaxNsrManager> staff = GetTaxNsrManager();
         if (!staff) throw std::runtime_error("创建纳税人管理接口失败！");
@@ -152,7 +152,7 @@ std::int32_t TQWT_FLSD_JMXXManager::ExportObjects(IQWT_FLSD_JMSummarys* jmList, 
         if ((countOf(jmList) == 0 && countOf(msList) == 0) || fileName.empty()) return -1;
         return JMWriteReportForm(reportTemplate(), fileName, error_.get(), [&](IExcelSheet* sheet, IExcelCells* cells) {
             std::string month;
-            ComPtr<IQWT_YKYJ_JMSummary> first;
+            ComPtr<IQWT_JMSummary> first;
             if (countOf(jmList) > 0) jmList->GetItem(0, first);
             else msList->GetItem(0, first);
             if (first) first->GetSDYF(month);
@@ -183,7 +183,7 @@ std::int32_t TQWT_FLSD_JMXXManager::ExportObjects(IQWT_FLSD_JMSummarys* jmList, 
     return ExportObjectsWithList(jmList, msList, fileName);
 }
 
-std::int32_t TQWT_FLSD_JMXXManager::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* msList,
+std::int32_t TQWT_FLSD_JMXXManager::ExportObjectsWithList(IQWT_JMSummarys* jmList, IQWT_JMSummarys* msList,
                                                           const std::string& fileName) {
     TraceScope trace(JMXXOperation("ExportObjectsWithList"));
     try {

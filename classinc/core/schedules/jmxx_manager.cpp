@@ -86,7 +86,7 @@ std::int32_t TQWT_FLSD_JMXXManager::Init(const std::string& sdyf, const std::str
         month_ = sdyf;
         orphans_->Clear();
         LoadStaffRegister();
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         if (!LoadSummaries(sdyf) || !LoadLines(sdyf, lines) || !Distribute(lines.get())) return -1;
         loaded_ = true;
         return 0;
@@ -133,7 +133,7 @@ bool TQWT_FLSD_JMXXManager::LoadSummaries(const std::string& sdyf) {
     return true;
 }
 
-bool TQWT_FLSD_JMXXManager::LoadLines(const std::string& sdyf, ComPtr<IQWT_YKYJ_JMItems>& lines) {
+bool TQWT_FLSD_JMXXManager::LoadLines(const std::string& sdyf, ComPtr<IQWT_JMItems>& lines) {
     ComPtr<IDBMechanism> db = SchedDatabase();
     ComPtr<IDBQuery> query;
     db->NewQuery(0, query);
@@ -159,13 +159,13 @@ bool TQWT_FLSD_JMXXManager::LoadLines(const std::string& sdyf, ComPtr<IQWT_YKYJ_
     return true;
 }
 
-bool TQWT_FLSD_JMXXManager::Distribute(IQWT_YKYJ_JMItems* lines) {
+bool TQWT_FLSD_JMXXManager::Distribute(IQWT_JMItems* lines) {
     orphans_->Clear();
     // The keys carry the mode: one index serves both lists.
     JMOwners owners{JMIndexByKey(jmList_.get()), {}};
     owners.held.merge(JMIndexByKey(msList_.get()));
     for (int i = 0; lines && i < lines->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         lines->GetItem(i, line);
         if (!line) continue;
         const std::int32_t jmfs = line->GetJMFS();
@@ -173,9 +173,9 @@ bool TQWT_FLSD_JMXXManager::Distribute(IQWT_YKYJ_JMItems* lines) {
             error_->SetError(kItemMgrNoColumns, Format("有异常数据【减免方式:%d】", jmfs));
             return false;
         }
-        IQWT_YKYJ_JMSummary* owner =
-            JMOwnerOf(line.get(), owners, orphans_.get(), [] { return ComPtr<IQWT_YKYJ_JMSummary>(NewFLSDJMSummary()); });
-        ComPtr<IQWT_YKYJ_JMItems> items;
+        IQWT_JMSummary* owner =
+            JMOwnerOf(line.get(), owners, orphans_.get(), [] { return ComPtr<IQWT_JMSummary>(NewFLSDJMSummary()); });
+        ComPtr<IQWT_JMItems> items;
         owner->GetJMItems(items);
         items->Add(line.get());
     }
@@ -200,7 +200,7 @@ std::int32_t TQWT_FLSD_JMXXManager::LoadObjects(IQWT_FLSD_JMQueryCondition* cond
         const int count = source->GetCount();
         for (int i = 0; i < count; ++i) {
             view->SetPosition(i * 100 / count);
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             source->GetItem(i, summary);
             if (!summary || (txzt != 0 && summary->GetVerifyState() != txzt)) continue;
             ComPtr<INsrItem> payee;
@@ -215,7 +215,7 @@ std::int32_t TQWT_FLSD_JMXXManager::LoadObjects(IQWT_FLSD_JMQueryCondition* cond
 
 // ---- saving ---------------------------------------------------------------------------------------
 
-bool TQWT_FLSD_JMXXManager::DoSaveObject(IDBMechanism* db, IQWT_YKYJ_JMSummary* summary, bool deleteOnly,
+bool TQWT_FLSD_JMXXManager::DoSaveObject(IDBMechanism* db, IQWT_JMSummary* summary, bool deleteOnly,
                                          std::string& reason) {
     ComPtr<IDBCommand> command;
     db->NewCommand(0, command);
@@ -271,7 +271,7 @@ std::int32_t TQWT_FLSD_JMXXManager::SaveObjects(IQWT_FLSD_JMSummarys* list, cons
             view->SetText(Format("正在保存[%d/%d]", i + 1, count));
             view->SetPosition(i + 1);
             view->ProcessMessages();
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             list->GetItem(i, summary);
             if (!summary) continue;
             if (JMHasUnrecordedCJLSGL(summary.get(), cjlsgl)) notice += JMPayeeLine(summary.get()) + "\r\n";
@@ -300,7 +300,7 @@ std::int32_t TQWT_FLSD_JMXXManager::VerifyJMSummarys(IQWT_FLSD_JMSummarys* list,
     try {
         error_->Reset();
         if (!list) return -1;
-        JMDropRefused(list, message, error_.get(), [this](IQWT_YKYJ_JMSummary* s) { return VerifySummary(s); });
+        JMDropRefused(list, message, error_.get(), [this](IQWT_JMSummary* s) { return VerifySummary(s); });
         return 0;
     } catch (const std::exception& e) {
         return Caught("VerifyJMSummarys", e.what());
@@ -309,7 +309,7 @@ std::int32_t TQWT_FLSD_JMXXManager::VerifyJMSummarys(IQWT_FLSD_JMSummarys* list,
 
 std::int32_t TQWT_FLSD_JMXXManager::VerifyJMSummary(IQWT_FLSD_JMSummary* summary) { return VerifySummary(summary); }
 
-std::int32_t TQWT_FLSD_JMXXManager::VerifySummary(IQWT_YKYJ_JMSummary* summary) {
+std::int32_t TQWT_FLSD_JMXXManager::VerifySummary(IQWT_JMSummary* summary) {
     TraceScope trace(JMXXOperation("VerifyJMSummary"));
     try {
         error_->Reset();
@@ -324,21 +324,21 @@ std::int32_t TQWT_FLSD_JMXXManager::VerifySummary(IQWT_YKYJ_JMSummary* summary) 
     }
 }
 
-bool TQWT_FLSD_JMXXManager::RuleCheck(IQWT_YKYJ_JMSummary* summary) {
+bool TQWT_FLSD_JMXXManager::RuleCheck(IQWT_JMSummary* summary) {
     const std::int32_t jmfs = summary->GetJMFS();
     ComPtr<IColumnInfos> layout;
     if (!LoadEditorLayout(layoutOf(jmfs), layout, error_.get())) return false;
     ComPtr<INsrItem> payee;
     summary->GetNsrItem(payee);
-    ComPtr<IQWT_YKYJ_JMItems> items;
+    ComPtr<IQWT_JMItems> items;
     summary->GetJMItems(items);
     const int count = items ? items->GetCount() : 0;
     const std::string cjlsgl = JMCJLSGLItemCode();
     std::vector<std::string> seen;
     for (int r = 1; r <= count; ++r) {
-        ComPtr<IQWT_YKYJ_JMItem> item;
+        ComPtr<IQWT_JMItem> item;
         items->GetItem(r - 1, item);
-        const std::string jmsx = JMText(item.get(), &IQWT_YKYJ_JMItem::GetJMSX);
+        const std::string jmsx = JMText(item.get(), &IQWT_JMItem::GetJMSX);
         // A payee the register lacks has none of the three records.
         if (jmsx == cjlsgl && !JMHasCJLSGLRecord(payee.get())) {
             error_->SetError(1, "该人员在【人员信息采集】中未采集对应的残孤烈信息，不能享受该项减免。"
@@ -358,9 +358,9 @@ bool TQWT_FLSD_JMXXManager::RuleCheck(IQWT_YKYJ_JMSummary* summary) {
             }
         seen.push_back(jmsx);
     }
-    const std::string sdxm = JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM);
-    ComPtr<IQWT_YKYJ_JMSummary> held;
-    (jmfs == 0 ? jmList_ : msList_)->FindSummary(JMText(summary, &IQWT_YKYJ_JMSummary::GetNSRID), sdxm, jmfs, held);
+    const std::string sdxm = JMText(summary, &IQWT_JMSummary::GetSDXM);
+    ComPtr<IQWT_JMSummary> held;
+    (jmfs == 0 ? jmList_ : msList_)->FindSummary(JMText(summary, &IQWT_JMSummary::GetNSRID), sdxm, jmfs, held);
     if (!held) {
         error_->SetError(1, Format("未在【%s】中填写%s，无需填写减免税事项报告表。", itemName(sdxm), GetJMLXText(jmfs != 0)));
         return false;
@@ -374,7 +374,7 @@ bool TQWT_FLSD_JMXXManager::RuleCheck(IQWT_YKYJ_JMSummary* summary) {
 }
 
 bool TQWT_FLSD_JMXXManager::GetCanDeclare() {
-    auto ready = [](IQWT_YKYJ_JMSummarys* list) {
+    auto ready = [](IQWT_JMSummarys* list) {
         const std::int32_t state = list->GetVerifyState();
         return state == kJMStateConsistent || state == kJMStateEmpty;
     };
@@ -384,10 +384,10 @@ bool TQWT_FLSD_JMXXManager::GetCanDeclare() {
 std::string TQWT_FLSD_JMXXManager::GetIncompleteSummaryText() {
     std::string text;
     try {
-        for (IQWT_YKYJ_JMSummarys* list : {static_cast<IQWT_YKYJ_JMSummarys*>(jmList_.get()),
-                                           static_cast<IQWT_YKYJ_JMSummarys*>(msList_.get())}) {
+        for (IQWT_JMSummarys* list : {static_cast<IQWT_JMSummarys*>(jmList_.get()),
+                                           static_cast<IQWT_JMSummarys*>(msList_.get())}) {
             for (int i = 0; i < list->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> summary;
+                ComPtr<IQWT_JMSummary> summary;
                 list->GetItem(i, summary);
                 if (!summary) continue;
                 const std::int32_t state = summary->GetVerifyState();
@@ -396,7 +396,7 @@ std::string TQWT_FLSD_JMXXManager::GetIncompleteSummaryText() {
                 summary->GetNsrItem(payee);
                 text += Format("【%s:%s】%s【%s】%s。", JMText(payee.get(), &INsrItem::GetXM),
                                JMText(payee.get(), &INsrItem::GetZZHM), GetJMLXText(summary->GetJMFS() != 0),
-                               itemName(JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetSDXM)),
+                               itemName(JMText(summary.get(), &IQWT_JMSummary::GetSDXM)),
                                GetReliefFillStateText(state)) +
                         "\r\n";
             }

@@ -49,21 +49,21 @@ public:
     std::string GetTemplatePath() override;
 
     // The summary checks on any summary of the family's records (the import's grouped ones too).
-    std::int32_t VerifySummary(IQWT_YKYJ_JMSummary* summary);
+    std::int32_t VerifySummary(IQWT_JMSummary* summary);
     // The month loaded last ("yyyyMM"); empty before the first load.
     const std::string& LoadedMonth() const { return month_; }
 
 private:
     bool LoadSummaries(const std::string& sdyf);
-    bool LoadLines(const std::string& sdyf, ComPtr<IQWT_YKYJ_JMItems>& lines);
-    bool Distribute(IQWT_YKYJ_JMItems* lines);
+    bool LoadLines(const std::string& sdyf, ComPtr<IQWT_JMItems>& lines);
+    bool Distribute(IQWT_JMItems* lines);
     // The summary's stored lines replaced (or only deleted) inside the caller's transaction;
     // false with the database's reason.
-    bool DoSaveObject(IDBMechanism* db, IQWT_YKYJ_JMSummary* summary, bool deleteOnly, std::string& reason);
-    bool RuleCheck(IQWT_YKYJ_JMSummary* summary);
+    bool DoSaveObject(IDBMechanism* db, IQWT_JMSummary* summary, bool deleteOnly, std::string& reason);
+    bool RuleCheck(IQWT_JMSummary* summary);
     std::int32_t Caught(const char* operation, const std::string& what);
     std::int32_t WriteTemplateToFile(const std::string& fileName);
-    std::int32_t ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* msList,
+    std::int32_t ExportObjectsWithList(IQWT_JMSummarys* jmList, IQWT_JMSummarys* msList,
                                        const std::string& fileName);
 
     ComPtr<IErrorInfo> error_;  // owned for the manager's life

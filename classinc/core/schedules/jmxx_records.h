@@ -12,7 +12,7 @@ class TQWT_FLSD_JMItem : public ComImplements<TQWT_YKYJ_JMItem, IQWT_FLSD_JMItem
 
 class TQWT_FLSD_JMItems : public ComImplements<TQWT_YKYJ_JMItems, IQWT_FLSD_JMItems> {
 protected:
-    ComPtr<IQWT_YKYJ_JMItem> NewLine() override;
+    ComPtr<IQWT_JMItem> NewLine() override;
 };
 
 class TQWT_FLSD_JMSummary : public ComImplements<TQWT_YKYJ_JMSummary, IQWT_FLSD_JMSummary> {
@@ -21,12 +21,12 @@ public:
     TQWT_FLSD_JMSummary() { SetJMItems(nullptr); }
 
 protected:
-    ComPtr<IQWT_YKYJ_JMItems> NewDetails() override;
+    ComPtr<IQWT_JMItems> NewDetails() override;
 };
 
 class TQWT_FLSD_JMSummarys : public ComImplements<TQWT_YKYJ_JMSummarys, IQWT_FLSD_JMSummarys> {
 public:
-    void CopyFrom(IQWT_YKYJ_JMSummarys* source) override;
+    void CopyFrom(IQWT_JMSummarys* source) override;
 };
 
 class TQWT_FLSD_JMQueryCondition : public ComImplements<TQWT_YKYJ_JMQueryCondition, IQWT_FLSD_JMQueryCondition> {

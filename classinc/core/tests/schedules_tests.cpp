@@ -175,15 +175,15 @@ protected:
         return e;
     }
     // "<NSRID>/<SDXM>/<JMFS>/<JMJE>/<lines>/<state>" of every summary of a list.
-    static std::vector<std::string> describe(IQWT_YKYJ_JMSummarys* list) {
+    static std::vector<std::string> describe(IQWT_JMSummarys* list) {
         std::vector<std::string> out;
         for (int i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> s;
+            ComPtr<IQWT_JMSummary> s;
             list->GetItem(i, s);
-            ComPtr<IQWT_YKYJ_JMItems> items;
+            ComPtr<IQWT_JMItems> items;
             s->GetJMItems(items);
-            out.push_back(JMText(s.get(), &IQWT_YKYJ_JMSummary::GetNSRID) + "/" +
-                          JMText(s.get(), &IQWT_YKYJ_JMSummary::GetSDXM) + "/" + std::to_string(s->GetJMFS()) + "/" +
+            out.push_back(JMText(s.get(), &IQWT_JMSummary::GetNSRID) + "/" +
+                          JMText(s.get(), &IQWT_JMSummary::GetSDXM) + "/" + std::to_string(s->GetJMFS()) + "/" +
                           s->GetJMJE().toString(2) + "/" + std::to_string(items->GetCount()) + "/" +
                           std::to_string(s->GetVerifyState()));
         }
@@ -203,7 +203,7 @@ protected:
         s->SetSDYF("202001");
         s->SetSDXM(sdxm);
         s->SetJMFS(jmfs);
-        ComPtr<IQWT_YKYJ_JMItems> items;
+        ComPtr<IQWT_JMItems> items;
         s->GetJMItems(items);
         for (const auto& [jmsx, jmxz, jmje] : lines) {
             ComPtr<IQWT_FLSD_JMItem> item;

@@ -13,7 +13,7 @@
 #include "classinc/views/viewentry.h"
 #include "kernel/com/com.h"
 #include "viewfw/controls/popmenu.h"
-#include "viewfw/tests/support/familytests.h"
+#include "testing/views/familytests.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::classinc::views::test {
@@ -36,7 +36,7 @@ struct CiFamily {
     static ComPtr<IQWT_DeclareManager> Declare() { return GetFLSDDeclareManager(); }
 };
 
-class CiViewsTest : public viewfw::support::FamilyViewsTest<CiFamily> {
+class CiViewsTest : public testsupport::FamilyViewsTest<CiFamily> {
 protected:
     // The schedules' managers keep the month they loaded (donations, reliefs, equity transfers):
     // loaded again from the emptied tables as each test begins, so that no test meets the rows of

@@ -27,12 +27,12 @@ using wagetax::views::test::WhenModal;
 // The window a list is told of its changes in: the messages it received.
 using viewfw::support::CallerProbe;
 
-class FLSDViewsTest : public CiViewsTest, protected viewfw::support::EditorGestures {
+class FLSDViewsTest : public CiViewsTest, protected testsupport::EditorGestures {
 protected:
     void SetUp() override {
         CiViewsTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
+        ASSERT_TRUE(testsupport::OfferExcelClass()) << "the spreadsheet class";
         SetFLSDEditRunner({});
     }
     void TearDown() override {

@@ -23,7 +23,7 @@ protected:
     // The report grid's line of an item by its name (children of the category included).
     grid::TVSTNode* ItemRow(const QString& name) {
         QApplication::processEvents();  // the grid lays out its rebuilt lines
-        auto* model = main_->VSTFLSDGrid->Model();
+        auto* model = main_->ReportGrid->Model();
         for (int i = 0; i < model->RootNodeCount(); ++i) {
             grid::TVSTNode* top = model->TopNode(i);
             model->InitNode(top);
@@ -61,7 +61,7 @@ TEST_F(ClassincMainViewTest, StepOneShowsEachItemWithItsMonthsTotalsAndLinks) {
     EXPECT_EQ(view->lblSDYF2->text(), QStringLiteral("2020年01月"));
     // The category is a line of its own with its items below it: the four classified items and
     // the restricted-share transfers of sharexfer.
-    auto* model = view->VSTFLSDGrid->Model();
+    auto* model = view->ReportGrid->Model();
     ASSERT_EQ(model->RootNodeCount(), 1);
     grid::TVSTNode* category = model->TopNode(0);
     EXPECT_EQ(RowTexts(category), (QStringList{"分类所得", "--", "--", "--", "--", "--", "--"}));
@@ -153,7 +153,7 @@ TEST_F(ClassincMainViewTest, StepTwoListsEverySchedule) {
     ASSERT_TRUE(view);
     Click(view->btnTXFB);
     EXPECT_EQ(view->CurrentStep(), 2);
-    auto* model = view->VSTFLSDFBGrd->Model();
+    auto* model = view->ScheduleGrid->Model();
     QStringList names;
     for (int i = 0; i < model->RootNodeCount(); ++i) {
         grid::TVSTNode* node = model->TopNode(i);

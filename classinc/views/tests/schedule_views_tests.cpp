@@ -196,9 +196,9 @@ TEST_F(CiSchedules, ReliefEditorSaveIsAChangeTheCallerHearsOfOnClose) {
     // One line filled and saved in the editor the row opens.
     bool saved = false;
     WhenShown<viewfw::sched::TJMSXEditBase>([&](viewfw::sched::TJMSXEditBase& e) {
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         e.WorkingCopy()->GetJMItems(lines);
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         if (lines) lines->GetItem(0, line);
         if (line) {
             line->SetJMSX("SX1");
@@ -339,9 +339,9 @@ TEST_F(CiSchedules, DonationAndReliefEditorsShowCutTextWholeOnHover) {
     TfrmJMSXMgr* view = openRelief();
     ASSERT_NE(view, nullptr);
     viewfw::sched::TJMSXEditBase editor(NewFLSDReliefFamily(), 0, view->ShownSummaries(), 0, [] {});
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     editor.WorkingCopy()->GetJMItems(lines);
-    ComPtr<IQWT_YKYJ_JMItem> line;
+    ComPtr<IQWT_JMItem> line;
     if (lines) lines->GetItem(0, line);
     ASSERT_TRUE(line);
     line->SetJMSX("SXA031900783");

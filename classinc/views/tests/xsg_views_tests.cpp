@@ -268,7 +268,7 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     AddShareTransfer("限售丙", "10000", "10.5");
     auto* view = OpenMain();
     ASSERT_TRUE(view);
-    auto* model = view->VSTFLSDGrid->Model();
+    auto* model = view->ReportGrid->Model();
     ASSERT_EQ(model->RootNodeCount(), 1);
     grid::TVSTNode* category = model->TopNode(0);
     model->InitNode(category);

@@ -10,18 +10,18 @@
 
 namespace qwt {
 
-bool ForEachReliefLine(IQWT_YKYJ_JMSummarys* list,
-                       const std::function<bool(IQWT_YKYJ_JMItem*, INsrItem*)>& line) {
+bool ForEachReliefLine(IQWT_JMSummarys* list,
+                       const std::function<bool(IQWT_JMItem*, INsrItem*)>& line) {
     for (int i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
+        ComPtr<IQWT_JMSummary> summary;
         list->GetItem(i, summary);
         if (!summary) continue;
-        ComPtr<IQWT_YKYJ_JMItems> items;
+        ComPtr<IQWT_JMItems> items;
         summary->GetJMItems(items);
         ComPtr<INsrItem> payee;
         summary->GetNsrItem(payee);
         for (int k = 0; items && k < items->GetCount(); ++k) {
-            ComPtr<IQWT_YKYJ_JMItem> item;
+            ComPtr<IQWT_JMItem> item;
             items->GetItem(k, item);
             if (item && !line(item.get(), payee.get())) return false;
         }

@@ -20,8 +20,8 @@ namespace qwt {
 
 // Calls line(item, the summary's payee) for every line of every summary, in list order; false as
 // soon as a call answers false.
-bool ForEachReliefLine(IQWT_YKYJ_JMSummarys* list,
-                       const std::function<bool(IQWT_YKYJ_JMItem*, INsrItem*)>& line);
+bool ForEachReliefLine(IQWT_JMSummarys* list,
+                       const std::function<bool(IQWT_JMItem*, INsrItem*)>& line);
 
 // The month's donation schedules of a module; false with the manager's error (or
 // "捐赠扣除附表加载失败。") in error.

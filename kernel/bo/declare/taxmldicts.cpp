@@ -78,7 +78,7 @@ void AppendDonationElements(std::string& row, TaxmlDictionaries& dicts, IQWT_JZK
     AppendTaxmlElement(row, "bz", TaxmlText(bz));
 }
 
-void AppendReliefElements(std::string& row, TaxmlDictionaries& dicts, IJMXXYHCodeDict* relief, IQWT_YKYJ_JMItem* item,
+void AppendReliefElements(std::string& row, TaxmlDictionaries& dicts, IJMXXYHCodeDict* relief, IQWT_JMItem* item,
                           const char* kind) {
     std::string sdxm, jmsx, jmxz, jmsxmc, jmxzmc;
     item->GetSDXM(sdxm);

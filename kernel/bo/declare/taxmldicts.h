@@ -52,7 +52,7 @@ void AppendDonationElements(std::string& row, TaxmlDictionaries& dicts, IQWT_JZK
 // Elements ssyhlx to jmse of an exemption schedule row: the kind ("1" reductions, "2" exempt
 // income), the line's item, its exemption item and nature with their preference-dictionary names,
 // and its amount.
-void AppendReliefElements(std::string& row, TaxmlDictionaries& dicts, IJMXXYHCodeDict* relief, IQWT_YKYJ_JMItem* item,
+void AppendReliefElements(std::string& row, TaxmlDictionaries& dicts, IJMXXYHCodeDict* relief, IQWT_JMItem* item,
                           const char* kind);
 
 // The staff register's loaded list, as the returns and the declaration forms read it; raises

@@ -88,8 +88,8 @@ void AppendTaxmlPayee(std::string& row, TaxmlDictionaries& dicts, TaxmlNames& na
 }
 
 void WriteReliefRows(TaxmlScheduleDoc& doc, TaxmlDictionaries& dicts, TaxmlNames& names, IJMXXYHCodeDict* relief,
-                     IQWT_YKYJ_JMSummarys* list, const char* kind, const TaxmlPayeeOf& payeeOf) {
-    ForEachReliefLine(list, [&](IQWT_YKYJ_JMItem* item, INsrItem*) {
+                     IQWT_JMSummarys* list, const char* kind, const TaxmlPayeeOf& payeeOf) {
+    ForEachReliefLine(list, [&](IQWT_JMItem* item, INsrItem*) {
         ComPtr<INsrItem> own;
         item->GetNsrItem(own);
         std::string nsrid;

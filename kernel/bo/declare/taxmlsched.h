@@ -81,7 +81,7 @@ using TaxmlPayeeOf = std::function<ComPtr<INsrItem>(ComPtr<INsrItem> own, const 
 // One row per relief line of each summary ("xh" running on from the document's rows); kind is
 // "1" for reductions, "2" for exempt income.
 void WriteReliefRows(TaxmlScheduleDoc& doc, TaxmlDictionaries& dicts, TaxmlNames& names, IJMXXYHCodeDict* relief,
-                     IQWT_YKYJ_JMSummarys* list, const char* kind, const TaxmlPayeeOf& payeeOf);
+                     IQWT_JMSummarys* list, const char* kind, const TaxmlPayeeOf& payeeOf);
 
 // One row per transfer line of each equity-transfer record; a natural-person transferee's
 // registration numbers come from the payee of the register whose taxpayer number matches.

@@ -111,7 +111,7 @@ ComPtr<INsrItem> ImportRowPayee(const ImportContext& ctx, const std::string* cel
     return payee;
 }
 
-void GetJMItemsFromExcel(JMImportHost& host, IExcelCells* cells, IQWT_YKYJ_JMItems* details, IProgressView* view,
+void GetJMItemsFromExcel(JMImportHost& host, IExcelCells* cells, IQWT_JMItems* details, IProgressView* view,
                          std::string& errors, int& count) {
     ImportContext ctx;
     ctx.types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
@@ -239,7 +239,7 @@ void GetJMItemsFromExcel(JMImportHost& host, IExcelCells* cells, IQWT_YKYJ_JMIte
                 continue;
             }
 
-            ComPtr<IQWT_YKYJ_JMItem> detail = host.NewLine();
+            ComPtr<IQWT_JMItem> detail = host.NewLine();
             std::string nsrid, tagText;
             payee->GetNSRID(nsrid);
             detail->SetKJYWRID(ctx.agentId);
@@ -261,29 +261,29 @@ void GetJMItemsFromExcel(JMImportHost& host, IExcelCells* cells, IQWT_YKYJ_JMIte
     }
 }
 
-void DoJMSummaryVerifyFromExcel(JMImportHost& host, IErrorInfo* error_, IQWT_YKYJ_JMSummarys* list,
-                                IQWT_YKYJ_JMItems* details, IProgressView* view, int& accepted, std::string& errors) {
+void DoJMSummaryVerifyFromExcel(JMImportHost& host, IErrorInfo* error_, IQWT_JMSummarys* list,
+                                IQWT_JMItems* details, IProgressView* view, int& accepted, std::string& errors) {
     auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
     const std::string cjlsgl = JMCJLSGLItemCode();
 
     // The held summaries by payee, item and mode, as FindHeldSummary finds them (the first of a
     // key wins), looked up once per detail without walking the lists.
-    std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> heldReductions, heldTaxFree;
+    std::unordered_map<std::string, IQWT_JMSummary*> heldReductions, heldTaxFree;
     for (auto [list, index] : {std::pair{host.Held(0), &heldReductions}, std::pair{host.Held(1), &heldTaxFree}}) {
         for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             list->GetItem(i, summary);
             if (summary) index->emplace(JMSummaryKey(summary.get()), summary.get());
         }
     }
     std::unordered_map<std::string, std::string> rowOfKey;  // detail key -> RowId of its first row
     std::unordered_map<std::string, std::size_t> workingOf;  // payee, item and mode -> index in working
-    std::vector<ComPtr<IQWT_YKYJ_JMSummary>> working;
+    std::vector<ComPtr<IQWT_JMSummary>> working;
     std::vector<std::vector<std::string>> rowIds;  // per working summary
 
     const int count = details->GetCount();
     for (int i = 0; i < count; ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> detail;
+        ComPtr<IQWT_JMItem> detail;
         details->GetItem(i, detail);
         if (!detail) continue;
         std::string nsrid, sdxm, jmsx, jmxz, tagText;
@@ -304,7 +304,7 @@ void DoJMSummaryVerifyFromExcel(JMImportHost& host, IErrorInfo* error_, IQWT_YKY
         }
         rowOfKey.emplace(key, rowId);
         if (auto at = workingOf.find(group); at != workingOf.end()) {
-            ComPtr<IQWT_YKYJ_JMItems> items;
+            ComPtr<IQWT_JMItems> items;
             working[at->second]->GetJMItems(items);
             items->Add(detail.get());
             rowIds[at->second].push_back(rowId);
@@ -312,7 +312,7 @@ void DoJMSummaryVerifyFromExcel(JMImportHost& host, IErrorInfo* error_, IQWT_YKY
         }
         const auto& heldIndex = mode == 1 ? heldTaxFree : heldReductions;
         const auto found = heldIndex.find(group);
-        IQWT_YKYJ_JMSummary* held = found == heldIndex.end() ? nullptr : found->second;
+        IQWT_JMSummary* held = found == heldIndex.end() ? nullptr : found->second;
         if (!held) {
             ComPtr<INsrItem> payee;
             detail->GetNsrItem(payee);
@@ -322,9 +322,9 @@ void DoJMSummaryVerifyFromExcel(JMImportHost& host, IErrorInfo* error_, IQWT_YKY
                                                                       JMText(payee.get(), &INsrItem::GetZZHM), sdxm));
             continue;
         }
-        ComPtr<IQWT_YKYJ_JMSummary> summary = host.NewSummary();
+        ComPtr<IQWT_JMSummary> summary = host.NewSummary();
         summary->Assign(held);
-        ComPtr<IQWT_YKYJ_JMItems> items;
+        ComPtr<IQWT_JMItems> items;
         summary->GetJMItems(items);
         items->Clear();
         items->Add(detail.get());
@@ -336,14 +336,14 @@ void DoJMSummaryVerifyFromExcel(JMImportHost& host, IErrorInfo* error_, IQWT_YKY
     list->Clear();
     for (std::size_t n = working.size(); n-- > 0;) {
         view->ProcessMessages();
-        IQWT_YKYJ_JMSummary* summary = working[n].get();
+        IQWT_JMSummary* summary = working[n].get();
         ComPtr<INsrItem> payee;
         summary->GetNsrItem(payee);
         const std::string prefix = Format("【%s:%s】", JMText(payee.get(), &INsrItem::GetXM),
                                           JMText(payee.get(), &INsrItem::GetZZHM));
         const std::string rows = join(rowIds[n], ",");
         auto refuse = [&](const std::string& message) { jm::AppendErrorLine(errors, prefix + message); };
-        ComPtr<IQWT_YKYJ_JMItems> items;
+        ComPtr<IQWT_JMItems> items;
         summary->GetJMItems(items);
         const int itemCount = items->GetCount();
         if (JMHasUnrecordedCJLSGL(summary, cjlsgl)) {
@@ -384,7 +384,7 @@ void DoJMSummaryVerifyFromExcel(JMImportHost& host, IErrorInfo* error_, IQWT_YKY
 }  // namespace
 
 std::int32_t JMImportFromFile(JMImportHost& host, IErrorInfo* error_, const std::string& fileName,
-                             IQWT_YKYJ_JMSummarys* list, IProgressView* view) {
+                             IQWT_JMSummarys* list, IProgressView* view) {
     const std::string tag = host.Tag("ImportJMFromFile");
     TraceScope trace(tag);
     try {
@@ -427,7 +427,7 @@ std::int32_t JMImportFromFile(JMImportHost& host, IErrorInfo* error_, const std:
         view->SetMax(rows > 1 ? rows - 1 : 1);
         view->SetPosition(0);
         std::string errorPart;
-        ComPtr<IQWT_YKYJ_JMItems> details = host.NewLines();
+        ComPtr<IQWT_JMItems> details = host.NewLines();
         std::string errors;
         int read = 0;
         GetJMItemsFromExcel(host, cells.get(), details.get(), view, errors, read);

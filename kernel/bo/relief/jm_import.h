@@ -45,13 +45,13 @@ void AppendErrorLine(std::string& errors, const std::string& line);
 class JMImportHost {
 public:
     virtual std::string Tag(const char* operation) = 0;  // "<manager class>.<operation>"
-    virtual ComPtr<IQWT_YKYJ_JMItem> NewLine() = 0;
-    virtual ComPtr<IQWT_YKYJ_JMItems> NewLines() = 0;
-    virtual ComPtr<IQWT_YKYJ_JMSummary> NewSummary() = 0;
+    virtual ComPtr<IQWT_JMItem> NewLine() = 0;
+    virtual ComPtr<IQWT_JMItems> NewLines() = 0;
+    virtual ComPtr<IQWT_JMSummary> NewSummary() = 0;
     // The month's held summaries of the mode (0 reductions, 1 exempt income); none when absent.
-    virtual IQWT_YKYJ_JMSummarys* Held(std::int32_t jmfs) = 0;
+    virtual IQWT_JMSummarys* Held(std::int32_t jmfs) = 0;
     // The disabled/elderly/bereaved ceiling: 0 within it, else -1 with the message in the error.
-    virtual std::int32_t CheckCeiling(IQWT_YKYJ_JMSummary* summary) = 0;
+    virtual std::int32_t CheckCeiling(IQWT_JMSummary* summary) = 0;
     virtual ComPtr<INsrItems> Payees() = 0;  // the staff register's loaded payees
     virtual std::string LineMonth() = 0;     // the month the lines are made for
     // The income item's code for the sheet's text; empty when it names none.
@@ -75,6 +75,6 @@ protected:
 // Reads fileName into list (cleared first); 0 with code 2 and the report file's path in error, or
 // -1 with the reason (code 1, or 1000001 for a caught exception). view must not be none.
 std::int32_t JMImportFromFile(JMImportHost& host, IErrorInfo* error, const std::string& fileName,
-                              IQWT_YKYJ_JMSummarys* list, IProgressView* view);
+                              IQWT_JMSummarys* list, IProgressView* view);
 
 }  // namespace qwt

@@ -4,40 +4,40 @@ namespace qwt {
 
 // ---- detail lines ------------------------------------------------------------------------------
 
-void TQWT_YKYJ_JMItem::Assign(IQWT_YKYJ_JMItem* source) {
-    if (!source || source == static_cast<IQWT_YKYJ_JMItem*>(this)) return;
+void TQWT_YKYJ_JMItem::Assign(IQWT_JMItem* source) {
+    if (!source || source == static_cast<IQWT_JMItem*>(this)) return;
     CopyFrom(source);
     source->GetNsrItem(payee_);
 }
 
-void TQWT_YKYJ_JMItems::GetItem(int index, ComPtr<IQWT_YKYJ_JMItem>& out) {
-    out = queryAs<IQWT_YKYJ_JMItem>(item(index));
+void TQWT_YKYJ_JMItems::GetItem(int index, ComPtr<IQWT_JMItem>& out) {
+    out = queryAs<IQWT_JMItem>(item(index));
 }
 
-void TQWT_YKYJ_JMItems::SetItem(int index, IQWT_YKYJ_JMItem* line) { TItems::SetItem(index, line); }
+void TQWT_YKYJ_JMItems::SetItem(int index, IQWT_JMItem* line) { TItems::SetItem(index, line); }
 
-void TQWT_YKYJ_JMItems::Assign(IQWT_YKYJ_JMItems* source) {
-    if (source == static_cast<IQWT_YKYJ_JMItems*>(this)) return;
+void TQWT_YKYJ_JMItems::Assign(IQWT_JMItems* source) {
+    if (source == static_cast<IQWT_JMItems*>(this)) return;
     Clear();
     if (!source) return;
     for (int i = 0; i < source->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> from;
+        ComPtr<IQWT_JMItem> from;
         source->GetItem(i, from);
         if (!from) continue;
-        ComPtr<IQWT_YKYJ_JMItem> copy = NewLine();
+        ComPtr<IQWT_JMItem> copy = NewLine();
         copy->Assign(from.get());
         TItems::Add(copy.get());
     }
 }
 
-ComPtr<IQWT_YKYJ_JMItem> TQWT_YKYJ_JMItems::NewLine() {
+ComPtr<IQWT_JMItem> TQWT_YKYJ_JMItems::NewLine() {
     auto line = makeCom<TQWT_YKYJ_JMItem>();
-    return ComPtr<IQWT_YKYJ_JMItem>(static_cast<IQWT_YKYJ_JMItem*>(line.get()));
+    return ComPtr<IQWT_JMItem>(static_cast<IQWT_JMItem*>(line.get()));
 }
 
-ComPtr<IQWT_YKYJ_JMItems> TQWT_YKYJ_JMSummary::NewDetails() {
+ComPtr<IQWT_JMItems> TQWT_YKYJ_JMSummary::NewDetails() {
     auto list = makeCom<TQWT_YKYJ_JMItems>();
-    return ComPtr<IQWT_YKYJ_JMItems>(static_cast<IQWT_YKYJ_JMItems*>(list.get()));
+    return ComPtr<IQWT_JMItems>(static_cast<IQWT_JMItems*>(list.get()));
 }
 
 // ---- summaries ---------------------------------------------------------------------------------
@@ -51,7 +51,7 @@ TQWT_YKYJ_JMSummary::~TQWT_YKYJ_JMSummary() {
 Currency TQWT_YKYJ_JMSummary::GetMXJMJE() {
     Currency sum;
     for (int i = 0; i < items_->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         items_->GetItem(i, line);
         if (line) sum += line->GetJMJE();
     }
@@ -63,32 +63,32 @@ std::int32_t TQWT_YKYJ_JMSummary::GetVerifyState() {
     return GetMXJMJE() == jmje_ ? kJMStateConsistent : kJMStateInconsistent;
 }
 
-void TQWT_YKYJ_JMSummary::SetJMItems(IQWT_YKYJ_JMItems* items) {
+void TQWT_YKYJ_JMSummary::SetJMItems(IQWT_JMItems* items) {
     // The summary always holds a list, so its readers never meet none.
-    items_ = items ? ComPtr<IQWT_YKYJ_JMItems>(items) : NewDetails();
+    items_ = items ? ComPtr<IQWT_JMItems>(items) : NewDetails();
 }
 
-void TQWT_YKYJ_JMSummary::Assign(IQWT_YKYJ_JMSummary* source) {
-    if (!source || source == static_cast<IQWT_YKYJ_JMSummary*>(this)) return;
+void TQWT_YKYJ_JMSummary::Assign(IQWT_JMSummary* source) {
+    if (!source || source == static_cast<IQWT_JMSummary*>(this)) return;
     CopyFrom(source);
     source->GetNsrItem(payee_);
-    ComPtr<IQWT_YKYJ_JMItems> from;
+    ComPtr<IQWT_JMItems> from;
     source->GetJMItems(from);
     // A fresh list: another summary may share the old one through SetJMItems.
-    ComPtr<IQWT_YKYJ_JMItems> copy = NewDetails();
+    ComPtr<IQWT_JMItems> copy = NewDetails();
     copy->Assign(from.get());
     items_ = copy;
 }
 
-void TQWT_YKYJ_JMSummarys::GetItem(int index, ComPtr<IQWT_YKYJ_JMSummary>& out) {
-    out = queryAs<IQWT_YKYJ_JMSummary>(item(index));
+void TQWT_YKYJ_JMSummarys::GetItem(int index, ComPtr<IQWT_JMSummary>& out) {
+    out = queryAs<IQWT_JMSummary>(item(index));
 }
 
 std::int32_t TQWT_YKYJ_JMSummarys::GetVerifyState() {
     if (count() == 0) return kJMStateEmpty;
     bool unfilled = false, consistent = false;
     for (int i = 0; i < count(); ++i) {
-        auto summary = queryAs<IQWT_YKYJ_JMSummary>(item(i));
+        auto summary = queryAs<IQWT_JMSummary>(item(i));
         if (!summary) continue;
         switch (summary->GetVerifyState()) {
             case kJMStateUnfilled: unfilled = true; break;
@@ -103,8 +103,8 @@ std::int32_t TQWT_YKYJ_JMSummarys::GetVerifyState() {
 std::int32_t TQWT_YKYJ_JMSummarys::GetCountWithItems() {
     std::int32_t n = 0;
     for (int i = 0; i < count(); ++i) {
-        auto summary = queryAs<IQWT_YKYJ_JMSummary>(item(i));
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        auto summary = queryAs<IQWT_JMSummary>(item(i));
+        ComPtr<IQWT_JMItems> lines;
         if (summary) summary->GetJMItems(lines);
         if (lines && lines->GetCount() > 0) ++n;
     }
@@ -115,37 +115,37 @@ Currency TQWT_YKYJ_JMSummarys::GetMXJMJE() {
     // A summary without lines adds nothing, so every summary's sum can be taken.
     Currency sum;
     for (int i = 0; i < count(); ++i) {
-        auto summary = queryAs<IQWT_YKYJ_JMSummary>(item(i));
+        auto summary = queryAs<IQWT_JMSummary>(item(i));
         if (summary) sum += summary->GetMXJMJE();
     }
     return sum;
 }
 
-void TQWT_YKYJ_JMSummarys::SetItem(int index, IQWT_YKYJ_JMSummary* summary) { TItems::SetItem(index, summary); }
+void TQWT_YKYJ_JMSummarys::SetItem(int index, IQWT_JMSummary* summary) { TItems::SetItem(index, summary); }
 
 void TQWT_YKYJ_JMSummarys::FindSummary(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs,
-                                       ComPtr<IQWT_YKYJ_JMSummary>& out) {
+                                       ComPtr<IQWT_JMSummary>& out) {
     out = nullptr;
     for (int i = 0; i < count(); ++i) {
-        auto summary = queryAs<IQWT_YKYJ_JMSummary>(item(i));
+        auto summary = queryAs<IQWT_JMSummary>(item(i));
         if (!summary || summary->GetJMFS() != jmfs) continue;
-        if (JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetNSRID) == nsrid &&
-            JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetSDXM) == sdxm) {
+        if (JMText(summary.get(), &IQWT_JMSummary::GetNSRID) == nsrid &&
+            JMText(summary.get(), &IQWT_JMSummary::GetSDXM) == sdxm) {
             out = summary;
             return;
         }
     }
 }
 
-void JMCopySummaries(IQWT_YKYJ_JMSummarys* target, IQWT_YKYJ_JMSummarys* source,
-                     const std::function<ComPtr<IQWT_YKYJ_JMSummary>()>& make) {
+void JMCopySummaries(IQWT_JMSummarys* target, IQWT_JMSummarys* source,
+                     const std::function<ComPtr<IQWT_JMSummary>()>& make) {
     if (!target || source == target) return;
     target->Clear();
     for (int i = 0; source && i < source->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> from;
+        ComPtr<IQWT_JMSummary> from;
         source->GetItem(i, from);
         if (!from) continue;
-        ComPtr<IQWT_YKYJ_JMSummary> copy = make();
+        ComPtr<IQWT_JMSummary> copy = make();
         copy->Assign(from.get());
         target->Add(copy.get());
     }

@@ -14,7 +14,7 @@
 
 namespace qwt {
 
-class TQWT_YKYJ_JMItem : public BusinessObject<IQWT_YKYJ_JMItem> {
+class TQWT_YKYJ_JMItem : public BusinessObject<IQWT_JMItem> {
     QWT_PROPERTIES(TQWT_YKYJ_JMItem, TBusinessObject,
         prop("KJYWRID", &TQWT_YKYJ_JMItem::kjywrid_),
         prop("NSRID", &TQWT_YKYJ_JMItem::nsrid_),
@@ -48,7 +48,7 @@ public:
     void SetJMXZ(const std::string& v) override { jmxz_ = v; }
     void SetJMJE(Currency v) override { jmje_ = v; }
     void SetJMFS(std::int32_t v) override { jmfs_ = v; }
-    void Assign(IQWT_YKYJ_JMItem* source) override;
+    void Assign(IQWT_JMItem* source) override;
     void GetTag(std::string& out) override { out = tag_; }
     void SetTag(const std::string& v) override { tag_ = v; }
 
@@ -61,20 +61,20 @@ private:
     ComPtr<INsrItem> payee_;  // shared with the staff register
 };
 
-class TQWT_YKYJ_JMItems : public ComImplements<TItems, IQWT_YKYJ_JMItems> {
+class TQWT_YKYJ_JMItems : public ComImplements<TItems, IQWT_JMItems> {
 public:
     using TItems::GetItem;
     using TItems::SetItem;
-    void GetItem(int index, ComPtr<IQWT_YKYJ_JMItem>& out) override;
-    void SetItem(int index, IQWT_YKYJ_JMItem* item) override;
-    void Assign(IQWT_YKYJ_JMItems* source) override;
+    void GetItem(int index, ComPtr<IQWT_JMItem>& out) override;
+    void SetItem(int index, IQWT_JMItem* item) override;
+    void Assign(IQWT_JMItems* source) override;
 
 protected:
     // A new line of the family's class, for the copies of Assign.
-    virtual ComPtr<IQWT_YKYJ_JMItem> NewLine();
+    virtual ComPtr<IQWT_JMItem> NewLine();
 };
 
-class TQWT_YKYJ_JMSummary : public BusinessObject<IQWT_YKYJ_JMSummary> {
+class TQWT_YKYJ_JMSummary : public BusinessObject<IQWT_JMSummary> {
     QWT_PROPERTIES(TQWT_YKYJ_JMSummary, TBusinessObject,
         prop("KJYWRID", &TQWT_YKYJ_JMSummary::kjywrid_),
         prop("NSRID", &TQWT_YKYJ_JMSummary::nsrid_),
@@ -92,7 +92,7 @@ public:
     void GetNSRID(std::string& out) override { out = nsrid_; }
     void GetSDYF(std::string& out) override { out = sdyf_; }
     void GetSDXM(std::string& out) override { out = sdxm_; }
-    void GetJMItems(ComPtr<IQWT_YKYJ_JMItems>& out) override { out = items_; }
+    void GetJMItems(ComPtr<IQWT_JMItems>& out) override { out = items_; }
     Currency GetMXJMJE() override;
     std::int32_t GetJMFS() override { return jmfs_; }
     std::int32_t GetVerifyState() override;
@@ -104,12 +104,12 @@ public:
     void SetSDYF(const std::string& v) override { sdyf_ = v; }
     void SetSDXM(const std::string& v) override { sdxm_ = v; }
     void SetJMJE(Currency v) override { jmje_ = v; }
-    void SetJMItems(IQWT_YKYJ_JMItems* items) override;
-    void Assign(IQWT_YKYJ_JMSummary* source) override;
+    void SetJMItems(IQWT_JMItems* items) override;
+    void Assign(IQWT_JMSummary* source) override;
 
 protected:
     // A new empty line list of the family's class; a family's constructor sets it with SetJMItems.
-    virtual ComPtr<IQWT_YKYJ_JMItems> NewDetails();
+    virtual ComPtr<IQWT_JMItems> NewDetails();
 
 private:
     std::int32_t kjywrid_ = 0;
@@ -117,23 +117,23 @@ private:
     Currency jmje_;
     std::int32_t jmfs_ = 0;
     ComPtr<INsrItem> payee_;           // shared with the staff register
-    ComPtr<IQWT_YKYJ_JMItems> items_;  // owned; never none
+    ComPtr<IQWT_JMItems> items_;  // owned; never none
 };
 
-class TQWT_YKYJ_JMSummarys : public ComImplements<TItems, IQWT_YKYJ_JMSummarys> {
+class TQWT_YKYJ_JMSummarys : public ComImplements<TItems, IQWT_JMSummarys> {
 public:
     using TItems::GetItem;
     using TItems::SetItem;
-    void GetItem(int index, ComPtr<IQWT_YKYJ_JMSummary>& out) override;
+    void GetItem(int index, ComPtr<IQWT_JMSummary>& out) override;
     std::int32_t GetVerifyState() override;
     std::int32_t GetCountWithItems() override;
     Currency GetMXJMJE() override;
-    void SetItem(int index, IQWT_YKYJ_JMSummary* item) override;
+    void SetItem(int index, IQWT_JMSummary* item) override;
     void FindSummary(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs,
-                     ComPtr<IQWT_YKYJ_JMSummary>& out) override;
+                     ComPtr<IQWT_JMSummary>& out) override;
 };
 
-class TQWT_YKYJ_JMQueryCondition : public BusinessObjectOn<TQueryCondition, IQWT_YKYJ_JMQueryCondition> {
+class TQWT_YKYJ_JMQueryCondition : public BusinessObjectOn<TQueryCondition, IQWT_JMQueryCondition> {
     QWT_PROPERTIES(TQWT_YKYJ_JMQueryCondition, TQueryCondition,
         prop("KJYWRID", &TQWT_YKYJ_JMQueryCondition::kjywrid_),
         prop("SDYF", &TQWT_YKYJ_JMQueryCondition::sdyf_),
@@ -169,7 +169,7 @@ std::string JMText(T* object, void (I::*getter)(std::string&)) {
 
 // Clears target, then appends a deep copy (made by make, then Assign) of every source summary;
 // nothing when both are the same list.
-void JMCopySummaries(IQWT_YKYJ_JMSummarys* target, IQWT_YKYJ_JMSummarys* source,
-                     const std::function<ComPtr<IQWT_YKYJ_JMSummary>()>& make);
+void JMCopySummaries(IQWT_JMSummarys* target, IQWT_JMSummarys* source,
+                     const std::function<ComPtr<IQWT_JMSummary>()>& make);
 
 }  // namespace qwt

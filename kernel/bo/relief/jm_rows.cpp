@@ -6,7 +6,7 @@
 
 namespace qwt {
 
-void JMFillSummary(IQWT_YKYJ_JMSummary* summary, std::int32_t agent, const std::string& nsrid, INsrItem* payee,
+void JMFillSummary(IQWT_JMSummary* summary, std::int32_t agent, const std::string& nsrid, INsrItem* payee,
                    const std::string& sdyf, const std::string& sdxm, std::int32_t jmfs) {
     summary->SetKJYWRID(agent);
     summary->SetNSRID(nsrid);
@@ -16,7 +16,7 @@ void JMFillSummary(IQWT_YKYJ_JMSummary* summary, std::int32_t agent, const std::
     summary->SetJMFS(jmfs);
 }
 
-void JMReadLine(IQWT_YKYJ_JMItem* line, IDBRecord* row, std::int32_t agent, const std::string& nsrid,
+void JMReadLine(IQWT_JMItem* line, IDBRecord* row, std::int32_t agent, const std::string& nsrid,
                 INsrItem* payee) {
     line->SetKJYWRID(agent);
     line->SetNSRID(nsrid);
@@ -30,17 +30,17 @@ void JMReadLine(IQWT_YKYJ_JMItem* line, IDBRecord* row, std::int32_t agent, cons
     line->SetSJLY(RecordInteger(row, "SJLY"));
 }
 
-IQWT_YKYJ_JMSummary* JMOwnerOf(IQWT_YKYJ_JMItem* line, JMOwners& owners, IQWT_YKYJ_JMSummarys* orphanList,
-                               const std::function<ComPtr<IQWT_YKYJ_JMSummary>()>& newSummary) {
-    const std::string nsrid = JMText(line, &IQWT_YKYJ_JMItem::GetNSRID);
-    const std::string sdxm = JMText(line, &IQWT_YKYJ_JMItem::GetSDXM);
+IQWT_JMSummary* JMOwnerOf(IQWT_JMItem* line, JMOwners& owners, IQWT_JMSummarys* orphanList,
+                               const std::function<ComPtr<IQWT_JMSummary>()>& newSummary) {
+    const std::string nsrid = JMText(line, &IQWT_JMItem::GetNSRID);
+    const std::string sdxm = JMText(line, &IQWT_JMItem::GetSDXM);
     const std::string key = JMSummaryKey(nsrid, sdxm, line->GetJMFS());
     if (auto at = owners.held.find(key); at != owners.held.end()) return at->second;
     if (auto at = owners.orphans.find(key); at != owners.orphans.end()) return at->second;
-    ComPtr<IQWT_YKYJ_JMSummary> summary = newSummary();
+    ComPtr<IQWT_JMSummary> summary = newSummary();
     ComPtr<INsrItem> payee;
     line->GetNsrItem(payee);
-    JMFillSummary(summary.get(), line->GetKJYWRID(), nsrid, payee.get(), JMText(line, &IQWT_YKYJ_JMItem::GetSDYF), sdxm,
+    JMFillSummary(summary.get(), line->GetKJYWRID(), nsrid, payee.get(), JMText(line, &IQWT_JMItem::GetSDYF), sdxm,
                   line->GetJMFS());
     orphanList->Add(summary.get());
     owners.orphans.emplace(key, summary.get());

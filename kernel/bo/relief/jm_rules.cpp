@@ -26,22 +26,22 @@ std::string JMSummaryKey(const std::string& nsrid, const std::string& sdxm, std:
     return nsrid + '\x1f' + sdxm + '\x1f' + std::to_string(jmfs);
 }
 
-std::string JMSummaryKey(IQWT_YKYJ_JMSummary* summary) {
-    return JMSummaryKey(JMText(summary, &IQWT_YKYJ_JMSummary::GetNSRID), JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM),
+std::string JMSummaryKey(IQWT_JMSummary* summary) {
+    return JMSummaryKey(JMText(summary, &IQWT_JMSummary::GetNSRID), JMText(summary, &IQWT_JMSummary::GetSDXM),
                         summary->GetJMFS());
 }
 
-std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> JMIndexByKey(IQWT_YKYJ_JMSummarys* list) {
-    std::unordered_map<std::string, IQWT_YKYJ_JMSummary*> out;
+std::unordered_map<std::string, IQWT_JMSummary*> JMIndexByKey(IQWT_JMSummarys* list) {
+    std::unordered_map<std::string, IQWT_JMSummary*> out;
     for (int i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
+        ComPtr<IQWT_JMSummary> summary;
         list->GetItem(i, summary);
         if (summary) out.emplace(JMSummaryKey(summary.get()), summary.get());
     }
     return out;
 }
 
-JMSummaryRowKey JMRowKeyOf(IQWT_YKYJ_JMSummary* summary) {
+JMSummaryRowKey JMRowKeyOf(IQWT_JMSummary* summary) {
     JMSummaryRowKey key;
     key.kjywrid = summary->GetKJYWRID();
     summary->GetSDYF(key.sdyf);
@@ -58,7 +58,7 @@ BoundValues JMDeleteValues(const JMSummaryRowKey& key) {
     return {std::int64_t{key.kjywrid}, key.sdyf, key.sdxm, key.nsrid, std::int64_t{key.jmfs}};
 }
 
-bool JMDeleteSummaryRows(IDBCommand* command, const std::string& table, IQWT_YKYJ_JMSummary* summary,
+bool JMDeleteSummaryRows(IDBCommand* command, const std::string& table, IQWT_JMSummary* summary,
                          std::string& reason) {
     return ExecCommand(command,
                        "DELETE FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND  SDXM = ? AND NSRID = ? AND JMFS = ? ",
@@ -66,13 +66,13 @@ bool JMDeleteSummaryRows(IDBCommand* command, const std::string& table, IQWT_YKY
 }
 
 bool JMInsertLineRow(IDBCommand* command, const std::string& table, const JMSummaryRowKey& key,
-                     IQWT_YKYJ_JMItem* line, std::string& reason) {
+                     IQWT_JMItem* line, std::string& reason) {
     const BoundValues values{std::int64_t{key.kjywrid},
                              key.nsrid,
                              key.sdyf,
                              key.sdxm,
-                             JMText(line, &IQWT_YKYJ_JMItem::GetJMSX),
-                             JMText(line, &IQWT_YKYJ_JMItem::GetJMXZ),
+                             JMText(line, &IQWT_JMItem::GetJMSX),
+                             JMText(line, &IQWT_JMItem::GetJMXZ),
                              line->GetJMJE().round2(RoundMode::HalfUp).toDouble(),
                              std::int64_t{key.jmfs},
                              std::int64_t{line->GetSJLY()}};
@@ -82,7 +82,7 @@ bool JMInsertLineRow(IDBCommand* command, const std::string& table, const JMSumm
                        values, reason);
 }
 
-JMSummaryRowKey JMRowKeyOfLine(IQWT_YKYJ_JMItem* line) {
+JMSummaryRowKey JMRowKeyOfLine(IQWT_JMItem* line) {
     JMSummaryRowKey key;
     key.kjywrid = line->GetKJYWRID();
     line->GetNSRID(key.nsrid);
@@ -92,17 +92,17 @@ JMSummaryRowKey JMRowKeyOfLine(IQWT_YKYJ_JMItem* line) {
     return key;
 }
 
-bool JMReplaceSummaryRows(IDBCommand* command, const std::string& table, IQWT_YKYJ_JMSummary* summary,
+bool JMReplaceSummaryRows(IDBCommand* command, const std::string& table, IQWT_JMSummary* summary,
                           std::string& message, std::string& reason) {
     if (!JMDeleteSummaryRows(command, table, summary, reason)) {
         message = "删除减免事项明细失败。";
         return false;
     }
     const JMSummaryRowKey key = JMRowKeyOf(summary);
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     summary->GetJMItems(lines);
     for (int i = 0; lines && i < lines->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         lines->GetItem(i, line);
         if (line && !JMInsertLineRow(command, table, key, line.get(), reason)) {
             message = "新增减免事项明细失败。";
@@ -116,21 +116,21 @@ bool JMHasCJLSGLRecord(INsrItem* payee) {
     return payee && (payee->GetSFCJ() == 1 || payee->GetSFGL() == 1 || payee->GetSFLS() == 1);
 }
 
-bool JMHasUnrecordedCJLSGL(IQWT_YKYJ_JMSummary* summary, const std::string& itemCode) {
+bool JMHasUnrecordedCJLSGL(IQWT_JMSummary* summary, const std::string& itemCode) {
     ComPtr<INsrItem> payee;
     summary->GetNsrItem(payee);
     if (JMHasCJLSGLRecord(payee.get())) return false;
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     summary->GetJMItems(lines);
     for (int i = 0; lines && i < lines->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         lines->GetItem(i, line);
-        if (line && sameText(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), itemCode)) return true;
+        if (line && sameText(JMText(line.get(), &IQWT_JMItem::GetJMSX), itemCode)) return true;
     }
     return false;
 }
 
-std::string JMPayeeLine(IQWT_YKYJ_JMSummary* summary) {
+std::string JMPayeeLine(IQWT_JMSummary* summary) {
     ComPtr<INsrItem> payee;
     summary->GetNsrItem(payee);
     std::string xm, zzlx, zzhm, zzlxName;
@@ -143,7 +143,7 @@ std::string JMPayeeLine(IQWT_YKYJ_JMSummary* summary) {
     return Format("%s [%s: %s]", xm, zzlxName, zzhm);
 }
 
-std::int32_t JMCheckCJLSGLCeiling(IQWT_YKYJ_JMSummary* summary, IErrorInfo* error, const std::string& tag) {
+std::int32_t JMCheckCJLSGLCeiling(IQWT_JMSummary* summary, IErrorInfo* error, const std::string& tag) {
     try {
         if (!summary) return 0;
         const Currency ceiling = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetCJRJMSX();
@@ -151,20 +151,20 @@ std::int32_t JMCheckCJLSGLCeiling(IQWT_YKYJ_JMSummary* summary, IErrorInfo* erro
         summary->GetNsrItem(payee);
         std::string gqjl;
         GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->Get0109DM(gqjl);
-        if (ceiling.isZero() || !payee || JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM) == gqjl) return 0;
+        if (ceiling.isZero() || !payee || JMText(summary, &IQWT_JMSummary::GetSDXM) == gqjl) return 0;
         ComPtr<ISysConfig> config = GetGlobalSysConfig();
         std::string itemCode, natureCode;
         config->GetCJLSGLJMSXDM(itemCode);
         config->GetCJLSGLJMXZDM(natureCode);
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         summary->GetJMItems(lines);
         Currency sum;
         bool found = false;
         for (int i = 0; lines && i < lines->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMItem> line;
+            ComPtr<IQWT_JMItem> line;
             lines->GetItem(i, line);
-            if (!line || !sameText(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), itemCode) ||
-                !sameText(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMXZ), natureCode))
+            if (!line || !sameText(JMText(line.get(), &IQWT_JMItem::GetJMSX), itemCode) ||
+                !sameText(JMText(line.get(), &IQWT_JMItem::GetJMXZ), natureCode))
                 continue;
             found = true;
             sum += line->GetJMJE();
@@ -186,10 +186,10 @@ std::int32_t JMCheckCJLSGLCeiling(IQWT_YKYJ_JMSummary* summary, IErrorInfo* erro
     }
 }
 
-void JMDropRefused(IQWT_YKYJ_JMSummarys* list, std::string& message, IErrorInfo* error,
-                   const std::function<std::int32_t(IQWT_YKYJ_JMSummary*)>& verify) {
+void JMDropRefused(IQWT_JMSummarys* list, std::string& message, IErrorInfo* error,
+                   const std::function<std::int32_t(IQWT_JMSummary*)>& verify) {
     for (int i = list ? list->GetCount() - 1 : -1; i >= 0; --i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
+        ComPtr<IQWT_JMSummary> summary;
         list->GetItem(i, summary);
         if (!summary || verify(summary.get()) == 0) continue;
         std::string text;

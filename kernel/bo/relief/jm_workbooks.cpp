@@ -29,10 +29,10 @@ namespace qwt {
 
 namespace {
 
-int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
+int countOf(IQWT_JMSummarys* list) { return list ? list->GetCount() : 0; }
 
 // The payee of a detail line, else its summary's.
-ComPtr<INsrItem> payeeOf(IQWT_YKYJ_JMItem* detail, IQWT_YKYJ_JMSummary* summary) {
+ComPtr<INsrItem> payeeOf(IQWT_JMItem* detail, IQWT_JMSummary* summary) {
     ComPtr<INsrItem> payee;
     if (detail) detail->GetNsrItem(payee);
     if (!payee && summary) summary->GetNsrItem(payee);
@@ -70,7 +70,7 @@ void JMWriteMoney(IExcelCells* cells, int col, int row, Currency amount) {
     cells->SetNumberDecimals(col, row, amount.round2().toDouble(), 2);
 }
 
-Currency JMWriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSummarys* list, std::int32_t mode,
+Currency JMWriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_JMSummarys* list, std::int32_t mode,
                         int firstRow, int lastPrepared) {
     auto reliefs = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
     auto items = IncomeItemDict();
@@ -78,9 +78,9 @@ Currency JMWriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSumm
     // way, as one insertion per line), so that a long section costs no more than a short one.
     int lines = 0;
     for (int i = 0; i < countOf(list); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
+        ComPtr<IQWT_JMSummary> summary;
         list->GetItem(i, summary);
-        ComPtr<IQWT_YKYJ_JMItems> details;
+        ComPtr<IQWT_JMItems> details;
         if (summary) summary->GetJMItems(details);
         if (details) lines += details->GetCount();
     }
@@ -95,13 +95,13 @@ Currency JMWriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSumm
     Currency total;
     int row = firstRow;
     for (int i = 0; i < countOf(list); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> summary;
+        ComPtr<IQWT_JMSummary> summary;
         list->GetItem(i, summary);
         if (!summary) continue;
-        ComPtr<IQWT_YKYJ_JMItems> details;
+        ComPtr<IQWT_JMItems> details;
         summary->GetJMItems(details);
         for (int d = 0; details && d < details->GetCount(); ++d) {
-            ComPtr<IQWT_YKYJ_JMItem> detail;
+            ComPtr<IQWT_JMItem> detail;
             details->GetItem(d, detail);
             if (!detail) continue;
             auto payee = payeeOf(detail.get(), summary.get());
@@ -127,7 +127,7 @@ Currency JMWriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSumm
     return total;
 }
 
-std::int32_t JMWriteListRows(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int& row, const std::string& managerClass) {
+std::int32_t JMWriteListRows(IQWT_JMSummarys* list, IExcelCells* cells, int& row, const std::string& managerClass) {
     try {
         auto types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
         auto items = IncomeItemDict();
@@ -142,11 +142,11 @@ std::int32_t JMWriteListRows(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int
             cells->SetText(4, row, jm::ModeText(mode));
         };
         for (int i = 0; i < countOf(list); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             list->GetItem(i, summary);
             if (!summary) continue;
             const std::int32_t mode = summary->GetJMFS();
-            ComPtr<IQWT_YKYJ_JMItems> details;
+            ComPtr<IQWT_JMItems> details;
             summary->GetJMItems(details);
             const int count = details ? details->GetCount() : 0;
             if (count == 0) {
@@ -159,7 +159,7 @@ std::int32_t JMWriteListRows(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int
                 continue;
             }
             for (int d = 0; d < count; ++d) {
-                ComPtr<IQWT_YKYJ_JMItem> detail;
+                ComPtr<IQWT_JMItem> detail;
                 details->GetItem(d, detail);
                 if (!detail) continue;
                 ++row;
@@ -273,8 +273,8 @@ std::int32_t JMDownloadTemplate(const JMTemplateTexts& texts, const std::string&
     return writeCodeSheet(target) == 0 ? 0 : -1;
 }
 
-std::int32_t JMExportListWorkbook(const JMTemplateTexts& texts, IQWT_YKYJ_JMSummarys* jmList,
-                                  IQWT_YKYJ_JMSummarys* msList, const std::string& fileName, IErrorInfo* error,
+std::int32_t JMExportListWorkbook(const JMTemplateTexts& texts, IQWT_JMSummarys* jmList,
+                                  IQWT_JMSummarys* msList, const std::string& fileName, IErrorInfo* error,
                                   const std::function<std::int32_t(const std::string&)>& writeCodeSheet) {
     if (countOf(jmList) == 0 && countOf(msList) == 0) {
         error->SetError(1, "没有可供导出的记录。");

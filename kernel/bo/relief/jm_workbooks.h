@@ -19,13 +19,13 @@ void JMWriteMoney(IExcelCells* cells, int col, int row, Currency amount);
 // name, taxpayer number, income item, exemption item and nature names of the mode, amount), rows
 // inserted (columns 3-4 and 5-6 merged) past lastPrepared, and the total under the last line, at
 // the earliest in the row after lastPrepared. Answers the total.
-Currency JMWriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_YKYJ_JMSummarys* list, std::int32_t mode,
+Currency JMWriteSection(IExcelSheet* sheet, IExcelCells* cells, IQWT_JMSummarys* list, std::int32_t mode,
                         int firstRow, int lastPrepared);
 
 // The list's rows in the import template's layout, each after advancing row: one per line, or the
 // payee columns alone for a summary without lines. -1 (logged under the manager's class) when
 // writing fails.
-std::int32_t JMWriteListRows(IQWT_YKYJ_JMSummarys* list, IExcelCells* cells, int& row, const std::string& managerClass);
+std::int32_t JMWriteListRows(IQWT_JMSummarys* list, IExcelCells* cells, int& row, const std::string& managerClass);
 
 // The code sheet's rows of the exemption items valid for the mode and income item between the two
 // days ("yyyy-mm-dd"), one per nature, each followed by an inserted row; false when none is valid.
@@ -63,8 +63,8 @@ std::int32_t JMDownloadTemplate(const JMTemplateTexts& texts, const std::string&
 // missing), then its code sheet: "没有可供导出的记录。" when both are empty, the template's
 // absence, a list that cannot be written ("导出减免数据失败！", "导出免税数据失败！": what was written
 // is saved all the same) and a workbook that cannot be saved all fail.
-std::int32_t JMExportListWorkbook(const JMTemplateTexts& texts, IQWT_YKYJ_JMSummarys* jmList,
-                                  IQWT_YKYJ_JMSummarys* msList, const std::string& fileName, IErrorInfo* error,
+std::int32_t JMExportListWorkbook(const JMTemplateTexts& texts, IQWT_JMSummarys* jmList,
+                                  IQWT_JMSummarys* msList, const std::string& fileName, IErrorInfo* error,
                                   const std::function<std::int32_t(const std::string&)>& writeCodeSheet);
 
 }  // namespace qwt

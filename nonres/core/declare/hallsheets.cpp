@@ -92,16 +92,16 @@ bool TQWT_FJM_ExportHallExcel::DoExportJMSX(std::int32_t mode, const FJMHallShee
         ComPtr<IQWT_FJM_JMSummarys> list;
         if (mode == 0) manager->GetJSSummarys(list);
         else manager->GetMSSummarys(list);
-        return ForEachReliefLine(list.get(), [&](IQWT_YKYJ_JMItem* item, INsrItem* summaryPayee) {
+        return ForEachReliefLine(list.get(), [&](IQWT_JMItem* item, INsrItem* summaryPayee) {
             ComPtr<INsrItem> own;
             item->GetNsrItem(own);
             ComPtr<INsrItem> payee =
-                linePayee(own, summaryPayee, FormTextOf(item, &IQWT_YKYJ_JMItem::GetNSRID), "DoExportJMSX");
+                linePayee(own, summaryPayee, FormTextOf(item, &IQWT_JMItem::GetNSRID), "DoExportJMSX");
             if (!payee || !nextRow(sheet, cells, row)) return false;
             writePayee(cells.get(), row, payee.get());
-            WriteHallReliefCells(cells.get(), row, dicts_->names, mode, FormTextOf(item, &IQWT_YKYJ_JMItem::GetSDXM),
-                                 FormTextOf(item, &IQWT_YKYJ_JMItem::GetJMSX),
-                                 FormTextOf(item, &IQWT_YKYJ_JMItem::GetJMXZ), item->GetJMJE());
+            WriteHallReliefCells(cells.get(), row, dicts_->names, mode, FormTextOf(item, &IQWT_JMItem::GetSDXM),
+                                 FormTextOf(item, &IQWT_JMItem::GetJMSX),
+                                 FormTextOf(item, &IQWT_JMItem::GetJMXZ), item->GetJMJE());
             ++row;
             progress_->ProcessMessages();
             return true;

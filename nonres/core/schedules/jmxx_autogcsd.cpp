@@ -124,7 +124,7 @@ std::int32_t TQWT_FJM_JMXXManager::SaveAutoCreateJMItemsForGCSD(IQWT_FJM_JMItems
             view->SetText(Format("正在生成[%d/%d]", i + 1, count));
             view->SetPosition(i + 1);
             view->ProcessMessages();
-            ComPtr<IQWT_YKYJ_JMItem> line;
+            ComPtr<IQWT_JMItem> line;
             items->GetItem(i, line);
             if (!line) continue;
             if (!JMInsertLineRow(command.get(), kJMDetailTable, JMRowKeyOfLine(line.get()), line.get(), reason)) {

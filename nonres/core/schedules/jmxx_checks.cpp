@@ -41,7 +41,7 @@ std::string gateLine(INsrItem* payee, const std::string& sdxm, const char* reaso
 
 }  // namespace
 
-std::int32_t TQWT_FJM_JMXXManager::CheckCJLSGLJMSE(IQWT_YKYJ_JMSummary* summary) {
+std::int32_t TQWT_FJM_JMXXManager::CheckCJLSGLJMSE(IQWT_JMSummary* summary) {
     return JMCheckCJLSGLCeiling(summary, error_.get(), JMXXOperation("CheckCJLSGLJMSE"));
 }
 
@@ -53,19 +53,19 @@ std::int32_t TQWT_FJM_JMXXManager::VerifyJMSummary(IQWT_FJM_JMSummary* summary) 
             error_->SetError(1, "没有需要检查的减免事项。");
             return -1;
         }
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         summary->GetJMItems(lines);
         const int count = lines ? lines->GetCount() : 0;
-        std::vector<ComPtr<IQWT_YKYJ_JMItem>> items(static_cast<std::size_t>(count));
+        std::vector<ComPtr<IQWT_JMItem>> items(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) lines->GetItem(i, items[static_cast<std::size_t>(i)]);
         ComPtr<INsrItem> payee;
         summary->GetNsrItem(payee);
         const std::string cjlsgl = JMCJLSGLItemCode();
         for (int i = 0; i < count; ++i) {
-            IQWT_YKYJ_JMItem* line = items[static_cast<std::size_t>(i)].get();
+            IQWT_JMItem* line = items[static_cast<std::size_t>(i)].get();
             if (!line) continue;
-            const std::string jmsx = JMText(line, &IQWT_YKYJ_JMItem::GetJMSX);
-            const std::string jmxz = JMText(line, &IQWT_YKYJ_JMItem::GetJMXZ);
+            const std::string jmsx = JMText(line, &IQWT_JMItem::GetJMSX);
+            const std::string jmxz = JMText(line, &IQWT_JMItem::GetJMXZ);
             if (jmsx.empty() || jmxz.empty()) {
                 error_->SetError(1, Format("第%d行减免事项、减免性质不能为空，请检查。", i + 1));
                 return -1;
@@ -80,9 +80,9 @@ std::int32_t TQWT_FJM_JMXXManager::VerifyJMSummary(IQWT_FJM_JMSummary* summary) 
                 return -1;
             }
             for (int k = 0; k < count; ++k) {
-                IQWT_YKYJ_JMItem* other = items[static_cast<std::size_t>(k)].get();
+                IQWT_JMItem* other = items[static_cast<std::size_t>(k)].get();
                 if (k == i || !other) continue;
-                if (JMText(other, &IQWT_YKYJ_JMItem::GetJMSX) == jmsx && JMText(other, &IQWT_YKYJ_JMItem::GetJMXZ) == jmxz) {
+                if (JMText(other, &IQWT_JMItem::GetJMSX) == jmsx && JMText(other, &IQWT_JMItem::GetJMXZ) == jmxz) {
                     error_->SetError(1, Format("第%d行与第%d行减免事项与性质均相同，请检查。", i + 1, k + 1));
                     return -1;
                 }
@@ -93,7 +93,7 @@ std::int32_t TQWT_FJM_JMXXManager::VerifyJMSummary(IQWT_FJM_JMSummary* summary) 
         if (lineTotal != summary->GetJMJE()) {
             const char* label = amountLabel(summary->GetJMFS());
             error_->SetError(1, Format("共填写了【%d】条减免事项，但总%s[%s]元与【%s】中的%s[%s]元不一致，请修改。", count,
-                                       label, lineTotal.toString(2), itemName(JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM)),
+                                       label, lineTotal.toString(2), itemName(JMText(summary, &IQWT_JMSummary::GetSDXM)),
                                        label, summary->GetJMJE().toString(2)));
             return -1;
         }
@@ -108,7 +108,7 @@ std::int32_t TQWT_FJM_JMXXManager::VerifyJMSummarys(IQWT_FJM_JMSummarys* list, s
     try {
         error_->Reset();
         if (!list) return 0;
-        JMDropRefused(list, message, error_.get(), [this](IQWT_YKYJ_JMSummary* summary) {
+        JMDropRefused(list, message, error_.get(), [this](IQWT_JMSummary* summary) {
             auto typed = queryAs<IQWT_FJM_JMSummary>(summary);
             return typed ? VerifyJMSummary(typed.get()) : 0;
         });
@@ -141,12 +141,12 @@ bool TQWT_FJM_JMXXManager::GetCanDeclare() {
         auto summaries = [&](IQWT_FJM_JMSummarys* list, std::int32_t state, const char* reason) {
             if (state != kJMStateInconsistent) return;
             for (int i = 0; i < list->GetCount(); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> summary;
+                ComPtr<IQWT_JMSummary> summary;
                 list->GetItem(i, summary);
                 if (!summary || summary->GetVerifyState() == kJMStateConsistent) continue;
                 ComPtr<INsrItem> payee;
                 summary->GetNsrItem(payee);
-                lines.push_back(gateLine(payee.get(), JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetSDXM), reason));
+                lines.push_back(gateLine(payee.get(), JMText(summary.get(), &IQWT_JMSummary::GetSDXM), reason));
             }
         };
         summaries(jsList_.get(), js, "减免税额和减免附表中的减免税额不一致。");

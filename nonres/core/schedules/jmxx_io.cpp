@@ -41,16 +41,16 @@ class ImportHost final : public JMImportHost {
 public:
     ImportHost(TQWT_FJM_JMXXManager& manager, std::string month) : manager_(manager), month_(std::move(month)) {}
     std::string Tag(const char* operation) override { return JMXXOperation(operation); }
-    ComPtr<IQWT_YKYJ_JMItem> NewLine() override { return NewFJMJMItem(); }
-    ComPtr<IQWT_YKYJ_JMItems> NewLines() override { return NewFJMJMItems(); }
-    ComPtr<IQWT_YKYJ_JMSummary> NewSummary() override { return NewFJMJMSummary(); }
-    IQWT_YKYJ_JMSummarys* Held(std::int32_t jmfs) override {
+    ComPtr<IQWT_JMItem> NewLine() override { return NewFJMJMItem(); }
+    ComPtr<IQWT_JMItems> NewLines() override { return NewFJMJMItems(); }
+    ComPtr<IQWT_JMSummary> NewSummary() override { return NewFJMJMSummary(); }
+    IQWT_JMSummarys* Held(std::int32_t jmfs) override {
         ComPtr<IQWT_FJM_JMSummarys> list;
         if (jmfs == 1) manager_.GetMSSummarys(list);
         else manager_.GetJSSummarys(list);
         return list.get();  // held by the manager for its life
     }
-    std::int32_t CheckCeiling(IQWT_YKYJ_JMSummary* summary) override { return manager_.CheckCJLSGLJMSE(summary); }
+    std::int32_t CheckCeiling(IQWT_JMSummary* summary) override { return manager_.CheckCJLSGLJMSE(summary); }
     ComPtr<INsrItems> Payees() override { return JMXXPayees(); }
     std::string LineMonth() override { return month_; }
     std::string IncomeItemCode(ISDXMCodeDict* items, const std::string& text) override {
@@ -127,7 +127,7 @@ std::vector<std::string> codeSheetItems() {
     return unique;
 }
 
-int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
+int countOf(IQWT_JMSummarys* list) { return list ? list->GetCount() : 0; }
 
 JMTemplateTexts templateTexts() {
     return {importTemplate(), "正在下载减免事项附表模板...", "减免事项附表模板下载失败，请重试！",
@@ -166,7 +166,7 @@ std::int32_t TQWT_FJM_JMXXManager::ExportObjects(IQWT_FJM_JMSummarys* jsList, IQ
         return JMWriteReportForm(reportTemplate(), fileName, error_.get(), [&](IExcelSheet* sheet, IExcelCells* cells) {
             // The month: of the first reduction summary, else the first exempt one, else the first treaty item.
             std::string month;
-            ComPtr<IQWT_YKYJ_JMSummary> first;
+            ComPtr<IQWT_JMSummary> first;
             if (countOf(jsList) > 0) jsList->GetItem(0, first);
             else if (countOf(msList) > 0) msList->GetItem(0, first);
             if (first) {
@@ -177,10 +177,10 @@ std::int32_t TQWT_FJM_JMXXManager::ExportObjects(IQWT_FJM_JMSummarys* jsList, IQ
                 if (item) item->GetSDYF(month);
             }
             Currency grand;
-            for (IQWT_YKYJ_JMSummarys* list : {static_cast<IQWT_YKYJ_JMSummarys*>(jsList),
-                                               static_cast<IQWT_YKYJ_JMSummarys*>(msList)})
+            for (IQWT_JMSummarys* list : {static_cast<IQWT_JMSummarys*>(jsList),
+                                               static_cast<IQWT_JMSummarys*>(msList)})
                 for (int i = 0; i < countOf(list); ++i) {
-                    ComPtr<IQWT_YKYJ_JMSummary> summary;
+                    ComPtr<IQWT_JMSummary> summary;
                     list->GetItem(i, summary);
                     if (summary) grand += summary->GetMXJMJE();
                 }

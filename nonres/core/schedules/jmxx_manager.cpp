@@ -160,9 +160,9 @@ bool TQWT_FJM_JMXXManager::LoadSummaries(std::int32_t jmfs, const std::string& s
         if (!payee) continue;
         ComPtr<IQWT_FJM_JMItem> line = NewFJMJMItem();
         JMReadLine(line.get(), row.get(), RecordInteger(row.get(), "KJYWRID"), nsrid, payee.get());
-        IQWT_YKYJ_JMSummary* owner = JMOwnerOf(line.get(), owners, zeroList_.get(),
-                                               [] { return ComPtr<IQWT_YKYJ_JMSummary>(NewFJMJMSummary()); });
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        IQWT_JMSummary* owner = JMOwnerOf(line.get(), owners, zeroList_.get(),
+                                               [] { return ComPtr<IQWT_JMSummary>(NewFJMJMSummary()); });
+        ComPtr<IQWT_JMItems> lines;
         owner->GetJMItems(lines);
         lines->Add(line.get());
     }
@@ -258,7 +258,7 @@ std::int32_t TQWT_FJM_JMXXManager::LoadObjects(IQWT_FJM_JMQueryCondition* condit
         if (!list || list.get() == jsList_.get() || list.get() == msList_.get() || list.get() == zeroList_.get())
             list = NewFJMJMSummarys();
         list->Clear();
-        addMatching(source, source->GetCount(), list.get(), condition, txzt, &IQWT_YKYJ_JMSummary::GetVerifyState);
+        addMatching(source, source->GetCount(), list.get(), condition, txzt, &IQWT_JMSummary::GetVerifyState);
         return 0;
     } catch (const std::exception& e) {
         return Caught("LoadObjects", e.what());
@@ -283,7 +283,7 @@ std::int32_t TQWT_FJM_JMXXManager::LoadSSXDObjects(IQWT_FJM_JMQueryCondition* co
 
 // ---- saving -----------------------------------------------------------------------------------------
 
-std::int32_t TQWT_FJM_JMXXManager::DoSaveObject(IDBMechanism* db, IQWT_YKYJ_JMSummary* summary) {
+std::int32_t TQWT_FJM_JMXXManager::DoSaveObject(IDBMechanism* db, IQWT_JMSummary* summary) {
     if (JMRowKeyOf(summary).nsrid.empty()) {
         error_->SetError(1, "减免事项缺少纳税人，无法保存。");
         return -1;
@@ -301,17 +301,17 @@ std::int32_t TQWT_FJM_JMXXManager::DoSaveObject(IDBMechanism* db, IQWT_YKYJ_JMSu
     return 0;
 }
 
-void TQWT_FJM_JMXXManager::KeepHeld(IQWT_YKYJ_JMSummary* summary) {
+void TQWT_FJM_JMXXManager::KeepHeld(IQWT_JMSummary* summary) {
     IQWT_FJM_JMSummarys* held = summary->GetJMFS() == 1 ? msList_.get() : jsList_.get();
-    ComPtr<IQWT_YKYJ_JMSummary> found;
-    held->FindSummary(JMText(summary, &IQWT_YKYJ_JMSummary::GetNSRID), JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM),
+    ComPtr<IQWT_JMSummary> found;
+    held->FindSummary(JMText(summary, &IQWT_JMSummary::GetNSRID), JMText(summary, &IQWT_JMSummary::GetSDXM),
                       summary->GetJMFS(), found);
     if (found) found->Assign(summary);
     else held->Add(summary);
 }
 
 void TQWT_FJM_JMXXManager::FindHeldSummary(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs,
-                                           ComPtr<IQWT_YKYJ_JMSummary>& out) {
+                                           ComPtr<IQWT_JMSummary>& out) {
     (jmfs == 1 ? msList_ : jsList_)->FindSummary(nsrid, sdxm, jmfs, out);
 }
 
@@ -373,7 +373,7 @@ std::int32_t TQWT_FJM_JMXXManager::SaveObjects(IQWT_FJM_JMSummarys* list, std::i
         const std::string cjlsgl = JMCJLSGLItemCode();
         std::string notice;
         auto at = [&](int i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             list->GetItem(i, summary);
             return summary;
         };
@@ -496,7 +496,7 @@ std::int32_t TQWT_FJM_JMXXManager::ClearZeroList() {
         db->NewCommand(0, command);
         std::string reason;
         for (int i = 0; i < zeroList_->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             zeroList_->GetItem(i, summary);
             if (!summary) continue;
             if (!JMDeleteSummaryRows(command.get(), kJMDetailTable, summary.get(), reason)) {

@@ -60,9 +60,9 @@ public:
     // The held summary of a payee, item and mode (the exempt list for mode 1, else the reduction
     // list); none when there is none.
     void FindHeldSummary(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs,
-                         ComPtr<IQWT_YKYJ_JMSummary>& out);
+                         ComPtr<IQWT_JMSummary>& out);
     // The ceiling of the disabled/elderly/bereaved reduction: 0 within it, -1 with the message.
-    std::int32_t CheckCJLSGLJMSE(IQWT_YKYJ_JMSummary* summary);
+    std::int32_t CheckCJLSGLJMSE(IQWT_JMSummary* summary);
 
 protected:
     // The month the declaration manager works on ("yyyyMM"); raises when it cannot be had.
@@ -73,11 +73,11 @@ protected:
 private:
     bool LoadSummaries(std::int32_t jmfs, const std::string& sdyf);
     bool LoadTreaties(const std::string& sdyf);
-    void KeepHeld(IQWT_YKYJ_JMSummary* summary);
+    void KeepHeld(IQWT_JMSummary* summary);
     void KeepHeldTreaty(IQWT_FJM_SSXDItem* item);
     // The stored rows of one summary replaced in a transaction of its own (a savepoint inside an
     // open one); -1 with the message set.
-    std::int32_t DoSaveObject(IDBMechanism* db, IQWT_YKYJ_JMSummary* summary);
+    std::int32_t DoSaveObject(IDBMechanism* db, IQWT_JMSummary* summary);
     std::int32_t DoSaveSSXDObject(IDBMechanism* db, IQWT_FJM_SSXDItem* item);
     // Saves count entries in one transaction with the batch's progress (the window above 100
     // entries), then lets keep put each into memory; false with failure set when one fails.

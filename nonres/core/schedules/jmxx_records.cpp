@@ -30,12 +30,12 @@ ComPtr<IQWT_FJM_JMSummarys> NewFJMJMSummarys() { return MakeAs<IQWT_FJM_JMSummar
 ComPtr<IQWT_FJM_SSXDItem> NewFJMSSXDItem() { return MakeAs<IQWT_FJM_SSXDItem, TQWT_FJM_SSXDItem>(); }
 ComPtr<IQWT_FJM_SSXDItems> NewFJMSSXDItems() { return MakeAs<IQWT_FJM_SSXDItems, TQWT_FJM_SSXDItems>(); }
 
-ComPtr<IQWT_YKYJ_JMItem> TQWT_FJM_JMItems::NewLine() { return MakeAs<IQWT_YKYJ_JMItem, TQWT_FJM_JMItem>(); }
+ComPtr<IQWT_JMItem> TQWT_FJM_JMItems::NewLine() { return MakeAs<IQWT_JMItem, TQWT_FJM_JMItem>(); }
 
-ComPtr<IQWT_YKYJ_JMItems> TQWT_FJM_JMSummary::NewDetails() { return MakeAs<IQWT_YKYJ_JMItems, TQWT_FJM_JMItems>(); }
+ComPtr<IQWT_JMItems> TQWT_FJM_JMSummary::NewDetails() { return MakeAs<IQWT_JMItems, TQWT_FJM_JMItems>(); }
 
-void TQWT_FJM_JMSummarys::CopyFrom(IQWT_YKYJ_JMSummarys* source) {
-    JMCopySummaries(this, source, [] { return MakeAs<IQWT_YKYJ_JMSummary, TQWT_FJM_JMSummary>(); });
+void TQWT_FJM_JMSummarys::CopyFrom(IQWT_JMSummarys* source) {
+    JMCopySummaries(this, source, [] { return MakeAs<IQWT_JMSummary, TQWT_FJM_JMSummary>(); });
 }
 
 // ---- treaty items --------------------------------------------------------------------------------

@@ -17,7 +17,7 @@ class TQWT_FJM_JMItem : public ComImplements<TQWT_YKYJ_JMItem, IQWT_FJM_JMItem> 
 
 class TQWT_FJM_JMItems : public ComImplements<TQWT_YKYJ_JMItems, IQWT_FJM_JMItems> {
 protected:
-    ComPtr<IQWT_YKYJ_JMItem> NewLine() override;
+    ComPtr<IQWT_JMItem> NewLine() override;
 };
 
 class TQWT_FJM_JMSummary : public ComImplements<TQWT_YKYJ_JMSummary, IQWT_FJM_JMSummary> {
@@ -26,12 +26,12 @@ public:
     TQWT_FJM_JMSummary() { SetJMItems(nullptr); }
 
 protected:
-    ComPtr<IQWT_YKYJ_JMItems> NewDetails() override;
+    ComPtr<IQWT_JMItems> NewDetails() override;
 };
 
 class TQWT_FJM_JMSummarys : public ComImplements<TQWT_YKYJ_JMSummarys, IQWT_FJM_JMSummarys> {
 public:
-    void CopyFrom(IQWT_YKYJ_JMSummarys* source) override;
+    void CopyFrom(IQWT_JMSummarys* source) override;
 };
 
 class TQWT_FJM_JMQueryCondition : public ComImplements<TQWT_YKYJ_JMQueryCondition, IQWT_FJM_JMQueryCondition> {

@@ -94,7 +94,7 @@ protected:
         ComPtr<IQWT_FJM_JMSummarys> list;
         if (jmfs == 1) jm_->GetMSSummarys(list);
         else jm_->GetJSSummarys(list);
-        ComPtr<IQWT_YKYJ_JMSummary> found;
+        ComPtr<IQWT_JMSummary> found;
         list->FindSummary(nsrid, sdxm, jmfs, found);
         return found.as<IQWT_FJM_JMSummary>();
     }
@@ -104,7 +104,7 @@ protected:
         ComPtr<IQWT_FJM_JMSummary> copy;
         jm_->NewJMSummary(copy);
         copy->Assign(summary);
-        ComPtr<IQWT_YKYJ_JMItems> items;
+        ComPtr<IQWT_JMItems> items;
         copy->GetJMItems(items);
         items->Clear();
         for (const auto& [jmsx, jmxz, jmje] : lines) {
@@ -334,9 +334,9 @@ TEST_F(ReliefScheduleTest, ImportRefusesEachBadRowWithItsReasonAndGroupsTheRest)
     EXPECT_EQ(report(), rule + "共读取[20]条信息，其中可以导入的正确信息[1]条。\r\n" + rule + "\r\n错误信息如下：" +
                             block(rowLines) + block(groupLines));
     ASSERT_EQ(list->GetCount(), 1);
-    ComPtr<IQWT_YKYJ_JMSummary> s;
+    ComPtr<IQWT_JMSummary> s;
     list->GetItem(0, s);
-    EXPECT_EQ(JMText(s.get(), &IQWT_YKYJ_JMSummary::GetSDXM), "0102");
+    EXPECT_EQ(JMText(s.get(), &IQWT_JMSummary::GetSDXM), "0102");
     EXPECT_EQ(s->GetVerifyState(), kJMStateConsistent);
     EXPECT_TRUE(s.as<IQWT_FJM_JMSummary>());
     // Nothing is stored by the import.
@@ -468,11 +468,11 @@ TEST_F(ReliefScheduleTest, ABatchIsSavedWholeWithItsNoticeOrNotAtAll) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].at("JMSX"), "SXA031900042");
     EXPECT_EQ(rows[1].at("JMSX"), kOther);
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     held(0, "JM01", "0102")->GetJMItems(lines);
-    ComPtr<IQWT_YKYJ_JMItem> line;
+    ComPtr<IQWT_JMItem> line;
     lines->GetItem(0, line);
-    EXPECT_EQ(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), "SXA031900042");
+    EXPECT_EQ(JMText(line.get(), &IQWT_JMItem::GetJMSX), "SXA031900042");
 }
 
 TEST_F(ReliefScheduleTest, ALoadedMonthIsKeptUntilForcedAndFilteredByPayeeAndState) {
@@ -505,9 +505,9 @@ TEST_F(ReliefScheduleTest, ALoadedMonthIsKeptUntilForcedAndFilteredByPayeeAndSta
         ASSERT_EQ(jm_->LoadObjects(condition.get(), out, nullptr), 0);
         std::vector<std::string> ids;
         for (int i = 0; i < out->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             out->GetItem(i, summary);
-            ids.push_back(JMText(summary.get(), &IQWT_YKYJ_JMSummary::GetNSRID));
+            ids.push_back(JMText(summary.get(), &IQWT_JMSummary::GetNSRID));
         }
         EXPECT_EQ(ids, c.ids) << c.xm << " " << c.txzt;
     }

@@ -26,7 +26,7 @@ using wagetax::views::test::ViewsTest;
 using wagetax::views::test::WhenModal;
 using wagetax::test::WtEnv;
 
-class NrEditTest : public NrViewsTest, protected viewfw::support::EditorGestures {
+class NrEditTest : public NrViewsTest, protected testsupport::EditorGestures {
 protected:
     // A payee with a passport (a non-resident may only be one of those) saved in the staff
     // register, employment type as given (29 other), detail declaration unless sbfs says 2.

@@ -32,7 +32,7 @@
 #include "viewfw/grid/vstframe.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/tests/support/familytests.h"
+#include "testing/views/familytests.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::nonres::views {
@@ -51,7 +51,7 @@ protected:
         if (HasFatalFailure()) return;
         static const bool loaded = GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "nonrescore.so");
         ASSERT_TRUE(loaded) << "nonrescore.so";
-        ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
+        ASSERT_TRUE(testsupport::OfferExcelClass()) << "the spreadsheet class";
         ComPtr<IDBCommand> cmd;
         WtEnv::get().db()->NewCommand(0, cmd);
         for (const char* sql : {"DELETE FROM QWT_FJM_LDSDB", "DELETE FROM QWT_FJM_FLDSDB", "DELETE FROM QWT_FJM_SBCB",
@@ -303,12 +303,12 @@ TEST_F(FJMList, TheResultPanelCancelledOpensAgainOnTheNextImport) {
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        viewfw::support::GoOnWithTheColumnMatch();
+        testsupport::GoOnWithTheColumnMatch();
         ui().clear();
         ui().answerFile(file.string());
         view->pc_ImportPopSelect(Entry("M_ImportFile"));
         ASSERT_TRUE(view->ImportResultWindow()) << (ui().messages().empty() ? std::string() : ui().messages().back());
-        ASSERT_TRUE(viewfw::support::CancelImportResult(view->ImportResultWindow())) << "the panel frees itself";
+        ASSERT_TRUE(testsupport::CancelImportResult(view->ImportResultWindow())) << "the panel frees itself";
         EXPECT_FALSE(view->ImportResultWindow()) << "the list no longer points at the freed panel";
         QCoreApplication::sendPostedEvents();
     }

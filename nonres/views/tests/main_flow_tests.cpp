@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // The report grid's row of a node whose persons column reads persons; none when there is none.
 grid::TVSTNode* FilledRow(TFrmFJMMgr* view) {
-    auto* model = view->VSTFLSDGrid->Model();
+    auto* model = view->ReportGrid->Model();
     for (int i = 0; i < model->RootNodeCount(); ++i) {
         grid::TVSTNode* top = model->TopNode(i);
         model->InitNode(top);
@@ -81,7 +81,7 @@ TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
 
     Click(view->btnTXFB);
     EXPECT_EQ(view->CurrentStep(), 2);
-    EXPECT_GT(view->VSTFLSDFBGrd->RootNodeCount(), 0);
+    EXPECT_GT(view->ScheduleGrid->RootNodeCount(), 0);
 
     ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
     Click(view->btnSBBBS);

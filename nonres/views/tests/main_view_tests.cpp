@@ -37,7 +37,7 @@ TEST(NonresMainView, TheOperationWordUnderThePointer) {
 class MainViewTest : public NrMonthTest {
 protected:
     static ComPtr<IQWT_FJM_ReportItem> LabourRow(TFrmFJMMgr* view) {
-        auto* model = view->VSTFLSDGrid->Model();
+        auto* model = view->ReportGrid->Model();
         for (int i = 0; i < model->RootNodeCount(); ++i) {
             grid::TVSTNode* top = model->TopNode(i);
             model->InitNode(top);
@@ -73,7 +73,7 @@ TEST_F(MainViewTest, ClearingAnItemAsksFirstAndDeletesItsMonth) {
 TEST_F(MainViewTest, ClickingAnItemsNameOpensItsListThroughTheHost) {
     auto* view = OpenMain();
     ASSERT_TRUE(view);
-    auto* model = view->VSTFLSDGrid->Model();
+    auto* model = view->ReportGrid->Model();
     grid::TVSTNode* row = nullptr;
     for (int i = 0; i < model->RootNodeCount() && !row; ++i) {
         grid::TVSTNode* top = model->TopNode(i);
@@ -81,8 +81,8 @@ TEST_F(MainViewTest, ClickingAnItemsNameOpensItsListThroughTheHost) {
         if (top->Data() && queryAs<IQWT_FJM_ReportItem>(top->Data())) row = top;
     }
     ASSERT_TRUE(row) << "a category of one item shows as that item";
-    const QRect cell = view->VSTFLSDGrid->CellRect(row, 0);
-    QTest::mouseClick(view->VSTFLSDGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    const QRect cell = view->ReportGrid->CellRect(row, 0);
+    QTest::mouseClick(view->ReportGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     ASSERT_EQ(hostFunctions().requests.size(), 1u) << testing::PrintToString(ui().messages());
     const auto& request = hostFunctions().requests[0];
     std::string code, previous, handle;

@@ -13,7 +13,7 @@
 #include "nonres/views/mainview.h"
 #include "nonres/views/nraccess.h"
 #include "nonres/views/viewentry.h"
-#include "viewfw/tests/support/familytests.h"
+#include "testing/views/familytests.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::nonres::views::test {
@@ -33,7 +33,7 @@ struct NrFamily {
     static ComPtr<IFJMDeclareManager> Declare() { return GetFJMDeclareManager(); }
 };
 
-class NrViewsTest : public viewfw::support::FamilyViewsTest<NrFamily> {
+class NrViewsTest : public testsupport::FamilyViewsTest<NrFamily> {
 protected:
     // Opens the main view as the host does (by its code, then embedded in the container).
     TFrmFJMMgr* OpenMain();

@@ -42,7 +42,7 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/exportfbinfo.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/variants/nonresaccess.h"
+#include "viewfw/viewservices.h"
 #include "wagetax/core/tests/support/checks.h"
 #include "nonres/views/tests/nrfixture.h"
 
@@ -114,7 +114,7 @@ protected:
     }
     // The first relief item and nature the dictionary offers for the income item in the month.
     bool reliefCodes(const std::string& sdxm, std::string& item, std::string& nature) {
-        auto dict = viewfw::nonres::GetJMXXYHCodeDict();
+        auto dict = viewfw::GetJMXXYHCodeDict();
         if (!dict) return false;
         std::string codes, natures;
         dict->GetQJJMSXDMText(0, sdxm, "2020-01-01", "2020-01-31", codes);
@@ -177,7 +177,7 @@ TEST_F(NonresSchedules, ScheduleExportsAndImportsItsOwnListBack) {
     TfrmFJMJMSXMgr* view = openSchedule();
     ASSERT_NE(view, nullptr);
     // One line filled through the editor's manager, so that the export has a detail line.
-    ComPtr<IQWT_YKYJ_JMSummary> summary;
+    ComPtr<IQWT_JMSummary> summary;
     view->Summaries()->GetItem(0, summary);
     ASSERT_TRUE(summary);
     ComPtr<IQWT_FJM_JMItem> line;
@@ -190,7 +190,7 @@ TEST_F(NonresSchedules, ScheduleExportsAndImportsItsOwnListBack) {
     line->SetJMSX(item);
     line->SetJMXZ(nature);
     line->SetJMJE(*Currency::parse("100"));
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     summary->GetJMItems(lines);
     lines->Add(line.get());
     ASSERT_EQ(jm_->SaveObject(summary.as<IQWT_FJM_JMSummary>().get(), 0), 0);
@@ -304,7 +304,7 @@ TEST_F(TreatyEditor, ChecksRefuseInOrderWithTheirMessages) {
 
 TEST_F(TreatyEditor, BasisRuleFollowsTheArticleAndOtherNeedsAnExplanation) {
     auto d = filledDialog();
-    auto dict = viewfw::nonres::GetJMXXCodeDict();
+    auto dict = viewfw::GetJMXXCodeDict();
     ASSERT_TRUE(dict);
     std::string dividends;
     dict->GetXDNRMCByDM("10", dividends);
@@ -343,7 +343,7 @@ TEST_F(TreatyEditor, AFilledReportSavesIntoTheItemAndRefreshesTheTotals) {
                R"("ssyhsxmc":"利息","jmjzdm":"01","jmjzmc":"限制税率"}],)"
                R"("ssxdxxLb":[{"yxbz":"Y","xybz":"Y","ssxddm":"392001","ssxdmc":"对日协定"}]})";
     }
-    auto dict = viewfw::nonres::GetJMXXCodeDict();
+    auto dict = viewfw::GetJMXXCodeDict();
     dict->Update("");
     struct Restore {
         fs::path from, to;
@@ -670,7 +670,7 @@ TEST_F(ReliefEditor, SavingAnIncompleteLineIsRefusedAndAFilledOneIsStored) {
     EXPECT_EQ(refreshes, 0);
 
     std::string itemName, natureName;
-    auto dict = viewfw::nonres::GetJMXXYHCodeDict();
+    auto dict = viewfw::GetJMXXYHCodeDict();
     dict->GetYHJMSXMCByDM(item, itemName);
     dict->GetYHJMXZMCByDM(0, "0102", item, nature, natureName);
     ASSERT_TRUE(editCell(editor.VSTEdit, 0, 1, QString::fromStdString(itemName)));

@@ -10,7 +10,6 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/info/columns.h"
 #include "kernel/info/descriptors.h"
-#include "kernel/intf/importitems.h"
 #include "viewfw/grid/gridmanagers.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
@@ -18,6 +17,7 @@
 #include "viewfw/dialogs/importresultview.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/dialogs/dialog_env.h"
+#include "viewfw/tests/support/importrows.h"
 
 using namespace qwt;
 using namespace qwt::viewfw;
@@ -237,32 +237,13 @@ TEST(ImportResultView, CancelClosesTheView) {
     EXPECT_FALSE(f.view->isVisible());
 }
 
-// Records of an import as the classified-income lists hold them: the sheet cells and findings.
-class Row : public BusinessObject<IQWT_FLSD_ImportRow> {
-    QWT_PROPERTIES(Row, TBusinessObject, qwt::prop("ErrorMsg", &Row::errors_),
-                   qwt::prop("ExcelContent", &Row::cells_))
-
-public:
-    Row(std::string errors, std::string cells) : errors_(std::move(errors)), cells_(std::move(cells)) {}
-    void GetErrorMsg(std::string& out) override { out = errors_; }
-    void GetExcelContent(std::string& out) override { out = cells_; }
-    TBusinessObject* GetObject() override { return this; }
-
-private:
-    std::string errors_, cells_;
-};
-class Rows : public ComImplements<TItems, IQWT_FLSD_ImportRows> {
-public:
-    void GetTaxItem(int index, ComPtr<IQWT_FLSD_ImportRow>& out) override { out = itemAs<IQWT_FLSD_ImportRow>(this, index); }
-};
-
 ComPtr<IBaseVSTMgr> managerOver(int count, bool faulty) {
-    auto list = makeCom<Rows>();
+    auto list = makeCom<testrows::TestImportRows>();
     for (int i = 0; i < count; ++i) {
         const std::string name = "人" + std::to_string(i + 1);
         const std::string errors = faulty ? R"([{"PropName":"SRE","ErrorMsg":"收入额有误","RowId":1}])" : "";
         const std::string cells = R"([{"ColId":0,"Value":")" + name + R"("},{"ColId":1,"Value":"12.50"}])";
-        list->Add(static_cast<IQWT_FLSD_ImportRow*>(makeCom<Row>(errors, cells).get()));
+        list->AddRow(errors, cells);
     }
     auto columns = makeCom<TColumnInfos>();
     for (const char* p : {"XM", "SRE"}) {
@@ -271,9 +252,8 @@ ComPtr<IBaseVSTMgr> managerOver(int count, bool faulty) {
         c->SetCaption(p);
         columns->Add(c.get());
     }
-    ComPtr<IBaseVSTMgr> mgr;
-    TBaseVSTMgrClass::CreateBaseVSTMgr(list.get(), columns.get(), mgr);
-    return mgr;
+    return CreateImportVSTMgr<testrows::ITestImportRows, testrows::ITestImportRow>(TaxImportKind("TTestImportVSTMgr", false),
+                                                                           list.get(), columns.get());
 }
 
 std::string cellOf(grid::TVSTGridViewer* g, int row, int column) {

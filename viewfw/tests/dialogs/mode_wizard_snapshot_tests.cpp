@@ -49,7 +49,7 @@ void clickWhenModal(kit::TQWTSpeedButton* T::*button) {
 TEST(ImportConfig, WithoutPreviousMonthTheTemplateIsChosen) {
     test::WidgetTestApp();
     TFrm_ImportConfig dlg;
-    dlg.InitImportForm("202612");
+    dlg.InitImportForm("202612", TImportConfigOptions{});
     dlg.show();
     EXPECT_FALSE(dlg.RBtnLSYF->isEnabled());
     EXPECT_TRUE(dlg.lblNoPreMonth->isVisible());
@@ -87,10 +87,10 @@ TEST(ImportConfig, ShowPromtImpGivesTheModeOnOkOnly) {
     std::string month = "202612";
     int mode = -1;
     clickWhenModal<TFrm_ImportConfig>(&TFrm_ImportConfig::btnBtnClose);
-    EXPECT_FALSE(ShowPromtImp(month, mode, nullptr));
+    EXPECT_FALSE(ShowPromtImp(month, mode, TImportConfigOptions{}));
     EXPECT_EQ(mode, 0);
     clickWhenModal<TFrm_ImportConfig>(&TFrm_ImportConfig::btnOk);
-    EXPECT_TRUE(ShowPromtImp(month, mode, nullptr));
+    EXPECT_TRUE(ShowPromtImp(month, mode, TImportConfigOptions{}));
     EXPECT_EQ(mode, imTemplate);
     EXPECT_EQ(month, "202612");
 }

@@ -14,7 +14,7 @@
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/tests/grid/support/gridrows.h"
 #include "viewfw/tests/testapp.h"
-#include "viewfw/variants/nonresaccess.h"
+#include "viewfw/viewservices.h"
 
 using namespace qwt;
 using namespace qwt::grid;
@@ -870,16 +870,11 @@ TEST_F(GridFixture, FooterShowsTheSummariesUnderTheirColumns) {
 
 namespace g1grid {
 
-TEST(G1NonResAccess, PlainPointersKeepTheCountAndMissingServicesGiveNone) {
-    auto info = makeCom<TColumnInfo>();
-    const std::int32_t before = info->GetRefCount();
-    IInterface* intf = static_cast<IColumnInfo*>(info.get());
-    EXPECT_EQ(viewfw::nonres::InterfaceToPointer(intf), static_cast<void*>(intf));
-    EXPECT_EQ(info->GetRefCount(), before);
+TEST(G1ViewServices, MissingServicesGiveNone) {
     // No service registered: none each time, nothing cached, nothing raised.
-    EXPECT_FALSE(viewfw::nonres::GetColumnSetManager());
-    EXPECT_FALSE(viewfw::nonres::GetColumnSetManager());
-    EXPECT_FALSE(viewfw::nonres::GetMenuManager());
+    EXPECT_FALSE(viewfw::GetColumnSetManager());
+    EXPECT_FALSE(viewfw::GetColumnSetManager());
+    EXPECT_FALSE(viewfw::GetMenuManager());
 }
 
 }  // namespace g1grid

@@ -12,41 +12,17 @@
 
 #include "viewfw/grid/gridmanagers.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/tests/support/importrows.h"
 #include "viewfw/tests/testapp.h"
-#include "nonres/core/records/taxitem.h"
-#include "nonres/core/records/taxitems.h"
-#include "wagetax/core/records/hzxm_item.h"
-#include "wagetax/core/records/taxitems.h"
 
 using namespace qwt;
 using namespace qwt::viewfw;
 
 namespace g3_managers {
 
-// A classified-income record, whose library is not here yet: the import texts only.
-template <class I>
-class ImportRecord : public BusinessObject<I> {
-    QWT_PROPERTIES(ImportRecord, TBusinessObject, qwt::prop("ErrorMsg", &ImportRecord::errors_),
-                   qwt::prop("ExcelContent", &ImportRecord::cells_))
-
-public:
-    ImportRecord(std::string errors, std::string cells) : errors_(std::move(errors)), cells_(std::move(cells)) {}
-    void GetErrorMsg(std::string& out) override { out = errors_; }
-    void GetExcelContent(std::string& out) override { out = cells_; }
-    TBusinessObject* GetObject() override { return this; }
-
-private:
-    std::string errors_, cells_;
-};
-
-template <class ListI, class ItemI>
-class ImportList : public ComImplements<TItems, ListI> {
-public:
-    void GetTaxItem(int index, ComPtr<ItemI>& out) override { out = itemAs<ItemI>(this, index); }
-};
-
-using FlsdRecord = ImportRecord<IQWT_FLSD_ImportRow>;
-using FlsdList = ImportList<IQWT_FLSD_ImportRows, IQWT_FLSD_ImportRow>;
+using testrows::ITestImportRow;
+using testrows::ITestImportRows;
+using testrows::TestImportRows;
 
 ComPtr<IColumnInfos> Columns(std::initializer_list<const char*> props) {
     auto list = makeCom<TColumnInfos>();
@@ -59,46 +35,31 @@ ComPtr<IColumnInfos> Columns(std::initializer_list<const char*> props) {
     return list;
 }
 
+// The kinds a manager is made for: the staff register's rows, and a family's income records whose
+// balloon stays on the records (1) or also goes off them (2), as the families choose.
+constexpr TVSTMgrKind kStayKind = TaxImportKind("TStayVSTMgr", false);
+constexpr TVSTMgrKind kOffKind = TaxImportKind("TOffVSTMgr", true);
+
 // One list of each kind, one record each, with the given texts.
 ComPtr<IItems> ListOfKind(int kind, const std::string& errors, const std::string& cells) {
-    switch (kind) {
-        case 0: {
-            auto l = makeCom<payees::TNsrItems>();
-            auto r = makeCom<payees::TNsrItem>();
-            r->SetErrorMsg(errors);
-            r->SetExcelContent(cells);
-            l->Add(static_cast<INsrItem*>(r.get()));
-            return l;
-        }
-        case 1: {
-            auto l = makeCom<wagetax::TQWT_YKYJ_TaxItems>();
-            auto r = makeCom<wagetax::TQWT_YKYJ_TaxItemHZXM>();
-            r->SetErrorMsg(errors);
-            r->SetExcelContent(cells);
-            l->Add(static_cast<IQWT_YKYJ_TaxItem*>(r.get()));
-            return l;
-        }
-        case 2: {
-            auto l = makeCom<qwt::nonres::TQWT_FJM_TaxItems>();
-            auto r = makeCom<qwt::nonres::TQWT_FJM_TaxItem>();
-            r->SetErrorMsg(errors);
-            r->SetExcelContent(cells);
-            l->Add(static_cast<IQWT_FJM_TaxItem*>(r.get()));
-            return l;
-        }
-        default: {
-            auto l = makeCom<FlsdList>();
-            l->Add(static_cast<IQWT_FLSD_ImportRow*>(makeCom<FlsdRecord>(errors, cells).get()));
-            return l;
-        }
+    if (kind == 0) {
+        auto l = makeCom<payees::TNsrItems>();
+        auto r = makeCom<payees::TNsrItem>();
+        r->SetErrorMsg(errors);
+        r->SetExcelContent(cells);
+        l->Add(static_cast<INsrItem*>(r.get()));
+        return l;
     }
+    auto l = makeCom<TestImportRows>();
+    l->AddRow(errors, cells);
+    return l;
 }
 
-ComPtr<IBaseVSTMgr> ManagerOf(IItems* list, IColumnInfos* columns) {
-    ComPtr<IBaseVSTMgr> mgr;
-    TBaseVSTMgrClass::CreateBaseVSTMgr(list, columns, mgr);
-    return mgr;
+ComPtr<IBaseVSTMgr> ManagerOf(int kind, IInterface* list, IColumnInfos* columns) {
+    if (kind == 0) return CreateImportVSTMgr<INsrItems, INsrItem>(kPayeeImportKind, list, columns);
+    return CreateImportVSTMgr<ITestImportRows, ITestImportRow>(kind == 1 ? kStayKind : kOffKind, list, columns);
 }
+ComPtr<IBaseVSTMgr> ManagerOf(IInterface* list, IColumnInfos* columns) { return ManagerOf(1, list, columns); }
 
 TBaseVSTMgr& Impl(const ComPtr<IBaseVSTMgr>& m) { return *dynamic_cast<TBaseVSTMgr*>(m.get()); }
 
@@ -107,11 +68,11 @@ struct ManagerFixture : ::testing::Test {
 };
 
 TEST_F(ManagerFixture, EachListKindGetsItsManagerAndOtherListsNone) {
-    const char* names[] = {"TNsrVSTMgr", "TTaxVSTMgr", "TFJMTaxVSTMgr", "TFLSDTaxVSTMgr"};
+    const char* names[] = {"TNsrVSTMgr", "TStayVSTMgr", "TOffVSTMgr"};
     auto columns = Columns({"XM"});
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < 3; ++kind) {
         auto list = ListOfKind(kind, "", "");
-        auto mgr = ManagerOf(list.get(), columns.get());
+        auto mgr = ManagerOf(kind, list.get(), columns.get());
         ASSERT_TRUE(mgr) << kind;
         EXPECT_STREQ(Impl(mgr).Kind().className, names[kind]);
         ComPtr<IItems> items;
@@ -125,11 +86,11 @@ TEST_F(ManagerFixture, EachListKindGetsItsManagerAndOtherListsNone) {
         EXPECT_EQ(page->GetPageSize(), 1000);
         EXPECT_EQ(page->GetTotalCount(), 1);
     }
-    auto plain = NewItems();
-    EXPECT_FALSE(ManagerOf(plain.get(), columns.get()));
-    ComPtr<IBaseVSTMgr> mgr = ManagerOf(ListOfKind(0, "", "").get(), nullptr);
-    TBaseVSTMgrClass::CreateBaseVSTMgr(nullptr, columns.get(), mgr);
-    EXPECT_FALSE(mgr) << "the result is cleared first";
+    // A list of another kind, or none, gets no manager.
+    EXPECT_FALSE(ManagerOf(1, NewItems().get(), columns.get()));
+    EXPECT_FALSE(ManagerOf(0, ListOfKind(1, "", "").get(), columns.get()));
+    EXPECT_FALSE(ManagerOf(1, ListOfKind(0, "", "").get(), columns.get()));
+    EXPECT_FALSE(ManagerOf(1, nullptr, columns.get()));
 }
 
 TEST(GridManagerPaging, RowsOfAPage) {
@@ -147,11 +108,11 @@ TEST(GridManagerPaging, RowsOfAPage) {
 }
 
 TEST_F(ManagerFixture, ImportPageThreeOf2500RowsHoldsRows1To500OfThatPage) {
-    auto list = makeCom<FlsdList>();
+    auto list = makeCom<TestImportRows>();
     for (int i = 0; i < 2500; ++i) {
         const std::string cells = R"([{"RowId":")" + std::to_string(i + 2) + R"(","ColId":0,"Value":"r)" +
                                   std::to_string(i) + R"("}])";
-        list->Add(static_cast<IQWT_FLSD_ImportRow*>(makeCom<FlsdRecord>("", cells).get()));
+        list->AddRow("", cells);
     }
     auto mgr = ManagerOf(list.get(), Columns({"XM"}).get());
     ComPtr<IPageInfo> page;
@@ -177,25 +138,25 @@ TEST_F(ManagerFixture, ImportPageThreeOf2500RowsHoldsRows1To500OfThatPage) {
 }
 
 TEST_F(ManagerFixture, EmptyListHasNoRows) {
-    auto mgr = ManagerOf(makeCom<qwt::nonres::TQWT_FJM_TaxItems>().get(), Columns({"XM"}).get());
+    auto mgr = ManagerOf(2, makeCom<TestImportRows>().get(), Columns({"XM"}).get());
     mgr->RefreshPage();
     EXPECT_EQ(Impl(mgr).RowCount(), 0);
     EXPECT_FALSE(Impl(mgr).RecordOfRow(0));
 }
 
-// The error keys of each kind: payee records only with lower-camel keys, the three withholding
-// kinds only with capitalised ones.
+// The error keys of each kind: payee records only with lower-camel keys, the families' kinds only
+// with capitalised ones.
 TEST_F(ManagerFixture, ErrorMarksFollowTheKeysOfEachKind) {
     const std::string lower = R"([{"rowId":"3","propName":"ZZHM","errorMsg":"证照号码有误"}])";
     const std::string upper = R"([{"RowId":"3","PropName":"ZZHM","ErrorMsg":"证照号码有误"}])";
     const std::string lowerCells = R"([{"rowId":"3","colId":1,"value":"110101"}])";
     const std::string upperCells = R"([{"RowId":"3","ColId":1,"Value":"110101"}])";
     auto columns = Columns({"XM", "ZZHM"});
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < 3; ++kind) {
         const bool payee = kind == 0;
         for (bool lowerKeys : {true, false}) {
             auto list = ListOfKind(kind, lowerKeys ? lower : upper, lowerKeys ? lowerCells : upperCells);
-            auto mgr = ManagerOf(list.get(), columns.get());
+            auto mgr = ManagerOf(kind, list.get(), columns.get());
             mgr->RefreshPage();
             auto& m = Impl(mgr);
             auto rec = m.RecordOfRow(0);
@@ -239,7 +200,7 @@ TEST_F(ManagerFixture, CellTextsAndErrorsOfOneRecord) {
     };
     auto columns = Columns({"XM", "SRE"});
     for (const auto& c : cases) {
-        auto mgr = ManagerOf(ListOfKind(3, c.errors, c.cells).get(), columns.get());
+        auto mgr = ManagerOf(ListOfKind(1, c.errors, c.cells).get(), columns.get());
         mgr->RefreshPage();
         auto& m = Impl(mgr);
         auto rec = m.RecordOfRow(0);
@@ -268,13 +229,13 @@ struct AttachedManager : ::testing::Test {
         panel->resize(700, 400);
         viewer = std::make_unique<grid::TVSTGridViewer>(panel.get());
         grid::TVstUtils::InitVst(viewer.get(), false, false);
-        list = makeCom<FlsdList>();
+        list = makeCom<TestImportRows>();
         for (int i = 0; i < 2500; ++i) {
             const std::string cells = R"([{"ColId":0,"Value":"r)" + std::to_string(i) + R"("},{"ColId":1,"Value":")" +
                                       std::to_string(i) + R"(.00"}])";
             // Every tenth record has an amount in error.
             const std::string errors = i % 10 == 0 ? R"([{"PropName":"SRE","ErrorMsg":"收入额不能为负"}])" : "";
-            list->Add(static_cast<IQWT_FLSD_ImportRow*>(makeCom<FlsdRecord>(errors, cells).get()));
+            list->AddRow(errors, cells);
         }
         mgr = ManagerOf(list.get(), Columns({"XM", "SRE"}).get());
         mgr->Attach(viewer.get());
@@ -290,7 +251,7 @@ struct AttachedManager : ::testing::Test {
 
     std::unique_ptr<QWidget> panel;
     std::unique_ptr<grid::TVSTGridViewer> viewer;
-    ComPtr<FlsdList> list;
+    ComPtr<TestImportRows> list;
     ComPtr<IBaseVSTMgr> mgr;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
@@ -350,21 +311,21 @@ TEST_F(AttachedManager, ErrorCellsAreTintedAndShowTheirMessageUnderThePointer) {
     EXPECT_FALSE(m.Balloon()) << "the grid lost the focus";
 }
 
-// Where each kind lets the balloon go: the non-resident grid also off the rows and on scrolling,
-// the payee grid also off the cell's text; the others only on a cell without error.
+// Where each kind lets the balloon go: a kind that says so also off the rows and on scrolling;
+// the others only on a cell without error.
 TEST(GridManagerBalloon, EachKindReleasesTheBalloonByItsRules) {
     test::WidgetTestApp();
     struct Case {
         int kind;
         bool offRows, onScroll;
-    } const cases[] = {{2, true, true}, {3, false, false}, {1, false, false}};
+    } const cases[] = {{2, true, true}, {1, false, false}};
     for (const auto& c : cases) {
         QWidget panel;
         panel.resize(500, 400);
         grid::TVSTGridViewer viewer(&panel);
         grid::TVstUtils::InitVst(&viewer, false, false);
         auto list = ListOfKind(c.kind, R"([{"PropName":"XM","ErrorMsg":"姓名有误"}])", R"([{"ColId":0,"Value":"张三"}])");
-        auto mgr = ManagerOf(list.get(), Columns({"XM"}).get());
+        auto mgr = ManagerOf(c.kind, list.get(), Columns({"XM"}).get());
         mgr->Attach(&viewer);
         ComPtr<IPageInfo> page;
         mgr->GetPageInfo(page);

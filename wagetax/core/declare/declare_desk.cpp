@@ -86,7 +86,7 @@ void ReadSchedules(IQWT_YKYJ_CategoryManager* category, const std::string& month
         "减免事项附表", "减免信息", "查询减免事项附表", "[QueryJMSXItem]", found,
         [&] {
             if (!jm || jm->Init(month) != 0) return 0;
-            ComPtr<IQWT_YKYJ_JMSummarys> a, b;
+            ComPtr<IQWT_JMSummarys> a, b;
             jm->GetJMSummarys(a);
             jm->GetMSSDSummarys(b);
             return (a ? a->GetCount() : 0) + (b ? b->GetCount() : 0);

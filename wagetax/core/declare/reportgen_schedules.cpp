@@ -168,8 +168,8 @@ bool TReportFileGenerator::DoGenerateJMSX() {
         ComPtr<IJMXXYHCodeDict> relief = GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict);
         ScheduleDocument doc(*this, kJMSXKind);
         doc.open(tempPath());
-        auto writeKind = [&](IQWT_YKYJ_JMSummarys* list, const char* kind) {
-            ForEachReliefLine(list, [&](IQWT_YKYJ_JMItem* item, INsrItem* summaryPayee) {
+        auto writeKind = [&](IQWT_JMSummarys* list, const char* kind) {
+            ForEachReliefLine(list, [&](IQWT_JMItem* item, INsrItem* summaryPayee) {
                 ComPtr<INsrItem> own;
                 item->GetNsrItem(own);
                 std::string nsrid;
@@ -182,13 +182,13 @@ bool TReportFileGenerator::DoGenerateJMSX() {
                 return true;
             });
         };
-        ComPtr<IQWT_YKYJ_JMSummarys> reductions;
+        ComPtr<IQWT_JMSummarys> reductions;
         manager->GetJMSummarys(reductions);
         writeKind(reductions.get(), "1");
         // Tax-exempt income is declared from the income year 2020 on.
         ComPtr<ISysConfig> config = GetGlobalSysConfig();
         if (config && config->GetMSEnabled()) {
-            ComPtr<IQWT_YKYJ_JMSummarys> exempt;
+            ComPtr<IQWT_JMSummarys> exempt;
             manager->GetMSSDSummarys(exempt);
             writeKind(exempt.get(), "2");
         }

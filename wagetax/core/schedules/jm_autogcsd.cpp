@@ -33,10 +33,10 @@ constexpr const char* kGcsdStored = "SELECT NSRID FROM QWT_YKYJ_JMMXB WHERE KJYW
 }  // namespace
 
 void TQWT_YKYJ_JMXXManager::GetNeedAutoCreateJMItemsForGCSD(const std::string& sdyf,
-                                                            ComPtr<IQWT_YKYJ_JMItems>& out) {
+                                                            ComPtr<IQWT_JMItems>& out) {
     TraceScope trace(JMOperation("GetNeedAutoCreateJMItemsForGCSD"));
     auto proposed = makeCom<TQWT_YKYJ_JMItems>();
-    out = ComPtr<IQWT_YKYJ_JMItems>(static_cast<IQWT_YKYJ_JMItems*>(proposed.get()));
+    out = ComPtr<IQWT_JMItems>(static_cast<IQWT_JMItems*>(proposed.get()));
     try {
         error_->Reset();
         const std::int64_t agent = RequiredAgentId();
@@ -81,7 +81,7 @@ void TQWT_YKYJ_JMXXManager::GetNeedAutoCreateJMItemsForGCSD(const std::string& s
             line->SetJMJE(JMRowAmount(row.get(), "MSSD"));
             line->SetJMFS(1);
             line->SetSJLY(0);
-            proposed->Add(static_cast<IQWT_YKYJ_JMItem*>(line.get()));
+            proposed->Add(static_cast<IQWT_JMItem*>(line.get()));
         }
         income->Close();
     } catch (const std::exception& e) {
@@ -90,7 +90,7 @@ void TQWT_YKYJ_JMXXManager::GetNeedAutoCreateJMItemsForGCSD(const std::string& s
     }
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::SaveAutoCreateJMItemsForGCSD(IQWT_YKYJ_JMItems* items, IProgressView* progress) {
+std::int32_t TQWT_YKYJ_JMXXManager::SaveAutoCreateJMItemsForGCSD(IQWT_JMItems* items, IProgressView* progress) {
     TraceScope trace(JMOperation("SaveAutoCreateJMItemsForGCSD"));
     try {
         error_->Reset();
@@ -112,7 +112,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::SaveAutoCreateJMItemsForGCSD(IQWT_YKYJ_JMIte
             view->SetText(Format("正在生成[%d/%d]", i + 1, count));
             view->SetPosition(i);
             view->ProcessMessages();
-            ComPtr<IQWT_YKYJ_JMItem> line;
+            ComPtr<IQWT_JMItem> line;
             items->GetItem(i, line);
             if (!line) continue;
             if (!JMInsertLineRow(command.get(), kJMDetailTable, JMRowKeyOfLine(line.get()), line.get(), reason)) {

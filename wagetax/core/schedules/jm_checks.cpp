@@ -22,7 +22,7 @@ constexpr const char* kJMNoCJLSGLRecord =
     "该人员在【人员信息采集】中未采集对应的残孤烈信息，不能享受该项减免。如确认符合政策要求，请先修改并报送人员信息。";
 }  // namespace
 
-std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummary(IQWT_YKYJ_JMSummary* summary) {
+std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummary(IQWT_JMSummary* summary) {
     TraceScope trace(JMOperation("VerifyJMSummary"));
     try {
         error_->Reset();
@@ -30,15 +30,15 @@ std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummary(IQWT_YKYJ_JMSummary* summary
             error_->SetError(1, "没有需要检查的减免事项。");
             return -1;
         }
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         summary->GetJMItems(lines);
         const int count = lines ? lines->GetCount() : 0;
         std::vector<std::string> items(count), natures(count);
         for (int i = 0; i < count; ++i) {
-            ComPtr<IQWT_YKYJ_JMItem> line;
+            ComPtr<IQWT_JMItem> line;
             lines->GetItem(i, line);
-            items[i] = JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX);
-            natures[i] = JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMXZ);
+            items[i] = JMText(line.get(), &IQWT_JMItem::GetJMSX);
+            natures[i] = JMText(line.get(), &IQWT_JMItem::GetJMXZ);
         }
         ComPtr<INsrItem> payee;
         summary->GetNsrItem(payee);
@@ -70,7 +70,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummary(IQWT_YKYJ_JMSummary* summary
     }
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummarys(IQWT_YKYJ_JMSummarys* list, std::string& message) {
+std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummarys(IQWT_JMSummarys* list, std::string& message) {
     TraceScope trace(JMOperation("VerifyJMSummarys"));
     try {
         error_->Reset();
@@ -79,7 +79,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummarys(IQWT_YKYJ_JMSummarys* list,
             return -1;
         }
         for (int i = list->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             list->GetItem(i, summary);
             if (VerifyJMSummary(summary.get()) == 0) continue;
             std::string text;
@@ -94,7 +94,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::VerifyJMSummarys(IQWT_YKYJ_JMSummarys* list,
     }
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::CheckCJLSGLJMSE(IQWT_YKYJ_JMSummary* summary) {
+std::int32_t TQWT_YKYJ_JMXXManager::CheckCJLSGLJMSE(IQWT_JMSummary* summary) {
     return JMCheckCJLSGLCeiling(summary, error_.get(), JMOperation("CheckCJLSGLJMSE"));
 }
 

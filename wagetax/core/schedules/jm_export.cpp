@@ -39,7 +39,7 @@ bool templateExists(const std::string& name) {
     return fs::is_regular_file(fs::u8path(name), ec);
 }
 
-int countOf(IQWT_YKYJ_JMSummarys* list) { return list ? list->GetCount() : 0; }
+int countOf(IQWT_JMSummarys* list) { return list ? list->GetCount() : 0; }
 
 // "yyyy-mm-dd" as "YYYY年MM月DD日".
 std::string chineseDate(const std::string& iso) {
@@ -51,7 +51,7 @@ std::string chineseDate(const std::string& iso) {
 
 // ---- the report form ----------------------------------------------------------------------------
 
-std::int32_t JMIoSteps::ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+std::int32_t JMIoSteps::ExportReportForm(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                          const std::string& fileName) {
     const std::string tag = JMOperation("ExportObjects");
     TraceScope trace(tag);
@@ -94,7 +94,7 @@ std::int32_t JMIoSteps::ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ
             }
         } save{excel.get(), target};
 
-        ComPtr<IQWT_YKYJ_JMSummary> first;
+        ComPtr<IQWT_JMSummary> first;
         if (countOf(jmList) > 0) jmList->GetItem(0, first);
         else mssdList->GetItem(0, first);
         std::string month, periodFirst, periodLast;
@@ -109,9 +109,9 @@ std::int32_t JMIoSteps::ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ
             cells->SetText(7, 2, value);
         }
         Currency grand;
-        for (IQWT_YKYJ_JMSummarys* list : {jmList, mssdList}) {
+        for (IQWT_JMSummarys* list : {jmList, mssdList}) {
             for (int i = 0; i < countOf(list); ++i) {
-                ComPtr<IQWT_YKYJ_JMSummary> summary;
+                ComPtr<IQWT_JMSummary> summary;
                 list->GetItem(i, summary);
                 if (summary) grand += summary->GetMXJMJE();
             }
@@ -137,7 +137,7 @@ std::int32_t JMIoSteps::ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ
 
 // ---- the export by export information -----------------------------------------------------------
 
-std::int32_t JMIoSteps::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+std::int32_t JMIoSteps::ExportObjects(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                       IProgressView* progress, IExportInfo* info) {
     const std::string tag = JMOperation("ExportObjects");
     TraceScope trace(tag);
@@ -153,7 +153,7 @@ std::int32_t JMIoSteps::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JM
 
 // ---- the list in the import layout --------------------------------------------------------------
 
-std::int32_t JMIoSteps::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+std::int32_t JMIoSteps::ExportObjectsWithList(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                               IProgressView* progress, IExportInfo* info) {
     const std::string tag = JMOperation("ExportObjectsWithList");
     TraceScope trace(tag);

@@ -110,32 +110,32 @@ std::int32_t JMIoSteps::WriteTemplateToFile(const std::string& fileName, IProgre
 
 // ---- the import ---------------------------------------------------------------------------------
 
-std::int32_t JMIoSteps::ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_YKYJ_JMSummarys>& list,
+std::int32_t JMIoSteps::ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_JMSummarys>& list,
                                          IProgressView* progress) {
     // The shared import over this manager's records, held lists, month and texts.
     class Host final : public JMImportHost {
     public:
         explicit Host(TQWT_YKYJ_JMXXManager& manager) : manager_(manager) {}
         std::string Tag(const char* operation) override { return JMOperation(operation); }
-        ComPtr<IQWT_YKYJ_JMItem> NewLine() override {
-            ComPtr<IQWT_YKYJ_JMItem> out;
+        ComPtr<IQWT_JMItem> NewLine() override {
+            ComPtr<IQWT_JMItem> out;
             manager_.NewJMItem(out);
             return out;
         }
-        ComPtr<IQWT_YKYJ_JMItems> NewLines() override {
-            ComPtr<IQWT_YKYJ_JMItems> out;
+        ComPtr<IQWT_JMItems> NewLines() override {
+            ComPtr<IQWT_JMItems> out;
             manager_.NewJMItems(out);
             return out;
         }
-        ComPtr<IQWT_YKYJ_JMSummary> NewSummary() override {
-            ComPtr<IQWT_YKYJ_JMSummary> out;
+        ComPtr<IQWT_JMSummary> NewSummary() override {
+            ComPtr<IQWT_JMSummary> out;
             manager_.NewJMSummary(out);
             return out;
         }
-        IQWT_YKYJ_JMSummarys* Held(std::int32_t jmfs) override {
+        IQWT_JMSummarys* Held(std::int32_t jmfs) override {
             return jmfs == 1 ? manager_.mssdList_.get() : manager_.jmList_.get();
         }
-        std::int32_t CheckCeiling(IQWT_YKYJ_JMSummary* summary) override { return manager_.CheckCJLSGLJMSE(summary); }
+        std::int32_t CheckCeiling(IQWT_JMSummary* summary) override { return manager_.CheckCJLSGLJMSE(summary); }
         ComPtr<INsrItems> Payees() override { return LoadedPayees(); }
         std::string LineMonth() override { return DeclarationMonth(); }
         std::string IncomeItemCode(ISDXMCodeDict* items, const std::string& text) override {

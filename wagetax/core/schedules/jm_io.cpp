@@ -10,7 +10,7 @@
 
 namespace qwt::wagetax {
 
-std::int32_t TQWT_YKYJ_JMXXManager::ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_YKYJ_JMSummarys>& list,
+std::int32_t TQWT_YKYJ_JMXXManager::ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_JMSummarys>& list,
                                                      IProgressView* progress) {
     return JMIoSteps(*this).ImportJMFromFile(fileName, list, progress);
 }
@@ -19,19 +19,19 @@ std::int32_t TQWT_YKYJ_JMXXManager::ExportTemplate(const std::string& fileName, 
     return JMIoSteps(*this).ExportTemplate(fileName, progress);
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+std::int32_t TQWT_YKYJ_JMXXManager::ExportObjects(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                                   const std::string& fileName) {
     error_->Reset();
     return JMIoSteps(*this).ExportReportForm(jmList, mssdList, fileName);
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+std::int32_t TQWT_YKYJ_JMXXManager::ExportObjects(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                                   IProgressView* progress, IExportInfo* info) {
     return JMIoSteps(*this).ExportObjects(jmList, mssdList, progress, info);
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList,
-                                                          IQWT_YKYJ_JMSummarys* mssdList, IProgressView* progress,
+std::int32_t TQWT_YKYJ_JMXXManager::ExportObjectsWithList(IQWT_JMSummarys* jmList,
+                                                          IQWT_JMSummarys* mssdList, IProgressView* progress,
                                                           IExportInfo* info) {
     error_->Reset();
     return JMIoSteps(*this).ExportObjectsWithList(jmList, mssdList, progress, info);

@@ -18,14 +18,14 @@ public:
     explicit JMIoSteps(TQWT_YKYJ_JMXXManager& manager);
 
     // The manager's operations.
-    std::int32_t ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_YKYJ_JMSummarys>& list,
+    std::int32_t ImportJMFromFile(const std::string& fileName, ComPtr<IQWT_JMSummarys>& list,
                                   IProgressView* progress);
     std::int32_t ExportTemplate(const std::string& fileName, IProgressView* progress);
-    std::int32_t ExportReportForm(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+    std::int32_t ExportReportForm(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                   const std::string& fileName);
-    std::int32_t ExportObjects(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+    std::int32_t ExportObjects(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                IProgressView* progress, IExportInfo* info);
-    std::int32_t ExportObjectsWithList(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+    std::int32_t ExportObjectsWithList(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                        IProgressView* progress, IExportInfo* info);
 
     // Fills the code sheet of a copy of the import template with the month's valid items and

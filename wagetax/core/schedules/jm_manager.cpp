@@ -55,26 +55,26 @@ constexpr const char* kJMDeclareHeader =
 // look summaries up through it rather than walking the list for each.
 class JMSummaryIndex {
 public:
-    explicit JMSummaryIndex(IQWT_YKYJ_JMSummarys* list) {
+    explicit JMSummaryIndex(IQWT_JMSummarys* list) {
         if (!list) return;
         for (int i = 0; i < list->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> s;
+            ComPtr<IQWT_JMSummary> s;
             list->GetItem(i, s);
             if (s) map_.emplace(JMSummaryKey(s.get()), s);
         }
     }
-    IQWT_YKYJ_JMSummary* find(const std::string& key) const {
+    IQWT_JMSummary* find(const std::string& key) const {
         auto it = map_.find(key);
         return it == map_.end() ? nullptr : it->second.get();
     }
-    void add(IQWT_YKYJ_JMSummary* s) { map_.emplace(JMSummaryKey(s), ComPtr<IQWT_YKYJ_JMSummary>(s)); }
+    void add(IQWT_JMSummary* s) { map_.emplace(JMSummaryKey(s), ComPtr<IQWT_JMSummary>(s)); }
 
 private:
-    std::unordered_map<std::string, ComPtr<IQWT_YKYJ_JMSummary>> map_;
+    std::unordered_map<std::string, ComPtr<IQWT_JMSummary>> map_;
 };
 
 // The reason line of one summary in the declaration check's report.
-std::string jmDeclareLine(IQWT_YKYJ_JMSummary* summary, const char* reason) {
+std::string jmDeclareLine(IQWT_JMSummary* summary, const char* reason) {
     ComPtr<INsrItem> payee;
     summary->GetNsrItem(payee);
     std::string zzlx, zzhm, xm;
@@ -85,15 +85,15 @@ std::string jmDeclareLine(IQWT_YKYJ_JMSummary* summary, const char* reason) {
     }
     std::string zzlxName, sdxmName;
     GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(zzlx, zzlxName);
-    GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetNameByCode(JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM),
+    GetCodeDict(&ICodeDictService::GetSDXMCodeDict)->GetNameByCode(JMText(summary, &IQWT_JMSummary::GetSDXM),
                                                                   sdxmName);
     return Format("证件类型[%s] 证件号码[%s] 姓名[%s] 原因：[%s]", zzlxName, zzhm, xm, sdxmName) + reason;
 }
 
-void jmCollectDeclareLines(IQWT_YKYJ_JMSummarys* list, const char* inconsistent, const char* unfilled,
+void jmCollectDeclareLines(IQWT_JMSummarys* list, const char* inconsistent, const char* unfilled,
                          std::vector<std::string>& lines) {
     for (int i = 0; i < list->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> s;
+        ComPtr<IQWT_JMSummary> s;
         list->GetItem(i, s);
         if (!s) continue;
         const std::int32_t state = s->GetVerifyState();
@@ -122,16 +122,16 @@ std::int32_t TQWT_YKYJ_JMXXManager::Caught(const char* operation, const char* wh
 
 // ---- fresh objects -------------------------------------------------------------------------------
 
-void TQWT_YKYJ_JMXXManager::NewJMItem(ComPtr<IQWT_YKYJ_JMItem>& out) { out = makeCom<TQWT_YKYJ_JMItem>(); }
-void TQWT_YKYJ_JMXXManager::NewJMItems(ComPtr<IQWT_YKYJ_JMItems>& out) { out = makeCom<TQWT_YKYJ_JMItems>(); }
-void TQWT_YKYJ_JMXXManager::NewJMSummary(ComPtr<IQWT_YKYJ_JMSummary>& out) { out = makeCom<TQWT_YKYJ_JMSummary>(); }
-void TQWT_YKYJ_JMXXManager::NewJMSummarys(ComPtr<IQWT_YKYJ_JMSummarys>& out) { out = makeCom<TQWT_YKYJ_JMSummarys>(); }
-void TQWT_YKYJ_JMXXManager::NewQueryCondition(ComPtr<IQWT_YKYJ_JMQueryCondition>& out) {
+void TQWT_YKYJ_JMXXManager::NewJMItem(ComPtr<IQWT_JMItem>& out) { out = makeCom<TQWT_YKYJ_JMItem>(); }
+void TQWT_YKYJ_JMXXManager::NewJMItems(ComPtr<IQWT_JMItems>& out) { out = makeCom<TQWT_YKYJ_JMItems>(); }
+void TQWT_YKYJ_JMXXManager::NewJMSummary(ComPtr<IQWT_JMSummary>& out) { out = makeCom<TQWT_YKYJ_JMSummary>(); }
+void TQWT_YKYJ_JMXXManager::NewJMSummarys(ComPtr<IQWT_JMSummarys>& out) { out = makeCom<TQWT_YKYJ_JMSummarys>(); }
+void TQWT_YKYJ_JMXXManager::NewQueryCondition(ComPtr<IQWT_JMQueryCondition>& out) {
     out = makeCom<TQWT_YKYJ_JMQueryCondition>();
 }
 
 void TQWT_YKYJ_JMXXManager::FindHeldSummary(const std::string& nsrid, const std::string& sdxm, std::int32_t jmfs,
-                                            ComPtr<IQWT_YKYJ_JMSummary>& out) {
+                                            ComPtr<IQWT_JMSummary>& out) {
     (jmfs == 1 ? mssdList_ : jmList_)->FindSummary(nsrid, sdxm, jmfs, out);
 }
 
@@ -143,7 +143,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::Init(const std::string& sdyf) {
         error_->Reset();
         otherList_->Clear();
         if (!GetJMSummarysFromDB(jmList_.get(), mssdList_.get(), sdyf)) return -1;
-        ComPtr<IQWT_YKYJ_JMItems> stored = GetJMSXMXItemsFromDB(sdyf);
+        ComPtr<IQWT_JMItems> stored = GetJMSXMXItemsFromDB(sdyf);
         if (!stored) return -1;
         return DealWithJMSXMXItems(stored.get()) ? 0 : -1;
     } catch (const std::exception& e) {
@@ -156,7 +156,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::EnsureLoaded() {
     return Init(DeclarationMonth());
 }
 
-bool TQWT_YKYJ_JMXXManager::GetJMSummarysFromDB(IQWT_YKYJ_JMSummarys* jmList, IQWT_YKYJ_JMSummarys* mssdList,
+bool TQWT_YKYJ_JMXXManager::GetJMSummarysFromDB(IQWT_JMSummarys* jmList, IQWT_JMSummarys* mssdList,
                                                 const std::string& sdyf) {
     const std::int64_t agent = RequiredAgentId();
     BoundValues values;
@@ -184,7 +184,7 @@ bool TQWT_YKYJ_JMXXManager::GetJMSummarysFromDB(IQWT_YKYJ_JMSummarys* jmList, IQ
                    const std::string& sdxm, Currency amount, std::int32_t jmfs) {
         // Two tables may carry the same payee and item: their amounts make one summary.
         const std::string key = JMSummaryKey(nsrid, sdxm, jmfs);
-        if (IQWT_YKYJ_JMSummary* held = index.find(key)) {
+        if (IQWT_JMSummary* held = index.find(key)) {
             held->SetJMJE(held->GetJMJE() + amount);
             return;
         }
@@ -196,7 +196,7 @@ bool TQWT_YKYJ_JMXXManager::GetJMSummarysFromDB(IQWT_YKYJ_JMSummarys* jmList, IQ
         s->SetSDXM(sdxm);
         s->SetJMJE(amount);
         s->SetJMFS(jmfs);
-        list->Add(static_cast<IQWT_YKYJ_JMSummary*>(s.get()));
+        list->Add(static_cast<IQWT_JMSummary*>(s.get()));
         index.add(s.get());
     };
     for (; !query->Eof(); query->Next()) {
@@ -220,7 +220,7 @@ bool TQWT_YKYJ_JMXXManager::GetJMSummarysFromDB(IQWT_YKYJ_JMSummarys* jmList, IQ
     return true;
 }
 
-ComPtr<IQWT_YKYJ_JMItems> TQWT_YKYJ_JMXXManager::GetJMSXMXItemsFromDB(const std::string& sdyf) {
+ComPtr<IQWT_JMItems> TQWT_YKYJ_JMXXManager::GetJMSXMXItemsFromDB(const std::string& sdyf) {
     const std::int64_t agent = RequiredAgentId();
     ComPtr<IDBQuery> query;
     JMDatabase()->NewQuery(0, query);
@@ -249,26 +249,26 @@ ComPtr<IQWT_YKYJ_JMItems> TQWT_YKYJ_JMXXManager::GetJMSXMXItemsFromDB(const std:
         line->SetJMJE(JMRowAmount(row.get(), "JMJE"));
         line->SetSJLY(JMRowInteger(row.get(), "SJLY"));
         line->SetJMFS(JMRowInteger(row.get(), "JMFS"));
-        lines->Add(static_cast<IQWT_YKYJ_JMItem*>(line.get()));
+        lines->Add(static_cast<IQWT_JMItem*>(line.get()));
     }
     query->Close();
-    return ComPtr<IQWT_YKYJ_JMItems>(static_cast<IQWT_YKYJ_JMItems*>(lines.get()));
+    return ComPtr<IQWT_JMItems>(static_cast<IQWT_JMItems*>(lines.get()));
 }
 
-bool TQWT_YKYJ_JMXXManager::DealWithJMSXMXItems(IQWT_YKYJ_JMItems* items) {
+bool TQWT_YKYJ_JMXXManager::DealWithJMSXMXItems(IQWT_JMItems* items) {
     if (!items) return false;
     const JMSummaryIndex jmIndex(jmList_.get());
     const JMSummaryIndex mssdIndex(mssdList_.get());
     JMSummaryIndex otherIndex(otherList_.get());
     for (int i = 0; i < items->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         items->GetItem(i, line);
         if (!line) continue;
-        const std::string nsrid = JMText(line.get(), &IQWT_YKYJ_JMItem::GetNSRID);
-        const std::string sdxm = JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDXM);
+        const std::string nsrid = JMText(line.get(), &IQWT_JMItem::GetNSRID);
+        const std::string sdxm = JMText(line.get(), &IQWT_JMItem::GetSDXM);
         const std::int32_t jmfs = line->GetJMFS();
         const std::string key = JMSummaryKey(nsrid, sdxm, jmfs);
-        IQWT_YKYJ_JMSummary* target = nullptr;
+        IQWT_JMSummary* target = nullptr;
         if (jmfs == 1) target = mssdIndex.find(key);
         else if (jmfs == 0) target = jmIndex.find(key);
         if (!target) target = otherIndex.find(key);
@@ -279,37 +279,37 @@ bool TQWT_YKYJ_JMXXManager::DealWithJMSXMXItems(IQWT_YKYJ_JMItems* items) {
             s->SetKJYWRID(line->GetKJYWRID());
             s->SetNsrItem(payee.get());
             s->SetNSRID(nsrid);
-            s->SetSDYF(JMText(line.get(), &IQWT_YKYJ_JMItem::GetSDYF));
+            s->SetSDYF(JMText(line.get(), &IQWT_JMItem::GetSDYF));
             s->SetSDXM(sdxm);
             s->SetJMFS(jmfs);
-            otherList_->Add(static_cast<IQWT_YKYJ_JMSummary*>(s.get()));
+            otherList_->Add(static_cast<IQWT_JMSummary*>(s.get()));
             otherIndex.add(s.get());
             target = s.get();
         }
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         target->GetJMItems(lines);
-        lines->Add(static_cast<IQWT_YKYJ_JMItem*>(line.get()));
+        lines->Add(static_cast<IQWT_JMItem*>(line.get()));
     }
     return true;
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::LoadObjects(IQWT_YKYJ_JMQueryCondition* condition,
-                                                ComPtr<IQWT_YKYJ_JMSummarys>& list, std::int32_t) {
+std::int32_t TQWT_YKYJ_JMXXManager::LoadObjects(IQWT_JMQueryCondition* condition,
+                                                ComPtr<IQWT_JMSummarys>& list, std::int32_t) {
     TraceScope trace(JMOperation("LoadObjects"));
     try {
         error_->Reset();
         if (EnsureLoaded() != 0) return -1;
         const std::int32_t jmfs = condition ? condition->GetJMFS() : 0;
         const std::int32_t txzt = condition ? condition->GetTXZT() : 0;
-        IQWT_YKYJ_JMSummarys* source = jmfs != 0 ? mssdList_.get() : jmList_.get();
+        IQWT_JMSummarys* source = jmfs != 0 ? mssdList_.get() : jmList_.get();
         // The caller's list is filled, never a held one: clearing that would empty the manager.
         if (!list || list.get() == jmList_.get() || list.get() == mssdList_.get() || list.get() == otherList_.get())
             list = makeCom<TQWT_YKYJ_JMSummarys>();
         list->Clear();
         for (int i = 0; i < source->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> s;
+            ComPtr<IQWT_JMSummary> s;
             source->GetItem(i, s);
-            if (s && (txzt == 0 || s->GetVerifyState() == txzt)) list->Add(static_cast<IQWT_YKYJ_JMSummary*>(s.get()));
+            if (s && (txzt == 0 || s->GetVerifyState() == txzt)) list->Add(static_cast<IQWT_JMSummary*>(s.get()));
         }
         return 0;
     } catch (const std::exception& e) {
@@ -319,7 +319,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::LoadObjects(IQWT_YKYJ_JMQueryCondition* cond
 
 // ---- saving --------------------------------------------------------------------------------------
 
-std::int32_t TQWT_YKYJ_JMXXManager::DoSaveObject(IQWT_YKYJ_JMSummary* summary, const char* tag) {
+std::int32_t TQWT_YKYJ_JMXXManager::DoSaveObject(IQWT_JMSummary* summary, const char* tag) {
     // The rows of a summary are the lines under its key: each line is written under the
     // summary's agent, month, item, payee and mode, so that the next save replaces all of them.
     const JMSummaryRowKey key = JMRowKeyOf(summary);
@@ -341,16 +341,16 @@ std::int32_t TQWT_YKYJ_JMXXManager::DoSaveObject(IQWT_YKYJ_JMSummary* summary, c
     return 0;
 }
 
-void TQWT_YKYJ_JMXXManager::KeepHeld(IQWT_YKYJ_JMSummary* summary) {
-    IQWT_YKYJ_JMSummarys* held = summary->GetJMFS() == 1 ? mssdList_.get() : jmList_.get();
-    ComPtr<IQWT_YKYJ_JMSummary> found;
-    held->FindSummary(JMText(summary, &IQWT_YKYJ_JMSummary::GetNSRID), JMText(summary, &IQWT_YKYJ_JMSummary::GetSDXM),
+void TQWT_YKYJ_JMXXManager::KeepHeld(IQWT_JMSummary* summary) {
+    IQWT_JMSummarys* held = summary->GetJMFS() == 1 ? mssdList_.get() : jmList_.get();
+    ComPtr<IQWT_JMSummary> found;
+    held->FindSummary(JMText(summary, &IQWT_JMSummary::GetNSRID), JMText(summary, &IQWT_JMSummary::GetSDXM),
                       summary->GetJMFS(), found);
     if (found) found->Assign(summary);
     else held->Add(summary);
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::SaveObject(IQWT_YKYJ_JMSummary* summary, std::int32_t) {
+std::int32_t TQWT_YKYJ_JMXXManager::SaveObject(IQWT_JMSummary* summary, std::int32_t) {
     TraceScope trace(JMOperation("SaveObject"));
     try {
         error_->Reset();
@@ -366,7 +366,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::SaveObject(IQWT_YKYJ_JMSummary* summary, std
     }
 }
 
-std::int32_t TQWT_YKYJ_JMXXManager::SaveObjects(IQWT_YKYJ_JMSummarys* list, std::int32_t, IProgressView* progress) {
+std::int32_t TQWT_YKYJ_JMXXManager::SaveObjects(IQWT_JMSummarys* list, std::int32_t, IProgressView* progress) {
     TraceScope trace(JMOperation("SaveObjects"));
     try {
         error_->Reset();
@@ -387,7 +387,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::SaveObjects(IQWT_YKYJ_JMSummarys* list, std:
             view->SetText(Format("正在保存[%d/%d]", i + 1, count));
             view->SetPosition(i);
             view->ProcessMessages();
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             list->GetItem(i, summary);
             if (!summary) continue;
             if (JMHasUnrecordedCJLSGL(summary.get(), cjlsgl)) notice += JMPayeeLine(summary.get()) + "\r\n";
@@ -408,16 +408,16 @@ std::int32_t TQWT_YKYJ_JMXXManager::SaveObjects(IQWT_YKYJ_JMSummarys* list, std:
                                  notice);
         JMSummaryIndex jmIndex(jmList_.get()), mssdIndex(mssdList_.get());
         for (int i = 0; i < count; ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> summary;
+            ComPtr<IQWT_JMSummary> summary;
             list->GetItem(i, summary);
             if (!summary) continue;
             const bool taxFree = summary->GetJMFS() == 1;
             JMSummaryIndex& index = taxFree ? mssdIndex : jmIndex;
             const std::string key = JMSummaryKey(summary.get());
-            if (IQWT_YKYJ_JMSummary* held = index.find(key)) {
+            if (IQWT_JMSummary* held = index.find(key)) {
                 held->Assign(summary.get());
             } else {
-                (taxFree ? mssdList_ : jmList_)->Add(static_cast<IQWT_YKYJ_JMSummary*>(summary.get()));
+                (taxFree ? mssdList_ : jmList_)->Add(static_cast<IQWT_JMSummary*>(summary.get()));
                 index.add(summary.get());
             }
         }
@@ -438,7 +438,7 @@ std::int32_t TQWT_YKYJ_JMXXManager::ClearZeroList() {
         db->NewCommand(0, command);
         std::string reason;
         for (int i = 0; i < otherList_->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMSummary> s;
+            ComPtr<IQWT_JMSummary> s;
             otherList_->GetItem(i, s);
             if (!s) continue;
             if (!JMDeleteSummaryRows(command.get(), kJMDetailTable, s.get(), reason)) {

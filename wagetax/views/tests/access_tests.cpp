@@ -121,7 +121,7 @@ TEST_F(AccessTest, TheErrorAccessorListsErrorsOnlyAndNamesTheCodes) {
 }
 
 TEST_F(AccessTest, TheCalculationAccessorPrefersThePayeeAndNamesTheItem) {
-    auto calc = viewfw::GetTaxCalcManager();
+    auto calc = GetYKYJTaxCalcManager();
     ASSERT_TRUE(calc);
     auto accessor = makeCom<TTaxCalcItemValueObject>();
     grid::GridValue value;

@@ -93,7 +93,7 @@ protected:
         return d ? d->GetDesk({}, nullptr) : Desk{};
     }
     void recalculate() {
-        auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
+        auto calc = GetYKYJTaxCalcManager();
         ASSERT_TRUE(calc);
         ASSERT_EQ(calc->CalcTax(nullptr, "", nullptr, ""), 0);
         ASSERT_TRUE(calc->Summarize(nullptr));
@@ -116,7 +116,7 @@ TEST_F(AmendRecalcTest, AChangedWageOfAnAmendmentStopsItsSendUntilRecalculatedAn
 
     changeWage("D0001", "70000.00");
     // Marked as a new month is: the calculation has payees to calculate again.
-    auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
+    auto calc = GetYKYJTaxCalcManager();
     ComPtr<INsrItems> pending;
     calc->UnCalcClerkList(pending);
     ASSERT_TRUE(pending);
@@ -172,7 +172,7 @@ TEST_F(AmendRecalcTest, RevokingTheAmendmentPutsTheEarlierReturnBackWithItsRecor
     categoryManager()->GetGZXJManager(wages);
     ASSERT_TRUE(wages);
     EXPECT_EQ(wages->GetSBCBSRE(), money("120000.00"));
-    auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
+    auto calc = GetYKYJTaxCalcManager();
     ComPtr<INsrItems> pending;
     calc->UnCalcClerkList(pending);
     ASSERT_TRUE(pending);

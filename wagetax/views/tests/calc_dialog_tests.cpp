@@ -43,7 +43,7 @@ protected:
         QWT_REQUIRE_VIEWSENV();
     }
     ComPtr<IYKYJCalcItem> newItem(const std::string& code, const std::string& nsrid) {
-        auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
+        auto calc = GetYKYJTaxCalcManager();
         ComPtr<IYKYJCalcItem> item;
         if (calc) calc->NewCalcItem(code, item);
         if (item) {

@@ -79,7 +79,7 @@ protected:
         main_->show();
         // Online calculation asks that every payee was reported to the servers first; these
         // payees are local only.
-        previous_ = viewfw::GuardedService<IYKYJPreviousTaxManager>(viewfw::svctext::PreviousTaxManager);
+        previous_ = GetYKYJPreviousTaxManager();
         ASSERT_TRUE(previous_);
         source_ = previous_->GetTaxBaseSource();
         previous_->SetTaxBaseSource(TTaxBaseSource::tbsLocal);

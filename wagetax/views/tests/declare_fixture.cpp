@@ -104,7 +104,7 @@ void DeclareViewTest::fillMonth() {
         payee->SetZRRDZDAH(std::string("ZRR") + id);
         ASSERT_EQ(payees->SaveNsrItem(payee.get()), 0);
     }
-    auto calc = viewfw::GuardedService<IYKYJTaxCalcManager>(viewfw::svctext::TaxCalcManager);
+    auto calc = GetYKYJTaxCalcManager();
     ASSERT_TRUE(calc);
     ASSERT_EQ(calc->CalcTax(nullptr, "", nullptr, ""), 0);
     categoryManager()->ReSet();

@@ -33,8 +33,8 @@ TEST_F(ServicesTest, EveryGetterOfTheViewsAnswers) {
     EXPECT_TRUE(TryGetTaxNsrManager());
     EXPECT_TRUE(GetYKYJCategoryManager());
     EXPECT_TRUE(viewfw::GetMenuManager());
-    EXPECT_TRUE(viewfw::GetPreviousTaxManager());
-    EXPECT_TRUE(viewfw::GetTaxCalcManager());
+    EXPECT_TRUE(GetYKYJPreviousTaxManager());
+    EXPECT_TRUE(GetYKYJTaxCalcManager());
     EXPECT_TRUE(viewfw::GetScheduleManager());
     EXPECT_TRUE(viewfw::GetZXFJKCCategoryManager());
     EXPECT_TRUE(viewfw::GetNoticeManager());

@@ -18,7 +18,7 @@
 #include "viewfw/grid/gridmanagers.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
-#include "viewfw/tests/support/familytests.h"
+#include "testing/views/familytests.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/fill_batchdel.h"
@@ -200,7 +200,7 @@ print(any("郑一" == c for c in cells), any("郑二" == c for c in cells))
 // import nor ask it whether it shows (a person's second import ended the program).
 TEST_F(FillWorkbooks, TheImportResultPanelCancelledOpensAgainOnTheNextImport) {
     if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
-    ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
+    ASSERT_TRUE(testsupport::OfferExcelClass()) << "the spreadsheet class";
     const std::string id = NewIdNumber();
     addPayee(NewNsrid(), "冯一", id);
     ui().answer(false);  // the empty month's wizard question
@@ -211,13 +211,13 @@ TEST_F(FillWorkbooks, TheImportResultPanelCancelledOpensAgainOnTheNextImport) {
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        viewfw::support::GoOnWithTheColumnMatch();
+        testsupport::GoOnWithTheColumnMatch();
         ui().clear();
         ui().answerFile(file);
         ASSERT_TRUE(view->DoImportFromExcel()) << (ui().messages().empty() ? std::string() : ui().messages().back());
         ASSERT_TRUE(view->ImportResultWindow());
         EXPECT_TRUE(view->ImportResultWindow()->isVisibleTo(view));
-        ASSERT_TRUE(viewfw::support::CancelImportResult(view->ImportResultWindow())) << "the panel frees itself";
+        ASSERT_TRUE(testsupport::CancelImportResult(view->ImportResultWindow())) << "the panel frees itself";
         EXPECT_FALSE(view->ImportResultWindow()) << "the view no longer points at the freed panel";
         // The re-registration the closing posted asks the view for its module, which asks after
         // the panel.
@@ -231,7 +231,7 @@ TEST_F(FillWorkbooks, TheImportResultPanelCancelledOpensAgainOnTheNextImport) {
 // left to store.
 TEST_F(FillWorkbooks, TheImportResultPanelShowsTheRefusedRowsWithTheirColumnsAndReasons) {
     if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
-    ASSERT_TRUE(viewfw::support::OfferExcelClass()) << "the spreadsheet class";
+    ASSERT_TRUE(testsupport::OfferExcelClass()) << "the spreadsheet class";
     const std::string good = NewIdNumber(), word = NewIdNumber(), negative = NewIdNumber();
     addPayee(NewNsrid(), "卫一", good);
     addPayee(NewNsrid(), "卫二", word);
@@ -246,7 +246,7 @@ TEST_F(FillWorkbooks, TheImportResultPanelShowsTheRefusedRowsWithTheirColumnsAnd
     const std::string file = workbook({"姓名", "证件类型", "证件号码", "本期收入", "本期免税收入"},
                                       {{"卫一", doc, good, "1000", ""}, {"卫二", doc, word, "abc", ""},
                                        {"卫三", doc, negative, "-100", ""}, {"卫四", doc, huge, "1e20", "5"}});
-    viewfw::support::GoOnWithTheColumnMatch();
+    testsupport::GoOnWithTheColumnMatch();
     ui().clear();
     ui().answerFile(file);
     ASSERT_TRUE(view->DoImportFromExcel()) << (ui().messages().empty() ? std::string() : ui().messages().back());
@@ -318,7 +318,7 @@ print(";".join("%s=%s/%s" % (r[name], show(r[income]), show(r[exempt])) for r in
     QTest::mouseClick(panel->btnFinish, Qt::LeftButton, {}, panel->btnFinish->rect().center());
     EXPECT_TRUE(panel->ShowingFailures);
     EXPECT_TRUE(tree->isVisible());
-    ASSERT_TRUE(viewfw::support::CancelImportResult(view->ImportResultWindow()));
+    ASSERT_TRUE(testsupport::CancelImportResult(view->ImportResultWindow()));
 }
 
 // ---- the check-error list -------------------------------------------------------------------

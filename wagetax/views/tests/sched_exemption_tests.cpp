@@ -50,12 +50,12 @@ protected:
     // Stores one detail line of amount for the payee's reduced-tax row of wages.
     void storeLine(const std::string& nsrid, const char* amount) {
         ASSERT_EQ(manager_->Init(WtEnv::Month), 0);
-        ComPtr<IQWT_YKYJ_JMSummarys> rows;
+        ComPtr<IQWT_JMSummarys> rows;
         manager_->GetJMSummarys(rows);
-        ComPtr<IQWT_YKYJ_JMSummary> row;
+        ComPtr<IQWT_JMSummary> row;
         rows->FindSummary(nsrid, "0101", 0, row);
         ASSERT_TRUE(row);
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         manager_->NewJMItem(line);
         line->SetKJYWRID(row->GetKJYWRID());
         line->SetNSRID(nsrid);
@@ -65,7 +65,7 @@ protected:
         line->SetJMSX(item_);
         line->SetJMXZ(nature_);
         line->SetJMJE(*Currency::parse(amount));
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         row->GetJMItems(lines);
         lines->Add(line.get());
         ASSERT_EQ(manager_->SaveObject(row.get(), 0), 0);
@@ -109,20 +109,20 @@ TEST_F(ExemptionSchedule, PayeeIdsThatDifferOnlyInCaseCountAsOnePayee) {
     // Summaries as an import can hand them over: one payee's id written in two cases, another's
     // once, each row filled with one detail line of its amount.
     auto summary = [&](const char* nsrid, const char* sdxm, const char* amount) {
-        ComPtr<IQWT_YKYJ_JMSummary> row;
+        ComPtr<IQWT_JMSummary> row;
         manager_->NewJMSummary(row);
         row->SetNSRID(nsrid);
         row->SetSDXM(sdxm);
         row->SetJMJE(*Currency::parse(amount));
-        ComPtr<IQWT_YKYJ_JMItem> line;
+        ComPtr<IQWT_JMItem> line;
         manager_->NewJMItem(line);
         line->SetJMJE(*Currency::parse(amount));
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         row->GetJMItems(lines);
         lines->Add(line.get());
         return row;
     };
-    IQWT_YKYJ_JMSummarys* listed = view->ListedRows(false);
+    IQWT_JMSummarys* listed = view->ListedRows(false);
     listed->Clear();
     for (auto row : {summary("nsr0a1", "0101", "10.00"), summary("NSR0A1", "0400", "20.00"),
                      summary("nsr0b2", "0101", "5.00")})

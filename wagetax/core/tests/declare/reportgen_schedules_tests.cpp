@@ -118,10 +118,10 @@ struct JMLine {
     bool ownPayee = true;
 };
 void exemptions(LoadedJMXXManager& m, INsrItem* payee, std::int32_t jmfs, const std::vector<JMLine>& lines) {
-    ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ComPtr<IQWT_JMSummarys> list;
     if (jmfs == 0) m.GetJMSummarys(list);
     else m.GetMSSDSummarys(list);
-    ComPtr<IQWT_YKYJ_JMSummary> summary;
+    ComPtr<IQWT_JMSummary> summary;
     m.NewJMSummary(summary);
     std::string nsrid;
     payee->GetNSRID(nsrid);
@@ -129,10 +129,10 @@ void exemptions(LoadedJMXXManager& m, INsrItem* payee, std::int32_t jmfs, const 
     summary->SetNSRID(nsrid);
     summary->SetSDYF(kMonth);
     summary->SetJMFS(jmfs);
-    ComPtr<IQWT_YKYJ_JMItems> items;
+    ComPtr<IQWT_JMItems> items;
     m.NewJMItems(items);
     for (const JMLine& l : lines) {
-        ComPtr<IQWT_YKYJ_JMItem> item;
+        ComPtr<IQWT_JMItem> item;
         m.NewJMItem(item);
         if (l.ownPayee) item->SetNsrItem(payee);
         item->SetNSRID(nsrid);

@@ -13,16 +13,16 @@ namespace qwt::wagetax::test {
 namespace jm_autogcsd_tests {
 
 // "NSRID|SDYF|SDXM|JMSX|JMXZ|JMJE|JMFS|SJLY|KJYWRID|has payee" of every proposed line.
-std::vector<std::string> describe(IQWT_YKYJ_JMItems* lines) {
+std::vector<std::string> describe(IQWT_JMItems* lines) {
     std::vector<std::string> out;
     for (int i = 0; i < lines->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> l;
+        ComPtr<IQWT_JMItem> l;
         lines->GetItem(i, l);
         ComPtr<INsrItem> who;
         l->GetNsrItem(who);
-        out.push_back(JMText(l.get(), &IQWT_YKYJ_JMItem::GetNSRID) + "|" + JMText(l.get(), &IQWT_YKYJ_JMItem::GetSDYF) +
-                      "|" + JMText(l.get(), &IQWT_YKYJ_JMItem::GetSDXM) + "|" +
-                      JMText(l.get(), &IQWT_YKYJ_JMItem::GetJMSX) + "|" + JMText(l.get(), &IQWT_YKYJ_JMItem::GetJMXZ) +
+        out.push_back(JMText(l.get(), &IQWT_JMItem::GetNSRID) + "|" + JMText(l.get(), &IQWT_JMItem::GetSDYF) +
+                      "|" + JMText(l.get(), &IQWT_JMItem::GetSDXM) + "|" +
+                      JMText(l.get(), &IQWT_JMItem::GetJMSX) + "|" + JMText(l.get(), &IQWT_JMItem::GetJMXZ) +
                       "|" + l->GetJMJE().toString(2) + "|" + std::to_string(l->GetJMFS()) + "|" +
                       std::to_string(l->GetSJLY()) + "|" + std::to_string(l->GetKJYWRID()) + "|" + (who ? "1" : "0"));
     }
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(JMAutoGcsdTest, ProposesOneLinePerItemisedPayeeWithoutAStoredLineOfTheItem) {
     seedMonth();
-    ComPtr<IQWT_YKYJ_JMItems> proposed;
+    ComPtr<IQWT_JMItems> proposed;
     jm_->GetNeedAutoCreateJMItemsForGCSD(kMonth, proposed);
     ASSERT_TRUE(proposed);
     EXPECT_EQ(describe(proposed.get()), expected_);
@@ -74,20 +74,20 @@ TEST_F(JMAutoGcsdTest, ProposesOneLinePerItemisedPayeeWithoutAStoredLineOfTheIte
 
 TEST_F(JMAutoGcsdTest, SavedLinesExplainTheTaxFreeAmountAtTheNextLoadAndAreNotProposedAgain) {
     seedMonth();
-    ComPtr<IQWT_YKYJ_JMItems> proposed;
+    ComPtr<IQWT_JMItems> proposed;
     jm_->GetNeedAutoCreateJMItemsForGCSD(kMonth, proposed);
     ASSERT_EQ(jm_->SaveAutoCreateJMItemsForGCSD(proposed.get(), nullptr), 0) << jmError().second;
     EXPECT_EQ(storedLines(), (std::vector<std::string>{"PA01|0501|1|SXA031999999|0005129999|500.00",
                                                        "PB02|0501|0|SX1|XZ1|1.00",
                                                        "PE05|0501|1|SXA031999999|0005129999|80.50"}));
-    ComPtr<IQWT_YKYJ_JMItems> again;
+    ComPtr<IQWT_JMItems> again;
     jm_->GetNeedAutoCreateJMItemsForGCSD(kMonth, again);
     EXPECT_EQ(again->GetCount(), 0);
 
     ASSERT_EQ(jm_->Init(kMonth), 0);
-    ComPtr<IQWT_YKYJ_JMSummarys> mssd;
+    ComPtr<IQWT_JMSummarys> mssd;
     jm_->GetMSSDSummarys(mssd);
-    ComPtr<IQWT_YKYJ_JMSummary> a;
+    ComPtr<IQWT_JMSummary> a;
     mssd->FindSummary("PA01", "0501", 1, a);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->GetVerifyState(), kJMStateConsistent);
@@ -95,9 +95,9 @@ TEST_F(JMAutoGcsdTest, SavedLinesExplainTheTaxFreeAmountAtTheNextLoadAndAreNotPr
     // Once the income no longer carries the amount, the line is an orphan that the clean-up removes.
     exec("DELETE FROM QWT_YKYJ_FGZXJB WHERE NSRID = 'PA01'");
     ASSERT_EQ(jm_->Init(kMonth), 0);
-    ComPtr<IQWT_YKYJ_JMSummarys> other;
+    ComPtr<IQWT_JMSummarys> other;
     jm_->GetOtherSummarys(other);
-    ComPtr<IQWT_YKYJ_JMSummary> orphan;
+    ComPtr<IQWT_JMSummary> orphan;
     other->FindSummary("PA01", "0501", 1, orphan);
     ASSERT_TRUE(orphan);
     // PB02's reduction line has no reduction amount either, and PE05, not itemised, no summary at
@@ -108,16 +108,16 @@ TEST_F(JMAutoGcsdTest, SavedLinesExplainTheTaxFreeAmountAtTheNextLoadAndAreNotPr
 }
 
 TEST_F(JMAutoGcsdTest, SavingAnEmptyListSucceedsAndAFailedInsertStoresNothing) {
-    ComPtr<IQWT_YKYJ_JMItems> none;
+    ComPtr<IQWT_JMItems> none;
     jm_->NewJMItems(none);
     EXPECT_EQ(jm_->SaveAutoCreateJMItemsForGCSD(none.get(), nullptr), 0);
     EXPECT_EQ(jm_->SaveAutoCreateJMItemsForGCSD(nullptr, nullptr), -1);
 
     seedMonth();
-    ComPtr<IQWT_YKYJ_JMItems> proposed;
+    ComPtr<IQWT_JMItems> proposed;
     jm_->GetNeedAutoCreateJMItemsForGCSD(kMonth, proposed);
     ASSERT_EQ(proposed->GetCount(), 2);
-    ComPtr<IQWT_YKYJ_JMItem> last;
+    ComPtr<IQWT_JMItem> last;
     proposed->GetItem(1, last);
     last->SetJMSX("BAD");
     refuseItem("BAD");
@@ -129,7 +129,7 @@ TEST_F(JMAutoGcsdTest, SavingAnEmptyListSucceedsAndAFailedInsertStoresNothing) {
 TEST_F(JMAutoGcsdTest, AFailedQueryIsReportedWithAnEmptyList) {
     seedMonth();
     exec("CREATE TEMP TABLE QWT_YKYJ_JMMXB (X TEXT)");
-    ComPtr<IQWT_YKYJ_JMItems> proposed;
+    ComPtr<IQWT_JMItems> proposed;
     jm_->GetNeedAutoCreateJMItemsForGCSD(kMonth, proposed);
     exec("DROP TABLE temp.QWT_YKYJ_JMMXB");
     ASSERT_TRUE(proposed);

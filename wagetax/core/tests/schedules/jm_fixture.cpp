@@ -85,9 +85,9 @@ void JMManagerTest::refuseItem(const std::string& jmsx) {
          "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
 }
 
-ComPtr<IQWT_YKYJ_JMSummary> JMManagerTest::summary(INsrItem* who, const std::string& sdxm, std::int32_t jmfs,
+ComPtr<IQWT_JMSummary> JMManagerTest::summary(INsrItem* who, const std::string& sdxm, std::int32_t jmfs,
                                                    const char* jmje, std::initializer_list<Line> lines) {
-    ComPtr<IQWT_YKYJ_JMSummary> s;
+    ComPtr<IQWT_JMSummary> s;
     jm_->NewJMSummary(s);
     std::string nsrid;
     if (who) who->GetNSRID(nsrid);
@@ -98,10 +98,10 @@ ComPtr<IQWT_YKYJ_JMSummary> JMManagerTest::summary(INsrItem* who, const std::str
     s->SetSDXM(sdxm);
     s->SetJMFS(jmfs);
     s->SetJMJE(money(jmje));
-    ComPtr<IQWT_YKYJ_JMItems> items;
+    ComPtr<IQWT_JMItems> items;
     s->GetJMItems(items);
     for (const Line& l : lines) {
-        ComPtr<IQWT_YKYJ_JMItem> item;
+        ComPtr<IQWT_JMItem> item;
         jm_->NewJMItem(item);
         item->SetKJYWRID(WtEnv::AgentId);
         item->SetNSRID(nsrid);

@@ -38,7 +38,7 @@ protected:
         const char* jmxz;
         const char* jmje;
     };
-    ComPtr<IQWT_YKYJ_JMSummary> summary(INsrItem* who, const std::string& sdxm, std::int32_t jmfs, const char* jmje,
+    ComPtr<IQWT_JMSummary> summary(INsrItem* who, const std::string& sdxm, std::int32_t jmfs, const char* jmje,
                                         std::initializer_list<Line> lines);
     std::pair<std::int32_t, std::string> jmError();
 

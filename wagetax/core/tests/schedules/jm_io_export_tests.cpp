@@ -59,8 +59,8 @@ json rowOf(const json& book, int sheet, int row, int first, int last) {
 
 class JMExportTest : public JMIoTest {
 protected:
-    ComPtr<IQWT_YKYJ_JMSummarys> held(std::int32_t jmfs) {
-        ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ComPtr<IQWT_JMSummarys> held(std::int32_t jmfs) {
+        ComPtr<IQWT_JMSummarys> list;
         if (jmfs == 1) jm_->GetMSSDSummarys(list);
         else jm_->GetJMSummarys(list);
         return list;
@@ -269,7 +269,7 @@ TEST_F(JMExportTest, TheListExportImportsAgainToTheSameSummaries) {
         EXPECT_EQ(CellOf(book, 1, 2, 2), "SXA031900042");  // the code sheet is filled too
     }
 
-    ComPtr<IQWT_YKYJ_JMSummarys> again;
+    ComPtr<IQWT_JMSummarys> again;
     ASSERT_EQ(jm_->ImportJMFromFile(written.string(), again, nullptr), 0) << ioError().second;
     ComPtr<IErrorInfo> e;
     jm_->GetErrorInfo(e);
@@ -281,20 +281,20 @@ TEST_F(JMExportTest, TheListExportImportsAgainToTheSameSummaries) {
     ASSERT_EQ(again->GetCount(), 2);
     for (std::int32_t jmfs : {0, 1}) {
         auto source = held(jmfs);
-        ComPtr<IQWT_YKYJ_JMSummary> original;
+        ComPtr<IQWT_JMSummary> original;
         source->GetItem(0, original);
         std::string nsrid;
         original->GetNSRID(nsrid);
-        ComPtr<IQWT_YKYJ_JMSummary> copy;
+        ComPtr<IQWT_JMSummary> copy;
         again->FindSummary(nsrid, "0101", jmfs, copy);
         ASSERT_TRUE(copy) << nsrid;
         EXPECT_EQ(copy->GetVerifyState(), original->GetVerifyState());
-        ComPtr<IQWT_YKYJ_JMItems> a, b;
+        ComPtr<IQWT_JMItems> a, b;
         original->GetJMItems(a);
         copy->GetJMItems(b);
         ASSERT_EQ(a->GetCount(), b->GetCount());
         for (int i = 0; i < a->GetCount(); ++i) {
-            ComPtr<IQWT_YKYJ_JMItem> x, y;
+            ComPtr<IQWT_JMItem> x, y;
             a->GetItem(i, x);
             b->GetItem(i, y);
             std::string xs, ys, xz, yz;

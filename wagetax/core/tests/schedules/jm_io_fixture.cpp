@@ -119,11 +119,11 @@ ComPtr<INsrItem> JMIoTest::enrol(const std::string& nsrid, const std::string& xm
     return RegisterPayeeTest::enrol(payee);
 }
 
-ComPtr<IQWT_YKYJ_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& sdxm, std::int32_t jmfs,
+ComPtr<IQWT_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& sdxm, std::int32_t jmfs,
                                            const char* jmje, std::vector<Line> lines) {
     std::string nsrid;
     payee->GetNSRID(nsrid);
-    ComPtr<IQWT_YKYJ_JMSummary> summary;
+    ComPtr<IQWT_JMSummary> summary;
     jm_->NewJMSummary(summary);
     summary->SetKJYWRID(WtEnv::AgentId);
     summary->SetNsrItem(payee);
@@ -132,10 +132,10 @@ ComPtr<IQWT_YKYJ_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& s
     summary->SetSDXM(sdxm);
     summary->SetJMFS(jmfs);
     summary->SetJMJE(*Currency::parse(jmje));
-    ComPtr<IQWT_YKYJ_JMItems> details;
+    ComPtr<IQWT_JMItems> details;
     summary->GetJMItems(details);
     for (const auto& line : lines) {
-        ComPtr<IQWT_YKYJ_JMItem> detail;
+        ComPtr<IQWT_JMItem> detail;
         jm_->NewJMItem(detail);
         detail->SetKJYWRID(WtEnv::AgentId);
         detail->SetNsrItem(payee);
@@ -148,7 +148,7 @@ ComPtr<IQWT_YKYJ_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& s
         detail->SetJMJE(*Currency::parse(line.jmje));
         details->Add(detail.get());
     }
-    ComPtr<IQWT_YKYJ_JMSummarys> held;
+    ComPtr<IQWT_JMSummarys> held;
     if (jmfs == 1) jm_->GetMSSDSummarys(held);
     else jm_->GetJMSummarys(held);
     held->Add(summary.get());

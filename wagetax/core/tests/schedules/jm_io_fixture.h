@@ -34,7 +34,7 @@ protected:
         const char* jmxz;
         const char* jmje;
     };
-    ComPtr<IQWT_YKYJ_JMSummary> hold(INsrItem* payee, const std::string& sdxm, std::int32_t jmfs,
+    ComPtr<IQWT_JMSummary> hold(INsrItem* payee, const std::string& sdxm, std::int32_t jmfs,
                                      const char* jmje, std::vector<Line> lines = {});
     // A workbook from the import template with these rows from row 1 on (each eight cells;
     // an empty vector leaves the row empty).

@@ -34,30 +34,30 @@ std::string expectedReport(int read, int accepted, const std::vector<std::string
     return errors.empty() ? text + "\r\n" : text + "\r\n错误信息如下：" + errors;
 }
 
-std::string text(IQWT_YKYJ_JMItem* d, void (IQWT_YKYJ_JMItem::*getter)(std::string&)) {
+std::string text(IQWT_JMItem* d, void (IQWT_JMItem::*getter)(std::string&)) {
     std::string out;
     (d->*getter)(out);
     return out;
 }
 
 // The details of a summary as "JMSX/JMXZ/JMJE/Tag" texts.
-std::vector<std::string> lines(IQWT_YKYJ_JMSummary* summary) {
-    ComPtr<IQWT_YKYJ_JMItems> details;
+std::vector<std::string> lines(IQWT_JMSummary* summary) {
+    ComPtr<IQWT_JMItems> details;
     summary->GetJMItems(details);
     std::vector<std::string> out;
     for (int i = 0; i < details->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMItem> d;
+        ComPtr<IQWT_JMItem> d;
         details->GetItem(i, d);
-        out.push_back(text(d.get(), &IQWT_YKYJ_JMItem::GetJMSX) + "/" + text(d.get(), &IQWT_YKYJ_JMItem::GetJMXZ) +
-                      "/" + Money(d->GetJMJE()) + "/" + text(d.get(), &IQWT_YKYJ_JMItem::GetTag));
+        out.push_back(text(d.get(), &IQWT_JMItem::GetJMSX) + "/" + text(d.get(), &IQWT_JMItem::GetJMXZ) +
+                      "/" + Money(d->GetJMJE()) + "/" + text(d.get(), &IQWT_JMItem::GetTag));
     }
     return out;
 }
 
-ComPtr<IQWT_YKYJ_JMSummary> find(IQWT_YKYJ_JMSummarys* list, INsrItem* payee, std::int32_t jmfs) {
+ComPtr<IQWT_JMSummary> find(IQWT_JMSummarys* list, INsrItem* payee, std::int32_t jmfs) {
     std::string nsrid;
     payee->GetNSRID(nsrid);
-    ComPtr<IQWT_YKYJ_JMSummary> out;
+    ComPtr<IQWT_JMSummary> out;
     list->FindSummary(nsrid, "0101", jmfs, out);
     return out;
 }
@@ -102,7 +102,7 @@ TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
     };
     const auto file = importBook("导入.xlsx", rows);
 
-    ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ComPtr<IQWT_JMSummarys> list;
     ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
     const std::vector<std::string> rowLines = {
         "行:5 【张三：110101199001019999】在系统中不存在，无法导入",
@@ -141,12 +141,12 @@ TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
     EXPECT_EQ(lines(s3.get()), (std::vector<std::string>{"SXA031999998/0005129999/10.01/RowId=15;"}));
     // Summaries are copies: the held ones keep no line until the caller saves.
     EXPECT_NE(s1.get(), held1.get());
-    ComPtr<IQWT_YKYJ_JMItems> heldLines;
+    ComPtr<IQWT_JMItems> heldLines;
     held1->GetJMItems(heldLines);
     EXPECT_EQ(heldLines->GetCount(), 0);
-    ComPtr<IQWT_YKYJ_JMItems> details;
+    ComPtr<IQWT_JMItems> details;
     s1->GetJMItems(details);
-    ComPtr<IQWT_YKYJ_JMItem> first;
+    ComPtr<IQWT_JMItem> first;
     details->GetItem(0, first);
     std::string sdyf;
     first->GetSDYF(sdyf);
@@ -188,7 +188,7 @@ TEST_F(JMImportTest, SummariesPastFiveLinesTheCeilingOrWithoutTheDisabledRecordA
     rows.push_back({"辛八", t, "110101199001010088", item, "减免税额", cjlsgl, "0005012710", "700"});
     const auto file = importBook("五条以上.xlsx", rows);
 
-    ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ComPtr<IQWT_JMSummarys> list;
     ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
     EXPECT_EQ(report(),
               expectedReport(9, 1, {},
@@ -227,7 +227,7 @@ TEST_F(JMImportTest, TheMonthDecidesOnTaxFreeRowsAndOnPayeesNotInNormalState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sdyf);
         WtEnv::get().setMonths(c.kjyf, c.sdyf);
-        ComPtr<IQWT_YKYJ_JMSummarys> list;
+        ComPtr<IQWT_JMSummarys> list;
         ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
         EXPECT_EQ(report(), expectedReport(2, c.accepted, c.rowLines, {}));
         EXPECT_EQ(list->GetCount(), c.accepted);
@@ -253,7 +253,7 @@ TEST_F(JMImportTest, AMixedWorkbookKeepsTheGoodRowAndRefusesEachBadRowWithItsRea
     const auto file = importBook("混合.xlsx", rows);
     ASSERT_TRUE(StoreFormulaWithoutResult(file, "H5"));
 
-    ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ComPtr<IQWT_JMSummarys> list;
     ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
     const std::vector<std::string> rowLines = {
         "行:3 项目[减免税额]数据超过了最大范围，请检查！",
@@ -298,7 +298,7 @@ TEST_F(JMImportTest, AWorkbookThatCannotBeReadFailsTheWholeImport) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ComPtr<IQWT_YKYJ_JMSummarys> list;
+        ComPtr<IQWT_JMSummarys> list;
         EXPECT_EQ(jm_->ImportJMFromFile(c.file, list, nullptr), -1);
         const auto [code, message] = ioError();
         EXPECT_EQ(code, 1);

@@ -25,15 +25,15 @@ constexpr const char* kCJ = "SXA031900042";  // the disabled/elderly/bereaved it
 constexpr const char* kCJNature = "0005012710";
 
 // "NSRID|SDXM|JMFS|JMJE|state|lines" of every summary of a list.
-std::vector<std::string> describe(IQWT_YKYJ_JMSummarys* list) {
+std::vector<std::string> describe(IQWT_JMSummarys* list) {
     std::vector<std::string> out;
     for (int i = 0; i < list->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> s;
+        ComPtr<IQWT_JMSummary> s;
         list->GetItem(i, s);
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         s->GetJMItems(lines);
-        out.push_back(JMText(s.get(), &IQWT_YKYJ_JMSummary::GetNSRID) + "|" +
-                      JMText(s.get(), &IQWT_YKYJ_JMSummary::GetSDXM) + "|" + std::to_string(s->GetJMFS()) + "|" +
+        out.push_back(JMText(s.get(), &IQWT_JMSummary::GetNSRID) + "|" +
+                      JMText(s.get(), &IQWT_JMSummary::GetSDXM) + "|" + std::to_string(s->GetJMFS()) + "|" +
                       s->GetJMJE().toString(2) + "|" + std::to_string(s->GetVerifyState()) + "|" +
                       std::to_string(lines->GetCount()));
     }
@@ -62,7 +62,7 @@ protected:
     }
     // The manager's three lists: reductions, tax-free income, the others.
     struct Held {
-        ComPtr<IQWT_YKYJ_JMSummarys> jm, mssd, other;
+        ComPtr<IQWT_JMSummarys> jm, mssd, other;
     };
     Held held() {
         Held h;
@@ -84,17 +84,17 @@ TEST_F(JMLoadTest, InitBuildsSummariesPerPayeeItemAndModeWithTheirStoredLines) {
     EXPECT_EQ(describe(other.get()), (std::vector<std::string>{"PB02|0101|0|0.00|3|1", "PC03|0101|0|0.00|3|1"}));
 
     // The summaries hold the register's payee records; the stored lines carry their values.
-    ComPtr<IQWT_YKYJ_JMSummary> s;
+    ComPtr<IQWT_JMSummary> s;
     jm->GetItem(0, s);
     ComPtr<INsrItem> who;
     s->GetNsrItem(who);
     EXPECT_EQ(who.get(), a_.get());
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     s->GetJMItems(lines);
-    ComPtr<IQWT_YKYJ_JMItem> line;
+    ComPtr<IQWT_JMItem> line;
     lines->GetItem(0, line);
-    EXPECT_EQ(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), kCJ);
-    EXPECT_EQ(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMXZ), kCJNature);
+    EXPECT_EQ(JMText(line.get(), &IQWT_JMItem::GetJMSX), kCJ);
+    EXPECT_EQ(JMText(line.get(), &IQWT_JMItem::GetJMXZ), kCJNature);
     EXPECT_EQ(line->GetKJYWRID(), WtEnv::AgentId);
 
     // A reload starts the other list afresh instead of adding to it.
@@ -119,7 +119,7 @@ TEST_F(JMLoadTest, AmountsOfOnePayeeAndItemInTwoTablesMakeOneSummary) {
     income("QWT_YKYJ_GZXJB", "PA01", "0101", "10.10", "0");
     income("QWT_YKYJ_QNJMXB", "PA01", "0101", "0.20", "0");
     ASSERT_EQ(jm_->Init(kMonth), 0);
-    ComPtr<IQWT_YKYJ_JMSummarys> jm;
+    ComPtr<IQWT_JMSummarys> jm;
     jm_->GetJMSummarys(jm);
     EXPECT_EQ(describe(jm.get()), (std::vector<std::string>{"PA01|0101|0|10.30|1|0"}));
 }
@@ -127,11 +127,11 @@ TEST_F(JMLoadTest, AmountsOfOnePayeeAndItemInTwoTablesMakeOneSummary) {
 TEST_F(JMLoadTest, LoadObjectsSelectsByModeAndStateAndLoadsTheMonthWhenNothingIsHeld) {
     seedMonth();
     auto load = [&](std::int32_t jmfs, std::int32_t txzt) {
-        ComPtr<IQWT_YKYJ_JMQueryCondition> condition;
+        ComPtr<IQWT_JMQueryCondition> condition;
         jm_->NewQueryCondition(condition);
         condition->SetJMFS(jmfs);
         condition->SetTXZT(txzt);
-        ComPtr<IQWT_YKYJ_JMSummarys> list;
+        ComPtr<IQWT_JMSummarys> list;
         EXPECT_EQ(jm_->LoadObjects(condition.get(), list, 0), 0);
         return describe(list.get());
     };
@@ -142,11 +142,11 @@ TEST_F(JMLoadTest, LoadObjectsSelectsByModeAndStateAndLoadsTheMonthWhenNothingIs
     EXPECT_EQ(load(1, kJMStateConsistent), std::vector<std::string>{});
 
     // Handed the held list itself, the manager fills a new one and keeps its own.
-    ComPtr<IQWT_YKYJ_JMQueryCondition> condition;
+    ComPtr<IQWT_JMQueryCondition> condition;
     jm_->NewQueryCondition(condition);
     condition->SetJMFS(1);
     condition->SetTXZT(kJMStateUnfilled);
-    ComPtr<IQWT_YKYJ_JMSummarys> held, list;
+    ComPtr<IQWT_JMSummarys> held, list;
     jm_->GetMSSDSummarys(held);
     list = held;
     ASSERT_EQ(jm_->LoadObjects(condition.get(), list, 0), 0);
@@ -164,7 +164,7 @@ TEST_F(JMLoadTest, FailedIncomeQueryKeepsTheHeldLists) {
     exec("DROP TABLE temp.QWT_YKYJ_TQTXMXB");
     EXPECT_EQ(result, -1);
     EXPECT_EQ(jmError(), std::make_pair(1, std::string("查询减免信息失败。")));
-    ComPtr<IQWT_YKYJ_JMSummarys> jm;
+    ComPtr<IQWT_JMSummarys> jm;
     jm_->GetJMSummarys(jm);
     EXPECT_EQ(jm->GetCount(), 1);
     EXPECT_EQ(occurrences(logText(), "[TQWT_YKYJ_JMXXManager.GetJMSummarysFromDB]查询减免信息失败。"), 1u);
@@ -186,10 +186,10 @@ TEST_F(JMManagerTest, SaveObjectReplacesTheSummarysRowsAsAWholeAndKeepsTheHeldLi
     ASSERT_EQ(jm_->SaveObject(edited.get(), 0), 0) << jmError().second;
     EXPECT_EQ(storedLines(), (std::vector<std::string>{"PA01|0101|0|SX3|XZ3|100.01", "PA01|0101|1|SX9|XZ9|7.00",
                                                        "PB02|0101|0|SX1|XZ1|10.00"}));
-    ComPtr<IQWT_YKYJ_JMSummarys> jm;
+    ComPtr<IQWT_JMSummarys> jm;
     jm_->GetJMSummarys(jm);
     ASSERT_EQ(jm->GetCount(), 1);
-    ComPtr<IQWT_YKYJ_JMSummary> held;
+    ComPtr<IQWT_JMSummary> held;
     jm->GetItem(0, held);
     EXPECT_NE(held.get(), edited.get());  // the held summary took the saved one's values
     EXPECT_EQ(describe(jm.get()), (std::vector<std::string>{"PA01|0101|0|100.00|3|1"}));
@@ -197,7 +197,7 @@ TEST_F(JMManagerTest, SaveObjectReplacesTheSummarysRowsAsAWholeAndKeepsTheHeldLi
     // A summary the manager does not hold yet is added; one without lines only deletes.
     auto fresh = summary(b.get(), "0401", 1, "0", {});
     ASSERT_EQ(jm_->SaveObject(fresh.get(), 0), 0);
-    ComPtr<IQWT_YKYJ_JMSummarys> mssd;
+    ComPtr<IQWT_JMSummarys> mssd;
     jm_->GetMSSDSummarys(mssd);
     ASSERT_EQ(mssd->GetCount(), 1);
     auto emptied = summary(a.get(), "0101", 0, "100", {});
@@ -219,7 +219,7 @@ TEST_F(JMManagerTest, AFailedInnerSaveUndoesOnlyItsOwnRows) {
     ASSERT_TRUE(db_->CommitTrans());
     EXPECT_EQ(storedLines(), (std::vector<std::string>{"PA01|0101|0|SX1|XZ1|5.00", "PB02|0101|0|SX1|XZ1|10.00"}));
     // The held lists know only the saved summary.
-    ComPtr<IQWT_YKYJ_JMSummarys> jm;
+    ComPtr<IQWT_JMSummarys> jm;
     jm_->GetJMSummarys(jm);
     EXPECT_EQ(describe(jm.get()), (std::vector<std::string>{"PA01|0101|0|5.00|2|1"}));
 }
@@ -231,29 +231,29 @@ TEST_F(JMManagerTest, SaveObjectsReportsAFailedSummaryAndRollsTheBatchBack) {
     storedLine("PA01", "0101", 0, "OLD", "XZ1", "5");
     ASSERT_EQ(jm_->Init(kMonth), 0);
     refuseItem("BAD");
-    ComPtr<IQWT_YKYJ_JMSummarys> batch;
+    ComPtr<IQWT_JMSummarys> batch;
     jm_->NewJMSummarys(batch);
     batch->Add(summary(a.get(), "0101", 0, "5", {{"NEW", "XZ1", "5"}}).get());
     batch->Add(summary(b.get(), "0101", 0, "5", {{"BAD", "XZ1", "5"}}).get());
     EXPECT_EQ(jm_->SaveObjects(batch.get(), 0, nullptr), -1);
     EXPECT_EQ(jmError(), std::make_pair(1000001, std::string("批量修改减免事项保存时失败。")));
     EXPECT_EQ(storedLines(), (std::vector<std::string>{"PA01|0101|0|OLD|XZ1|5.00"}));
-    ComPtr<IQWT_YKYJ_JMSummarys> jm;
+    ComPtr<IQWT_JMSummarys> jm;
     jm_->GetJMSummarys(jm);
-    ComPtr<IQWT_YKYJ_JMSummary> held;
+    ComPtr<IQWT_JMSummary> held;
     jm->GetItem(0, held);
-    ComPtr<IQWT_YKYJ_JMItems> lines;
+    ComPtr<IQWT_JMItems> lines;
     held->GetJMItems(lines);
-    ComPtr<IQWT_YKYJ_JMItem> line;
+    ComPtr<IQWT_JMItem> line;
     lines->GetItem(0, line);
-    EXPECT_EQ(JMText(line.get(), &IQWT_YKYJ_JMItem::GetJMSX), "OLD");
+    EXPECT_EQ(JMText(line.get(), &IQWT_JMItem::GetJMSX), "OLD");
     EXPECT_EQ(jm->GetCount(), 1);
 }
 
 TEST_F(JMManagerTest, SaveObjectsSavesTheBatchAndNamesPayeesWithoutTheDisabledRecord) {
     auto a = payee("PA01", "甲");
     auto b = payee("PB02", "乙", 1, true);
-    ComPtr<IQWT_YKYJ_JMSummarys> batch;
+    ComPtr<IQWT_JMSummarys> batch;
     jm_->NewJMSummarys(batch);
     batch->Add(summary(a.get(), "0101", 0, "5", {{kCJ, kCJNature, "5"}}).get());
     batch->Add(summary(b.get(), "0101", 0, "6", {{kCJ, kCJNature, "6"}}).get());
@@ -266,7 +266,7 @@ TEST_F(JMManagerTest, SaveObjectsSavesTheBatchAndNamesPayeesWithoutTheDisabledRe
     EXPECT_EQ(jmError(), std::make_pair(1, std::string("导入成功。以下人员享受了残疾、孤老、烈属减征个人所得税政策，但在【人员"
                                                        "信息采集】中，未采集对应信息，请确认是否符合政策要求。\r\n\r\n") +
                                                "甲 [" + zzlxName + ": 110101199003070001]\r\n"));
-    ComPtr<IQWT_YKYJ_JMSummarys> jm, mssd;
+    ComPtr<IQWT_JMSummarys> jm, mssd;
     jm_->GetJMSummarys(jm);
     jm_->GetMSSDSummarys(mssd);
     EXPECT_EQ(jm->GetCount(), 2);
@@ -281,7 +281,7 @@ TEST_F(JMLoadTest, ClearZeroListDeletesTheOtherSummarysRowsOnly) {
     EXPECT_EQ(storedLines(), (std::vector<std::string>{"PA01|0101|0|" + std::string(kCJ) + "|0005012710|100.00",
                                                        "PA01|0101|1|SXA031999999|0005129999|30.00",
                                                        "PD04|0101|0|" + std::string(kCJ) + "|0005012710|70.00"}));
-    ComPtr<IQWT_YKYJ_JMSummarys> other;
+    ComPtr<IQWT_JMSummarys> other;
     jm_->GetOtherSummarys(other);
     EXPECT_EQ(other->GetCount(), 0);
 }
@@ -338,10 +338,10 @@ TEST_F(JMCheckTest, VerifyJMSummaryStopsAtTheFirstFailure) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         auto s = summary(c.who, c.sdxm, 0, c.jmje, {});
-        ComPtr<IQWT_YKYJ_JMItems> items;
+        ComPtr<IQWT_JMItems> items;
         s->GetJMItems(items);
         for (const Line& l : c.lines) {
-            ComPtr<IQWT_YKYJ_JMItem> item;
+            ComPtr<IQWT_JMItem> item;
             jm_->NewJMItem(item);
             item->SetJMSX(l.jmsx);
             item->SetJMXZ(l.jmxz);
@@ -381,7 +381,7 @@ TEST_F(JMCheckTest, WithoutACeilingNothingIsLimited) {
 
 TEST_F(JMCheckTest, VerifyJMSummarysRemovesTheFailingSummariesLastFirst) {
     auto a = payee("PA01", "甲");
-    ComPtr<IQWT_YKYJ_JMSummarys> list;
+    ComPtr<IQWT_JMSummarys> list;
     jm_->NewJMSummarys(list);
     list->Add(summary(a.get(), "0101", 0, "10", {{"SX1", "", "10"}}).get());
     list->Add(summary(a.get(), "0401", 0, "10", {{"SX1", "XZ1", "10"}}).get());

@@ -12,33 +12,33 @@
 namespace qwt::wagetax::test {
 namespace jm_records_tests {
 
-ComPtr<IQWT_YKYJ_JMItem> line(const char* jmsx, const char* jmje, INsrItem* who = nullptr) {
+ComPtr<IQWT_JMItem> line(const char* jmsx, const char* jmje, INsrItem* who = nullptr) {
     auto l = makeCom<TQWT_YKYJ_JMItem>();
     l->SetJMSX(jmsx);
     l->SetJMXZ("0005012710");
     l->SetJMJE(money(jmje));
     l->SetNsrItem(who);
-    return ComPtr<IQWT_YKYJ_JMItem>(static_cast<IQWT_YKYJ_JMItem*>(l.get()));
+    return ComPtr<IQWT_JMItem>(static_cast<IQWT_JMItem*>(l.get()));
 }
 
 // A summary of an amount with lines of the amounts given (none: no lines).
-ComPtr<IQWT_YKYJ_JMSummary> summary(const char* jmje, std::vector<const char*> lines, const std::string& nsrid = "P1",
+ComPtr<IQWT_JMSummary> summary(const char* jmje, std::vector<const char*> lines, const std::string& nsrid = "P1",
                                     const std::string& sdxm = "0101", std::int32_t jmfs = 0) {
     auto s = makeCom<TQWT_YKYJ_JMSummary>();
     s->SetNSRID(nsrid);
     s->SetSDXM(sdxm);
     s->SetJMFS(jmfs);
     s->SetJMJE(money(jmje));
-    ComPtr<IQWT_YKYJ_JMItems> items;
+    ComPtr<IQWT_JMItems> items;
     s->GetJMItems(items);
     for (const char* amount : lines) items->Add(line("SXA031900042", amount).get());
-    return ComPtr<IQWT_YKYJ_JMSummary>(static_cast<IQWT_YKYJ_JMSummary*>(s.get()));
+    return ComPtr<IQWT_JMSummary>(static_cast<IQWT_JMSummary*>(s.get()));
 }
 
-ComPtr<IQWT_YKYJ_JMSummarys> list(std::initializer_list<ComPtr<IQWT_YKYJ_JMSummary>> summaries) {
+ComPtr<IQWT_JMSummarys> list(std::initializer_list<ComPtr<IQWT_JMSummary>> summaries) {
     auto l = makeCom<TQWT_YKYJ_JMSummarys>();
     for (auto& s : summaries) l->Add(s.get());
-    return ComPtr<IQWT_YKYJ_JMSummarys>(static_cast<IQWT_YKYJ_JMSummarys*>(l.get()));
+    return ComPtr<IQWT_JMSummarys>(static_cast<IQWT_JMSummarys*>(l.get()));
 }
 
 TEST(JMRecords, SummaryStateFollowsItsLines) {
@@ -68,7 +68,7 @@ TEST(JMRecords, ListStateAndTotals) {
     auto consistent = [] { return summary("100", {"60", "40"}); };
     auto inconsistent = [] { return summary("100", {"60"}); };
     struct Case {
-        ComPtr<IQWT_YKYJ_JMSummarys> l;
+        ComPtr<IQWT_JMSummarys> l;
         std::int32_t state, withItems;
         const char* sum;
     };
@@ -97,7 +97,7 @@ TEST(JMRecords, FindSummaryMatchesTextsExactlyAndTheMode) {
         const char* nsrid;
         const char* sdxm;
         std::int32_t jmfs;
-        IQWT_YKYJ_JMSummary* expected;
+        IQWT_JMSummary* expected;
     };
     const Case cases[] = {
         {"P1", "0101", 0, first.get()},   {"P1", "0101", 1, taxFree.get()}, {"P1", "0101", 2, nullptr},
@@ -105,7 +105,7 @@ TEST(JMRecords, FindSummaryMatchesTextsExactlyAndTheMode) {
         {"P1", "0401", 0, nullptr},
     };
     for (const Case& c : cases) {
-        ComPtr<IQWT_YKYJ_JMSummary> found;
+        ComPtr<IQWT_JMSummary> found;
         l->FindSummary(c.nsrid, c.sdxm, c.jmfs, found);
         EXPECT_EQ(found.get(), c.expected) << c.nsrid << "/" << c.sdxm << "/" << c.jmfs;
     }
@@ -118,9 +118,9 @@ TEST(JMRecords, AssignCopiesLinesDeeplyAndSharesThePayee) {
     source->SetNsrItem(who.get());
     source->SetKJYWRID(12);
     source->SetSDYF("202001");
-    ComPtr<IQWT_YKYJ_JMItems> sourceLines;
+    ComPtr<IQWT_JMItems> sourceLines;
     source->GetJMItems(sourceLines);
-    ComPtr<IQWT_YKYJ_JMItem> firstLine;
+    ComPtr<IQWT_JMItem> firstLine;
     sourceLines->GetItem(0, firstLine);
     firstLine->SetNsrItem(who.get());
     firstLine->SetTag("RowId=2;");
@@ -130,20 +130,20 @@ TEST(JMRecords, AssignCopiesLinesDeeplyAndSharesThePayee) {
     EXPECT_EQ(copy->GetJMJE(), money("500"));
     EXPECT_EQ(copy->GetJMFS(), 1);
     EXPECT_EQ(copy->GetKJYWRID(), 12);
-    EXPECT_EQ(JMText(copy.get(), &IQWT_YKYJ_JMSummary::GetSDYF), "202001");
-    EXPECT_EQ(JMText(copy.get(), &IQWT_YKYJ_JMSummary::GetSDXM), "0501");
+    EXPECT_EQ(JMText(copy.get(), &IQWT_JMSummary::GetSDYF), "202001");
+    EXPECT_EQ(JMText(copy.get(), &IQWT_JMSummary::GetSDXM), "0501");
     ComPtr<INsrItem> copyPayee;
     copy->GetNsrItem(copyPayee);
     EXPECT_EQ(copyPayee.get(), who.get());
 
-    ComPtr<IQWT_YKYJ_JMItems> copyLines;
+    ComPtr<IQWT_JMItems> copyLines;
     copy->GetJMItems(copyLines);
     ASSERT_EQ(copyLines->GetCount(), 2);
     EXPECT_NE(copyLines.get(), sourceLines.get());
-    ComPtr<IQWT_YKYJ_JMItem> copiedLine;
+    ComPtr<IQWT_JMItem> copiedLine;
     copyLines->GetItem(0, copiedLine);
     EXPECT_NE(copiedLine.get(), firstLine.get());
-    EXPECT_EQ(JMText(copiedLine.get(), &IQWT_YKYJ_JMItem::GetTag), "RowId=2;");
+    EXPECT_EQ(JMText(copiedLine.get(), &IQWT_JMItem::GetTag), "RowId=2;");
     ComPtr<INsrItem> linePayee;
     copiedLine->GetNsrItem(linePayee);
     EXPECT_EQ(linePayee.get(), who.get());
@@ -162,7 +162,7 @@ TEST(JMRecords, AssignCopiesLinesDeeplyAndSharesThePayee) {
     sharing->Assign(copy.get());
     EXPECT_EQ(sourceLines->GetCount(), 2);
     sharing->SetJMItems(nullptr);
-    ComPtr<IQWT_YKYJ_JMItems> fresh;
+    ComPtr<IQWT_JMItems> fresh;
     sharing->GetJMItems(fresh);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->GetCount(), 0);

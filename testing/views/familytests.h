@@ -34,7 +34,7 @@
 #include "viewfw/dialogs/importresultview.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
-namespace qwt::viewfw::support {
+namespace qwt::testsupport {
 
 // The family's part of the fixture: its core library, its tables, its main view and the getters
 // of its category and declaration managers.
@@ -128,14 +128,14 @@ inline bool OfferExcelClass() {
 inline void GoOnWithTheColumnMatch() {
     QTimer::singleShot(0, qApp, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
+            if (auto* d = qobject_cast<viewfw::TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
     });
 }
 
 // Cancels an import's result panel as a person does and lets the event loop free it, as the panel
 // asks; true when it is gone.
-inline bool CancelImportResult(TfrmShowExcelContent* panel) {
-    QPointer<TfrmShowExcelContent> shown(panel);
+inline bool CancelImportResult(viewfw::TfrmShowExcelContent* panel) {
+    QPointer<viewfw::TfrmShowExcelContent> shown(panel);
     if (!shown) return false;
     QTest::mouseClick(shown->btnCancel, Qt::LeftButton, {}, shown->btnCancel->rect().center());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -178,4 +178,4 @@ struct EditorGestures {
     }
 };
 
-}  // namespace qwt::viewfw::support
+}  // namespace qwt::testsupport
