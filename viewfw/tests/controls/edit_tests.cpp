@@ -7,6 +7,9 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/tests/controls/kitform.h"
@@ -100,6 +103,67 @@ TEST_F(EditForm, PercentAndCurrencyShowTheirSignsOnlyWhileNotEdited) {
     // Rounded to the decimals shown.
     edit->SetValue(2.345678);
     EXPECT_DOUBLE_EQ(edit->Value(), 2.35);
+}
+
+// An amount is handed over as the text holds it, digit for digit: no double on the way blurs a
+// sum of cents or drops the digits past its fifteenth.
+TEST_F(EditForm, AmountsAreReadAndShownExactly) {
+    const auto money = [](const char* t) { return std::optional<qwt::Currency>(*qwt::Currency::parse(t)); };
+    for (TQWTEdit* e : {edit, next}) {
+        e->SetInputStyle(TInputStyle::IsCurrency);
+        e->SetDecimalLength(2);
+    }
+    edit->setText(QStringLiteral("0.10"));
+    next->setText(kYuanSign + QStringLiteral("0.20"));
+    EXPECT_EQ(*edit->Amount() + *next->Amount(), *money("0.30"));
+
+    Enter(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("90071992547409.93"));
+    EXPECT_EQ(edit->Amount(), money("90071992547409.93"));
+    Leave();
+    EXPECT_EQ(edit->text(), kYuanSign + QStringLiteral("90071992547409.93"));
+    EXPECT_EQ(edit->RequireAmount(), *money("90071992547409.93"));
+    Enter(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("90071992547409.93"));
+
+    // Shown with the decimals of the field, halves away from zero, however large.
+    struct Shown {
+        const char* amount;
+        QString text;
+    } const shown[] = {
+        {"922337203685477.5807", kYuanSign + QStringLiteral("922337203685477.58")},
+        {"0.125", kYuanSign + QStringLiteral("0.13")},
+        {"-0.125", kYuanSign + QStringLiteral("-0.13")},
+        {"2.675", kYuanSign + QStringLiteral("2.68")},
+    };
+    Leave();
+    for (const auto& c : shown) {
+        edit->SetAmount(*money(c.amount));
+        EXPECT_EQ(edit->text(), c.text) << c.amount;
+    }
+
+    // More decimals typed than shown: the first digit dropped decides, whatever follows it.
+    edit->SetInputStyle(TInputStyle::ISNumber);
+    for (const auto& [typed, left] : {std::pair{"0.004999", "0.00"}, std::pair{"0.005", "0.01"},
+                                      std::pair{"1234567890123.994999", "1234567890123.99"}}) {
+        Enter(edit);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+        Leave();
+        EXPECT_EQ(edit->text(), QString::fromLatin1(left)) << typed;
+        EXPECT_EQ(edit->Amount(), money(left)) << typed;
+    }
+
+    // A text that is no amount gives none, and refuses with the clerk's message.
+    Enter(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("."));
+    Leave();
+    EXPECT_EQ(edit->Amount(), std::nullopt);
+    EXPECT_THROW(edit->RequireAmount(), std::runtime_error);
+    edit->clear();
+    EXPECT_EQ(edit->Amount(), money("0"));  // empty counts as 0, as the field always had it
 }
 
 TEST_F(EditForm, TextStyleIgnoresValuesAndTakesAnything) {
