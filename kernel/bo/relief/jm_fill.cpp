@@ -48,26 +48,30 @@ void SchedulePayees::add(const std::string& nsrid, std::int32_t rowState) {
     if (!IsRowUnfilled(rowState)) ids_.insert(upperCase(nsrid));
 }
 
-void SchedulePayees::addAll(IQWT_YKYJ_JMSummarys* list) {
-    for (int i = 0; list && i < list->GetCount(); ++i) {
-        ComPtr<IQWT_YKYJ_JMSummary> s;
-        list->GetItem(i, s);
-        if (!s) continue;
+namespace {
+// Adds the payee of every row of a list, by the row's own state: the two kinds of list count and
+// read their rows under different names.
+template <class Row, class List, class Count, class State>
+void addRows(SchedulePayees& payees, List* list, Count count, State state) {
+    for (int i = 0; list && i < count(list); ++i) {
+        ComPtr<Row> row;
+        list->GetItem(i, row);
+        if (!row) continue;
         std::string id;
-        s->GetNSRID(id);
-        add(id, s->GetVerifyState());
+        row->GetNSRID(id);
+        payees.add(id, state(row.get()));
     }
+}
+}  // namespace
+
+void SchedulePayees::addAll(IQWT_YKYJ_JMSummarys* list) {
+    addRows<IQWT_YKYJ_JMSummary>(*this, list, [](IQWT_YKYJ_JMSummarys* l) { return l->GetCount(); },
+                                 [](IQWT_YKYJ_JMSummary* s) { return s->GetVerifyState(); });
 }
 
 void SchedulePayees::addAll(IQWT_FJM_SSXDItems* list) {
-    for (int i = 0; list && i < list->Count(); ++i) {
-        ComPtr<IQWT_FJM_SSXDItem> item;
-        list->GetItem(i, item);
-        if (!item) continue;
-        std::string id;
-        item->GetNSRID(id);
-        add(id, item->GetTXZT());
-    }
+    addRows<IQWT_FJM_SSXDItem>(*this, list, [](IQWT_FJM_SSXDItems* l) { return l->Count(); },
+                               [](IQWT_FJM_SSXDItem* item) { return item->GetTXZT(); });
 }
 
 ReliefScheduleLine ReadReliefSchedule(IQWT_YKYJ_JMSummarys* reductions, IQWT_YKYJ_JMSummarys* exempt,
