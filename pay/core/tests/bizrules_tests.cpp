@@ -104,7 +104,9 @@ TEST(BizRulesTest, TheRecordsPeriodChecksInTheirOrderEachOnItsMonth) {
     for (const auto& c : cases) {
         const auto refusal = RecordsPeriodRefusal(c.from, c.to);
         EXPECT_EQ(refusal ? refusal->text : "", c.text) << c.from << "-" << c.to;
-        if (refusal) EXPECT_EQ(refusal->onStart, c.onStart) << c.from << "-" << c.to;
+        if (refusal) {
+            EXPECT_EQ(refusal->onStart, c.onStart) << c.from << "-" << c.to;
+        }
     }
 }
 
