@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
-#include <set>
 #include <stdexcept>
 
 #include "classinc/views/ciaccess.h"
@@ -12,6 +11,7 @@
 #include "classinc/views/xsgaccess.h"
 #include "classinc/views/xsgdecl.h"
 #include "kernel/bo/declare/states.h"
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/platformmanager.h"
@@ -46,7 +46,6 @@ const viewfw::TFamilyDeskLayout kLayout{
      {"填写人数", 150, Qt::AlignRight},
      {"操作", 150, Qt::AlignLeft}},
     true,
-    {"pnlFLSDMain", "VSTFLSDGrid", "pnlFLSDFB", "VSTFLSDFBGrd"},
 };
 
 std::string CodeOf(IQWT_FLSD_ReportItem* row) {
@@ -70,50 +69,12 @@ using viewfw::family::ErrorText;
 using viewfw::family::Info;
 using viewfw::family::Progress;
 
-bool Done(std::int32_t state) { return state == 2 || state == 4; }
-
-// The relief schedule's state: 4 both lists empty, 1 a list not empty and not all filled, else 2.
-int ReliefState(IQWT_FLSD_JMXXManager* jm) {
+// The relief schedule's line: its reductions, then its exempt income.
+ReliefScheduleLine ReliefLineOf(IQWT_FLSD_JMXXManager* jm) {
     ComPtr<IQWT_FLSD_JMSummarys> js, ms;
     jm->GetJMSummarys(js);
     jm->GetMSSummarys(ms);
-    const bool noJs = !js || js->GetCount() == 0, noMs = !ms || ms->GetCount() == 0;
-    if (noJs && noMs) return 4;
-    if (!noJs && js->GetVerifyState() != 2) return 1;
-    if (!noMs && ms->GetVerifyState() != 2) return 1;
-    return 2;
-}
-
-// A list of the relief schedule waits for completion: not empty, in state 1 or 3.
-bool ReliefWaits(IQWT_FLSD_JMXXManager* jm) {
-    ComPtr<IQWT_FLSD_JMSummarys> js, ms;
-    jm->GetJMSummarys(js);
-    jm->GetMSSummarys(ms);
-    auto waits = [](IQWT_FLSD_JMSummarys* list) {
-        if (!list || list->GetCount() == 0) return false;
-        const std::int32_t state = list->GetVerifyState();
-        return state == 1 || state == 3;
-    };
-    return waits(js.get()) || waits(ms.get());
-}
-
-// Distinct payee ids (case ignored) of the relief lists' summaries not left unfilled.
-int ReliefPersons(IQWT_FLSD_JMXXManager* jm) {
-    std::set<std::string> ids;
-    ComPtr<IQWT_FLSD_JMSummarys> lists[2];
-    jm->GetJMSummarys(lists[0]);
-    jm->GetMSSummarys(lists[1]);
-    for (auto& list : lists) {
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<IQWT_JMSummary> s;
-            list->GetItem(i, s);
-            if (!s || s->GetVerifyState() == 1) continue;
-            std::string id;
-            s->GetNSRID(id);
-            ids.insert(upperCase(id));
-        }
-    }
-    return static_cast<int>(ids.size());
+    return ReadReliefSchedule(js.get(), ms.get());
 }
 
 // A month's records may be cleared while its return is not declared; a declared month is told.
@@ -132,7 +93,7 @@ namespace mvd = mainview_detail;
 
 TFrmFLSDMgr::TFrmFLSDMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, parent) {
     if (auto category = GetFLSDCategoryManager()) category->ReSet();
-    ReportGrid->OnInitNode = [](grid::TVSTNode* node) {
+    VSTFLSDGrid->OnInitNode = [](grid::TVSTNode* node) {
         try {
             auto category = GetFLSDCategoryManager();
             if (!category) return;
@@ -146,10 +107,10 @@ TFrmFLSDMgr::TFrmFLSDMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pa
             LogError(std::string("[TFrmFLSDMgr.VSTFLSDGridInitNode]") + e.what());
         }
     };
-    ReportGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
+    VSTFLSDGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
         count = viewfw::CategoryChildCount<IQWT_FLSD_CategoryItem, IQWT_FLSD_ReportItem, IQWT_FLSD_ReportItems>(node);
     };
-    ScheduleGrid->OnInitNode = [](grid::TVSTNode* node) {
+    VSTFLSDFBGrd->OnInitNode = [](grid::TVSTNode* node) {
         TraceScope trace("TFrmFLSDMgr.VSTFLSDFBGrdInitNode");
         try {
             auto category = GetFLSDCategoryManager();
@@ -273,23 +234,18 @@ void TFrmFLSDMgr::LoadFBGrid() {
 }
 
 void TFrmFLSDMgr::RefreshFBHint() {
-    bool complete = !SharedSchedule || mvd::Done(SharedSchedule->GetFillState());
+    bool complete = !SharedSchedule || IsScheduleFilled(SharedSchedule->GetFillState());
     if (auto jm = GetFLSDJMXXManager()) {
-        ComPtr<IQWT_FLSD_JMSummarys> js, ms;
-        jm->GetJMSummarys(js);
-        jm->GetMSSummarys(ms);
-        // An empty list is in state 4, nothing to fill.
-        complete = complete && (!js || js->GetCount() == 0 || mvd::Done(js->GetVerifyState())) &&
-                   (!ms || ms->GetCount() == 0 || mvd::Done(ms->GetVerifyState()));
+        complete = complete && mvd::ReliefLineOf(jm.get()).filled;
     }
     SetStepHint(btnTXFB, complete ? "" : "有附表待完善");
 }
 
 void TFrmFLSDMgr::ReInitFB() {
     TraceScope trace("TFrmFLSDMgr.ReInitFB");
-    for (int i = 0; i < ScheduleGrid->RootNodeCount(); ++i) {
-        grid::TVSTNode* node = ScheduleGrid->Model()->TopNode(i);
-        ScheduleGrid->Model()->InitNode(node);
+    for (int i = 0; i < VSTFLSDFBGrd->RootNodeCount(); ++i) {
+        grid::TVSTNode* node = VSTFLSDFBGrd->Model()->TopNode(i);
+        VSTFLSDFBGrd->Model()->InitNode(node);
         auto row = mvd::ReportOf(node);
         if (!row) continue;
         if (mvd::CodeOf(row.get()) == mvd::kSharedScheduleCode) {
@@ -302,7 +258,7 @@ void TFrmFLSDMgr::ReInitFB() {
         else if (auto jz = queryAs<IQWT_FLSD_JZXXManager>(manager.get())) jz->Init(Month, "FORCEUPDATE");
         else if (auto gq = queryAs<IFLSD_GQZRFB_Manager>(manager.get())) gq->Init(0, mvd::Progress().get());
     }
-    ScheduleGrid->Model()->InvalidateAll();
+    VSTFLSDFBGrd->Model()->InvalidateAll();
 }
 
 viewfw::TDeskReportRow TFrmFLSDMgr::ReportRowOf(grid::TVSTNode* node) const {
@@ -353,27 +309,28 @@ viewfw::TDeskScheduleRow TFrmFLSDMgr::ScheduleRowOf(grid::TVSTNode* node) const 
         if (mvd::CodeOf(row.get()) == mvd::kSharedScheduleCode) {
             out.persons = SharedSchedule ? SharedSchedule->GetPersonCount() : 0;
             out.state = SharedSchedule ? SharedSchedule->GetFillState() : 0;
-            out.marker = out.state == 1 || out.state == 3;
+            out.marker = ScheduleWaits(out.state);
             return out;
         }
         auto manager = mvd::ManagerOf(row.get());
         if (!manager) return out;
         if (auto jm = queryAs<IQWT_FLSD_JMXXManager>(manager.get())) {
-            out.persons = mvd::ReliefPersons(jm.get());
-            out.state = mvd::ReliefState(jm.get());
-            out.marker = mvd::ReliefWaits(jm.get());
+            const ReliefScheduleLine relief = mvd::ReliefLineOf(jm.get());
+            out.persons = relief.persons;
+            out.state = relief.state;
+            out.marker = relief.waits;
         } else if (auto jz = queryAs<IQWT_FLSD_JZXXManager>(manager.get())) {
             ComPtr<IQWT_FLSD_JZXXSummerys> list;
             jz->GetJZXXSummerys(list);
             out.persons = list ? list->GetFilledCount() : 0;
             // An empty list has nothing to fill (its own state says "no rows").
-            out.state = !list || list->GetCount() == 0 ? 4 : list->GetTXZT();
+            out.state = ListFillState(!list || list->GetCount() == 0, list ? list->GetTXZT() : kFillNone);
         } else if (auto gq = queryAs<IFLSD_GQZRFB_Manager>(manager.get())) {
             ComPtr<IGQZR_Items> items;
             gq->GetItems(items);
             out.equity = true;
             out.persons = items ? items->GetPersonCount() : 0;
-            out.state = !items || items->GetCount() == 0 ? 4 : items->GetFillState();
+            out.state = ListFillState(!items || items->GetCount() == 0, items ? items->GetFillState() : kFillNone);
         }
     } catch (const std::exception& e) {
         // Filling the view, not an action of the user's: the control keeps what it showed and the log
@@ -482,8 +439,8 @@ bool TFrmFLSDMgr::event(QEvent* e) {
                     if (auto gq = GetFLSDGQZRFBManager()) gq->Init(0, mvd::Progress().get());
                     LoadSharedSchedule();
                     ReadXSGTotals();
-                    ReportGrid->Model()->InvalidateAll();
-                    ScheduleGrid->Model()->InvalidateAll();
+                    VSTFLSDGrid->Model()->InvalidateAll();
+                    VSTFLSDFBGrd->Model()->InvalidateAll();
                 }
                 RefreshFBHint();
             } catch (const std::exception& ex) {

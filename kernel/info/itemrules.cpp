@@ -130,6 +130,17 @@ Currency RoundedPercent(Currency amount, int percent) {
     return RoundAmount(static_cast<double>(product / whole), 2);
 }
 
+Currency ExemptQuarter(Currency income) {
+    // Ten-thousandths over 4 x 100 give cents; cents back to ten-thousandths cannot overflow.
+    constexpr std::int64_t kQuarterCents = 4 * (Currency::Scale / 100);
+    return Currency::fromRaw(roundDiv(income.raw(), kQuarterCents, RoundMode::HalfUp) * (Currency::Scale / 100));
+}
+
+Currency ExemptAtMostQuarter(Currency exempt, Currency income) {
+    const Currency quarter = ExemptQuarter(income);
+    return exempt > quarter ? quarter : exempt;
+}
+
 std::int32_t MonthCountFromText(const std::string& text) {
     const std::string source = text == "12个月以上" ? std::string("13") : text;
     long long n = 0;

@@ -62,6 +62,13 @@ std::string MonthCountToText(std::int32_t count);
 // host rounds the true value.
 Currency RoundedPercent(Currency amount, int percent);
 
+// The tax-free quarter of an income (the pension items, the income item "9999"): a quarter of the
+// amount to the cent, halves away from zero, reckoned on the amount's own digits so that no
+// amount, however large, loses a cent on the way.
+Currency ExemptQuarter(Currency income);
+// A tax-free amount held to at most the quarter of the income.
+Currency ExemptAtMostQuarter(Currency exempt, Currency income);
+
 // A bonus taxed on a sixth of it: the sixth the bracket is looked up with, rounded up to four
 // places, so that it lies above a bracket's bound of at most four places exactly when the true
 // sixth does.

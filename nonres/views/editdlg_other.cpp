@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
+#include "kernel/info/itemrules.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/nonresincome.h"
 #include "kernel/intf/uiservice.h"
@@ -169,7 +170,7 @@ void TfrmEditLGH::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             SetComboItems(combo, QString::fromStdString(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), index);
             if (lgh) {
                 const QSignalBlocker block(combo);
-                const QString plain = QString::number(lgh->GetJJBL().toDouble(), 'g', 15);
+                const QString plain = QString::fromStdString(lgh->GetJJBL().toPlainString());
                 if (const int at = combo->findText(plain); at >= 0) combo->setCurrentIndex(at);
             }
         } else if (combo == cbbEdtNCXYS) {
@@ -201,10 +202,9 @@ viewfw::TUnsavedAnswer TfrmEditLGH::AskUnsaved() {
 // Leaving the tax-free income of the expired pension item caps it at a quarter of the income.
 bool TfrmEditLGH::eventFilter(QObject* watched, QEvent* e) {
     if (watched == edtEdtMSSD && e->type() == QEvent::FocusOut && record_ && IsCode(sdxm_, {"0708"})) {
-        const Currency quarter = Currency::fromDouble(record_->GetSRE().toDouble() * 0.25, RoundMode::HalfUp);
-        const Currency cap = Currency::parse(FormatCurrency("#0.00", quarter)).value_or(quarter);
-        if (record_->GetMSSD() > cap) {
-            record_->SetMSSD(cap);
+        const Currency held = ExemptAtMostQuarter(record_->GetMSSD(), record_->GetSRE());
+        if (held != record_->GetMSSD()) {
+            record_->SetMSSD(held);
             const QSignalBlocker block(edtEdtMSSD);
             edtEdtMSSD->setText(QString::fromStdString(PropText("MSSD")));
         }
@@ -585,11 +585,7 @@ void TfrmEditQTDetail::DoFormInit() {
     }
 }
 
-std::optional<Currency> TfrmEditQTDetail::AmountOf(const kit::TQWTEdit* edit) {
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty()) return Currency();
-    return Currency::parse(text.toStdString());
-}
+std::optional<Currency> TfrmEditQTDetail::AmountOf(const kit::TQWTEdit* edit) { return edit->Amount(); }
 
 void TfrmEditQTDetail::edtEdtTZDKChange() {
     total_ = AmountOf(edtEdtTZDK).value_or(Currency()) + AmountOf(edtEdtQT).value_or(Currency());

@@ -269,9 +269,9 @@ void TfrmEditJCLDHTYCXBC::SetParams(const ComPtr<IQWT_FJM_TaxItemManager>& manag
     sdxm_ = ItemCode(&ISDXMCodeDict::Get0108DM);
     Currency wage;
     if (auto dict = viewfw::GetZHCSCodeDict()) wage = dict->GetDDZGNDPJGZ();
-    limit_ = Currency::fromRaw(wage.raw() * 3);
+    limit_ = wage.mulInt(3);
     pnlTips->setFixedHeight(25);
-    lblTips->setText(QString::fromStdString(Format("温馨提示：本地年平均工资为：%.2f元", wage.toDouble())));
+    lblTips->setText(QString::fromStdString("温馨提示：本地年平均工资为：" + wage.toString(2) + "元"));
 }
 
 void TfrmEditJCLDHTYCXBC::BindControls() {

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
-#include <set>
 #include <stdexcept>
 
 #include "kernel/bo/declare/states.h"
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
@@ -77,13 +77,11 @@ const viewfw::TFamilyDeskLayout kLayout{
      {"填写状态", 150, Qt::AlignLeft},
      {"填写人数", 150, Qt::AlignRight},
      {"操作", 150, Qt::AlignHCenter}},
-    false,
-    {"pnlFLSDMain", "VSTFLSDGrid", "pnlFLSDFB", "VSTFLSDFBGrd"},
 };
 }  // namespace mainview_detail
 
 TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, parent) {
-    ReportGrid->OnInitNode = [](grid::TVSTNode* node) {
+    VSTFLSDGrid->OnInitNode = [](grid::TVSTNode* node) {
         try {
             auto category = GetFJMCategoryManager();
             if (!category) return;
@@ -97,10 +95,10 @@ TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pare
             LogError(std::string("[TFrmFJMMgr.VSTFLSDGridInitNode]") + e.what());
         }
     };
-    ReportGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
+    VSTFLSDGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
         count = viewfw::CategoryChildCount<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(node);
     };
-    ScheduleGrid->OnInitNode = [](grid::TVSTNode* node) {
+    VSTFLSDFBGrd->OnInitNode = [](grid::TVSTNode* node) {
         try {
             auto category = GetFJMCategoryManager();
             if (!category) return;
@@ -143,8 +141,8 @@ bool TFrmFJMMgr::event(QEvent* e) {
                     if (auto jm = GetFJMJMXXManager()) jm->Init(month, "FORCEUPDATE");
                     if (auto gq = GetFJMGQZRFBManager()) gq->Init(0, mvd::Progress().get());
                     LoadDonationScheduleState();
-                    ReportGrid->Model()->InvalidateAll();
-                    ScheduleGrid->Model()->InvalidateAll();
+                    VSTFLSDGrid->Model()->InvalidateAll();
+                    VSTFLSDFBGrd->Model()->InvalidateAll();
                 }
                 UpdateScheduleHint();
             } catch (const std::exception& ex) {
@@ -321,40 +319,6 @@ void TFrmFJMMgr::LoadScheduleGrid() {
     UpdateScheduleHint();
 }
 
-namespace mainview_detail {
-// Distinct payee ids (case ignored) of the exemption schedule's filled lines.
-int CountSchedulePersons(IQWT_FJM_JMXXManager* jm) {
-    std::set<std::string> ids;
-    auto addSummaries = [&ids](IQWT_FJM_JMSummarys* list) {
-        for (int i = 0; list && i < list->GetCount(); ++i) {
-            ComPtr<IQWT_JMSummary> s;
-            list->GetItem(i, s);
-            if (!s) continue;
-            if (s->GetVerifyState() == 1) continue;
-            std::string id;
-            s->GetNSRID(id);
-            ids.insert(upperCase(id));
-        }
-    };
-    ComPtr<IQWT_FJM_JMSummarys> js, ms;
-    jm->GetJSSummarys(js);
-    jm->GetMSSummarys(ms);
-    addSummaries(js.get());
-    addSummaries(ms.get());
-    ComPtr<IQWT_FJM_SSXDItems> xd;
-    jm->GetSSXDItems(xd);
-    for (int i = 0; xd && i < xd->Count(); ++i) {
-        ComPtr<IQWT_FJM_SSXDItem> item;
-        xd->GetItem(i, item);
-        if (!item || item->GetTXZT() == 1) continue;
-        std::string id;
-        item->GetNSRID(id);
-        ids.insert(upperCase(id));
-    }
-    return static_cast<int>(ids.size());
-}
-}  // namespace mainview_detail
-
 int TFrmFJMMgr::ScheduleState(IQWT_FJM_ReportItem* row, int& persons) const {
     persons = 0;
     int state = 0;
@@ -367,23 +331,19 @@ int TFrmFJMMgr::ScheduleState(IQWT_FJM_ReportItem* row, int& persons) const {
     row->GetManager(manager);
     if (!manager) return 0;
     if (auto jm = queryAs<IQWT_FJM_JMXXManager>(manager.get())) {
-        persons = mvd::CountSchedulePersons(jm.get());
         ComPtr<IQWT_FJM_JMSummarys> js, ms;
         ComPtr<IQWT_FJM_SSXDItems> xd;
         jm->GetJSSummarys(js);
         jm->GetMSSummarys(ms);
         jm->GetSSXDItems(xd);
-        const bool noJs = !js || js->GetCount() == 0, noMs = !ms || ms->GetCount() == 0, noXd = !xd || xd->Count() == 0;
-        if (noJs && noMs && noXd) state = 4;
-        else if (!noJs && js->GetVerifyState() != 2) state = 1;
-        else if (!noMs && ms->GetVerifyState() != 2) state = 1;
-        else if (!noXd) state = xd->GetVerifyState() == 2 ? 2 : 1;
-        else state = 2;
+        const ReliefScheduleLine line = ReadReliefSchedule(js.get(), ms.get(), xd.get());
+        persons = line.persons;
+        state = line.state;
     } else if (auto gq = queryAs<IGQZRFB_Manager>(manager.get())) {
         ComPtr<IGQZR_Items> items;
         gq->GetItems(items);
         persons = items ? items->GetPersonCount() : 0;
-        state = !items || items->GetCount() == 0 ? 4 : items->GetFillState();
+        state = ListFillState(!items || items->GetCount() == 0, items ? items->GetFillState() : kFillNone);
     }
     return state;
 }
@@ -401,7 +361,7 @@ viewfw::TDeskScheduleRow TFrmFJMMgr::ScheduleRowOf(grid::TVSTNode* node) const {
         ComPtr<IBusinessObject> manager;
         if (mvd::text(row.get(), &IQWT_FJM_ReportItem::GetNbFuncCode) != mvd::kDonationCode) row->GetManager(manager);
         out.equity = manager && queryAs<IGQZRFB_Manager>(manager.get());
-        out.marker = !out.equity && (out.state == 1 || out.state == 3);
+        out.marker = !out.equity && ScheduleWaits(out.state);
         out.valid = true;
     } catch (const std::exception& e) {
         // Filling the view, not an action of the user's: the control keeps what it showed and the log
@@ -413,16 +373,14 @@ viewfw::TDeskScheduleRow TFrmFJMMgr::ScheduleRowOf(grid::TVSTNode* node) const {
 }
 
 void TFrmFJMMgr::UpdateScheduleHint() {
-    auto done = [](std::int32_t state) { return state == 2 || state == 4; };
     bool complete = true;
     if (auto jm = GetFJMJMXXManager()) {
         ComPtr<IQWT_FJM_JMSummarys> js, ms;
         jm->GetJSSummarys(js);
         jm->GetMSSummarys(ms);
-        complete = (!js || js->GetCount() == 0 || done(js->GetVerifyState())) &&
-                   (!ms || ms->GetCount() == 0 || done(ms->GetVerifyState()));
+        complete = ReadReliefSchedule(js.get(), ms.get()).filled;
     }
-    complete = complete && (!DonationState || done(DonationState->GetFillState()));
+    complete = complete && (!DonationState || IsScheduleFilled(DonationState->GetFillState()));
     SetStepHint(btnTXFB, complete ? "" : "有附表待完善");
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dicts.h"
@@ -138,7 +139,7 @@ void TfrmFJMJMSXMgr::CountExtraModes(std::int32_t* counts, Currency* amounts) {
     for (int i = 0; xd && i < xd->Count(); ++i) {
         ComPtr<IQWT_FJM_SSXDItem> item;
         xd->GetItem(i, item);
-        if (!item || item->GetTXZT() == 1) continue;
+        if (!item || IsRowUnfilled(item->GetTXZT())) continue;
         std::string nsrid;
         item->GetNSRID(nsrid);
         payees.insert(nsrid);
@@ -326,7 +327,7 @@ void TfrmFJMJMSXMgr::DoExportTreatyReports() {
         for (int i = 0; i < treaties_->Count(); ++i) {
             ComPtr<IQWT_FJM_SSXDItem> item;
             treaties_->GetItem(i, item);
-            if (!item || item->GetTXZT() == 1) continue;
+            if (!item || IsRowUnfilled(item->GetTXZT())) continue;
             const std::string written = WriteTreatyReport(excel.get(), templateFile.string(), work, item.get());
             if (written.empty()) return;
             files += written + "\n";

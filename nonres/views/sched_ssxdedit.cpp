@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <exception>
 
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -246,7 +247,7 @@ void TfrmFJMSSXDMXEdit::ShowItem() {
         viewfw::sched::PayeeColumnText(payee.get(), 3, v);
         pnlZZHM->setText(q(v));
     }
-    const bool unfilled = copy_->GetTXZT() == 1;
+    const bool unfilled = IsRowUnfilled(copy_->GetTXZT());
     std::string sheng, shi, qx, jd;
     if (unfilled && payee) {
         // A report never filled takes the payee's register data as its proposal.

@@ -65,8 +65,6 @@ Figures FiguresOf(IQWT_FJM_TaxItem* record) {
     return f;
 }
 
-Currency AmountOf(const kit::TQWTEdit* edit) { return Currency::fromDouble(edit->Value()); }
-
 }  // namespace sredetails
 
 TfrmFJMSREDetailsEdit::TfrmFJMSREDetailsEdit(IQWT_FJM_TaxItemManager* manager, IQWT_FJM_TaxItem* record,
@@ -120,19 +118,18 @@ void TfrmFJMSREDetailsEdit::LoadFields() {
              formatDateTime("yyyy.mm.dd", copy_->GetZZRQ()));
     const auto f = sredetails::FiguresOf(copy_.get());
     if (!f) return;
-    edtTS->SetValue(f.GZTS().toDouble());
-    edtJNTS->SetValue(f.JNTS().toDouble());
-    edtJWTS->SetValue(f.JWTS().toDouble());
-    edtSRE->SetValue(f.SRZE().toDouble());
-    edtJNZF->SetValue(f.JNZF().toDouble());
-    edtJWZF->SetValue(f.JWZF().toDouble());
+    edtTS->SetAmount(f.GZTS());
+    edtJNTS->SetAmount(f.JNTS());
+    edtJWTS->SetAmount(f.JWTS());
+    edtSRE->SetAmount(f.SRZE());
+    edtJNZF->SetAmount(f.JNZF());
+    edtJWZF->SetAmount(f.JWZF());
 }
 
 void TfrmFJMSREDetailsEdit::StoreEdits() {
     const auto f = sredetails::FiguresOf(copy_.get());
     if (!f) return;
-    f.Set(sredetails::AmountOf(edtJNTS), sredetails::AmountOf(edtJWTS), sredetails::AmountOf(edtJNZF),
-          sredetails::AmountOf(edtJWZF));
+    f.Set(edtJNTS->RequireAmount(), edtJWTS->RequireAmount(), edtJNZF->RequireAmount(), edtJWZF->RequireAmount());
 }
 
 void TfrmFJMSREDetailsEdit::edtJNTSExit() {

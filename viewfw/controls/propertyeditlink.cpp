@@ -282,9 +282,8 @@ bool TCurrencyEditLink::PrepareEdit(IEditLinkHost* host, EditNode node, int colu
     amount->hide();
     amount->setFont(Editor()->font());
     amount->setPalette(Editor()->palette());
-    bool isNumber = false;
-    const double v = host->CellText(node, column).trimmed().toDouble(&isNumber);
-    amount->SetValue(isNumber ? v : 0.0);
+    amount->SetAmount(Currency::parse(host->CellText(node, column).trimmed().toStdString(), RoundMode::HalfUp)
+                          .value_or(Currency()));
     ReplaceEditor(amount);
     return ok;
 }

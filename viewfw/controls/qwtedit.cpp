@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <stdexcept>
+#include <string>
 
 #include "viewfw/controls/kitdraw.h"
 
@@ -73,48 +75,74 @@ void TQWTEdit::SetInputStyle(TInputStyle s) {
     if (s == TInputStyle::ISText)
         clear();
     else
-        setText(formatted(value_));
+        setText(decorated(fixedText(number_)));
 }
 
 void TQWTEdit::SetDecimalLength(int n) {
     if (n == decimalLength_) return;
     decimalLength_ = n;
-    SetValue(value_);
+    if (numeric()) setText(decorated(fixedText(number_)));
 }
+
+double TQWTEdit::Value() const { return NumberOr0(number_); }
 
 void TQWTEdit::SetValue(double v) {
     if (!numeric()) return;
-    value_ = v;
-    setText(formatted(v));  // reads the value back, so it ends rounded to the decimals shown
+    setText(decorated(QString::number(v, 'f', decimalLength_)));  // read back: ends rounded to the decimals shown
 }
 
-QString TQWTEdit::formatted(double v) const {
-    const QString f = QString::number(v, 'f', decimalLength_);
+QString TQWTEdit::NumberText() const {
+    if (numeric()) return number_;
+    const QString t = text().trimmed();
+    return t.isEmpty() ? QStringLiteral("0") : t;
+}
+
+std::optional<Currency> TQWTEdit::Amount() const {
+    return Currency::parse(NumberText().toStdString(), RoundMode::HalfUp);
+}
+
+Currency TQWTEdit::RequireAmount() const {
+    if (auto amount = Amount()) return *amount;
+    throw std::runtime_error("填写的数值“" + NumberText().toStdString() + "”不是有效的金额，请检查。");
+}
+
+void TQWTEdit::SetAmount(Currency v) {
+    if (!numeric()) return;
+    setText(decorated(QString::fromStdString(v.toString(decimalLength_))));
+}
+
+QString TQWTEdit::decorated(const QString& fixed) const {
     switch (inputStyle_) {
-        case TInputStyle::ISPercent: return f + QLatin1Char('%');
-        case TInputStyle::IsCurrency: return kYuan + f;
-        default: return f;
+        case TInputStyle::ISPercent: return fixed + QLatin1Char('%');
+        case TInputStyle::IsCurrency: return kYuan + fixed;
+        default: return fixed;
     }
+}
+
+// The number with DecimalLength decimals. Up to four decimals through money, digit for digit (a
+// double keeps fifteen): below four the fifth and later digits are cut first, since halving away
+// from zero looks only at the first digit dropped. More decimals (a price of six) through the double,
+// in its shortest general form as the field has always rounded; a text that is no number gives 0.
+QString TQWTEdit::fixedText(const QString& number) const {
+    if (decimalLength_ >= 0 && decimalLength_ <= 4) {
+        const RoundMode cut = decimalLength_ == 4 ? RoundMode::HalfUp : RoundMode::Down;
+        if (auto amount = Currency::parse(number.toStdString(), cut))
+            return QString::fromStdString(amount->toString(decimalLength_));
+    }
+    const double shortest = QString::number(NumberOr0(number), 'g', 15).toDouble();
+    return QString::number(shortest, 'f', decimalLength_);
 }
 
 void TQWTEdit::textToValue() {
-    QString t = text().left(254);
-    switch (inputStyle_) {
-        case TInputStyle::ISText: return;
-        case TInputStyle::ISPercent:
-            if (t.endsWith(QLatin1Char('%'))) t.chop(1);
-            break;
-        case TInputStyle::IsCurrency:
-            if (t.startsWith(kYuan)) t.remove(0, kYuan.size());
-            break;
-        default: break;
-    }
-    if (t.isEmpty()) t = QStringLiteral("0");
-    value_ = NumberOr0(t);
+    if (!numeric()) return;
+    QString t = text().left(254).trimmed();
+    if (inputStyle_ == TInputStyle::ISPercent && t.endsWith(QLatin1Char('%'))) t.chop(1);
+    if (inputStyle_ == TInputStyle::IsCurrency && t.startsWith(kYuan)) t.remove(0, kYuan.size());
+    number_ = t.isEmpty() ? QStringLiteral("0") : t;
 }
 
 void TQWTEdit::formatForEditing() {
-    if (numeric()) setText(QString::number(value_, 'f', decimalLength_));
+    if (numeric()) setText(fixedText(number_));
 }
 
 void TQWTEdit::formatForDisplay() {
@@ -122,15 +150,13 @@ void TQWTEdit::formatForDisplay() {
     const bool wasSilent = silent_;
     silent_ = true;
     if (text().isEmpty()) setText(QStringLiteral("0"));
-    bool ok = false;
-    value_ = NumberOr0(text(), &ok);
     if (inputStyle_ == TInputStyle::ISPercent || inputStyle_ == TInputStyle::IsCurrency) {
-        // Through the shortest general notation, as the field has always rounded.
-        const double shortest = QString::number(value_, 'g', 15).toDouble();
-        setText(formatted(shortest));
-    } else if (ok) {
-        setText(QString::number(value_, 'f', decimalLength_));
-    }  // else the text stays as typed (Value is 0)
+        setText(decorated(fixedText(number_)));
+    } else {
+        bool ok = false;
+        NumberOr0(number_, &ok);
+        if (ok) setText(fixedText(number_));  // else the text stays as typed (Value is 0)
+    }
     silent_ = wasSilent;
 }
 

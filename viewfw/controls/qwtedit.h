@@ -2,11 +2,15 @@
 // The single-line edit of the view forms: plain text, or a numeric field for percentages, plain
 // numbers, money with the "￥" sign and signed decimals. Numeric styles filter what gets in (typed,
 // pasted, dropped or composed alike), keep a Value beside the text, show the bare number while
-// edited and the formatted one otherwise. The flat frame turns red with an error text, whose
-// balloon shows while the edit has the focus.
+// edited and the formatted one otherwise. Amounts are read from the text as typed, never through a
+// double, so that every digit shown is the digit handed over. The flat frame turns red with an
+// error text, whose balloon shows while the edit has the focus.
 #include <QLineEdit>
 #include <QPointer>
 #include <cstdint>
+#include <optional>
+
+#include "kernel/rtl/currency.h"
 
 #include "viewfw/controls/kittypes.h"
 #include "viewfw/controls/msghint.h"
@@ -35,8 +39,18 @@ public:
     void SetInputStyle(TInputStyle s);
     int DecimalLength() const { return decimalLength_; }
     void SetDecimalLength(int n);
-    double Value() const { return value_; }
+    // The number behind the text as a double: for figures that are no money (rates, counts, sizes).
+    double Value() const;
     void SetValue(double v);
+    // The bare number of the text ("￥" and "%" dropped, blanks trimmed, empty counted as "0").
+    QString NumberText() const;
+    // The amount the text holds, read exactly (more than four decimals halve away from zero); none
+    // when the text is no number or past the range of money.
+    std::optional<Currency> Amount() const;
+    // As Amount; a text that is no amount raises std::runtime_error with the clerk's message.
+    Currency RequireAmount() const;
+    // Shows an amount with DecimalLength decimals, exactly (halves away from zero past them).
+    void SetAmount(Currency v);
     Qt::Alignment TextAlignment() const { return alignment() & Qt::AlignHorizontal_Mask; }
     TSideLines SideLines() const { return sideLines_; }
     void SetSideLines(TSideLines s);
@@ -85,7 +99,8 @@ private:
     bool numeric() const { return inputStyle_ != TInputStyle::ISText; }
     bool acceptsInsertion(const QString& inserted, int at = -1) const;
     void textToValue();
-    QString formatted(double v) const;
+    QString decorated(const QString& fixed) const;
+    QString fixedText(const QString& number) const;
     void formatForEditing();
     void formatForDisplay();
     void updateColors();
@@ -94,7 +109,7 @@ private:
 
     TInputStyle inputStyle_ = TInputStyle::ISText;
     int decimalLength_ = 0;
-    double value_ = 0;
+    QString number_ = QStringLiteral("0");  // the bare number of the text: the value behind it, as typed
     TSideLines sideLines_ = AllSideLines;
     bool tabOnEnter_ = true;
     QString extraTag_;

@@ -55,7 +55,8 @@ using namespace calcdetail;
 
 Currency TCalcItemDetailDlg::JsonAmount(const nlohmann::json& value) {
     if (value.is_number_integer()) return Currency::fromInt(value.get<std::int64_t>());
-    if (value.is_number()) return Currency::fromDouble(value.get<double>(), RoundMode::HalfUp);
+    // The number as the answer wrote it (its shortest form), not through its binary neighbour.
+    if (value.is_number()) return Currency::parse(value.dump(), RoundMode::HalfUp).value_or(Currency());
     if (value.is_string()) return Currency::parse(value.get<std::string>()).value_or(Currency());
     return {};
 }

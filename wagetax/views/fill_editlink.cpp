@@ -4,7 +4,7 @@
 
 
 #include "kernel/getters.h"
-#include "kernel/intf/basefuncs.h"
+#include "kernel/info/itemrules.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/intf/ykyjitems.h"
 #include "kernel/intf/ykyjrecords.h"
@@ -120,8 +120,7 @@ bool TPropertyEditLink_TaxBase::EndEdit() {
             manager_->SetTextByCaption(edited.get(), caption, text);
         }
         if (sdxm == "9999" && caption == "收入") {
-            const double quarter = GetBaseFuncs()->RoundTo(edited->GetSRE().toDouble() * 0.25, 2);
-            edited->SetMSSD(Currency::fromDouble(quarter));
+            edited->SetMSSD(ExemptQuarter(edited->GetSRE()));
         } else if (sdxm == "0114" && editedProperty_ == "SRE") {
             if (auto pension = edited.as<IQWT_YKYJ_TaxItemSSDYXSYYLJ>()) edited->SetMSSD(pension->CalcMSSD());
         }

@@ -728,18 +728,18 @@ void TFrm_YJYKReportEdit::ShowRegionalTips() {
         auto part = [&parts](const char* fmt, Currency v) {
             if (v == Currency()) return;
             if (!parts.empty()) parts += "，";
-            parts += Format(fmt, v.toDouble());
+            parts += Format(fmt, v.toString(2));
         };
-        part("月平均工资为：%.2f元", m);
-        part("公积金可扣除上限为：%.2f元", h);
-        part("年金可扣除上限为：%.2f元", a);
+        part("月平均工资为：%s元", m);
+        part("公积金可扣除上限为：%s元", h);
+        part("年金可扣除上限为：%s元", a);
         if (!parts.empty()) {
             lblTips->setText(rid::Q("温馨提示：本地区" + parts));
             Ctl<QWidget>("pnlTips")->setFixedHeight(30);
         }
         const Currency y = dict->GetDDZGNDPJGZ();
         if (kind_ == TReportItemKind::Termination && (m != Currency() || y != Currency()))
-            lblTipsJCHT->setText(rid::Q(Format("温馨提示：本地区年平均工资为：%.2f元", y.toDouble())));
+            lblTipsJCHT->setText(rid::Q("温馨提示：本地区年平均工资为：" + y.toString(2) + "元"));
     } catch (const std::exception& e) {
         // Building the window, not an action of the user's: it opens with what could be built and the
         // log keeps why; the user's next action on it reports its own failure.

@@ -59,8 +59,6 @@ Details DetailsOf(IQWT_YKYJ_TaxItem* record) {
     return d;
 }
 
-Currency AmountOf(const kit::TQWTEdit* edit) { return Currency::fromDouble(edit->Value()); }
-
 }  // namespace sredetails_detail
 
 namespace sdd = sredetails_detail;
@@ -117,21 +115,21 @@ void TfrmYKYJSREDetailsEdit::LoadFields() {
              formatDateTime("yyyy.mm.dd", copy_->GetZZRQ()));
     const sdd::Details d = sdd::DetailsOf(copy_.get());
     if (!d) return;
-    edtJNZF->SetValue(d.JNZF().toDouble());
-    edtJWZF->SetValue(d.JWZF().toDouble());
-    edtSRE->SetValue(d.SRZE().toDouble());
-    edtJNTS->SetValue(d.JNTS().toDouble());
-    edtJWTS->SetValue(d.JWTS().toDouble());
-    edtTS->SetValue(d.GZTS().toDouble());
+    edtJNZF->SetAmount(d.JNZF());
+    edtJWZF->SetAmount(d.JWZF());
+    edtSRE->SetAmount(d.SRZE());
+    edtJNTS->SetAmount(d.JNTS());
+    edtJWTS->SetAmount(d.JWTS());
+    edtTS->SetAmount(d.GZTS());
 }
 
 void TfrmYKYJSREDetailsEdit::StoreEdits() {
     const sdd::Details d = sdd::DetailsOf(copy_.get());
     if (!d) return;
-    d.SetJNZF(sdd::AmountOf(edtJNZF));
-    d.SetJWZF(sdd::AmountOf(edtJWZF));
-    d.SetJNTS(sdd::AmountOf(edtJNTS));
-    d.SetJWTS(sdd::AmountOf(edtJWTS));
+    d.SetJNZF(edtJNZF->RequireAmount());
+    d.SetJWZF(edtJWZF->RequireAmount());
+    d.SetJNTS(edtJNTS->RequireAmount());
+    d.SetJWTS(edtJWTS->RequireAmount());
 }
 
 void TfrmYKYJSREDetailsEdit::edtJNTSExit() {

@@ -190,7 +190,7 @@ std::int32_t TQWT_FLSD_TaxItemLGH::CalcTax_HS() {
         srehs_ = sre_;
         const bool pension = isPension();
         if (pension) {
-            const Currency quarter = RoundedPercent(sre_, 25);
+            const Currency quarter = ExemptQuarter(sre_);
             if (quarter > mssd_) mssd_ = quarter;
         }
         if (!itemIs({&ISDXMCodeDict::Get0701DM, &ISDXMCodeDict::Get0702DM, &ISDXMCodeDict::Get0709DM}))

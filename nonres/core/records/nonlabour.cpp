@@ -73,7 +73,7 @@ std::int32_t TQWT_FJM_TaxItemLGH::CalcTax_HS(const std::string&) {
         if (!takesReducedShare()) jjbl_ = nonlabourFullShare;
         const bool pension = itemIs({&ISDXMCodeDict::Get0708DM});
         if (pension) {
-            const Currency quarter = RoundedPercent(srehs_, 25);
+            const Currency quarter = ExemptQuarter(srehs_);
             if (quarter > mssd_) mssd_ = quarter;
         }
         msxmhj_ = zykcdjze_ + mssd_;

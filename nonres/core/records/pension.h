@@ -19,8 +19,7 @@ public:
     Currency CalcMSSD() override;
 
 protected:
-    // SRE x 25 % to two places; raises what the host's rounding raises.
-    Currency exemptQuarter() const { return RoundedPercent(sre_, 25); }
+    Currency exemptQuarter() const { return ExemptQuarter(sre_); }
     // -1 at once, nothing computed, when the record has no payee.
     std::int32_t CalcTax_HS(const std::string& text) override;
 };

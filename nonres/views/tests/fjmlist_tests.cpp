@@ -5,6 +5,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -464,16 +465,17 @@ TEST_F(FJMList, TheDetailEditorRecomputesSavesAndCancels) {
     EXPECT_EQ(wage->GetJNTS(), before);
 
     // Leaving a figure shows what the record recomputed; OK copies it back.
-    double income = -1;
+    std::optional<Currency> income;
     WhenModal<TfrmFJMSREDetailsEdit>([&income](TfrmFJMSREDetailsEdit& d) {
-        d.edtJNZF->SetValue(20000);
+        d.edtJNZF->SetAmount(Currency::fromInt(20000));
         d.edtJNTSExit();
-        income = d.edtSRE->Value();
+        income = d.edtSRE->Amount();
         d.btnSaveClick();
         if (d.isVisible()) d.btnCancelClick();
     });
     EXPECT_EQ(ShowFJMSREDetailsEdit(manager.get(), record.get()), 1) << ui().messages().back();
-    EXPECT_GT(income, 0);
+    ASSERT_TRUE(income);
+    EXPECT_GT(*income, Currency());
     EXPECT_EQ(wage->GetJNZF(), Currency::parse("20000").value());
     EXPECT_EQ(ui().messages().back(), "修改成功！");
 }

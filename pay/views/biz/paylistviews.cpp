@@ -18,7 +18,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "pay/views/biz/bizrules.h"
+#include "pay/core/rules/bizrules.h"
 #include "pay/views/biz/bizservices.h"
 #include "pay/views/biz/qrpreview.h"
 #include "pay/views/widgets/paydialogs.h"

@@ -19,7 +19,7 @@
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
-#include "pay/views/biz/bizrules.h"
+#include "pay/core/rules/bizrules.h"
 #include "pay/views/biz/bizservices.h"
 #include "pay/views/widgets/paytexts.h"
 #include "viewfw/controls/vornpanel.h"

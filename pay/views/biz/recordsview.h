@@ -10,7 +10,7 @@
 
 #include "kernel/intf/bizpay.h"
 #include "kernel/intf/payees.h"
-#include "pay/views/biz/bizrules.h"
+#include "pay/core/rules/bizrules.h"
 #include "viewfw/controls/msghint.h"
 #include "viewfw/baseforms.h"
 

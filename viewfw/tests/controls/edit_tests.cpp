@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <stdexcept>
+#include <string>
 
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/tests/controls/kitform.h"
@@ -100,6 +102,78 @@ TEST_F(EditForm, PercentAndCurrencyShowTheirSignsOnlyWhileNotEdited) {
     // Rounded to the decimals shown.
     edit->SetValue(2.345678);
     EXPECT_DOUBLE_EQ(edit->Value(), 2.35);
+}
+
+// An amount is handed over as the text holds it, digit for digit: no double on the way blurs a
+// sum of cents or drops the digits past its fifteenth.
+TEST_F(EditForm, AmountsAreReadAndShownExactly) {
+    // Amounts and texts compared as text, so that a failure reads as the figures it is about.
+    const auto amount = [](const TQWTEdit* e) {
+        const auto a = e->Amount();
+        return a ? a->toString(4) : std::string("none");
+    };
+    const auto shows = [](const TQWTEdit* e) { return e->text().toStdString(); };
+    const std::string yuan = kYuanSign.toStdString();
+    for (TQWTEdit* e : {edit, next}) {
+        e->SetInputStyle(TInputStyle::IsCurrency);
+        e->SetDecimalLength(2);
+    }
+    edit->setText(QStringLiteral("0.10"));
+    next->setText(kYuanSign + QStringLiteral("0.20"));
+    EXPECT_EQ((*edit->Amount() + *next->Amount()).toString(4), "0.3000");
+
+    Enter(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("90071992547409.93"));
+    EXPECT_EQ(amount(edit), "90071992547409.9300");
+    Leave();
+    EXPECT_EQ(shows(edit), yuan + "90071992547409.93");
+    EXPECT_EQ(edit->RequireAmount().toString(4), "90071992547409.9300");
+    Enter(edit);
+    EXPECT_EQ(shows(edit), "90071992547409.93");
+
+    // Shown with the decimals of the field, halves away from zero, however large.
+    struct Shown {
+        const char *amount, *text;
+    } const shown[] = {
+        {"922337203685477.5807", "922337203685477.58"},
+        {"0.125", "0.13"},
+        {"-0.125", "-0.13"},
+        {"2.675", "2.68"},
+    };
+    Leave();
+    for (const auto& c : shown) {
+        edit->SetAmount(*qwt::Currency::parse(c.amount));
+        EXPECT_EQ(shows(edit), yuan + c.text) << c.amount;
+    }
+
+    // More decimals typed than shown: the first digit dropped decides, whatever follows it.
+    edit->SetInputStyle(TInputStyle::ISNumber);
+    struct Typed {
+        const char *typed, *left, *amount;
+    } const typed[] = {
+        {"0.004999", "0.00", "0.0000"},
+        {"0.005", "0.01", "0.0100"},
+        {"1234567890123.994999", "1234567890123.99", "1234567890123.9900"},
+    };
+    for (const auto& c : typed) {
+        Enter(edit);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        Leave();
+        EXPECT_EQ(shows(edit), c.left) << c.typed;
+        EXPECT_EQ(amount(edit), c.amount) << c.typed;
+    }
+
+    // A text that is no amount gives none, and refuses with the clerk's message.
+    Enter(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("."));
+    Leave();
+    EXPECT_EQ(amount(edit), "none");
+    EXPECT_THROW(edit->RequireAmount(), std::runtime_error);
+    edit->clear();
+    EXPECT_EQ(amount(edit), "0.0000");  // empty counts as 0, as the field always had it
 }
 
 TEST_F(EditForm, TextStyleIgnoresValuesAndTakesAnything) {

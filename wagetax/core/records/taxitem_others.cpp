@@ -34,11 +34,6 @@ Currency freeOfTaxOnTermination(Currency income) {
     return income < cap ? income : cap;
 }
 
-// The tax-free quarter of a tax-deferred pension, rounded by the host from the exact integer.
-Currency freeQuarterOfPension(Currency income) {
-    return RoundedPercent(income, 25);
-}
-
 // Runs an operation of a record's interface: a failure of a dictionary or of the host's base
 // functions is logged under the operation's tag and answers the fallback, for nothing may leave
 // the interface.
@@ -205,12 +200,12 @@ std::int32_t TQWT_YKYJ_TaxItemNTBC::Verify(const std::string& rowId) {
 
 Currency TQWT_YKYJ_TaxItemSSDYXSYYLJ::CalcMSSD() {
     return guardedItemCall("TQWT_YKYJ_TaxItemSSDYXSYYLJ.CalcMSSD", Currency(),
-                   [this] { return freeQuarterOfPension(GetSRE()); });
+                   [this] { return ExemptQuarter(GetSRE()); });
 }
 
 void TQWT_YKYJ_TaxItemSSDYXSYYLJ::Calc(const std::string&) {
     guardedItemCall("TQWT_YKYJ_TaxItemSSDYXSYYLJ.Calc", 0, [this] {
-        const Currency quarter = freeQuarterOfPension(GetSRE());
+        const Currency quarter = ExemptQuarter(GetSRE());
         if (quarter > GetMSSD()) SetMSSD(quarter);
         return 0;
     });

@@ -56,8 +56,8 @@ TEST_F(SreDetailTest, TotalsFollowTheEditsAndConfirmCopiesBack) {
         type(d.edtJNZF, "6000");
         type(d.edtJWZF, "3000");
         d.edtJNTS->setFocus();  // leaving the last edit derives the totals
-        EXPECT_TRUE(WaitFor([&] { return d.edtSRE->Value() == 9000.0; }));
-        EXPECT_EQ(d.edtTS->Value(), 30.0);
+        EXPECT_TRUE(WaitFor([&] { return d.edtSRE->Amount() == money("9000"); }));
+        EXPECT_EQ(d.edtTS->Amount(), money("30"));
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
     });
     ShowYKYJSREDetailsEdit(manager_.get(), r.get());
@@ -80,7 +80,7 @@ TEST_F(SreDetailTest, ARefusedValueKeepsTheDialogOpenAndTheRecordUnchanged) {
     equity->SetJNZF(money("100"));
     WhenModal<TfrmYKYJSREDetailsEdit>([](TfrmYKYJSREDetailsEdit& d) {
         d.activateWindow();
-        EXPECT_EQ(d.edtJNTS->Value(), 5.0);
+        EXPECT_EQ(d.edtJNTS->Amount(), money("5"));
         type(d.edtJNTS, "10.3");  // days count in halves only
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());

@@ -16,7 +16,7 @@
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/datetime.h"
 #include "pay/views/biz/bizentry.h"
-#include "pay/views/biz/bizrules.h"
+#include "pay/core/rules/bizrules.h"
 #include "pay/views/biz/bizservices.h"
 #include "pay/views/biz/paylistviews.h"
 #include "pay/views/biz/qrpreview.h"

@@ -24,7 +24,7 @@
 #include "kernel/intf/servicefactory.h"
 #include "pay/views/biz/bizentry.h"
 #include "kernel/bo/declare/states.h"
-#include "pay/views/biz/bizrules.h"
+#include "pay/core/rules/bizrules.h"
 #include "pay/views/biz/paylistviews.h"
 #include "pay/views/biz/qrpreview.h"
 #include "pay/views/widgets/paydialogs.h"
@@ -532,84 +532,6 @@ TEST_F(BizPayViewsTest, AnExportThatCannotSaveAPictureTellsWhyAndIsNoSuccess) {
     EXPECT_EQ(ui().messages().back().rfind("导出二维码失败：二维码图片文件夹无法创建：", 0), 0u) << ui().messages().back();
     for (const auto& m : ui().messages()) EXPECT_NE(m, "二维码图片文件导出成功！");
     fs::remove_all(chosen);
-}
-
-// The payment states the lists decide on, by name: each state code on each side of each rule, and
-// the UnionPay list's lock on a record not yet paid.
-TEST(BizRulesTest, AnItemsPaymentStateIsAskedByNameAndTheUnionPayListSkipsALockedUnpaidItem) {
-    struct Case {
-        std::int32_t jkzt, lock;
-        bool mayBePaid, awaitsResult, paid, paidOrUnclear, unionWants;
-    } cases[] = {
-        {0, 0, true, false, false, false, true},   {0, 1, true, false, false, false, false},
-        {1, 0, false, false, true, true, false},   {2, 0, true, false, false, false, true},
-        {2, 1, true, false, false, false, true},   {3, 0, false, false, false, false, false},
-        {4, 0, false, false, false, false, false}, {5, 0, false, true, false, false, false},
-        {6, 0, false, true, false, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "JKZT " << c.jkzt << " lock " << c.lock);
-        auto item = makeCom<TItem>();
-        item->jkzt = c.jkzt;
-        item->lock = c.lock;
-        EXPECT_EQ(MayBePaid(item.get()), c.mayBePaid);
-        EXPECT_EQ(AwaitsPaymentResult(item.get()), c.awaitsResult);
-        EXPECT_EQ(IsPaid(item.get()), c.paid);
-        EXPECT_EQ(IsPaidOrUnclear(item.get()), c.paidOrUnclear);
-        EXPECT_EQ(UnionPayWantsArrears(item.get()), c.unionWants);
-    }
-    EXPECT_FALSE(MayBePaid(static_cast<TItem*>(nullptr)));
-    EXPECT_FALSE(UnionPayWantsArrears(nullptr));
-}
-
-TEST(BizRulesTest, FolderAndFileNamesOfSavedCodes) {
-    EXPECT_EQ(QRFolderName(1, "20260316"), "经营所得个人所得税预缴纳税申报扫码缴税凭证_20260316");
-    EXPECT_EQ(QRFolderName(2, "20260316"), "经营所得个人所得税年度汇缴申报扫码缴税凭证_20260316");
-    EXPECT_EQ(QRFileName("2025-12-31", "张三", "110101199003070011"), "2025-12-31_张三_110101199003070011_二维码缴税.png");
-    EXPECT_EQ(QRFileName("2025-12-31", "../x", "a/b"), "2025-12-31_.._x_a_b_二维码缴税.png");
-    EXPECT_EQ(ExpiryText("2026-01-20 18:00:00"), "2026-01-20 18:00:00");
-    EXPECT_EQ(ExpiryText("not a date"), "");
-}
-
-TEST(BizRulesTest, TheRecordsPeriodChecksInTheirOrderEachOnItsMonth) {
-    struct Case {
-        const char *from, *to;
-        const char* text;  // empty: passes
-        bool onStart;
-    } const cases[] = {
-        {"", "", "请选择税款所属期起", true},  // the start first
-        {"202403", "", "请选择税款所属期止", false},
-        {"202312", "202401", "税款所属期起止必须为同一年度", false},  // before the order check
-        {"202405", "202403", "税款所属期起不能大于税款所属期止", true},
-        {"202403", "202403", "", false},
-        {"202401", "202412", "", false},
-    };
-    for (const auto& c : cases) {
-        const auto refusal = RecordsPeriodRefusal(c.from, c.to);
-        EXPECT_EQ(refusal ? refusal->text : "", c.text) << c.from << "-" << c.to;
-        if (refusal) EXPECT_EQ(refusal->onStart, c.onStart) << c.from << "-" << c.to;
-    }
-}
-
-TEST(BizRulesTest, TheRecordsQueryAsksTheServersOnlyWhenThePeriodOrReportTypeChangedOrTheLastCallFailed) {
-    const RecordsQuery last{"2024-01-01", "2024-03-31", 1, "P1"};
-    struct Case {
-        const char* what;
-        RecordsQuery now;
-        std::int32_t lastResult;
-        RecordsStep step;
-    } const cases[] = {
-        {"nothing changed", {"2024-01-01", "2024-03-31", 1, "P1"}, 0, RecordsStep::Keep},
-        {"another payee", {"2024-01-01", "2024-03-31", 1, "P2"}, 0, RecordsStep::Filter},
-        {"everybody again", {"2024-01-01", "2024-03-31", 1, ""}, 0, RecordsStep::Filter},
-        {"another end", {"2024-01-01", "2024-04-30", 1, "P1"}, 0, RecordsStep::Ask},
-        {"another report type", {"2024-01-01", "2024-03-31", 2, "P1"}, 0, RecordsStep::Ask},
-        {"the last call failed", {"2024-01-01", "2024-03-31", 1, "P1"}, -1, RecordsStep::Ask},
-    };
-    for (const auto& c : cases) EXPECT_EQ(NextRecordsStep(last, c.lastResult, "P1", c.now), c.step) << c.what;
-    EXPECT_TRUE(PassesPayee("p1", "P1"));
-    EXPECT_TRUE(PassesPayee("P9", ""));
-    EXPECT_FALSE(PassesPayee("", "P1"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The rules of the business-income payment views that need no widget: the payment states a state
+// The rules of the business-income payment views, kept out of the widgets: the payment states a state
 // choice asks for, the once-per-agent agreement download, the UnionPay reminder's month, the
 // folders and names of exported QR pictures, and the records view's period checks and when it asks
 // the servers again.

@@ -1,4 +1,4 @@
-#include "pay/views/biz/bizrules.h"
+#include "pay/core/rules/bizrules.h"
 
 #include "kernel/intf/pay.h"
 
