@@ -46,6 +46,7 @@ const viewfw::TFamilyDeskLayout kLayout{
      {"填写人数", 150, Qt::AlignRight},
      {"操作", 150, Qt::AlignLeft}},
     true,
+    {"pnlFLSDMain", "VSTFLSDGrid", "pnlFLSDFB", "VSTFLSDFBGrd"},
 };
 
 std::string CodeOf(IQWT_FLSD_ReportItem* row) {
@@ -93,7 +94,7 @@ namespace mvd = mainview_detail;
 
 TFrmFLSDMgr::TFrmFLSDMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, parent) {
     if (auto category = GetFLSDCategoryManager()) category->ReSet();
-    VSTFLSDGrid->OnInitNode = [](grid::TVSTNode* node) {
+    ReportGrid->OnInitNode = [](grid::TVSTNode* node) {
         try {
             auto category = GetFLSDCategoryManager();
             if (!category) return;
@@ -107,10 +108,10 @@ TFrmFLSDMgr::TFrmFLSDMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pa
             LogError(std::string("[TFrmFLSDMgr.VSTFLSDGridInitNode]") + e.what());
         }
     };
-    VSTFLSDGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
+    ReportGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
         count = viewfw::CategoryChildCount<IQWT_FLSD_CategoryItem, IQWT_FLSD_ReportItem, IQWT_FLSD_ReportItems>(node);
     };
-    VSTFLSDFBGrd->OnInitNode = [](grid::TVSTNode* node) {
+    ScheduleGrid->OnInitNode = [](grid::TVSTNode* node) {
         TraceScope trace("TFrmFLSDMgr.VSTFLSDFBGrdInitNode");
         try {
             auto category = GetFLSDCategoryManager();
@@ -243,9 +244,9 @@ void TFrmFLSDMgr::RefreshFBHint() {
 
 void TFrmFLSDMgr::ReInitFB() {
     TraceScope trace("TFrmFLSDMgr.ReInitFB");
-    for (int i = 0; i < VSTFLSDFBGrd->RootNodeCount(); ++i) {
-        grid::TVSTNode* node = VSTFLSDFBGrd->Model()->TopNode(i);
-        VSTFLSDFBGrd->Model()->InitNode(node);
+    for (int i = 0; i < ScheduleGrid->RootNodeCount(); ++i) {
+        grid::TVSTNode* node = ScheduleGrid->Model()->TopNode(i);
+        ScheduleGrid->Model()->InitNode(node);
         auto row = mvd::ReportOf(node);
         if (!row) continue;
         if (mvd::CodeOf(row.get()) == mvd::kSharedScheduleCode) {
@@ -258,7 +259,7 @@ void TFrmFLSDMgr::ReInitFB() {
         else if (auto jz = queryAs<IQWT_FLSD_JZXXManager>(manager.get())) jz->Init(Month, "FORCEUPDATE");
         else if (auto gq = queryAs<IFLSD_GQZRFB_Manager>(manager.get())) gq->Init(0, mvd::Progress().get());
     }
-    VSTFLSDFBGrd->Model()->InvalidateAll();
+    ScheduleGrid->Model()->InvalidateAll();
 }
 
 viewfw::TDeskReportRow TFrmFLSDMgr::ReportRowOf(grid::TVSTNode* node) const {
@@ -439,8 +440,8 @@ bool TFrmFLSDMgr::event(QEvent* e) {
                     if (auto gq = GetFLSDGQZRFBManager()) gq->Init(0, mvd::Progress().get());
                     LoadSharedSchedule();
                     ReadXSGTotals();
-                    VSTFLSDGrid->Model()->InvalidateAll();
-                    VSTFLSDFBGrd->Model()->InvalidateAll();
+                    ReportGrid->Model()->InvalidateAll();
+                    ScheduleGrid->Model()->InvalidateAll();
                 }
                 RefreshFBHint();
             } catch (const std::exception& ex) {

@@ -61,24 +61,24 @@ TEST(ReliefScheduleFill, NamedStatesOnEachSideOfTheirCodes) {
     EXPECT_EQ(ListFillState(false, kJMStateInconsistent), kJMStateInconsistent);
 }
 
-ComPtr<IQWT_YKYJ_JMSummary> summary(const std::string& nsrid, bool filled) {
+ComPtr<IQWT_JMSummary> summary(const std::string& nsrid, bool filled) {
     auto s = makeCom<TQWT_YKYJ_JMSummary>();
     s->SetNSRID(nsrid);
     s->SetJMJE(Currency::fromInt(100));
     if (filled) {
         auto line = makeCom<TQWT_YKYJ_JMItem>();
         line->SetJMJE(Currency::fromInt(100));
-        ComPtr<IQWT_YKYJ_JMItems> lines;
+        ComPtr<IQWT_JMItems> lines;
         s->GetJMItems(lines);
         lines->Add(line.get());
     }
-    return ComPtr<IQWT_YKYJ_JMSummary>(static_cast<IQWT_YKYJ_JMSummary*>(s.get()));
+    return ComPtr<IQWT_JMSummary>(static_cast<IQWT_JMSummary*>(s.get()));
 }
 
-ComPtr<IQWT_YKYJ_JMSummarys> list(std::initializer_list<ComPtr<IQWT_YKYJ_JMSummary>> summaries) {
+ComPtr<IQWT_JMSummarys> list(std::initializer_list<ComPtr<IQWT_JMSummary>> summaries) {
     auto l = makeCom<TQWT_YKYJ_JMSummarys>();
     for (auto& s : summaries) l->Add(s.get());
-    return ComPtr<IQWT_YKYJ_JMSummarys>(static_cast<IQWT_YKYJ_JMSummarys*>(l.get()));
+    return ComPtr<IQWT_JMSummarys>(static_cast<IQWT_JMSummarys*>(l.get()));
 }
 
 TEST(ReliefScheduleFill, ReadsTheListsAndCountsDistinctPayeesOfFilledRows) {

@@ -77,11 +77,13 @@ const viewfw::TFamilyDeskLayout kLayout{
      {"填写状态", 150, Qt::AlignLeft},
      {"填写人数", 150, Qt::AlignRight},
      {"操作", 150, Qt::AlignHCenter}},
+    false,
+    {"pnlFLSDMain", "VSTFLSDGrid", "pnlFLSDFB", "VSTFLSDFBGrd"},
 };
 }  // namespace mainview_detail
 
 TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, parent) {
-    VSTFLSDGrid->OnInitNode = [](grid::TVSTNode* node) {
+    ReportGrid->OnInitNode = [](grid::TVSTNode* node) {
         try {
             auto category = GetFJMCategoryManager();
             if (!category) return;
@@ -95,10 +97,10 @@ TFrmFJMMgr::TFrmFJMMgr(QWidget* parent) : viewfw::TFamilyDesk(mvd::kLayout, pare
             LogError(std::string("[TFrmFJMMgr.VSTFLSDGridInitNode]") + e.what());
         }
     };
-    VSTFLSDGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
+    ReportGrid->OnInitChildren = [](grid::TVSTNode* node, int& count) {
         count = viewfw::CategoryChildCount<IQWT_FJM_CategoryItem, IQWT_FJM_ReportItem, IQWT_FJM_ReportItems>(node);
     };
-    VSTFLSDFBGrd->OnInitNode = [](grid::TVSTNode* node) {
+    ScheduleGrid->OnInitNode = [](grid::TVSTNode* node) {
         try {
             auto category = GetFJMCategoryManager();
             if (!category) return;
@@ -141,8 +143,8 @@ bool TFrmFJMMgr::event(QEvent* e) {
                     if (auto jm = GetFJMJMXXManager()) jm->Init(month, "FORCEUPDATE");
                     if (auto gq = GetFJMGQZRFBManager()) gq->Init(0, mvd::Progress().get());
                     LoadDonationScheduleState();
-                    VSTFLSDGrid->Model()->InvalidateAll();
-                    VSTFLSDFBGrd->Model()->InvalidateAll();
+                    ReportGrid->Model()->InvalidateAll();
+                    ScheduleGrid->Model()->InvalidateAll();
                 }
                 UpdateScheduleHint();
             } catch (const std::exception& ex) {

@@ -12,7 +12,7 @@ bool ScheduleWaits(std::int32_t state) { return state == kJMStateUnfilled || sta
 
 std::int32_t ListFillState(bool empty, std::int32_t state) { return empty ? kJMStateEmpty : state; }
 
-ScheduleList ScheduleListOf(IQWT_YKYJ_JMSummarys* list) {
+ScheduleList ScheduleListOf(IQWT_JMSummarys* list) {
     if (!list || list->GetCount() == 0) return {};
     return {false, list->GetVerifyState()};
 }
@@ -64,9 +64,9 @@ void addRows(SchedulePayees& payees, List* list, Count count, State state) {
 }
 }  // namespace
 
-void SchedulePayees::addAll(IQWT_YKYJ_JMSummarys* list) {
-    addRows<IQWT_YKYJ_JMSummary>(*this, list, [](IQWT_YKYJ_JMSummarys* l) { return l->GetCount(); },
-                                 [](IQWT_YKYJ_JMSummary* s) { return s->GetVerifyState(); });
+void SchedulePayees::addAll(IQWT_JMSummarys* list) {
+    addRows<IQWT_JMSummary>(*this, list, [](IQWT_JMSummarys* l) { return l->GetCount(); },
+                                 [](IQWT_JMSummary* s) { return s->GetVerifyState(); });
 }
 
 void SchedulePayees::addAll(IQWT_FJM_SSXDItems* list) {
@@ -74,7 +74,7 @@ void SchedulePayees::addAll(IQWT_FJM_SSXDItems* list) {
                                [](IQWT_FJM_SSXDItem* item) { return item->GetTXZT(); });
 }
 
-ReliefScheduleLine ReadReliefSchedule(IQWT_YKYJ_JMSummarys* reductions, IQWT_YKYJ_JMSummarys* exempt,
+ReliefScheduleLine ReadReliefSchedule(IQWT_JMSummarys* reductions, IQWT_JMSummarys* exempt,
                                       IQWT_FJM_SSXDItems* treaty) {
     const ScheduleList js = ScheduleListOf(reductions), ms = ScheduleListOf(exempt), xd = ScheduleListOf(treaty);
     SchedulePayees payees;

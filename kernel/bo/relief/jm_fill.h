@@ -30,7 +30,7 @@ struct ScheduleList {
     bool empty = true;
     std::int32_t state = kFillNone;
 };
-ScheduleList ScheduleListOf(IQWT_YKYJ_JMSummarys* list);  // none: empty
+ScheduleList ScheduleListOf(IQWT_JMSummarys* list);  // none: empty
 ScheduleList ScheduleListOf(IQWT_FJM_SSXDItems* list);    // none: empty
 
 // The relief schedule's state over its lists in order: 4 when every list is empty; 1 when a list
@@ -46,7 +46,7 @@ bool ReliefListsFilled(std::initializer_list<ScheduleList> lists);
 class SchedulePayees {
 public:
     void add(const std::string& nsrid, std::int32_t rowState);
-    void addAll(IQWT_YKYJ_JMSummarys* list);
+    void addAll(IQWT_JMSummarys* list);
     void addAll(IQWT_FJM_SSXDItems* list);  // by each treaty item's TXZT
     int count() const { return static_cast<int>(ids_.size()); }
 
@@ -63,7 +63,7 @@ struct ReliefScheduleLine {
     bool waits = false;
     bool filled = true;
 };
-ReliefScheduleLine ReadReliefSchedule(IQWT_YKYJ_JMSummarys* reductions, IQWT_YKYJ_JMSummarys* exempt,
+ReliefScheduleLine ReadReliefSchedule(IQWT_JMSummarys* reductions, IQWT_JMSummarys* exempt,
                                       IQWT_FJM_SSXDItems* treaty = nullptr);
 
 }  // namespace qwt
