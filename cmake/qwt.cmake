@@ -121,13 +121,7 @@ function(qwt_add_test name)
   if(NOT QWT_BUILD_TESTS)
     return()
   endif()
-  # ORDERED: the program's cases run in their written order even in the shuffled pass, for a
-  # program whose cases still share state they do not reset (say which in its CMakeLists).
-  cmake_parse_arguments(T "ORDERED" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
-  set(order "")
-  if(T_ORDERED)
-    set(order ";GTEST_SHUFFLE=0")
-  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
   # One label per executable: "asan" marks those the sanitizer pass runs again.
   set(label unit)
   if(T_LABELS)
@@ -207,7 +201,7 @@ function(qwt_add_test name)
     add_test(NAME ${name}/release
              COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/release_cases.py $<TARGET_FILE:${name}>
                      ${reports}/${name}-release.xml ${all_sources})
-    set_tests_properties(${name}/release PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen${order}")
+    set_tests_properties(${name}/release PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     set_target_properties(${name} PROPERTIES QWT_TEST_RUN ON)
     return()
   endif()
@@ -225,13 +219,13 @@ function(qwt_add_test name)
     add_test(NAME ${name}/${i}
              COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${i}.xml ${filter})
     set_tests_properties(${name}/${i} PROPERTIES LABELS ${label}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${order}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()
   foreach(case IN LISTS T_ALONE)
     add_test(NAME ${name}/${case}
              COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${case}.xml --gtest_filter=${case})
     # A filter that finds no case (renamed) must not pass.
-    set_tests_properties(${name}/${case} PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen${order}"
+    set_tests_properties(${name}/${case} PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                          FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
   endforeach()
   set_target_properties(${name} PROPERTIES QWT_TEST_RUN ON)

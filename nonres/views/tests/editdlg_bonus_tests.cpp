@@ -34,12 +34,12 @@ TEST_F(NrBonusPensionTest, LeavingThePensionIncomeProposesAQuarterExempt) {
         Pick(d.edtXM, QStringLiteral("养老甲"));
         Type(d.edtEdtSRE, "1000.00");
         leave(d.edtEdtSRE);
-        WaitFor([&d] { return d.edtEdtMSSD->text() == QStringLiteral("250.00"); }, 500);
+        WaitFor([&d] { return d.edtEdtMSSD->text() == QStringLiteral("250.00"); });
         EXPECT_EQ(d.edtEdtMSSD->text(), QStringLiteral("250.00"));
         // Typing a smaller exempt income and leaving shows what the record keeps.
         Type(d.edtEdtMSSD, "100");
         leave(d.edtEdtMSSD);
-        WaitFor([&d] { return d.edtEdtMSSD->text() == QStringLiteral("250.00"); }, 500);
+        WaitFor([&d] { return d.edtEdtMSSD->text() == QStringLiteral("250.00"); });
         const auto shown = Currency::parse(d.edtEdtMSSD->text().remove(QLatin1Char(',')).toStdString());
         ASSERT_TRUE(shown);
         EXPECT_EQ(*shown, d.WorkingRecord()->GetMSSD());

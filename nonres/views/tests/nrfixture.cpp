@@ -7,6 +7,16 @@
 
 namespace qwt::nonres::views::test {
 
+void NrViewsTest::SetUp() {
+    FamilyViewsTest::SetUp();
+    if (HasFatalFailure()) return;
+    auto reliefs = GetFJMJMXXManager();
+    auto equity = GetFJMGQZRFBManager();
+    ASSERT_TRUE(reliefs && equity);
+    ASSERT_EQ(reliefs->Init(kMonth, "FORCEUPDATE"), 0);  // makes the family's tables too
+    equity->Clear();
+}
+
 TFrmFJMMgr* NrViewsTest::OpenMain() {
     const std::intptr_t h = ViewCenter(1, "09-01-00-00", "Handle=7;");
     EXPECT_NE(h, -1);

@@ -62,10 +62,6 @@ protected:
         jm_ = GetFJMJMXXManager();
         gq_ = GetFJMGQZRFBManager();
         ASSERT_TRUE(jm_ && gq_);
-        jm_->Init(kMonth, "FORCEUPDATE");  // makes the tables
-        for (const char* table : {"QWT_FJM_JMMXB", "QWT_FJM_SSXDSXB", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB",
-                                  "QWT_FJM_GQZRFB", "QWT_FJM_GQZR_MXB"})
-            exec(std::string("DELETE FROM ") + table);
         dir_ = fs::temp_directory_path() / ("nr_sched_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }

@@ -232,14 +232,21 @@ std::string ViewsTest::NewIdNumber() {
 
 std::string ViewsTest::NewNsrid() {
     static int next = 1;
-    return "VT" + std::to_string(next++);
+    char id[16];
+    std::snprintf(id, sizeof id, "VT%06d", next++);
+    return id;
 }
 
 bool ViewsTest::WaitFor(const std::function<bool()>& pred, int ms) {
     QElapsedTimer timer;
     timer.start();
     while (!pred()) {
-        if (timer.elapsed() > ms) return pred();
+        if (timer.elapsed() > ms) {
+            // A process the machine held back past the time never ran what was waiting: it runs
+            // once before the answer is given.
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return pred();
+        }
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::yieldCurrentThread();
     }

@@ -121,7 +121,9 @@ protected:
     // A wage record of the current month for a stored payee; the payee's NSRID.
     std::string AddWageOf(INsrItem* payee, const std::string& nsrid, const char* sre);
     // A valid identity-card number not handed out before in this process, and a payee id to go
-    // with it, so that tests of one process never meet each other's payees.
+    // with it, so that tests of one process never meet each other's payees. The ids are of one
+    // width, so that they sort in the order they were handed out whatever ran before ("VT10"
+    // sorted before "VT9": a list the database orders by id came in another order).
     static std::string NewIdNumber();
     static std::string NewNsrid();
     // The category manager of wagetaxcore, through the library's getter.

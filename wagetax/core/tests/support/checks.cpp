@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "kernel/bo/declare/desk.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
@@ -66,6 +68,13 @@ void MarkLogStart() {
 }
 
 std::string logText() {
+    // Every entry begins "yyyy-mm-dd hh:nn:ss.zzz <pid> [": the test processes that run at the
+    // same time write the same files, and a case must not read another's errors as its own.
+    const std::string own = " " + std::to_string(::getpid()) + " [";
+    auto header = [](const std::string& line) {
+        return line.size() > 25 && line[4] == '-' && line[7] == '-' && line[10] == ' ' && line[13] == ':' &&
+               line[19] == '.' && line[23] == ' ';
+    };
     std::string all;
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(logFolder(), ec)) {
@@ -73,9 +82,11 @@ std::string logText() {
         std::ifstream in(entry.path(), std::ios::binary);
         auto start = logStarts().find(entry.path().string());
         if (start != logStarts().end()) in.seekg(static_cast<std::streamoff>(start->second));
-        std::ostringstream text;
-        text << in.rdbuf();
-        all += text.str();
+        bool mine = false;  // a line that begins no entry belongs to the entry above it
+        for (std::string line; std::getline(in, line);) {
+            if (header(line)) mine = line.compare(23, own.size(), own) == 0;
+            if (mine) all += line + '\n';
+        }
     }
     return all;
 }

@@ -53,8 +53,9 @@ void setApportionment(Record& r, const Row& row) {
     r.SetJWZF(money(row.jwzf));
 }
 
-// Every line the logger wrote since this process started its environment (other test processes
-// share the log files; what earlier runs left there is not read).
+// Every line the logger wrote for this process since it started its environment (other test
+// processes share the log files: their entries, told by the process id each begins with, are left
+// out, and so is what earlier runs left there).
 std::string logText();
 // Notes how far the log files reach now; the environment calls it once at its start.
 void MarkLogStart();
