@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <stdexcept>
 
 #include "kernel/rtl/text.h"
@@ -43,6 +44,22 @@ Qt::CursorShape CursorShapeOf(std::int16_t code) {
     }
 }
 
+QFont YaHei(int pixelHeight, int pointSize = 0);
+
+// The payee's name column holds a Latin name of ordinary length whole: "JOHN SMITH" and longer
+// names were cut to "JOHN SMI…" at the designers' widths. The width is the same for the main tree
+// and the footer, in whichever of the grid's cell fonts is widest.
+int NameColumnWidth() {
+    static const int width = [] {
+        const QString sample = QStringLiteral("CHRISTOPHER ANDERSON");  // 20 characters
+        int widest = 0;
+        for (const QFont& f : {QApplication::font(), YaHei(14), YaHei(0, 9)})
+            widest = std::max(widest, QFontMetrics(f).horizontalAdvance(sample));
+        return widest + 2 * 4 + 8;  // the cell's text margins and a little air
+    }();
+    return width;
+}
+
 // The header columns of a tree from the grid's columns: the main tree's or the footer's (which
 // take the footer cells' alignment and minimum width); counts the unbroken run of fixed columns
 // from the first and whether any column shows.
@@ -56,7 +73,7 @@ std::vector<TVSTHeaderColumn> HeaderColumnsOf(TVSTColumns& columns, bool footer,
         TVSTColumn* c = columns.GetItem(i);
         TVSTHeaderColumn h;
         h.Text = QString::fromStdString(c->Caption);
-        h.Width = c->Width;
+        h.Width = c->PropName == "XM" && c->Width > 0 ? std::max(c->Width, NameColumnWidth()) : c->Width;
         h.Visible = c->Visible;
         if (footer) {
             h.Alignment = ToQtAlignment(c->Footer().Alignment);
@@ -79,7 +96,7 @@ std::vector<TVSTHeaderColumn> HeaderColumnsOf(TVSTColumns& columns, bool footer,
     return header;
 }
 
-QFont YaHei(int pixelHeight, int pointSize = 0) {
+QFont YaHei(int pixelHeight, int pointSize) {
     QFont f(QStringLiteral("微软雅黑"));
     if (pointSize > 0) f.setPointSize(pointSize);
     else f.setPixelSize(pixelHeight);
