@@ -22,6 +22,7 @@
 #include "classinc/views/xsgedit.h"
 #include "classinc/views/xsglist.h"
 #include "viewfw/grid/vstviewer.h"
+#include "kernel/rtl/format.h"
 #include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::classinc::views::test {
@@ -87,6 +88,12 @@ protected:
             EXPECT_EQ(d.edtYZSFHJ->text().toStdString(), subtotal);
             EXPECT_EQ(d.edtSJYNSE->text().toStdString(), tax);
             QTest::mouseClick(d.btnSave, Qt::LeftButton);
+            // Told, and kept open for the next transfer, as every editor does.
+            EXPECT_TRUE(SaidExactly("新增成功！")) << testing::PrintToString(ui().messages());
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.cbxNsr->currentIndex(), 0);
+            EXPECT_TRUE(d.edtZZHM->text().isEmpty());
+            EXPECT_NE(d.edtZRGS->text().toStdString(), shares);
         });
         view->btn_AddClick();
         ASSERT_TRUE(shown);
@@ -101,6 +108,13 @@ TEST_F(XSGViews, TheDeskListsTheTransfersRowAndItsCodeOpensTheList) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->Grid()->DataList().empty());
     EXPECT_EQ(Text(view->lblRS), "0");
+    // The name column holds a Latin name of twenty letters whole, in the font its cells use.
+    const int name = view->Grid()->Columns().IndexOfCaption("姓名");
+    ASSERT_GE(name, 0);
+    QFont painted(QStringLiteral("微软雅黑"));
+    painted.setPixelSize(14);
+    EXPECT_LE(QFontMetrics(painted).horizontalAdvance(QStringLiteral("CHRISTOPHER ANDERSON")) + 8,
+              view->Grid()->MainTree()->columnWidth(name));
     delete view;
 }
 
@@ -129,6 +143,13 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
         EXPECT_EQ(Text(view->lblYINGKJSE), c.tax);
         // The payee's document type and nationality by their names, not their codes.
         auto* tree = view->Grid()->MainTree();
+        // The price with its six places; it has no total in the footer.
+        const int price = view->Grid()->Columns().IndexOfCaption("每股计税价格");
+        ASSERT_GE(price, 0);
+        EXPECT_EQ(tree->NodeText(tree->Model()->TopNode(0), price).toStdString(),
+                  FormatFloat("0.000000", std::stod(c.price)));
+        ASSERT_LT(price, static_cast<int>(view->Grid()->SummaryValues().size()));
+        EXPECT_EQ(view->Grid()->SummaryValues()[static_cast<std::size_t>(price)], "--");
         for (const auto& [caption, shown] : {std::pair{"证件类型", "居民身份证"}, std::pair{"国籍(地区)", "中国"}}) {
             const int col = view->Grid()->Columns().IndexOfCaption(caption);
             ASSERT_GE(col, 0) << caption;
@@ -165,6 +186,8 @@ TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
         Type(d.edtZRGS, "2000");
         EXPECT_EQ(d.edtSRE->text().toStdString(), "20000.00");
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(SaidExactly("修改成功！")) << testing::PrintToString(ui().messages());
+        EXPECT_TRUE(d.isVisible());
     });
     view->DoModify();
     ASSERT_TRUE(shown);
@@ -292,6 +315,9 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     EXPECT_TRUE(sent->lblTotals->text().contains(QStringLiteral("申报人数：1"))) << sent->lblTotals->text().toStdString();
     ASSERT_TRUE(sent->btnSent->isVisible());
     ASSERT_TRUE(sent->btnSent->isEnabled());
+    // Its commands stand in the order of the classified return's panel above it: the export
+    // first, the send last.
+    EXPECT_LT(sent->ppGenerateReport->x() + sent->ppGenerateReport->width(), sent->btnSent->x());
 
     ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
     FetchFeedbackAtOnce();
