@@ -108,14 +108,27 @@ TEST_F(XSGViews, TheDeskListsTheTransfersRowAndItsCodeOpensTheList) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->Grid()->DataList().empty());
     EXPECT_EQ(Text(view->lblRS), "0");
-    // The name column holds a Latin name of twenty letters whole, in the font its cells use.
-    const int name = view->Grid()->Columns().IndexOfCaption("姓名");
-    ASSERT_GE(name, 0);
+    delete view;
+}
+
+// The name column shows a Latin name of twenty letters whole, in the font its cells use; with
+// short names only it keeps its set width, and the columns after it stay where they were.
+TEST_F(XSGViews, TheNameColumnTakesTheLongestNameListed) {
     QFont painted(QStringLiteral("微软雅黑"));
     painted.setPixelSize(14);
-    EXPECT_LE(QFontMetrics(painted).horizontalAdvance(QStringLiteral("CHRISTOPHER ANDERSON")) + 8,
-              view->Grid()->MainTree()->columnWidth(name));
-    delete view;
+    const QString latin = QStringLiteral("CHRISTOPHER ANDERSON");
+    for (const bool withLatin : {false, true}) {
+        SCOPED_TRACE(withLatin);
+        AddShareTransfer(withLatin ? latin.toStdString() : std::string("限售丁"), "1000", "10");
+        auto* view = OpenXSGList();
+        ASSERT_TRUE(view);
+        const int name = view->Grid()->Columns().IndexOfCaption("姓名");
+        ASSERT_GE(name, 0);
+        const int width = view->Grid()->MainTree()->columnWidth(name);
+        if (withLatin) EXPECT_LE(QFontMetrics(painted).horizontalAdvance(latin) + 8, width);
+        else EXPECT_EQ(width, view->Grid()->Columns().GetItem(name)->Width);
+        delete view;
+    }
 }
 
 // Shares times price is the income; without cost and fees the subtotal is 15 % of it, the tax
