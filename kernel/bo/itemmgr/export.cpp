@@ -193,24 +193,20 @@ ExportSheet RefusedRowsSheet(IExcelColumnInfoItems* mapping,
                              std::function<void(IInterface* record, std::string& out)> errorMsg,
                              std::function<void(IInterface* record, std::string& out)> excelContent) {
     ExportSheet sheet;
-    for (int i = 0, n = mapping ? mapping->GetCount() : 0; i < n; ++i) {
-        ComPtr<IExcelColumnInfoItem> entry;
-        mapping->GetItem(i, entry);
-        ExportColumn column;
-        if (entry) entry->GetCaption(column.caption);
-        column.source = i;  // the i-th raw cell; written as text
-        sheet.columns.push_back(std::move(column));
-    }
     // A message names the file's column of its field, as the result grid's balloon does.
     std::vector<std::pair<std::string, std::string>> captionOfField;
     for (int i = 0, n = mapping ? mapping->GetCount() : 0; i < n; ++i) {
         ComPtr<IExcelColumnInfoItem> entry;
         mapping->GetItem(i, entry);
-        if (!entry) continue;
-        std::string field, caption;
-        entry->GetZDM(field);
-        entry->GetCaption(caption);
-        if (!field.empty()) captionOfField.emplace_back(field, caption);
+        ExportColumn column;
+        std::string field;
+        if (entry) {
+            entry->GetCaption(column.caption);
+            entry->GetZDM(field);
+        }
+        if (!field.empty()) captionOfField.emplace_back(field, column.caption);
+        column.source = i;  // the i-th raw cell; written as text
+        sheet.columns.push_back(std::move(column));
     }
     sheet.errorColumn = [errorMsg, captionOfField](IInterface* record) {
         std::string text;
