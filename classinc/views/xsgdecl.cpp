@@ -107,11 +107,7 @@ Tfrm_XSGSent::Tfrm_XSGSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent
         head->addWidget(b);
         return b;
     };
-    btnSent = button("btnSent", "发送申报", TDeclareAction::daDeclare);
-    btnFeedback = button("btnFeedback", "获取反馈", TDeclareAction::daFeedback);
-    btnDelete = button("btnDelete", "作废申报", TDeclareAction::daCancel);
-    btnUpdate = button("btnUpdate", "更正申报", TDeclareAction::daStartAmend);
-    btnCancel = button("btnCancel", "撤销更正", TDeclareAction::daRevokeAmend);
+    // The order of the classified return's panel above: the export first, the send last.
     ppGenerateReport = new kit::TPopControl(this);
     ppGenerateReport->setObjectName("ppGenerateReport");
     ppGenerateReport->SetButtonKind(kit::TButtonKind::bkUnUsually);
@@ -122,6 +118,11 @@ Tfrm_XSGSent::Tfrm_XSGSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent
     connect(ppGenerateReport, &kit::TPopControl::popSelect, this,
             [this](const kit::TPopRec& entry) { page_->ExportMenuSelect(entry.Name.toStdString()); });
     head->addWidget(ppGenerateReport);
+    btnFeedback = button("btnFeedback", "获取反馈", TDeclareAction::daFeedback);
+    btnDelete = button("btnDelete", "作废申报", TDeclareAction::daCancel);
+    btnUpdate = button("btnUpdate", "更正申报", TDeclareAction::daStartAmend);
+    btnCancel = button("btnCancel", "撤销更正", TDeclareAction::daRevokeAmend);
+    btnSent = button("btnSent", "发送申报", TDeclareAction::daDeclare);
     outer->addLayout(head);
     mmoJyjg = new QPlainTextEdit(this);
     mmoJyjg->setObjectName("mmoJyjg");

@@ -238,11 +238,25 @@ bool TfrmXSGEdit::DoSave() {
         return false;
     }
     saved_ = true;
-    if (source_) {
-        xed::CopyRecord(source_.get(), record_.get());
+    // As every editor: the clerk is told, and the editor stays for the next record (a new one)
+    // or for more changes (a stored one); the list reads the month again when it closes.
+    if (mode_ == 0) {
+        GetUIService()->ShowInfo("新增成功！", 0);
+        ComPtr<IQWT_FLSD_XSGItem> next;
+        if (manager_->NewTaxItem(next) == 0 && next) {
+            SetViewChangeEvent(false);
+            record_ = next;
+            cbxNsr->setCurrentIndex(0);
+            edtZZHM->clear();
+            ShowRecord(true);
+            SetViewChangeEvent(true);
+            cbxNsr->setFocus();
+        }
+    } else {
+        if (source_) xed::CopyRecord(source_.get(), record_.get());
+        GetUIService()->ShowInfo("修改成功！", 0);
     }
     TakeSnapshot();
-    close();
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
 #include "viewfw/baseforms.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/itemlistfamily.h"
@@ -51,6 +53,13 @@ public:
         grid::TPropValueObject::GetValue(row, fieldName, out);
         const auto* code = std::get_if<std::string>(&out);
         if (!code || code->empty()) return;
+        if (fieldName == "MGJSJG") {
+            // The price per share with its six places, as the editor, the forms and the query show
+            // it ("12.500000", not the record's shortest text "12.5").
+            double price = 0;
+            if (tryParseFloat(*code, price)) out = FormatFloat("0.000000", price);
+            return;
+        }
         std::string name;
         if (fieldName == "ZZLX") {
             if (auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict)) dict->GetNameByCode(*code, name);

@@ -216,6 +216,14 @@ void TfrmEditLWBC::WriteDataToQWTComboBox(kit::TQWTComboBox* combo) {
             return;
         }
         if (combo == cbbEdtSL) {
+            // The rate belongs to a sub-item: none is shown until one is chosen (a new record's
+            // default rate read as the rate of an item the agent had not chosen yet).
+            const std::string code = PropText("SDXM");
+            if (code.empty() || code == kFJMPrompt) {
+                const QSignalBlocker block(combo);
+                combo->clear();
+                return;
+            }
             WriteRateCombo(combo, -1);
             return;
         }

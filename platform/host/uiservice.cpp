@@ -381,9 +381,27 @@ std::int32_t TUIService::ShowResultText(const std::string& text, const std::stri
     return runTextWindow(dialogOwner(), q(title), q(text), buttons);
 }
 
+namespace {
+
+// Where a file dialog opens when its caller names no folder: the export folder the settings name,
+// else the documents folder (never the process's working folder). One rule for every dialog.
+QString FileDialogStartFolder() {
+    std::string exportFolder;
+    try {
+        // The folder the settings name for exports (the earlier months' amendment exports).
+        if (auto config = GetGlobalUserConfig()) config->ReadString("SysConfig", "AmendBackupPath", "", exportFolder);
+    } catch (...) {
+        exportFolder.clear();  // no settings yet (before the login): the documents folder
+    }
+    return SaveStartFolder(exportFolder);
+}
+
+}  // namespace
+
 bool TUIService::OpenFileDialog(std::string& fileName, const std::string& title, const std::string& initialDir,
                                 const std::string& filter) {
-    QFileDialog dlg(dialogOwner(), q(title), q(initialDir), QtFileFilter(filter));
+    const QString start = trim(initialDir).empty() ? FileDialogStartFolder() : q(initialDir);
+    QFileDialog dlg(dialogOwner(), q(title), start, QtFileFilter(filter));
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     if (!fileName.empty()) dlg.selectFile(q(fileName));
@@ -394,14 +412,7 @@ bool TUIService::OpenFileDialog(std::string& fileName, const std::string& title,
 
 bool TUIService::SaveFileDialog(std::string& fileName, const std::string& title, const std::string& defaultExt,
                                 const std::string& filter) {
-    std::string exportFolder;
-    try {
-        // The folder the settings name for exports (the earlier months' amendment exports).
-        if (auto config = GetGlobalUserConfig()) config->ReadString("SysConfig", "AmendBackupPath", "", exportFolder);
-    } catch (...) {
-        exportFolder.clear();  // no settings yet (before the login): the documents folder
-    }
-    const SaveTarget target = ProposedSaveTarget(fileName, SaveStartFolder(exportFolder));
+    const SaveTarget target = ProposedSaveTarget(fileName, FileDialogStartFolder());
     QFileDialog dlg(dialogOwner(), q(title), target.folder, QtFileFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -415,7 +426,7 @@ bool TUIService::SaveFileDialog(std::string& fileName, const std::string& title,
 }
 
 bool TUIService::SelectDirectory(std::string& folder, const std::string& caption) {
-    QFileDialog dlg(dialogOwner(), q(caption), q(folder));
+    QFileDialog dlg(dialogOwner(), q(caption), trim(folder).empty() ? FileDialogStartFolder() : q(folder));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     dlg.setOption(QFileDialog::DontUseNativeDialog);

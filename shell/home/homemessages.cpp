@@ -118,11 +118,15 @@ void Tfrm_QWTHomePage::GetMessages(bool load) {
 }
 
 void Tfrm_QWTHomePage::StartNewsThread() {
-    GetMessages(false);
+    // What is stored shows while the fetch runs (not "(0)"), and every fetch's end is watched for:
+    // the fetch after the login, with the page already activated for the company, left the count
+    // at "(0)" until the page was shown again. The flag file goes first, so only this fetch's flag
+    // ends the watch.
+    GetMessages(true);
     const std::string flag = FlagFileName();
     const QString path = QString::fromStdString(flag);
     if (QFile::exists(path)) QFile::remove(path);
-    if (agentCodeMemo_ == "nil") TimerDisMess->start();
+    TimerDisMess->start();
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists()) MakePrivateFolder(folder.toStdString());
     auto* thread = new TNewsThread(flag);

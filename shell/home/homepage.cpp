@@ -197,7 +197,9 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     // Month picker panel, above everything else.
     pnlSDYFSelect = new QFrame(this);
     pnlSDYFSelect->setObjectName("pnlSDYFSelect");
-    pnlSDYFSelect->setFixedSize(153, 145);
+    // The picker's 153 x 145 inside a 1-pixel frame: the frame shows round the months as every
+    // pop-up's does (a picker laid over the frame left a white square on the white tiles).
+    pnlSDYFSelect->setFixedSize(153 + 2, 145 + 2);
     // Its own white background: without one the tiles under it showed through the months.
     pnlSDYFSelect->setStyleSheet(
         "#pnlSDYFSelect { background-color: white; border: 1px solid #D8D8D8; } #FrmRQ { background-color: white; }");
@@ -209,6 +211,7 @@ Tfrm_QWTHomePage::Tfrm_QWTHomePage(QWidget* owner) : Tfrm_CustomEx(owner) {
     agentCodeMemo_ = "nil";
     dtSDYF->hide();
     picker_ = new TFrmRQ(pnlSDYFSelect);
+    picker_->move(1, 1);
     picker_->setAttribute(Qt::WA_StyledBackground, true);
     picker_->SetOnSelect([this](QLabel* year, QLabel* month) { OnMonthPicked(year, month); });
     connect(dtSDYF, &TMonthEdit::clicked, this, [this] { imgSDYFClick(); });

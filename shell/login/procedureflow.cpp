@@ -54,12 +54,17 @@ void TProcedureFlow::LocateFlow(QPainter* painter, int step, const QSize& size) 
                 painter->setFont(title);
                 painter->setPen(i + 1 == step ? c.current : QColor(Qt::black));
                 // Centred under its marker; a title under the first or last marker moves in rather
-                // than run off the picture.
+                // than run off the picture, and keeps the room from the edge that the first title
+                // has ("设置数据自动备份" otherwise touched the wizard's border).
                 // Measured on the picture itself: the screen's metrics can be narrower than what the
                 // picture draws, and "设置数据自动备份" then ran off its right edge.
-                const int textWidth = painter->fontMetrics().horizontalAdvance(titles_[i]) + 2;
+                constexpr int kEdgeRoom = 12;
+                const int textWidth =
+                    painter->boundingRect(QRect(0, 0, size.width(), m.titleGap), Qt::AlignLeft | Qt::TextSingleLine,
+                                          titles_[i]).width() + 2;
                 QRect box(centre.x() - textWidth / 2, marker.bottom() + m.titleGap / 3, textWidth, m.titleGap);
-                box.moveLeft(std::max(0, std::min(box.left(), size.width() - box.width())));
+                const int room = std::min(kEdgeRoom, std::max(0, (size.width() - box.width()) / 2));
+                box.moveLeft(std::max(room, std::min(box.left(), size.width() - room - box.width())));
                 painter->drawText(box, TextFlags(), titles_[i]);
             }
         }

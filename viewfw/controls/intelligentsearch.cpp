@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStyle>
 
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/wideedit.h"
@@ -147,7 +148,13 @@ void TFrmIntelligentSearchPop::Fill() {
         item->setSizeHint(QSize(0, std::max(17, fm.height())));
         widest = std::max(widest, fm.horizontalAdvance(c.text));
     }
-    if (widest > box_->width()) resize(widest + 20, height());
+    // An entry is read whole ("110105198501010012[张三]" lost its name to "[…" behind the scroll bar
+    // and the item's margins): the list's inset, the item's text margins and the scroll bar.
+    const QStyle* style = list_->style();
+    const int itemMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    listedWidth_ = widest + itemMargins + scrollBar + 2 * list_->frameWidth() + 2 + 6;
+    Place();
 }
 
 void TFrmIntelligentSearchPop::Place() {
@@ -163,7 +170,9 @@ void TFrmIntelligentSearchPop::Place() {
     if (r.bottom() > work.bottom() && roomBelow < roomAbove) r.moveBottom(topLeft.y() - 1);
     if (r.top() < work.top()) r.setTop(work.top());
     if (r.bottom() > work.bottom()) r.setBottom(work.bottom());
-    r.setWidth(box_->width());
+    // As wide as the box, or as the widest entry needs, within the screen.
+    r.setWidth(std::min(std::max(box_->width(), listedWidth_), work.width()));
+    if (r.right() > work.right()) r.moveLeft(std::max(work.left(), work.right() - r.width() + 1));
     setGeometry(r);
 }
 

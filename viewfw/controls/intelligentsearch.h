@@ -93,6 +93,7 @@ private:
     bool showAllOnce_ = false;
     bool navigating_ = false;
     bool settingText_ = false;
+    int listedWidth_ = 0;  // what the widest listed entry needs, with the list's margins
     ErrorHintState hint_;
     QPointer<TControlMsgHint> balloon_;  // owned by this pop-up while shown
 };

@@ -115,6 +115,14 @@ void TQWTRadioButton::paintEvent(QPaintEvent*) {
     QPainter(this).drawPixmap(0, 0, bmp);
 }
 
+QSize TQWTRadioButton::sizeHint() const {
+    const QFontMetrics fm(font());
+    // CaptionRect: the caption starts one pixel past the mark and its gap and ends 3 pixels short
+    // of the right edge.
+    return QSize(thumbWidth_ + 1 + iconSpace_ + fm.horizontalAdvance(text()) + 3 + 1,
+                 std::max(thumbWidth_, fm.height()) + 2);
+}
+
 void TQWTRadioButton::resizeEvent(QResizeEvent* e) {
     QRadioButton::resizeEvent(e);
     update();

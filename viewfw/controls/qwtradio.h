@@ -39,6 +39,11 @@ public:
     // The strip image the face shows now, -1 without a strip.
     int ShownImage() const;
 
+    // The painted face: the mark, its gap and the whole caption (the style's own indicator is
+    // narrower, and a layout then laid the next button over the caption's end).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 signals:
     void mouseEntered();
     void mouseLeft();

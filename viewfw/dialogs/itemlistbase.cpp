@@ -576,7 +576,8 @@ grid::TVSTColumn* TfrmItemListBase::AddColumn(IColumnInfo* info) {
 void TfrmItemListBase::SetFooter(IColumnInfo* info, grid::TVSTColumn* column) {
     if (!column) return;
     const std::string& prop = column->PropName;
-    if (prop == "SSKCS" || prop == "SL") {
+    // A rate, a quick deduction or a price per share has no meaningful total.
+    if (prop == "SSKCS" || prop == "SL" || prop == "MGJSJG") {
         column->Footer().DisplayFormat = "--";
         column->Footer().Alignment = 2;
         return;

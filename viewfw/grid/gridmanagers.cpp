@@ -9,6 +9,7 @@
 #include "kernel/getters.h"
 #include "kernel/info/descriptors.h"
 #include "kernel/log.h"
+#include "kernel/rtl/findingtext.h"
 #include "kernel/rtl/json.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/msghint.h"
@@ -154,11 +155,9 @@ bool TBaseVSTMgr::IsErrorCell(IInterface* record, std::int32_t column, std::stri
 std::string TBaseVSTMgr::BalloonText(std::int32_t column, const std::string& message) {
     // A finding such as "数据格式不正确" is kept on its property without the column's name: the
     // balloon names the column the clerk points at, unless the finding names it already.
+    // The exported refused rows name it the same way.
     const grid::TVSTColumn* c = viewer_ ? viewer_->Columns().GetItem(column) : nullptr;
-    std::string caption = c ? c->Caption : std::string();
-    caption.erase(0, caption.find_first_not_of('*'));
-    if (caption.empty() || message.find(caption) != std::string::npos) return message;
-    return "【" + caption + "】：" + message;
+    return ColumnNamedFinding(c ? c->Caption : std::string(), message);
 }
 
 std::string TBaseVSTMgr::VSTGetText(IInterface* record, std::int32_t row, std::int32_t column) {

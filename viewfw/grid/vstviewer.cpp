@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <stdexcept>
 
 #include "kernel/rtl/text.h"
@@ -41,6 +42,25 @@ Qt::CursorShape CursorShapeOf(std::int16_t code) {
         case -21: return Qt::PointingHandCursor;
         default: return Qt::ArrowCursor;
     }
+}
+
+QFont YaHei(int pixelHeight, int pointSize = 0);
+
+// The payee's name column takes the names it shows: a Latin name of ordinary length was cut to
+// "JOHN SMI…" at the designers' widths. It widens to the longest name listed, up to what a name
+// of twenty Latin letters needs, measured in whichever of the grid's cell fonts is widest; it
+// keeps its set width for the short names of most lists, so the columns after it stay in sight.
+constexpr const char* kNameProp = "XM";
+constexpr std::size_t kNameRowsMeasured = 5000;  // a page; a longer list is measured by its start
+
+int CellTextWidth(const std::vector<QFontMetrics>& fonts, const QString& text) {
+    int widest = 0;
+    for (const QFontMetrics& fm : fonts) widest = std::max(widest, fm.horizontalAdvance(text));
+    return widest + 2 * 4 + 8;  // the cell's text margins and a little air
+}
+
+std::vector<QFontMetrics> CellFonts(const QFont& treeFont) {
+    return {QFontMetrics(treeFont), QFontMetrics(YaHei(14)), QFontMetrics(YaHei(0, 9))};
 }
 
 // The header columns of a tree from the grid's columns: the main tree's or the footer's (which
@@ -79,7 +99,7 @@ std::vector<TVSTHeaderColumn> HeaderColumnsOf(TVSTColumns& columns, bool footer,
     return header;
 }
 
-QFont YaHei(int pixelHeight, int pointSize = 0) {
+QFont YaHei(int pixelHeight, int pointSize) {
     QFont f(QStringLiteral("微软雅黑"));
     if (pointSize > 0) f.setPointSize(pointSize);
     else f.setPixelSize(pixelHeight);
@@ -291,6 +311,33 @@ void TVSTMainViewer::RefreshRows() {
     const int count = static_cast<int>(grid_->Rows().size());
     tree->SetRootNodeCount(count);
     if (count == 0) grid_->Frame()->ClearAll();
+    FitNameColumn();
+}
+
+void TVSTMainViewer::FitNameColumn() {
+    TVSTTree* tree = grid_->MainTree();
+    IPropValue* accessor = grid_->ValueAccessor();
+    if (!accessor || grid_->Rows().empty()) return;
+    for (int i = 0; i < grid_->Columns().Count() && i < tree->header()->count(); ++i) {
+        const TVSTColumn* c = grid_->Columns().GetItem(i);
+        if (!c || c->PropName != kNameProp || !c->Visible || tree->header()->isSectionHidden(i)) continue;
+        const auto fonts = CellFonts(tree->font());
+        const int most = CellTextWidth(fonts, QStringLiteral("CHRISTOPHER ANDERSON"));  // 20 letters
+        int widest = 0;
+        const auto& rows = grid_->Rows();
+        for (std::size_t r = 0; r < rows.size() && r < kNameRowsMeasured && widest < most; ++r) {
+            GridValue v;
+            try {
+                accessor->GetValue(rows[r], c->PropName, v);
+            } catch (const std::exception&) {
+                continue;  // the cell shows its own failure; the width needs no answer from it
+            }
+            const std::string text = GridValueText(v);
+            if (!text.empty()) widest = std::max(widest, CellTextWidth(fonts, QString::fromStdString(text)));
+        }
+        const int wanted = std::min(widest, most);
+        if (tree->header()->sectionSize(i) < wanted) tree->header()->resizeSection(i, wanted);
+    }
 }
 
 void TVSTMainViewer::SetSortable(bool on) {

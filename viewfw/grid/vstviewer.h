@@ -164,6 +164,8 @@ private:
     friend class TVSTGridViewer;
     void HeaderClick(int column, Qt::MouseButton button);
     void InstallTextHandlers();
+    // Widens the payee's name column to the longest name listed (at most twenty Latin letters).
+    void FitNameColumn();
 
     TVSTGridViewer* grid_;
     int fixedCount_ = 0;

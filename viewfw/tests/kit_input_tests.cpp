@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,29 @@ TEST_F(SearchBox, ArrowKeysWalkTheListWithoutFilteringAgain) {
     EXPECT_EQ(box.Popup()->SelectedIndex(), 1);
     EXPECT_EQ(box.Popup()->Edit()->text(), QStringLiteral("张五"));
     EXPECT_EQ(box.Popup()->ListedTexts().size(), 2);  // the edit's new text did not filter
+}
+
+TEST_F(SearchBox, AnEntryWiderThanTheBoxIsListedWhole) {
+    // The income editors' payee pop-up: document number and name, more entries than the list
+    // shows at once, so that its scroll bar takes its room as well.
+    for (int i = 0; i < 12; ++i) box.AddItem(QStringLiteral("1101051985010100%1[欧阳张三丰]").arg(i, 2, 10, QLatin1Char('0')), i);
+    box.AddItem(QStringLiteral("短"), 99);
+    box.DropDown();
+    QListWidget* list = box.Popup()->List();
+    ASSERT_EQ(list->count(), 13);
+    const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int textRoom = list->width() - 2 * list->frameWidth() - scrollBar - 2 * textMargin;
+    const QFontMetrics fm(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->item(i)->text();
+        EXPECT_GE(textRoom, fm.horizontalAdvance(text)) << text.toStdString();
+    }
+    EXPECT_GE(box.Popup()->width(), box.width());
+    // Narrowed to what it finds, never narrower than the box.
+    box.Popup()->Edit()->setText(QStringLiteral("短"));
+    ASSERT_EQ(box.Popup()->ListedTexts(), QStringList{QStringLiteral("短")});
+    EXPECT_EQ(box.Popup()->width(), box.width());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // closing question, the income limit, the income item chosen after amounts were typed, the wholly
 // exempt items, the reduced taxable ratio, the property-transfer certificate and the summary
 // declaration.
+#include <QFontMetrics>
+
 #include "classinc/views/flsdedits.h"
 #include "classinc/views/tests/flsdfixture.h"
 #include "kernel/intf/dicts_match.h"
@@ -215,6 +217,12 @@ TEST_F(FLSDEdit, ASummaryDeclarationNeedsNoPayee) {
     Run<TfrmORSDEdit>(FLSDItemKind::ORSD, nullptr, viewfw::iemAdd, [&](TfrmORSDEdit& d) {
         EXPECT_EQ(d.rbSummary->isEnabled(), opened);
         EXPECT_EQ(d.lbl_sumHint->isVisibleTo(&d), !opened);
+        // "明细申报" is painted whole, within its own button and clear of "汇总申报" beside it.
+        const QFontMetrics fm(d.rbDetail->font());
+        const int captionEnd = d.rbDetail->x() + d.rbDetail->ThumbWidth() + 1 + d.rbDetail->IconSpace() +
+                               fm.horizontalAdvance(d.rbDetail->text());
+        EXPECT_LE(captionEnd + 3, d.rbDetail->x() + d.rbDetail->width());
+        EXPECT_LE(d.rbDetail->x() + d.rbDetail->width(), d.rbSummary->x());
         if (!opened) return;
         QTest::mouseClick(d.rbSummary, Qt::LeftButton, {}, d.rbSummary->rect().center());
         EXPECT_EQ(d.edtXM->Text(), QStringLiteral("汇总申报"));

@@ -22,6 +22,7 @@
 #include "classinc/views/xsgedit.h"
 #include "classinc/views/xsglist.h"
 #include "viewfw/grid/vstviewer.h"
+#include "kernel/rtl/format.h"
 #include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::classinc::views::test {
@@ -87,6 +88,12 @@ protected:
             EXPECT_EQ(d.edtYZSFHJ->text().toStdString(), subtotal);
             EXPECT_EQ(d.edtSJYNSE->text().toStdString(), tax);
             QTest::mouseClick(d.btnSave, Qt::LeftButton);
+            // Told, and kept open for the next transfer, as every editor does.
+            EXPECT_TRUE(SaidExactly("新增成功！")) << testing::PrintToString(ui().messages());
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.cbxNsr->currentIndex(), 0);
+            EXPECT_TRUE(d.edtZZHM->text().isEmpty());
+            EXPECT_NE(d.edtZRGS->text().toStdString(), shares);
         });
         view->btn_AddClick();
         ASSERT_TRUE(shown);
@@ -102,6 +109,26 @@ TEST_F(XSGViews, TheDeskListsTheTransfersRowAndItsCodeOpensTheList) {
     EXPECT_TRUE(view->Grid()->DataList().empty());
     EXPECT_EQ(Text(view->lblRS), "0");
     delete view;
+}
+
+// The name column shows a Latin name of twenty letters whole, in the font its cells use; with
+// short names only it keeps its set width, and the columns after it stay where they were.
+TEST_F(XSGViews, TheNameColumnTakesTheLongestNameListed) {
+    QFont painted(QStringLiteral("微软雅黑"));
+    painted.setPixelSize(14);
+    const QString latin = QStringLiteral("CHRISTOPHER ANDERSON");
+    for (const bool withLatin : {false, true}) {
+        SCOPED_TRACE(withLatin);
+        AddShareTransfer(withLatin ? latin.toStdString() : std::string("限售丁"), "1000", "10");
+        auto* view = OpenXSGList();
+        ASSERT_TRUE(view);
+        const int name = view->Grid()->Columns().IndexOfCaption("姓名");
+        ASSERT_GE(name, 0);
+        const int width = view->Grid()->MainTree()->columnWidth(name);
+        if (withLatin) EXPECT_LE(QFontMetrics(painted).horizontalAdvance(latin) + 8, width);
+        else EXPECT_EQ(width, view->Grid()->Columns().GetItem(name)->Width);
+        delete view;
+    }
 }
 
 // Shares times price is the income; without cost and fees the subtotal is 15 % of it, the tax
@@ -129,6 +156,13 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
         EXPECT_EQ(Text(view->lblYINGKJSE), c.tax);
         // The payee's document type and nationality by their names, not their codes.
         auto* tree = view->Grid()->MainTree();
+        // The price with its six places; it has no total in the footer.
+        const int price = view->Grid()->Columns().IndexOfCaption("每股计税价格");
+        ASSERT_GE(price, 0);
+        EXPECT_EQ(tree->NodeText(tree->Model()->TopNode(0), price).toStdString(),
+                  FormatFloat("0.000000", std::stod(c.price)));
+        ASSERT_LT(price, static_cast<int>(view->Grid()->SummaryValues().size()));
+        EXPECT_EQ(view->Grid()->SummaryValues()[static_cast<std::size_t>(price)], "--");
         for (const auto& [caption, shown] : {std::pair{"证件类型", "居民身份证"}, std::pair{"国籍(地区)", "中国"}}) {
             const int col = view->Grid()->Columns().IndexOfCaption(caption);
             ASSERT_GE(col, 0) << caption;
@@ -165,6 +199,8 @@ TEST_F(XSGViews, ATransferIsModifiedInPlaceAndDeleted) {
         Type(d.edtZRGS, "2000");
         EXPECT_EQ(d.edtSRE->text().toStdString(), "20000.00");
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(SaidExactly("修改成功！")) << testing::PrintToString(ui().messages());
+        EXPECT_TRUE(d.isVisible());
     });
     view->DoModify();
     ASSERT_TRUE(shown);
@@ -292,6 +328,9 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     EXPECT_TRUE(sent->lblTotals->text().contains(QStringLiteral("申报人数：1"))) << sent->lblTotals->text().toStdString();
     ASSERT_TRUE(sent->btnSent->isVisible());
     ASSERT_TRUE(sent->btnSent->isEnabled());
+    // Its commands stand in the order of the classified return's panel above it: the export
+    // first, the send last.
+    EXPECT_LT(sent->ppGenerateReport->x() + sent->ppGenerateReport->width(), sent->btnSent->x());
 
     ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
     FetchFeedbackAtOnce();

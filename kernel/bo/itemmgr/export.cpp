@@ -9,6 +9,7 @@
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/intf/excel.h"
+#include "kernel/rtl/findingtext.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
@@ -73,7 +74,7 @@ std::vector<ExportColumn> ChosenExportColumns(IColumnInfos* chosen, IColumnInfos
     return out;
 }
 
-std::string NumberedErrors(const std::string& text) {
+std::string NumberedErrors(const std::string& text, const std::function<std::string(const std::string& prop)>& captionOf) {
     const auto list = ParseBoundedJson<nlohmann::json>(text);
     if (!list.is_array()) return {};
     std::string out;
@@ -83,6 +84,9 @@ std::string NumberedErrors(const std::string& text) {
         if (entry.is_object()) {
             auto it = entry.find("ErrorMsg");
             if (it != entry.end() && it->is_string()) message = it->get<std::string>();
+            auto prop = entry.find("PropName");
+            if (captionOf && prop != entry.end() && prop->is_string() && !prop->get<std::string>().empty())
+                message = ColumnNamedFinding(captionOf(prop->get<std::string>()), message);
         }
         out += std::to_string(++number) + "、" + message + ";";
     }
@@ -189,18 +193,29 @@ ExportSheet RefusedRowsSheet(IExcelColumnInfoItems* mapping,
                              std::function<void(IInterface* record, std::string& out)> errorMsg,
                              std::function<void(IInterface* record, std::string& out)> excelContent) {
     ExportSheet sheet;
+    // A message names the file's column of its field, as the result grid's balloon does.
+    std::vector<std::pair<std::string, std::string>> captionOfField;
     for (int i = 0, n = mapping ? mapping->GetCount() : 0; i < n; ++i) {
         ComPtr<IExcelColumnInfoItem> entry;
         mapping->GetItem(i, entry);
         ExportColumn column;
-        if (entry) entry->GetCaption(column.caption);
+        std::string field;
+        if (entry) {
+            entry->GetCaption(column.caption);
+            entry->GetZDM(field);
+        }
+        if (!field.empty()) captionOfField.emplace_back(field, column.caption);
         column.source = i;  // the i-th raw cell; written as text
         sheet.columns.push_back(std::move(column));
     }
-    sheet.errorColumn = [errorMsg](IInterface* record) {
+    sheet.errorColumn = [errorMsg, captionOfField](IInterface* record) {
         std::string text;
         errorMsg(record, text);
-        return NumberedErrors(text);
+        return NumberedErrors(text, [&captionOfField](const std::string& prop) {
+            for (const auto& [field, caption] : captionOfField)
+                if (sameText(field, prop)) return caption;
+            return std::string();
+        });
     };
     sheet.cell = [excelContent](IInterface* record, const ExportColumn& column, std::string& text) {
         std::string content;

@@ -29,7 +29,10 @@ std::vector<ExportColumn> ExportableColumns(IColumnInfos* columns);
 std::vector<ExportColumn> ChosenExportColumns(IColumnInfos* chosen, IColumnInfos* own);
 
 // A record's error list (the JSON of its ErrorMsg) as one cell: "1、<message>;2、<message>;".
-std::string NumberedErrors(const std::string& errorMsg);
+// With captionOf (the caption of an entry's PropName, empty when none), each message names its
+// column as ColumnNamedFinding does.
+std::string NumberedErrors(const std::string& errorMsg,
+                           const std::function<std::string(const std::string& prop)>& captionOf = {});
 
 struct ExportSheet {
     std::vector<ExportColumn> columns;

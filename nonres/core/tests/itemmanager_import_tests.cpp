@@ -344,7 +344,7 @@ TEST_F(NonresImportTest, TheRecordsAndTheRefusedRowsExportAndReadBackWithTheSame
     const auto refused = readBack(dir_ / "refused.xlsx");
     ASSERT_EQ(refused.size(), 6u);
     EXPECT_EQ(refused[0], (nlohmann::json{"错误详情", "*姓名", "*证件类型", "*证件号码", "*收入额", "备注"}));
-    EXPECT_EQ(refused[2][0], "1、数据格式不正确;");
+    EXPECT_EQ(refused[2][0], "1、【收入额】：数据格式不正确;");  // named as the result grid names it
     EXPECT_EQ(refused[2][4], "abc");  // the cell as the sheet had it
     EXPECT_EQ(refused[5][3], "PX0000");
 }

@@ -27,6 +27,8 @@ TEST_F(NrLabourTest, PayeeItemAndIncomeGiveTheTaxAndSaveOnce) {
                                                     QStringLiteral("证券经纪人佣金收入"), QStringLiteral("一般劳务报酬所得"),
                                                     QStringLiteral("其他非连续劳务报酬")}));
         ASSERT_EQ(d.Candidates().size(), 1u);
+        // No rate before a sub-item is chosen.
+        EXPECT_EQ(d.cbbEdtSL->currentText(), QString());
         Pick(d.edtXM, QStringLiteral("劳务甲"));
         EXPECT_EQ(d.edtZZHM->Text().isEmpty(), false);
         EXPECT_FALSE(d.edtEdtZZLX->text().isEmpty());
@@ -34,7 +36,9 @@ TEST_F(NrLabourTest, PayeeItemAndIncomeGiveTheTaxAndSaveOnce) {
         EXPECT_EQ(d.cbbEdtSDXM->currentText(), QStringLiteral("－请选择－"));
         EXPECT_EQ(Items(d.cbbEdtSDXM), (QStringList{QStringLiteral("－请选择－"), QStringLiteral("一般劳务报酬所得"),
                                                     QStringLiteral("其他非连续劳务报酬")}));
+        EXPECT_EQ(d.cbbEdtSL->currentText(), QString());
         ASSERT_TRUE(Choose(d.cbbEdtSDXM, QStringLiteral("一般劳务报酬所得")));
+        EXPECT_FALSE(d.cbbEdtSL->currentText().isEmpty());
         Type(d.edtEdtSRE, "10000");
         EXPECT_EQ(d.edtEdtFY->text(), QStringLiteral("2000.00"));
         EXPECT_EQ(d.edtEdtYNSSDE->text(), QStringLiteral("8000.00"));
@@ -44,6 +48,7 @@ TEST_F(NrLabourTest, PayeeItemAndIncomeGiveTheTaxAndSaveOnce) {
         // Ready for the next payee: nothing typed, so closing asks nothing.
         EXPECT_TRUE(d.edtXM->Text().isEmpty());
         EXPECT_EQ(d.cbbEdtSDXM->currentText(), QStringLiteral("－请选择－"));
+        EXPECT_EQ(d.cbbEdtSL->currentText(), QString());
         QTest::mouseClick(d.btnCancel, Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
     });

@@ -99,6 +99,21 @@ TEST_F(PayeeViewTest, OpensByItsFunctionCodeOnlyWithEveryControlNamedAndListsThe
     EXPECT_EQ(cell("李四", "RZSGLX"), "雇员");
 }
 
+TEST_F(PayeeViewTest, ALatinNameOfTwentyLettersShowsWholeInTheNameColumn) {
+    QWT_REQUIRE_VIEWSENV();
+    const std::string name = "CHRISTOPHER ANDERSON";
+    AddPayee(NewNsrid(), name, NewIdNumber());
+    ASSERT_TRUE(open());
+    ASSERT_EQ(cell(name, "XM"), name);
+    auto* tree = view_->Grid()->MainTree();
+    EXPECT_FALSE(tree->TextCutInColumn(column("XM"), QString::fromStdString(name)));
+    // Nor in the font the cells are painted in.
+    QFont painted(QStringLiteral("微软雅黑"));
+    painted.setPixelSize(14);
+    EXPECT_LE(QFontMetrics(painted).horizontalAdvance(QString::fromStdString(name)) + 8,
+              tree->columnWidth(column("XM")));
+}
+
 TEST_F(PayeeViewTest, TheListModelStaysSoundWhileSearchingByNameInitialsAndDocumentNumber) {
     QWT_REQUIRE_VIEWSENV();
     const std::string id = NewIdNumber();

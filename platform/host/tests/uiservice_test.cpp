@@ -329,3 +329,42 @@ TEST(QtUIService, SaveDialogStartsInAKnownFolderWithTheWholeProposedName) {
     EXPECT_NE(shownFolder, QDir(work.path()).absolutePath());
     EXPECT_EQ(shownName, QStringLiteral("202601_税款计算_正常 工资薪金"));
 }
+
+// The import's file dialog and the template's folder dialog (the staff screen's "导入" and
+// "下载模板", every list's import) open where the save dialog does when the caller names no
+// folder, and in the caller's folder when it names one.
+TEST(QtUIService, OpenAndFolderDialogsStartWhereTheSaveDialogDoes) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QDir(QFileInfo(documents).isDir() ? documents : QDir::homePath()).absolutePath();
+    QTemporaryDir work, named;
+    ASSERT_TRUE(work.isValid() && named.isValid());
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    auto ui = makeCom<TUIService>();
+    struct Case {
+        const char* what;
+        std::string folder;
+        QString expected;
+    };
+    const Case cases[] = {{"no folder", "", fallback},
+                          {"blank", "  ", fallback},
+                          {"named", named.path().toStdString(), QDir(named.path()).absolutePath()}};
+    for (const Case& c : cases) {
+        for (bool folderDialog : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (folderDialog ? " / folder" : " / file"));
+            QString shown;
+            whenModal([&](QWidget* w) {
+                auto* dlg = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(dlg, nullptr);
+                shown = dlg->directory().absolutePath();
+                dlg->reject();
+            });
+            std::string folder = c.folder, file;
+            if (folderDialog) EXPECT_FALSE(ui->SelectDirectory(folder, "请选择模板的保存位置"));
+            else EXPECT_FALSE(ui->OpenFileDialog(file, "导入人员信息", c.folder, "Excel文件(*.xlsx)|*.xlsx"));
+            EXPECT_EQ(shown, c.expected);
+            EXPECT_NE(shown, QDir(work.path()).absolutePath());
+        }
+    }
+    QDir::setCurrent(before);
+}

@@ -165,6 +165,25 @@ TEST_F(HomeMessages, AFlagReadingZeroOrAFailedFetchKeepsTheWatchRunning) {
     EXPECT_EQ(functions().size(), 1u);
 }
 
+// After the login the page, already shown and activated for the company, fetches again: the count
+// it shows is the fetched one as soon as the fetch ends, not "(0)" until the page is left and
+// shown again.
+TEST_F(HomeMessages, TheFetchAfterTheLoginShowsItsCount) {
+    auto& p = page();
+    ASSERT_TRUE(WaitFor([&] { return !p.TimerDisMess->isActive(); }, 5000));
+    p.FormActivate();  // the page knows the company now
+    p.TimerDisMess->stop();
+    AddNotices(env().notices(), 2);
+    env().notices().storedAfterFetches = env().notices().fetches.load() + 1;  // the next fetch brings them
+    const int fetched = env().notices().fetches.load();
+    win::SendWinMessage(win::HandleOf(&p), win::msg::Shell1043, 0, 0);
+    p.MsgTimerTimer();
+    ASSERT_TRUE(WaitFor([&] { return env().notices().fetches.load() > fetched; }, 30000));
+    // The page's own watch of the flag file hands the fetched list over.
+    EXPECT_TRUE(WaitFor([&] { return p.labNum->text() == QStringLiteral("(2)"); }, 30000)) << p.labNum->text().toStdString();
+    EXPECT_FALSE(p.TimerDisMess->isActive());
+}
+
 TEST_F(HomeMessages, ActivationForAnotherCompanyRestartsTheWatch) {
     auto& p = page();
     ASSERT_TRUE(WaitFor([&] { return !p.TimerDisMess->isActive(); }, 5000));

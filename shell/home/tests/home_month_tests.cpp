@@ -178,6 +178,12 @@ TEST_F(HomeMonth, ThePopUpHasABackgroundAndMoreSitsAtTheRightOfItsBand) {
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) magenta += shot.pixelColor(x, y) == QColor(Qt::magenta);
     EXPECT_EQ(magenta, 0);
+    // Its frame shows all round the months, as a pop-up's does over the white tiles.
+    const QColor frame(0xD8, 0xD8, 0xD8);
+    const int w = shot.width(), h = shot.height();
+    for (const QPoint at : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+        EXPECT_EQ(shot.pixelColor(at), frame) << at.x() << "," << at.y();
+    EXPECT_EQ(p.Picker()->geometry(), QRect(1, 1, 153, 145));
     p.imgSDYFClick();
 
     // "更多>>>" right of the heading, inside its band, not over its left edge.

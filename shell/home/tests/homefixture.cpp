@@ -49,6 +49,8 @@ void NoticeCentre::NewNoticeItems(ComPtr<INoticeItems>& out) { out = makeCom<Tes
 
 std::int32_t NoticeCentre::LoadNotices(INoticeCondition* condition, INoticeItems* list) {
     if (auto* c = dynamic_cast<TestCondition*>(condition)) lastTypes = c->types;
+    // Items the server has not handed over yet are not stored.
+    if (fetches.load() < storedAfterFetches.load()) return 0;
     for (const auto& item : items) list->Add(item.get());
     return 0;
 }
@@ -121,6 +123,7 @@ void HomeTest::SetUp() {
     env().notices().messageCount = 0;
     env().notices().fetches = 0;
     env().notices().failFetch = false;
+    env().notices().storedAfterFetches = 0;
     env().tracker().setTrackingOff(false);
     SetMonths("201902", "201901", "201902");
     SetPayType(0);

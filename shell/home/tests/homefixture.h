@@ -71,6 +71,8 @@ public:
     std::atomic<int> fetches{0};
     std::atomic<bool> failFetch{false};
     std::atomic<int> failedFetches{0};
+    // The items are stored (loaded) only once this many fetches have been made.
+    std::atomic<int> storedAfterFetches{0};
 };
 
 struct HostFunction {

@@ -448,7 +448,7 @@ TEST(L4ProcedureFlow, MarksStepsDoneCurrentAndToCome) {
 }
 
 // The first and the last title, centred under markers near the sides, must not run off the
-// picture: no title ink in the picture's outermost columns.
+// picture nor touch its edge: no title ink in the ten columns next to either edge.
 TEST(L4ProcedureFlow, TitlesStayInsideThePicture) {
     LoginEnv::get();
     auto flow = makeCom<TProcedureFlow>(4, TFrmRegisteCompany::PageTitles());
@@ -461,8 +461,9 @@ TEST(L4ProcedureFlow, TitlesStayInsideThePicture) {
             flow->LocateFlow(&painter, 1, picture.size());
         }
         for (int y = 0; y < picture.height(); ++y)
-            for (const int x : {0, 1, width - 2, width - 1})
-                ASSERT_EQ(QColor(picture.pixel(x, y)), QColor(Qt::white)) << "at " << x << "," << y;
+            for (int edge = 0; edge < 10; ++edge)
+                for (const int x : {edge, width - 1 - edge})
+                    ASSERT_EQ(QColor(picture.pixel(x, y)), QColor(Qt::white)) << "at " << x << "," << y;
     }
 }
 

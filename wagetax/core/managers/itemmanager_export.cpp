@@ -27,10 +27,19 @@ ExportSheet recordSheet(TQWT_YKYJ_TaxItemManager& m, std::vector<ExportColumn> c
             m.GetTextByColumn(item.get(), column.source, text);
     };
     if (errorColumn)
-        sheet.errorColumn = [](IInterface* entry) {
+        sheet.errorColumn = [&m](IInterface* entry) {
             std::string text;
             if (auto item = ComPtr<IInterface>(entry).as<IQWT_YKYJ_TaxItem>()) item->GetErrorMsg(text);
-            return NumberedErrors(text);
+            // Each message names the sheet's column of its property, as the result grid does.
+            return NumberedErrors(text, [&m](const std::string& prop) {
+                ComPtr<IColumnInfos> columns;
+                m.GetColumnInfos(columns);
+                ComPtr<IColumnInfo> column;
+                if (const int at = columns ? columns->IndexOfPropName(prop) : -1; at >= 0) columns->GetColumn(at, column);
+                std::string caption;
+                if (column) column->GetCaption(caption);
+                return caption;
+            });
         };
     return sheet;
 }

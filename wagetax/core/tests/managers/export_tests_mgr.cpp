@@ -217,7 +217,8 @@ TEST_F(ItemExportTest, AChosenColumnListExportsItsVisibleColumnsThroughTheManage
 TEST_F(ItemExportTest, TheRefusedRecordsExportPutsTheNumberedMessagesFirst) {
     auto refused = addRecord("张三", "5000", "");
     refused->AddError("SRE", "收入额不能为负数。", "3", false, false);
-    refused->AddError("ZZHM", "证件号码有误。", "3", true, false);
+    refused->AddError("ZZHM", "格式有误。", "3", true, false);  // names its column in the sheet
+    refused->AddError("XM", "姓名不能为空。", "3", true, false);  // names it already
     addRecord("李四", "100", "");  // no messages
     const fs::path file = target("错误.xlsx");
     ASSERT_EQ(manager_->ExportErrorObjects(info_.get(), nullptr), 0) << error().second;
@@ -226,7 +227,8 @@ TEST_F(ItemExportTest, TheRefusedRecordsExportPutsTheNumberedMessagesFirst) {
     const auto rows = readSheet(file);
     if (rows.is_discarded()) GTEST_SKIP() << "python3 with openpyxl not found";
     EXPECT_EQ(cell(rows, 0, 0), "错误详情");
-    EXPECT_EQ(cell(rows, 1, 0), "1、收入额不能为负数。;2、证件号码有误。;");
+    // A message names the sheet's column it is about, as the result grid does.
+    EXPECT_EQ(cell(rows, 1, 0), "1、【本期收入】：收入额不能为负数。;2、【证件号码】：格式有误。;3、姓名不能为空。;");
     EXPECT_EQ(cell(rows, 2, 0), nullptr);
     const auto captions = ownCaptions();
     for (std::size_t c = 0; c < captions.size(); ++c) EXPECT_EQ(cell(rows, 0, c + 1), captions[c]) << c;
