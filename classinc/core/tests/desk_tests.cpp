@@ -56,6 +56,12 @@ ComPtr<TQWT_FLSD_DeclareInfo> Record(const Flags& f) {
     return r;
 }
 
+// The classified-income desk: the kernel's builder over the family's part.
+Desk BuildFLSDDesk(FLSDDeskFound found) {
+    FLSDDeskPart part(std::move(found), nullptr);
+    return BuildDesk(part, "[test]");
+}
+
 constexpr const char* kRootRefused = "一般分类所得不可申报，请填写完整。";
 
 TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {

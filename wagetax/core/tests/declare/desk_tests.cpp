@@ -14,6 +14,12 @@ namespace desk_cases {  // named: batched compilation puts other files beside th
 
 Currency money(const char* text) { return *Currency::parse(text); }
 
+// The withholding desk: the kernel's builder over the family's part.
+Desk BuildYKYJDesk(YKYJDeskFound found) {
+    YKYJDeskPart part(std::move(found));
+    return BuildDesk(part, "[test]");
+}
+
 // A month with the wages of two payees (row 0) and one termination compensation (row 4).
 YKYJDeskFound wagesAndTermination() {
     YKYJDeskFound f;
@@ -144,10 +150,17 @@ const DeskCase kCases[] = {
     {"a check that could not run lets nothing through",
      [] {
          auto f = wagesAndTermination();
-         f.checksFailed = true;
+         f.failures = {{"检查申报数据", "[x]", "数据库不可用", true}};
          return f;
      },
      {}, false, false, {true, true}},
+    {"totals that could not be read are no empty month",
+     [] {
+         YKYJDeskFound f;
+         f.failures = {{"统计申报数据", "[x]", "数据库不可用", true}};
+         return f;
+     },
+     {}, false, false, {}},
 };
 
 TEST(YKYJDesk, FindingsInOrderAndWhatTheyStop) {
