@@ -293,15 +293,7 @@ void Tfrm_FLSDSent::tmrInitTimer() {
             if (!text.empty() && !problems.empty()) text += "\r\n";
             AppendTitledLog(dvd::kCheckTitle, text + problems);
         }
-        if (record) {
-            const std::string sdyf = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF);
-            const std::string monthLine =
-                Format("所得月份：%s年%s月", sdyf.substr(0, 4), sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") + "\r\n";
-            const std::string sbfkxx = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSBFKXX);
-            const std::string kkfkxx = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetKKFKXX);
-            if (!sbfkxx.empty()) AppendTitledLog(dvd::kFeedbackTitle, monthLine + sbfkxx);
-            if (!kkfkxx.empty()) AppendTitledLog(dvd::kFeedbackTitle, monthLine + kkfkxx);
-        }
+        for (const auto& answer : Feedback) AppendTitledLog(dvd::kFeedbackTitle, answer);
     } catch (const dvd::InitStopped&) {
         // A stop already told (or, for the host's schedule, silent): the view stays as it was.
     } catch (const std::exception& e) {
@@ -341,6 +333,7 @@ void Tfrm_FLSDSent::RefreshGrid() {
 void Tfrm_FLSDSent::InitNodeItems() {
     Rows.clear();
     Findings.clear();
+    Feedback.clear();
     SendAllowed = false;
     auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
     if (!desk) {
@@ -355,6 +348,7 @@ void Tfrm_FLSDSent::InitNodeItems() {
     }
     for (const auto& finding : found.findings) Findings.push_back(finding.text);
     SendAllowed = found.MaySend();
+    Feedback = std::move(found.feedback);
     // The return's items below it; its schedules are lines of their own after it.
     Rows = viewfw::DeskLines(std::move(found.root), true);
 }

@@ -63,6 +63,8 @@ struct Desk {
     DeskRow root;  // the return; its children are the items (a category of one item: the item) and schedules
     std::vector<DeskFinding> findings;
     std::vector<DeskFailure> failures;
+    // The servers' answers the desk shows for the record, each under the family's feedback heading.
+    std::vector<std::string> feedback;
     // Whether the desk lets the send go: the return may be declared, no finding and no failure
     // stops it.
     bool MaySend() const;

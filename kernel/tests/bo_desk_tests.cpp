@@ -338,6 +338,32 @@ TEST(DeskGates, TheFeedbackIsFetchedByItselfAfterAugust2019WhenTheRecordAllowsIt
     EXPECT_FALSE(DeskFetchesFeedbackItself(nullptr, "202401"));
 }
 
+TEST(DeskGates, TheDeskShowsTheAnswerTheRecordKeepsByDefault) {
+    struct Case {
+        const char* name;
+        Flags flags;
+        bool declared;
+        std::vector<std::string> feedback;
+    } cases[] = {
+        {"declared, the payment answered", {2, 3, -2, 1, 0}, true, {"缴款反馈"}},
+        {"declared, the declaration answered", {2, 3, -2, 0, 0}, true, {"申报反馈"}},
+        {"declared, the answer still to come", {2, 5, -2, 0, 0}, true, {}},
+        {"refused and back to be declared", {1, 4, -2, 0, 0}, false, {"申报反馈"}},
+        {"never sent", {0, 0, -2, 0, 0}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FoundPart part;
+        part.totals.persons = 1;
+        part.items = {{"", "", {Item("工资", 1)}, false}};
+        part.record = Record(c.flags);
+        part.record->SetSBFKXX("申报反馈");
+        part.record->SetKKFKXX("缴款反馈");
+        part.declared = c.declared;
+        EXPECT_EQ(BuildDesk(part, "[test]").feedback, c.feedback);
+    }
+}
+
 TEST(DeskGates, TheExportOfAnAcceptedReturnGoesAsItStandsAnotherNeedsPayeesAndChecks) {
     auto pass = [] { return true; };
     auto fail = [] { return false; };

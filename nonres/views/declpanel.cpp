@@ -319,6 +319,15 @@ void TFrmFJMMgr::BuildDeskEntries() {
         Messages.push_back(failure.action + "失败：" + failure.reason);
     }
     for (auto& finding : state.findings) Messages.push_back(std::move(finding.text));
+    // The check lines under their heading, or the servers' answer the desk shows after them.
+    if (!state.feedback.empty()) {
+        for (auto& answer : state.feedback) {
+            Messages.push_back(dpd::kFeedbackHeader);
+            Messages.push_back(std::move(answer));
+        }
+    } else if (!Messages.empty() && !DeclareManager()->IsDeclared()) {
+        Messages.insert(Messages.begin(), dpd::kCheckHeader);
+    }
     // The send goes only as the desk lets it.
     SetActionEnabled(static_cast<int>(TDeclareAction::daDeclare), state.MaySend());
     Entries = viewfw::DeskLines(std::move(state.root), false);
@@ -350,15 +359,6 @@ void TFrmFJMMgr::LoadPendingInvitations() {
 }
 
 void TFrmFJMMgr::FillResultMessages() {
-    auto declare = DeclareManager();
-    const bool declared = declare->IsDeclared();
-    const bool findings = !Messages.empty();
-    if (auto feedback = DeskFeedbackText(DeclareInfo().get(), declared, findings)) {
-        Messages.push_back(dpd::kFeedbackHeader);
-        Messages.push_back(std::move(*feedback));
-    } else if (!declared && findings) {
-        Messages.insert(Messages.begin(), dpd::kCheckHeader);
-    }
     mmoInfo->clear();
     for (const auto& line : Messages) mmoInfo->appendPlainText(dpd::q(line));
     ApplyBottomHeight();

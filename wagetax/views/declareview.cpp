@@ -447,11 +447,11 @@ void Tfrm_YKYJReportDeclare::ShowFindings() {
     } else {
         const std::size_t after = MemoLines().size();
         if (after > 0 && after != before) AddResultHeader(0, true);
-        const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
-        if (ShowFeedbackText && !feedback.empty()) {
-            AddResultHeader(1, false);
-            AddTextToMemo(feedback, false);
-        }
+        if (ShowFeedbackText)
+            for (const auto& answer : MonthDesk.feedback) {
+                AddResultHeader(1, false);
+                AddTextToMemo(answer, false);
+            }
     }
     AdjustBottomPanel();
     if (empty) {

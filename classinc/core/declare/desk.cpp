@@ -80,6 +80,20 @@ std::vector<DeskSchedule> FLSDDeskPart::Schedules(bool) {
     return out;
 }
 
+std::vector<std::string> FLSDDeskPart::Feedback(bool, bool) {
+    std::vector<std::string> out;
+    if (!record_) return out;
+    std::string sdyf, sbfkxx, kkfkxx;
+    record_->GetSDYF(sdyf);
+    record_->GetSBFKXX(sbfkxx);
+    record_->GetKKFKXX(kkfkxx);
+    const std::string monthLine =
+        Format("所得月份：%s年%s月", sdyf.substr(0, 4), sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") + "\r\n";
+    if (!sbfkxx.empty()) out.push_back(monthLine + sbfkxx);
+    if (!kkfkxx.empty()) out.push_back(monthLine + kkfkxx);
+    return out;
+}
+
 std::vector<std::string> FLSDDeskPart::PendingInvitations() {
     // The invitations are listed by the check log; here they only stop the return.
     if (found_.pending) return {"pending"};

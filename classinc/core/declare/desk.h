@@ -53,6 +53,8 @@ public:
     std::vector<DeskSchedule> Schedules(bool declared) override;
     std::vector<std::string> PendingInvitations() override;
     bool RecordsChanged() override { return recordsChanged_; }
+    // The declaration's and the payment's answers kept, each after the line naming its month.
+    std::vector<std::string> Feedback(bool declared, bool findings) override;
 
 private:
     FLSDDeskFound found_;

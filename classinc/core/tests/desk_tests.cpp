@@ -153,6 +153,20 @@ TEST(FLSDDesk, TheExportNeedsEveryRowToPassItsOwnCheck) {
     for (const auto& c : cases) EXPECT_EQ(FLSDDeskRowsPass(BuildFLSDDesk(c.found), c.pending), c.pass) << c.name;
 }
 
+TEST(FLSDDesk, TheAnswersKeptAreShownEachAfterTheLineNamingTheMonth) {
+    auto record = Record({0, 2, 3, -2, 0});
+    FLSDDeskFound found{1, {Category("偶然所得", 1, {Row("偶然所得", 1)})}, {}, false};
+    {
+        FLSDDeskPart part(found, record);
+        EXPECT_TRUE(BuildDesk(part, "[test]").feedback.empty()) << "nothing kept, nothing shown";
+    }
+    record->SetSBFKXX("申报成功。");
+    record->SetKKFKXX("缴款状态更新成功。");
+    FLSDDeskPart part(found, record);
+    EXPECT_EQ(BuildDesk(part, "[test]").feedback,
+              (std::vector<std::string>{"所得月份：2024年01月\r\n申报成功。", "所得月份：2024年01月\r\n缴款状态更新成功。"}));
+}
+
 TEST(FLSDDesk, CommandsAreRefusedByTheRecordsStateAndMonth) {
     using A = TDeclareAction;
     struct Case {

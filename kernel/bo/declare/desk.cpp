@@ -205,6 +205,7 @@ Desk BuildDesk(DeskFamilyPart& part, const std::string& where) {
     for (DeskSection section : part.Wording().order)
         for (auto& finding : sections[section]) desk.findings.push_back(std::move(finding));
     try {
+        if (built) desk.feedback = part.Feedback(part.Declared(), !desk.findings.empty());
         if (built) DeskRefuseStale(desk, part.Record(), part.RecordsChanged(), part.Wording().staleText);
     } catch (const std::exception& e) {
         LogError(where + e.what());
@@ -229,6 +230,11 @@ bool LoadDeskDonations(IQWT_ScheduleManager* schedules, const std::string& month
     out.donations = nullptr;
     out.failures.push_back({"查询捐赠扣除附表", where, reason, stops});
     return false;
+}
+
+std::vector<std::string> DeskFamilyPart::Feedback(bool declared, bool findings) {
+    if (auto text = DeskFeedbackText(Record(), declared, findings)) return {std::move(*text)};
+    return {};
 }
 
 Desk FailedDesk(const std::string& caption, const std::string& where, const std::string& reason) {

@@ -2,9 +2,10 @@
 // The declaration desk every family shows: the return's rows (the return, its income items, its
 // schedules) with persons, amounts and whether each may be declared, the ordered findings that
 // stop or question a send, the feedback the desk shows for the record, and the gates before a
-// send and an export. A family brings what it found about its items and schedules through
-// DeskFamilyPart; the rules and their texts are here, so that each family's desk decides alike
-// and its views only show the answer.
+// send, an export, the payment offers and the automatic feedback. A family brings what it found
+// about its items and schedules, and the order and wording of its findings, through
+// DeskFamilyPart; BuildDesk is the only way a desk is made, so that each family's desk decides
+// alike and its views only show the answer.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -109,6 +110,9 @@ public:
     virtual std::vector<DeskFailure> Failures() { return {}; }
     // Whether the records changed after the return's calculation (or summary).
     virtual bool RecordsChanged() { return false; }
+    // The servers' answers the desk shows for the record (findings: the checks found something);
+    // by default the one DeskFeedbackText gives.
+    virtual std::vector<std::string> Feedback(bool declared, bool findings);
 };
 
 // The desk of a family's month: its rows, its findings in the family's order and texts, its

@@ -121,10 +121,8 @@ Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_
     try {
         GetDeclareInfo(found.record);
         found.declared = qwt::IsDeclared(found.record);
-        if (found.declared) {
-            found.record->GetKKFKXX(found.deductionFeedback);
-            found.record->GetSBFKXX(found.declareFeedback);
-        }
+        if (found.record) found.record->GetSBFKXX(found.declareFeedback);
+        if (found.declared) found.record->GetKKFKXX(found.deductionFeedback);
         std::string month;
         GetSDYF(month);
         auto category = GetYKYJCategoryManager();

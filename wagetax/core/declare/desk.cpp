@@ -159,6 +159,11 @@ std::vector<DeskSchedule> YKYJDeskPart::Schedules(bool declared) {
     return out;
 }
 
+std::vector<std::string> YKYJDeskPart::Feedback(bool declared, bool) {
+    if (declared || found_.declareFeedback.empty()) return {};
+    return {found_.declareFeedback};
+}
+
 std::optional<std::string> YKYJDeskPart::DeclaredAnswer() {
     // The deduction's answer first.
     return found_.deductionFeedback.empty() ? found_.declareFeedback : found_.deductionFeedback;

@@ -53,7 +53,7 @@ std::string ReadCheckReport(const std::string& title, IErrorInfo* error, bool& r
 struct YKYJDeskFound {
     ComPtr<IQWT_DeclareInfo> record;  // the month's record (none: no return yet)
     bool declared = false;
-    std::string deductionFeedback, declareFeedback;  // KKFKXX, SBFKXX
+    std::string deductionFeedback, declareFeedback;  // KKFKXX (of a declared month), SBFKXX
     std::array<ReturnItemTotal, kReturnItemCount> totals{};
     bool canDeclare = true;
     std::string refusal;  // the items' check's message: a JSON object of texts by check key, or a text
@@ -79,6 +79,9 @@ public:
     std::vector<DeskSchedule> Schedules(bool declared) override;
     std::vector<std::string> PendingInvitations() override { return found_.pending; }
     std::optional<std::string> DeclaredAnswer() override;
+    // A month still to be declared shows the declaration's answer kept (a refusal); a declared
+    // one shows its answer among the findings.
+    std::vector<std::string> Feedback(bool declared, bool) override;
     std::vector<DeskFailure> Failures() override { return found_.failures; }
     bool RecordsChanged() override { return found_.recordsChanged; }
 

@@ -213,6 +213,17 @@ TEST(YKYJDesk, RowsCarryTheItemsAmountsThenTheSchedulesWithEntries) {
     EXPECT_EQ(desk.root.children[3].caption, "捐赠扣除附表");
 }
 
+TEST(YKYJDesk, AMonthToDeclareShowsTheRefusalKeptADeclaredOneItsAnswerAmongTheFindings) {
+    auto f = wagesAndTermination();
+    f.declareFeedback = "申报表数据有误";
+    EXPECT_EQ(BuildYKYJDesk(f).feedback, std::vector<std::string>{"申报表数据有误"});
+    f.declared = true;
+    const Desk declared = BuildYKYJDesk(f);
+    EXPECT_TRUE(declared.feedback.empty());
+    ASSERT_EQ(declared.findings.size(), 1u);
+    EXPECT_EQ(declared.findings[0].text, "申报表数据有误");
+}
+
 TEST(YKYJDesk, ASumPastTheRangeOfMoneyIsToldAndStopsTheReturn) {
     YKYJDeskFound f;
     f.totals[0].sdxm = "0101";
