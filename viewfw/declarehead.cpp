@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -257,22 +258,9 @@ std::string ExportFormParams(const std::string& entryName) {
     return {};
 }
 
-bool ExportChecksPass(IQWT_DeclareInfo* record, std::initializer_list<std::function<bool()>> checks) {
-    if (IsAccepted(record)) return true;
-    bool ok = record && record->GetSBRS() > 0;
-    for (const auto& check : checks) ok = ok && check();
-    if (!ok) {
-        if (auto ui = GetUIService()) ui->ShowInfo("申报校验不通过，请核对。", 0);
-    }
-    return ok;
-}
-
 bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record) {
     auto config = GetGlobalSysConfig();
-    if (!config || config->GetPayType() != 1 || !record) return false;
-    std::string state;
-    record->GetStatusText(state);
-    if (state.find("待缴款") == std::string::npos) return false;
+    if (!config || config->GetPayType() != 1 || !DeskOffersPaymentAfterSend(record)) return false;
     auto ui = GetUIService();
     if (ui && ui->Confirm("申报成功，是否立即办理缴税业务？", 0)) {
         std::string params = "CloseOldForm=1;";  // the host may write its answer into it

@@ -82,9 +82,6 @@ bool ExportDeclareForm(const TDeclareFormExport& form, IQWT_ExportMgr* exporter)
 // The parameters of the export drop-down's entry ("export_standard_form", "export_hall_form");
 // empty for another name.
 std::string ExportFormParams(const std::string& entryName);
-// Before the export of a return the servers have not accepted: persons in the month and each of
-// the family's checks in order, else "申报校验不通过，请核对。" is shown. True when it may export.
-bool ExportChecksPass(IQWT_DeclareInfo* record, std::initializer_list<std::function<bool()>> checks);
 
 void SetLabelColor(QLabel* label, const QColor& color);
 // An underlined link label in the link colour with the hand cursor.

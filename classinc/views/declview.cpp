@@ -104,9 +104,9 @@ public:
         return !refusal;
     }
     bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override {
+        if (view_.SendAllowed) return true;
         const std::string problems = view_.CheckCanDeclare();
-        if (problems.empty()) return true;
-        dvd::ShowErrorText(problems);
+        dvd::ShowErrorText(problems.empty() ? std::string("申报校验不通过，请核对。") : problems);
         return false;
     }
     void RefreshState() override { view_.RefreshDeclareState(); }
@@ -265,23 +265,20 @@ void Tfrm_FLSDSent::tmrInitTimer() {
     Busy = true;
     try {
         ClearLog();
-        // Relief lines that match no summary any more go first.
-        if (!ClearReliefOrphans(GetFLSDJMXXManager().get())) throw dvd::InitStopped{};
-        auto schedules = GetScheduleManager();
-        SharedSchedule = nullptr;
-        SharedInvalid = nullptr;
-        if (!schedules || schedules->LoadSchedules(SharedSchedule, SharedInvalid, nullptr, 1, Month, 2) != 0)
-            throw dvd::InitStopped{};
-        if (SharedInvalid && SharedInvalid->GetCount() > 0) {
-            if (schedules->ClearInvalidRows(SharedInvalid.get()) != 0) {
-                viewfw::ShowResultMessage("清除失败", dvd::ErrorOf(schedules.get()).get(), "关闭");
-                throw dvd::InitStopped{};
-            }
-            dvd::Info("捐赠扣除附表本月存在无效数据，已经自动清除。");
-            SharedInvalid = nullptr;
+        // The month made ready by the core: its cleaning told, a failure stops the opening.
+        auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
+        if (!desk) throw std::runtime_error(svctext::Declare.failure);
+        DeskPreparation prepared = desk->PrepareDesk();
+        SharedSchedule = prepared.donations;
+        for (const auto& note : prepared.notes) dvd::Info(note);
+        bool stopped = false;
+        for (const auto& failure : prepared.failures) {
+            viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
+            stopped = stopped || failure.stops;
         }
+        if (stopped) throw dvd::InitStopped{};
         RefreshDeclareState();
-        page_->AutoFeedback();  // a month after 2019-08 that may be fed back is, at once
+        page_->AutoFeedback();  // a month the desk fetches the answer of by itself is, at once
         LoadConfirmList();
         RefreshGrid();
         auto record = Record();
@@ -296,15 +293,7 @@ void Tfrm_FLSDSent::tmrInitTimer() {
             if (!text.empty() && !problems.empty()) text += "\r\n";
             AppendTitledLog(dvd::kCheckTitle, text + problems);
         }
-        if (record) {
-            const std::string sdyf = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSDYF);
-            const std::string monthLine =
-                Format("所得月份：%s年%s月", sdyf.substr(0, 4), sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") + "\r\n";
-            const std::string sbfkxx = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetSBFKXX);
-            const std::string kkfkxx = dvd::RecordText(record.get(), &IQWT_DeclareInfo::GetKKFKXX);
-            if (!sbfkxx.empty()) AppendTitledLog(dvd::kFeedbackTitle, monthLine + sbfkxx);
-            if (!kkfkxx.empty()) AppendTitledLog(dvd::kFeedbackTitle, monthLine + kkfkxx);
-        }
+        for (const auto& answer : Feedback) AppendTitledLog(dvd::kFeedbackTitle, answer);
     } catch (const dvd::InitStopped&) {
         // A stop already told (or, for the host's schedule, silent): the view stays as it was.
     } catch (const std::exception& e) {
@@ -344,6 +333,8 @@ void Tfrm_FLSDSent::RefreshGrid() {
 void Tfrm_FLSDSent::InitNodeItems() {
     Rows.clear();
     Findings.clear();
+    Feedback.clear();
+    SendAllowed = false;
     auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
     if (!desk) {
         // Filling the view, not an action of the user's: the send stays off and says why.
@@ -351,7 +342,13 @@ void Tfrm_FLSDSent::InitNodeItems() {
         return;
     }
     Desk found = desk->GetDesk(viewfw::PendingConfirmationLines(ConfirmList.get()), SharedSchedule.get());
+    for (const auto& failure : found.failures) {
+        viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
+        Findings.push_back(failure.action + "失败：" + failure.reason);
+    }
     for (const auto& finding : found.findings) Findings.push_back(finding.text);
+    SendAllowed = found.MaySend();
+    Feedback = std::move(found.feedback);
     // The return's items below it; its schedules are lines of their own after it.
     Rows = viewfw::DeskLines(std::move(found.root), true);
 }
@@ -411,7 +408,7 @@ void Tfrm_FLSDSent::RefreshDeclareState() {
     btnFeedback->setVisible(allows(TDeclareAction::daFeedback));
     btnCancel->setVisible(allows(TDeclareAction::daRevokeAmend));
     btnSent->setVisible(allows(TDeclareAction::daDeclare));
-    btnSent->setEnabled(record && record->GetSBRS() >= 1 && CheckCanDeclare().empty());
+    btnSent->setEnabled(SendAllowed);
     ppGenerateReport->ClearItems();
     ppGenerateReport->AddItem({QStringLiteral("标准表样"), QStringLiteral("export_standard_form"), true, true});
     ppGenerateReport->AddItem({QStringLiteral("大厅申报表样"), QStringLiteral("export_hall_form"), true, true});
@@ -462,10 +459,10 @@ void Tfrm_FLSDSent::ShowOperationResult(IErrorInfo* info, bool feedback) {
 void Tfrm_FLSDSent::ppGenerateReportPopSelect(const std::string& name) { page_->ExportMenuSelect(name); }
 
 bool Tfrm_FLSDSent::CheckBeforeExport() {
-    return viewfw::ExportChecksPass(Record().get(), {[this] {
-                                        auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
-                                        return desk && desk->ExportChecksPass(SharedSchedule.get());
-                                    }});
+    auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
+    if (desk && desk->MayExport(SharedSchedule.get())) return true;
+    dvd::Info("申报校验不通过，请核对。");
+    return false;
 }
 
 bool Tfrm_FLSDSent::DoGenerateReport(const std::string& params) { return page_->ExportReport(params); }

@@ -68,8 +68,9 @@ public:
     bool Busy = false;
     std::vector<DeskRow> Rows;  // the desk's lines: the return, then its schedules
     std::vector<std::string> Findings;                // the desk's findings that stop the send
+    bool SendAllowed = false;                         // the desk lets the send go
+    std::vector<std::string> Feedback;                // the servers' answers the desk shows
     ComPtr<IQWT_JZKCSummarys> SharedSchedule;
-    ComPtr<IQWT_JZKCSummarys> SharedInvalid;
     ComPtr<INoticeInfos> ConfirmList;
 
     QLabel* lbl_NY = nullptr;

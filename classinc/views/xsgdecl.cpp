@@ -7,6 +7,7 @@
 
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/xsgaccess.h"
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/log.h"
@@ -39,9 +40,16 @@ public:
     void Starting(TDeclareAction command) override {
         if (command == TDeclareAction::daDeclare || command == TDeclareAction::daFeedback) view_.mmoJyjg->clear();
     }
-    // The declaration manager checks the month itself when it is asked to send (period, state,
-    // records, payees' report state) and its refusal is told: nothing of the view's own to check.
-    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override { return true; }
+    // The desk's gate (payees, totals up to date with the records); the declaration manager checks
+    // the rest when it is asked to send and its refusal is told.
+    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo* record) override {
+        auto desk = GetXSGDeclareManager().as<IQWT_DeclareDesk>();
+        const Desk found = desk ? desk->GetDesk({}, nullptr)
+                                : FailedDesk("限售股转让所得", "[Tfrm_XSGSent.SendChecksPass]", svctext::XSGDeclare.failure);
+        const auto refusal = DeskSendRefusal(found, record);
+        if (refusal) viewfw::family::Info(*refusal);
+        return !refusal;
+    }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         if (command == TDeclareAction::daDeclare) view_.RefreshDeclareState();
@@ -56,10 +64,10 @@ public:
     void AmendRevoked(IErrorInfo*) override { view_.Reload(); }
     void PaymentStateFetched(IQWT_DeclareInfo*) override { view_.RefreshDeclareState(); }
     bool ExportChecksPass() override {
-        return viewfw::ExportChecksPass(Record().get(), {[] {
-                                            auto desk = GetXSGDeclareManager().as<IQWT_DeclareDesk>();
-                                            return desk && desk->ExportChecksPass(nullptr);
-                                        }});
+        auto desk = GetXSGDeclareManager().as<IQWT_DeclareDesk>();
+        if (desk && desk->MayExport(nullptr)) return true;
+        viewfw::family::Info("申报校验不通过，请核对。");
+        return false;
     }
     viewfw::TDeclareFormExport ExportForm(bool hall, const std::string& params) override {
         std::string month;

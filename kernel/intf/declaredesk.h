@@ -44,26 +44,39 @@ inline constexpr const char* kDeskFindingPending = "pending";    // invitations 
 inline constexpr const char* kDeskFindingSchedule = "schedule";  // a schedule's check
 inline constexpr const char* kDeskFindingFeedback = "feedback";  // the servers' answer to a declared return
 
-// Something the desk could not read: the user is told "<action>失败：<reason>"; the desk shows
-// what it read without it.
+// Something the desk could not read or check: the user is told "<action>失败：<reason>"; the desk
+// shows what it read without it. A failure that stops leaves nothing saying the month may go.
 struct DeskFailure {
     std::string action, where, reason;
+    bool stops = false;
 };
 
-// A payee whose state stops its item: not normal (NSRZT other than "0"), or of an employment
-// type the item does not take.
+// A payee whose state stops its item: not normal (IsAbnormalPayee), or of an employment type the
+// item does not take.
 struct DeskPayee {
     std::string name, documentType, documentNumber;
-    std::string state;    // NSRZT as stored
-    std::string jobType;  // the employment type's name
+    bool abnormal = false;  // its state is not normal
+    std::string jobType;    // the employment type's name
 };
 
 struct Desk {
     DeskRow root;  // the return; its children are the items (a category of one item: the item) and schedules
     std::vector<DeskFinding> findings;
     std::vector<DeskFailure> failures;
-    // Whether the desk lets the send go: the return may be declared and no finding stops it.
+    // The servers' answers the desk shows for the record, each under the family's feedback heading.
+    std::vector<std::string> feedback;
+    // Whether the desk lets the send go: the return may be declared, no finding and no failure
+    // stops it.
     bool MaySend() const;
+};
+
+// What a family made ready before its desk is built: its donation schedule of the month (none:
+// the family has none here), what it cleaned on the way, to tell the clerk, and what it could not
+// do (a failure that stops: the month is not ready).
+struct DeskPreparation {
+    ComPtr<IQWT_JZKCSummarys> donations;
+    std::vector<std::string> notes;
+    std::vector<DeskFailure> failures;
 };
 
 struct IQWT_DeclareDesk : virtual IInterface {
@@ -71,8 +84,12 @@ struct IQWT_DeclareDesk : virtual IInterface {
     // The month's desk. pending: the lines naming the invitations still to be confirmed (none:
     // none pending); donations: the donation schedule's entries (none: no donation schedule).
     virtual Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) = 0;
-    // The family's checks before an export: the month may be declared and every schedule passes.
-    virtual bool ExportChecksPass(IQWT_JZKCSummarys* donations) = 0;
+    // The gate before an export (DeskExportAllowed): an accepted return exports as it stands;
+    // another needs payees and every check of the family (its items and schedules) passed.
+    virtual bool MayExport(IQWT_JZKCSummarys* donations) = 0;
+    // Makes the month ready for its desk when the desk page opens: the family's cleaning of rows
+    // that no longer belong to the month and the load of its donation schedule.
+    virtual DeskPreparation PrepareDesk() = 0;
 
 protected:
     ~IQWT_DeclareDesk() = default;

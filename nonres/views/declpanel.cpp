@@ -314,7 +314,22 @@ void TFrmFJMMgr::BuildDeskEntries() {
     auto desk = queryAs<IQWT_DeclareDesk>(DeclareManager().get());
     if (!desk) throw std::runtime_error("获取申报台接口失败！");
     Desk state = desk->GetDesk(pending, DonationState.get());
+    for (const auto& failure : state.failures) {
+        viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
+        Messages.push_back(failure.action + "失败：" + failure.reason);
+    }
     for (auto& finding : state.findings) Messages.push_back(std::move(finding.text));
+    // The check lines under their heading, or the servers' answer the desk shows after them.
+    if (!state.feedback.empty()) {
+        for (auto& answer : state.feedback) {
+            Messages.push_back(dpd::kFeedbackHeader);
+            Messages.push_back(std::move(answer));
+        }
+    } else if (!Messages.empty() && !DeclareManager()->IsDeclared()) {
+        Messages.insert(Messages.begin(), dpd::kCheckHeader);
+    }
+    // The send goes only as the desk lets it.
+    SetActionEnabled(static_cast<int>(TDeclareAction::daDeclare), state.MaySend());
     Entries = viewfw::DeskLines(std::move(state.root), false);
 }
 
@@ -344,16 +359,6 @@ void TFrmFJMMgr::LoadPendingInvitations() {
 }
 
 void TFrmFJMMgr::FillResultMessages() {
-    auto declare = DeclareManager();
-    const bool declared = declare->IsDeclared();
-    const bool findings = !Messages.empty();
-    if (auto feedback = DeskFeedbackText(DeclareInfo().get(), declared, findings)) {
-        Messages.push_back(dpd::kFeedbackHeader);
-        Messages.push_back(std::move(*feedback));
-    } else if (!declared && findings) {
-        Messages.insert(Messages.begin(), dpd::kCheckHeader);
-        SetActionEnabled(static_cast<int>(TDeclareAction::daDeclare), false);
-    }
     mmoInfo->clear();
     for (const auto& line : Messages) mmoInfo->appendPlainText(dpd::q(line));
     ApplyBottomHeight();
@@ -479,11 +484,8 @@ void TFrmFJMMgr::tmrFKTimer() { page_->AutoFeedback(); }
 // ---- exports ----------------------------------------------------------------------------------
 
 bool TFrmFJMMgr::CheckBeforeExport() {
-    auto info = DeclareInfo();
-    const bool ok = DeskExportAllowed(info.get(), [this] {
-        auto desk = queryAs<IQWT_DeclareDesk>(DeclareManager().get());
-        return desk && desk->ExportChecksPass(DonationState.get());
-    });
+    auto desk = queryAs<IQWT_DeclareDesk>(DeclareManager().get());
+    const bool ok = desk && desk->MayExport(DonationState.get());
     if (!ok) dpd::Info("申报校验不通过，请核对。");
     return ok;
 }

@@ -57,7 +57,8 @@ void TDeclarePage::AutoFeedback() {
     pending_->stop();
     std::string month;
     if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
-    if (month > "201908" && family_.OffersFeedback()) Run(TDeclareAction::daFeedback);
+    if (DeskFetchesFeedbackItself(family_.Record().get(), month) && family_.OffersFeedback())
+        Run(TDeclareAction::daFeedback);
 }
 
 void TDeclarePage::Run(TDeclareAction command) {

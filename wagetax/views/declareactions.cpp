@@ -192,7 +192,8 @@ bool Tfrm_YKYJReportDeclare::ShowSendFinding(IQWT_DeclareFinding* finding) {
     ComPtr<IErrorInfo> error;
     finding->GetErrorInfo(error);
     if (code == "AfterAmend") {
-        AddErrorInfoToMemo("", error.get(), false, true);
+        // The check's report, as the core read it.
+        AddTextToMemo(message, true);
         AddResultHeader(0, true);
         AdjustBottomPanel();
         return false;
@@ -405,7 +406,6 @@ void Tfrm_YKYJReportDeclare::ExportPopSelect(const std::string& name) {
 
 bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
     TraceScope trace("VerifyBeforeGenerateReport");
-    if (IsAccepted(DeclareInfo)) return true;
     ComPtr<IBusyHint> hint;
     GetUIService()->GetBusyHint(hint);
     if (hint) hint->ShowHint("正在检测申报数据...");
@@ -415,15 +415,15 @@ bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
             if (h) h->CloseHint();
         }
     } closer{hint.get()};
-    // The family's checks are the declaration manager's; an error it names is a check that could
-    // not run, told as a failure rather than as a refusal.
+    // The gate is the desk's; an error the manager names is a check that could not run, told as a
+    // failure rather than as a refusal.
     bool ok = false;
     std::string failure;
     try {
         auto manager = DeclareManager();
         auto desk = manager.as<IQWT_DeclareDesk>();
         if (!desk) throw std::runtime_error("获取申报台接口失败！");
-        ok = desk->ExportChecksPass(DonationSummary.get());
+        ok = desk->MayExport(DonationSummary.get());
         if (!ok) failure = ErrorText(errorOf(manager.get()).get());
     } catch (const std::exception& e) {
         failure = e.what();

@@ -24,7 +24,6 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/sharedata.h"
-#include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
@@ -381,7 +380,8 @@ void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
     }
 }
 
-// The donations the desk checks and the actions use, loaded under the host's progress window.
+// The month made ready for the desk by the declaration manager (the donations the desk checks and
+// the actions use), under the host's progress window; what it could not do is told.
 void Tfrm_YKYJReportDeclare::DoLoadData() {
     TraceScope trace("Tfrm_YKYJReportDeclare.DoLoadData");
     auto progress = HostProgress();
@@ -396,10 +396,15 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
         progress->SetPosition(10);
     }
     DonationSummary = nullptr;
-    DonationInvalid = nullptr;
     try {
-        if (auto schedules = viewfw::GetScheduleManager())
-            schedules->LoadSchedules(DonationSummary, DonationInvalid, nullptr, 1, SDYF, 1);
+        auto desk = DeclareManager().as<IQWT_DeclareDesk>();
+        if (!desk) throw std::runtime_error("获取申报台接口失败！");
+        DeskPreparation prepared = desk->PrepareDesk();
+        DonationSummary = prepared.donations;
+        if (auto ui = GetUIService())
+            for (const auto& note : prepared.notes) ui->ShowInfo(note, 0);
+        for (const auto& failure : prepared.failures)
+            viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询捐赠扣除附表", "[QueryJZKCItem]", e);
     }
@@ -411,18 +416,12 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
 void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
     TraceScope trace("Tfrm_YKYJReportDeclare.DoVerifyDeclare");
     try {
-        // The calculation manager is made ready for the checks; its result is not used.
-        if (!IsDeclared(DeclareInfo))
-            if (auto calc = GetYKYJTaxCalcManager()) calc->Init(HostProgress().get());
         auto desk = DeclareManager().as<IQWT_DeclareDesk>();
         if (!desk) throw std::runtime_error("获取申报台接口失败！");
         MonthDesk = desk->GetDesk(viewfw::PendingConfirmationLines(PendingInvitations.get()), DonationSummary.get());
     } catch (const std::exception& e) {
-        MonthDesk = Desk();
-        MonthDesk.root.caption = kRootCaption;
-        MonthDesk.root.declarable = false;
-        MonthDesk.findings.push_back({kDeskFindingEmpty, "当前月份申报数据未填写！", true, true});
-        viewfw::ReportActionFailure("检查申报数据", "[Tfrm_YKYJReportDeclare.DoVerifyDeclare]", e);
+        // No desk is no empty month: the failure is told and the send stays off.
+        MonthDesk = FailedDesk(kRootCaption, "[Tfrm_YKYJReportDeclare.DoVerifyDeclare]", e.what());
     }
     for (const auto& failure : MonthDesk.failures)
         viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
@@ -448,11 +447,11 @@ void Tfrm_YKYJReportDeclare::ShowFindings() {
     } else {
         const std::size_t after = MemoLines().size();
         if (after > 0 && after != before) AddResultHeader(0, true);
-        const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
-        if (ShowFeedbackText && !feedback.empty()) {
-            AddResultHeader(1, false);
-            AddTextToMemo(feedback, false);
-        }
+        if (ShowFeedbackText)
+            for (const auto& answer : MonthDesk.feedback) {
+                AddResultHeader(1, false);
+                AddTextToMemo(answer, false);
+            }
     }
     AdjustBottomPanel();
     if (empty) {
@@ -585,7 +584,7 @@ void Tfrm_YKYJReportDeclare::tmrFKTimer() {
             viewfw::ShowInvitationConfirmation("A061005019", PendingInvitations.get(), InvitationTime());
         std::string month;
         GetGlobalSystemBusinessInfo()->GetSDYF(month);
-        if (month > "201908" && ActionButton("FeedBack")) {
+        if (DeskFetchesFeedbackItself(DeclareInfo.get(), month) && ActionButton("FeedBack")) {
             std::string result;
             DoAction("FeedBack", result);
         }

@@ -103,7 +103,6 @@ public:
     bool InTimer = false;
     std::string LastStatusText;
     ComPtr<IQWT_JZKCSummarys> DonationSummary;
-    ComPtr<IQWT_JZKCSummarys> DonationInvalid;
     ComPtr<INoticeInfos> PendingInvitations;
 
     // Controls, children of the view.

@@ -69,7 +69,10 @@ public:
     // donation schedule's entries. A desk that cannot be read stops the send, saying why.
     Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
     // The relief and equity-transfer schedules, the donation schedule and every row pass.
-    bool ExportChecksPass(IQWT_JZKCSummarys* donations) override;
+    bool MayExport(IQWT_JZKCSummarys* donations) override;
+    // Removes the relief lines that match no summary any more and the donations whose payee is
+    // gone, then loads the month's donation schedule.
+    DeskPreparation PrepareDesk() override;
 
 private:
     // Loads the month's current row into the record and writes the month's totals back into it

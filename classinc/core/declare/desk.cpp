@@ -24,21 +24,6 @@ namespace {
 constexpr const char* kDonationCode = "300-19-01-00-00";
 const std::string kStars(66, '*');
 
-void AddAmounts(DeskRow& to, const DeskRow& from) {
-    to.sre += from.sre;
-    to.ynse += from.ynse;
-    to.ykjse += from.ykjse;
-    to.ybtse += from.ybtse;
-}
-
-// A row under the return with its own rows summed into it, as a group shows them.
-void FoldChild(DeskRow& parent, DeskRow child) {
-    AddAmounts(parent, child);
-    if (!child.declarable) parent.declarable = false;
-    parent.problems += child.problems;
-    parent.children.push_back(std::move(child));
-}
-
 bool RowsPass(const std::vector<DeskRow>& rows) {
     for (const auto& row : rows)
         if (row.children.empty() ? !row.declarable : !RowsPass(row.children)) return false;
@@ -47,37 +32,72 @@ bool RowsPass(const std::vector<DeskRow>& rows) {
 
 }  // namespace
 
-Desk BuildFLSDDesk(FLSDDeskFound found) {
-    Desk desk;
-    DeskRow& root = desk.root;
+const DeskWording& FLSDDeskPart::Wording() const {
+    static const DeskWording wording = [] {
+        DeskWording w;
+        w.order = {DeskSection::Items, DeskSection::Return, DeskSection::Schedules};
+        w.returnRefused = "%s不可申报，请填写完整。";
+        w.scheduleHead = "%s不可申报，请填写完整。";
+        w.pendingTail.clear();
+        w.schedulesStopReturn = false;
+        w.schedulesNeedItems = false;
+        w.sumsRows = true;
+        w.staleText = kDeskStaleTotalsText;
+        return w;
+    }();
+    return wording;
+}
+
+DeskRow FLSDDeskPart::Totals() {
+    DeskRow root;
     root.caption = kFLSDDeskRootCaption;
     root.code = kFLSDDeskRootCode;
-    root.persons = found.persons;
-    for (auto& category : found.items) {
-        if (category.reports.empty()) continue;
-        if (category.reportCount == 1) {
-            if (category.reports.front().persons > 0) FoldChild(root, std::move(category.reports.front()));
-            continue;
-        }
-        DeskRow group;
+    root.persons = found_.persons;
+    return root;
+}
+
+std::vector<DeskItemGroup> FLSDDeskPart::Items(bool) {
+    std::vector<DeskItemGroup> groups;
+    for (auto& category : found_.items) {
+        DeskItemGroup& group = groups.emplace_back();
         group.caption = category.caption;
-        for (auto& report : category.reports)
-            if (report.persons >= 1) FoldChild(group, std::move(report));
-        if (!group.children.empty()) FoldChild(root, std::move(group));
+        // A category of several items is a group even when one of them has payees.
+        group.keepsGroup = category.reportCount > 1;
+        for (auto& report : category.reports) group.items.emplace_back().row = std::move(report);
     }
-    if (found.pending) root.declarable = false;
-    if (root.persons == 0) root.declarable = false;
-    if (!root.declarable)
-        desk.findings.push_back({kDeskFindingItem, Format("%s不可申报，请填写完整。", root.caption)});
-    for (auto& schedule : found.schedules) {
+    return groups;
+}
+
+std::vector<DeskSchedule> FLSDDeskPart::Schedules(bool) {
+    std::vector<DeskSchedule> out;
+    for (auto& row : found_.schedules) {
+        DeskSchedule& schedule = out.emplace_back();
+        schedule.title = row.caption;
         // An empty schedule that is complete is nothing to declare.
-        if (schedule.persons < 1 && schedule.declarable) continue;
-        schedule.main = false;
-        if (!schedule.declarable)
-            desk.findings.push_back({kDeskFindingSchedule, Format("%s不可申报，请填写完整。", schedule.caption)});
-        root.children.push_back(std::move(schedule));
+        schedule.shown = row.persons >= 1 || !row.declarable;
+        schedule.row = std::move(row);
     }
-    return desk;
+    return out;
+}
+
+std::vector<std::string> FLSDDeskPart::Feedback(bool, bool) {
+    std::vector<std::string> out;
+    if (!record_) return out;
+    std::string sdyf, sbfkxx, kkfkxx;
+    record_->GetSDYF(sdyf);
+    record_->GetSBFKXX(sbfkxx);
+    record_->GetKKFKXX(kkfkxx);
+    const std::string monthLine =
+        Format("所得月份：%s年%s月", sdyf.substr(0, 4), sdyf.size() >= 6 ? sdyf.substr(4, 2) : "") + "\r\n";
+    if (!sbfkxx.empty()) out.push_back(monthLine + sbfkxx);
+    if (!kkfkxx.empty()) out.push_back(monthLine + kkfkxx);
+    return out;
+}
+
+std::vector<std::string> FLSDDeskPart::PendingInvitations() {
+    // The invitations are listed by the check log; here they only stop the return.
+    if (found_.pending) return {"pending"};
+    return {};
 }
 
 bool FLSDDeskRowsPass(const Desk& desk, bool pending) {
@@ -245,31 +265,64 @@ Desk TQWT_FLSD_DeclareManager::GetDesk(const std::vector<std::string>& pending, 
             ComPtr<IErrorInfo> error = CreateErrorInfo();
             stale = !Summarize(this, record.get(), error.get());
         }
-        Desk desk = BuildFLSDDesk(FindFLSDDesk(ManagerSources(*this, !pending.empty(), donations)));
-        DeskRefuseStale(desk, record.get(), stale, kDeskStaleTotalsText);
-        return desk;
+        FLSDDeskPart part(FindFLSDDesk(ManagerSources(*this, !pending.empty(), donations)), record, stale);
+        return BuildDesk(part, kFLSDDeskWhere);
     } catch (const std::exception& e) {
-        // A total past the range of money, a manager that fails: the desk says why and stops the send.
-        LogError(std::string("[TQWT_FLSD_DeclareManager.GetDesk]") + e.what());
-        Desk desk;
-        desk.root.caption = kFLSDDeskRootCaption;
-        desk.root.code = kFLSDDeskRootCode;
-        desk.root.declarable = false;
-        desk.findings.push_back({kDeskFindingItem, e.what()});
-        return desk;
+        // A manager that fails: the desk says why and stops the send.
+        return FailedDesk(kFLSDDeskRootCaption, kFLSDDeskWhere, e.what());
     }
 }
 
-bool TQWT_FLSD_DeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
+DeskPreparation TQWT_FLSD_DeclareManager::PrepareDesk() {
+    constexpr const char* kWhere = "[TQWT_FLSD_DeclareManager.PrepareDesk]";
+    DeskPreparation out;
     try {
-        auto relief = GetFLSDManager(FLSDManager::JMXX).as<IQWT_FLSD_JMXXManager>();
-        auto equity = GetFLSDManager(FLSDManager::GQZRFB).as<IFLSD_GQZRFB_Manager>();
+        // Relief lines that match no summary any more go first.
+        if (auto relief = GetFLSDManager(FLSDManager::JMXX).as<IQWT_FLSD_JMXXManager>()) {
+            ComPtr<IQWT_FLSD_JMSummarys> orphans;
+            relief->GetOrphanSummarys(orphans);
+            if (orphans && orphans->GetCount() > 0) {
+                if (relief->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
+                    out.failures.push_back({"清除", kWhere, DeskErrorText(relief.get()), true});
+                    return out;
+                }
+                out.notes.push_back("减免附表本月存在无效数据，已经自动清除。");
+                orphans->Clear();
+            }
+        }
+        std::string month;
+        GetSDYF(month);
         auto schedules = GetFLSDHostScheduleManager();
-        if (!relief || !relief->GetCanDeclare() || !equity || equity->GetCanDeclare() == 0) return false;
-        if (!schedules || !donations || !schedules->ValidateSchedules(donations)) return false;
-        return FLSDDeskRowsPass(BuildFLSDDesk(FindFLSDDesk(ManagerSources(*this, false, donations))), false);
+        ComPtr<IQWT_JZKCSummarys> invalid;
+        if (!LoadDeskDonations(schedules.get(), month, 2, kWhere, true, out, &invalid)) return out;
+        if (invalid && invalid->GetCount() > 0) {
+            if (schedules->ClearInvalidRows(invalid.get()) != 0) {
+                out.failures.push_back({"清除", kWhere, DeskErrorText(schedules.get()), true});
+                return out;
+            }
+            out.notes.push_back("捐赠扣除附表本月存在无效数据，已经自动清除。");
+        }
     } catch (const std::exception& e) {
-        LogError(std::string("[TQWT_FLSD_DeclareManager.ExportChecksPass]") + e.what());
+        out.failures.push_back({"准备申报数据", kWhere, e.what(), true});
+    }
+    return out;
+}
+
+bool TQWT_FLSD_DeclareManager::MayExport(IQWT_JZKCSummarys* donations) {
+    try {
+        ComPtr<IQWT_DeclareInfo> record;
+        GetDeclareInfo(record);
+        return DeskExportAllowed(record.get(), [&] {
+            auto relief = GetFLSDManager(FLSDManager::JMXX).as<IQWT_FLSD_JMXXManager>();
+            auto equity = GetFLSDManager(FLSDManager::GQZRFB).as<IFLSD_GQZRFB_Manager>();
+            auto schedules = GetFLSDHostScheduleManager();
+            if (!relief || !relief->GetCanDeclare() || !equity || equity->GetCanDeclare() == 0) return false;
+            if (!schedules || !donations || !schedules->ValidateSchedules(donations)) return false;
+            FLSDDeskPart part(FindFLSDDesk(ManagerSources(*this, false, donations)), record);
+            return FLSDDeskRowsPass(BuildDesk(part, "[TQWT_FLSD_DeclareManager.MayExport]"), false);
+        });
+    } catch (const std::exception& e) {
+        LogError(std::string("[TQWT_FLSD_DeclareManager.MayExport]") + e.what());
         return false;
     }
 }

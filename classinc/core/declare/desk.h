@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/classincmgr.h"
 #include "kernel/intf/declaredesk.h"
@@ -34,13 +35,34 @@ struct FLSDDeskFound {
     bool pending = false;
 };
 
-// The desk's rules over what was found. The root row is the return: its children are the items
-// with payees (main) and then the schedules to show (main false: a schedule with no entries that
-// passes its check is left out). An item row's declarable is its own check, a group's that of
-// all its items; the return is declarable when every item is, none is pending and it has payees.
-// Each of the return and the schedules shown that is not declarable gives a finding
-// "<name>不可申报，请填写完整。", in the order shown.
-Desk BuildFLSDDesk(FLSDDeskFound found);
+// The family's part of the desk over what was found (the rules: BuildDesk). The root row is the
+// return: its children are the items with payees (main) and then the schedules to show (main
+// false: a schedule with no entries that passes its check is left out). An item row's declarable
+// is its own check, a group's that of all its items; the return is declarable when every item
+// is, none is pending and it has payees. Each of the return and the schedules that is not
+// declarable gives a finding "<name>不可申报，请填写完整。", in the order shown; the invitations
+// are told by the view's check log, not among the findings.
+class FLSDDeskPart final : public DeskFamilyPart {
+public:
+    FLSDDeskPart(FLSDDeskFound found, ComPtr<IQWT_DeclareInfo> record, bool recordsChanged = false)
+        : found_(std::move(found)), record_(std::move(record)), recordsChanged_(recordsChanged) {}
+    const DeskWording& Wording() const override;
+    IQWT_DeclareInfo* Record() override { return record_.get(); }
+    DeskRow Totals() override;
+    std::vector<DeskItemGroup> Items(bool declared) override;
+    std::vector<DeskSchedule> Schedules(bool declared) override;
+    std::vector<std::string> PendingInvitations() override;
+    bool RecordsChanged() override { return recordsChanged_; }
+    // The declaration's and the payment's answers kept, each after the line naming its month.
+    std::vector<std::string> Feedback(bool declared, bool findings) override;
+
+private:
+    FLSDDeskFound found_;
+    ComPtr<IQWT_DeclareInfo> record_;
+    bool recordsChanged_;
+};
+
+inline constexpr const char* kFLSDDeskWhere = "[TQWT_FLSD_DeclareManager.GetDesk]";
 
 // Whether every row of the desk passed its own check (the export's part of the items and
 // schedules): the items and the schedules shown; a return without items passes unless

@@ -56,6 +56,12 @@ ComPtr<TQWT_FLSD_DeclareInfo> Record(const Flags& f) {
     return r;
 }
 
+// The classified-income desk: the kernel's builder over the family's part.
+Desk BuildFLSDDesk(FLSDDeskFound found) {
+    FLSDDeskPart part(std::move(found), nullptr);
+    return BuildDesk(part, "[test]");
+}
+
 constexpr const char* kRootRefused = "一般分类所得不可申报，请填写完整。";
 
 TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
@@ -145,6 +151,20 @@ TEST(FLSDDesk, TheExportNeedsEveryRowToPassItsOwnCheck) {
         {"no items, invitations pending", {0, {}, {}, true}, true, false},
     };
     for (const auto& c : cases) EXPECT_EQ(FLSDDeskRowsPass(BuildFLSDDesk(c.found), c.pending), c.pass) << c.name;
+}
+
+TEST(FLSDDesk, TheAnswersKeptAreShownEachAfterTheLineNamingTheMonth) {
+    auto record = Record({0, 2, 3, -2, 0});
+    FLSDDeskFound found{1, {Category("偶然所得", 1, {Row("偶然所得", 1)})}, {}, false};
+    {
+        FLSDDeskPart part(found, record);
+        EXPECT_TRUE(BuildDesk(part, "[test]").feedback.empty()) << "nothing kept, nothing shown";
+    }
+    record->SetSBFKXX("申报成功。");
+    record->SetKKFKXX("缴款状态更新成功。");
+    FLSDDeskPart part(found, record);
+    EXPECT_EQ(BuildDesk(part, "[test]").feedback,
+              (std::vector<std::string>{"所得月份：2024年01月\r\n申报成功。", "所得月份：2024年01月\r\n缴款状态更新成功。"}));
 }
 
 TEST(FLSDDesk, CommandsAreRefusedByTheRecordsStateAndMonth) {

@@ -1,5 +1,9 @@
 #include "kernel/bo/declare/desk.h"
 
+#include <map>
+#include <stdexcept>
+
+#include "kernel/log.h"
 #include "kernel/rtl/format.h"
 
 namespace qwt {
@@ -9,14 +13,27 @@ namespace {
 constexpr const char* kDeskCheckFailed = "申报校验不通过，请核对。";
 
 std::string PayeeLine(const DeskPayee& p) {
-    if (!p.state.empty() && p.state != "0")
+    if (p.abnormal)
         return Format("姓名【%s】证件类型【%s】证件号码【%s】：人员状态为：非正常。", p.name, p.documentType,
                       p.documentNumber);
     return Format("姓名【%s】证件类型【%s】证件号码【%s】：任职受雇从业类型为：%s。", p.name, p.documentType,
                   p.documentNumber, p.jobType);
 }
 
-// The item's row, its findings added; false when something stops it.
+// Sums past the range of money raise std::overflow_error.
+void AddAmounts(DeskRow& to, const DeskRow& from) {
+    to.sre += from.sre;
+    to.ljsre += from.ljsre;
+    to.ynse += from.ynse;
+    to.yingkjse += from.yingkjse;
+    to.ykjse += from.ykjse;
+    to.ybtse += from.ybtse;
+}
+
+// The findings of each section while the desk is built, told in the family's order at the end.
+using Sections = std::map<DeskSection, std::vector<DeskFinding>>;
+
+// The item's own findings; false when something stops it. A declared month runs no check.
 bool CheckItem(DeskItem& item, bool declared, std::vector<DeskFinding>& findings) {
     if (declared) return true;
     bool ok = true;
@@ -36,34 +53,119 @@ bool CheckItem(DeskItem& item, bool declared, std::vector<DeskFinding>& findings
     return ok;
 }
 
-void AddItems(DeskFamilyPart& part, bool declared, Desk& desk) {
-    DeskRow& root = desk.root;
+// The items with payees under the return; false when an item stops it.
+bool AddItems(DeskFamilyPart& part, bool declared, Desk& desk, Sections& sections) {
+    bool ok = true;
     for (auto& group : part.Items(declared)) {
-        DeskRow row;
-        row.caption = group.caption;
-        row.code = group.code;
+        std::vector<DeskRow> shown;
         for (auto& item : group.items) {
-            item.row.declarable = CheckItem(item, declared, desk.findings);
-            if (!item.row.declarable) root.declarable = false;
-            row.children.push_back(std::move(item.row));
+            if (!CheckItem(item, declared, sections[DeskSection::Items])) {
+                ok = false;
+                item.row.declarable = false;
+            }
+            if (item.row.persons <= 0) continue;
+            if (!item.row.declarable) ok = false;
+            shown.push_back(std::move(item.row));
         }
-        if (row.children.size() > 1) root.children.push_back(std::move(row));
-        else if (row.children.size() == 1) root.children.push_back(std::move(row.children.front()));
+        if (shown.empty()) continue;
+        // The return carries its rows' problems, shown when it is clicked.
+        for (const auto& row : shown) desk.root.problems += row.problems;
+        if (group.caption.empty()) {
+            for (auto& row : shown) desk.root.children.push_back(std::move(row));
+        } else if (shown.size() > 1 || group.keepsGroup) {
+            DeskRow row;
+            row.caption = group.caption;
+            row.code = group.code;
+            for (auto& child : shown) {
+                if (part.Wording().sumsRows) AddAmounts(row, child);
+                if (!child.declarable) row.declarable = false;
+                row.problems += child.problems;
+                row.children.push_back(std::move(child));
+            }
+            desk.root.children.push_back(std::move(row));
+        } else {
+            desk.root.children.push_back(std::move(shown.front()));
+        }
+    }
+    return ok;
+}
+
+// The return's amounts from its rows; a sum past the range of money leaves no return to send.
+void SumRows(Desk& desk, const std::string& where) {
+    DeskRow sums;
+    try {
+        for (const auto& row : desk.root.children) AddAmounts(sums, row);
+        AddAmounts(desk.root, sums);
+    } catch (const std::overflow_error& e) {
+        desk.root.persons = 0;
+        desk.root.sre = desk.root.ljsre = desk.root.ynse = desk.root.yingkjse = desk.root.ykjse = desk.root.ybtse =
+            Currency();
+        desk.failures.push_back({"统计申报数据", where, e.what(), true});
     }
 }
 
-void AddSchedules(DeskFamilyPart& part, Desk& desk) {
-    for (auto& schedule : part.Schedules()) {
+void AddSchedules(DeskFamilyPart& part, bool declared, Desk& desk, Sections& sections) {
+    const DeskWording& w = part.Wording();
+    for (auto& schedule : part.Schedules(declared)) {
         if (!schedule.row.declarable) {
-            desk.findings.push_back({kDeskFindingSchedule, schedule.title + "填写校验结果如下："});
-            for (auto& text : schedule.problems) desk.findings.push_back({kDeskFindingSchedule, std::move(text)});
+            auto& said = sections[DeskSection::Schedules];
+            const std::size_t before = said.size();
+            if (!w.scheduleHead.empty()) said.push_back({kDeskFindingSchedule, Format(w.scheduleHead, schedule.title)});
+            for (auto& text : schedule.problems)
+                said.push_back({kDeskFindingSchedule, std::move(text), true, schedule.replaces});
+            // A check that failed without a word still stops the return.
+            if (said.size() == before) desk.root.declarable = false;
             if (schedule.nothingToShow) return;
         }
         schedule.row.main = false;
-        if (schedule.row.persons <= 0) continue;
-        if (!schedule.row.declarable) desk.root.declarable = false;
+        if (!schedule.shown) continue;
+        if (!schedule.row.declarable && w.schedulesStopReturn) desk.root.declarable = false;
         desk.root.children.push_back(std::move(schedule.row));
     }
+}
+
+bool Stops(const Desk& desk) {
+    for (const auto& failure : desk.failures)
+        if (failure.stops) return true;
+    return false;
+}
+
+void Build(DeskFamilyPart& part, const std::string& where, Desk& desk, Sections& sections) {
+    const DeskWording& w = part.Wording();
+    const bool declared = part.Declared();
+    desk.root = part.Totals();
+    desk.root.children.clear();
+    desk.root.declarable = true;
+    if (!w.returnAlone) {
+        desk.root.declarable = AddItems(part, declared, desk, sections);
+        if (w.sumsRows) SumRows(desk, where);
+    }
+    if (!declared) {
+        for (auto& text : part.ReturnProblems(declared)) {
+            sections[DeskSection::Return].push_back({kDeskFindingItem, std::move(text)});
+            desk.root.declarable = false;
+        }
+        const std::vector<std::string> pending = part.PendingInvitations();
+        if (!pending.empty()) {
+            desk.root.declarable = false;
+            auto& said = sections[DeskSection::Pending];
+            for (const auto& line : pending) said.push_back({kDeskFindingPending, line});
+            if (!w.pendingTail.empty()) said.push_back({kDeskFindingPending, w.pendingTail});
+        }
+    }
+    const bool noItems = desk.root.children.empty();
+    if (!w.returnAlone && noItems) {
+        desk.root.declarable = false;
+        sections[DeskSection::Empty].push_back({kDeskFindingEmpty, w.emptyText, true, w.emptyReplaces});
+    }
+    // A return without payees is nothing to send.
+    if (desk.root.persons <= 0) desk.root.declarable = false;
+    if (!desk.root.declarable && !w.returnRefused.empty())
+        sections[DeskSection::Return].push_back({kDeskFindingItem, Format(w.returnRefused, desk.root.caption)});
+    if (!w.returnAlone && (!w.schedulesNeedItems || !noItems)) AddSchedules(part, declared, desk, sections);
+    if (declared)
+        if (auto answer = part.DeclaredAnswer())
+            sections[DeskSection::Answer].push_back({kDeskFindingFeedback, std::move(*answer), false, true});
 }
 
 }  // namespace
@@ -72,26 +174,75 @@ bool Desk::MaySend() const {
     if (!root.declarable) return false;
     for (const auto& finding : findings)
         if (finding.blocks) return false;
+    for (const auto& failure : failures)
+        if (failure.stops) return false;
     return true;
 }
 
-Desk BuildDesk(DeskFamilyPart& part, bool declared) {
+Desk BuildDesk(DeskFamilyPart& part, const std::string& where) {
     Desk desk;
-    desk.root = part.Totals();
-    desk.root.declarable = true;
-    desk.root.children.clear();
-    AddItems(part, declared, desk);
-    const std::vector<std::string> pending = part.PendingInvitations();
-    if (desk.root.children.empty()) {
+    Sections sections;
+    bool built = false;
+    try {
+        Build(part, where, desk, sections);
+        built = true;
+    } catch (const std::exception& e) {
+        // The checks stop where they failed: the desk shows what was read, the user is told why.
+        LogError(where + e.what());
         desk.root.declarable = false;
-        desk.findings.push_back({kDeskFindingEmpty, "当前月份申报数据未填写！"});
+        desk.failures.push_back({"检查申报数据", where, e.what(), true});
     }
-    if (!pending.empty()) {
+    try {
+        for (auto& failure : part.Failures()) desk.failures.push_back(std::move(failure));
+    } catch (const std::exception& e) {
+        desk.failures.push_back({"检查申报数据", where, e.what(), true});
+    }
+    // A month that could not be read is no empty month.
+    if (Stops(desk)) {
         desk.root.declarable = false;
-        for (const auto& line : pending) desk.findings.push_back({kDeskFindingPending, line});
-        desk.findings.push_back({kDeskFindingPending, kDeskCheckFailed});
+        sections.erase(DeskSection::Empty);
     }
-    if (!desk.root.children.empty()) AddSchedules(part, desk);
+    for (DeskSection section : part.Wording().order)
+        for (auto& finding : sections[section]) desk.findings.push_back(std::move(finding));
+    try {
+        if (built) desk.feedback = part.Feedback(part.Declared(), !desk.findings.empty());
+        if (built) DeskRefuseStale(desk, part.Record(), part.RecordsChanged(), part.Wording().staleText);
+    } catch (const std::exception& e) {
+        LogError(where + e.what());
+        desk.failures.push_back({"检查申报数据", where, e.what(), true});
+    }
+    return desk;
+}
+
+bool LoadDeskDonations(IQWT_ScheduleManager* schedules, const std::string& month, std::int32_t module,
+                       const std::string& where, bool stops, DeskPreparation& out, ComPtr<IQWT_JZKCSummarys>* invalid) {
+    ComPtr<IQWT_JZKCSummarys> gone;
+    std::string reason;
+    try {
+        if (schedules && schedules->LoadSchedules(out.donations, gone, nullptr, 1, month, module) == 0) {
+            if (invalid) *invalid = gone;
+            return true;
+        }
+        reason = schedules ? DeskErrorText(schedules) : std::string("创建附表管理接口失败！");
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    out.donations = nullptr;
+    out.failures.push_back({"查询捐赠扣除附表", where, reason, stops});
+    return false;
+}
+
+std::vector<std::string> DeskFamilyPart::Feedback(bool declared, bool findings) {
+    if (auto text = DeskFeedbackText(Record(), declared, findings)) return {std::move(*text)};
+    return {};
+}
+
+Desk FailedDesk(const std::string& caption, const std::string& where, const std::string& reason) {
+    LogError(where + reason);
+    Desk desk;
+    desk.root.caption = caption;
+    desk.root.declarable = false;
+    desk.failures.push_back({"检查申报数据", where, reason, true});
     return desk;
 }
 
@@ -115,6 +266,19 @@ std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record) {
     return std::nullopt;
 }
 
+std::optional<std::string> DeskSendRefusal(const Desk& desk, IQWT_DeclareInfo* record) {
+    if (desk.MaySend()) return std::nullopt;
+    std::vector<std::string> lines;
+    for (const auto& failure : desk.failures)
+        if (failure.stops) lines.push_back(failure.action + "失败：" + failure.reason);
+    for (const auto& finding : desk.findings)
+        if (finding.blocks) lines.push_back(finding.text);
+    if (lines.empty()) return DeskSendRefusal(record).value_or(kDeskCheckFailed);
+    std::string text;
+    for (const auto& line : lines) text += (text.empty() ? "" : "\r\n") + line;
+    return text;
+}
+
 std::optional<std::string> DeskStaleRefusal(IQWT_DeclareInfo* record, bool recordsChanged, const std::string& text) {
     if (!IsCalculationStale(record, recordsChanged)) return std::nullopt;
     return text;
@@ -133,10 +297,14 @@ bool DeskExportAllowed(IQWT_DeclareInfo* record, const std::function<bool()>& ch
 }
 
 bool DeskOffersPaymentRefresh(IQWT_DeclareInfo* record) {
-    if (!record || record->GetSYBZ() != 1) return false;
-    std::string state;
-    record->GetStatusText(state);
-    return state.find("待缴款") != std::string::npos || state.find("状态不明") != std::string::npos;
+    return IsCloudPayment(record) && (AwaitsPayment(record) || IsPaymentUnclear(record));
+}
+
+bool DeskOffersPaymentAfterSend(IQWT_DeclareInfo* record) { return AwaitsPayment(record); }
+
+bool DeskFetchesFeedbackItself(IQWT_DeclareInfo* record, const std::string& month) {
+    return month > "201908" && record &&
+           (record->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback)) != 0;
 }
 
 std::string DeskDeclarableText(const DeskRow& row, bool top) {

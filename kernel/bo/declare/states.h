@@ -54,6 +54,17 @@ inline bool IsDeclarationPaymentSettled(IQWT_DeclareInfo* r) {
     const std::int32_t paid = r->GetKKFKBZ();
     return paid == PayDone || paid == PayNothing || paid == PayPending || paid == PayUnclear;
 }
+// Accepted, no invalidation asked or answered (ZFBZ none of -1, 0, 1, 2): the state the agent
+// sees is the payment's.
+inline bool ShowsPaymentState(IQWT_DeclareInfo* r) {
+    if (!r || r->GetSBFKBZ() != 3 || r->GetSBBZ() <= 1) return false;
+    const std::int32_t zfbz = r->GetZFBZ();
+    return zfbz != -1 && zfbz != 0 && zfbz != 1 && zfbz != 2;
+}
+// Accepted, its tax still to be paid (shown "申报成功,待缴款").
+inline bool AwaitsPayment(IQWT_DeclareInfo* r) { return ShowsPaymentState(r) && r->GetKKFKBZ() == PayNone; }
+// Accepted, its payment state unclear (shown "申报成功,缴款状态不明").
+inline bool IsPaymentUnclear(IQWT_DeclareInfo* r) { return ShowsPaymentState(r) && r->GetKKFKBZ() == PayUnclear; }
 // Paid online through the cloud channel (SYBZ 1), not by the agreement deduction.
 inline bool IsCloudPayment(IQWT_DeclareInfo* r) { return r && r->GetSYBZ() == 1; }
 // Declared and accepted, the payment state not yet asked (KKFKBZ 0).

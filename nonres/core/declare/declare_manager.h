@@ -72,7 +72,10 @@ public:
     bool CanDeclare() override;
     // The month's declaration desk (desk.cpp).
     Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
-    bool ExportChecksPass(IQWT_JZKCSummarys* donations) override;
+    bool MayExport(IQWT_JZKCSummarys* donations) override;
+    // The donation schedule of the month, as the desk checks it (the main view keeps its own for
+    // its steps).
+    DeskPreparation PrepareDesk() override;
     void ResetDeclareInfo() override;
     bool GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t unused) override;
     std::int32_t GenerateReport(IQWT_DeclareInfo* info, const std::string& fileName,

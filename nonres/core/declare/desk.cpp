@@ -13,6 +13,7 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/textfile.h"
+#include "kernel/intf/ykyj.h"
 #include "nonres/core/access.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/summarize.h"
@@ -21,9 +22,9 @@ namespace qwt::nonres {
 
 namespace {
 
-// The payees' state that the desk asks of an item manager: not normal, or of an employment type
-// the item does not take.
-constexpr std::int32_t kAbnormalPayees = 5;
+// The payees the desk asks of an item manager: not normal, or of an employment type the item
+// does not take.
+constexpr auto kAbnormalPayees = static_cast<std::int32_t>(TNsrLoadKind::Abnormal);
 
 std::string PropText(IBusinessObject* object, const char* name) {
     std::string out;
@@ -47,7 +48,7 @@ std::vector<DeskPayee> AbnormalPayees(INsrItems* list) {
         list->GetNsrItem(p, person);
         if (!person) continue;
         out.push_back({PropText(person.get(), "XM"), NameOf(docs, PropText(person.get(), "ZZLX")),
-                       PropText(person.get(), "ZZHM"), PropText(person.get(), "NSRZT"),
+                       PropText(person.get(), "ZZHM"), IsAbnormalPayee(person.get()),
                        NameOf(jobs, PropText(person.get(), "RZSGLX"))});
     }
     return out;
@@ -64,6 +65,17 @@ DeskRow ScheduleRow(const char* caption, const char* code, bool ok, std::int32_t
 }
 
 }  // namespace
+
+const DeskWording& FJMDeskWording() {
+    // The builder's own order and texts are the non-residents'; their return is summed from its
+    // records as they are saved.
+    static const DeskWording wording = [] {
+        DeskWording w;
+        w.staleText = kDeskStaleTotalsText;
+        return w;
+    }();
+    return wording;
+}
 
 DeskRow FJMDeskPart::Totals() {
     DeskRow row;
@@ -124,7 +136,7 @@ std::vector<DeskItemGroup> FJMDeskPart::Items(bool declared) {
     return groups;
 }
 
-std::vector<DeskSchedule> FJMDeskPart::Schedules() {
+std::vector<DeskSchedule> FJMDeskPart::Schedules(bool) {
     std::vector<DeskSchedule> out;
     if (s_.relief) {
         const bool ok = s_.relief->GetCanDeclare();
@@ -137,6 +149,7 @@ std::vector<DeskSchedule> FJMDeskPart::Schedules() {
         s.row = ScheduleRow("减免事项附表", "300-09-02-14-00", ok,
                             (js ? js->GetCount() : 0) + (ms ? ms->GetCount() : 0) + (xd ? xd->Count() : 0));
         s.title = "减免事项附表";
+        s.shown = s.row.persons > 0;
         if (!ok) s.problems.push_back(DeskErrorText(s_.relief.get()));
     }
     if (s_.equity) {
@@ -146,6 +159,7 @@ std::vector<DeskSchedule> FJMDeskPart::Schedules() {
         DeskSchedule& s = out.emplace_back();
         s.row = ScheduleRow("股权转让附表", "300-09-02-15-00", ok, items ? items->GetPersonCount() : 0);
         s.title = "股权转让附表";
+        s.shown = s.row.persons > 0;
         if (!ok) s.problems.push_back(DeskErrorText(s_.equity.get()));
     }
     if (s_.schedules && s_.donations) {
@@ -153,6 +167,7 @@ std::vector<DeskSchedule> FJMDeskPart::Schedules() {
         DeskSchedule& s = out.emplace_back();
         s.row = ScheduleRow("捐赠扣除附表", "300-19-01-00-00", ok, s_.donations->GetRecordCount());
         s.title = "捐赠扣除附表";
+        s.shown = s.row.persons > 0;
         if (!ok) {
             // The failed check writes its findings into a file; without it there is nothing to show.
             const std::string file = DeskErrorText(s_.schedules.get());
@@ -177,6 +192,8 @@ bool FJMDeskPart::SchedulesPass() {
 // ---- the declaration manager's desk --------------------------------------------------------------
 
 namespace {
+
+constexpr const char* kDeskWhere = "[TFJMDeclareManager.GetDesk]";
 
 template <class I>
 ComPtr<I> ScheduleService(const Guid& iid) {
@@ -232,19 +249,41 @@ bool BringSummaryUp(IQWT_DeclareInfo* record) {
 }  // namespace
 
 Desk TFJMDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
-    FJMDeskSources sources = ManagerSources(*this, pending, donations);
-    ComPtr<IQWT_DeclareInfo> record = sources.record;
-    const bool stale = BringSummaryUp(record.get());
-    FJMDeskPart part(std::move(sources));
-    Desk desk = BuildDesk(part, IsDeclared());
-    DeskRefuseStale(desk, record.get(), stale, kDeskStaleTotalsText);
-    return desk;
+    try {
+        FJMDeskSources sources = ManagerSources(*this, pending, donations);
+        sources.recordsChanged = BringSummaryUp(sources.record.get());
+        FJMDeskPart part(std::move(sources));
+        return BuildDesk(part, kDeskWhere);
+    } catch (const std::exception& e) {
+        return FailedDesk("", kDeskWhere, e.what());
+    }
 }
 
-bool TFJMDeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
-    if (!CanDeclare()) return false;
-    FJMDeskPart part(ManagerSources(*this, {}, donations));
-    return part.SchedulesPass();
+DeskPreparation TFJMDeclareManager::PrepareDesk() {
+    DeskPreparation out;
+    try {
+        std::string month;
+        GetSDYF(month);
+        LoadDeskDonations(GetFJMDonationScheduleManager().get(), month, 3, "[TFJMDeclareManager.PrepareDesk]", false, out);
+    } catch (const std::exception& e) {
+        out.failures.push_back({"查询捐赠扣除附表", "[TFJMDeclareManager.PrepareDesk]", e.what()});
+    }
+    return out;
+}
+
+bool TFJMDeclareManager::MayExport(IQWT_JZKCSummarys* donations) {
+    try {
+        ComPtr<IQWT_DeclareInfo> record;
+        GetDeclareInfo(record);
+        return DeskExportAllowed(record.get(), [&] {
+            if (!CanDeclare()) return false;
+            FJMDeskPart part(ManagerSources(*this, {}, donations));
+            return part.SchedulesPass();
+        });
+    } catch (const std::exception& e) {
+        LogError(std::string("[TFJMDeclareManager.MayExport]") + e.what());
+        return false;
+    }
 }
 
 }  // namespace qwt::nonres

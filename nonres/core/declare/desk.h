@@ -25,17 +25,26 @@ struct FJMDeskSources {
     ComPtr<IQWT_ScheduleManager> schedules;     // with donations: the donation schedule
     ComPtr<IQWT_JZKCSummarys> donations;
     std::vector<std::string> pending;           // the pending invitations' lines
+    bool recordsChanged = false;                // the return's totals are not its records' sums
     // An item manager that could not be made: logged, the item is left out.
     std::function<void(const std::string&)> logFailure;
 };
 
+// The non-residents' message area: the items' checks and their payees, an empty month, the
+// invitations with the closing line, each failed schedule under its head; a failed schedule
+// marks the return.
+const DeskWording& FJMDeskWording();
+
 class FJMDeskPart final : public DeskFamilyPart {
 public:
     explicit FJMDeskPart(FJMDeskSources sources) : s_(std::move(sources)) {}
+    const DeskWording& Wording() const override { return FJMDeskWording(); }
+    IQWT_DeclareInfo* Record() override { return s_.record.get(); }
     DeskRow Totals() override;
     std::vector<DeskItemGroup> Items(bool declared) override;
-    std::vector<DeskSchedule> Schedules() override;
+    std::vector<DeskSchedule> Schedules(bool declared) override;
     std::vector<std::string> PendingInvitations() override { return s_.pending; }
+    bool RecordsChanged() override { return s_.recordsChanged; }
 
     // Whether every schedule's check passes (the export gate's family checks with CanDeclare).
     bool SchedulesPass();

@@ -19,6 +19,7 @@
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/declare/desk.h"
 #include "nonres/core/declare/sbcb.h"
 #include "nonres/core/declare/summarize.h"
 #include "nonres/core/managers/base.h"
@@ -556,13 +557,17 @@ struct ScriptedPart final : DeskFamilyPart {
     std::vector<DeskSchedule> schedules;
     std::vector<std::string> pending;
     bool schedulesAsked = false;
+    bool declared = false;
+    const DeskWording& Wording() const override { return FJMDeskWording(); }
+    IQWT_DeclareInfo* Record() override { return nullptr; }
+    bool Declared() override { return declared; }
     DeskRow Totals() override {
         DeskRow row;
         row.persons = 3;
         return row;
     }
     std::vector<DeskItemGroup> Items(bool) override { return items; }
-    std::vector<DeskSchedule> Schedules() override {
+    std::vector<DeskSchedule> Schedules(bool) override {
         schedulesAsked = true;
         return schedules;
     }
@@ -583,6 +588,7 @@ DeskSchedule Schedule(const char* title, bool ok, std::int32_t persons, std::vec
     s.row.caption = title;
     s.row.declarable = ok;
     s.row.persons = persons;
+    s.shown = persons > 0;
     s.problems = std::move(problems);
     return s;
 }
@@ -626,7 +632,7 @@ std::vector<Case> Cases() {
                1};
         DeskItem item = Item("利息股息红利所得");
         item.problems = {"存在税收递延型商业养老保险"};
-        item.abnormal = {{"张三", "护照", "P1", "1", "雇员"}, {"李四", "护照", "P2", "0", "雇员"}};
+        item.abnormal = {{"张三", "护照", "P1", true, "雇员"}, {"李四", "护照", "P2", false, "雇员"}};
         c.part.items = {{"利息", "02", {item}}};
         cases.push_back(std::move(c));
     }
@@ -697,7 +703,8 @@ std::vector<Case> Cases() {
 TEST(FJMDeskTest, FindingsComeInTheDesksOrderAndDecideTheSend) {
     for (Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const Desk desk = BuildDesk(c.part, c.declared);
+        c.part.declared = c.declared;
+        const Desk desk = BuildDesk(c.part, "[test]");
         EXPECT_EQ(Lines(desk), c.findings);
         EXPECT_EQ(desk.MaySend(), c.maySend);
         EXPECT_EQ(desk.root.children.size(), c.rows);
@@ -707,13 +714,16 @@ TEST(FJMDeskTest, FindingsComeInTheDesksOrderAndDecideTheSend) {
 
 TEST(FJMDeskTest, AScheduleRowCarriesNoAmountsAndAGroupKeepsItsItems) {
     ScriptedPart part;
-    part.items = {{"工资薪金", "01", {Item("正常工资薪金"), Item("数月奖金", 0)}}};
+    // An item without payees is no row: its category of one item left shows that item.
+    part.items = {{"工资薪金", "01", {Item("正常工资薪金"), Item("数月奖金")}},
+                  {"劳务报酬", "03", {Item("一般劳务"), Item("其他劳务", 0)}}};
     part.schedules = {Schedule("减免事项附表", true, 1)};
-    const Desk desk = BuildDesk(part, false);
-    ASSERT_EQ(desk.root.children.size(), 2u);
+    const Desk desk = BuildDesk(part, "[test]");
+    ASSERT_EQ(desk.root.children.size(), 3u);
     EXPECT_EQ(desk.root.children[0].caption, "工资薪金");
     EXPECT_EQ(desk.root.children[0].children.size(), 2u);
-    EXPECT_FALSE(desk.root.children[1].main);
+    EXPECT_EQ(desk.root.children[1].caption, "一般劳务");
+    EXPECT_FALSE(desk.root.children[2].main);
 }
 
 TEST(FJMDeskTest, TheFeedbackShownFollowsTheRecordsState) {

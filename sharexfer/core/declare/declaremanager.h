@@ -44,7 +44,9 @@ public:
     // the month run when it is sent (CanDeclare), so the desk finds nothing before; no schedule.
     Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
     // The return has no schedules: nothing of the family's own stops an export.
-    bool ExportChecksPass(IQWT_JZKCSummarys*) override { return true; }
+    bool MayExport(IQWT_JZKCSummarys*) override;
+    // The restricted-share return has no schedule and nothing to clean.
+    DeskPreparation PrepareDesk() override { return {}; }
     void ResetDeclareInfo() override;
     bool GenerateQueryFile(IQWT_DeclareInfo* info, std::string& fileName, std::int32_t unused) override;
     std::int32_t GenerateReport(IQWT_DeclareInfo*, const std::string&, IProgressView*) override { return 0; }

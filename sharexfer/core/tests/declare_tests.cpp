@@ -106,7 +106,7 @@ TEST_F(XsgDeclareTest, TheDeskAnswersTheReturnsRowFromItsRecord) {
     EXPECT_EQ(found.root.yingkjse, info_->GetYINGKJSE());
     EXPECT_TRUE(found.findings.empty());
     EXPECT_TRUE(found.MaySend());
-    EXPECT_TRUE(desk->ExportChecksPass(nullptr));
+    EXPECT_TRUE(desk->MayExport(nullptr));
     info_->SetSBRS(0);  // the month emptied
     found = desk->GetDesk({}, nullptr);
     EXPECT_EQ(found.root.persons, 0);

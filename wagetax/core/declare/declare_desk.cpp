@@ -118,22 +118,19 @@ void ReadSchedules(IQWT_YKYJ_CategoryManager* category, const std::string& month
 Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
     TraceScope trace(std::string(kDeclareTag) + "GetDesk");
     YKYJDeskFound found;
-    ComPtr<IQWT_DeclareInfo> record;
-    bool recordsChanged = false;
     try {
-        GetDeclareInfo(record);
-        found.declared = qwt::IsDeclared(record);
-        if (found.declared) {
-            record->GetKKFKXX(found.deductionFeedback);
-            record->GetSBFKXX(found.declareFeedback);
-        }
+        GetDeclareInfo(found.record);
+        found.declared = qwt::IsDeclared(found.record);
+        if (found.record) found.record->GetSBFKXX(found.declareFeedback);
+        if (found.declared) found.record->GetKKFKXX(found.deductionFeedback);
         std::string month;
         GetSDYF(month);
         auto category = GetYKYJCategoryManager();
         try {
             found.totals = ReturnItemTotals(category.get());
         } catch (const std::exception& e) {
-            found.failures.push_back({"统计申报数据", kDeskWhere, e.what()});
+            // Without its totals the month is not known, which is not an empty month.
+            found.failures.push_back({"统计申报数据", kDeskWhere, e.what(), true});
         }
         ReadSchedules(category.get(), month, donations, found);
         if (!found.declared) {
@@ -142,27 +139,51 @@ Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_
             found.pending = pending;
             // Records changed since the month's calculation (an amendment's as a new month's)
             // keep the return from going with the tax of its earlier records.
-            recordsChanged = UncalculatedPayeeCount() > 0;
+            found.recordsChanged = UncalculatedPayeeCount() > 0;
         }
     } catch (const std::exception& e) {
         // The checks stop where they failed; the desk shows what was read, the user is told why.
         LogError(std::string(kDeskWhere) + e.what());
-        found.checksFailed = true;
-        found.failures.push_back({"检查申报数据", kDeskWhere, e.what()});
+        found.failures.push_back({"检查申报数据", kDeskWhere, e.what(), true});
     }
-    Desk desk = BuildYKYJDesk(std::move(found));
-    DeskRefuseStale(desk, record.get(), recordsChanged);
-    return desk;
+    YKYJDeskPart part(std::move(found));
+    return BuildDesk(part, kDeskWhere);
 }
 
-bool TYKYJDeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
-    TraceScope trace(std::string(kDeclareTag) + "ExportChecksPass");
+DeskPreparation TYKYJDeclareManager::PrepareDesk() {
+    TraceScope trace(std::string(kDeclareTag) + "PrepareDesk");
+    DeskPreparation out;
+    try {
+        std::string month;
+        GetSDYF(month);
+        ComPtr<IQWT_ScheduleManager> schedules;
+        GetScheduleManager(schedules);
+        // Without its donations the desk still shows the month; the failure is told.
+        LoadDeskDonations(schedules.get(), month, 1, "[QueryJZKCItem]", false, out);
+    } catch (const std::exception& e) {
+        out.failures.push_back({"查询捐赠扣除附表", "[QueryJZKCItem]", e.what()});
+    }
+    return out;
+}
+
+bool TYKYJDeclareManager::MayExport(IQWT_JZKCSummarys* donations) {
+    TraceScope trace(std::string(kDeclareTag) + "MayExport");
+    error_->SetError(0, "");
+    ComPtr<IQWT_DeclareInfo> record;
+    try {
+        GetDeclareInfo(record);
+    } catch (const std::exception& e) {
+        caught("MayExport", e.what());
+        return false;
+    }
+    return DeskExportAllowed(record.get(), [&] { return ExportChecksPass(record.get(), donations); });
+}
+
+bool TYKYJDeclareManager::ExportChecksPass(IQWT_DeclareInfo* record, IQWT_JZKCSummarys* donations) {
     try {
         auto category = GetYKYJCategoryManager();
         ComPtr<IQWT_YKYJ_TaxItemManagerHZXM> summaries;
         if (category) category->GetHZXMManager(summaries);
-        ComPtr<IQWT_DeclareInfo> record;
-        GetDeclareInfo(record);
         bool ok = (record ? record->GetSBRS() : 0) + (summaries ? summaries->GetCount("") : 0) > 0;
         ok = ok && GetTaxNsrManager()->CheckErrorData() == 0;
         ok = ok && CanDeclare();
@@ -194,7 +215,7 @@ bool TYKYJDeclareManager::ExportChecksPass(IQWT_JZKCSummarys* donations) {
         error_->SetError(0, "");
         return ok;
     } catch (const std::exception& e) {
-        caught("ExportChecksPass", e.what());
+        caught("MayExport", e.what());
         return false;
     }
 }

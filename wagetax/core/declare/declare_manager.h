@@ -58,7 +58,8 @@ public:
     // The declaration desk (desk.h, declare_desk.cpp): the return's rows and the findings of its
     // checks; the checks before an export (error information set only when one could not run).
     Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
-    bool ExportChecksPass(IQWT_JZKCSummarys* donations) override;
+    bool MayExport(IQWT_JZKCSummarys* donations) override;
+    DeskPreparation PrepareDesk() override;
     // repairops.cpp
     std::int32_t ResetDeductionFeedback(std::int32_t kjywrid, const std::string& sblsh,
                                         const std::string& sbxh) override;
@@ -69,6 +70,9 @@ private:
     // with statusDue given, the caller is told instead and writes it after its own transaction.
     std::int32_t doSaveDeclareInfo(IQWT_DeclareInfo* info, bool mark, bool* statusDue = nullptr);
     std::int32_t caught(const char* operation, const char* what);
+    // The family's checks before an export (declare_desk.cpp): payees, the whole-staff check, the
+    // schedules, the calculation and the tax base.
+    bool ExportChecksPass(IQWT_DeclareInfo* record, IQWT_JZKCSummarys* donations);
 
     // The whole-staff check and its steps (candeclare.cpp). Payee ids of the month's wage and
     // continuous-labour records; the labour rows as (NSRID, SDXM).

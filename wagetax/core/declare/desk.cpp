@@ -2,7 +2,11 @@
 #include "wagetax/core/declare/desk.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "kernel/rtl/textfile.h"
 #include <stdexcept>
 #include <utility>
 
@@ -16,82 +20,32 @@ constexpr const char* kEmptyMonth = "当前月份申报数据未填写！";
 // The codes whose rows show the accumulated income: wages, continuous labour, equity incentives.
 bool ShowsAccumulated(const std::string& sdxm) { return sdxm == "0101" || sdxm == "0402" || sdxm == "0109"; }
 
-// The items' check: its texts as findings; false when it refused. itemOk: each item's own part.
-bool CheckItems(const YKYJDeskFound& found, std::array<bool, kReturnItemCount>& itemOk,
-                std::vector<DeskFinding>& findings) {
-    itemOk.fill(true);
-    if (found.canDeclare) return true;
-    if (found.refusal.empty()) {
-        findings.push_back({kDeskFindingItem, kItemsRefused});
-        return false;
-    }
-    const auto json = ParseBoundedJson<nlohmann::json>(found.refusal);
-    const auto& items = YKYJDeskItems();
-    for (std::size_t i = 0; json.is_object() && i < items.size(); ++i) {
-        for (const char* key : items[i].checkKeys) {
-            if (!json.contains(key) || !json[key].is_string()) continue;
-            std::string text = json[key].get<std::string>();
-            if (text.empty()) continue;
-            itemOk[i] = false;
-            findings.push_back({kDeskFindingItem, std::move(text)});
-        }
-    }
-    // A refusal that names no item of the table still refuses: its message (or the general line)
-    // says so.
-    if (std::all_of(itemOk.begin(), itemOk.end(), [](bool ok) { return ok; }))
-        findings.push_back({kDeskFindingItem, json.is_object() ? std::string(kItemsRefused) : found.refusal});
-    return false;
-}
-
-// A failed schedule's finding: its check's report replaces the message area when its file is
-// there; a report whose file is gone, or a check without a message, says the schedule is wrong.
-DeskFinding ScheduleFinding(const YKYJDeskSchedule& s) {
-    DeskFinding f{kDeskFindingSchedule, ""};
-    if (s.message.empty()) f.text = s.title + "数据不正确，请确认。";
-    else if (s.code != 2) f.text = s.message;
-    else if (s.fileText) {
-        f.text = *s.fileText;
-        f.replaces = true;
-    } else f.text = s.title + "数据不正确，不能申报。";
-    return f;
-}
-
-void AddItemRows(const YKYJDeskFound& found, const std::array<bool, kReturnItemCount>& itemOk, Desk& desk) {
-    const auto& items = YKYJDeskItems();
-    DeskRow& root = desk.root;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const ReturnItemTotal& t = found.totals[i];
-        if (t.persons <= 0) continue;
-        DeskRow row;
-        row.caption = items[i].caption;
-        row.persons = t.persons;
-        row.sre = t.currentIncome;
-        row.ljsre = t.accumulatedIncome;
-        row.ynse = t.taxPayable;
-        row.ykjse = t.taxPaid;
-        row.ybtse = t.taxDue;
-        row.accumulated = ShowsAccumulated(t.sdxm);
-        row.declarable = itemOk[i];
-        root.children.push_back(std::move(row));
-    }
-    try {
-        for (const auto& row : root.children) {
-            root.persons += row.persons;
-            root.sre += row.sre;
-            root.ljsre += row.ljsre;
-            root.ynse += row.ynse;
-            root.ykjse += row.ykjse;
-            root.ybtse += row.ybtse;
-        }
-    } catch (const std::overflow_error& e) {
-        // A return whose sum cannot be told is no return to send.
-        root.persons = 0;
-        root.sre = root.ljsre = root.ynse = root.ykjse = root.ybtse = Currency();
-        desk.failures.push_back({"统计申报数据", "[TYKYJDeclareManager.GetDesk]", e.what()});
-    }
-}
-
 }  // namespace
+
+std::string CheckReportText(const std::string& title, const std::string& message, std::int32_t code,
+                            const std::optional<std::string>& fileText, bool& replaces) {
+    replaces = false;
+    if (message.empty()) return title + "数据不正确，请确认。";
+    if (code != 2) return message;
+    if (fileText) {
+        replaces = true;
+        return *fileText;
+    }
+    return title + "数据不正确，不能申报。";
+}
+
+std::string ReadCheckReport(const std::string& title, IErrorInfo* error, bool& replaces) {
+    std::string message;
+    std::int32_t code = 0;
+    std::optional<std::string> fileText;
+    if (error) {
+        error->GetErrorMsg(message);
+        code = error->GetErrorCode();
+    }
+    std::error_code ec;
+    if (code == 2 && !message.empty() && std::filesystem::exists(message, ec)) fileText = LoadTextFileAsUtf8(message);
+    return CheckReportText(title, message, code, fileText, replaces);
+}
 
 const std::array<YKYJDeskItemDef, kReturnItemCount>& YKYJDeskItems() {
     static const std::array<YKYJDeskItemDef, kReturnItemCount> items{{
@@ -113,41 +67,106 @@ const std::array<YKYJDeskItemDef, kReturnItemCount>& YKYJDeskItems() {
     return items;
 }
 
-Desk BuildYKYJDesk(YKYJDeskFound found) {
-    Desk desk;
-    desk.failures = std::move(found.failures);
-    desk.root.caption = kYKYJDeskRootCaption;
-    desk.root.accumulated = true;
-    std::array<bool, kReturnItemCount> itemOk{};
-    itemOk.fill(true);
-    bool checksPass = true;
-    if (found.declared) {
-        // A declared month runs no check: the servers' answer, the deduction's first.
-        const std::string& answer =
-            found.deductionFeedback.empty() ? found.declareFeedback : found.deductionFeedback;
-        desk.findings.push_back({kDeskFindingFeedback, answer, false, true});
-    } else {
-        checksPass = CheckItems(found, itemOk, desk.findings);
-        for (auto& line : found.pending) {
-            desk.findings.push_back({kDeskFindingPending, std::move(line)});
-            checksPass = false;
+const DeskWording& YKYJDeskPart::Wording() const {
+    static const DeskWording wording = [] {
+        DeskWording w;
+        w.order = {DeskSection::Answer, DeskSection::Items,     DeskSection::Return,
+                   DeskSection::Pending, DeskSection::Schedules, DeskSection::Empty};
+        w.emptyText = kEmptyMonth;
+        w.emptyReplaces = true;
+        w.pendingTail.clear();
+        w.scheduleHead.clear();
+        w.schedulesStopReturn = false;
+        w.schedulesNeedItems = false;
+        w.sumsRows = true;
+        return w;
+    }();
+    return wording;
+}
+
+DeskRow YKYJDeskPart::Totals() {
+    DeskRow root;
+    root.caption = kYKYJDeskRootCaption;
+    root.accumulated = true;
+    for (const auto& t : found_.totals)
+        if (t.persons > 0) root.persons += t.persons;
+    return root;
+}
+
+std::array<std::vector<std::string>, kReturnItemCount> YKYJDeskPart::ItemProblems(bool& named) const {
+    std::array<std::vector<std::string>, kReturnItemCount> out;
+    named = false;
+    if (found_.canDeclare || found_.refusal.empty()) return out;
+    const auto json = ParseBoundedJson<nlohmann::json>(found_.refusal);
+    const auto& items = YKYJDeskItems();
+    for (std::size_t i = 0; json.is_object() && i < items.size(); ++i) {
+        for (const char* key : items[i].checkKeys) {
+            if (!json.contains(key) || !json[key].is_string()) continue;
+            std::string text = json[key].get<std::string>();
+            if (text.empty()) continue;
+            named = true;
+            out[i].push_back(std::move(text));
         }
-        for (const auto& s : found.schedules)
-            if (!s.passed) desk.findings.push_back(ScheduleFinding(s));
     }
-    AddItemRows(found, itemOk, desk);
-    desk.root.declarable = checksPass && !found.checksFailed && desk.root.persons > 0;
-    if (desk.root.children.empty()) desk.findings.push_back({kDeskFindingEmpty, kEmptyMonth, true, true});
-    for (const auto& s : found.schedules) {
-        if (!s.shown) continue;
-        DeskRow row;
-        row.caption = s.caption;
-        row.persons = s.persons;
-        row.main = false;
-        row.declarable = found.declared || s.passed;
-        desk.root.children.push_back(std::move(row));
+    return out;
+}
+
+std::vector<DeskItemGroup> YKYJDeskPart::Items(bool declared) {
+    bool named = false;
+    auto problems = declared ? std::array<std::vector<std::string>, kReturnItemCount>{} : ItemProblems(named);
+    const auto& items = YKYJDeskItems();
+    std::vector<DeskItemGroup> groups(1);  // no caption: the items stand under the return
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ReturnItemTotal& t = found_.totals[i];
+        DeskItem& item = groups.front().items.emplace_back();
+        item.row.caption = items[i].caption;
+        item.row.persons = t.persons;
+        item.row.sre = t.currentIncome;
+        item.row.ljsre = t.accumulatedIncome;
+        item.row.ynse = t.taxPayable;
+        item.row.ykjse = t.taxPaid;
+        item.row.ybtse = t.taxDue;
+        item.row.accumulated = ShowsAccumulated(t.sdxm);
+        item.problems = std::move(problems[i]);
     }
-    return desk;
+    return groups;
+}
+
+std::vector<std::string> YKYJDeskPart::ReturnProblems(bool) {
+    if (found_.canDeclare) return {};
+    if (found_.refusal.empty()) return {kItemsRefused};
+    bool named = false;
+    ItemProblems(named);
+    if (named) return {};
+    // A refusal that names no item of the table still refuses: its message (or the general line)
+    // says so.
+    const auto json = ParseBoundedJson<nlohmann::json>(found_.refusal);
+    return {json.is_object() ? std::string(kItemsRefused) : found_.refusal};
+}
+
+std::vector<DeskSchedule> YKYJDeskPart::Schedules(bool declared) {
+    std::vector<DeskSchedule> out;
+    for (const auto& s : found_.schedules) {
+        DeskSchedule& schedule = out.emplace_back();
+        schedule.row.caption = s.caption;
+        schedule.row.persons = s.persons;
+        schedule.row.declarable = declared || s.passed;
+        schedule.shown = s.shown;
+        schedule.title = s.title;
+        if (!schedule.row.declarable)
+            schedule.problems.push_back(CheckReportText(s.title, s.message, s.code, s.fileText, schedule.replaces));
+    }
+    return out;
+}
+
+std::vector<std::string> YKYJDeskPart::Feedback(bool declared, bool) {
+    if (declared || found_.declareFeedback.empty()) return {};
+    return {found_.declareFeedback};
+}
+
+std::optional<std::string> YKYJDeskPart::DeclaredAnswer() {
+    // The deduction's answer first.
+    return found_.deductionFeedback.empty() ? found_.declareFeedback : found_.deductionFeedback;
 }
 
 }  // namespace qwt::wagetax

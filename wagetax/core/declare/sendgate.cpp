@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "wagetax/core/declare/desk.h"
+
 namespace qwt::wagetax {
 
 namespace {
@@ -39,6 +41,12 @@ std::string errorMessage(IErrorInfo* error) {
     return msg;
 }
 
+// The amendment check's findings as the message area shows them: its report's text, read here.
+std::string AfterAmendReport(IErrorInfo* error) {
+    bool replaces = false;
+    return ReadCheckReport("", error, replaces);
+}
+
 }  // namespace
 
 std::string PayeeIdentityText(const IdentityReport& report) {
@@ -73,7 +81,7 @@ std::vector<SendFinding> RunSendGate(const SendGateSources& s, std::int32_t tota
                     "当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
     if (totalPersons <= 0) return stop("NoReturnData", "还未填写报表，请填写后再申报。");
     if (auto amend = s.canDeclareEx("Check=AfterAmend;"); amend.result != 0)
-        return stop("AfterAmend", errorMessage(amend.error.get()), amend.error);
+        return stop("AfterAmend", AfterAmendReport(amend.error.get()), amend.error);
     if (auto ids = s.loadPayeeIds(); ids.result != 0)
         return stop("PayeeList", errorMessage(ids.error.get()), ids.error);
     try {

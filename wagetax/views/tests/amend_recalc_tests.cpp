@@ -193,7 +193,7 @@ TEST_F(AmendRecalcTest, AListOfPayeesToCalculateThatCannotBeReadStopsTheDeskAndT
     ASSERT_TRUE(cmd);
     cmd->ExecSQL("ALTER TABLE QWT_YKYJ_WYLJB RENAME TO QWT_YKYJ_WYLJB_AWAY");
     const Desk unread = desk();
-    const bool exported = d->ExportChecksPass(nullptr);
+    const bool exported = d->MayExport(nullptr);
     cmd->ExecSQL("ALTER TABLE QWT_YKYJ_WYLJB_AWAY RENAME TO QWT_YKYJ_WYLJB");
     EXPECT_FALSE(unread.MaySend());
     EXPECT_TRUE(std::any_of(unread.failures.begin(), unread.failures.end(), [](const DeskFailure& f) {

@@ -14,6 +14,12 @@ namespace desk_cases {  // named: batched compilation puts other files beside th
 
 Currency money(const char* text) { return *Currency::parse(text); }
 
+// The withholding desk: the kernel's builder over the family's part.
+Desk BuildYKYJDesk(YKYJDeskFound found) {
+    YKYJDeskPart part(std::move(found));
+    return BuildDesk(part, "[test]");
+}
+
 // A month with the wages of two payees (row 0) and one termination compensation (row 4).
 YKYJDeskFound wagesAndTermination() {
     YKYJDeskFound f;
@@ -144,10 +150,17 @@ const DeskCase kCases[] = {
     {"a check that could not run lets nothing through",
      [] {
          auto f = wagesAndTermination();
-         f.checksFailed = true;
+         f.failures = {{"检查申报数据", "[x]", "数据库不可用", true}};
          return f;
      },
      {}, false, false, {true, true}},
+    {"totals that could not be read are no empty month",
+     [] {
+         YKYJDeskFound f;
+         f.failures = {{"统计申报数据", "[x]", "数据库不可用", true}};
+         return f;
+     },
+     {}, false, false, {}},
 };
 
 TEST(YKYJDesk, FindingsInOrderAndWhatTheyStop) {
@@ -198,6 +211,17 @@ TEST(YKYJDesk, RowsCarryTheItemsAmountsThenTheSchedulesWithEntries) {
     EXPECT_FALSE(desk.root.children[2].declarable);
     EXPECT_EQ(desk.root.children[2].persons, 3);
     EXPECT_EQ(desk.root.children[3].caption, "捐赠扣除附表");
+}
+
+TEST(YKYJDesk, AMonthToDeclareShowsTheRefusalKeptADeclaredOneItsAnswerAmongTheFindings) {
+    auto f = wagesAndTermination();
+    f.declareFeedback = "申报表数据有误";
+    EXPECT_EQ(BuildYKYJDesk(f).feedback, std::vector<std::string>{"申报表数据有误"});
+    f.declared = true;
+    const Desk declared = BuildYKYJDesk(f);
+    EXPECT_TRUE(declared.feedback.empty());
+    ASSERT_EQ(declared.findings.size(), 1u);
+    EXPECT_EQ(declared.findings[0].text, "申报表数据有误");
 }
 
 TEST(YKYJDesk, ASumPastTheRangeOfMoneyIsToldAndStopsTheReturn) {
