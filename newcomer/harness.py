@@ -3,8 +3,8 @@ a fresh program folder and empty user folders, the UI probe's client, the input 
 the grabs from the screen and the checks made after every step.
 
 Nothing here writes a setting or a database of the program: the program folder is copied as an
-installation would lay it down (only the stand-in's port is filled in, as an installer pointing the
-program at its server would), and everything else happens through the X server.
+installation would lay it down and pointed at the stand-in's port by scripts/point-at-port, as
+scripts/run points its folder; everything else happens through the X server.
 """
 import json
 import os
@@ -29,6 +29,10 @@ PAINT_GUARD = GUARD
 # it from painting) fails the next step: a person saw an empty box. One that closes sooner is a note.
 UNPAINTED_BOUND = 3.0
 SCREEN = (1600, 1000)
+# The port the installation ships for its server, and the script that points a program folder at
+# another, the one scripts/run uses.
+INSTALLED_PORT = 8960
+POINT_AT_PORT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts", "point-at-port")
 # Captions of Qt's own buttons when its Chinese translations are not loaded.
 QT_ENGLISH = {"OK", "Cancel", "Yes", "No", "Save", "Open", "Close", "Apply", "Discard", "Abort", "Retry", "Ignore",
               "Yes to All", "No to All", "Save All", "Help", "Reset", "Restore Defaults"}
@@ -341,26 +345,29 @@ class Stage:
                 m = re.search(r"^PORT (\d+)", f.read(), re.M)
             return m and int(m.group(1))
         self.port = _wait_until("the stand-in's port", port)
-        # The installation points the program at its server.
+        if self.port == INSTALLED_PORT:
+            raise StepFailed("the stand-in chose the installation's own port %d: the walk would not show the "
+                             "program following the port it is pointed at" % self.port)
+        self._point_at_port()
+
+    def _point_at_port(self):
+        """The copy is pointed at the stand-in's port as scripts/run points its program folder
+        (scripts/point-at-port), then read back: a copy left at the installation's port could reach
+        another stand-in there."""
+        _run([POINT_AT_PORT, self.app, str(self.port)])
         ini = os.path.join(self.app, "Common/Platform.ini")
         with open(ini, "rb") as f:
-            data = f.read()
-        data, n = re.subn(rb"(\[Server\.57\][^\[]*?\nPort=)\d+", rb"\g<1>" + str(self.port).encode(), data)
-        if n != 1:
-            raise StepFailed("no [Server.57] Port in %s" % ini)
-        with open(ini, "wb") as f:
-            f.write(data)
-        # The cloud channel and the service platform have connection files of their own.
+            m = re.search(rb"(?m)^\[Server\.57\][ \t\r]*\n(?:(?!\[).*\n)*?Port[ \t]*=[ \t]*(\d+)", f.read())
+        left = [] if m and int(m.group(1)) == self.port else [ini]
         for dirpath, _, names in os.walk(os.path.join(self.app, "AppModules")):
             for name in names:
                 if name.endswith(".ncc"):
-                    path = os.path.join(dirpath, name)
-                    with open(path, "rb") as f:
-                        data = f.read()
-                    data, n = re.subn(rb"<PORT>\d+</PORT>", b"<PORT>%d</PORT>" % self.port, data)
-                    if n:
-                        with open(path, "wb") as f:
-                            f.write(data)
+                    with open(os.path.join(dirpath, name), "rb") as f:
+                        ports = set(re.findall(rb"<PORT>(\d+)</PORT>", f.read()))
+                    if ports - {str(self.port).encode()}:
+                        left.append(os.path.join(dirpath, name))
+        if left:
+            raise StepFailed("scripts/point-at-port left %s not pointing at port %d" % (", ".join(left), self.port))
 
     def _program_env(self):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "QWT_"))}
@@ -370,7 +377,7 @@ class Stage:
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    XDG_RUNTIME_DIR=os.path.join(self.root, "run"),
                    QWT_LOCK_DIR=os.path.join(self.root, "locks"),
-                   QWT_UI_PROBE=self.probe.base, QWT_TAXSIM_PORT=str(self.port), QWT_LOG_ENABLED="1",
+                   QWT_UI_PROBE=self.probe.base, QWT_LOG_ENABLED="1",
                    LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("SESSION_MANAGER", None)
