@@ -198,13 +198,15 @@ def amend_start(run):
         raise StepFailed("the message area does not say the correction started: %r" % memo)
 
 
-def _fill_view(run, need=None):
-    """The main frame while it shows the wage list (and need holds)."""
+def _fill_view(run, need=None, windows=None):
+    """The main frame while it shows the wage list (and need holds), in that description of the
+    windows or a new one."""
     s = _s()
-    for w in run.stage.windows():
+    windows = run.stage.windows() if windows is None else windows
+    for w in windows:
         if w.cls == "QMessageBox" and w.active:
             raise StepFailed("the program said: %s" % s.message_text(w))
-    return next((w for w in run.stage.windows() if s._ready(run, w) and w.one(name="btn_Add", enabled=True)
+    return next((w for w in windows if s._ready(run, w) and w.one(name="btn_Add", enabled=True)
                  and w.one(name="btnBack") and (need is None or need(w))), None)
 
 
@@ -686,10 +688,12 @@ def february_import(run):
     open_wages(run)
 
     def list_or_wizard():
-        for w in run.stage.windows():
+        # One description for both: a box that comes between two would read as unexpected.
+        windows = run.stage.windows()
+        for w in windows:
             if w.cls == "QMessageBox" and "数据向导" in s.message_text(w):
                 return "wizard"
-        return _fill_view(run) and "list"
+        return _fill_view(run, windows=windows) and "list"
     if run.stage.wait_until("the wage list of February", list_or_wizard) == "wizard":
         run.answer("数据向导", "是")
     else:
