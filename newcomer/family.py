@@ -98,10 +98,10 @@ def open_desk(run, desk, tile, caption):
     s.open_tile(run, tile, lambda: desk_view(run, desk, lambda w: fill_cell(w, caption)), desk.what)
 
 
-def list_view(run):
-    """The main frame while it shows an item's list."""
+def list_view(run, windows=None):
+    """The main frame while it shows an item's list (in that description of the windows)."""
     s = _s()
-    for w in run.stage.windows():
+    for w in run.stage.windows() if windows is None else windows:
         if w.cls == "QMessageBox":
             raise StepFailed("the program said: %s" % s.message_text(w))
         if s._ready(run, w) and w.one(name="btn_Add", enabled=True) and w.one(name="lblYINGKJSE"):
@@ -122,8 +122,10 @@ def fill_item(run, desk, caption, dialog, payee, record):
     run.stage.click_in(view, x, y, "the item's \"填写\"")
 
     def list_or_wizard():
-        b = box(run)
-        return "wizard" if b and "向导吗" in s.message_text(b) else list_view(run)
+        # One description for both: a box that comes between two would read as unexpected.
+        windows = run.stage.windows()
+        b = next((w for w in windows if w.cls == "QMessageBox"), None)
+        return "wizard" if b and "向导吗" in s.message_text(b) else list_view(run, windows)
     if run.stage.wait_until("the item's list", list_or_wizard) == "wizard":
         # A month's first wages may be imported by a wizard; they are typed here.
         run.answer("向导吗", "否")

@@ -3,8 +3,8 @@ a fresh program folder and empty user folders, the UI probe's client, the input 
 the grabs from the screen and the checks made after every step.
 
 Nothing here writes a setting or a database of the program: the program folder is copied as an
-installation would lay it down (only the stand-in's port is filled in, as an installer pointing the
-program at its server would), and everything else happens through the X server.
+installation would lay it down and pointed at the stand-in's port by scripts/point-at-port, as
+scripts/run points its folder; everything else happens through the X server.
 """
 import json
 import os
@@ -31,6 +31,10 @@ LOST_CLICK_GUARD = 15.0
 # it from painting) fails the next step: a person saw an empty box. One that closes sooner is a note.
 UNPAINTED_BOUND = 3.0
 SCREEN = (1600, 1000)
+# The port the installation ships for its server, and the script that points a program folder at
+# another, the one scripts/run uses.
+INSTALLED_PORT = 8960
+POINT_AT_PORT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts", "point-at-port")
 # Captions of Qt's own buttons when its Chinese translations are not loaded.
 QT_ENGLISH = {"OK", "Cancel", "Yes", "No", "Save", "Open", "Close", "Apply", "Discard", "Abort", "Retry", "Ignore",
               "Yes to All", "No to All", "Save All", "Help", "Reset", "Restore Defaults"}
@@ -343,26 +347,29 @@ class Stage:
                 m = re.search(r"^PORT (\d+)", f.read(), re.M)
             return m and int(m.group(1))
         self.port = _wait_until("the stand-in's port", port)
-        # The installation points the program at its server.
+        if self.port == INSTALLED_PORT:
+            raise StepFailed("the stand-in chose the installation's own port %d: the walk would not show the "
+                             "program following the port it is pointed at" % self.port)
+        self._point_at_port()
+
+    def _point_at_port(self):
+        """The copy is pointed at the stand-in's port as scripts/run points its program folder
+        (scripts/point-at-port), then read back: a copy left at the installation's port could reach
+        another stand-in there."""
+        _run([POINT_AT_PORT, self.app, str(self.port)])
         ini = os.path.join(self.app, "Common/Platform.ini")
         with open(ini, "rb") as f:
-            data = f.read()
-        data, n = re.subn(rb"(\[Server\.57\][^\[]*?\nPort=)\d+", rb"\g<1>" + str(self.port).encode(), data)
-        if n != 1:
-            raise StepFailed("no [Server.57] Port in %s" % ini)
-        with open(ini, "wb") as f:
-            f.write(data)
-        # The cloud channel and the service platform have connection files of their own.
+            m = re.search(rb"(?m)^\[Server\.57\][ \t\r]*\n(?:(?!\[).*\n)*?Port[ \t]*=[ \t]*(\d+)", f.read())
+        left = [] if m and int(m.group(1)) == self.port else [ini]
         for dirpath, _, names in os.walk(os.path.join(self.app, "AppModules")):
             for name in names:
                 if name.endswith(".ncc"):
-                    path = os.path.join(dirpath, name)
-                    with open(path, "rb") as f:
-                        data = f.read()
-                    data, n = re.subn(rb"<PORT>\d+</PORT>", b"<PORT>%d</PORT>" % self.port, data)
-                    if n:
-                        with open(path, "wb") as f:
-                            f.write(data)
+                    with open(os.path.join(dirpath, name), "rb") as f:
+                        ports = set(re.findall(rb"<PORT>(\d+)</PORT>", f.read()))
+                    if ports - {str(self.port).encode()}:
+                        left.append(os.path.join(dirpath, name))
+        if left:
+            raise StepFailed("scripts/point-at-port left %s not pointing at port %d" % (", ".join(left), self.port))
 
     def _program_env(self):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "QWT_"))}
@@ -372,7 +379,7 @@ class Stage:
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    XDG_RUNTIME_DIR=os.path.join(self.root, "run"),
                    QWT_LOCK_DIR=os.path.join(self.root, "locks"),
-                   QWT_UI_PROBE=self.probe.base, QWT_TAXSIM_PORT=str(self.port), QWT_LOG_ENABLED="1",
+                   QWT_UI_PROBE=self.probe.base, QWT_LOG_ENABLED="1",
                    LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("SESSION_MANAGER", None)
@@ -568,8 +575,9 @@ class Stage:
     def xdo(self, *args):
         return _run(["xdotool"] + [str(a) for a in args], env=self.xenv)
 
-    def click(self, x, y, button=1, double=False):
-        self.look_before_input()
+    def click(self, x, y, button=1, double=False, looked=False):
+        if not looked:
+            self.look_before_input()
         args = ["mousemove", x, y, "click"]
         if double:
             args += ["--repeat", "2", "--delay", "80"]
@@ -579,6 +587,10 @@ class Stage:
         """Clicks the centre of a widget of the window, once the window shows there on the screen
         and the widget is what a click there reaches: a click that another window or another widget
         would take is a finding, not a click."""
+        # Look first, then measure: a window the window manager re-places, or a box that lays
+        # itself out anew, while the screen is looked at would take the click at its old place.
+        self.look_before_input()
+        window, widget = self._as_now(window, widget)
         x, y = centre(widget["rect"])
         what = widget.get("text") or widget.get("name") or widget.get("class")
         self.expect_on_top(window, x, y, what)
@@ -594,7 +606,22 @@ class Stage:
                 raise StepFailed("%s at (%d, %d) of %r is covered by %s %r (%s) of the same window"
                                  % (what, x, y, window, got.get("class"), got.get("name"),
                                     got.get("text") or "no text"))
-        self.click(x, y)
+        self.click(x, y, looked=True)
+
+    def _as_now(self, window, widget):
+        """The window and the widget as the program describes them now (the nearest of its kind
+        to where it was); StepFailed when the window closed or the widget left it."""
+        now = next((w for w in self.windows() if w.wid == window.wid), None)
+        if now is None:
+            raise StepFailed("%r closed before the click on %s" % (
+                window, widget.get("text") or widget.get("name") or widget.get("class")))
+        same = now.find(cls=widget.get("class"), name=widget.get("name"),
+                        text=_plain(widget["text"]) if widget.get("text") and not widget.get("name") else None)
+        if not same:
+            raise StepFailed("%s is no longer in %r" % (widget.get("text") or widget.get("name")
+                                                       or widget.get("class"), now))
+        r = widget["rect"]
+        return now, min(same, key=lambda x: abs(x["rect"][0] - r[0]) + abs(x["rect"][1] - r[1]))
 
     def click_to_close(self, window, widget, what="the message to close"):
         """Clicks a button that closes its window and waits for the window to go. A click the window
@@ -616,8 +643,14 @@ class Stage:
         self.wait_gone(what, lambda w: w.wid == window.wid)
 
     def click_in(self, window, x, y, what=""):
-        self.expect_on_top(window, x, y, what)
-        self.click(x, y)
+        # Looked at first; a window moved since it was described takes the point with it.
+        self.look_before_input()
+        now = next((w for w in self.windows() if w.wid == window.wid), None)
+        if now is None:
+            raise StepFailed("%r closed before the click on %s" % (window, what or "it"))
+        x, y = x + now.rect[0] - window.rect[0], y + now.rect[1] - window.rect[1]
+        self.expect_on_top(now, x, y, what)
+        self.click(x, y, looked=True)
 
     def expect_on_top(self, window, x, y, what=""):
         under = self.window_under(x, y)

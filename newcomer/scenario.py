@@ -24,9 +24,16 @@ PAYEES = [
     # January: the wage less the basic deduction of 5,000.00 at 3 %.
     {"name": "张三", "id": "110101199003074514", "mobile": "13800000001", "wage": "12000.00", "tax": "210.00"},
     {"name": "李四", "id": "110101198805126078", "mobile": "13800000002", "wage": "8000.00", "tax": "90.00"},
-    {"name": "王五", "id": "110101199208152010", "mobile": "13800000003", "wage": "15000.00", "tax": "300.00"},
+    # Imported: a woman, so that the sex the program takes from the number is not the others'.
+    {"name": "王芳", "id": "110101199208152029", "mobile": "13800000003", "wage": "15000.00", "tax": "300.00"},
 ]
 IMPORTED = PAYEES[2]
+
+
+def sex_and_birth(number):
+    """What an 18-digit resident identity number says of its holder: the sex (the 17th digit, odd
+    for a man) and the birth date (digits 7 to 14)."""
+    return ("男" if int(number[16]) % 2 else "女"), "%s-%s-%s" % (number[6:10], number[10:12], number[12:14])
 
 
 class Run:
@@ -468,7 +475,8 @@ def payee_workbook(run):
                "任职受雇从业类型", "任职受雇从业日期", "离职日期", "手机号码", "是否残疾", "是否孤老", "是否烈属",
                "是否扣除减除费用"])
     p = IMPORTED
-    ws.append(["003", p["name"], "居民身份证", p["id"], "中国", "男", "1992-08-15", "正常", "雇员", "2026-01-01",
+    # 性别 and 出生日期 left empty: the program takes them from the identity number.
+    ws.append(["003", p["name"], "居民身份证", p["id"], "中国", "", "", "正常", "雇员", "2026-01-01",
                "", p["mobile"], "否", "否", "否", "是"])
     wb.save(path)
     return path
@@ -495,6 +503,51 @@ def import_payee(run):
     expect_message(run, "the import", "成功1人，失败0人")
     run.stage.wait_until("%s in the register" % IMPORTED["name"], lambda: (lambda v: v and any(
         c["text"] == IMPORTED["name"] for _, c in v.cells()))(staff_view(run)))
+    # The register lists the sex and the birth date the number gives, which the workbook left out.
+    sex, birth = sex_and_birth(IMPORTED["id"])
+    wanted = {"性别": sex, "出生日期": birth}
+    got = {}
+
+    def listed():
+        got.clear()
+        got.update(row_by_header(staff_view(run), IMPORTED["name"], wanted))
+        return got == wanted
+    try:
+        run.stage.wait_until("the register's row of %s to show %s" % (IMPORTED["name"], wanted), listed, guard=10)
+    except StepFailed:
+        raise StepFailed("the register's row of the imported %s (%s) shows %s, not %s"
+                         % (IMPORTED["name"], IMPORTED["id"], got, wanted))
+
+
+def row_by_header(window, key, captions):
+    """{caption: text} of the cells, under the header sections of those captions, of the grid row
+    holding a cell that reads key; a caption with no section or no cell on show is left out."""
+    if not window:
+        return {}
+    headers = [w for w in window.widgets if w.get("sections")]
+    for grid in window.widgets:
+        cells = grid.get("cells") or []
+        hit = next((c for c in cells if (c.get("text") or "").strip() == key), None)
+        if not hit:
+            continue
+        row = [c for c in cells if c["row"] == hit["row"]]
+        gx, gy, gw, gh = grid["rect"]
+        # The grid's own header: inside its rectangle, else the nearest one above it that spans it.
+        own = [h for h in headers if _inside(h["rect"], grid["rect"])] or sorted(
+            (h for h in headers if h["rect"][1] < gy + gh and h["rect"][0] < gx + gw
+             and h["rect"][0] + h["rect"][2] > gx), key=lambda h: abs(gy - h["rect"][1]))[:1]
+        out = {}
+        for h in own:
+            for s in h["sections"]:
+                caption = _plain(s.get("text")).lstrip("*")
+                if caption not in captions or caption in out:
+                    continue
+                x = s["rect"][0] + s["rect"][2] // 2
+                cell = next((c for c in row if c["rect"][0] <= x < c["rect"][0] + c["rect"][2]), None)
+                if cell is not None:
+                    out[caption] = (cell.get("text") or "").strip()
+        return out
+    return {}
 
 
 def report_payees(run):

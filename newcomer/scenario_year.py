@@ -45,8 +45,12 @@ AMENDED_WAGE = "9000.00"
 FEBRUARY = [
     {"name": "张三", "wage": "40000.00", "pension": "800.00", "elderly": "4000.00"},
     {"name": "李四", "wage": "9000.00", "pension": "720.00", "elderly": "2000.00"},
-    {"name": "王五", "wage": "15000.00", "pension": "0.00", "elderly": "0.00"},
+    {"name": "王芳", "wage": "15000.00", "pension": "0.00", "elderly": "0.00"},
 ]
+# A row the import refuses, between the others: a person the register does not know. The result
+# panel lists it among "信息有误" and, over its number, says why.
+STRANGER = {"name": "赵六", "id": "110101198501061236", "wage": "6000.00", "pension": "0.00", "elderly": "0.00"}
+STRANGER_REASON = "当前企业没有证件号码为[%s]的人员信息，请检查。" % STRANGER["id"]
 WORKBOOK_COLUMNS = ("姓名", "证件类型", "证件号码", "本期收入", "基本养老保险费", "累计赡养老人")
 # Whose February tax is checked by hand: the first crosses into the 10 % bracket.
 CHECKED = ("张三", "李四")
@@ -193,13 +197,15 @@ def amend_start(run):
         raise StepFailed("the message area does not say the correction started: %r" % memo)
 
 
-def _fill_view(run, need=None):
-    """The main frame while it shows the wage list (and need holds)."""
+def _fill_view(run, need=None, windows=None):
+    """The main frame while it shows the wage list (and need holds), in that description of the
+    windows or a new one."""
     s = _s()
-    for w in run.stage.windows():
+    windows = run.stage.windows() if windows is None else windows
+    for w in windows:
         if w.cls == "QMessageBox" and w.active:
             raise StepFailed("the program said: %s" % s.message_text(w))
-    return next((w for w in run.stage.windows() if s._ready(run, w) and w.one(name="btn_Add", enabled=True)
+    return next((w for w in windows if s._ready(run, w) and w.one(name="btn_Add", enabled=True)
                  and w.one(name="btnBack") and (need is None or need(w))), None)
 
 
@@ -530,7 +536,8 @@ def february_workbook(run):
     ws = wb.active
     ws.append(list(WORKBOOK_COLUMNS))
     ids = {p["name"]: p["id"] for p in _s().PAYEES}
-    for p in FEBRUARY:
+    ids[STRANGER["name"]] = STRANGER["id"]
+    for p in FEBRUARY[:1] + [STRANGER] + FEBRUARY[1:]:
         ws.append([p["name"], "居民身份证", ids[p["name"]], float(p["wage"]), float(p["pension"]), float(p["elderly"])])
     wb.save(path)
     return path
@@ -589,7 +596,7 @@ def _choose_import(run, path):
             "TfrmImportExcelRole")), None) or _result_panel(run)))
     if not isinstance(role, tuple):
         _match_columns(run, role)
-    counts = "共读取【%d】条信息,其中【%d】信息正确,【0】条信息有误。" % (len(FEBRUARY), len(FEBRUARY))
+    counts = "共读取【%d】条信息,其中【%d】信息正确,【1】条信息有误。" % (len(FEBRUARY) + 1, len(FEBRUARY))
     try:
         return run.stage.wait_until("the result panel reading %s" % counts, lambda: _host_alive(
             run, "the import's result panel") and _result_panel(
@@ -599,6 +606,51 @@ def _choose_import(run, path):
         got = _result_panel(run)
         raise StepFailed("the import's result panel says %s" % (
             [x.get("text") for x in got[0].widgets if x.get("name") == "lblCounts"] if got else None))
+
+
+def _grid_rows(w, panel):
+    """The names the result panel's grid on show lists: the grids below its tabs (the wage list's
+    own grid lies under the panel too, from higher up), their cells reading a name of the workbook."""
+    names = {p["name"] for p in FEBRUARY} | {STRANGER["name"]}
+    tabs = [x["rect"] for x in w.widgets if x.get("name") in ("pnlFail1", "pnlSucc1")
+            and _s()._inside(x["rect"], panel["rect"])]
+    if not tabs:
+        return set()
+    below = max(r[1] + r[3] for r in tabs)
+    return {(c.get("text") or "").strip() for g in w.widgets if "cells" in g and g["rect"][1] >= below - 2
+            and _s()._inside(g["rect"], panel["rect"]) for c in g["cells"]} & names
+
+
+def _balloon(run):
+    """(window, text) of the balloon a grid shows over a refused cell, once on show."""
+    for w in run.stage.windows():
+        if w.title == "ControlMsgHint" and w.rect[2] > 0 and w.rect[3] > 0:
+            x, y = centre(w.rect)
+            got = run.stage.probe.widget_at(w.pid, x - w.offset[0], y - w.offset[1], w.wid)
+            return w, got.get("text", "")
+    return None
+
+
+def read_refusal(run):
+    """The panel opens on "信息有误": its grid lists the stranger's row alone, and the balloon over
+    the row's identity number says why the row was refused, as a clerk pointing at it reads it."""
+    w, panel = run.stage.wait_until("the refused row in the \"信息有误\" grid", lambda: _result_panel(
+        run, lambda v, p: _grid_rows(v, p) == {STRANGER["name"]}))
+    cell = next((c for _, c in w.cells() if _s()._inside(c["rect"], panel["rect"])
+                 and (c.get("text") or "").strip() == STRANGER["id"]), None)
+    if not cell:
+        raise StepFailed("the refused row shows no identity number %s: %s" % (STRANGER["id"], _row_texts(
+            w, STRANGER["name"])))
+    x, y = centre(cell["rect"])
+    run.stage.look_before_input()
+    # The pointer comes to the cell from beside it, so that the grid sees it move there.
+    run.stage.xdo("mousemove", x - 6, y)
+    run.stage.xdo("mousemove", x, y)
+    shown = run.stage.wait_until("the balloon over the refused number", lambda: _balloon(run))
+    if shown[1] != STRANGER_REASON:
+        raise StepFailed("over the refused number the balloon says %r, not %r" % (shown[1], STRANGER_REASON))
+    # The pointer leaves the grid, and the balloon with it.
+    run.stage.xdo("mousemove", x, panel["rect"][1] + 5)
 
 
 def _match_columns(run, dlg):
@@ -642,20 +694,30 @@ def february_import(run):
     open_wages(run)
 
     def list_or_wizard():
-        for w in run.stage.windows():
+        # One description for both: a box that comes between two would read as unexpected.
+        windows = run.stage.windows()
+        for w in windows:
             if w.cls == "QMessageBox" and "数据向导" in s.message_text(w):
                 return "wizard"
-        return _fill_view(run) and "list"
+        return _fill_view(run, windows=windows) and "list"
     if run.stage.wait_until("the wage list of February", list_or_wizard) == "wizard":
         run.answer("数据向导", "是")
     else:
         _import_menu(run)
     _choose_import(run, path)
+    read_refusal(run)
     _click_panel(run, "取消")
     run.stage.wait_until("the result panel to close", lambda: _fill_view(run) and not _result_panel(run))
     _import_menu(run)
-    _choose_import(run, path)
-    _click_panel(run, "提交数据")
+    w, panel = _choose_import(run, path)
+    # The panel opens on the refused row; the correct ones are submitted from their own tab.
+    tab = w.one(name="pnlSucc1")
+    if not tab:
+        raise StepFailed("the result panel has no \"信息正确\" tab")
+    run.click(w, tab)
+    w, panel = run.stage.wait_until("the \"信息正确\" tab offering \"提交数据\"", lambda: _result_panel(
+        run, lambda v, p: _panel_button(v, p, "提交数据") and _grid_rows(v, p) == {x["name"] for x in FEBRUARY}))
+    run.click(w, _panel_button(w, panel, "提交数据"))
 
     def stored():
         """The panel once the rows are stored ("完成" offered, or "提交数据" off); a message on the way
@@ -667,7 +729,13 @@ def february_import(run):
         return _result_panel(run, lambda v, p: _panel_button(v, p, "完成") or (
             _panel_button(v, p, "取消") and not _panel_button(v, p, "提交数据")))
     w, panel = run.stage.wait_until("the rows stored", stored)
-    run.click(w, _panel_button(w, panel, "完成") or _panel_button(w, panel, "取消"))
+    if _panel_button(w, panel, "完成"):
+        # "完成" leads back to the refused row, which stays for the clerk to mend; "取消" then closes.
+        run.click(w, _panel_button(w, panel, "完成"))
+        w, panel = run.stage.wait_until("the panel back at the refused row", lambda: _result_panel(
+            run, lambda v, p: not _panel_button(v, p, "完成") and _panel_button(v, p, "取消")
+            and _grid_rows(v, p) == {STRANGER["name"]}))
+    run.click(w, _panel_button(w, panel, "取消"))
     run.stage.wait_until("the wage list showing February's wages", lambda: _fill_view(run, lambda v: all(
         s._has_amount(_row_texts(v, p["name"]) or [], p["wage"]) for p in FEBRUARY)) and not _result_panel(run))
 

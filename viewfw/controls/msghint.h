@@ -52,6 +52,8 @@ void AttachPopupToWindowOf(QWidget* popup, QWidget* box);
 
 class TControlMsgHint : public QWidget {
     Q_OBJECT
+    // What the balloon says, for the read-only UI probe: it paints its lines and has no label.
+    Q_PROPERTY(QString text READ Text)
 public:
     explicit TControlMsgHint(QWidget* owner = nullptr);
     ~TControlMsgHint() override;
@@ -77,6 +79,7 @@ public:
     int BodyHeight() const { return bodyHeight_; }
     int TotalHeight() const { return arrowHeight_ + bodyHeight_; }
     const QStringList& Lines() const { return lines_; }
+    QString Text() const { return message_; }
     QRect Anchor() const { return anchor_; }
     // The tip of the arrow in balloon coordinates.
     QPointF ArrowTip() const;

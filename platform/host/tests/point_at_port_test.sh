@@ -49,4 +49,12 @@ done
 mkdir -p "$dir/empty/Common" && : >"$dir/empty/Common/Platform.ini"
 out=$("$point" "$dir/empty" 8971 2>&1) && fail "a folder without [Server.57] accepted"
 [[ $out == *"没有 [Server.57] 一节"* ]] || fail "no section: '$out'"
+# A section without its Port line is refused too, and the file is left as it was.
+mkdir -p "$dir/noport/Common" "$dir/noport/AppModules"
+printf '[Server.57]\r\nAddress=http://127.0.0.1\r\n[Proxy]\r\nPort=0\r\n' >"$dir/noport/Common/Platform.ini"
+before=$(md5sum <"$dir/noport/Common/Platform.ini")
+out=$("$point" "$dir/noport" 8971 2>&1) && fail "a [Server.57] without Port accepted"
+[[ $out == *"一节中没有 Port"* ]] || fail "no Port: '$out'"
+[ "$(md5sum <"$dir/noport/Common/Platform.ini")" = "$before" ] || fail "a refused folder's Platform.ini changed"
+[ "$(ls "$dir/noport/Common")" = Platform.ini ] || fail "a refused rewrite left $(ls "$dir/noport/Common")"
 exit $failed
