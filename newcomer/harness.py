@@ -623,6 +623,21 @@ class Stage:
         r = widget["rect"]
         return now, min(same, key=lambda x: abs(x["rect"][0] - r[0]) + abs(x["rect"][1] - r[1]))
 
+    def click_until(self, what, click, done, still_clickable):
+        """click() once, then waits for done(); a click that had no effect while what it clicked is
+        still on show (seen after the second start: a modal progress the program flashed took it)
+        is printed as a finding and made once more, as a person clicks again. done()'s value."""
+        click()
+        try:
+            return _wait_until(what, done, LOST_CLICK_GUARD)
+        except StepFailed:
+            if not still_clickable():
+                return _wait_until(what, done)
+        print("newcomer: finding: a click for %s had no effect after %.0f s; clicking again"
+              % (what, LOST_CLICK_GUARD), flush=True)
+        click()
+        return _wait_until(what, done)
+
     def click_to_close(self, window, widget, what="the message to close"):
         """Clicks a button that closes its window and waits for the window to go. A click the window
         did not take (seen once under load: a box stayed open with its button unchanged) is printed as
@@ -643,13 +658,8 @@ class Stage:
         self.wait_gone(what, lambda w: w.wid == window.wid)
 
     def click_in(self, window, x, y, what=""):
-        # Looked at first; a window moved since it was described takes the point with it.
         self.look_before_input()
-        now = next((w for w in self.windows() if w.wid == window.wid), None)
-        if now is None:
-            raise StepFailed("%r closed before the click on %s" % (window, what or "it"))
-        x, y = x + now.rect[0] - window.rect[0], y + now.rect[1] - window.rect[1]
-        self.expect_on_top(now, x, y, what)
+        self.expect_on_top(window, x, y, what)
         self.click(x, y, looked=True)
 
     def expect_on_top(self, window, x, y, what=""):

@@ -354,9 +354,19 @@ def choose_month(run, month):
     _, cell = run.widget("month %d in the month picker" % month, MAIN,
                          pred=lambda w: _plain(w.get("text")) in captions)
     main = front_main(run)
-    run.click(main, cell)
-    run.widget("the home page's month to read %d" % month, MAIN, name="dtSDYF",
-               pred=lambda w: re.search(r"(^|\D)0?%d(\D|$)" % month, (w.get("text") or "")[4:]) is not None)
+
+    def month_cell():
+        return next((w.one(pred=lambda x: _plain(x.get("text")) in captions) for w in run.stage.windows()
+                     if _matches(w, **MAIN)), None)
+
+    def shown():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox" and w.active:
+                raise StepFailed("choosing month %d, the program said: %s" % (month, message_text(w)))
+        return any(_matches(w, **MAIN) and w.one(name="dtSDYF", pred=lambda x: re.search(
+            r"(^|\D)0?%d(\D|$)" % month, (x.get("text") or "")[4:]) is not None) for w in run.stage.windows())
+    run.stage.click_until("the home page's month to read %d" % month, lambda: run.click(main, cell), shown,
+                          month_cell)
 
 
 def _plain(text):

@@ -225,8 +225,9 @@ def open_wages(run):
     _s().acknowledge_deduction_hint(run)
 
 
-def click_wage_item(run):
-    """From the main view, step 1 and a click on "正常工资薪金"."""
+def click_wage_item(run, opened=None):
+    """From the main view, step 1 and a click on "正常工资薪金"; with opened, the click is made again
+    once if what it opens (opened()) does not come while the item is still offered."""
     s = _s()
     view = main_view(run)
     run.click(view, view.one(name="btnTXBB"))
@@ -237,7 +238,12 @@ def click_wage_item(run):
                                  and s._inside(c["rect"], chooser["rect"])), None)
     view = run.stage.wait_until("the income items of step 1", lambda: main_view(run, item))
     cell = item(view)
-    run.stage.click_in(view, *centre(cell["rect"]), what="正常工资薪金")
+    click = lambda: run.stage.click_in(view, *centre(cell["rect"]), what="正常工资薪金")
+    if opened is None:
+        click()
+        return
+    run.stage.click_until("正常工资薪金 to open", click, opened,
+                          lambda: not opened() and main_view(run, item) is not None)
 
 
 def amend_wage(run):
@@ -851,8 +857,9 @@ def check_after_restart(run):
             v = declare_desk(run)
             raise StepFailed("after the second start month %d's return shows %s / %s, not %s / 申报成功" % (
                 month, _label(v, "lblSBLX") if v else None, _label(v, "lblStatus") if v else None, kind))
-    click_wage_item(run)
     # A declared month's list opens for viewing only, and says so first.
+    click_wage_item(run, lambda: next((w for w in run.stage.windows() if w.cls == "QMessageBox"
+                                       and "数据已经申报" in s.message_text(w)), None))
     run.answer("数据已经申报", "确定")
 
     def listed():
