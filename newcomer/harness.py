@@ -658,9 +658,9 @@ class Stage:
         self.wait_gone(what, lambda w: w.wid == window.wid)
 
     def click_in(self, window, x, y, what=""):
-        self.look_before_input()
+        # Checked at once: a pop-up the point lies in may close while the screen is looked at.
         self.expect_on_top(window, x, y, what)
-        self.click(x, y, looked=True)
+        self.click(x, y)
 
     def expect_on_top(self, window, x, y, what=""):
         under = self.window_under(x, y)
@@ -670,6 +670,8 @@ class Stage:
                              % (what or "the point", window, x, y, under, self.describe_x_window(under)))
 
     def describe_x_window(self, wid):
+        if not wid:
+            return "no window (the point shows the bare screen)"
         for w in self.windows():
             if self.top_of(w.wid) == wid:
                 return repr(w)
