@@ -587,10 +587,6 @@ class Stage:
         """Clicks the centre of a widget of the window, once the window shows there on the screen
         and the widget is what a click there reaches: a click that another window or another widget
         would take is a finding, not a click."""
-        # Look first, then measure: a window the window manager re-places, or a box that lays
-        # itself out anew, while the screen is looked at would take the click at its old place.
-        self.look_before_input()
-        window, widget = self._as_now(window, widget)
         x, y = centre(widget["rect"])
         what = widget.get("text") or widget.get("name") or widget.get("class")
         self.expect_on_top(window, x, y, what)
@@ -606,22 +602,7 @@ class Stage:
                 raise StepFailed("%s at (%d, %d) of %r is covered by %s %r (%s) of the same window"
                                  % (what, x, y, window, got.get("class"), got.get("name"),
                                     got.get("text") or "no text"))
-        self.click(x, y, looked=True)
-
-    def _as_now(self, window, widget):
-        """The window and the widget as the program describes them now (the nearest of its kind
-        to where it was); StepFailed when the window closed or the widget left it."""
-        now = next((w for w in self.windows() if w.wid == window.wid), None)
-        if now is None:
-            raise StepFailed("%r closed before the click on %s" % (
-                window, widget.get("text") or widget.get("name") or widget.get("class")))
-        same = now.find(cls=widget.get("class"), name=widget.get("name"),
-                        text=_plain(widget["text"]) if widget.get("text") and not widget.get("name") else None)
-        if not same:
-            raise StepFailed("%s is no longer in %r" % (widget.get("text") or widget.get("name")
-                                                       or widget.get("class"), now))
-        r = widget["rect"]
-        return now, min(same, key=lambda x: abs(x["rect"][0] - r[0]) + abs(x["rect"][1] - r[1]))
+        self.click(x, y)
 
     def click_until(self, what, click, done, still_clickable):
         """click() once, then waits for done(); a click that had no effect while what it clicked is
