@@ -575,9 +575,8 @@ class Stage:
     def xdo(self, *args):
         return _run(["xdotool"] + [str(a) for a in args], env=self.xenv)
 
-    def click(self, x, y, button=1, double=False, looked=False):
-        if not looked:
-            self.look_before_input()
+    def click(self, x, y, button=1, double=False):
+        self.look_before_input()
         args = ["mousemove", x, y, "click"]
         if double:
             args += ["--repeat", "2", "--delay", "80"]
