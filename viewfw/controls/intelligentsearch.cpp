@@ -154,7 +154,15 @@ void TFrmIntelligentSearchPop::Fill() {
     const int itemMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
     const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
     listedWidth_ = widest + itemMargins + scrollBar + 2 * list_->frameWidth() + 2 + 6;
-    Place();
+    // An open list widens where it stands: placed again from the box's own idea of where it is, it
+    // would jump away under the typing when that idea is not where the screen shows the box.
+    if (!isVisible()) {
+        Place();
+        return;
+    }
+    QScreen* screen = box_->screen() ? box_->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() : 1 << 20;
+    resize(std::min(std::max(box_->width(), listedWidth_), most), height());
 }
 
 void TFrmIntelligentSearchPop::Place() {
