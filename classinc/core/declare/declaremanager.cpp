@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "kernel/getters.h"
 #include "kernel/info/collectivepayee.h"
 #include "kernel/info/declarestore.h"

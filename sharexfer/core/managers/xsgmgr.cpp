@@ -1,5 +1,5 @@
 // The restricted-share item manager: set-up, new records, payees, loading, totals, verify, delete.
-#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/managers/xsgmgr.h"
 
 #include <exception>
 #include <set>
@@ -22,12 +22,12 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/access.h"
 #include "sharexfer/core/declare/declaremanager.h"
-#include "sharexfer/core/manager/exportmgr.h"
+#include "sharexfer/core/managers/exportmgr.h"
 #include "sharexfer/core/records/xsgitem.h"
 #include "sharexfer/core/records/xsgitems.h"
-#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/records/schema.h"
 
 namespace qwt::sharexfer {
 

@@ -1,4 +1,4 @@
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 
 #include <mutex>
 #include <stdexcept>
