@@ -26,7 +26,6 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "sharexfer/core/access.h"
-#include "sharexfer/core/declare/declaremanager.h"
 #include "sharexfer/core/managers/xsgmgr.h"
 #include "sharexfer/core/records/xsgitems.h"
 
