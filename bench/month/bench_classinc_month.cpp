@@ -9,7 +9,7 @@
 
 #include "bench/month/monthbench.h"
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/managers/families.h"
 #include "kernel/getters.h"
 #include "kernel/info/itemrules.h"

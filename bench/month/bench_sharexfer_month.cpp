@@ -13,10 +13,10 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/sharexfer.h"
 #include "kernel/rendezvous.h"
-#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/access.h"
 #include "sharexfer/core/declare/declaremanager.h"
-#include "sharexfer/core/declare/schema.h"
-#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/records/schema.h"
+#include "sharexfer/core/managers/xsgmgr.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/declare/reportgen.h"
 #include "kernel/bo/declare/flowparts.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "kernel/getters.h"
 #include "kernel/info/collectivepayee.h"
 #include "kernel/info/declarestore.h"
@@ -37,9 +37,6 @@ constexpr const char* kLoadAllMonths =
 constexpr const char* kMonthTotals =
     "SELECT COUNT(DISTINCT NSRID) AS SBRS, SUM(SRE) * 1.00 AS SRE, SUM(YINGKJSE) * 1.00 AS YINGKJSE, "
     "SUM(YKJSE) * 1.00 AS YKJSE, SUM(YBTSE) * 1.00 AS YBTSE FROM QWT_FLSD_MXB WHERE KJYWRID = ? AND SDYF = ?";
-constexpr const char* kSummaryTotals =
-    "SELECT COUNT(DISTINCT NSRID) AS SBRS, COUNT(1) AS SBRC, SUM(SRE) + 0.0 AS SRE, SUM(YNSE) + 0.0 AS YNSE, "
-    "SUM(YINGKJSE) + 0.0 AS YINGKJSE, SUM(YBTSE) + 0.0 AS YBTSE FROM QWT_FLSD_MXB WHERE KJYWRID = ? AND SDYF = ?";
 constexpr const char* kStoredState =
     "SELECT * FROM QWT_FLSD_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBLX = ? AND SBCS = ?";
 constexpr const char* kMonthPayees = "SELECT NSRID FROM QWT_FLSD_MXB WHERE KJYWRID = ? AND SDYF = ?";
@@ -87,23 +84,6 @@ Currency amountColumn(IDBRecord* row, const char* name) {
     std::string text;
     value->AsText(text);
     return Currency::parse(text).value_or(Currency());
-}
-
-// A month total the database summed: its text when it reads as money, else (a float past the plain
-// form) the float, which past the range of money refuses naming the total.
-Currency totalColumn(IDBRecord* row, const char* name, const char* what) {
-    ComPtr<IDBValue> value;
-    if (!row->GetValueByName(name, value) || !value || value->IsNull()) return Currency();
-    std::string text;
-    value->AsText(text);
-    if (auto amount = Currency::parse(text)) return *amount;
-    return SumOfDouble(value->AsFloat(), what);
-}
-
-std::int32_t countColumn(IDBRecord* row, const char* name) {
-    ComPtr<IDBValue> value;
-    if (!row->GetValueByName(name, value) || !value || value->IsNull()) return 0;
-    return static_cast<std::int32_t>(value->AsInt64());
 }
 
 }  // namespace
@@ -206,7 +186,7 @@ bool TQWT_FLSD_DeclareManager::loadMonth(const std::string& sdyf, IQWT_DeclareIn
             info->SetSBBZ(1);
             info->SetSBFKBZ(0);
         }
-        info->SetSBRS(countColumn(row.get(), "SBRS"));
+        info->SetSBRS(CountColumn(row.get(), "SBRS"));
         info->SetSRE(amountColumn(row.get(), "SRE"));
         info->SetYINGKJSE(amountColumn(row.get(), "YINGKJSE"));
         info->SetYKJSE(amountColumn(row.get(), "YKJSE"));
@@ -380,58 +360,6 @@ void TQWT_FLSD_DeclareManager::GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, 
     } catch (const std::exception& e) {
         out = nullptr;
         caught("GetNormalDeclareByAmend", e);
-    }
-}
-
-bool Summarize(IQWT_DeclareManager* manager, IQWT_DeclareInfo* info, IErrorInfo* error) {
-    try {
-        if (!info || !manager) {
-            if (error) error->SetError(1, "未指定申报信息。");
-            LogError("f_QWT_FLSD_DeclareManagerImpl.Summarize ADeclare = nil");
-            return false;
-        }
-        auto query = newQuery();
-        std::string reason;
-        if (!OpenQuery(query.get(), kSummaryTotals,
-                       {std::int64_t{info->GetKJYWRID()}, textOf(info, &IQWT_DeclareInfo::GetSDYF)}, reason)) {
-            // The month's totals were not taken: the save of its items is not complete.
-            if (error) error->SetError(1, DbFailureMessage(kDbFailed, reason));
-            LogError(Format("f_QWT_FLSD_DeclareManagerImpl.Summarize 执行SQL：%s异常，原因：%s。", kSummaryTotals, reason));
-            return false;
-        }
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        int rows = 0;
-        ComPtr<IQWT_DeclareInfo> copy = plainRecord();
-        for (; !query->Eof(); query->Next()) {
-            if (++rows > 1) break;
-            copy->CopyFrom(info);
-            copy->SetSBRS(countColumn(row.get(), "SBRS"));
-            copy->SetSBRC(countColumn(row.get(), "SBRC"));
-            copy->SetSRE(totalColumn(row.get(), "SRE", "申报表的收入额"));
-            copy->SetYNSE(totalColumn(row.get(), "YNSE", "申报表的应纳税额"));
-            copy->SetYINGKJSE(totalColumn(row.get(), "YINGKJSE", "申报表的应扣缴税额"));
-            copy->SetYBTSE(totalColumn(row.get(), "YBTSE", "申报表的应补（退）税额"));
-        }
-        query->Close();
-        if (rows != 1) return true;
-        if (manager->SaveDeclareInfo(copy.get()) != 0) {
-            ComPtr<IErrorInfo> reasonInfo;
-            manager->GetErrorInfo(reasonInfo);
-            if (error && reasonInfo) error->Assign(reasonInfo.get());
-            return false;
-        }
-        info->CopyFrom(copy.get());
-        return true;
-    } catch (const SumOverflow& e) {
-        LogError(std::string("[Summarize]") + e.what());
-        if (error) error->SetError(1, e.what());
-        return false;
-    } catch (const std::exception& e) {
-        const std::string text = std::string("[Summarize]") + e.what();
-        LogError(text);
-        if (error) error->SetError(kSystemFailure, text);
-        return false;
     }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The classified-income declaration manager: the declaration records of the months in
 // QWT_FLSD_SBZB, the current month's record with the month's totals, the status record other
-// programs follow, and the month's totals after a save of its items (Summarize). The category
-// manager makes it and hands it out. Sending, feedback, amendment, invalidation, the payment
-// result and the query file (declareflow.cpp) run on the shared declaration workflow
-// (kernel/bo/declare/) with the family below.
+// programs follow. The category manager makes it and hands it out. Sending, feedback, amendment,
+// invalidation, the payment result and the query file (declareflow.cpp) run on the shared
+// declaration workflow (kernel/bo/declare/) with the family below.
 #include <cstdint>
 #include <string>
 
@@ -97,10 +96,5 @@ private:
     std::string sdyf_;
     ComPtr<IQWT_DeclareInfo> current_;
 };
-
-// The month's totals of the detail rows saved into the record through the manager: true when
-// saved (the record then holds them) or when the totals query gave no single row; false with the
-// reason in `error` when the record is none, the query cannot run or the save fails.
-bool Summarize(IQWT_DeclareManager* manager, IQWT_DeclareInfo* info, IErrorInfo* error);
 
 }  // namespace qwt::classinc

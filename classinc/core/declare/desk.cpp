@@ -7,6 +7,7 @@
 
 #include "classinc/core/access.h"
 #include "classinc/core/declare/declaremanager.h"
+#include "classinc/core/records/declareinfo.h"
 #include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/intf/classincsched.h"

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/declare/rowvalues.h"
 #include "kernel/bo/declare/month.h"
 #include "kernel/bo/declare/schedulelines.h"

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "classinc/core/managers/manager.h"
+// The library's service table, which the item managers' tests walk, comes with them.
+#include "classinc/core/units.h"
 
 namespace qwt::classinc {
 
@@ -40,13 +42,5 @@ class TQWT_FLSD_TaxItemManagerCCZRSD
 public:
     TQWT_FLSD_TaxItemManagerCCZRSD() : ComImplements(CCZRSDFamily()) {}
 };
-
-// The service classes of classinccore in their registration order, by GUID text; a class not in
-// this library yet (the donation, relief and equity-transfer schedules) has none and is left out.
-struct FLSDServiceEntry {
-    const char* guid;
-    const ServiceClass* cls;
-};
-const std::vector<FLSDServiceEntry>& FLSDServiceTable();
 
 }  // namespace qwt::classinc

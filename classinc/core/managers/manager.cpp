@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/records/taxitems.h"
 #include "kernel/bo/itemcondition.h"
 #include "kernel/bo/itemmgr/payeefilter.h"

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/managers/manager.h"
+#include "classinc/core/records/declareinfo.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"

@@ -1,7 +1,7 @@
 #include "classinc/core/schedules/gqzr.h"
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/schedules/sched_schema.h"
 #include "kernel/intf/classincmgr.h"
 

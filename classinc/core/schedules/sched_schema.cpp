@@ -5,7 +5,7 @@
 #include <string>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "kernel/bo/equity/gqzr_manager.h"
 #include "kernel/getters.h"
 #include "kernel/info/dbschema.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/declare/formexport.h"
 #include "classinc/core/declare/payfamily.h"

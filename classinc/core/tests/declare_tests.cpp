@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/tests/support/cienv.h"
 #include "kernel/info/sqlbind.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/declare/desk.h"
 #include "kernel/bo/declare/desk.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/records/items.h"
 #include "classinc/core/records/taxitems.h"
 #include "classinc/core/tests/support/cienv.h"

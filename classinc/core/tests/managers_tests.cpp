@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "classinc/core/category/category_manager.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/managers/families.h"
 #include "classinc/core/tests/support/cienv.h"
 #include "kernel/getters.h"

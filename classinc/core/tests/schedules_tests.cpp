@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "classinc/core/access.h"
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/managers/families.h"
 #include "classinc/core/schedules/sched_schema.h"
 #include "classinc/core/tests/support/cienv.h"

@@ -25,7 +25,7 @@
 #include "kernel/rtl/text.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
-#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/records/declareinfo.h"
 #include "nonres/core/declare/reportgen.h"
 
 namespace qwt::nonres {

@@ -16,7 +16,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "nonres/core/declare/declare_schema.h"
-#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/records/declareinfo.h"
 
 namespace qwt::nonres {
 

@@ -6,7 +6,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/dbschema.h"
-#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/records/declareinfo.h"
 
 namespace qwt::nonres {
 

@@ -14,7 +14,7 @@
 #include "kernel/rtl/moneysum.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
-#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/records/declareinfo.h"
 #include "nonres/core/declare/sbcb.h"
 #include "nonres/core/managers/base.h"
 

@@ -22,7 +22,7 @@
 #include "kernel/tests/support/passes.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
-#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/records/declareinfo.h"
 #include "nonres/core/declare/exportmgr.h"
 #include "nonres/core/declare/hallpackage.h"
 #include "nonres/core/access.h"

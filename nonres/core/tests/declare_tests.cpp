@@ -18,7 +18,7 @@
 #include "nonres/core/category/category_manager.h"
 #include "nonres/core/declare/declare_manager.h"
 #include "nonres/core/declare/declare_schema.h"
-#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/records/declareinfo.h"
 #include "nonres/core/declare/desk.h"
 #include "nonres/core/declare/sbcb.h"
 #include "nonres/core/declare/summarize.h"

@@ -9,9 +9,9 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/access.h"
 #include "sharexfer/core/declare/declaremanager.h"
-#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/records/schema.h"
 
 namespace qwt::sharexfer {
 

@@ -16,10 +16,10 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/core/common/access.h"
-#include "sharexfer/core/declare/declareinfo.h"
+#include "sharexfer/core/access.h"
+#include "sharexfer/core/records/declareinfo.h"
 #include "sharexfer/core/records/xsgitem.h"
-#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/records/schema.h"
 
 namespace qwt::sharexfer {
 
@@ -296,64 +296,6 @@ std::int32_t TQWT_XSGZR_DeclareManager::LoadAllNsridListBySDYF(const std::string
     } catch (const std::exception& e) {
         LogError(std::string("[") + kDeclTag + ".LoadAllNsridListBySDYF]" + e.what());
         return -1;
-    }
-}
-
-bool Summarize(IQWT_DeclareInfo* info, IErrorInfo* error) {
-    TraceScope trace("f_QWT_XSGZR_DeclareImpl.Summarize");
-    try {
-        if (!info) {
-            error->SetError(1, "未指定申报信息。");
-            return false;
-        }
-        std::string sdyf;
-        info->GetSDYF(sdyf);
-        const std::string sql = std::string(
-                                    "SELECT COUNT(DISTINCT NSRID) AS SBRS, COUNT(1) AS SBRC, SUM(SRE) + 0.0 AS SRE, "
-                                    "SUM(YNSE) + 0.0 AS YNSE, SUM(YNSE) + 0.0 AS YINGKJSE, 0.0 AS YBTSE FROM ") +
-                                kXSGTable + " WHERE KJYWRID = ? AND SDYF = ?";
-        auto db = schemaReadyDb();
-        ComPtr<IDBQuery> query;
-        db->NewQuery(0, query);
-        std::string reason;
-        if (!query || !OpenQuery(query.get(), sql, {std::int64_t{info->GetKJYWRID()}, sdyf}, reason)) {
-            error->SetError(1, kDbFailed);
-            LogError(Format("f_QWT_XSGZR_DeclareImpl.Summarize 执行SQL：%s异常，原因：%s。", sql, reason));
-            return false;
-        }
-        auto copy = NewXSGDeclareInfo(false);
-        copy->CopyFrom(info);
-        ComPtr<IDBRecord> row;
-        query->GetRecord(row);
-        auto amount = [&](int f) {
-            ComPtr<IDBValue> v;
-            if (!row->GetValueByIndex(f, v) || !v || v->IsNull()) return Currency();
-            return Currency::fromDouble(v->AsFloat()).round2();
-        };
-        auto whole = [&](int f) {
-            ComPtr<IDBValue> v;
-            return (row->GetValueByIndex(f, v) && v && !v->IsNull()) ? v->AsInteger() : 0;
-        };
-        copy->SetSBRS(whole(0));
-        copy->SetSBRC(whole(1));
-        copy->SetSRE(amount(2));
-        copy->SetYNSE(amount(3));
-        copy->SetYINGKJSE(amount(4));
-        copy->SetYBTSE(amount(5));
-        query->Close();
-        auto manager = GetXSGDeclareManager();
-        if (manager->SaveDeclareInfo(copy.get()) != 0) {
-            ComPtr<IErrorInfo> e;
-            manager->GetErrorInfo(e);
-            if (e) error->Assign(e.get());
-            return false;
-        }
-        info->CopyFrom(copy.get());
-        return true;
-    } catch (const std::exception& e) {
-        error->SetError(1000001, std::string("[Summarize]") + e.what());
-        LogError(std::string("[Summarize]") + e.what());
-        return false;
     }
 }
 

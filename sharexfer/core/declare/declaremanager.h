@@ -95,10 +95,6 @@ private:
 // now and a new WYSBH.
 ComPtr<IQWT_DeclareInfo> NewXSGDeclareInfo(bool initialise);
 
-// The month's totals of the transfer records into the record, saved through the declaration
-// manager; false with the reason in error.
-bool Summarize(IQWT_DeclareInfo* info, IErrorInfo* error);
-
 }  // namespace qwt::sharexfer
 
 namespace qwt {

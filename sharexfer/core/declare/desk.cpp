@@ -4,7 +4,7 @@
 
 #include "kernel/bo/declare/desk.h"
 #include "kernel/log.h"
-#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/access.h"
 #include "sharexfer/core/declare/declaremanager.h"
 
 namespace qwt::sharexfer {

@@ -26,7 +26,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/records/schema.h"
 
 namespace qwt::sharexfer {
 

@@ -24,13 +24,13 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/access.h"
 #include "sharexfer/core/declare/amend.h"
-#include "sharexfer/core/declare/declareinfo.h"
+#include "sharexfer/core/records/declareinfo.h"
 #include "sharexfer/core/declare/declaremanager.h"
 #include "sharexfer/core/declare/reportgen.h"
 #include "sharexfer/core/records/xsgitem.h"
-#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/records/schema.h"
 
 namespace qwt::sharexfer {
 

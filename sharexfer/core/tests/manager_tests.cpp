@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "kernel/rtl/files.h"
-#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/managers/xsgmgr.h"
 #include "sharexfer/core/tests/xsgenv.h"
 
 namespace qwt::sharexfer::test {

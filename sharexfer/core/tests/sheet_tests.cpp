@@ -14,7 +14,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/passes.h"
 #include "platform/hostsvc/excel/workbook.h"
-#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/managers/xsgmgr.h"
 #include "sharexfer/core/tests/xsgenv.h"
 #include "wagetax/core/tests/support/python.h"
 

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 #include "classinc/core/managers/families.h"
 #include "kernel/getters.h"
 #include "kernel/info/itemrules.h"

@@ -23,7 +23,7 @@
 #include "nonres/core/category/category_manager.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/declare/declare_schema.h"
-#include "nonres/core/declare/declareinfo.h"
+#include "nonres/core/records/declareinfo.h"
 #include "nonres/core/declare/reportgen.h"
 #include "nonres/core/schedules/gqzr.h"
 #include "nonres/core/schedules/jmxx_manager.h"

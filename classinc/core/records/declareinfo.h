@@ -1,11 +1,12 @@
 #pragma once
 // The classified-income declaration record on the shared one (kernel/bo/declareinfo.h): kind
-// "SB0702", no properties of its own; and its numeric status code.
+// "SB0702", no properties of its own; its numeric status code, its tables and the month's totals.
 #include <cstdint>
 
 #include "classinc/core/access.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/declareinfo.h"
 
 namespace qwt::classinc {
 
@@ -26,5 +27,14 @@ std::int32_t FLSDDeclareStatusCode(std::int32_t sbbz, std::int32_t sbfkbz, std::
 inline constexpr const char* kFLSDDeclareTable = "QWT_FLSD_SBZB";
 inline constexpr const char* kFLSDDetailTable = "QWT_FLSD_MXB";
 void EnsureClassincSchema(IDBMechanism* db);
+
+// A count column of a query's current row; NULL, as a count over no rows, is 0.
+std::int32_t CountColumn(IDBRecord* row, const char* name);
+
+// The month's totals of the detail rows saved into the record through the manager, after a save
+// of the items and when the desk finds the record stale: true when saved (the record then holds
+// them) or when the totals query gave no single row; false with the reason in `error` when the
+// record is none, the query cannot run or the save fails.
+bool Summarize(IQWT_DeclareManager* manager, IQWT_DeclareInfo* info, IErrorInfo* error);
 
 }  // namespace qwt::classinc

@@ -5,9 +5,9 @@
 
 #include "kernel/bo/declare/payfamily.h"
 #include "kernel/intf/paydeclare.h"
-#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/access.h"
 #include "sharexfer/core/declare/declaremanager.h"
-#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/managers/xsgmgr.h"
 
 namespace qwt::sharexfer {
 

@@ -1,4 +1,4 @@
-#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/records/schema.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 
 #include "kernel/info/dbschema.h"
 #include "kernel/info/declarestore.h"
-#include "sharexfer/core/declare/declareinfo.h"
+#include "sharexfer/core/records/declareinfo.h"
 
 namespace qwt::sharexfer {
 

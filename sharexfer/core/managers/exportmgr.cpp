@@ -4,7 +4,7 @@
 // from the month of the declaration manager's current record, joined with the staff register; a
 // record without name, document type or number, or with a zero rate, stops the export and nothing
 // reaches the caller's file.
-#include "sharexfer/core/manager/exportmgr.h"
+#include "sharexfer/core/managers/exportmgr.h"
 
 #include <exception>
 #include <map>
@@ -29,8 +29,8 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/core/common/access.h"
-#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/access.h"
+#include "sharexfer/core/records/schema.h"
 
 namespace qwt::sharexfer {
 

@@ -25,9 +25,8 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/core/common/access.h"
-#include "sharexfer/core/declare/declaremanager.h"
-#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/access.h"
+#include "sharexfer/core/managers/xsgmgr.h"
 #include "sharexfer/core/records/xsgitems.h"
 
 namespace qwt::sharexfer {

@@ -1,4 +1,4 @@
-#include "sharexfer/core/common/access.h"
+#include "sharexfer/core/access.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 // The restricted-share item manager: set-up, new records, payees, loading, totals, verify, delete.
-#include "sharexfer/core/manager/xsgmgr.h"
+#include "sharexfer/core/managers/xsgmgr.h"
 
 #include <exception>
 #include <set>
@@ -22,12 +22,11 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/moneysum.h"
 #include "kernel/rtl/text.h"
-#include "sharexfer/core/common/access.h"
-#include "sharexfer/core/declare/declaremanager.h"
-#include "sharexfer/core/manager/exportmgr.h"
+#include "sharexfer/core/access.h"
+#include "sharexfer/core/managers/exportmgr.h"
 #include "sharexfer/core/records/xsgitem.h"
 #include "sharexfer/core/records/xsgitems.h"
-#include "sharexfer/core/declare/schema.h"
+#include "sharexfer/core/records/schema.h"
 
 namespace qwt::sharexfer {
 
@@ -53,6 +52,68 @@ std::string fieldText(IDBRecord* row, int index, bool& isNull) {
     return text;
 }
 
+
+// The month's totals of the transfer records into the declaration record, saved through the
+// declaration manager; false with the reason in error.
+bool summarize(IQWT_XSGZR_DeclareManager* manager, IQWT_DeclareInfo* info, IErrorInfo* error) {
+    TraceScope trace("f_QWT_XSGZR_DeclareImpl.Summarize");
+    try {
+        if (!info) {
+            error->SetError(1, "未指定申报信息。");
+            return false;
+        }
+        std::string sdyf;
+        info->GetSDYF(sdyf);
+        const std::string sql = std::string(
+                                    "SELECT COUNT(DISTINCT NSRID) AS SBRS, COUNT(1) AS SBRC, SUM(SRE) + 0.0 AS SRE, "
+                                    "SUM(YNSE) + 0.0 AS YNSE, SUM(YNSE) + 0.0 AS YINGKJSE, 0.0 AS YBTSE FROM ") +
+                                kXSGTable + " WHERE KJYWRID = ? AND SDYF = ?";
+        auto db = GetGlobalDBMechanism();
+        if (!db) throw ServiceError("创建全局访问接口失败！");
+        EnsureShareXferSchema(db.get());
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string reason;
+        if (!query || !OpenQuery(query.get(), sql, {std::int64_t{info->GetKJYWRID()}, sdyf}, reason)) {
+            error->SetError(1, "执行数据库操作失败，请联系主管税务机关。");
+            LogError(Format("f_QWT_XSGZR_DeclareImpl.Summarize 执行SQL：%s异常，原因：%s。", sql, reason));
+            return false;
+        }
+        ComPtr<IQWT_DeclareInfo> copy;
+        manager->NewDeclareInfo(copy);
+        copy->CopyFrom(info);
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        auto amount = [&](int f) {
+            ComPtr<IDBValue> v;
+            if (!row->GetValueByIndex(f, v) || !v || v->IsNull()) return Currency();
+            return Currency::fromDouble(v->AsFloat()).round2();
+        };
+        auto whole = [&](int f) {
+            ComPtr<IDBValue> v;
+            return (row->GetValueByIndex(f, v) && v && !v->IsNull()) ? v->AsInteger() : 0;
+        };
+        copy->SetSBRS(whole(0));
+        copy->SetSBRC(whole(1));
+        copy->SetSRE(amount(2));
+        copy->SetYNSE(amount(3));
+        copy->SetYINGKJSE(amount(4));
+        copy->SetYBTSE(amount(5));
+        query->Close();
+        if (manager->SaveDeclareInfo(copy.get()) != 0) {
+            ComPtr<IErrorInfo> e;
+            manager->GetErrorInfo(e);
+            if (e) error->Assign(e.get());
+            return false;
+        }
+        info->CopyFrom(copy.get());
+        return true;
+    } catch (const std::exception& e) {
+        error->SetError(1000001, std::string("[Summarize]") + e.what());
+        LogError(std::string("[Summarize]") + e.what());
+        return false;
+    }
+}
 }  // namespace
 
 TQWT_FLSD_XSGMgr::TQWT_FLSD_XSGMgr() {
@@ -524,7 +585,7 @@ bool TQWT_FLSD_XSGMgr::summarizeMonth() {
         if (e) ErrorInfo->Assign(e.get());
         return false;
     }
-    return Summarize(info.get(), ErrorInfo.get());
+    return summarize(declare.get(), info.get(), ErrorInfo.get());
 }
 
 std::int32_t TQWT_FLSD_XSGMgr::DeleteObjects(const std::vector<std::string>& wyids, IProgressView* progress) {

@@ -1,11 +1,17 @@
-#include "classinc/core/declare/declareinfo.h"
+#include "classinc/core/records/declareinfo.h"
 
 #include <mutex>
 #include <stdexcept>
 #include <string>
 
+#include "kernel/getters.h"
 #include "kernel/info/dbschema.h"
 #include "kernel/info/declarestore.h"
+#include "kernel/info/sqlbind.h"
+#include "kernel/info/transaction.h"
+#include "kernel/log.h"
+#include "kernel/rtl/format.h"
+#include "kernel/rtl/moneysum.h"
 
 namespace qwt::classinc {
 
@@ -37,6 +43,21 @@ constexpr const char* kFLSDDetailBackup = "QWT_FLSD_MXBBG";
 
 std::mutex g_schemaMutex;
 IDBMechanism* g_schemaReady = nullptr;  // the connection whose tables were made last
+
+constexpr const char* kSummaryTotals =
+    "SELECT COUNT(DISTINCT NSRID) AS SBRS, COUNT(1) AS SBRC, SUM(SRE) + 0.0 AS SRE, SUM(YNSE) + 0.0 AS YNSE, "
+    "SUM(YINGKJSE) + 0.0 AS YINGKJSE, SUM(YBTSE) + 0.0 AS YBTSE FROM QWT_FLSD_MXB WHERE KJYWRID = ? AND SDYF = ?";
+
+// A month total the database summed: its text when it reads as money, else (a float past the plain
+// form) the float, which past the range of money refuses naming the total.
+Currency monthTotal(IDBRecord* row, const char* name, const char* what) {
+    ComPtr<IDBValue> value;
+    if (!row->GetValueByName(name, value) || !value || value->IsNull()) return Currency();
+    std::string text;
+    value->AsText(text);
+    if (auto amount = Currency::parse(text)) return *amount;
+    return SumOfDouble(value->AsFloat(), what);
+}
 
 }  // namespace
 
@@ -70,6 +91,72 @@ void EnsureClassincSchema(IDBMechanism* db) {
     plan.companyTables = {kFLSDDeclareTable, kFLSDDetailTable, kFLSDDetailBackup};
     EnsureComponentSchema(db, plan);
     g_schemaReady = db;
+}
+
+std::int32_t CountColumn(IDBRecord* row, const char* name) {
+    ComPtr<IDBValue> value;
+    if (!row->GetValueByName(name, value) || !value || value->IsNull()) return 0;
+    return static_cast<std::int32_t>(value->AsInt64());
+}
+
+bool Summarize(IQWT_DeclareManager* manager, IQWT_DeclareInfo* info, IErrorInfo* error) {
+    try {
+        if (!info || !manager) {
+            if (error) error->SetError(1, "未指定申报信息。");
+            LogError("f_QWT_FLSD_DeclareManagerImpl.Summarize ADeclare = nil");
+            return false;
+        }
+        ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
+        if (!db) throw std::runtime_error("数据库连接不可用。");
+        EnsureClassincSchema(db.get());
+        ComPtr<IDBQuery> query;
+        db->NewQuery(0, query);
+        std::string month;
+        info->GetSDYF(month);
+        std::string reason;
+        if (!OpenQuery(query.get(), kSummaryTotals,
+                       {std::int64_t{info->GetKJYWRID()}, month}, reason)) {
+            // The month's totals were not taken: the save of its items is not complete.
+            if (error) error->SetError(1, DbFailureMessage("执行数据库操作失败，请联系主管税务机关。", reason));
+            LogError(Format("f_QWT_FLSD_DeclareManagerImpl.Summarize 执行SQL：%s异常，原因：%s。", kSummaryTotals, reason));
+            return false;
+        }
+        ComPtr<IDBRecord> row;
+        query->GetRecord(row);
+        int rows = 0;
+        ComPtr<IQWT_DeclareInfo> copy;
+        manager->NewDeclareInfo(copy);
+        if (!copy) throw std::runtime_error("创建申报信息失败。");
+        for (; !query->Eof(); query->Next()) {
+            if (++rows > 1) break;
+            copy->CopyFrom(info);
+            copy->SetSBRS(CountColumn(row.get(), "SBRS"));
+            copy->SetSBRC(CountColumn(row.get(), "SBRC"));
+            copy->SetSRE(monthTotal(row.get(), "SRE", "申报表的收入额"));
+            copy->SetYNSE(monthTotal(row.get(), "YNSE", "申报表的应纳税额"));
+            copy->SetYINGKJSE(monthTotal(row.get(), "YINGKJSE", "申报表的应扣缴税额"));
+            copy->SetYBTSE(monthTotal(row.get(), "YBTSE", "申报表的应补（退）税额"));
+        }
+        query->Close();
+        if (rows != 1) return true;
+        if (manager->SaveDeclareInfo(copy.get()) != 0) {
+            ComPtr<IErrorInfo> reasonInfo;
+            manager->GetErrorInfo(reasonInfo);
+            if (error && reasonInfo) error->Assign(reasonInfo.get());
+            return false;
+        }
+        info->CopyFrom(copy.get());
+        return true;
+    } catch (const SumOverflow& e) {
+        LogError(std::string("[Summarize]") + e.what());
+        if (error) error->SetError(1, e.what());
+        return false;
+    } catch (const std::exception& e) {
+        const std::string text = std::string("[Summarize]") + e.what();
+        LogError(text);
+        if (error) error->SetError(1000001, text);
+        return false;
+    }
 }
 
 }  // namespace qwt::classinc
