@@ -25,13 +25,13 @@
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/rtl/datetime.h"
+#include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "platform/dbhub/bench/rawfloor.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/itemmgr.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
 

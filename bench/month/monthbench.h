@@ -19,9 +19,9 @@
 
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
+#include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "platform/dbhub/bench/rawfloor.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::bench {
 

@@ -13,8 +13,8 @@
 #include <simdjson.h>
 
 #include "query/core/reportdata.h"
+#include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/tollhouse/tollhouse.h"
+#include "testing/views/viewsfixture.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/tests/support/callerprobe.h"
 #include "viewfw/controls/qwtedit.h"
@@ -32,7 +33,6 @@
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/importexcelrole.h"
 #include "viewfw/dialogs/importresultview.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::testsupport {
 
@@ -47,7 +47,7 @@ namespace qwt::testsupport {
 //       static ComPtr<...> Declare();
 //   };
 template <class Family>
-class FamilyViewsTest : public wagetax::views::test::ViewsTest {
+class FamilyViewsTest : public ViewsTest {
 protected:
     static constexpr const char* kMonth = "202001";
 

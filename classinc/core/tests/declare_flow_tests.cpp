@@ -27,11 +27,10 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/passes.h"
-#include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/invalidwalk.h"
-#include "wagetax/core/tests/support/python.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/checks.h"
+#include "testing/support/invalidwalk.h"
+#include "testing/support/net.h"
+#include "testing/support/python.h"
 
 #ifndef QWT_CLASSINC_TEST_DATA
 #define QWT_CLASSINC_TEST_DATA "classinc/core/tests/data"

@@ -29,7 +29,7 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/python.h"
 
 namespace qwt::classinc::test {
 namespace flsd_schedules {  // named: batched compilation puts other files beside this one

@@ -12,9 +12,9 @@
 #include "classinc/views/mainview.h"
 #include "classinc/views/viewentry.h"
 #include "kernel/com/com.h"
-#include "viewfw/controls/popmenu.h"
 #include "testing/views/familytests.h"
-#include "wagetax/views/tests/viewsfixture.h"
+#include "testing/views/viewsfixture.h"
+#include "viewfw/controls/popmenu.h"
 
 namespace qwt::classinc::views::test {
 

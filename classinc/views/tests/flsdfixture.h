@@ -22,7 +22,7 @@
 
 namespace qwt::classinc::views::test {
 
-using wagetax::views::test::WhenModal;
+using testsupport::WhenModal;
 
 // The window a list is told of its changes in: the messages it received.
 using viewfw::support::CallerProbe;

@@ -12,8 +12,8 @@
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "platform/win/winmsg.h"
+#include "testing/support/checks.h"
 #include "viewfw/grid/vsttree.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::classinc::views::test {
 namespace main_view_cases {

@@ -22,11 +22,11 @@
 #include "classinc/views/tests/cifixture.h"
 #include "kernel/getters.h"
 #include "platform/win/winmsg.h"
+#include "testing/support/checks.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/jmsxedit.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::classinc::views::test {
 namespace schedule_views_cases {

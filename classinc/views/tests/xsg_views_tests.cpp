@@ -16,6 +16,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "classinc/views/xsgdecl.h"
+#include "testing/support/checks.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "classinc/views/xsgaccess.h"
@@ -23,7 +24,6 @@
 #include "classinc/views/xsglist.h"
 #include "viewfw/grid/vstviewer.h"
 #include "kernel/rtl/format.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::classinc::views::test {
 namespace xsg_cases {

@@ -36,11 +36,10 @@
 #include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "platform/hostsvc/schedule/testing/donations.h"
-#include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/invalidwalk.h"
-#include "wagetax/core/tests/support/python.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/checks.h"
+#include "testing/support/invalidwalk.h"
+#include "testing/support/net.h"
+#include "testing/support/python.h"
 
 #ifndef QWT_NONRES_TEST_DATA
 #define QWT_NONRES_TEST_DATA "nonres/core/tests/data"

@@ -28,8 +28,8 @@
 #include "nonres/core/tests/support/nrenv.h"
 #include "nonres/core/tests/support/wagemanager.h"
 #include "platform/win/ini.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/records/declare_info.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::nonres::test {
 namespace fjm_declare_cases {  // named: batched compilation puts other files beside this one

@@ -18,8 +18,8 @@
 #include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "nonres/core/tests/support/schedfixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/checks.h"
+#include "testing/support/python.h"
 
 namespace qwt::nonres::test {
 namespace equity_schedule_cases {  // named: batched compilation puts other files beside this one

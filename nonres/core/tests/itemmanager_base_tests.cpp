@@ -21,7 +21,7 @@
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "nonres/core/tests/support/wagemanager.h"
-#include "wagetax/core/tests/support/progress.h"
+#include "testing/support/progress.h"
 
 namespace qwt::nonres::test {
 namespace {

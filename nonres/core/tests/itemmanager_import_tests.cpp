@@ -29,7 +29,7 @@
 #include "nonres/core/tests/support/wagemanager.h"
 #include "nonres/core/tests/support/nrenv.h"
 #include "platform/hostsvc/excel/workbook.h"
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/python.h"
 
 namespace qwt::nonres::test {
 namespace fjm_import {  // named: batched compilation puts other files beside this one

@@ -23,8 +23,8 @@
 #include "nonres/core/tests/support/nrenv.h"
 #include "nonres/core/tests/support/schedfixture.h"
 #include "platform/hostsvc/excel/workbook.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/checks.h"
+#include "testing/support/python.h"
 
 namespace qwt::nonres::test {
 namespace relief_schedule_cases {  // named: batched compilation puts other files beside this one

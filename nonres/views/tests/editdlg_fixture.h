@@ -12,18 +12,18 @@
 #include "kernel/getters.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/nonresmgr.h"
+#include "testing/views/viewsfixture.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/wideedit.h"
 #include "nonres/views/tests/nrfixture.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::nonres::views::test {
 
-using wagetax::views::test::ViewsEnv;
-using wagetax::views::test::ViewsTest;
-using wagetax::views::test::WhenModal;
+using testsupport::ViewsEnv;
+using testsupport::ViewsTest;
+using testsupport::WhenModal;
 using wagetax::test::WtEnv;
 
 class NrEditTest : public NrViewsTest, protected testsupport::EditorGestures {

@@ -1,10 +1,10 @@
 // The employment-type dialogs: the formula and its detail entry, the view mode, the tax-free
 // limit of the contract-termination compensation.
 #include "kernel/intf/nonresitems.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "nonres/views/editdialogs.h"
 #include "nonres/views/editdlg_wages.h"
 #include "nonres/views/tests/editdlg_fixture.h"
+#include "testing/support/checks.h"
 #include "viewfw/controls/speedbutton.h"
 
 namespace qwt::nonres::views::test {

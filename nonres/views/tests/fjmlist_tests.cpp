@@ -23,6 +23,8 @@
 #include "nonres/views/nraccess.h"
 #include "nonres/views/sredetails.h"
 #include "nonres/views/viewentry.h"
+#include "testing/views/familytests.h"
+#include "testing/views/viewsfixture.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
@@ -33,15 +35,13 @@
 #include "viewfw/grid/vstframe.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
-#include "testing/views/familytests.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::nonres::views {
 namespace fjmlisttests {
 
 using wagetax::test::WtEnv;
-using wagetax::views::test::ViewsTest;
-using wagetax::views::test::WhenModal;
+using testsupport::ViewsTest;
+using testsupport::WhenModal;
 
 kit::TPopRec Entry(const char* key) { return {QString(), QString::fromUtf8(key), true, true}; }
 

@@ -14,7 +14,7 @@
 #include "nonres/views/nraccess.h"
 #include "nonres/views/viewentry.h"
 #include "testing/views/familytests.h"
-#include "wagetax/views/tests/viewsfixture.h"
+#include "testing/views/viewsfixture.h"
 
 namespace qwt::nonres::views::test {
 

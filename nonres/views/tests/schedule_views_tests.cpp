@@ -34,6 +34,7 @@
 #include "nonres/views/schedviews.h"
 #include "nonres/views/viewentry.h"
 #include "platform/win/winmsg.h"
+#include "testing/support/checks.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/qwtcombo.h"
@@ -43,15 +44,14 @@
 #include "viewfw/dialogs/exportfbinfo.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewservices.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "nonres/views/tests/nrfixture.h"
 
 namespace qwt::nonres::views::test {
 namespace schedule_views_cases {
 
 using wagetax::test::exec;
-using wagetax::views::test::WhenModal;
-using wagetax::views::test::WtEnv;
+using testsupport::WhenModal;
+using wagetax::test::WtEnv;
 namespace fs = std::filesystem;
 
 class NonresSchedules : public NrViewsTest {

@@ -10,7 +10,7 @@
 #include "kernel/intf/company.h"
 #include "kernel/rtl/datetime.h"
 #include "platform/hostsvc/notice/register.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/net.h"
 
 namespace qwt::notice::test {
 namespace invitation_cases {

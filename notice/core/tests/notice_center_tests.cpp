@@ -13,8 +13,8 @@
 #include "kernel/tests/support/log_tail.h"
 #include "notice/core/noticecenter.h"
 #include "platform/hostsvc/notice/register.h"
-#include "wagetax/core/tests/support/wtenv.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/env.h"
+#include "testing/support/net.h"
 
 namespace qwt::notice::test {
 namespace {

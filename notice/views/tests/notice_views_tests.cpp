@@ -15,14 +15,14 @@
 #include "notice/views/noticelist.h"
 #include "notice/views/viewentry.h"
 #include "platform/win/winmsg.h"
+#include "testing/views/viewsfixture.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/grid/vstviewer.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::notice::views::test {
 namespace {
 
-using wagetax::views::test::ViewsTest;
+using testsupport::ViewsTest;
 
 constexpr const char* kRiskTitle = "个人所得税扣缴申报风险提示";
 constexpr const char* kAskTitle = "扣缴申报线上询证";

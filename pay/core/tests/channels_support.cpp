@@ -8,7 +8,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/net.h"
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/python.h"
 
 namespace qwt::pay::test {
 

@@ -12,9 +12,9 @@
 #include "kernel/intf/paydeclare.h"
 #include "kernel/rendezvous.h"
 #include "pay/core/k7/k7manager.h"
+#include "testing/support/env.h"
+#include "testing/support/net.h"
 #include "wagetax/core/records/declare_info.h"
-#include "wagetax/core/tests/support/wtenv.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::pay::test {
 

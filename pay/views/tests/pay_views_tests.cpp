@@ -37,7 +37,7 @@
 #include "pay/views/widgets/payhtml.h"
 #include "pay/views/widgets/paytexts.h"
 #include "pay/views/widgets/weblinks.h"
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/python.h"
 #include "viewfw/grid/vstviewer.h"
 
 namespace qwt::pay::views::test {

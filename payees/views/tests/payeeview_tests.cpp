@@ -18,19 +18,19 @@
 #include "platform/hostsvc/excel/workbook.h"
 #include "payees/views/payeeaccess.h"
 #include "payees/views/payeeedit.h"
+#include "testing/views/viewsfixture.h"
 #include "viewfw/controls/dateedit.h"
 #include "payees/views/payeeview.h"
 #include "payees/views/viewentry.h"
 #include "viewfw/grid/vstviewer.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::payees::views::test {
 namespace {
 
-using wagetax::views::test::ViewsTest;
-using wagetax::views::test::WhenModal;
-using wagetax::views::test::WtEnv;
-using wagetax::views::test::WtNet;
+using testsupport::ViewsTest;
+using testsupport::WhenModal;
+using wagetax::test::WtEnv;
+using wagetax::test::WtNet;
 
 class PayeeViewTest : public ViewsTest {
 protected:

@@ -24,9 +24,9 @@
 #include "query/core/queryexports.h"
 #include "query/views/queryviews.h"
 #include "query/views/viewentry.h"
+#include "testing/support/python.h"
 #include "viewfw/controls/dateedit.h"
 #include "viewfw/grid/vstviewer.h"
-#include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::query::views::test {

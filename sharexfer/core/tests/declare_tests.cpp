@@ -22,9 +22,9 @@
 #include "kernel/rtl/files.h"
 #include "sharexfer/core/declare/declaremanager.h"
 #include "sharexfer/core/declare/reportgen.h"
-#include "wagetax/core/tests/support/invalidwalk.h"
 #include "sharexfer/core/tests/xsgenv.h"
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/invalidwalk.h"
+#include "testing/support/python.h"
 
 namespace qwt::sharexfer::test {
 namespace {

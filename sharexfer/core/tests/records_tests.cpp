@@ -6,7 +6,7 @@
 
 #include "sharexfer/core/records/xsgitem.h"
 #include "sharexfer/core/tests/xsgenv.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/env.h"
 
 namespace qwt::sharexfer::test {
 

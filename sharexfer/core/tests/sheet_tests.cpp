@@ -16,7 +16,7 @@
 #include "platform/hostsvc/excel/workbook.h"
 #include "sharexfer/core/managers/xsgmgr.h"
 #include "sharexfer/core/tests/xsgenv.h"
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/python.h"
 
 namespace qwt::sharexfer::test {
 namespace {

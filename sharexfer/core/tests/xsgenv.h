@@ -18,9 +18,9 @@
 #include "sharexfer/core/declare/declaremanager.h"
 #include "sharexfer/core/managers/xsgmgr.h"
 #include "sharexfer/core/units.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
+#include "testing/support/net.h"
 
 namespace qwt::sharexfer::test {
 

@@ -8,7 +8,7 @@
 #include "kernel/intf/basefuncs.h"
 #include "shell/home/homeparams.h"
 #include "shell/home/tests/homefixture.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/env.h"
 
 namespace qwt::shell::home::test {
 namespace {

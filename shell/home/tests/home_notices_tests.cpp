@@ -6,7 +6,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "shell/home/tests/homefixture.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/net.h"
 
 namespace qwt::shell::home::test {
 namespace {

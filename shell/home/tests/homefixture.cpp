@@ -8,8 +8,8 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/shellparams.h"
-#include "wagetax/core/tests/support/wtenv.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/env.h"
+#include "testing/support/net.h"
 
 namespace qwt::shell::home::test {
 

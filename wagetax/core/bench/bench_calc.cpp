@@ -31,13 +31,13 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "platform/dbhub/bench/rawfloor.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
 

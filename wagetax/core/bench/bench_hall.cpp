@@ -24,13 +24,13 @@
 #include "kernel/info/transaction.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
+#include "testing/support/env.h"
 #include "wagetax/core/bench/benchmonth.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/export/hallexport.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/schema.h"
-#include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/units.h"
 
 namespace {

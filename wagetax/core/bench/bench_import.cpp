@@ -32,6 +32,7 @@
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
+#include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "platform/dbhub/bench/rawfloor.h"
 #include "wagetax/core/managers/gzxj_manager.h"
@@ -41,7 +42,6 @@
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/importmap.h"
 #include "wagetax/core/tests/support/itemmgr.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "kernel/getters.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/declare_info.h"
-#include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::bench {

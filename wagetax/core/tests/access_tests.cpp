@@ -8,9 +8,9 @@
 #include "kernel/bo/items.h"
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {

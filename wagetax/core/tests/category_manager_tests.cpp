@@ -8,9 +8,9 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/tests/support/test_host.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/category_slots.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {

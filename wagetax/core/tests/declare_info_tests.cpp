@@ -11,8 +11,8 @@
 #include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/tests/support/files.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/tests/category_slots.h"
 

@@ -9,10 +9,10 @@
 
 #include "kernel/intf/dicts.h"
 #include "kernel/rendezvous.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/taxitem_gcsd.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitem_gqjl.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {

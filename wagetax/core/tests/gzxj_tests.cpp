@@ -18,11 +18,11 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts_edu.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/taxitem_gzxj.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {

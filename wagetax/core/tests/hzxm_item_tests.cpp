@@ -7,9 +7,9 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/hzxm_item.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 

@@ -12,6 +12,8 @@
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rendezvous.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/hzxm_item.h"
@@ -19,9 +21,8 @@
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxquery.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {

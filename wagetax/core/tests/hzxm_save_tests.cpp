@@ -12,15 +12,16 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/records/hzxm_item.h"
 #include "wagetax/core/records/hzxm_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
 namespace hzxm_save_cases {  // named: batched compilation puts other files beside this one

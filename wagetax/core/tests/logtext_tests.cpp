@@ -9,8 +9,8 @@
 #include <string>
 
 #include "kernel/rendezvous.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -9,10 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/rendezvous.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/taxitem_lwbc.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/taxitem_njlq.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {

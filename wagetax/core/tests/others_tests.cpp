@@ -14,10 +14,11 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/taxitem_others.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -2,7 +2,7 @@
 // payeecore, runs its units and withdraws its service caches when the host unloads it.
 #include <gtest/gtest.h>
 
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/env.h"
 
 namespace qwt::wagetax::test {
 namespace {

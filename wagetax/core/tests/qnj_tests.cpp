@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitem_qnj.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
 namespace {

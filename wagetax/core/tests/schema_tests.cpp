@@ -9,9 +9,9 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/company_tables.h"
 #include "kernel/tests/support/query_lines.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/schema.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -4,9 +4,10 @@
 
 #include <map>
 
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/sortitems.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
 namespace {

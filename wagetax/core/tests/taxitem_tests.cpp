@@ -10,9 +10,10 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/hostile_text.h"
 #include "kernel/bo/itemmgr/importedcells.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/taxitem.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -2,9 +2,10 @@
 // by each property type.
 #include <gtest/gtest.h>
 
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/taxitems.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -6,10 +6,10 @@
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/ykyjcalc.h"
+#include "testing/support/checks.h"
 #include "viewfw/viewservices.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/views/viewaccess.h"
 #include "wagetax/views/tests/viewsfixture.h"
+#include "wagetax/views/viewaccess.h"
 
 namespace qwt::wagetax::views::test {
 namespace access_cases {

@@ -14,6 +14,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/winmsg.h"
+#include "testing/support/python.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
@@ -24,9 +25,8 @@
 #include "wagetax/views/calcdetaildlgs.h"
 #include "wagetax/views/calctaxview.h"
 #include "wagetax/views/recalcdlg.h"
-#include "wagetax/core/tests/support/python.h"
-#include "wagetax/views/tests/viewsfixture.h"
 #include "viewfw/controls/labelhint.h"
+#include "wagetax/views/tests/viewsfixture.h"
 #include "wagetax/views/viewopeners.h"
 
 namespace qwt::wagetax::views::test {

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "kernel/rtl/files.h"
+#include "testing/support/python.h"
 #include "viewfw/controls/popmenu.h"
-#include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/tests/declare_fixture.h"
 
 namespace qwt::wagetax::views::test {

@@ -17,10 +17,10 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
+#include "wagetax/views/tests/viewsfixture.h"
 #include "wagetax/views/viewaccess.h"
 #include "wagetax/views/viewentry.h"
 #include "wagetax/views/viewopeners.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::wagetax::views::test {
 namespace e2e_month_cases {

@@ -7,11 +7,11 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
+#include "testing/support/checks.h"
 #include "viewfw/viewservices.h"
-#include "wagetax/core/tests/support/checks.h"
+#include "wagetax/views/tests/viewsfixture.h"
 #include "wagetax/views/viewentry.h"
 #include "wagetax/views/viewopeners.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::wagetax::views::test {
 namespace entry_dispatch_cases {

@@ -6,9 +6,9 @@
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/notice.h"
 #include "kernel/intf/zxfjkc.h"
+#include "testing/support/checks.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/viewservices.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::wagetax::views::test {

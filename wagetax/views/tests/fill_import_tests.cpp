@@ -7,11 +7,11 @@
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/payees.h"
+#include "testing/support/checks.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewservices.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/views/fill_editlink.h"
 #include "wagetax/views/tests/fill_fixture.h"
 

@@ -9,8 +9,8 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/textfile.h"
+#include "testing/support/checks.h"
 #include "viewfw/mutieventmgnt.h"
-#include "wagetax/core/tests/support/checks.h"
 
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"

@@ -11,11 +11,11 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/datetime.h"
+#include "testing/support/python.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/jcfy_addclerk.h"
 #include "wagetax/views/jcfy_kcqr.h"
-#include "wagetax/core/tests/support/python.h"
 #include "wagetax/views/tests/jcfy_fixture.h"
 
 namespace qwt::wagetax::views::test {

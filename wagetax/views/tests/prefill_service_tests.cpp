@@ -10,11 +10,11 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/zxfjkc.h"
+#include "testing/support/checks.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/viewservices.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/views/prefill_dialogs.h"
 #include "wagetax/views/tests/fill_fixture.h"
 

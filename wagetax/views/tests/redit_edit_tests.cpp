@@ -10,7 +10,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/ykyjitems.h"
-#include "wagetax/core/tests/support/checks.h"
+#include "testing/support/checks.h"
 #include "wagetax/views/tests/redit_fixture.h"
 
 namespace qwt::wagetax::views::test {

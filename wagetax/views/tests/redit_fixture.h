@@ -10,12 +10,12 @@
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjitems.h"
+#include "testing/support/checks.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/wideedit.h"
 #include "wagetax/views/redit_edit.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/views/redit_hzedit.h"
 #include "wagetax/views/tests/viewsfixture.h"
 

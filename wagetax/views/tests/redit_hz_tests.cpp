@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/intf/db.h"
-#include "wagetax/core/tests/support/checks.h"
+#include "testing/support/checks.h"
 #include "wagetax/views/tests/redit_fixture.h"
 
 namespace qwt::wagetax::views::test {

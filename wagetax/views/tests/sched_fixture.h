@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/win/winmsg.h"
-#include "wagetax/views/tests/viewsfixture.h"
 #include "viewfw/grid/vsttree.h"
+#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::wagetax::views::test {
 

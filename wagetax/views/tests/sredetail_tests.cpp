@@ -7,8 +7,8 @@
 
 #include "kernel/intf/dicts_region.h"
 #include "kernel/intf/ykyjitems.h"
+#include "testing/support/checks.h"
 #include "viewfw/viewservices.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/views/sredetailsedit.h"
 #include "wagetax/views/tests/viewsfixture.h"
 

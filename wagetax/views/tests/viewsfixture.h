@@ -1,165 +1,43 @@
 #pragma once
-// The fixture every test of the withholding views shares: the offscreen application, the
-// withholding environment (WtEnv) with wagetaxcore loaded, the tax-server stand-in (WtNet), the
-// scripted UI double as the "Default" UI service, a recorder of the host functions the views ask
-// the platform manager to open (answered as the test sets), and helpers to make payees and
-// records of the month through the interfaces. One environment per test process; each test
-// starts with the UI double's calls and queue emptied, the recorder cleared, the staff register
-// emptied, the month's wage records and every declaration and payment removed.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QTimer>
-#include <QUrl>
-#include <QWidget>
-#include <chrono>
+// The fixture of the withholding views' tests, and of the tests of the folders that work on the
+// withholding return (payment, query): the views' shared fixture with wagetaxcore loaded and its
+// tables made, each test starting with the month's wage and annual-bonus records and every
+// declaration and payment removed and the category manager reset, and helpers to make wage
+// records and mark the month through the interfaces.
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "kernel/intf/ykyj.h"
-#include "kernel/intf/zxfjkc.h"
-#include "platform/host/scripteduiservice.h"
-#include "wagetax/core/tests/support/wtenv.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/env.h"
+#include "testing/support/net.h"
+#include "testing/views/viewsfixture.h"
 
 namespace qwt::wagetax::views::test {
 
+using qwt::testsupport::DesktopOpenRecorder;
+using qwt::testsupport::HostFunctionRecorder;
+using qwt::testsupport::ViewsEnv;
+using qwt::testsupport::WhenModal;
 using qwt::wagetax::test::TextRow;
 using qwt::wagetax::test::WtEnv;
 using qwt::wagetax::test::WtNet;
 
-// The host functions asked for through the platform manager's OpenFunction.
-class HostFunctionRecorder {
-public:
-    struct Request {
-        int kind = 0;
-        std::string code;
-        std::string params;
-    };
-    std::vector<Request> requests;
-    bool answer = true;        // what the host answers
-    std::string executeMsg;    // on refusal, written as "ExecuteMsg" into the caller's parameter text
-
-    void clear() {
-        requests.clear();
-        answer = true;
-        executeMsg.clear();
-    }
-};
-
-// What the views hand to the desktop's opener: every file address lands here, so no test starts
-// the desktop's file manager.
-class DesktopOpenRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> opened;  // the local paths, in order
-public slots:
-    void open(const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); }
-};
-
-class ViewsEnv {
-public:
-    // Starts everything on first use; a failure to start is reported by ok() and error().
-    static ViewsEnv& get();
-    bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-
-    host::TScriptedUIService& ui() const { return *ui_; }
-    HostFunctionRecorder& hostFunctions() { return recorder_; }
-    DesktopOpenRecorder& desktopOpens() { return desktopOpens_; }
-
-private:
-    ViewsEnv();
-    void start();
-
-    std::string error_;
-    ComPtr<host::TScriptedUIService> ui_;
-    HostFunctionRecorder recorder_;
-    DesktopOpenRecorder desktopOpens_;
-};
-
-class ViewsTest : public ::testing::Test {
+class ViewsTest : public qwt::testsupport::ViewsTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    host::TScriptedUIService& ui() const { return ViewsEnv::get().ui(); }
-    HostFunctionRecorder& hostFunctions() const { return ViewsEnv::get().hostFunctions(); }
-    // The local paths handed to the desktop's opener since the test began.
-    const std::vector<std::string>& desktopOpens() const { return ViewsEnv::get().desktopOpens().opened; }
-    // A container standing where the host embeds views (shown, 1000 x 700), deleted after the test.
-    QWidget* container();
-    // Asks a view library's entry for the view of a function code and embeds it in container()
-    // at the host's size; none (the test failed) when the library gives no view of that class.
-    template <class View>
-    View* openEmbedded(std::intptr_t (*center)(std::intptr_t, const char*, const char*), const char* code,
-                       const std::string& params) {
-        const std::intptr_t h = center(1, code, params.c_str());
-        EXPECT_NE(h, -1) << code;
-        auto* view = qobject_cast<View*>(embeddedWidget(h));
-        EXPECT_TRUE(view) << code;
-        if (view) {
-            view->setParent(container());
-            view->resize(1000, 700);
-            view->show();
-        }
-        return view;
-    }
-    static QWidget* embeddedWidget(std::intptr_t handle);
-
-    // A payee saved in the staff register (identity card, employed, reported and verified) and a
-    // wage record of the current month for it saved through the wage manager; the payee's NSRID.
-    // Fails the test when either is not stored.
+    // A payee saved in the staff register (as AddPayee saves one) and a wage record of the current
+    // month for it saved through the wage manager; the payee's NSRID. Fails the test when either
+    // is not stored.
     std::string AddWage(const std::string& nsrid, const std::string& name, const std::string& idNumber,
                         const char* sre);
-    // The payee of AddWage alone (employment type 10 unless given); none when not stored.
-    ComPtr<INsrItem> AddPayee(const std::string& nsrid, const std::string& name, const std::string& idNumber,
-                              std::int32_t employment = 10, const std::string& gh = "");
     // A wage record of the current month for a stored payee; the payee's NSRID.
     std::string AddWageOf(INsrItem* payee, const std::string& nsrid, const char* sre);
-    // A valid identity-card number not handed out before in this process, and a payee id to go
-    // with it, so that tests of one process never meet each other's payees. The ids are of one
-    // width, so that they sort in the order they were handed out whatever ran before ("VT10"
-    // sorted before "VT9": a list the database orders by id came in another order).
-    static std::string NewIdNumber();
-    static std::string NewNsrid();
     // The category manager of wagetaxcore, through the library's getter.
     ComPtr<IQWT_YKYJ_CategoryManager> categoryManager() const;
     // Marks the month's declaration record (in memory) with SBBZ, 2 = declared; the record, so that
     // a test can save it or put it back. Fails the test when there is none.
     ComPtr<IQWT_DeclareInfo> MarkMonth(std::int32_t sbbz = 2);
-    std::vector<TextRow> rows(const std::string& sql) const;
-
-    // Processes events until pred holds or ms milliseconds pass; pred's last answer.
-    static bool WaitFor(const std::function<bool()>& pred, int ms = 2000);
-    // Puts service in place of the host's special-deduction service for this test; the host's
-    // service is back when the test ends, so no later test meets the stand-in.
-    void UseDeductionService(IQWT_ZXFJKC_CategoryManager* service);
-
-private:
-    std::unique_ptr<QWidget> container_;
-    ComPtr<IInterface> hostDeductions_;
 };
-
-// Runs act on the shown top-level dialog of type D once its modal loop runs; fails the test when
-// none shows.
-template <class D>
-void WhenModal(std::function<void(D&)> act) {
-    QTimer::singleShot(0, qApp, [act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) {
-                act(*d);
-                return;
-            }
-        ADD_FAILURE() << "no modal dialog showed";
-    });
-}
-
-// For the start of a test body that cannot go on without the environment.
-#define QWT_REQUIRE_VIEWSENV()                                                                                    \
-    ASSERT_TRUE(::qwt::wagetax::views::test::ViewsEnv::get().ok()) << ::qwt::wagetax::views::test::ViewsEnv::get().error()
 
 }  // namespace qwt::wagetax::views::test

@@ -15,8 +15,8 @@
 #include "kernel/intf/classinc.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_deduct.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 
 namespace qwt::classinc::test {
 

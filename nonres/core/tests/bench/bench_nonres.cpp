@@ -25,9 +25,9 @@
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/fjmmapping.h"
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
+#include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"
 #include "platform/dbhub/bench/rawfloor.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
 

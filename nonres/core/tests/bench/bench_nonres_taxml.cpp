@@ -29,9 +29,9 @@
 #include "nonres/core/schedules/jmxx_manager.h"
 #include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/schema.h"
+#include "testing/support/env.h"
 #include "wagetax/core/bench/benchmonth.h"
 #include "wagetax/core/bench/benchtime.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/intf/nonres.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 
 namespace qwt::nonres::test {
 

@@ -12,7 +12,7 @@
 #include "nonres/core/schema.h"
 #include "nonres/core/schedules/sched_schema.h"
 #include "nonres/core/tests/support/nrenv.h"
-#include "wagetax/core/tests/support/checks.h"
+#include "testing/support/checks.h"
 
 namespace qwt::nonres::test {
 

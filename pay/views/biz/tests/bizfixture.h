@@ -2,12 +2,12 @@
 // What the business-income views' tests share over the withholding views' fixture: a view of the
 // centre opened and embedded once it has loaded, and a grid's rows checked and read.
 #include "pay/views/biz/bizentry.h"
+#include "testing/views/viewsfixture.h"
 #include "viewfw/grid/vstviewer.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::pay::biz::test {
 
-class BizViewsTestBase : public wagetax::views::test::ViewsTest {
+class BizViewsTestBase : public testsupport::ViewsTest {
 protected:
     template <class V>
     V* open(const char* code) {

@@ -31,9 +31,9 @@
 namespace qwt::pay::biz::test {
 namespace {
 
-using wagetax::views::test::WhenModal;
-using wagetax::views::test::WtEnv;
-using wagetax::views::test::WtNet;
+using testsupport::WhenModal;
+using wagetax::test::WtEnv;
+using wagetax::test::WtNet;
 namespace fs = std::filesystem;
 
 class ScjyServiceTest : public BizViewsTestBase {

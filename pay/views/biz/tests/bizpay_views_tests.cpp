@@ -29,15 +29,15 @@
 #include "pay/views/biz/qrpreview.h"
 #include "pay/views/widgets/paydialogs.h"
 #include "shell/login/tests/qrdecode.h"
+#include "testing/views/viewsfixture.h"
 #include "viewfw/grid/vstviewer.h"
 #include "pay/views/biz/tests/bizfixture.h"
-#include "wagetax/views/tests/viewsfixture.h"
 
 namespace qwt::pay::biz::test {
 namespace {
 
-using wagetax::views::test::ViewsTest;
-using wagetax::views::test::WhenModal;
+using testsupport::ViewsTest;
+using testsupport::WhenModal;
 namespace fs = std::filesystem;
 
 // A PNG of a QR symbol holding text, made with the encoder the program folder ships.

@@ -11,8 +11,8 @@
 #include "kernel/rendezvous.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "payees/core/tests/collected.h"
-#include "wagetax/core/tests/support/wtenv.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/env.h"
+#include "testing/support/net.h"
 
 namespace qwt::payees::test {
 namespace {

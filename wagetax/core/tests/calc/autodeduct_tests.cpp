@@ -11,9 +11,9 @@
 
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/calc/autodeduct.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/progress.h"
 
 namespace qwt::wagetax::test {
 namespace {

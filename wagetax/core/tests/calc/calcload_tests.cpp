@@ -9,12 +9,12 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/support/progress.h"
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/splititem.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/progress.h"
 
 namespace qwt::wagetax::test {
 namespace {

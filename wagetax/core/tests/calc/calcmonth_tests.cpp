@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/progress.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/progress.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "kernel/getters.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/progress.h"
 
 namespace qwt::wagetax::test {
 namespace {

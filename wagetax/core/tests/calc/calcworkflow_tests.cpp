@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/rendezvous.h"
+#include "testing/support/env.h"
 #include "wagetax/core/calc/calcworkflow.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {

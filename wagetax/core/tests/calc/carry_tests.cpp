@@ -12,6 +12,8 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/servicefactory.h"
+#include "testing/support/net.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_schema.h"
@@ -21,8 +23,6 @@
 #include "wagetax/core/schedules/syjkbx_manager.h"
 #include "wagetax/core/schedules/syylbx_manager.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -16,13 +16,13 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/hostile_text.h"
+#include "testing/support/progress.h"
+#include "testing/support/python.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/python.h"
 
 namespace qwt::wagetax {
 // The export's record of the rows each page brought (calcmgr_export.cpp).

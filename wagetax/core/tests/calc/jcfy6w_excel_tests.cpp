@@ -17,11 +17,11 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "testing/support/workbooks.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/workbooks.h"
 
 namespace qwt::wagetax::test {
 namespace jcfy6w_excel_cases {  // named: batched compilation puts other files beside this one

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/support/net.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
 namespace jcfy6w_net_cases {  // named: batched compilation puts other files beside this one

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kernel/bo/declare/taxmldicts.h"
+#include "testing/support/env.h"
 #include "wagetax/core/calc/payeefinder.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace {

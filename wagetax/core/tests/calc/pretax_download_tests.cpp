@@ -16,6 +16,8 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/text.h"
+#include "testing/support/net.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/calc/accutax.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/fastjson.h"
@@ -23,8 +25,6 @@
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -1,7 +1,7 @@
 // The stand-in environment of the download tests: a cloud-channel request reaches it.
 #include <gtest/gtest.h>
 
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/net.h"
 
 namespace qwt::wagetax::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "kernel/info/dbschema.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/amend_schema.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace amend_schema_cases {  // named: batched compilation puts other files beside this one

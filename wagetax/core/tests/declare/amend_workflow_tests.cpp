@@ -19,14 +19,14 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/declare/amend_schema.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {

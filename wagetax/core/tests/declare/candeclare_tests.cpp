@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/tests/declare/precheck_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/progress.h"
 
 namespace qwt::wagetax::test {
 namespace candeclare_cases {  // named: batched compilation puts other files beside this one

@@ -13,6 +13,8 @@
 #include "kernel/getters.h"
 #include "kernel/info/dbschema.h"
 #include "kernel/rtl/datetime.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/records/category_manager.h"
@@ -20,9 +22,7 @@
 #include "wagetax/core/records/schema.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace declare_manager_cases {  // named: batched compilation puts other files beside this one

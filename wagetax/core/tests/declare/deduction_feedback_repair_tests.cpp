@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/records/category_manager.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace feedback_repair_cases {  // named: batched compilation puts other files beside this one

@@ -8,12 +8,12 @@
 
 #include "kernel/getters.h"
 #include "kernel/intf/dicts_match.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/declare/sbcb.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/schema.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace itemtotals_cases {  // named: batched compilation puts other files beside this one

@@ -4,12 +4,12 @@
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/declare/amend_schema.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/schema.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {

@@ -13,8 +13,8 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/plugin.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 

@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/support/checks.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/declare/precheck.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/wagewyid.h"
 #include "wagetax/core/tests/category_slots.h"
 #include "wagetax/core/tests/declare/precheck_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/progress.h"
 
 namespace qwt::wagetax::test {
 namespace precheck_cases {  // named: batched compilation puts other files beside this one

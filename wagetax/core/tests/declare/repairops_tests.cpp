@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_schema.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace repairops_cases {  // named: batched compilation puts other files beside this one

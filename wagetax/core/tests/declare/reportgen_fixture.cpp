@@ -10,11 +10,11 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/tests/support/files.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/schema.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test::reportgen_fixture {
 

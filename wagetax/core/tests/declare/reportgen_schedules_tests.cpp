@@ -19,6 +19,7 @@
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/schedule/testing/donations.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -26,7 +27,6 @@
 #include "wagetax/core/schedules/syjkbx_schema.h"
 #include "wagetax/core/schedules/syylbx_schema.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace reportgen_schedules_cases {  // named: batched compilation puts other files beside this one

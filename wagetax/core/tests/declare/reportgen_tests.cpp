@@ -28,6 +28,8 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/reportgen.h"
 #include "wagetax/core/records/category_manager.h"
@@ -35,8 +37,6 @@
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 
 namespace qwt::wagetax::test {

@@ -10,14 +10,14 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/declare/sbcb.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/category_slots.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {

@@ -10,9 +10,9 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "kernel/bo/declare/answers.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_support.h"
 #include "wagetax/core/records/declare_info.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace workflow_answers_cases {  // named: batched compilation puts other files beside this one

@@ -12,8 +12,8 @@
 
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "testing/support/net.h"
 #include "wagetax/core/tests/declare/workflow_fixture.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
 namespace workflow_feedback_cases {  // named: batched compilation puts other files beside this one

@@ -6,8 +6,8 @@
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/servicefactory.h"
 #include "platform/win/ini.h"
+#include "testing/support/net.h"
 #include "wagetax/core/declare/declare_schema.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test::workflow_fixture {
 

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test::workflow_fixture {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "testing/support/invalidwalk.h"
+#include "testing/support/net.h"
 #include "wagetax/core/tests/declare/workflow_fixture.h"
-#include "wagetax/core/tests/support/invalidwalk.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
 namespace workflow_invalid_cases {  // named: batched compilation puts other files beside this one

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/net.h"
 #include "wagetax/core/tests/declare/workflow_fixture.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
 namespace workflow_payment_cases {  // named: batched compilation puts other files beside this one

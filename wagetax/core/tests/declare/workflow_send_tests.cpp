@@ -12,8 +12,8 @@
 #include "kernel/getters.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/datetime.h"
+#include "testing/support/net.h"
 #include "wagetax/core/tests/declare/workflow_fixture.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
 namespace workflow_send_cases {  // named: batched compilation puts other files beside this one

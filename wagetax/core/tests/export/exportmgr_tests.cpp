@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kernel/getters.h"
+#include "testing/support/env.h"
 #include "wagetax/core/export/exportmgr.h"
 #include "wagetax/core/tests/export/hall_fixture.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace exportmgr_cases {  // named: batched compilation puts other files beside this one

@@ -6,9 +6,9 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_match.h"
+#include "testing/support/checks.h"
+#include "testing/support/python.h"
 #include "wagetax/core/export/genreport.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/python.h"
 
 namespace qwt::wagetax::test::form_fixture {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/support/progress.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
-#include "wagetax/core/tests/support/progress.h"
 
 namespace qwt::wagetax::test::form_fixture {
 

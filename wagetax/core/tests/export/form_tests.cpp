@@ -20,8 +20,8 @@
 #include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "kernel/bo/itemmgr/documentcells.h"
+#include "testing/support/env.h"
 #include "wagetax/core/tests/export/form_fixture.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace form_cases {  // named: batched compilation puts other files beside this one

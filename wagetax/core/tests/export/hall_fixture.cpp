@@ -8,12 +8,12 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "testing/support/env.h"
+#include "testing/support/python.h"
 #include "wagetax/core/export/hallexport.h"
 #include "wagetax/core/schedules/jm_schema.h"
 #include "wagetax/core/schedules/syjkbx_schema.h"
 #include "wagetax/core/schedules/syylbx_schema.h"
-#include "wagetax/core/tests/support/python.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test::hall_fixture {
 

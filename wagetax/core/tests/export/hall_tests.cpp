@@ -15,12 +15,12 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/hostile_text.h"
 #include "kernel/tests/support/passes.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/amend_schema.h"
 #include "wagetax/core/export/hallexport.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/tests/export/hall_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace hall_cases {  // named: batched compilation puts other files beside this one

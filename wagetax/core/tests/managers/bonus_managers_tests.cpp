@@ -14,6 +14,8 @@
 #include "kernel/intf/ykyjitems.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/managers/gqjl_manager.h"
 #include "wagetax/core/managers/njlq_manager.h"
 #include "wagetax/core/managers/qnj_manager.h"
@@ -21,11 +23,10 @@
 #include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
+#include "wagetax/core/tests/support/taxitems.h"
 #include "wagetax/core/units.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/itemmgr.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace bonus_cases {  // named: batched compilation puts other files beside this one

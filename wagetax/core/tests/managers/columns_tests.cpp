@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/info/columns.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/taxitem_gcsd.h"
 #include "wagetax/core/records/taxitem_gqjl.h"
 #include "wagetax/core/records/taxitem_gzxj.h"
@@ -17,7 +18,6 @@
 #include "wagetax/core/records/taxitem_njlq.h"
 #include "wagetax/core/records/taxitem_others.h"
 #include "wagetax/core/records/taxitem_qnj.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace columns_files {

@@ -12,13 +12,13 @@
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/tests/support/files.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/taxitem_njlq.h"
 #include "wagetax/core/tests/managers/column_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace column_texts {

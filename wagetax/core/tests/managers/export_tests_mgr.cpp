@@ -16,11 +16,11 @@
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"
 #include "kernel/bo/itemmgr/documentcells.h"
+#include "testing/support/env.h"
+#include "testing/support/progress.h"
+#include "testing/support/python.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/column_manager.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/python.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace item_export {

@@ -12,12 +12,12 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
 #include "wagetax/core/tests/support/calcenv.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 

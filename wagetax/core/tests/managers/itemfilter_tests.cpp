@@ -11,10 +11,10 @@
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace itemfilter_cases {  // named: batched compilation puts other files beside this one

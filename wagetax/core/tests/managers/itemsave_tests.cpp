@@ -4,11 +4,11 @@
 
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace itemsave_cases {  // named: batched compilation puts other files beside this one

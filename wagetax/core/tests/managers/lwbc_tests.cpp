@@ -8,14 +8,14 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/managers/lwbc_accumulate.h"
 #include "wagetax/core/managers/lwbc_manager.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace lwbc_cases {  // named: batched compilation puts other files beside this one

@@ -5,11 +5,11 @@
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 

@@ -13,9 +13,9 @@
 
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
+#include "testing/support/env.h"
 #include "wagetax/core/tests/support/fakes.h"
 #include "wagetax/core/tests/support/itemmgr.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 

@@ -11,12 +11,12 @@
 #include "kernel/info/columns.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
+#include "testing/support/progress.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/taxitem_gzxj.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/progress.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace modify_cases {  // named: batched compilation puts other files beside this one

@@ -11,13 +11,14 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/managers/other_managers.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/taxitem_others.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {

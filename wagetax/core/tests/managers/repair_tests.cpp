@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "kernel/intf/itemrepairs.h"
 #include "wagetax/core/managers/gzxj_manager.h"
@@ -18,9 +20,7 @@
 #include "wagetax/core/managers/njlq_manager.h"
 #include "wagetax/core/managers/qnj_manager.h"
 #include "wagetax/core/records/schema.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace repair_cases {  // named: batched compilation puts other files beside this one

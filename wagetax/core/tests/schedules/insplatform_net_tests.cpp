@@ -9,7 +9,7 @@
 
 #include "kernel/rtl/logmask.h"
 #include "kernel/intf/net.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/net.h"
 
 namespace qwt::wagetax::test {
 namespace insplatform_net_cases {  // named: batched compilation puts other files beside this one

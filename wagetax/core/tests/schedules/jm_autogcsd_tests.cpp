@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/bo/relief/jm_records.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/tests/schedules/jm_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 namespace jm_autogcsd_tests {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/schedules/jm_schema.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

@@ -18,11 +18,11 @@
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/bo/itemmgr/documentcells.h"
+#include "testing/support/env.h"
+#include "testing/support/python.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "kernel/bo/relief/jm_records.h"
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
-#include "wagetax/core/tests/support/python.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace jm_export {

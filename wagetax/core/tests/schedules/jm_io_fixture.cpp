@@ -12,10 +12,10 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
+#include "testing/support/python.h"
 #include "wagetax/core/records/itemchecks.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/python.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 

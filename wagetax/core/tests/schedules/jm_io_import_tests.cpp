@@ -9,10 +9,10 @@
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
+#include "testing/support/workbooks.h"
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/workbooks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace jm_import {

@@ -15,8 +15,8 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/bo/relief/jm_records.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/tests/schedules/jm_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 namespace jm_manager_tests {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/bo/relief/jm_records.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 
 namespace qwt::wagetax::test {
 namespace jm_records_tests {

@@ -4,9 +4,9 @@
 
 #include "kernel/intf/schedjm.h"
 #include "kernel/plugin.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/units.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 namespace jm_unit_tests {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/python.h"
 
 namespace qwt::wagetax::test {
 

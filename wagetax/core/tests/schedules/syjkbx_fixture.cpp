@@ -2,8 +2,8 @@
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/schedules/syjkbx_schema.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

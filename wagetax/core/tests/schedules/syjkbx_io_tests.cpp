@@ -18,11 +18,11 @@
 #include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "kernel/bo/itemmgr/documentcells.h"
+#include "testing/support/checks.h"
+#include "testing/support/workbooks.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/syjkbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/workbooks.h"
 
 namespace qwt::wagetax::test {
 namespace syjkbx_io {

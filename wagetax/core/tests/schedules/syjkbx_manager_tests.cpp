@@ -7,8 +7,8 @@
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/tests/schedules/syjkbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 namespace syjkbx_manager {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kernel/rtl/datetime.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/schedules/syjkbx_items.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 namespace syjkbx_records {

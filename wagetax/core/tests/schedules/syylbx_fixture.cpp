@@ -7,10 +7,10 @@
 
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/schedules/syylbx_records.h"
 #include "wagetax/core/schedules/syylbx_schema.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

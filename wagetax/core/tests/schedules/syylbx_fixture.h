@@ -14,9 +14,9 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedsyylbx.h"
+#include "testing/support/env.h"
 #include "wagetax/core/schedules/syylbx_manager.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 

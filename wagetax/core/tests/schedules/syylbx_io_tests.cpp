@@ -12,11 +12,11 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
+#include "testing/support/checks.h"
+#include "testing/support/workbooks.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/syylbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/workbooks.h"
 
 namespace qwt::wagetax::test {
 namespace syylbx_io {

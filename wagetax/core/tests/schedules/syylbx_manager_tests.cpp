@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/checks.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/schedules/syylbx_records.h"
 #include "wagetax/core/units.h"
 #include "wagetax/core/tests/schedules/syylbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 namespace syylbx_manager {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/schedules/syylbx_records.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::syylbx_records_tests {
 

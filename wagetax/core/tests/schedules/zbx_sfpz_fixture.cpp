@@ -1,10 +1,10 @@
 #include "wagetax/core/tests/schedules/zbx_sfpz_fixture.h"
 
 #include "kernel/getters.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/schedules/zbx_sfpz.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

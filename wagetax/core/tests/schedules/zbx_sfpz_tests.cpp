@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/support/checks.h"
 #include "wagetax/core/schedules/zbx_sfpz.h"
 #include "wagetax/core/tests/schedules/zbx_sfpz_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 namespace zbx_sfpz {

@@ -1,11 +1,11 @@
 #include "wagetax/core/tests/schedules/zbx_syjkbx_fixture.h"
 
 #include "kernel/rtl/format.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/schedules/syjkbx_manager.h"
 #include "wagetax/core/schedules/syjkbx_schema.h"
 #include "wagetax/core/schedules/zbx_syjkbx_items.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

@@ -15,12 +15,12 @@
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/datetime.h"
+#include "testing/support/checks.h"
+#include "testing/support/net.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/schedules/zbx_sfpz.h"
 #include "wagetax/core/tests/schedules/zbx_syjkbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtnet.h"
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 
 namespace qwt::wagetax::test {

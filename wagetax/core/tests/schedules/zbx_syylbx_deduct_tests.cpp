@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testing/support/checks.h"
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

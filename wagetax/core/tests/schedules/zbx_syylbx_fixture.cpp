@@ -1,10 +1,10 @@
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
 
+#include "testing/support/checks.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/schedules/zbx_syylbx_items.h"
 #include "wagetax/core/schedules/zbx_syylbx_schema.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

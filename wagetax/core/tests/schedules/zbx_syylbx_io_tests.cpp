@@ -12,10 +12,10 @@
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/tests/support/passes.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

@@ -9,10 +9,10 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
+#include "testing/support/checks.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

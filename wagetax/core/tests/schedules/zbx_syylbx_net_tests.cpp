@@ -7,14 +7,14 @@
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/logmask.h"
+#include "testing/support/checks.h"
+#include "testing/support/net.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/schedules/syylbx_manager.h"
 #include "wagetax/core/schedules/zbx_common.h"
 #include "wagetax/core/schedules/zbx_sfpz.h"
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
-#include "wagetax/core/tests/support/wtnet.h"
 
 namespace qwt::wagetax::test {
 

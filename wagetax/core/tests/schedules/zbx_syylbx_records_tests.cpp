@@ -2,9 +2,9 @@
 // and 1,000.00, the write into the income records and the record's own fields.
 #include <gtest/gtest.h>
 
+#include "testing/support/checks.h"
 #include "wagetax/core/schedules/zbx_syylbx_items.h"
 #include "wagetax/core/tests/schedules/zbx_syylbx_fixture.h"
-#include "wagetax/core/tests/support/checks.h"
 
 namespace qwt::wagetax::test {
 

@@ -321,23 +321,6 @@ bool Execute(const std::string& sql) {
     return ok;
 }
 
-RefusedWrites::RefusedWrites(const std::string& table, const std::string& nsrid) {
-    std::vector<const char*> ops{"INSERT"};
-    if (nsrid.empty()) ops = {"INSERT", "UPDATE", "DELETE"};
-    for (const char* op : ops) {
-        const std::string name = "QWT_TEST_REFUSE_" + std::string(op) + "_" + table;
-        // A trigger's text takes no bound values: the id goes in quoted with its quotes doubled.
-        const std::string when = nsrid.empty() ? std::string() : " WHEN NEW.NSRID = " + QuotedSQL(nsrid);
-        if (Execute("CREATE TEMP TRIGGER " + name + " BEFORE " + op + " ON main." + table + when +
-                    " BEGIN SELECT RAISE(ABORT, 'refused by test'); END"))
-            triggers_.push_back(name);
-    }
-}
-
-RefusedWrites::~RefusedWrites() {
-    for (const auto& name : triggers_) Execute("DROP TRIGGER IF EXISTS temp." + name);
-}
-
 // The manager writes a source only when it differs from the one it read last, so the stored
 // setting is read first: a fresh manager would otherwise take "local" for already stored.
 TaxBaseSourceScope::TaxBaseSourceScope(TTaxBaseSource source) {

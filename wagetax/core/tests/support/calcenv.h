@@ -15,12 +15,12 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjcalc.h"
+#include "testing/support/checks.h"
+#include "testing/support/env.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "wagetax/core/tests/support/fakes.h"
-#include "wagetax/core/tests/support/wtenv.h"
 
 namespace qwt::wagetax::test {
 
@@ -114,22 +114,8 @@ void InsertPrevious(const std::string& nsrid, const std::string& sdxm, const Row
 // Runs one statement on the engine's database; a failure fails the test (false).
 bool Execute(const std::string& sql);
 
-// Makes writes to a table fail for the life of the object, as a full disk or a broken table would:
-// the connection's own temporary triggers refuse them. Without a payee every insert, update and
-// delete is refused; with one, only the inserts of his rows.
-class RefusedWrites {
-public:
-    explicit RefusedWrites(const std::string& table, const std::string& nsrid = "");
-    ~RefusedWrites();
-    RefusedWrites(const RefusedWrites&) = delete;
-    RefusedWrites& operator=(const RefusedWrites&) = delete;
-
-private:
-    std::vector<std::string> triggers_;
-};
-
 // What the engine tells the user of a statement the database refused: its own text with the
-// database's reason (the triggers of RefusedWrites give "refused by test").
+// database's reason (the triggers of RefusedWrites, testing/support/checks.h, give "refused by test").
 inline std::string DbRefused(const std::string& reason = "refused by test") {
     return DbFailureMessage(kDbFailed, reason);
 }

@@ -6,9 +6,10 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
 

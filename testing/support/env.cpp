@@ -1,4 +1,4 @@
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/env.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/test_host.h"
-#include "wagetax/core/tests/support/checks.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/http/register.h"
 #include "platform/hostsvc/schedule/register.h"
+#include "testing/support/logs.h"
 #ifdef QWT_HAVE_HOSTSVC_PRINT
 #include "platform/hostsvc/print/register.h"
 #endif
@@ -168,22 +168,6 @@ ComPtr<INsrItem> NewPayee(const std::string& nsrid, const std::string& xm, const
     item->SetZZHM(zzhm);
     item->SetGJ("156");
     return item;
-}
-
-ComPtr<TTestTaxItem> NewRecord(INsrItem* payee, const std::string& sdxm, Currency sre) {
-    auto r = makeCom<TTestTaxItem>();
-    r->SetKJYWRID(WtEnv::AgentId);
-    r->SetSDYF(WtEnv::Month);
-    r->SetKJYF("201902");
-    r->SetSDXM(sdxm);
-    r->SetSRE(sre);
-    if (payee) {
-        std::string id;
-        payee->GetNSRID(id);
-        r->SetNSRID(id);
-        r->SetNsrItem(payee);
-    }
-    return r;
 }
 
 void RegisterLookupPayee(INsrItem* payee) {

@@ -1,13 +1,9 @@
-#include "wagetax/core/tests/support/checks.h"
+#include "testing/support/checks.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-
-#include <unistd.h>
+#include <optional>
 
 #include "kernel/bo/declare/desk.h"
 #include "kernel/getters.h"
@@ -16,8 +12,9 @@
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/rendezvous.h"
+#include "kernel/rtl/sqltext.h"
 #include "kernel/tests/support/files.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/env.h"
 
 namespace qwt::wagetax::test {
 
@@ -49,66 +46,45 @@ std::string describe(const std::vector<Entry>& list) {
 }
 
 namespace {
-std::map<std::string, std::uintmax_t>& logStarts() {
-    static std::map<std::string, std::uintmax_t> starts;
-    return starts;
+// Runs a statement on the environment's database; the database's error when it did not run.
+std::optional<std::string> run(const std::string& sql, const std::function<void(IDBCommand*)>& bind) {
+    auto db = WtEnv::get().db();
+    ComPtr<IDBCommand> cmd;
+    if (db) db->NewCommand(0, cmd);
+    if (!cmd) return std::string("no database command");
+    if (bind) bind(cmd.get());
+    if (cmd->ExecSQL(sql)) return std::nullopt;
+    std::string err;
+    cmd->GetLastError(err);
+    return err;
 }
-std::string logFolder() {
-    ComPtr<IDebugger> debugger = GetDebugger();
-    std::string folder;
-    if (debugger) debugger->GetLogFolder(folder);
-    return folder;
+// The same; a statement that does not run fails the test (false).
+bool runChecked(const std::string& sql) {
+    const auto error = run(sql, {});
+    EXPECT_FALSE(error) << sql << ": " << error.value_or("");
+    return !error;
 }
 }  // namespace
 
-void MarkLogStart() {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(logFolder(), ec))
-        if (entry.is_regular_file(ec)) logStarts()[entry.path().string()] = entry.file_size(ec);
-}
-
-std::string logText() {
-    // Every entry begins "yyyy-mm-dd hh:nn:ss.zzz <pid> [": the test processes that run at the
-    // same time write the same files, and a case must not read another's errors as its own.
-    const std::string own = " " + std::to_string(::getpid()) + " [";
-    auto header = [](const std::string& line) {
-        return line.size() > 25 && line[4] == '-' && line[7] == '-' && line[10] == ' ' && line[13] == ':' &&
-               line[19] == '.' && line[23] == ' ';
-    };
-    std::string all;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(logFolder(), ec)) {
-        if (!entry.is_regular_file(ec)) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        auto start = logStarts().find(entry.path().string());
-        if (start != logStarts().end()) in.seekg(static_cast<std::streamoff>(start->second));
-        bool mine = false;  // a line that begins no entry belongs to the entry above it
-        for (std::string line; std::getline(in, line);) {
-            if (header(line)) mine = line.compare(23, own.size(), own) == 0;
-            if (mine) all += line + '\n';
-        }
-    }
-    return all;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
 void exec(const std::string& sql, const std::function<void(IDBCommand*)>& bind) {
-    auto db = WtEnv::get().db();
-    ASSERT_TRUE(db);
-    ComPtr<IDBCommand> cmd;
-    db->NewCommand(0, cmd);
-    ASSERT_TRUE(cmd);
-    if (bind) bind(cmd.get());
-    if (!cmd->ExecSQL(sql)) {
-        std::string err;
-        cmd->GetLastError(err);
-        FAIL() << sql << ": " << err;
+    if (const auto error = run(sql, bind)) FAIL() << sql << ": " << *error;
+}
+
+RefusedWrites::RefusedWrites(const std::string& table, const std::string& nsrid) {
+    std::vector<const char*> ops{"INSERT"};
+    if (nsrid.empty()) ops = {"INSERT", "UPDATE", "DELETE"};
+    for (const char* op : ops) {
+        const std::string name = "QWT_TEST_REFUSE_" + std::string(op) + "_" + table;
+        // A trigger's text takes no bound values: the id goes in quoted with its quotes doubled.
+        const std::string when = nsrid.empty() ? std::string() : " WHEN NEW.NSRID = " + QuotedSQL(nsrid);
+        if (runChecked("CREATE TEMP TRIGGER " + name + " BEFORE " + op + " ON main." + table + when +
+                       " BEGIN SELECT RAISE(ABORT, 'refused by test'); END"))
+            triggers_.push_back(name);
     }
+}
+
+RefusedWrites::~RefusedWrites() {
+    for (const auto& name : triggers_) runChecked("DROP TRIGGER IF EXISTS temp." + name);
 }
 
 void writeRule(const std::string& type, const std::string& rule) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the record and manager tests share: amounts from text, the entries of a record's
-// ErrorMsg, the log of the test host, statements on the environment's database and the
-// agent's parameter rules (table PZB_NEW) with the dictionaries that read them.
+// ErrorMsg, the log of the test host (logs.h), statements on the environment's database, writes
+// to a table refused and the agent's parameter rules (table PZB_NEW) with the dictionaries that
+// read them.
 #include <cstddef>
 #include <functional>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/currency.h"
+#include "testing/support/logs.h"
 
 namespace qwt::wagetax::test {
 
@@ -53,17 +55,22 @@ void setApportionment(Record& r, const Row& row) {
     r.SetJWZF(money(row.jwzf));
 }
 
-// Every line the logger wrote for this process since it started its environment (other test
-// processes share the log files: their entries, told by the process id each begins with, are left
-// out, and so is what earlier runs left there).
-std::string logText();
-// Notes how far the log files reach now; the environment calls it once at its start.
-void MarkLogStart();
-// How often `what` stands in `text` (without overlaps).
-std::size_t occurrences(const std::string& text, const std::string& what);
-
 // Runs a statement on the environment's database; fails the test with the database's error.
 void exec(const std::string& sql, const std::function<void(IDBCommand*)>& bind = {});
+
+// Makes writes to a table fail for the life of the object, as a full disk or a broken table would:
+// the connection's own temporary triggers refuse them. Without a payee every insert, update and
+// delete is refused; with one, only the inserts of his rows.
+class RefusedWrites {
+public:
+    explicit RefusedWrites(const std::string& table, const std::string& nsrid = "");
+    ~RefusedWrites();
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+
+private:
+    std::vector<std::string> triggers_;
+};
 
 // The agent's parameter rule of one type, as a download writes it.
 void writeRule(const std::string& type, const std::string& rule);

@@ -1,4 +1,4 @@
-#include "wagetax/core/tests/support/progress.h"
+#include "testing/support/progress.h"
 
 namespace qwt::wagetax::test {
 

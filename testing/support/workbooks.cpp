@@ -1,4 +1,4 @@
-#include "wagetax/core/tests/support/workbooks.h"
+#include "testing/support/workbooks.h"
 
 #include <cstdint>
 #include <utility>

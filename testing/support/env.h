@@ -1,9 +1,10 @@
 #pragma once
-// The environment of the withholding core's tests: the test host with the service factory and
+// The environment the tests of every family run on: the test host with the service factory and
 // the host's base services, globalsvc (global variables, code dictionaries, the database
 // component on the program folder's encrypted database) and payeecore, all started on a copy of
 // the program folder, with an agent and months set and the income-item dictionary loaded from
-// the agent's rules. One environment per test process.
+// the agent's rules. One environment per test process. Its names keep the namespace the
+// withholding tests gave them first: the tests of every family name them so.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,8 +13,6 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/payees.h"
-#include "kernel/intf/ykyjrecords.h"
-#include "wagetax/core/records/taxitem.h"
 
 namespace qwt::wagetax::test {
 
@@ -61,20 +60,9 @@ private:
         ::qwt::wagetax::test::WtEnv::get().resetDefaults();                                          \
     } while (0)
 
-// An income-item record with nothing of its own to derive.
-class TTestTaxItem : public TQWT_YKYJ_TaxItem {
-    QWT_CLASS_NAME(TTestTaxItem)
-public:
-    void Calc(const std::string&) override { ++calcCalls; }
-    int calcCalls = 0;
-};
-
 // A payee record of the staff register (not saved).
 ComPtr<INsrItem> NewPayee(const std::string& nsrid, const std::string& xm, const std::string& gh = "",
                           const std::string& zzlx = "201", const std::string& zzhm = "110101199003070011");
-
-// A record of the agent and month of the environment for a payee record (may be none).
-ComPtr<TTestTaxItem> NewRecord(INsrItem* payee, const std::string& sdxm, Currency sre);
 
 // Payee look-up for records: answers the payees registered here and counts its calls.
 void RegisterLookupPayee(INsrItem* payee);

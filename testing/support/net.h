@@ -1,5 +1,5 @@
 #pragma once
-// The withholding core's tests that talk to the tax servers: the stand-in (qwt-taxsim) on free
+// For the tests of every family that talk to the tax servers: the stand-in (qwt-taxsim) on free
 // loopback ports, the program folder of WtEnv pointed at it, doubles of the company, identity and
 // declaration-password services, and the agent's registration number and department set. Started
 // on first use, once per test process; every test begins with the stand-in's state emptied.
@@ -9,7 +9,7 @@
 
 #include "kernel/intf/net.h"
 #include "kernel/tests/support/standin.h"
-#include "wagetax/core/tests/support/wtenv.h"
+#include "testing/support/env.h"
 
 namespace qwt::wagetax::test {
 

@@ -1,4 +1,4 @@
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/net.h"
 
 #include <filesystem>
 #include <fstream>

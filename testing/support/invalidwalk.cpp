@@ -1,10 +1,10 @@
-#include "wagetax/core/tests/support/invalidwalk.h"
+#include "testing/support/invalidwalk.h"
 
 #include <gtest/gtest.h>
 
 #include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
-#include "wagetax/core/tests/support/wtnet.h"
+#include "testing/support/net.h"
 
 namespace qwt::wagetax::test {
 

@@ -1,4 +1,4 @@
-#include "wagetax/core/tests/support/python.h"
+#include "testing/support/python.h"
 
 #include <cstdio>
 #include <cstdlib>
