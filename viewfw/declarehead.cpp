@@ -23,7 +23,6 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/rtl/textfile.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 
@@ -191,24 +190,6 @@ void ExportMemoLines(QPlainTextEdit* memo) {
     } else {
         ui->ShowInfo(Format("保存文件出错：%s", std::error_code(lastError, std::generic_category()).message()), 0);
     }
-}
-
-std::string OperationResultText(IErrorInfo* info) {
-    std::string message;
-    if (info) info->GetErrorMsg(message);
-    const std::int32_t code = info ? info->GetErrorCode() : 0;
-    if (code == 1 || code == -1) return message;
-    if (code != 2 || message.empty()) return {};
-    std::error_code ec;
-    if (!std::filesystem::exists(message, ec)) return {};
-    std::string text;
-    try {
-        text = LoadTextFileAsUtf8(message);
-    } catch (const std::exception& e) {
-        text = e.what();  // why the result cannot be shown, in its place
-    }
-    std::filesystem::remove(message, ec);
-    return text;
 }
 
 bool ExportDeclareForm(const TDeclareFormExport& form, IQWT_ExportMgr* exporter) {

@@ -61,11 +61,6 @@ void ExportMemoLines(QPlainTextEdit* memo);
 // asks whether to pay now and opens the payment on yes. True when it asked.
 bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record);
 
-// The text a command's result shows in the message area: the message of code 1 (and -1), the
-// content of the result file code 2 names (read as LoadTextFileAsUtf8 reads it, why not in its
-// place when it cannot be; the file removed after), nothing for other codes.
-std::string OperationResultText(IErrorInfo* info);
-
 // The return exported as a workbook of the standard layout or the hall package, after the page's
 // own checks passed: the hall's warning asked, the file chosen (the suggested name is the
 // family's pattern with the agent's name and the month), an existing file replaced only when the

@@ -16,6 +16,7 @@
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/viewentry.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/getters.h"
@@ -255,8 +256,6 @@ void Tfrm_FLSDSent::FormShow() {
     std::string monthText;
     if (auto funcs = GetBaseFuncs()) funcs->FormatDateText(Month, "yyyy年MM月", monthText);
     lbl_NY->setText(dvd::q(monthText));
-    ConfirmList = nullptr;
-    if (auto notices = viewfw::GetNoticeManager()) notices->NewNoticeList(ConfirmList);
     tmrInit->start();
 }
 
@@ -268,18 +267,16 @@ void Tfrm_FLSDSent::tmrInitTimer() {
         // The month made ready by the core: its cleaning told, a failure stops the opening.
         auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
         if (!desk) throw std::runtime_error(svctext::Declare.failure);
-        DeskPreparation prepared = desk->PrepareDesk();
-        SharedSchedule = prepared.donations;
-        for (const auto& note : prepared.notes) dvd::Info(note);
+        Prepared = desk->PrepareDesk();
+        for (const auto& note : Prepared.notes) dvd::Info(note);
         bool stopped = false;
-        for (const auto& failure : prepared.failures) {
+        for (const auto& failure : Prepared.failures) {
             viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
             stopped = stopped || failure.stops;
         }
         if (stopped) throw dvd::InitStopped{};
         RefreshDeclareState();
         page_->AutoFeedback();  // a month the desk fetches the answer of by itself is, at once
-        LoadConfirmList();
         RefreshGrid();
         auto record = Record();
         QApplication::processEvents();
@@ -287,8 +284,7 @@ void Tfrm_FLSDSent::tmrInitTimer() {
             AppendTitledLog(dvd::kCheckTitle, "当前月份申报数据未填写！");
         } else {
             std::string text;
-            for (const auto& line : viewfw::PendingConfirmationLines(ConfirmList.get()))
-                text += (text.empty() ? "" : "\r\n") + line;
+            for (const auto& line : PendingLines) text += (text.empty() ? "" : "\r\n") + line;
             const std::string problems = dvd::CollectProblems(Rows);
             if (!text.empty() && !problems.empty()) text += "\r\n";
             AppendTitledLog(dvd::kCheckTitle, text + problems);
@@ -305,15 +301,8 @@ void Tfrm_FLSDSent::tmrInitTimer() {
 
 void Tfrm_FLSDSent::tmrVerifyTimer() {
     tmrVerify->stop();
-    if (!ConfirmList || ConfirmList->GetCount() == 0) return;
-    auto declare = GetFLSDDeclareManager();
-    viewfw::ShowInvitationConfirmation("A061005018", ConfirmList.get(),
-                                       viewfw::InvitationTimeOf(declare.get(), Record().get()));
-}
-
-void Tfrm_FLSDSent::LoadConfirmList() {
-    // The shared routine empties the list and decides whether anybody is asked at all.
-    if (ConfirmList) viewfw::LoadPendingConfirmations(ConfirmList.get(), GetFLSDDeclareManager().get(), Record().get());
+    if (!Prepared.pending || Prepared.pending->GetCount() == 0) return;
+    viewfw::ShowInvitationConfirmation("A061005018", Prepared.pending.get(), Prepared.invitationTime);
 }
 
 void Tfrm_FLSDSent::RefreshGrid() {
@@ -333,6 +322,7 @@ void Tfrm_FLSDSent::RefreshGrid() {
 void Tfrm_FLSDSent::InitNodeItems() {
     Rows.clear();
     Findings.clear();
+    PendingLines.clear();
     Feedback.clear();
     SendAllowed = false;
     auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
@@ -341,12 +331,16 @@ void Tfrm_FLSDSent::InitNodeItems() {
         Findings.push_back(std::string(svctext::Declare.failure));
         return;
     }
-    Desk found = desk->GetDesk(viewfw::PendingConfirmationLines(ConfirmList.get()), SharedSchedule.get());
+    Desk found = desk->GetDesk(Prepared);
     for (const auto& failure : found.failures) {
         viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
         Findings.push_back(failure.action + "失败：" + failure.reason);
     }
-    for (const auto& finding : found.findings) Findings.push_back(finding.text);
+    for (const auto& finding : found.findings) {
+        // The invitations head the check log; the rest is what a refused send tells.
+        if (finding.code == kDeskFindingPending) PendingLines.push_back(finding.text);
+        else Findings.push_back(finding.text);
+    }
     SendAllowed = found.MaySend();
     Feedback = std::move(found.feedback);
     // The return's items below it; its schedules are lines of their own after it.
@@ -448,7 +442,7 @@ void Tfrm_FLSDSent::btnCancelClick() { page_->Run(TDeclareAction::daRevokeAmend)
 void Tfrm_FLSDSent::lblUpdateClick() { page_->UpdatePaymentState(); }
 
 void Tfrm_FLSDSent::ShowOperationResult(IErrorInfo* info, bool feedback) {
-    const std::string text = viewfw::OperationResultText(info);
+    const std::string text = DeskResultText(info);
     ClearLog();
     if (text.empty()) return;
     AppendLog(std::string(feedback ? dvd::kFeedbackTitle : dvd::kCheckTitle) + "\r\n" + text);
@@ -460,7 +454,7 @@ void Tfrm_FLSDSent::ppGenerateReportPopSelect(const std::string& name) { page_->
 
 bool Tfrm_FLSDSent::CheckBeforeExport() {
     auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
-    if (desk && desk->MayExport(SharedSchedule.get())) return true;
+    if (desk && desk->MayExport(Prepared.donations.get())) return true;
     dvd::Info("申报校验不通过，请核对。");
     return false;
 }

@@ -68,10 +68,11 @@ public:
     bool Busy = false;
     std::vector<DeskRow> Rows;  // the desk's lines: the return, then its schedules
     std::vector<std::string> Findings;                // the desk's findings that stop the send
+    std::vector<std::string> PendingLines;            // the desk's invitations, told by the check log
     bool SendAllowed = false;                         // the desk lets the send go
     std::vector<std::string> Feedback;                // the servers' answers the desk shows
-    ComPtr<IQWT_JZKCSummarys> SharedSchedule;
-    ComPtr<INoticeInfos> ConfirmList;
+    // The month as the core made it ready: its donations, its invitations still to be confirmed.
+    DeskPreparation Prepared;
 
     QLabel* lbl_NY = nullptr;
     QLabel* lblSblx = nullptr;
@@ -100,7 +101,6 @@ protected:
 private:
     friend class FLSDDeclarePage;
     void ShowOperationResult(IErrorInfo* info, bool feedback);
-    void LoadConfirmList();
     void InitNodeItems();
     bool CheckBeforeExport();
     void LayoutButtons();

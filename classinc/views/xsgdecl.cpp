@@ -8,6 +8,7 @@
 #include "classinc/views/ciaccess.h"
 #include "classinc/views/xsgaccess.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/log.h"
@@ -44,7 +45,7 @@ public:
     // the rest when it is asked to send and its refusal is told.
     bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo* record) override {
         auto desk = GetXSGDeclareManager().as<IQWT_DeclareDesk>();
-        const Desk found = desk ? desk->GetDesk({}, nullptr)
+        const Desk found = desk ? desk->GetDesk({})
                                 : FailedDesk("限售股转让所得", "[Tfrm_XSGSent.SendChecksPass]", svctext::XSGDeclare.failure);
         const auto refusal = DeskSendRefusal(found, record);
         if (refusal) viewfw::family::Info(*refusal);
@@ -169,7 +170,7 @@ void Tfrm_XSGSent::RefreshDeclareState() {
     viewfw::SetLabelColor(lblSbzt, GetDeclareStateColor(state));
     // The return's row as its desk answers it; none without the declaration manager.
     auto desk = GetXSGDeclareManager().as<IQWT_DeclareDesk>();
-    const Desk found = desk ? desk->GetDesk({}, nullptr) : Desk{};
+    const Desk found = desk ? desk->GetDesk({}) : Desk{};
     lblTotals->setText(record && desk ? QStringLiteral("申报人数：%1　收入合计：%2　应扣缴税额：%3")
                                             .arg(found.root.persons)
                                             .arg(xdd::q(FormatMoney(found.root.sre)))
@@ -189,7 +190,7 @@ void Tfrm_XSGSent::Run(TDeclareAction command) { page_->Run(command); }
 
 void Tfrm_XSGSent::ShowResult(IErrorInfo* info) {
     mmoJyjg->clear();
-    const std::string text = viewfw::OperationResultText(info);
+    const std::string text = DeskResultText(info);
     if (!text.empty()) mmoJyjg->setPlainText(xdd::q(text));
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/notice.h"
 #include "kernel/intf/schedule.h"
 #include "kernel/rtl/currency.h"
+#include "kernel/rtl/datetime.h"
 
 namespace qwt {
 
@@ -71,24 +73,33 @@ struct Desk {
 };
 
 // What a family made ready before its desk is built: its donation schedule of the month (none:
-// the family has none here), what it cleaned on the way, to tell the clerk, and what it could not
-// do (a failure that stops: the month is not ready).
+// the family has none here), the month's invitations still to be confirmed, what it cleaned on
+// the way, to tell the clerk, and what it could not do (a failure that stops: the month is not
+// ready).
 struct DeskPreparation {
     ComPtr<IQWT_JZKCSummarys> donations;
+    // The payees still to confirm an invitation, for the desk's findings and the confirmation
+    // dialog; none or empty: none pending.
+    ComPtr<INoticeInfos> pending;
+    TDateTime invitationTime;  // the time the dialog's invitations are judged against
     std::vector<std::string> notes;
-    std::vector<DeskFailure> failures;
+    std::vector<DeskFailure> failures;  // told by the page as it prepares
+    // What the desk carries of the preparation and tells with its own failures: the invitations
+    // that could not be asked for, which stop the send, since nobody knows who must still agree.
+    std::vector<DeskFailure> carried;
 };
 
 struct IQWT_DeclareDesk : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{6B1E4D0A-93C2-4F7E-8A51-2D7C0E9B4F13}");
-    // The month's desk. pending: the lines naming the invitations still to be confirmed (none:
-    // none pending); donations: the donation schedule's entries (none: no donation schedule).
-    virtual Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) = 0;
+    // The month's desk over what PrepareDesk made ready: its donation schedule (none: no donation
+    // schedule), its invitations still to be confirmed and what it carries.
+    virtual Desk GetDesk(const DeskPreparation& prepared) = 0;
     // The gate before an export (DeskExportAllowed): an accepted return exports as it stands;
     // another needs payees and every check of the family (its items and schedules) passed.
     virtual bool MayExport(IQWT_JZKCSummarys* donations) = 0;
     // Makes the month ready for its desk when the desk page opens: the family's cleaning of rows
-    // that no longer belong to the month and the load of its donation schedule.
+    // that no longer belong to the month, the load of its donation schedule and of its
+    // invitations still to be confirmed.
     virtual DeskPreparation PrepareDesk() = 0;
 
 protected:

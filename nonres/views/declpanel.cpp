@@ -18,6 +18,7 @@
 
 #include "kernel/bo/declare/states.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/getters.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/intf/basefuncs.h"
@@ -174,17 +175,15 @@ void TFrmFJMMgr::btnSBBBSClick() {
     SwitchStep(3);
     Messages.clear();
     mmoInfo->clear();
-    LoadPendingInvitations();
+    PrepareDesk();
     RefreshSentPanel(true);
     ShowInvitationsIfPending();
     page_->ScheduleAutoFeedback();
 }
 
-TDateTime TFrmFJMMgr::InvitationTime() { return viewfw::InvitationTimeOf(DeclareManager().get(), DeclareInfo().get()); }
-
 void TFrmFJMMgr::ShowInvitationsIfPending() {
-    if (PendingInvitations && PendingInvitations->GetCount() > 0)
-        viewfw::ShowInvitationConfirmation("A061005020", PendingInvitations.get(), InvitationTime());
+    if (Prepared.pending && Prepared.pending->GetCount() > 0)
+        viewfw::ShowInvitationConfirmation("A061005020", Prepared.pending.get(), Prepared.invitationTime);
 }
 
 void TFrmFJMMgr::RefreshSentPanel(bool full) {
@@ -308,12 +307,9 @@ void TFrmFJMMgr::ShowDeclareEntries() {
 
 void TFrmFJMMgr::BuildDeskEntries() {
     Entries.clear();
-    std::vector<std::string> pending;
-    if (PendingInvitations && PendingInvitations->GetCount() > 0)
-        pending = viewfw::PendingConfirmationLines(PendingInvitations.get());
     auto desk = queryAs<IQWT_DeclareDesk>(DeclareManager().get());
     if (!desk) throw std::runtime_error("获取申报台接口失败！");
-    Desk state = desk->GetDesk(pending, DonationState.get());
+    Desk state = desk->GetDesk(Prepared);
     for (const auto& failure : state.failures) {
         viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
         Messages.push_back(failure.action + "失败：" + failure.reason);
@@ -349,12 +345,17 @@ void TFrmFJMMgr::EntryGridClick() {
     }
 }
 
-void TFrmFJMMgr::LoadPendingInvitations() {
+void TFrmFJMMgr::PrepareDesk() {
+    Prepared = {};
     try {
-        if (!PendingInvitations) return;
-        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), DeclareInfo().get());
+        auto desk = queryAs<IQWT_DeclareDesk>(DeclareManager().get());
+        if (!desk) throw std::runtime_error("获取申报台接口失败！");
+        Prepared = desk->PrepareDesk();
+        for (const auto& note : Prepared.notes) dpd::Info(note);
+        for (const auto& failure : Prepared.failures)
+            viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
     } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("查询确认邀请", "[TFrmFJMMgr.LoadPendingInvitations]", e);
+        viewfw::ReportActionFailure("准备申报数据", "[TFrmFJMMgr.PrepareDesk]", e);
     }
 }
 
@@ -462,7 +463,7 @@ void TFrmFJMMgr::RefreshViewForAmend() {
         BuildActionButtons();
         progress.position(40);
         Messages.clear();
-        LoadPendingInvitations();
+        PrepareDesk();
         ShowDeclareEntries();
         FillResultMessages();
         ShowInvitationsIfPending();
@@ -474,7 +475,7 @@ void TFrmFJMMgr::RefreshViewForAmend() {
 }
 
 void TFrmFJMMgr::ShowDeclareResult(IErrorInfo* info) {
-    const std::string text = viewfw::OperationResultText(info);
+    const std::string text = DeskResultText(info);
     mmoInfo->setPlainText(dpd::q(std::string(dpd::kFeedbackHeader) + "\r\n" + text));
     ApplyBottomHeight();
 }
@@ -485,7 +486,7 @@ void TFrmFJMMgr::tmrFKTimer() { page_->AutoFeedback(); }
 
 bool TFrmFJMMgr::CheckBeforeExport() {
     auto desk = queryAs<IQWT_DeclareDesk>(DeclareManager().get());
-    const bool ok = desk && desk->MayExport(DonationState.get());
+    const bool ok = desk && desk->MayExport(Prepared.donations.get());
     if (!ok) dpd::Info("申报校验不通过，请核对。");
     return ok;
 }

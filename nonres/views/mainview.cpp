@@ -170,8 +170,6 @@ void TFrmFJMMgr::FormShow() {
         if (auto declare = GetFJMDeclareManager()) declare->GetSDYF(month);
         if (auto funcs = GetBaseFuncs()) funcs->FormatDateText(month, "yyyy年MM月", monthText);
         SetMonthText(mvd::q(monthText));
-        PendingInvitations = nullptr;
-        if (auto notices = viewfw::GetNoticeManager()) notices->NewNoticeList(PendingInvitations);
         LoadDonationScheduleState();
         LoadReportGrid();
         LoadScheduleGrid();

@@ -61,7 +61,8 @@ public:
     void RefreshDeclareState();
     void BuildActionButtons();
     void ShowDeclareEntries();
-    void LoadPendingInvitations();
+    // The month made ready for the desk by the core: its cleaning and failures told.
+    void PrepareDesk();
     void FillResultMessages();
     void ActionButtonClick(int tag);
     void ShowDeclareResult(IErrorInfo* info);
@@ -88,7 +89,10 @@ public:
     // State.
     std::vector<std::string> Messages;  // the check lines of the declaration entries
     std::vector<DeskRow> Entries;  // the desk's lines: the return only, its items and schedules below it
-    ComPtr<INoticeInfos> PendingInvitations;
+    // The month as the core made it ready for the desk: its donations, the invitations still to
+    // be confirmed.
+    DeskPreparation Prepared;
+    // The donation schedule's entries the schedule step shows the state of.
     ComPtr<IQWT_JZKCSummarys> DonationState;
     ComPtr<IQWT_JZKCSummarys> DonationCompanion;  // always empty; handed with the state
     std::string LastStateText;
@@ -119,7 +123,6 @@ private:
     bool CheckBeforeExport();
     void RefreshViewForAmend();
     void ShowInvitationsIfPending();
-    TDateTime InvitationTime();
     ComPtr<IFJMDeclareManager> DeclareManager() const;  // raises a Chinese message when none
     ComPtr<IQWT_DeclareInfo> DeclareInfo() const;
 

@@ -27,32 +27,6 @@
 
 namespace qwt::viewfw {
 
-TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
-    return DeclareConfirmationTime(manager, record);
-}
-
-void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) {
-    if (!list) return;
-    auto ui = GetUIService();
-    DeclareConfirmationQuery query;
-    std::string exempt;
-    if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(exempt);
-    query.agentExempt = exempt == "1";
-    query.manager = manager;
-    query.record = record;
-    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(query.sdyf);
-    ComPtr<IProgressView> progress;
-    if (ui) ui->GetProgressView(progress);
-    query.progress = progress.get();
-    ComPtr<INoticeManager> notices = GetNoticeManager();
-    query.centre = notices.get();
-    ComPtr<IErrorInfo> error = CreateErrorInfo();
-    if (LoadDeclareConfirmations(query, list, error.get()) == 0) return;
-    std::string message;
-    error->GetErrorMsg(message);
-    if (ui) ui->ShowInfo(message, 0);
-}
-
 namespace {
 constexpr GuardedServiceText kNoticeManagerText{"创建消息中心管理接口失败！", "[NoticeManager]"};
 const char* const kHint =
@@ -73,50 +47,17 @@ void logCaught(const char* where, const std::exception& e) {
 
 ComPtr<INoticeManager> GetNoticeManager() { return GuardedService<INoticeManager>(kNoticeManagerText); }
 
-std::vector<std::string> PendingConfirmationLines(INoticeInfos* list) {
-    std::vector<std::string> lines;
-    const int count = list ? list->GetCount() : 0;
-    if (count == 0) return lines;
-    lines.push_back(Format("以下%d位纳税人需要同意您发起的确认邀请后才能申报，您可以发起确认邀请，并通知纳税人确认同意后"
-                           "再申报；无需申报的，请删除纳税人的申报信息后再申报。",
-                           count));
-    list->Sort("QRZT", "XM", true, true);
-    const auto names = DictionaryCodeNames();
-    auto prop = [](IBusinessObject* object, const char* name) {
-        std::string out;
-        object->GetPropValueByName(name, out);
-        return out;
-    };
-    for (int i = 0; i < count; ++i) {
-        ComPtr<IBusinessObject> person;
-        list->GetItem(i, person);
-        if (!person) continue;
-        lines.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】状态为：%s。", prop(person.get(), "XM"),
-                               names.DocumentType(prop(person.get(), "ZZLX")), prop(person.get(), "ZZHM"),
-                               names.Status(prop(person.get(), "QRZT"))));
-    }
-    return lines;
-}
-
 TInvitationCodeNames DictionaryCodeNames() {
     // Each lookup reaches its dictionary when a cell asks: a missing dictionary costs that
     // cell's text (logged by the grid's text handler), not the dialog.
     TInvitationCodeNames names;
-    names.DocumentType = [](const std::string& code) {
-        std::string out;
-        GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(code, out);
-        return out;
-    };
+    names.DocumentType = ConfirmationDocumentName;
     names.Country = [](const std::string& code) {
         std::string out;
         GetCodeDict(&ICodeDictService::GetGJDQCodeDict)->GetAliasByCode(code, out);
         return out;
     };
-    names.Status = [](const std::string& code) {
-        std::string out;
-        GetCodeDict(&ICodeDictService::GetYQQRZTCodeDict)->GetNameByCode(code, out);
-        return out;
-    };
+    names.Status = ConfirmationStateName;
     try {
         GetCodeDict(&ICodeDictService::GetYQQRZTCodeDict)->GetPendingCode(names.PendingCode);
     } catch (const std::exception& e) {

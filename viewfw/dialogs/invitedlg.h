@@ -27,24 +27,9 @@ class TVSTColumn;
 namespace qwt::viewfw {
 
 // The host's message centre; none (and "[NoticeManager]" with the reason in the error log)
-// when it cannot be had.
+// when it cannot be had. Who must still confirm an invitation the family's core asks
+// (LoadDeskInvitations); the page shows the dialog over the list it made ready.
 ComPtr<INoticeManager> GetNoticeManager();
-
-// The time the confirmations of a declaration are judged against: now, or for an amendment the
-// declaration time of the normal declaration behind it.
-TDateTime InvitationTimeOf(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
-// Empties list, then fills it with the month's payees still to confirm an invitation: the payees
-// of the global income month from the declaration manager, asked of the message centre for the
-// record's month at InvitationTimeOf; those who agreed ("QRZT" 3) are left out. Nobody is asked
-// for an agent whose SFMYBMDBZ is "1", without a record or for a month already sent (SBBZ 2): the
-// kernel's LoadDeclareConfirmations decides. A failure of the manager or the centre is shown (its
-// message) and leaves the list empty.
-void LoadPendingConfirmations(INoticeInfos* list, IQWT_DeclareManager* manager, IQWT_DeclareInfo* record);
-
-// The check lines of a list of payees still to confirm: the heading with their count, then one
-// line per payee (name, document type and number, state), the list sorted by state and name.
-// None for an empty list.
-std::vector<std::string> PendingConfirmationLines(INoticeInfos* list);
 
 // How the codes of an entry become the texts the grid shows.
 struct TInvitationCodeNames {

@@ -423,7 +423,7 @@ bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
         auto manager = DeclareManager();
         auto desk = manager.as<IQWT_DeclareDesk>();
         if (!desk) throw std::runtime_error("获取申报台接口失败！");
-        ok = desk->MayExport(DonationSummary.get());
+        ok = desk->MayExport(Prepared.donations.get());
         if (!ok) failure = ErrorText(errorOf(manager.get()).get());
     } catch (const std::exception& e) {
         failure = e.what();

@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 #include <exception>
 
 #include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
@@ -28,7 +28,6 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/rtl/textfile.h"
 #include "kernel/win/sync.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
@@ -235,8 +234,6 @@ void Tfrm_YKYJReportDeclare::FormShow() {
     Tfrm_CustomedViewer::FormShow();
     LastStatusText.clear();
     ShowFeedbackText = true;
-    PendingInvitations = nullptr;
-    if (auto notices = viewfw::GetNoticeManager()) notices->NewNoticeList(PendingInvitations);
     RefreshUI();
     tmrFK->start();
 }
@@ -272,7 +269,6 @@ void Tfrm_YKYJReportDeclare::RefreshUI() {
         manager->GetDeclareInfo(DeclareInfo);
         ShowDeclareState();
         BuildActionButtons();
-        LoadPendingInvitations();
         DoLoadData();
         DoVerifyDeclare();
         InitNodeItems();
@@ -367,21 +363,9 @@ void Tfrm_YKYJReportDeclare::ActionButtonClick(kit::TQWTSpeedButton* button) {
     DoAction(button->ExtraTag().toStdString(), result);
 }
 
-TDateTime Tfrm_YKYJReportDeclare::InvitationTime() {
-    return viewfw::InvitationTimeOf(DeclareManager().get(), DeclareInfo.get());
-}
-
-void Tfrm_YKYJReportDeclare::LoadPendingInvitations() {
-    try {
-        if (!PendingInvitations) return;
-        viewfw::LoadPendingConfirmations(PendingInvitations.get(), DeclareManager().get(), DeclareInfo.get());
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("查询确认邀请", "[Tfrm_YKYJReportDeclare.LoadPendingInvitations]", e);
-    }
-}
-
 // The month made ready for the desk by the declaration manager (the donations the desk checks and
-// the actions use), under the host's progress window; what it could not do is told.
+// the actions use, the invitations still to be confirmed), under the host's progress window; what
+// it could not do is told.
 void Tfrm_YKYJReportDeclare::DoLoadData() {
     TraceScope trace("Tfrm_YKYJReportDeclare.DoLoadData");
     auto progress = HostProgress();
@@ -395,15 +379,14 @@ void Tfrm_YKYJReportDeclare::DoLoadData() {
         progress->ShowProgress("正在查询数据。。。", 100, "进度");
         progress->SetPosition(10);
     }
-    DonationSummary = nullptr;
+    Prepared = {};
     try {
         auto desk = DeclareManager().as<IQWT_DeclareDesk>();
         if (!desk) throw std::runtime_error("获取申报台接口失败！");
-        DeskPreparation prepared = desk->PrepareDesk();
-        DonationSummary = prepared.donations;
+        Prepared = desk->PrepareDesk();
         if (auto ui = GetUIService())
-            for (const auto& note : prepared.notes) ui->ShowInfo(note, 0);
-        for (const auto& failure : prepared.failures)
+            for (const auto& note : Prepared.notes) ui->ShowInfo(note, 0);
+        for (const auto& failure : Prepared.failures)
             viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("查询捐赠扣除附表", "[QueryJZKCItem]", e);
@@ -418,7 +401,7 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
     try {
         auto desk = DeclareManager().as<IQWT_DeclareDesk>();
         if (!desk) throw std::runtime_error("获取申报台接口失败！");
-        MonthDesk = desk->GetDesk(viewfw::PendingConfirmationLines(PendingInvitations.get()), DonationSummary.get());
+        MonthDesk = desk->GetDesk(Prepared);
     } catch (const std::exception& e) {
         // No desk is no empty month: the failure is told and the send stays off.
         MonthDesk = FailedDesk(kRootCaption, "[Tfrm_YKYJReportDeclare.DoVerifyDeclare]", e.what());
@@ -509,20 +492,15 @@ void Tfrm_YKYJReportDeclare::AddTextToMemo(const std::string& text, bool clearFi
 void Tfrm_YKYJReportDeclare::AddErrorInfoToMemo(const std::string& title, IErrorInfo* info, bool withFeedback,
                                                 bool clearFirst) {
     if (clearFirst) mmoInfo->clear();
-    const std::string msg = ErrorText(info);
-    if (msg.empty()) {
-        AddTextToMemo(title + "数据不正确，请确认。", false);
-    } else if (info->GetErrorCode() == 2) {
-        if (std::filesystem::exists(msg)) {
-            mmoInfo->setPlainText(q(LoadTextFileAsUtf8(msg)));
-            const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
-            if (withFeedback && !feedback.empty()) AddTextToMemo(feedback, false);
-        } else {
-            AddTextToMemo(title + "数据不正确，不能申报。", false);
-        }
-    } else {
-        AddTextToMemo(msg, false);
+    bool replaces = false;
+    const std::string text = DeskCheckReport(title, info, replaces);
+    if (!replaces) {
+        AddTextToMemo(text, false);
+        return;
     }
+    mmoInfo->setPlainText(q(text));
+    const std::string feedback = RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBFKXX);
+    if (withFeedback && !feedback.empty()) AddTextToMemo(feedback, false);
 }
 
 void Tfrm_YKYJReportDeclare::AddResultHeader(int kind, bool atTop) {
@@ -580,8 +558,8 @@ void Tfrm_YKYJReportDeclare::tmrFKTimer() {
         ~Lower() { flag = false; }
     } lower{InTimer};
     try {
-        if (PendingInvitations && PendingInvitations->GetCount() > 0)
-            viewfw::ShowInvitationConfirmation("A061005019", PendingInvitations.get(), InvitationTime());
+        if (Prepared.pending && Prepared.pending->GetCount() > 0)
+            viewfw::ShowInvitationConfirmation("A061005019", Prepared.pending.get(), Prepared.invitationTime);
         std::string month;
         GetGlobalSystemBusinessInfo()->GetSDYF(month);
         if (DeskFetchesFeedbackItself(DeclareInfo.get(), month) && ActionButton("FeedBack")) {

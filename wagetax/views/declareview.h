@@ -102,8 +102,9 @@ public:
     bool ShowFeedbackText = false;
     bool InTimer = false;
     std::string LastStatusText;
-    ComPtr<IQWT_JZKCSummarys> DonationSummary;
-    ComPtr<INoticeInfos> PendingInvitations;
+    // The month as the declaration manager made it ready for the desk at the last refresh: the
+    // donations the desk checks and the actions use, the invitations still to be confirmed.
+    DeskPreparation Prepared;
 
     // Controls, children of the view.
     QWidget* pnlMain = nullptr;
@@ -134,7 +135,6 @@ private:
     void FormCreate();
     void ShowDeclareState();
     void BuildActionButtons();
-    void LoadPendingInvitations();
     void DoLoadData();
     void DoVerifyDeclare();
     void ShowFindings();
@@ -159,7 +159,6 @@ private:
     bool VerifyBeforeGenerateReport();
     void ExportFindings(const std::string& findingsFile);
     bool startHotTrackZNJYMXB();
-    TDateTime InvitationTime();
     ComPtr<IYKYJDeclareManager> DeclareManager() const;
 
     std::string typeText_;

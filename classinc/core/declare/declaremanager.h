@@ -66,7 +66,7 @@ public:
 
     // The month's desk (desk.cpp): pending, the invitations still to be confirmed; donations, the
     // donation schedule's entries. A desk that cannot be read stops the send, saying why.
-    Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
+    Desk GetDesk(const DeskPreparation& prepared) override;
     // The relief and equity-transfer schedules, the donation schedule and every row pass.
     bool MayExport(IQWT_JZKCSummarys* donations) override;
     // Removes the relief lines that match no summary any more and the donations whose payee is

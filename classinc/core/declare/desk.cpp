@@ -1,14 +1,14 @@
 #include "classinc/core/declare/desk.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "classinc/core/access.h"
 #include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/records/declareinfo.h"
+#include "kernel/bo/declare/confirmations.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/intf/classincsched.h"
 #include "kernel/intf/equitysched.h"
@@ -16,7 +16,6 @@
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
-#include "kernel/rtl/textfile.h"
 
 namespace qwt::classinc {
 
@@ -36,7 +35,7 @@ bool RowsPass(const std::vector<DeskRow>& rows) {
 const DeskWording& FLSDDeskPart::Wording() const {
     static const DeskWording wording = [] {
         DeskWording w;
-        w.order = {DeskSection::Items, DeskSection::Return, DeskSection::Schedules};
+        w.order = {DeskSection::Pending, DeskSection::Items, DeskSection::Return, DeskSection::Schedules};
         w.returnRefused = "%s不可申报，请填写完整。";
         w.scheduleHead = "%s不可申报，请填写完整。";
         w.pendingTail.clear();
@@ -95,12 +94,6 @@ std::vector<std::string> FLSDDeskPart::Feedback(bool, bool) {
     return out;
 }
 
-std::vector<std::string> FLSDDeskPart::PendingInvitations() {
-    // The invitations are listed by the check log; here they only stop the return.
-    if (found_.pending) return {"pending"};
-    return {};
-}
-
 bool FLSDDeskRowsPass(const Desk& desk, bool pending) {
     bool items = false;
     for (const auto& row : desk.root.children) {
@@ -143,16 +136,8 @@ void FindDonations(const FLSDDeskSources& s, DeskRow& row) {
     row.declarable = s.schedules && s.donations && s.schedules->ValidateSchedules(s.donations.get());
     if (!s.detailed || row.declarable || !s.schedules) return;
     // The failed check writes its findings into a file, named by the error.
-    const std::string file = DeskErrorText(s.schedules.get());
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::exists(file, ec)) return;
-    std::string findings;
-    try {
-        findings = LoadTextFileAsUtf8(file);
-    } catch (const std::exception& e) {
-        findings = e.what();  // why the findings cannot be shown, in their place
-    }
-    row.problems = "\r\n" + findings + "\r\n" + kStars;
+    if (auto findings = ReadDeskReport(DeskErrorText(s.schedules.get())))
+        row.problems = "\r\n" + *findings + "\r\n" + kStars;
 }
 
 void FindManagerRow(IBusinessObject* manager, bool detailed, DeskRow& row) {
@@ -226,6 +211,7 @@ FLSDDeskFound FindFLSDDesk(const FLSDDeskSources& sources) {
     FLSDDeskFound found;
     if (sources.record) found.persons = sources.record->GetSBRS();
     found.pending = sources.pending;
+    found.failures = sources.failures;
     if (!sources.categories) return found;
     ComPtr<IQWT_FLSD_CategoryItems> items, schedules;
     sources.categories->GetCategoryItems(items);
@@ -240,7 +226,8 @@ FLSDDeskFound FindFLSDDesk(const FLSDDeskSources& sources) {
 
 namespace {
 
-FLSDDeskSources ManagerSources(TQWT_FLSD_DeclareManager& manager, bool pending, IQWT_JZKCSummarys* donations) {
+FLSDDeskSources ManagerSources(TQWT_FLSD_DeclareManager& manager, const DeskPreparation& prepared) {
+    IQWT_JZKCSummarys* donations = prepared.donations.get();
     FLSDDeskSources s;
     manager.GetDeclareInfo(s.record);
     s.categories = GetFLSDManager(FLSDManager::Category).as<IQWT_FLSD_CategoryManagerEx>();
@@ -248,14 +235,15 @@ FLSDDeskSources ManagerSources(TQWT_FLSD_DeclareManager& manager, bool pending, 
         s.schedules = GetFLSDHostScheduleManager();
         s.donations = ComPtr<IQWT_JZKCSummarys>(donations);
     }
-    s.pending = pending;
+    s.pending = DeclareConfirmationLines(prepared.pending.get());
+    s.failures = prepared.carried;
     s.detailed = s.record && (s.record->GetAllowedActions() & declareActionBit(TDeclareAction::daDeclare)) != 0;
     return s;
 }
 
 }  // namespace
 
-Desk TQWT_FLSD_DeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
+Desk TQWT_FLSD_DeclareManager::GetDesk(const DeskPreparation& prepared) {
     try {
         // A return still to be declared takes its records' totals before it is shown: one whose
         // totals cannot be summed again is not sent with those it holds.
@@ -266,7 +254,7 @@ Desk TQWT_FLSD_DeclareManager::GetDesk(const std::vector<std::string>& pending, 
             ComPtr<IErrorInfo> error = CreateErrorInfo();
             stale = !Summarize(this, record.get(), error.get());
         }
-        FLSDDeskPart part(FindFLSDDesk(ManagerSources(*this, !pending.empty(), donations)), record, stale);
+        FLSDDeskPart part(FindFLSDDesk(ManagerSources(*this, prepared)), record, stale);
         return BuildDesk(part, kFLSDDeskWhere);
     } catch (const std::exception& e) {
         // A manager that fails: the desk says why and stops the send.
@@ -303,6 +291,7 @@ DeskPreparation TQWT_FLSD_DeclareManager::PrepareDesk() {
             }
             out.notes.push_back("捐赠扣除附表本月存在无效数据，已经自动清除。");
         }
+        LoadDeskInvitations(this, kWhere, out);
     } catch (const std::exception& e) {
         out.failures.push_back({"准备申报数据", kWhere, e.what(), true});
     }
@@ -319,7 +308,9 @@ bool TQWT_FLSD_DeclareManager::MayExport(IQWT_JZKCSummarys* donations) {
             auto schedules = GetFLSDHostScheduleManager();
             if (!relief || !relief->GetCanDeclare() || !equity || equity->GetCanDeclare() == 0) return false;
             if (!schedules || !donations || !schedules->ValidateSchedules(donations)) return false;
-            FLSDDeskPart part(FindFLSDDesk(ManagerSources(*this, false, donations)), record);
+            DeskPreparation prepared;
+            prepared.donations = ComPtr<IQWT_JZKCSummarys>(donations);
+            FLSDDeskPart part(FindFLSDDesk(ManagerSources(*this, prepared)), record);
             return FLSDDeskRowsPass(BuildDesk(part, "[TQWT_FLSD_DeclareManager.MayExport]"), false);
         });
     } catch (const std::exception& e) {

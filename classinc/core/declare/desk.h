@@ -27,21 +27,23 @@ struct FLSDDeskCategory {
 };
 
 // What the desk found in the month: the return's payees, the items by category, the enabled
-// schedules (each row.main false) and whether invitations are still to be confirmed.
+// schedules (each row.main false), the lines naming the invitations still to be confirmed and
+// what the preparation could not do.
 struct FLSDDeskFound {
     std::int32_t persons = 0;
     std::vector<FLSDDeskCategory> items;
     std::vector<DeskRow> schedules;
-    bool pending = false;
+    std::vector<std::string> pending;
+    std::vector<DeskFailure> failures;
 };
 
 // The family's part of the desk over what was found (the rules: BuildDesk). The root row is the
 // return: its children are the items with payees (main) and then the schedules to show (main
 // false: a schedule with no entries that passes its check is left out). An item row's declarable
 // is its own check, a group's that of all its items; the return is declarable when every item
-// is, none is pending and it has payees. Each of the return and the schedules that is not
-// declarable gives a finding "<name>不可申报，请填写完整。", in the order shown; the invitations
-// are told by the view's check log, not among the findings.
+// is, none is pending and it has payees. The invitations' lines come first, then each of the
+// return and the schedules that is not declarable gives a finding "<name>不可申报，请填写完整。",
+// in the order shown.
 class FLSDDeskPart final : public DeskFamilyPart {
 public:
     FLSDDeskPart(FLSDDeskFound found, ComPtr<IQWT_DeclareInfo> record, bool recordsChanged = false)
@@ -51,7 +53,8 @@ public:
     DeskRow Totals() override;
     std::vector<DeskItemGroup> Items(bool declared) override;
     std::vector<DeskSchedule> Schedules(bool declared) override;
-    std::vector<std::string> PendingInvitations() override;
+    std::vector<std::string> PendingInvitations() override { return found_.pending; }
+    std::vector<DeskFailure> Failures() override { return found_.failures; }
     bool RecordsChanged() override { return recordsChanged_; }
     // The declaration's and the payment's answers kept, each after the line naming its month.
     std::vector<std::string> Feedback(bool declared, bool findings) override;
@@ -75,7 +78,8 @@ struct FLSDDeskSources {
     ComPtr<IQWT_FLSD_CategoryManagerEx> categories;  // none: nothing found
     ComPtr<IQWT_ScheduleManager> schedules;          // the host's, for the donation schedule
     ComPtr<IQWT_JZKCSummarys> donations;             // the donation schedule's entries
-    bool pending = false;
+    std::vector<std::string> pending;                // the invitations' lines
+    std::vector<DeskFailure> failures;               // what the preparation could not do, carried
     // The problems of each row are read (the abnormal payees, the schedules' findings): only
     // when the return may be sent, as they are shown then.
     bool detailed = false;

@@ -19,6 +19,7 @@
 #include "classinc/core/declare/reportgen.h"
 #include "classinc/core/tests/support/cienv.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/tests/support/desk_invitations.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/schedule.h"
@@ -461,12 +462,12 @@ TEST_F(FLSDFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItC
     Desk refused;
     {
         wagetax::test::RefusedWrites refusing("QWT_FLSD_SBZB");
-        refused = impl_->GetDesk({}, nullptr);
+        refused = impl_->GetDesk({});
     }
     EXPECT_EQ(wagetax::test::StaleFindingText(refused), kDeskStaleTotalsText);
     EXPECT_FALSE(refused.MaySend());
 
-    Desk fresh = impl_->GetDesk({}, nullptr);
+    Desk fresh = impl_->GetDesk({});
     EXPECT_EQ(wagetax::test::StaleFindingText(fresh), "");
     auto amended = monthRecord();
     ASSERT_TRUE(IsAmendment(amended.get()));
@@ -700,6 +701,12 @@ print('|'.join(v(18, c) for c in (7, 20, 21, 30, 33, 38, 39)))
         << out;
     std::error_code ec;
     fs::remove(target, ec);
+}
+
+// The desk takes the invitations its preparation asked the message centre for.
+TEST_F(FLSDFlowTest, TheDeskTakesTheInvitationsItsPreparationAskedFor) {
+    fillMonth();
+    qwt::test::CheckDeskInvitations(static_cast<IQWT_DeclareDesk*>(impl_.get()), kFlowMonth);
 }
 
 }  // namespace flsd_flow_cases

@@ -63,6 +63,7 @@ Desk BuildFLSDDesk(FLSDDeskFound found) {
 }
 
 constexpr const char* kRootRefused = "一般分类所得不可申报，请填写完整。";
+constexpr const char* kInvitation = "姓名【张三】证件类型【居民身份证】证件号码【110101199003070011】状态为：待确认。";
 
 TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
     struct Case {
@@ -76,29 +77,29 @@ TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
     const Case cases[] = {
         {"one item filled, schedules complete and empty",
          {3, {Category("利息股息红利所得", 1, {Row("利息股息红利所得", 3, true, "", 1000)})},
-          {Row("减免事项附表", 0), Row("捐赠扣除附表", 0)}, false},
+          {Row("减免事项附表", 0), Row("捐赠扣除附表", 0)}},
          true, {}, {"利息股息红利所得"}, 1000},
         {"no payees in the return",
-         {0, {}, {Row("减免事项附表", 0)}, false}, false, {kRootRefused}, {}, 0},
-        {"an invitation still to be confirmed",
-         {3, {Category("利息股息红利所得", 1, {Row("利息股息红利所得", 3, true, "", 1000)})}, {}, true},
-         false, {kRootRefused}, {"利息股息红利所得"}, 1000},
+         {0, {}, {Row("减免事项附表", 0)}}, false, {kRootRefused}, {}, 0},
+        {"an invitation still to be confirmed heads the findings",
+         {3, {Category("利息股息红利所得", 1, {Row("利息股息红利所得", 3, true, "", 1000)})}, {}, {kInvitation}},
+         false, {kInvitation, kRootRefused}, {"利息股息红利所得"}, 1000},
         {"an item's own check fails",
-         {2, {Category("财产租赁所得", 1, {Row("财产租赁所得", 2, false, "租赁期不全\r\n", 400)})}, {}, false},
+         {2, {Category("财产租赁所得", 1, {Row("财产租赁所得", 2, false, "租赁期不全\r\n", 400)})}, {}},
          false, {kRootRefused}, {"财产租赁所得"}, 400},
         {"a single item without payees is no row",
          {2, {Category("偶然所得", 1, {Row("偶然所得", 0)}),
-              Category("财产租赁所得", 1, {Row("财产租赁所得", 2, true, "", 400)})}, {}, false},
+              Category("财产租赁所得", 1, {Row("财产租赁所得", 2, true, "", 400)})}, {}},
          true, {}, {"财产租赁所得"}, 400},
         {"a category of several items is a group of those with payees",
          {5, {Category("财产转让所得", 3, {Row("股权转让", 2, true, "", 100), Row("房屋转让", 0),
-                                           Row("其他财产转让", 3, true, "", 50)})}, {}, false},
+                                           Row("其他财产转让", 3, true, "", 50)})}, {}},
          true, {}, {"财产转让所得"}, 150},
         {"an incomplete schedule is shown even when empty, its finding after the return's",
-         {0, {}, {Row("减免事项附表", 0, false, "待完善"), Row("股权转让附表", 2)}, false},
+         {0, {}, {Row("减免事项附表", 0, false, "待完善"), Row("股权转让附表", 2)}},
          false, {kRootRefused, "减免事项附表不可申报，请填写完整。"}, {"减免事项附表(附表)", "股权转让附表(附表)"}, 0},
         {"a complete schedule with entries is shown and lets the send go",
-         {1, {Category("偶然所得", 1, {Row("偶然所得", 1, true, "", 10)})}, {Row("捐赠扣除附表", 1)}, false},
+         {1, {Category("偶然所得", 1, {Row("偶然所得", 1, true, "", 10)})}, {Row("捐赠扣除附表", 1)}},
          true, {}, {"偶然所得", "捐赠扣除附表(附表)"}, 10},
     };
     for (const auto& c : cases) {
@@ -112,12 +113,40 @@ TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
     }
 }
 
+// The invitations are findings of their own kind, which the page tells in its check log; ones
+// that could not be asked for are a failure that stops the send, not a month with nobody pending.
+TEST(FLSDDesk, InvitationsAreFindingsOfTheirKindAndOnesNotAskedForStopTheSend) {
+    const FLSDDeskCategory items = Category("偶然所得", 1, {Row("偶然所得", 2, true, "", 10)});
+    const struct {
+        const char* name;
+        std::vector<std::string> pending;
+        std::vector<DeskFailure> failures;
+        std::vector<std::string> codes;
+        std::size_t failed;
+    } cases[] = {
+        {"none pending", {}, {}, {}, 0},
+        {"two lines pending", {"以下1位纳税人需要同意", kInvitation}, {},
+         {kDeskFindingPending, kDeskFindingPending, kDeskFindingItem}, 0},
+        {"not asked for", {}, {{"查询确认邀请", "[test]", "服务器繁忙。", true}}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        FLSDDeskFound found{2, {items}, {}, c.pending, c.failures};
+        const Desk desk = BuildFLSDDesk(found);
+        std::vector<std::string> codes;
+        for (const auto& f : desk.findings) codes.push_back(f.code);
+        EXPECT_EQ(codes, c.codes) << c.name;
+        ASSERT_EQ(desk.failures.size(), c.failed) << c.name;
+        if (c.failed) EXPECT_EQ(desk.failures[0].action, "查询确认邀请") << c.name;
+        EXPECT_EQ(desk.MaySend(), c.pending.empty() && c.failures.empty()) << c.name;
+    }
+}
+
 TEST(FLSDDesk, AGroupSumsItsItemsAndCarriesTheirProblemsUpToTheReturn) {
     FLSDDeskFound found{4,
                         {Category("财产转让所得", 2,
                                   {Row("股权转让", 1, false, "A有误\r\n", 100), Row("房屋转让", 3, true, "", 30)})},
                         {},
-                        false};
+                        {}};
     const Desk desk = BuildFLSDDesk(found);
     ASSERT_EQ(desk.root.children.size(), 1u);
     const DeskRow& group = desk.root.children[0];
@@ -141,21 +170,21 @@ TEST(FLSDDesk, TheExportNeedsEveryRowToPassItsOwnCheck) {
         bool pass;
     };
     const Case cases[] = {
-        {"items and schedules pass", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {Row("捐赠扣除附表", 1)}, false},
+        {"items and schedules pass", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {Row("捐赠扣除附表", 1)}},
          false, true},
-        {"a schedule shown fails", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {Row("减免事项附表", 0, false)}, false},
+        {"a schedule shown fails", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {Row("减免事项附表", 0, false)}},
          false, false},
         // Invitations stop the send, not the export of a return with items.
-        {"invitations pending, items pass", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {}, true}, true, true},
-        {"no items, nothing pending", {0, {}, {}, false}, false, true},
-        {"no items, invitations pending", {0, {}, {}, true}, true, false},
+        {"invitations pending, items pass", {2, {Category("偶然所得", 1, {Row("偶然所得", 2)})}, {}, {kInvitation}}, true, true},
+        {"no items, nothing pending", {0, {}, {}}, false, true},
+        {"no items, invitations pending", {0, {}, {}, {kInvitation}}, true, false},
     };
     for (const auto& c : cases) EXPECT_EQ(FLSDDeskRowsPass(BuildFLSDDesk(c.found), c.pending), c.pass) << c.name;
 }
 
 TEST(FLSDDesk, TheAnswersKeptAreShownEachAfterTheLineNamingTheMonth) {
     auto record = Record({0, 2, 3, -2, 0});
-    FLSDDeskFound found{1, {Category("偶然所得", 1, {Row("偶然所得", 1)})}, {}, false};
+    FLSDDeskFound found{1, {Category("偶然所得", 1, {Row("偶然所得", 1)})}, {}};
     {
         FLSDDeskPart part(found, record);
         EXPECT_TRUE(BuildDesk(part, "[test]").feedback.empty()) << "nothing kept, nothing shown";

@@ -1,8 +1,12 @@
 #include "kernel/bo/declare/confirmations.h"
 
+#include "kernel/getters.h"
+#include "kernel/intf/codedict.h"
+#include "kernel/intf/dicts.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
+#include "kernel/rtl/format.h"
 
 namespace qwt {
 
@@ -64,6 +68,42 @@ std::int32_t LoadDeclareConfirmations(const DeclareConfirmationQuery& query, INo
         if (state == "3") list->Delete(i);
     }
     return 0;
+}
+
+std::string ConfirmationDocumentName(const std::string& code) {
+    std::string out;
+    GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(code, out);
+    return out;
+}
+
+std::string ConfirmationStateName(const std::string& code) {
+    std::string out;
+    GetCodeDict(&ICodeDictService::GetYQQRZTCodeDict)->GetNameByCode(code, out);
+    return out;
+}
+
+std::vector<std::string> DeclareConfirmationLines(INoticeInfos* list) {
+    std::vector<std::string> lines;
+    const int count = list ? list->GetCount() : 0;
+    if (count == 0) return lines;
+    lines.push_back(Format("以下%d位纳税人需要同意您发起的确认邀请后才能申报，您可以发起确认邀请，并通知纳税人确认同意后"
+                           "再申报；无需申报的，请删除纳税人的申报信息后再申报。",
+                           count));
+    list->Sort("QRZT", "XM", true, true);
+    auto prop = [](IBusinessObject* object, const char* name) {
+        std::string out;
+        object->GetPropValueByName(name, out);
+        return out;
+    };
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IBusinessObject> person;
+        list->GetItem(i, person);
+        if (!person) continue;
+        lines.push_back(Format("姓名【%s】证件类型【%s】证件号码【%s】状态为：%s。", prop(person.get(), "XM"),
+                               ConfirmationDocumentName(prop(person.get(), "ZZLX")), prop(person.get(), "ZZHM"),
+                               ConfirmationStateName(prop(person.get(), "QRZT"))));
+    }
+    return lines;
 }
 
 }  // namespace qwt

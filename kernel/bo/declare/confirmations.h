@@ -4,6 +4,7 @@
 // for the declaration views that ask before sending.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
@@ -36,5 +37,15 @@ struct DeclareConfirmationQuery {
 // of the month asked of the centre for the record's month at DeclareConfirmationTime, those who
 // agreed (QRZT "3") left out. 0, or -1 with the manager's or the centre's reason in error.
 std::int32_t LoadDeclareConfirmations(const DeclareConfirmationQuery& query, INoticeInfos* list, IErrorInfo* error);
+
+// The names the confirmations show for an entry's document type ("ZZLX") and its state ("QRZT",
+// "YQQRZT"), from the code dictionaries; raise ServiceError when a dictionary cannot be had.
+std::string ConfirmationDocumentName(const std::string& code);
+std::string ConfirmationStateName(const std::string& code);
+
+// The lines naming a list of payees still to confirm: the heading with their count, then one
+// line per payee (name, document type and number, state), the list sorted by state and name.
+// None for an empty list.
+std::vector<std::string> DeclareConfirmationLines(INoticeInfos* list);
 
 }  // namespace qwt

@@ -3,7 +3,11 @@
 #include <map>
 #include <stdexcept>
 
+#include "kernel/bo/declare/confirmations.h"
+#include "kernel/getters.h"
+#include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
+#include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
 
 namespace qwt {
@@ -229,6 +233,42 @@ bool LoadDeskDonations(IQWT_ScheduleManager* schedules, const std::string& month
     }
     out.donations = nullptr;
     out.failures.push_back({"查询捐赠扣除附表", where, reason, stops});
+    return false;
+}
+
+bool LoadDeskInvitations(IQWT_DeclareManager* manager, const std::string& where, DeskPreparation& out) {
+    out.pending = nullptr;
+    std::string reason;
+    try {
+        ComPtr<IQWT_DeclareInfo> record;
+        if (manager) manager->GetDeclareInfo(record);
+        DeclareConfirmationQuery query;
+        ComPtr<INoticeManager> centre = GetGuardedNoticeManager();
+        query.centre = centre.get();
+        if (centre) centre->NewNoticeList(out.pending);
+        std::string exempt;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetSFMYBMDBZ(exempt);
+        query.agentExempt = exempt == "1";
+        query.manager = manager;
+        query.record = record.get();
+        if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(query.sdyf);
+        ComPtr<IProgressView> progress;
+        try {
+            if (auto ui = GetUIService()) ui->GetProgressView(progress);
+        } catch (const std::exception& e) {
+            // Without the host's progress window the centre is asked all the same, unseen.
+            LogWarning(where + e.what());
+        }
+        query.progress = progress.get();
+        out.invitationTime = DeclareConfirmationTime(manager, record.get());
+        ComPtr<IErrorInfo> error = CreateErrorInfo();
+        if (LoadDeclareConfirmations(query, out.pending.get(), error.get()) == 0) return true;
+        error->GetErrorMsg(reason);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    out.pending = nullptr;
+    out.carried.push_back({"查询确认邀请", where, reason, true});
     return false;
 }
 

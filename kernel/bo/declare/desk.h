@@ -128,6 +128,14 @@ bool LoadDeskDonations(IQWT_ScheduleManager* schedules, const std::string& month
                        const std::string& where, bool stops, DeskPreparation& out,
                        ComPtr<IQWT_JZKCSummarys>* invalid = nullptr);
 
+// The month's payees still to confirm an invitation into out.pending, and the time they are
+// judged against into out.invitationTime: asked for the manager's month's record as
+// LoadDeclareConfirmations asks them, for the
+// global income month, the agent's exemption and the host's progress window, of the message
+// centre the service factory holds. A list that could not be had is a failure "查询确认邀请" the
+// desk carries (out.carried, stops), never a month with nobody pending. False when it failed.
+bool LoadDeskInvitations(IQWT_DeclareManager* manager, const std::string& where, DeskPreparation& out);
+
 // The desk of a family that could not even start to answer: the failure stops the send.
 Desk FailedDesk(const std::string& caption, const std::string& where, const std::string& reason);
 

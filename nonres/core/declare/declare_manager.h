@@ -71,7 +71,7 @@ public:
     bool IsDeclared() override;
     bool CanDeclare() override;
     // The month's declaration desk (desk.cpp).
-    Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
+    Desk GetDesk(const DeskPreparation& prepared) override;
     bool MayExport(IQWT_JZKCSummarys* donations) override;
     // The donation schedule of the month, as the desk checks it (the main view keeps its own for
     // its steps).

@@ -1,10 +1,10 @@
 #include "nonres/core/declare/desk.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
+#include "kernel/bo/declare/confirmations.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/equitysched.h"
@@ -12,7 +12,6 @@
 #include "kernel/intf/payees.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
-#include "kernel/rtl/textfile.h"
 #include "kernel/intf/ykyj.h"
 #include "nonres/core/access.h"
 #include "nonres/core/declare/declare_manager.h"
@@ -170,13 +169,11 @@ std::vector<DeskSchedule> FJMDeskPart::Schedules(bool) {
         s.shown = s.row.persons > 0;
         if (!ok) {
             // The failed check writes its findings into a file; without it there is nothing to show.
-            const std::string file = DeskErrorText(s_.schedules.get());
-            std::error_code ec;
-            if (file.empty() || !std::filesystem::exists(file, ec)) {
+            if (auto report = ReadDeskReport(DeskErrorText(s_.schedules.get()))) {
+                s.problems.push_back(std::move(*report));
+            } else {
                 s.problems.push_back("捐赠扣除附表校验不通过。");
                 s.nothingToShow = true;
-            } else {
-                s.problems.push_back(LoadTextFileAsUtf8(file));
             }
         }
     }
@@ -202,8 +199,8 @@ ComPtr<I> ScheduleService(const Guid& iid) {
     return object ? queryAs<I>(object.get()) : ComPtr<I>();
 }
 
-FJMDeskSources ManagerSources(TFJMDeclareManager& manager, std::vector<std::string> pending,
-                              IQWT_JZKCSummarys* donations) {
+FJMDeskSources ManagerSources(TFJMDeclareManager& manager, const DeskPreparation& prepared) {
+    IQWT_JZKCSummarys* donations = prepared.donations.get();
     FJMDeskSources s;
     manager.GetDeclareInfo(s.record);
     manager.GetSDYF(s.month);
@@ -220,7 +217,8 @@ FJMDeskSources ManagerSources(TFJMDeclareManager& manager, std::vector<std::stri
             LogError(std::string("[TFJMDeclareManager.GetDesk]") + e.what());
         }
     }
-    s.pending = std::move(pending);
+    s.pending = DeclareConfirmationLines(prepared.pending.get());
+    s.failures = prepared.carried;
     s.logFailure = [](const std::string& what) { LogError("[TFJMDeclareManager.GetDesk]" + what); };
     return s;
 }
@@ -248,9 +246,9 @@ bool BringSummaryUp(IQWT_DeclareInfo* record) {
 
 }  // namespace
 
-Desk TFJMDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
+Desk TFJMDeclareManager::GetDesk(const DeskPreparation& prepared) {
     try {
-        FJMDeskSources sources = ManagerSources(*this, pending, donations);
+        FJMDeskSources sources = ManagerSources(*this, prepared);
         sources.recordsChanged = BringSummaryUp(sources.record.get());
         FJMDeskPart part(std::move(sources));
         return BuildDesk(part, kDeskWhere);
@@ -268,6 +266,7 @@ DeskPreparation TFJMDeclareManager::PrepareDesk() {
     } catch (const std::exception& e) {
         out.failures.push_back({"查询捐赠扣除附表", "[TFJMDeclareManager.PrepareDesk]", e.what()});
     }
+    LoadDeskInvitations(this, "[TFJMDeclareManager.PrepareDesk]", out);
     return out;
 }
 
@@ -277,7 +276,9 @@ bool TFJMDeclareManager::MayExport(IQWT_JZKCSummarys* donations) {
         GetDeclareInfo(record);
         return DeskExportAllowed(record.get(), [&] {
             if (!CanDeclare()) return false;
-            FJMDeskPart part(ManagerSources(*this, {}, donations));
+            DeskPreparation prepared;
+            prepared.donations = ComPtr<IQWT_JZKCSummarys>(donations);
+            FJMDeskPart part(ManagerSources(*this, prepared));
             return part.SchedulesPass();
         });
     } catch (const std::exception& e) {

@@ -25,6 +25,7 @@ struct FJMDeskSources {
     ComPtr<IQWT_ScheduleManager> schedules;     // with donations: the donation schedule
     ComPtr<IQWT_JZKCSummarys> donations;
     std::vector<std::string> pending;           // the pending invitations' lines
+    std::vector<DeskFailure> failures;          // what the preparation could not do, carried
     bool recordsChanged = false;                // the return's totals are not its records' sums
     // An item manager that could not be made: logged, the item is left out.
     std::function<void(const std::string&)> logFailure;
@@ -44,6 +45,7 @@ public:
     std::vector<DeskItemGroup> Items(bool declared) override;
     std::vector<DeskSchedule> Schedules(bool declared) override;
     std::vector<std::string> PendingInvitations() override { return s_.pending; }
+    std::vector<DeskFailure> Failures() override { return s_.failures; }
     bool RecordsChanged() override { return s_.recordsChanged; }
 
     // Whether every schedule's check passes (the export gate's family checks with CanDeclare).

@@ -12,6 +12,7 @@
 
 #include "kernel/bo/declare/answers.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/tests/support/desk_invitations.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/rtl/datetime.h"
@@ -429,12 +430,12 @@ TEST_F(FJMFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItCa
     Desk refused;
     {
         wagetax::test::RefusedWrites refusing("QWT_FJM_SBZB");
-        refused = impl_->GetDesk({}, nullptr);
+        refused = impl_->GetDesk({});
     }
     EXPECT_EQ(wagetax::test::StaleFindingText(refused), kDeskStaleTotalsText);
     EXPECT_FALSE(refused.MaySend());
 
-    Desk fresh = impl_->GetDesk({}, nullptr);
+    Desk fresh = impl_->GetDesk({});
     EXPECT_EQ(wagetax::test::StaleFindingText(fresh), "");
     auto amended = monthRecord();
     ASSERT_TRUE(IsAmendment(amended.get()));
@@ -795,6 +796,12 @@ TEST(FJMAnswers, AStateAnswerWithoutItsStateIsMalformedForThisFamily) {
         EXPECT_FALSE(read.store);
         EXPECT_EQ(copy->GetSBFKBZ(), 3) << "a malformed answer never resets the accepted return";
     }
+}
+
+// The desk takes the invitations its preparation asked the message centre for.
+TEST_F(FJMFlowTest, TheDeskTakesTheInvitationsItsPreparationAskedFor) {
+    fillMonth();
+    qwt::test::CheckDeskInvitations(static_cast<IQWT_DeclareDesk*>(impl_.get()), kFlowMonth);
 }
 
 }  // namespace fjm_flow_cases

@@ -42,7 +42,7 @@ public:
     bool CanDeclare() override;
     // The month's desk (desk.cpp): the return's one row, declarable with payees. The checks of
     // the month run when it is sent (CanDeclare), so the desk finds nothing before; no schedule.
-    Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
+    Desk GetDesk(const DeskPreparation& prepared) override;
     // The return has no schedules: nothing of the family's own stops an export.
     bool MayExport(IQWT_JZKCSummarys*) override;
     // The restricted-share return has no schedule and nothing to clean.

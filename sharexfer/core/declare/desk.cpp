@@ -55,7 +55,7 @@ private:
 
 }  // namespace
 
-Desk TQWT_XSGZR_DeclareManager::GetDesk(const std::vector<std::string>&, IQWT_JZKCSummarys*) {
+Desk TQWT_XSGZR_DeclareManager::GetDesk(const DeskPreparation&) {
     try {
         ComPtr<IQWT_DeclareInfo> record;
         GetDeclareInfo(record);

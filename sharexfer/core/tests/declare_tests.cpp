@@ -99,7 +99,7 @@ TEST_F(XsgDeclareTest, AReturnReachesDeclaredSuccessfully) {
 TEST_F(XsgDeclareTest, TheDeskAnswersTheReturnsRowFromItsRecord) {
     auto desk = queryAs<IQWT_DeclareDesk>(declare_.get());
     ASSERT_TRUE(desk);
-    Desk found = desk->GetDesk({}, nullptr);
+    Desk found = desk->GetDesk({});
     EXPECT_EQ(found.root.caption, "限售股转让所得");
     EXPECT_EQ(found.root.persons, 2);
     EXPECT_EQ(found.root.sre, money("32345.68"));
@@ -108,7 +108,7 @@ TEST_F(XsgDeclareTest, TheDeskAnswersTheReturnsRowFromItsRecord) {
     EXPECT_TRUE(found.MaySend());
     EXPECT_TRUE(desk->MayExport(nullptr));
     info_->SetSBRS(0);  // the month emptied
-    found = desk->GetDesk({}, nullptr);
+    found = desk->GetDesk({});
     EXPECT_EQ(found.root.persons, 0);
     EXPECT_FALSE(found.MaySend());
 }
@@ -279,11 +279,11 @@ TEST_F(XsgDeclareTest, AnAmendedReturnGoesOnlyWithItsRecordsTaxAndARevokePutsThe
     ASSERT_EQ(declare_->StartAmend(info_.get(), nullptr), 0) << errorText();
     auto desk = queryAs<IQWT_DeclareDesk>(declare_.get());
     ASSERT_TRUE(desk);
-    EXPECT_TRUE(desk->GetDesk({}, nullptr).MaySend()) << "nothing changed yet";
+    EXPECT_TRUE(desk->GetDesk({}).MaySend()) << "nothing changed yet";
 
     // A record changed behind the return: the desk refuses to send the return it holds.
     Exec("UPDATE QWT_FLSD_XSGZRSDB SET YNSE = YNSE + 100 WHERE KJYWRID=12 AND NSRID='P1'");
-    Desk stale = desk->GetDesk({}, nullptr);
+    Desk stale = desk->GetDesk({});
     EXPECT_FALSE(stale.MaySend());
     EXPECT_EQ(wagetax::test::StaleFindingText(stale), kDeskStaleTotalsText);
 
@@ -291,7 +291,7 @@ TEST_F(XsgDeclareTest, AnAmendedReturnGoesOnlyWithItsRecordsTaxAndARevokePutsThe
     ASSERT_EQ(insert({record("P1", 3000, "10")}), 0) << lastError();
     declare_->ResetDeclareInfo();
     declare_->GetDeclareInfo(info_);
-    Desk fresh = desk->GetDesk({}, nullptr);
+    Desk fresh = desk->GetDesk({});
     EXPECT_TRUE(fresh.MaySend());
     const Currency amended = info_->GetYNSE();
     EXPECT_GT(amended, tax + money("100"));

@@ -2,11 +2,11 @@
 // manager's record and checks, the per-item totals, the schedule managers, the host's schedule
 // manager for the donations), and the checks before an export.
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "kernel/bo/declare/confirmations.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/schedjm.h"
@@ -15,7 +15,6 @@
 #include "kernel/intf/schedsyylbx.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"
-#include "kernel/rtl/textfile.h"
 #include "wagetax/core/declare/declare_manager.h"
 #include "wagetax/core/declare/declare_support.h"
 #include "wagetax/core/declare/desk.h"
@@ -39,9 +38,7 @@ void ReadCheck(bool passed, M* manager, YKYJDeskSchedule& s) {
     if (!error) return;
     error->GetErrorMsg(s.message);
     s.code = error->GetErrorCode();
-    std::error_code ec;
-    if (s.code == 2 && !s.message.empty() && std::filesystem::exists(s.message, ec))
-        s.fileText = LoadTextFileAsUtf8(s.message);
+    if (s.code == 2) s.fileText = ReadDeskReport(s.message);
 }
 
 // Reads one schedule: its entries (a failed query is told and leaves none) and, when the month is
@@ -115,9 +112,11 @@ void ReadSchedules(IQWT_YKYJ_CategoryManager* category, const std::string& month
 
 }  // namespace
 
-Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) {
+Desk TYKYJDeclareManager::GetDesk(const DeskPreparation& prepared) {
     TraceScope trace(std::string(kDeclareTag) + "GetDesk");
+    IQWT_JZKCSummarys* donations = prepared.donations.get();
     YKYJDeskFound found;
+    found.failures = prepared.carried;
     try {
         GetDeclareInfo(found.record);
         found.declared = qwt::IsDeclared(found.record);
@@ -136,7 +135,7 @@ Desk TYKYJDeclareManager::GetDesk(const std::vector<std::string>& pending, IQWT_
         if (!found.declared) {
             found.canDeclare = CanDeclare();
             if (!found.canDeclare) error_->GetErrorMsg(found.refusal);
-            found.pending = pending;
+            found.pending = DeclareConfirmationLines(prepared.pending.get());
             // Records changed since the month's calculation (an amendment's as a new month's)
             // keep the return from going with the tax of its earlier records.
             found.recordsChanged = UncalculatedPayeeCount() > 0;
@@ -163,6 +162,7 @@ DeskPreparation TYKYJDeclareManager::PrepareDesk() {
     } catch (const std::exception& e) {
         out.failures.push_back({"查询捐赠扣除附表", "[QueryJZKCItem]", e.what()});
     }
+    LoadDeskInvitations(this, "[TYKYJDeclareManager.PrepareDesk]", out);
     return out;
 }
 

@@ -57,7 +57,7 @@ public:
     std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) override;
     // The declaration desk (desk.h, declare_desk.cpp): the return's rows and the findings of its
     // checks; the checks before an export (error information set only when one could not run).
-    Desk GetDesk(const std::vector<std::string>& pending, IQWT_JZKCSummarys* donations) override;
+    Desk GetDesk(const DeskPreparation& prepared) override;
     bool MayExport(IQWT_JZKCSummarys* donations) override;
     DeskPreparation PrepareDesk() override;
     // repairops.cpp

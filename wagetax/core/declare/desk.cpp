@@ -2,13 +2,11 @@
 #include "wagetax/core/declare/desk.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <system_error>
-
-#include "kernel/rtl/textfile.h"
 #include <stdexcept>
 #include <utility>
+
+#include "kernel/bo/declare/reporttext.h"
 
 namespace qwt::wagetax {
 
@@ -21,31 +19,6 @@ constexpr const char* kEmptyMonth = "当前月份申报数据未填写！";
 bool ShowsAccumulated(const std::string& sdxm) { return sdxm == "0101" || sdxm == "0402" || sdxm == "0109"; }
 
 }  // namespace
-
-std::string CheckReportText(const std::string& title, const std::string& message, std::int32_t code,
-                            const std::optional<std::string>& fileText, bool& replaces) {
-    replaces = false;
-    if (message.empty()) return title + "数据不正确，请确认。";
-    if (code != 2) return message;
-    if (fileText) {
-        replaces = true;
-        return *fileText;
-    }
-    return title + "数据不正确，不能申报。";
-}
-
-std::string ReadCheckReport(const std::string& title, IErrorInfo* error, bool& replaces) {
-    std::string message;
-    std::int32_t code = 0;
-    std::optional<std::string> fileText;
-    if (error) {
-        error->GetErrorMsg(message);
-        code = error->GetErrorCode();
-    }
-    std::error_code ec;
-    if (code == 2 && !message.empty() && std::filesystem::exists(message, ec)) fileText = LoadTextFileAsUtf8(message);
-    return CheckReportText(title, message, code, fileText, replaces);
-}
 
 const std::array<YKYJDeskItemDef, kReturnItemCount>& YKYJDeskItems() {
     static const std::array<YKYJDeskItemDef, kReturnItemCount> items{{
@@ -154,7 +127,7 @@ std::vector<DeskSchedule> YKYJDeskPart::Schedules(bool declared) {
         schedule.shown = s.shown;
         schedule.title = s.title;
         if (!schedule.row.declarable)
-            schedule.problems.push_back(CheckReportText(s.title, s.message, s.code, s.fileText, schedule.replaces));
+            schedule.problems.push_back(DeskCheckText(s.title, s.message, s.code, s.fileText, schedule.replaces));
     }
     return out;
 }

@@ -41,14 +41,6 @@ struct YKYJDeskSchedule {
     std::optional<std::string> fileText;  // that file's text, when it exists
 };
 
-// The text a failed check shows (title: the checked data's name): its report's text when its
-// message names a report file (code 2) that is there (replaces: it takes the place of the message
-// area), a file gone or no message at all said as the data being wrong, else its message.
-std::string CheckReportText(const std::string& title, const std::string& message, std::int32_t code,
-                            const std::optional<std::string>& fileText, bool& replaces);
-// The same over a check's error information, the report file read here.
-std::string ReadCheckReport(const std::string& title, IErrorInfo* error, bool& replaces);
-
 // What was read of the month.
 struct YKYJDeskFound {
     ComPtr<IQWT_DeclareInfo> record;  // the month's record (none: no return yet)

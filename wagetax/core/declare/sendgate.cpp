@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kernel/bo/declare/reporttext.h"
 #include "wagetax/core/declare/desk.h"
 
 namespace qwt::wagetax {
@@ -44,7 +45,7 @@ std::string errorMessage(IErrorInfo* error) {
 // The amendment check's findings as the message area shows them: its report's text, read here.
 std::string AfterAmendReport(IErrorInfo* error) {
     bool replaces = false;
-    return ReadCheckReport("", error, replaces);
+    return DeskCheckReport("", error, replaces);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ protected:
     }
     Desk desk() {
         auto d = ComPtr<IYKYJDeclareManager>(declareManager()).as<IQWT_DeclareDesk>();
-        return d ? d->GetDesk({}, nullptr) : Desk{};
+        return d ? d->GetDesk({}) : Desk{};
     }
     void recalculate() {
         auto calc = GetYKYJTaxCalcManager();

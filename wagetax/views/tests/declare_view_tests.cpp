@@ -187,8 +187,8 @@ TEST_F(DeclareViewTest, OnlyTheAgentsExemptFlagSparesTheConfirmationQuestion) {
         centre->asked.clear();
         auto* view = openView();
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(view->PendingInvitations);
-        EXPECT_EQ(view->PendingInvitations->GetCount(), c.pending);
+        ASSERT_TRUE(view->Prepared.pending);
+        EXPECT_EQ(view->Prepared.pending->GetCount(), c.pending);
         ASSERT_EQ(centre->asked.size(), c.pending ? 1u : 0u);
         if (c.pending) EXPECT_EQ(centre->asked[0].sdyf, kMonth);
     }
