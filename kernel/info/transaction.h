@@ -9,6 +9,9 @@
 
 namespace qwt {
 
+// The text of a database operation that failed, as the user reads it.
+inline constexpr const char* kDbOperationFailed = "执行数据库操作失败，请联系主管税务机关。";
+
 // What the user is told of a failed database operation: `text`, then the database's reason when
 // there is one (a busy database, a full disk or temporary folder...), which is what lets the user act.
 inline std::string DbFailureMessage(const std::string& text, const std::string& reason) {

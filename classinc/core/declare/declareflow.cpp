@@ -14,6 +14,7 @@
 #include "classinc/core/records/declareinfo.h"
 #include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/declare/reportgen.h"
+#include "classinc/core/schedules/sched_schema.h"
 #include "kernel/bo/declare/flowparts.h"
 #include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/taxml.h"
@@ -42,7 +43,6 @@ constexpr const char* kFlowNeverReported =
     "SELECT NSRID FROM QWT_NSRJCXXZB WHERE NSRID IN (SELECT NSRID FROM QWT_FLSD_MXB WHERE KJYWRID = ? AND SDYF = ?) "
     "AND ZRRDZDAH = ''";
 constexpr const char* kFlowDeleteDeclare = "DELETE FROM QWT_FLSD_SBZB WHERE KJYWRID = ? AND SDYF = ? AND SBCS = ?";
-constexpr const char* kReliefTable = "QWT_FLSD_JMMXB";
 constexpr const char* kReliefBackup = "QWT_FLSD_JMMXBBG";
 
 ComPtr<IDBMechanism> flowDatabase() {

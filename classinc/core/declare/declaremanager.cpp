@@ -22,7 +22,6 @@ namespace qwt::classinc {
 namespace {
 
 constexpr const char* kTag = "TQWT_FLSD_DeclareManager.";
-constexpr const char* kDbFailed = "执行数据库操作失败，请联系主管税务机关。";
 constexpr std::int32_t kDbFailureCode = 1000002;
 constexpr std::int32_t kSystemFailure = 1000001;
 // The family's number in the status record.
@@ -146,7 +145,7 @@ bool TQWT_FLSD_DeclareManager::loadMonth(const std::string& sdyf, IQWT_DeclareIn
     auto query = newQuery();
     std::string reason;
     if (!OpenQuery(query.get(), kLoadMonth, {agent, sdyf}, reason)) {
-        error_->SetError(kDbFailureCode, DbFailureMessage(kDbFailed, reason));
+        error_->SetError(kDbFailureCode, DbFailureMessage(kDbOperationFailed, reason));
         LogError(Format("%sLoadData 执行SQL【%s】失败，原因：%s。", kTag, kLoadMonth, reason));
         return false;
     }
@@ -174,7 +173,7 @@ bool TQWT_FLSD_DeclareManager::loadMonth(const std::string& sdyf, IQWT_DeclareIn
     query->Close();
 
     if (!OpenQuery(query.get(), kMonthTotals, {agent, sdyf}, reason)) {
-        error_->SetError(kDbFailureCode, DbFailureMessage(kDbFailed, reason));
+        error_->SetError(kDbFailureCode, DbFailureMessage(kDbOperationFailed, reason));
         LogError(Format("%sLoadData 执行SQL【%s】失败，原因：%s。", kTag, kMonthTotals, reason));
         return false;
     }
@@ -235,7 +234,7 @@ std::int32_t TQWT_FLSD_DeclareManager::LoadDataListOf(const std::string& filter,
         auto query = newQuery();
         std::string reason;
         if (!OpenQuery(query.get(), kLoadAllMonths, {currentAgent()}, reason)) {
-            error_->SetError(kDbFailureCode, DbFailureMessage(kDbFailed, reason));
+            error_->SetError(kDbFailureCode, DbFailureMessage(kDbOperationFailed, reason));
             LogError(Format("%sLoadDataList 执行SQL【%s】失败，原因：%s。", kTag, kLoadAllMonths, reason));
             return -1;
         }
@@ -292,7 +291,7 @@ std::int32_t TQWT_FLSD_DeclareManager::SaveDeclareInfo(IQWT_DeclareInfo* info) {
         declareDatabase()->NewCommand(0, command);
         std::string reason;
         if (!ExecCommand(command.get(), sql, values, reason)) {
-            error_->SetError(1, DbFailureMessage(kDbFailed, reason));
+            error_->SetError(1, DbFailureMessage(kDbOperationFailed, reason));
             LogError(Format("%sSaveDeclareInfo 执行SQL【%s】失败，原因：%s。", kTag, sql, reason));
             return -1;
         }
@@ -332,7 +331,7 @@ std::int32_t TQWT_FLSD_DeclareManager::LoadAllNsridListBySDYF(const std::string&
         auto query = newQuery();
         std::string reason;
         if (!OpenQuery(query.get(), kMonthPayees, {currentAgent(), sdyf}, reason)) {
-            error_->SetError(kDbFailureCode, DbFailureMessage(kDbFailed, reason));
+            error_->SetError(kDbFailureCode, DbFailureMessage(kDbOperationFailed, reason));
             LogError(Format("[%sLoadAllNsridListBySDYF]出错:%s，SQL:%s", kTag, reason, kMonthPayees));
             return -1;
         }

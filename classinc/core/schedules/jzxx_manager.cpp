@@ -27,7 +27,6 @@ namespace qwt::classinc {
 namespace {
 
 constexpr const char* kClass = "TQWT_FLSD_JZXXManager";
-constexpr const char* kDbFailed = "执行数据库操作失败，请联系主管税务机关。";
 constexpr std::int32_t kStatementFailed = 1000002;
 constexpr std::int32_t kRuleFailed = 1000003;
 constexpr const char* kLayout = "FLSD_QTFB_JZQKFB_Edit";
@@ -51,8 +50,8 @@ std::int32_t TQWT_FLSD_JZXXManager::Caught(const char* operation, const std::str
 
 void TQWT_FLSD_JZXXManager::DbFailure(const char* operation, const std::string& reason) {
     // The statement's values hold names and document numbers: only the database's reason is logged.
-    LogError("[" + operationOf(operation) + "]" + kDbFailed + "原因：" + reason);
-    error_->SetError(kStatementFailed, kDbFailed);
+    LogError("[" + operationOf(operation) + "]" + kDbOperationFailed + "原因：" + reason);
+    error_->SetError(kStatementFailed, kDbOperationFailed);
 }
 
 void TQWT_FLSD_JZXXManager::NewJZXXItem(ComPtr<IQWT_FLSD_JZXXItem>& out) { out = NewFLSDJZXXItem(); }

@@ -43,7 +43,6 @@ namespace {
 using ojson = nlohmann::ordered_json;
 
 constexpr const char* kAnswerFile = "ykyjPreDownload.json";
-constexpr const char* kComprehensive = "A061005019";
 
 // The members of an income part with the row element each comes from.
 constexpr std::pair<const char*, const char*> kPartAmounts[] = {

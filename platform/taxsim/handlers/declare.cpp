@@ -51,6 +51,7 @@
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/taxsim/clock.h"
 #include "platform/taxsim/handlers/handlers.h"
+#include "platform/taxsim/handlers/xmlnames.h"
 
 namespace qwt::taxsim {
 
@@ -84,7 +85,6 @@ SimAnswer refuse(const std::string& message) {
 
 SimAnswer badRequest(const std::string& message) { return SimAnswer::fail(kCodeRefused, message); }
 
-SimAnswer noToken() { return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。"); }
 
 long long stateInt(SimContext& ctx, const std::string& key, long long fallback) {
     long long v = 0;
@@ -108,19 +108,6 @@ std::string periodMonth(const std::string& first, const std::string& last) {
     const std::chrono::year_month_day_last end{std::chrono::year{y1}, std::chrono::month_day_last{std::chrono::month{m1}}};
     if (d2 != static_cast<unsigned>(end.day())) return {};
     return first.substr(0, 4) + first.substr(5, 2);
-}
-
-// A name without its namespace prefix.
-std::string localName(const char* name) {
-    std::string n = name;
-    const auto colon = n.find(':');
-    return colon == std::string::npos ? n : n.substr(colon + 1);
-}
-
-pugi::xml_node child(pugi::xml_node node, const char* name) {
-    for (auto c : node.children())
-        if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
-    return {};
 }
 
 // An amount of the return: empty is 0; at most two decimals.
@@ -157,12 +144,12 @@ std::string checkReturn(const SimReturnKind& kind, const std::string& xml, const
     const auto parsed = doc.load_buffer(xml.data(), xml.size());
     if (!parsed) return std::string("申报表报文不是有效的XML：") + parsed.description() + "。";
     const auto root = doc.document_element();
-    const auto head = child(root, "head");
-    const auto body = child(root, "body");
-    if (localName(root.name()) != "taxML" || !head || !body) return "申报表报文缺少head或body节点。";
-    if (trim(child(head, "skssqq").text().get()) != skssqq || trim(child(head, "skssqz").text().get()) != skssqz)
+    const auto head = ChildNamed(root, "head");
+    const auto body = ChildNamed(root, "body");
+    if (LocalName(root.name()) != "taxML" || !head || !body) return "申报表报文缺少head或body节点。";
+    if (trim(ChildNamed(head, "skssqq").text().get()) != skssqq || trim(ChildNamed(head, "skssqz").text().get()) != skssqz)
         return "申报表的税款所属期与申报请求不一致。";
-    const auto totals = child(body, kind.totals);
+    const auto totals = ChildNamed(body, kind.totals);
     if (!totals) return "申报表缺少合计行。";
 
     // Each total "hjXxx" sums the rows' element "xxx".
@@ -176,7 +163,7 @@ std::string checkReturn(const SimReturnKind& kind, const std::string& xml, const
     std::unordered_map<std::string, std::size_t> byRowElement;
     for (auto t : totals.children()) {
         if (t.type() != pugi::node_element) continue;
-        const std::string name = localName(t.name());
+        const std::string name = LocalName(t.name());
         if (name.size() < 3 || name.compare(0, 2, "hj") != 0) continue;
         Total total{name, {}, {}, false};
         if (!amountOf(t.text().get(), total.value))
@@ -185,11 +172,11 @@ std::string checkReturn(const SimReturnKind& kind, const std::string& xml, const
         sums.push_back(std::move(total));
     }
     tax = Currency();
-    for (auto row : child(body, kind.list).children()) {
-        if (row.type() != pugi::node_element || localName(row.name()) != kind.row) continue;
+    for (auto row : ChildNamed(body, kind.list).children()) {
+        if (row.type() != pugi::node_element || LocalName(row.name()) != kind.row) continue;
         for (auto e : row.children()) {
             if (e.type() != pugi::node_element) continue;
-            const std::string name = localName(e.name());
+            const std::string name = LocalName(e.name());
             const auto it = byRowElement.find(name);
             const bool isTax = name == "ybtse";
             if (it == byRowElement.end() && !isTax) continue;
@@ -301,7 +288,7 @@ void invalidateReplaced(SimContext& ctx, const ojson& d) {
 // --- ND002 ---------------------------------------------------------------------------------------
 
 SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     const auto& b = req.body;
     const std::string yblsh = trim(MemberText(b, "yblsh"));
     const std::string djxh = trim(MemberText(b, "djxh"));
@@ -383,7 +370,7 @@ std::string failureReason(SimContext& ctx) {
 }
 
 SimAnswer feedback(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     const std::string yblsh = trim(MemberText(req.body, "yblsh"));
     const std::string djxh = trim(MemberText(req.body, "djxh"));
     std::lock_guard lock(g_declarations);
@@ -434,7 +421,7 @@ SimAnswer feedback(const SimRequest& req, SimContext& ctx) {
 // --- ND004 ---------------------------------------------------------------------------------------
 
 SimAnswer declarationState(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     const std::string sblsh = trim(MemberText(req.body, "sblsh"));
     const std::string djxh = trim(MemberText(req.body, "djxh"));
     std::lock_guard lock(g_declarations);
@@ -450,7 +437,7 @@ SimAnswer declarationState(const SimRequest& req, SimContext& ctx) {
 // --- ND005 ---------------------------------------------------------------------------------------
 
 SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     const auto& b = req.body;
     if (!returnKindOf(MemberText(b, "ywlxDm"))) return badRequest("作废请求的业务类型代码ywlxDm有误。");
     const std::string sblsh = trim(MemberText(b, "sblsh"));
@@ -488,7 +475,7 @@ SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
 // --- NM002 ---------------------------------------------------------------------------------------
 
 SimAnswer paymentResult(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     const std::string raw = ctx.get("nm002.answer");
     if (!raw.empty()) {
         SimAnswer a;

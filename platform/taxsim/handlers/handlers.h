@@ -13,6 +13,12 @@
 
 namespace qwt::taxsim {
 
+// The business type of the comprehensive-income withholding return.
+inline constexpr const char* kComprehensive = "A061005019";
+
+// The answer to a request that came without its login token.
+inline SimAnswer NoTokenAnswer() { return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。"); }
+
 // Identity: login, captcha, QR code, authorisation, sign-out and SMS.
 void RegisterLoginHandlers(HandlerRegistry& registry);
 // Companies: registration, the companies a person may act for, the declaration-password check.

@@ -47,7 +47,6 @@ using ojson = nlohmann::ordered_json;
 
 constexpr const char* kRefused = "10500";
 
-SimAnswer noToken() { return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。"); }
 
 // The declaration of a serial: kept here by a test, or by the monthly return's handlers.
 ojson declarationOf(SimContext& ctx, const std::string& sbxh) {
@@ -81,7 +80,7 @@ bool rawAnswer(SimContext& ctx, const char* key, SimAnswer& out) {
 }
 
 SimAnswer agreements(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (SimAnswer raw; rawAnswer(ctx, "nm003.answer", raw)) return raw;
     ojson builtIn = ojson::array({ojson{{"sfxydjuuid", "XY20190001"},
                                         {"djxh", "10011234567890"},
@@ -105,7 +104,7 @@ SimAnswer agreements(const SimRequest& req, SimContext& ctx) {
 }
 
 SimAnswer accounts(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (trim(MemberText(req.body, "djxh")).empty()) return SimAnswer::fail(kCodeBadRequest, "缺少登记序号djxh。");
     ojson builtIn = ojson::array(
         {ojson{{"yhzh", "6222000000000002"}, {"yhzhmc", "测试扣缴单位"}, {"yhyywdMc", "测试银行第二营业部"}}});
@@ -164,7 +163,7 @@ SimCharge chargeOf(const ojson& lines) {
 }
 
 SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (const std::string r = ctx.get("nm001.refuse"); !r.empty()) return SimAnswer::fail(kRefused, r);
     if (SimAnswer raw; rawAnswer(ctx, "nm001.answer", raw)) return raw;
     const auto& serials = req.body.contains("sbxhs") ? req.body["sbxhs"] : ojson();
@@ -183,7 +182,7 @@ SimAnswer arrears(const SimRequest& req, SimContext& ctx) {
 // --- NM004 ----------------------------------------------------------------------------------------
 
 SimAnswer deduct(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     const auto& b = req.body;
     if (MemberText(b, "dljsLx") != "2" || MemberText(b, "jyqdDm") != "13")
         return SimAnswer::fail(kCodeBadRequest, "dljsLx应为2，jyqdDm应为13。");
@@ -239,7 +238,7 @@ SimAnswer deduct(const SimRequest& req, SimContext& ctx) {
 // Declarations kept here are answered here; the others by the handler that was there before.
 Handler paymentResultOver(Handler previous) {
     return [previous](const SimRequest& req, SimContext& ctx) -> SimAnswer {
-        if (req.token().empty()) return noToken();
+        if (req.token().empty()) return NoTokenAnswer();
         const std::string sbxh = trim(MemberText(req.body, "sbxh"));
         const ojson d = StateJson<ojson>(ctx, "pay.decl." + sbxh);
         if (!d.is_object() || !ctx.get("nm002.answer").empty()) {

@@ -36,6 +36,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/taxsim/clock.h"
 #include "platform/taxsim/handlers/handlers.h"
+#include "platform/taxsim/handlers/xmlnames.h"
 
 namespace qwt::taxsim {
 
@@ -43,13 +44,11 @@ namespace {
 
 using qjson = nlohmann::ordered_json;
 
-constexpr const char* kComprehensive = "A061005019";
 constexpr const char* kDefaultSmsCode = "123456";
 // The surcharge notice (加收滞纳金通知书) under which a late fee is kept, and the way it was paid.
 constexpr const char* kLateFeeForm = "BDA0010003";
 constexpr const char* kAgreementWay = "三方协议缴款";
 
-SimAnswer noToken() { return SimAnswer::fail(kCodeTokenInvalid, "登录令牌无效，请重新登录。"); }
 
 SimAnswer refusedBy(SimContext& ctx, const char* code) {
     const std::string text = ctx.get(lowerCase(code) + ".refuse");
@@ -76,18 +75,6 @@ std::string monthStart(const std::string& month) { return month.substr(0, 4) + "
 bool validMonth(const std::string& m) {
     long long v = 0;
     return m.size() == 6 && tryParseInt(m, v) && v % 100 >= 1 && v % 100 <= 12;
-}
-
-std::string localName(const char* name) {
-    std::string n = name;
-    const auto colon = n.find(':');
-    return colon == std::string::npos ? n : n.substr(colon + 1);
-}
-
-pugi::xml_node child(pugi::xml_node node, const char* name) {
-    for (auto c : node.children())
-        if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
-    return {};
 }
 
 // How the query reads each family's kept return: where its rows
@@ -161,12 +148,12 @@ void readReturn(const std::string& xml, Accepted& out) {
     pugi::xml_document doc;
     if (xml.empty() || !doc.load_buffer(xml.data(), xml.size())) return;
     pugi::xml_node list = doc.document_element();
-    for (const char* step : out.shape->listPath) list = child(list, step);
+    for (const char* step : out.shape->listPath) list = ChildNamed(list, step);
     for (auto row : list.children()) {
-        if (row.type() != pugi::node_element || localName(row.name()) != out.shape->row) continue;
+        if (row.type() != pugi::node_element || LocalName(row.name()) != out.shape->row) continue;
         std::map<std::string, std::string> cells;
         for (auto e : row.children())
-            if (e.type() == pugi::node_element) cells[localName(e.name())] = e.text().get();
+            if (e.type() == pugi::node_element) cells[LocalName(e.name())] = e.text().get();
         // The return was checked when it was taken: an amount that does not read counts nothing.
         out.income += Currency::parse(trim(cells[out.shape->income])).value_or(Currency());
         out.rows.push_back(std::move(cells));
@@ -220,7 +207,7 @@ Currency amount(const qjson& row, const char* member) {
 // --- NQ201 ---------------------------------------------------------------------------------------
 
 SimAnswer declarationRecords(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (auto r = refusedBy(ctx, "NQ201"); isRefused(r)) return r;
     const std::string djxh = trim(MemberText(req.body, "djxh"));
     const std::string from = monthOfEpochMs(req.body.value("skssqq", qjson()));
@@ -280,7 +267,7 @@ qjson detailRowOf(const ReturnShape& shape, const std::map<std::string, std::str
 }
 
 SimAnswer declarationDetail(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (auto r = refusedBy(ctx, "NQ202"); isRefused(r)) return r;
     const auto& b = req.body;
     const std::string djxh = trim(MemberText(b, "djxh"));
@@ -313,7 +300,7 @@ SimAnswer declarationDetail(const SimRequest& req, SimContext& ctx) {
 // --- NQ203 ---------------------------------------------------------------------------------------
 
 SimAnswer personDeclarations(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (auto r = refusedBy(ctx, "NQ203"); isRefused(r)) return r;
     const auto& b = req.body;
     const std::string djxh = trim(MemberText(b, "djxh"));
@@ -365,7 +352,7 @@ SimAnswer personDeclarations(const SimRequest& req, SimContext& ctx) {
 // --- NQ204 ---------------------------------------------------------------------------------------
 
 SimAnswer downloadDetail(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (auto r = refusedBy(ctx, "NQ204"); isRefused(r)) return r;
     const auto& b = req.body;
     if (trim(MemberText(b, "SBLSH")).empty()) return SimAnswer::fail("10500", "下载申报明细须提供申报流水号。");
@@ -378,7 +365,7 @@ SimAnswer downloadDetail(const SimRequest& req, SimContext& ctx) {
 // --- NQ205 ---------------------------------------------------------------------------------------
 
 SimAnswer paymentRecords(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (auto r = refusedBy(ctx, "NQ205"); isRefused(r)) return r;
     const std::string djxh = trim(MemberText(req.body, "djxh"));
     // The span is of payment dates ("yyyyMM"), as the view's 缴税日期 says, not of tax periods.
@@ -418,7 +405,7 @@ SimAnswer paymentRecords(const SimRequest& req, SimContext& ctx) {
 // --- NQ206 ---------------------------------------------------------------------------------------
 
 SimAnswer taxCertificate(const SimRequest& req, SimContext& ctx) {
-    if (req.token().empty()) return noToken();
+    if (req.token().empty()) return NoTokenAnswer();
     if (auto r = refusedBy(ctx, "NQ206"); isRefused(r)) return r;
     const std::string dzsphm = trim(MemberText(req.body, "dzsphm"));
     if (dzsphm.empty()) return SimAnswer::fail("10500", "开具完税证明须提供电子税票号码。");

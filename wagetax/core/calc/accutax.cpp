@@ -65,13 +65,6 @@ private:
     IProgressView* view_;
 };
 
-void advance(IProgressView* view, std::int64_t done, std::int64_t count) {
-    if (count > 0) {
-        const auto position = static_cast<std::int32_t>(done * 100 / count);
-        if (position != view->GetPosition()) view->SetPosition(position);
-    }
-    view->ProcessMessages();
-}
 
 // Each stored record with a payee that the new list lacks (by id and item) goes to `missing`;
 // the progress advances over the stored records.
@@ -90,7 +83,7 @@ void forEachMissing(IYKYJPreviousTaxItems* existing, IYKYJPreviousTaxItems* item
         stored->GetNSRID(nsrid);
         stored->GetSDXM(sdxm);
         if (items->IndexOfItem(nsrid, sdxm) < 0) missing(stored.get());
-        advance(progress, i + 1, count);
+        AdvanceProgress(progress, i + 1, count);
     }
 }
 
@@ -357,7 +350,7 @@ bool TLocalDownloader::LoadPreAccuData(const std::string& prevSdyf, IYKYJPreviou
             }
             // The statement tells no row count: the bar moves against the payees of the register.
             ++read;
-            advance(progress, std::min(read, payeeCount), payeeCount);
+            AdvanceProgress(progress, std::min(read, payeeCount), payeeCount);
             query->Next();
         }
         query->Close();
@@ -409,7 +402,7 @@ bool TServerDownloader::Download(IYKYJPreviousTaxItems* items, IProgressView* pr
             const auto count = static_cast<std::int64_t>(depts.size());
             for (std::int64_t i = 0; i < count; ++i) {
                 if (!DoDownloadData(depts[static_cast<std::size_t>(i)], "N", nullptr, nodes)) return false;
-                advance(view.get(), i + 1, count);
+                AdvanceProgress(view.get(), i + 1, count);
             }
         }
         ComPtr<IYKYJPreviousTaxItems> existing;
@@ -653,7 +646,7 @@ bool TServerDownloader::DoDataSwitch(IYKYJPreviousTaxItems* existing, IYKYJPrevi
                     for (const auto& sub : nodes.nodes[found->second].subNodes)
                         items->Add(NewPreTaxItem(existing, sub, payee.get()).get());
             }
-            advance(progress, i + 1, count);
+            AdvanceProgress(progress, i + 1, count);
         }
         nodes.clear();
         return true;

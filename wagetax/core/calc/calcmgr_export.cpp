@@ -17,6 +17,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -111,10 +112,6 @@ struct ExportItem {
     std::string select;
 };
 
-template <class I>
-ComPtr<IQWT_YKYJ_TaxItemManager> asBase(const ComPtr<I>& manager) {
-    return manager ? manager.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
-}
 
 // The item manager's code; the dictionary's when the manager cannot tell.
 std::string managerCode(const ComPtr<IQWT_YKYJ_TaxItemManager>& manager, const std::string& fallback) {
@@ -132,7 +129,7 @@ std::string codeOf(CalcItemKind kind) { return managerCode(ItemManagerOf(kind), 
 std::string continuousCode() {
     ComPtr<IQWT_YKYJ_TaxItemManagerLWBCAccumulate> manager;
     if (auto category = GetYKYJCategoryManager()) category->GetAccumulateLWBCManager(manager);
-    return managerCode(asBase(manager), ItemCode(&ISDXMCodeDict::Get0402DM));
+    return managerCode(AsItemManager(manager), ItemCode(&ISDXMCodeDict::Get0402DM));
 }
 
 // The items in the order of the count statement.

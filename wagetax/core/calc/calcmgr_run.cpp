@@ -22,6 +22,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"
+#include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr std::int32_t kFailureFile = 2;
 
 constexpr const char* kCalcText = "正在计算税款，请稍候...";
-constexpr const char* kProgressCaption = "进度";
 constexpr const char* kNotSubmitted =
     "当前申报表中，存在人员报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
     "再进行税款计算或切换为离线算税方式。";

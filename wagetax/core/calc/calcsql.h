@@ -11,6 +11,7 @@
 
 #include "kernel/bo/declare/month.h"
 #include "kernel/bo/declare/taxmldicts.h"
+#include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
@@ -18,6 +19,24 @@
 #include "wagetax/core/calc/calckind.h"
 
 namespace qwt::wagetax {
+
+// ---- progress and managers ----------------------------------------------------------------------
+inline constexpr const char* kProgressCaption = "进度";
+
+// Moves the bar to done of count (only when it moved: each move repaints) and lets the window breathe.
+inline void AdvanceProgress(IProgressView* view, std::int64_t done, std::int64_t count) {
+    if (count > 0) {
+        const auto position = static_cast<std::int32_t>(done * 100 / count);
+        if (position != view->GetPosition()) view->SetPosition(position);
+    }
+    view->ProcessMessages();
+}
+
+// An item's manager seen through the interface every item manager has; none: none.
+template <class I>
+ComPtr<IQWT_YKYJ_TaxItemManager> AsItemManager(const ComPtr<I>& manager) {
+    return manager ? manager.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
+}
 
 // ---- result and detail tables -------------------------------------------------------------------
 inline constexpr const char* kGzxjJsb = "QWT_YKYJ_GZXJJSB";          // wage results

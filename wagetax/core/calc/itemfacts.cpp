@@ -16,17 +16,13 @@ namespace qwt::wagetax {
 
 namespace {
 
-template <class I>
-ComPtr<IQWT_YKYJ_TaxItemManager> asBase(const ComPtr<I>& manager) {
-    return manager ? manager.template as<IQWT_YKYJ_TaxItemManager>() : ComPtr<IQWT_YKYJ_TaxItemManager>();
-}
 
 // The manager of one item through the root category manager.
 template <class I, void (TQWT_YKYJ_CategoryManager::*Get)(ComPtr<I>&)>
 ComPtr<IQWT_YKYJ_TaxItemManager> managerOf(TQWT_YKYJ_CategoryManager& category) {
     ComPtr<I> manager;
     (category.*Get)(manager);
-    return asBase(manager);
+    return AsItemManager(manager);
 }
 
 // ---- the fills of the per-row items --------------------------------------------------------------
@@ -89,7 +85,7 @@ bool fillNTBC(const RowFillCodes&, IYKYJCalcItem* r, const DetailRow& row, std::
 }
 
 // The name of a document-type code in its dictionary; the code itself when it has none.
-std::string documentTypeName(const std::string& zzlx) {
+std::string documentTypeNameOrCode(const std::string& zzlx) {
     std::string name;
     if (auto dicts = GetCodeDictService()) {
         ComPtr<IZZLXCodeDict> types;
@@ -111,7 +107,7 @@ bool fillNJLQ(const RowFillCodes& codes, IYKYJCalcItem* r, const DetailRow& row,
         r->GetZZHM(zzhm);
         message = Format(oneOff ? "姓名【%s】证件类型【%s】证件号码【%s】请选择[领取原因]。"
                                 : "姓名【%s】证件类型【%s】证件号码【%s】请选择[领取方式]。",
-                         xm, documentTypeName(zzlx), zzhm);
+                         xm, documentTypeNameOrCode(zzlx), zzhm);
         return false;
     }
     const Currency sre = row.amount("SRE"), ywsjfe = row.amount("YWSJFE"), qbjfe = row.amount("QBJFE");

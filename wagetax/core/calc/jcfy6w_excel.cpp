@@ -69,7 +69,7 @@ std::string documentTypeCode(IZZLXCodeDict* dict, const std::string& text) {
     return code;
 }
 
-bool fileExists(const std::string& name) {
+bool pathExists(const std::string& name) {
     std::error_code ec;
     return fs::exists(fs::path(name), ec);
 }
@@ -91,7 +91,7 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportTemplate(const std::string& fileName
             errorInfo_->SetError(1, "减除费用扣除确认导入模板重命名出错，请重试！");
             return -1;
         }
-        if (fileExists(target) && RequireBaseFuncs()->IsFileInUse(target)) {
+        if (pathExists(target) && RequireBaseFuncs()->IsFileInUse(target)) {
             errorInfo_->SetError(1, "\"" + target + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
             return -1;
         }
@@ -141,7 +141,7 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ImportExcelObjects(ComPtr<IQWT_YKYJ_Jcfy6w
         auto view = ViewOr(progress);
         errorInfo_->Reset();
         MakeOrClear(items);
-        if (fileName.empty() || !fileExists(fileName)) {
+        if (fileName.empty() || !pathExists(fileName)) {
             errorInfo_->SetError(1, Format("您选择的导入文件[%s]不存在！", fileName));
             return -1;
         }
@@ -264,11 +264,11 @@ std::int32_t TQWT_YKYJ_Jcfy6wManager::ExportFile(IQWT_YKYJ_Jcfy6wItems* items, c
         std::string folder;
         subApp()->GetTemplatesPath(folder);
         const std::string templateFile = folder + kExportTemplate;
-        if (!fileExists(templateFile)) {
+        if (!pathExists(templateFile)) {
             errorInfo_->SetError(1, "导出文件丢失，请联系主管税务机关");
             return -1;
         }
-        if (fileExists(fileName) && RequireBaseFuncs()->IsFileInUse(fileName)) {
+        if (pathExists(fileName) && RequireBaseFuncs()->IsFileInUse(fileName)) {
             errorInfo_->SetError(1, Format("文件【%s】正在使用中，请关闭后再执行当前操作", fileName));
             return -1;
         }

@@ -36,7 +36,6 @@ constexpr const char* kLoadFailed = "查询往月累计数据失败。";
 constexpr const char* kTooEarly = "当前系统已不支持下载2019年8月及之前属期的累计数据。";
 constexpr const char* kSaveFailed = "往期申报数据获取失败：%s";
 constexpr const char* kDownloading = "正在下载累计数据，请稍候...";
-constexpr const char* kProgressCaption = "进度";
 constexpr const char* kNoPreviousData =
     "%s%s月份的申报信息，如果是新登记注册单位，可忽略本提示；如果不是，请先%s%s月申报表%s，然后再点击【重新计算】"
     "按钮重新算税，或者您也可以改为【%s】算税";
@@ -58,10 +57,6 @@ const std::string kSummaryRows = std::string("SELECT SDXM, SUM(SRE) AS SRE, SUM(
 
 std::string preTaxTag(const char* operation) { return std::string(kPreTaxClass) + "." + operation; }
 
-void advance(IProgressView* progress, std::int64_t done, std::int64_t count) {
-    if (count > 0) progress->SetPosition(static_cast<std::int32_t>(done * 100 / count));
-    progress->ProcessMessages();
-}
 
 // The list the caller passed, emptied, or a new one.
 void makeOrClear(ComPtr<IYKYJPreviousTaxItems>& items) {
@@ -198,7 +193,7 @@ std::int32_t TYKYJPreviousTaxManager::DoLoadData(IYKYJPreviousTaxItems* items, I
             for (const auto& [p, f] : columns) setFromColumn(*row, props.at(p), record.get(), f);
             items->Add(static_cast<IYKYJPreviousTaxItem*>(row.get()));
             ++read;
-            advance(view.get(), read, total);
+            AdvanceProgress(view.get(), read, total);
             query->Next();
         }
         query->Close();
@@ -316,7 +311,7 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
             ComPtr<IYKYJPreviousTaxItem> record;
             items->GetPreTaxItem(i, record);
             if (SaveObject(record.get()) != 0) return -1;
-            advance(view.get(), i + 1, count);
+            AdvanceProgress(view.get(), i + 1, count);
         }
         if (!trans.commit()) {
             errorInfo_->SetError(1, trans.failureMessage(kDbFailed));

@@ -308,7 +308,7 @@ const std::array<std::string, kDetailElementCount * 2>& elementTags() {
     return tags;
 }
 
-constexpr const char* kPayeeMissing = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
+constexpr const char* kReportPayeeMissing = "组织申报文件失败，明细数据中查询不到对应的人员信息。";
 constexpr const char* kRateIllegal =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系主管税务机关处理。";
 
@@ -319,7 +319,7 @@ using namespace reportgen_detail;
 // ---- failures the lists share -------------------------------------------------------------------
 
 bool TReportFileGenerator::payeeMissing(const char* operation, const std::string& nsrid) {
-    setError(1, kPayeeMissing);
+    setError(1, kReportPayeeMissing);
     LogErrorFmt("TReportFileGenerator.%s 纳税人ID【%s】无对应的人员信息。", operation, MaskedPayeeId(nsrid));
     return false;
 }

@@ -156,7 +156,7 @@ constexpr const char* kQueryHZXM =
 
 constexpr const char* kRateRefusedBonus =
     "系统检测到您本次申报数据中存在税率非法的异常数据，无法完成申报。请联系主管税务机关处理。";
-constexpr const char* kPayeeMissing = "导出申报表失败，明细数据中查询不到对应的人员信息。";
+constexpr const char* kExportPayeeMissing = "导出申报表失败，明细数据中查询不到对应的人员信息。";
 
 using Allocation = TQWT_YKYJ_GenerateReport::Allocation;
 
@@ -394,7 +394,7 @@ std::int32_t TQWT_YKYJ_GenerateReport::exportSection(const SectionDef& def, IExc
             const std::string nsrid = reader.text(nsridSlot);
             ComPtr<INsrItem> payee = PayeeIn(payees.get(), nsrid);
             if (!payee) {
-                fail(kPayeeMissing);
+                fail(kExportPayeeMissing);
                 LogError(std::string(def.logTag) + " " + Format("纳税人ID【%s】无对应的人员信息。", MaskedPayeeId(nsrid)));
                 return -1;
             }
