@@ -38,6 +38,7 @@ namespace {
 using namespace qwt;
 using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
+using namespace qwt::testsupport;
 using namespace qwt::bench;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
@@ -49,18 +50,18 @@ void run(IDBMechanism* db, const std::string& sql, const BoundValues& values = {
     if (!ExecCommand(cmd.get(), sql, values, error)) fail(sql + ": " + error);
 }
 
-void clearMonth(IDBMechanism* db, const std::string& month = WtEnv::Month) {
-    run(db, "DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID=? AND SDYF=?", {std::int64_t{WtEnv::AgentId}, month});
+void clearMonth(IDBMechanism* db, const std::string& month = TestEnv::Month) {
+    run(db, "DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID=? AND SDYF=?", {std::int64_t{TestEnv::AgentId}, month});
 }
 
-void seedMonth(IDBMechanism* db, int count, const std::string& month = WtEnv::Month) {
+void seedMonth(IDBMechanism* db, int count, const std::string& month = TestEnv::Month) {
     clearMonth(db, month);
     run(db,
         "WITH RECURSIVE ids(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM ids WHERE i < ?) "
         "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, QSRQ, ZZRQ, SJLY, SRE, MSSD, JMSE, YKJSE, GXBZ, "
         "BZ) SELECT ?, printf('BENCHNSR%08d', i), ?, '0101', '201902', '2019-01-01', '2019-01-31', 0, "
         "5000 + (i % 977) * 13.57, 0, 0, i % 300, 1, '' FROM ids",
-        {std::int64_t{count}, std::int64_t{WtEnv::AgentId}, month});
+        {std::int64_t{count}, std::int64_t{TestEnv::AgentId}, month});
 }
 
 // The statement the manager runs for a month without other filters.
@@ -70,8 +71,8 @@ const char* kLoadSql =
 // Every column of every row read once, as text, straight from the engine: the floor's own copy of
 // the month's rows (the seeded rows in the first sample, then the rows the plain insert wrote).
 void rawLoad(RawFloorDb& floor, int expected) {
-    const std::string month = WtEnv::Month;
-    const std::size_t cells = floor.readAll(kLoadSql, {std::int64_t{WtEnv::AgentId}, month, month});
+    const std::string month = TestEnv::Month;
+    const std::size_t cells = floor.readAll(kLoadSql, {std::int64_t{TestEnv::AgentId}, month, month});
     if (cells == 0 || cells % static_cast<std::size_t>(expected) != 0)
         fail("raw load read " + std::to_string(cells) + " cells for " + std::to_string(expected) + " rows");
 }
@@ -124,7 +125,7 @@ void payeeYear(IDBMechanism* db, int payees, int samples) {
         q->Close();
         if (rows != expected) fail("payee select read " + std::to_string(rows) + " rows");
     };
-    const std::int64_t agent = WtEnv::AgentId;
+    const std::int64_t agent = TestEnv::AgentId;
     std::vector<double> year, month;
     char nsrid[32];
     for (int s = 0; s < samples * 20; ++s) {
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
         seedMonth(db.get(), count);
         RawFloorDb floor(db.get(), {"QWT_YKYJ_GZXJB"});
         {
-            const TableRows month = snapshotRows(db.get(), "QWT_YKYJ_GZXJB", WtEnv::AgentId);
+            const TableRows month = snapshotRows(db.get(), "QWT_YKYJ_GZXJB", TestEnv::AgentId);
             floor.insert(month.insertSql, static_cast<int>(month.rows.size()),
                          [&](int i, BoundValues& values) { values = month.rows[static_cast<std::size_t>(i)]; });
         }

@@ -22,8 +22,8 @@ namespace {
 using namespace qwt;
 using namespace qwt::classinc;
 using namespace qwt::bench;
-using qwt::wagetax::test::NewPayee;
-using qwt::wagetax::test::WtEnv;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
 
 std::string idNumber(int i) {
     char text[32];
@@ -36,7 +36,7 @@ std::string errorOf(IQWT_FLSD_TaxItemManager* manager) {
 }
 
 MonthFamily classincMonth(int rows) {
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     // The managers, the factory's instances of their GUIDs as the plug-in registers them.
     ComPtr<IServiceFactory> factory = GetServiceFactory();
     if (!factory) monthFail("no service factory");
@@ -60,7 +60,7 @@ MonthFamily classincMonth(int rows) {
     family.what = "classified month";
     family.table = "QWT_FLSD_MXB";
     family.clear = [](IDBMechanism* db) {
-        monthExec(db, "DELETE FROM QWT_FLSD_MXB WHERE KJYWRID=?", {std::int64_t{WtEnv::AgentId}});
+        monthExec(db, "DELETE FROM QWT_FLSD_MXB WHERE KJYWRID=?", {std::int64_t{TestEnv::AgentId}});
     };
     family.month = [manager, interest](int count) {
         ComPtr<IQWT_FLSD_TaxItems> items;

@@ -21,8 +21,8 @@ namespace {
 
 using namespace qwt;
 using namespace qwt::bench;
-using qwt::wagetax::test::NewPayee;
-using qwt::wagetax::test::WtEnv;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
 
 std::string passportNumber(int i) {
     char text[32];
@@ -35,7 +35,7 @@ std::string saveError(IQWT_FJM_TaxItemManager* manager) {
 }
 
 MonthFamily nonresMonth(int rows) {
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     auto payees = env.payees();
     if (!payees || payees->Init("", 0) != 0) monthFail("staff register not loaded");
     ComPtr<INsrItems> loaded;
@@ -60,7 +60,7 @@ MonthFamily nonresMonth(int rows) {
     family.what = "non-resident month";
     family.table = "QWT_FJM_LDSDB";
     family.clear = [](IDBMechanism* db) {
-        monthExec(db, "DELETE FROM QWT_FJM_LDSDB WHERE KJYWRID=?", {std::int64_t{WtEnv::AgentId}});
+        monthExec(db, "DELETE FROM QWT_FJM_LDSDB WHERE KJYWRID=?", {std::int64_t{TestEnv::AgentId}});
     };
     family.month = [manager, register_](int count) {
         ComPtr<IQWT_FJM_TaxItems> items;

@@ -23,12 +23,12 @@ namespace {
 using namespace qwt;
 using namespace qwt::sharexfer;
 using namespace qwt::bench;
-using qwt::wagetax::test::WtEnv;
+using qwt::testsupport::TestEnv;
 
 std::string lastError(IQWT_FLSD_XSGMgr* manager) { return ManagerError(manager, &IQWT_FLSD_XSGMgr::GetLastError); }
 
 MonthFamily sharexferMonth(int rows) {
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     env.setMonths("202001", "202001");
     auto db = env.db();
     EnsureShareXferSchema(db.get());
@@ -37,13 +37,13 @@ MonthFamily sharexferMonth(int rows) {
     payees->ReSet();
     if (payees->Init("", 0) != 0) monthFail("staff register not loaded");
     // The payees, reported (a file number and the submitted state), as the register keeps them.
-    monthExec(db.get(), "DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=?", {std::int64_t{WtEnv::AgentId}});
+    monthExec(db.get(), "DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=?", {std::int64_t{TestEnv::AgentId}});
     monthExec(db.get(),
               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
               "INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, GH, XM, ZZLX, ZZHM, GJ, NSRZT, SBZT, ZRRDZDAH, ZRRDJXH, "
               "NSRSBH) SELECT ?, 'BENCHXSG' || i, 'G' || i, '员工' || i, '201', printf('1101011990%08d', i), '156', 0, "
               "2, 'DA' || i, 'DJ' || i, printf('1101011990%08d', i) FROM n",
-              {std::int64_t{rows}, std::int64_t{WtEnv::AgentId}});
+              {std::int64_t{rows}, std::int64_t{TestEnv::AgentId}});
     if (payees->Refresh(nullptr) != 0) monthFail("staff register not refreshed");
     auto people = std::make_shared<std::vector<ComPtr<INsrItem>>>();
     {
@@ -69,7 +69,7 @@ MonthFamily sharexferMonth(int rows) {
     family.what = "restricted-share month";
     family.table = kXSGTable;
     family.clear = [](IDBMechanism* on) {
-        monthExec(on, std::string("DELETE FROM ") + kXSGTable + " WHERE KJYWRID=?", {std::int64_t{WtEnv::AgentId}});
+        monthExec(on, std::string("DELETE FROM ") + kXSGTable + " WHERE KJYWRID=?", {std::int64_t{TestEnv::AgentId}});
     };
     family.month = [manager, people](int count) {
         ComPtr<IQWT_FLSD_XSGItems> items;

@@ -53,7 +53,7 @@ inline int RunMonthBench(int argc, char** argv, int defaultRows, const std::func
     int samples = 3;
     int rows = defaultRows;
     if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
-    auto& env = wagetax::test::WtEnv::get();
+    auto& env = testsupport::TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;
@@ -73,7 +73,7 @@ inline int RunMonthBench(int argc, char** argv, int defaultRows, const std::func
         std::vector<std::string> sqls;
         std::size_t most = 0;
         for (const auto& table : tables) {
-            written.push_back(snapshotRows(db.get(), table, wagetax::test::WtEnv::AgentId));
+            written.push_back(snapshotRows(db.get(), table, testsupport::TestEnv::AgentId));
             sqls.push_back(written.back().insertSql);
             most = std::max(most, written.back().rows.size());
         }

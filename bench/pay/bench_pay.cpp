@@ -39,7 +39,7 @@ struct PayRun {
 // system time, from /proc): what it spends answering is the exchange's share of the step that the
 // floor, which writes the rows straight into the engine, does not pay.
 double standInCpuMs() {
-    const int pid = WtNet::get().standIn().pid();
+    const int pid = TestNet::get().standIn().pid();
     if (pid <= 0) return 0;
     FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
     if (!f) return 0;
@@ -60,7 +60,7 @@ int standInPosts() {
     char code[8];
     for (int n = 1; n <= 20; ++n) {
         std::snprintf(code, sizeof code, "NM%03d", n);
-        total += std::max(0, WtNet::get().postCount(code));
+        total += std::max(0, TestNet::get().postCount(code));
     }
     return total;
 }
@@ -83,9 +83,9 @@ ComPtr<ITaxPayK7PCQueryCondition> january(TTaxPayK7Manager* manager) {
 // The stand-in and the payment tables as new, `returns` declared returns of the withholding family
 // left to pay (each with its serial and tax kept by the stand-in), and the agent's agreement.
 void prepare(PayRun& run, int returns) {
-    WtNet::get().reset();
+    TestNet::get().reset();
     ResetPayment();
-    if (!WtNet::get().cloud()) monthFail("the cloud channel did not start");
+    if (!TestNet::get().cloud()) monthFail("the cloud channel did not start");
     run.family = makeCom<TFakeFamily>();
     InstallFamily(PayFamilySB0701, run.family.get());
     run.manager = NewK7Manager();
@@ -93,10 +93,10 @@ void prepare(PayRun& run, int returns) {
         const std::string sbxh = std::to_string(30000000 + i);
         run.family->records.push_back(
             Declared("SB0701", "SB0701_KJ0012_20190215" + std::to_string(100000000 + i) + "_0_01", "201901", sbxh));
-        const nlohmann::json declared{{"djxh", WtNet::Djxh},      {"ybtse", std::to_string(10 + i % 977) + ".25"},
+        const nlohmann::json declared{{"djxh", TestNet::Djxh},      {"ybtse", std::to_string(10 + i % 977) + ".25"},
                                       {"sdyf", "201901"},         {"skssqq", "2019-01-01"},
                                       {"skssqz", "2019-01-31"}};
-        if (!WtNet::get().putState("pay.decl." + sbxh, declared)) monthFail("the stand-in refused a declaration");
+        if (!TestNet::get().putState("pay.decl." + sbxh, declared)) monthFail("the stand-in refused a declaration");
     }
     ComPtr<ITaxPayK7XYItems> agreements;
     if (run.manager->DownLoadXY(agreements, nullptr) != 0) monthFail("agreements: " + managerError(run.manager.get()));
@@ -105,10 +105,10 @@ void prepare(PayRun& run, int returns) {
 }
 
 MonthFamily payList(int returns) {
-    if (!WtNet::get().ok()) monthFail("the stand-in did not start: " + WtNet::get().error());
+    if (!TestNet::get().ok()) monthFail("the stand-in did not start: " + TestNet::get().error());
     // The JSON channel's manager is started by the shell in the program; here by hand.
     ComPtr<INetManager> json;
-    WtEnv::get().globalVars()->GetGlobalNetManagerJson(json);
+    TestEnv::get().globalVars()->GetGlobalNetManagerJson(json);
     if (!json || json->Init() != 0) monthFail("the JSON channel did not start");
     auto run = std::make_shared<PayRun>();
     MonthFamily family;

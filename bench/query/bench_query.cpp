@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     int samples = 3;
     int payees = 10000;
     if (!ParseBenchArgs(argc, argv, samples, payees)) return 2;
-    auto& env = wagetax::test::WtEnv::get();
+    auto& env = testsupport::TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;

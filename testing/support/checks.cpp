@@ -16,7 +16,7 @@
 #include "kernel/tests/support/files.h"
 #include "testing/support/env.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 Currency money(const char* text) { return *Currency::parse(text); }
 
@@ -48,7 +48,7 @@ std::string describe(const std::vector<Entry>& list) {
 namespace {
 // Runs a statement on the environment's database; the database's error when it did not run.
 std::optional<std::string> run(const std::string& sql, const std::function<void(IDBCommand*)>& bind) {
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     ComPtr<IDBCommand> cmd;
     if (db) db->NewCommand(0, cmd);
     if (!cmd) return std::string("no database command");
@@ -91,7 +91,7 @@ void writeRule(const std::string& type, const std::string& rule) {
     exec("INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)", [&](IDBCommand* cmd) {
         cmd->BindText(1, rule);
         cmd->BindText(2, type);
-        cmd->BindInt64(3, WtEnv::AgentId);
+        cmd->BindInt64(3, TestEnv::AgentId);
         cmd->BindText(4, "2024-01-01");
     });
 }
@@ -99,7 +99,7 @@ void writeRule(const std::string& type, const std::string& rule) {
 void removeRule(const std::string& type) {
     exec("DELETE FROM PZB_NEW WHERE LXID = ? AND Kjywrid = ?", [&](IDBCommand* cmd) {
         cmd->BindText(1, type);
-        cmd->BindInt64(2, WtEnv::AgentId);
+        cmd->BindInt64(2, TestEnv::AgentId);
     });
 }
 
@@ -128,7 +128,7 @@ std::string& shippedReliefDictionary() {
 void UseReliefDictionary(const std::string& json) {
     const std::string file = reliefDictionaryFile();
     if (shippedReliefDictionary().empty()) shippedReliefDictionary() = qwt::test::readFile(file);
-    const std::string plain = WtEnv::get().programFolder() + "jmxxyh-suite.json";
+    const std::string plain = TestEnv::get().programFolder() + "jmxxyh-suite.json";
     qwt::test::writeFile(plain, json);
     GetGlobalBaseFuncs()->CommonEncryptFile(plain, file, GetGlobalFileKey(), 0);
     std::filesystem::remove(plain);
@@ -176,4 +176,4 @@ std::string StaleFindingText(const Desk& desk) {
     return {};
 }
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -18,7 +18,7 @@
 #include "kernel/rtl/currency.h"
 #include "testing/support/logs.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 // An amount written as text ("1234.56"); the text must be one.
 Currency money(const char* text);
@@ -106,4 +106,4 @@ public:
 // records); empty when it has none.
 std::string StaleFindingText(const Desk& desk);
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

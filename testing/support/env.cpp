@@ -22,7 +22,7 @@
 #include "platform/hostsvc/print/register.h"
 #endif
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 namespace fs = std::filesystem;
 
@@ -44,12 +44,12 @@ int g_lookupCalls = 0;
 
 }  // namespace
 
-WtEnv& WtEnv::get() {
-    static WtEnv* env = new WtEnv();  // lives for the process: the factory keeps its services
+TestEnv& TestEnv::get() {
+    static TestEnv* env = new TestEnv();  // lives for the process: the factory keeps its services
     return *env;
 }
 
-WtEnv::WtEnv() {
+TestEnv::TestEnv() {
     try {
         start();
     } catch (const std::exception& e) {
@@ -57,7 +57,7 @@ WtEnv::WtEnv() {
     }
 }
 
-void WtEnv::start() {
+void TestEnv::start() {
     char pattern[] = "/tmp/qwtwtXXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("无法创建临时目录");
     tempRoot_ = pattern;
@@ -99,7 +99,7 @@ void WtEnv::start() {
     MarkLogStart();
 }
 
-void WtEnv::loadIncomeItems() const {
+void TestEnv::loadIncomeItems() const {
     // The income-item dictionary knows the labour sub-items only once the agent's rules are in
     // the database, as after the first download.
     auto database = db();
@@ -118,15 +118,15 @@ void WtEnv::loadIncomeItems() const {
     if (!dict || dict->UpdateDict(0) != 0) throw std::runtime_error("所得项目字典加载失败");
 }
 
-ComPtr<IDBMechanism> WtEnv::db() const {
+ComPtr<IDBMechanism> TestEnv::db() const {
     ComPtr<IDBMechanism> db;
     if (globalVars_) globalVars_->GetGlobalDBMechanism(db);
     return db;
 }
 
-ComPtr<ITaxNsrManager> WtEnv::payees() const { return qwt::GetTaxNsrManager(); }
+ComPtr<ITaxNsrManager> TestEnv::payees() const { return qwt::GetTaxNsrManager(); }
 
-void WtEnv::useAgent(std::int32_t id, const std::string& code) const {
+void TestEnv::useAgent(std::int32_t id, const std::string& code) const {
     ComPtr<IKjywrInfo> agent;
     globalVars_->NewKjywrInfo(agent);
     if (!agent) throw std::runtime_error("无法创建扣缴义务人");
@@ -135,7 +135,7 @@ void WtEnv::useAgent(std::int32_t id, const std::string& code) const {
     globalVars_->SetKjywrInfo(agent.get());
 }
 
-void WtEnv::setMonths(const std::string& kjyf, const std::string& sdyf) const {
+void TestEnv::setMonths(const std::string& kjyf, const std::string& sdyf) const {
     ComPtr<ISystemBusinessInfo> periods;
     globalVars_->GetGlobalSystemBusinessInfo(periods);
     if (!periods) throw std::runtime_error("无法取得所属期信息");
@@ -143,20 +143,20 @@ void WtEnv::setMonths(const std::string& kjyf, const std::string& sdyf) const {
     periods->SetSDYF(sdyf);
 }
 
-void WtEnv::resetDefaults() const {
+void TestEnv::resetDefaults() const {
     useAgent(AgentId, AgentCode);
     setMonths("201902", Month);
     ClearLookupPayees();
 }
 
-bool WtEnv::loadWagetaxCore() const {
+bool TestEnv::loadWagetaxCore() const {
     auto f = GetServiceFactory();
     return f && f->LoadModule(programFolder_ + "wagetaxcore.so");
 }
 
 ComPtr<INsrItem> NewPayee(const std::string& nsrid, const std::string& xm, const std::string& gh,
                           const std::string& zzlx, const std::string& zzhm) {
-    auto m = WtEnv::get().payees();
+    auto m = TestEnv::get().payees();
     if (!m) throw std::runtime_error("无法取得纳税人管理接口");
     ComPtr<INsrItem> item;
     m->NewNsrItem(item);
@@ -212,4 +212,4 @@ std::vector<TextRow> QueryRows(IDBMechanism* db, const std::string& sql) {
     return out;
 }
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -3,8 +3,7 @@
 // the host's base services, globalsvc (global variables, code dictionaries, the database
 // component on the program folder's encrypted database) and payeecore, all started on a copy of
 // the program folder, with an agent and months set and the income-item dictionary loaded from
-// the agent's rules. One environment per test process. Its names keep the namespace the
-// withholding tests gave them first: the tests of every family name them so.
+// the agent's rules. One environment per test process.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,16 +13,16 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/payees.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
-class WtEnv {
+class TestEnv {
 public:
     static constexpr std::int32_t AgentId = 12;
     static constexpr const char* AgentCode = "KJ0012";
     static constexpr const char* Month = "201901";
 
     // Starts everything on first use; a failure to start is reported by ok() and error().
-    static WtEnv& get();
+    static TestEnv& get();
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -43,7 +42,7 @@ public:
     bool loadWagetaxCore() const;
 
 private:
-    WtEnv();
+    TestEnv();
     void start();
     void loadIncomeItems() const;
 
@@ -54,10 +53,10 @@ private:
 };
 
 // Fails the current test when the environment could not start, else resets its defaults.
-#define QWT_REQUIRE_WTENV()                                                                          \
-    do {                                                                                             \
-        ASSERT_TRUE(::qwt::wagetax::test::WtEnv::get().ok()) << ::qwt::wagetax::test::WtEnv::get().error(); \
-        ::qwt::wagetax::test::WtEnv::get().resetDefaults();                                          \
+#define QWT_REQUIRE_TESTENV()                                                                               \
+    do {                                                                                                    \
+        ASSERT_TRUE(::qwt::testsupport::TestEnv::get().ok()) << ::qwt::testsupport::TestEnv::get().error(); \
+        ::qwt::testsupport::TestEnv::get().resetDefaults();                                                 \
     } while (0)
 
 // A payee record of the staff register (not saved).
@@ -75,4 +74,4 @@ void LookupPayee(const std::string& nsrid, ComPtr<INsrItem>& out);
 using TextRow = std::map<std::string, std::string>;
 std::vector<TextRow> QueryRows(IDBMechanism* db, const std::string& sql);
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -6,7 +6,7 @@
 #include "kernel/bo/declare/states.h"
 #include "testing/support/net.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 namespace {
 
@@ -54,7 +54,7 @@ void WalkInvalidation(IQWT_DeclareManager* manager, const std::string& month,
     // Not yet declared: nothing to invalidate, nothing asked of the servers.
     EXPECT_EQ(manager->InvalidDeclare(cached.get(), nullptr), -1);
     EXPECT_EQ(managerError(manager), "当前申报记录不可执行作废操作。");
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 0);
     declareAndAccept(cached.get());
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(dueOf(manager, month), 1) << "before: the return is due";
@@ -65,9 +65,9 @@ void WalkInvalidation(IQWT_DeclareManager* manager, const std::string& month,
     ASSERT_TRUE(own);
     ASSERT_NE(own.get(), cached.get()) << "the query's way: a record of its own";
     const std::string paidKey = "nm002.paid." + textOf(own.get(), &IQWT_DeclareInfo::GetSBXH);
-    ASSERT_TRUE(WtNet::get().putState(paidKey, "1"));
+    ASSERT_TRUE(TestNet::get().putState(paidKey, "1"));
     ASSERT_EQ(manager->InvalidDeclare(own.get(), nullptr), 0) << managerError(manager);
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 1);
     EXPECT_EQ(DeskInvalidationOutcome(own.get()), "作废失败，该申报已缴款，不能作废。");
     EXPECT_NE(managerError(manager).find("作废反馈信息：该申报已缴款，不能作废。"), std::string::npos)
         << managerError(manager);
@@ -79,7 +79,7 @@ void WalkInvalidation(IQWT_DeclareManager* manager, const std::string& month,
     EXPECT_NE(record->GetAllowedActions() & declareActionBit(TDeclareAction::daCancel), 0u) << "it may be asked again";
 
     // Not paid after all: invalidated.
-    ASSERT_TRUE(WtNet::get().putState(paidKey, "0"));
+    ASSERT_TRUE(TestNet::get().putState(paidKey, "0"));
     manager->LoadData(month, own);
     ASSERT_TRUE(own);
     ASSERT_EQ(manager->InvalidDeclare(own.get(), nullptr), 0) << managerError(manager);
@@ -98,13 +98,13 @@ void WalkInvalidation(IQWT_DeclareManager* manager, const std::string& month,
     // Declared again and paid: refused here, nothing sent.
     declareAndAccept(record.get());
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(WtNet::get().putState("nm002.paid." + textOf(record.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.paid." + textOf(record.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(manager->GetTaxPaymentResult(record.get(), nullptr), 0) << managerError(manager);
     ASSERT_EQ(record->GetKKFKBZ(), 1);
     EXPECT_EQ(manager->InvalidDeclare(record.get(), nullptr), -1);
     EXPECT_EQ(managerError(manager), "当前申报记录不可执行作废操作。");
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 2);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 2);
     EXPECT_EQ(record->GetSBCS(), 2);
 }
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

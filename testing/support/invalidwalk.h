@@ -12,7 +12,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/declareinfo.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 // manager: on the month, its record not yet sent; declareAndAccept: sends a record and fetches its
 // feedback until the servers accept it. The payment views read the manager's list of the latest
@@ -20,4 +20,4 @@ namespace qwt::wagetax::test {
 void WalkInvalidation(IQWT_DeclareManager* manager, const std::string& month,
                       const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept);
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

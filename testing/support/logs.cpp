@@ -9,7 +9,7 @@
 
 #include "kernel/rendezvous.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 namespace {
 std::map<std::string, std::uintmax_t>& logStarts() {
@@ -60,4 +60,4 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 // Every line the logger wrote for this process since it started its environment (other test
 // processes share the log files: their entries, told by the process id each begins with, are left
@@ -15,4 +15,4 @@ void MarkLogStart();
 // How often `what` stands in `text` (without overlaps).
 std::size_t occurrences(const std::string& text, const std::string& what);
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

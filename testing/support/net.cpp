@@ -11,7 +11,7 @@
 #include "kernel/tests/support/fake_company.h"
 #include "kernel/tests/support/fake_identity.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 namespace fs = std::filesystem;
 
@@ -30,12 +30,12 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-WtNet& WtNet::get() {
-    static WtNet* net = new WtNet();  // lives for the process, like WtEnv
+TestNet& TestNet::get() {
+    static TestNet* net = new TestNet();  // lives for the process, like TestEnv
     return *net;
 }
 
-WtNet::WtNet() {
+TestNet::TestNet() {
     try {
         start();
     } catch (const std::exception& e) {
@@ -43,8 +43,8 @@ WtNet::WtNet() {
     }
 }
 
-void WtNet::start() {
-    auto& env = WtEnv::get();
+void TestNet::start() {
+    auto& env = TestEnv::get();
     if (!env.ok()) throw std::runtime_error(env.error());
     standIn_.start(env.programFolder() + "../taxsim");
     fixDay();
@@ -69,39 +69,39 @@ void WtNet::start() {
     factory->RegisterService(ISBMMManager::IID, static_cast<ISBMMManager*>(g_sbmm.get()));
 }
 
-void WtNet::fixDay() const {
+void TestNet::fixDay() const {
     // Before every deadline of the tests' months, so that no late fee depends on the day the tests
     // run; a test of late fees sets its own day.
     putState("sim.today", "2000-01-01");
 }
 
-bool WtNet::putState(const std::string& key, const nlohmann::json& value) const {
+bool TestNet::putState(const std::string& key, const nlohmann::json& value) const {
     nlohmann::json body = nlohmann::json::object();
     body[key] = value;
     return standIn_.post("/_sim/state", body.dump()).status == 200;
 }
 
-std::string WtNet::stateText(const std::string& key) const {
+std::string TestNet::stateText(const std::string& key) const {
     auto j = nlohmann::json::parse(standIn_.get("/_sim/state?key=" + key), nullptr, false);
     if (!j.is_object() || !j.contains(key) || !j[key].is_string()) return {};
     return j[key].get<std::string>();
 }
 
-ComPtr<INetManager> WtNet::cloud() const {
+ComPtr<INetManager> TestNet::cloud() const {
     ComPtr<INetManager> manager;
     if (auto gv = qwt::GetGlobalVars()) gv->GetGlobalNetManagerCloud(manager);
     if (manager && manager->Init() != 0) return nullptr;
     return manager;
 }
 
-ComPtr<INetManager> WtNet::sxfw() const {
+ComPtr<INetManager> TestNet::sxfw() const {
     ComPtr<INetManager> manager;
     if (auto gv = qwt::GetGlobalVars()) gv->GetNetManagerSxfw(manager);
     if (manager && manager->Init() != 0) return nullptr;
     return manager;
 }
 
-void WtNet::reset() const {
+void TestNet::reset() const {
     standIn_.post("/_sim/reset", "{}");
     fixDay();
     g_identity->loginToken = "good-token";
@@ -118,4 +118,4 @@ void WtNet::reset() const {
     agent->SetSFYC(false);
 }
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -1,6 +1,6 @@
 #pragma once
 // For the tests of every family that talk to the tax servers: the stand-in (qwt-taxsim) on free
-// loopback ports, the program folder of WtEnv pointed at it, doubles of the company, identity and
+// loopback ports, the program folder of TestEnv pointed at it, doubles of the company, identity and
 // declaration-password services, and the agent's registration number and department set. Started
 // on first use, once per test process; every test begins with the stand-in's state emptied.
 #include <string>
@@ -11,14 +11,14 @@
 #include "kernel/tests/support/standin.h"
 #include "testing/support/env.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
-class WtNet {
+class TestNet {
 public:
     static constexpr const char* Djxh = "10011234567890";  // the agent's registration number
     static constexpr const char* Bmbh = "BM001";           // the agent's own department
 
-    static WtNet& get();
+    static TestNet& get();
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -40,11 +40,11 @@ public:
     ComPtr<INetManager> sxfw() const;
 
     // The stand-in's state emptied (its day fixed, see fixDay), the login token good, the agent's
-    // DJXH and BMBH set (after WtEnv's reset, which makes a fresh agent record).
+    // DJXH and BMBH set (after TestEnv's reset, which makes a fresh agent record).
     void reset() const;
 
 private:
-    WtNet();
+    TestNet();
     void start();
     // The stand-in's day ("sim.today") set before every deadline of the tests' months.
     void fixDay() const;
@@ -53,12 +53,12 @@ private:
     qwt::test::StandIn standIn_;
 };
 
-// For the start of a test: WtEnv's defaults, then the stand-in's.
-#define QWT_REQUIRE_WTNET()                                                                            \
-    do {                                                                                               \
-        QWT_REQUIRE_WTENV();                                                                           \
-        ASSERT_TRUE(::qwt::wagetax::test::WtNet::get().ok()) << ::qwt::wagetax::test::WtNet::get().error(); \
-        ::qwt::wagetax::test::WtNet::get().reset();                                                    \
+// For the start of a test: TestEnv's defaults, then the stand-in's.
+#define QWT_REQUIRE_TESTNET()                                                                               \
+    do {                                                                                                    \
+        QWT_REQUIRE_TESTENV();                                                                              \
+        ASSERT_TRUE(::qwt::testsupport::TestNet::get().ok()) << ::qwt::testsupport::TestNet::get().error(); \
+        ::qwt::testsupport::TestNet::get().reset();                                                         \
     } while (0)
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

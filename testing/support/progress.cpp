@@ -1,6 +1,6 @@
 #include "testing/support/progress.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 void RecordingProgressView::Start(const std::string& text, std::int32_t max, const std::string& caption) {
     starts.push_back({text, max, caption});
@@ -49,4 +49,4 @@ void RecordingProgressView::clear() {
     caption_.clear();
 }
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -7,7 +7,7 @@
 
 #include "kernel/info/progress.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 class RecordingProgressView : public TDefaultProgressView {
 public:
@@ -57,4 +57,4 @@ private:
     int open_ = 0;
 };
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -8,7 +8,7 @@
 
 #include "kernel/tests/support/files.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 std::string PythonWith(const char* module) {
     // Asked once per module and process: importing openpyxl alone takes a good part of a second,
@@ -45,4 +45,4 @@ std::string RunPythonScript(const std::string& python, const std::filesystem::pa
     return out;
 }
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 // A python3 that imports the module (/usr/bin/python3 first, then the one on the path), or empty.
 std::string PythonWith(const char* module);
@@ -14,4 +14,4 @@ std::string PythonWith(const char* module);
 std::string RunPythonScript(const std::string& python, const std::filesystem::path& dir, const char* script,
                             const std::string& args);
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

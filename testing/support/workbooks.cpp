@@ -7,7 +7,7 @@
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/zipio.h"
 
-namespace qwt::wagetax::test {
+namespace qwt::testsupport {
 
 bool StoreFormulaWithoutResult(const std::filesystem::path& file, const std::string& cellRef,
                                const std::string& formula) {
@@ -40,4 +40,4 @@ bool StoreFormulaWithoutResult(const std::filesystem::path& file, const std::str
     return true;
 }
 
-}  // namespace qwt::wagetax::test
+}  // namespace qwt::testsupport

@@ -62,12 +62,12 @@ protected:
             // reads that configuration.
             if constexpr (requires { Family::kLoadFirst; }) {
                 for (const char* module : Family::kLoadFirst)
-                    ASSERT_TRUE(factory->LoadModule(wagetax::test::WtEnv::get().programFolder() + module)) << module;
+                    ASSERT_TRUE(factory->LoadModule(TestEnv::get().programFolder() + module)) << module;
             }
-            ASSERT_TRUE(factory->LoadModule(wagetax::test::WtEnv::get().programFolder() + Family::kCore));
+            ASSERT_TRUE(factory->LoadModule(TestEnv::get().programFolder() + Family::kCore));
             loaded = true;
         }
-        wagetax::test::WtEnv::get().setMonths(kMonth, kMonth);
+        TestEnv::get().setMonths(kMonth, kMonth);
         ClearFamily();
         auto category = Family::Category();
         ASSERT_TRUE(category);
@@ -85,7 +85,7 @@ protected:
     }
 
     static void ClearFamily() {
-        auto db = wagetax::test::WtEnv::get().db();
+        auto db = TestEnv::get().db();
         if (!db) return;
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);

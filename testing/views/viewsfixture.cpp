@@ -39,10 +39,10 @@ void ViewsEnv::start() {
     if (!qApp) new QApplication(argc, argv);  // lives for the process
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktopOpens_, "open");
 
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) throw std::runtime_error(env.error());
     if (!env.db()) throw std::runtime_error("数据库连接不可用");
-    auto& net = WtNet::get();
+    auto& net = TestNet::get();
     if (!net.ok()) throw std::runtime_error(net.error());
     // The cloud channel reads its server when it starts: started here, it talks to the stand-in.
     if (!net.cloud()) throw std::runtime_error("无法启动云通道");
@@ -72,19 +72,19 @@ void ViewsEnv::start() {
 
 void ViewsTest::SetUp() {
     QWT_REQUIRE_VIEWSENV();
-    QWT_REQUIRE_WTNET();
+    QWT_REQUIRE_TESTNET();
     ui().clear();
     ui().clearAnswers();
     hostFunctions().clear();
     ViewsEnv::get().desktopOpens().opened.clear();
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
     // The staff register starts empty: payees an earlier test left would be met by a family's
     // checks of its whole staff.
     for (const char* table : {"QWT_NSRJCXXZB", "QWT_NSRJCXXFB"})
-        if (WtEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
-    if (auto payees = WtEnv::get().payees()) {
+        if (TestEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
+    if (auto payees = TestEnv::get().payees()) {
         payees->ReSet();
         payees->Init("", 0);
     }
@@ -113,19 +113,19 @@ QWidget* ViewsTest::container() {
 }
 
 std::vector<TextRow> ViewsTest::rows(const std::string& sql) const {
-    return qwt::wagetax::test::QueryRows(WtEnv::get().db().get(), sql);
+    return QueryRows(TestEnv::get().db().get(), sql);
 }
 
 ComPtr<INsrItem> ViewsTest::AddPayee(const std::string& nsrid, const std::string& name, const std::string& idNumber,
                                      std::int32_t employment, const std::string& gh) {
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     if (!payees) {
         ADD_FAILURE() << "no staff register";
         return {};
     }
     if (!payees->IsInitialized()) payees->Init("", 0);
-    ComPtr<INsrItem> payee = qwt::wagetax::test::NewPayee(nsrid, name, gh, "201", idNumber);
-    payee->SetKJYWRID(WtEnv::AgentId);
+    ComPtr<INsrItem> payee = NewPayee(nsrid, name, gh, "201", idNumber);
+    payee->SetKJYWRID(TestEnv::AgentId);
     payee->SetRZSGLX(employment);
     TDateTime hired{};
     tryEncodeDate(2018, 1, 1, hired);

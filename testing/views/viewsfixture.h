@@ -1,6 +1,6 @@
 #pragma once
 // The fixture the view tests of every family share: the offscreen application, the shared
-// environment (WtEnv), the tax-server stand-in (WtNet), the application services, the scripted UI
+// environment (TestEnv), the tax-server stand-in (TestNet), the application services, the scripted UI
 // double as the "Default" UI service, a recorder of the host functions the views ask the platform
 // manager to open (answered as the test sets) and of the files handed to the desktop, and helpers
 // to make payees through the interfaces. One environment per test process; each test starts with
@@ -26,10 +26,6 @@
 #include "testing/support/net.h"
 
 namespace qwt::testsupport {
-
-using qwt::wagetax::test::TextRow;
-using qwt::wagetax::test::WtEnv;
-using qwt::wagetax::test::WtNet;
 
 // The host functions asked for through the platform manager's OpenFunction.
 class HostFunctionRecorder {

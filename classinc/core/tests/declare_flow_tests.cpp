@@ -41,8 +41,8 @@ namespace qwt::classinc::test {
 namespace flsd_flow_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
-using wagetax::test::exec;
-using wagetax::test::WtNet;
+using testsupport::exec;
+using testsupport::TestNet;
 
 constexpr const char* kFlowMonth = "201910";
 
@@ -61,12 +61,12 @@ std::string flowStatus(IQWT_DeclareInfo* r) {
 class FLSDFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         ASSERT_TRUE(RegisterFLSDServices());
-        ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
-        db_ = WtEnv::get().db();
+        ASSERT_TRUE(TestNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
+        db_ = TestEnv::get().db();
         EnsureClassincSchema(db_.get());
-        WtEnv::get().setMonths(kFlowMonth, kFlowMonth);
+        TestEnv::get().setMonths(kFlowMonth, kFlowMonth);
         clean();
         ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
         ASSERT_TRUE(agent);
@@ -76,7 +76,7 @@ protected:
         agent->SetZGSWSKFJ_DM("11101000000");
         agent->SetZGSWSKFJ_MC("某某税务所");
         agent->SetJDXZDM("110101001");
-        auto payees = WtEnv::get().payees();
+        auto payees = TestEnv::get().payees();
         ASSERT_TRUE(payees);
         if (!payees->IsInitialized()) payees->Init("", 0);
         payees->GetNsrItems(loaded_);
@@ -90,9 +90,9 @@ protected:
             const int at = loaded_ ? loaded_->IndexOfNSRID(*it) : -1;
             if (at >= 0) loaded_->Delete(at);
         }
-        if (!WtEnv::get().ok()) return;
+        if (!TestEnv::get().ok()) return;
         clean();
-        WtEnv::get().setMonths(WtEnv::Month, WtEnv::Month);
+        TestEnv::get().setMonths(TestEnv::Month, TestEnv::Month);
     }
     void clean() {
         exec("DROP TRIGGER IF EXISTS FLSD_FAIL_ACCEPTED");
@@ -164,7 +164,7 @@ protected:
         if (code) *code = e ? e->GetErrorCode() : 0;
         return text;
     }
-    std::vector<wagetax::test::TextRow> rows(const std::string& sql) const { return wagetax::test::QueryRows(db_.get(), sql); }
+    std::vector<testsupport::TextRow> rows(const std::string& sql) const { return testsupport::QueryRows(db_.get(), sql); }
     std::string tempFolder() const {
         std::string folder;
         GetGlobalSubAppInfo()->GetTempPath(folder);
@@ -218,9 +218,9 @@ TEST_F(FLSDFlowTest, TheReturnOfAFixtureMonthIsTheCommittedDocumentAndASecondPar
         EXPECT_EQ(text, qwt::test::readFile(fs::path(QWT_CLASSINC_TEST_DATA) / (std::string("201910_") + file))) << file;
     }
 
-    const std::string python = wagetax::test::PythonWith("xml.etree.ElementTree");
+    const std::string python = testsupport::PythonWith("xml.etree.ElementTree");
     ASSERT_FALSE(python.empty()) << "python3 is needed to read the return again";
-    const std::string out = wagetax::test::RunPythonScript(python, tempFolder(), R"(
+    const std::string out = testsupport::RunPythonScript(python, tempFolder(), R"(
 import sys, os, xml.etree.ElementTree as ET
 os.chdir(sys.argv[1])
 ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}
@@ -340,9 +340,9 @@ TEST_F(FLSDFlowTest, EachTotalOfTheReturnIsTheSumOfItsOwnColumn) {
     TFLSDReportFileGenerator generator;
     std::string package, totals;
     ASSERT_TRUE(generator.GenerateReportFile(info.get(), package, totals, nullptr)) << generatorError(generator);
-    const std::string python = wagetax::test::PythonWith("xml.etree.ElementTree");
+    const std::string python = testsupport::PythonWith("xml.etree.ElementTree");
     ASSERT_FALSE(python.empty()) << "python3 is needed to read the return again";
-    const std::string out = wagetax::test::RunPythonScript(python, tempFolder(), R"(
+    const std::string out = testsupport::RunPythonScript(python, tempFolder(), R"(
 import sys, os, xml.etree.ElementTree as ET
 from decimal import Decimal
 os.chdir(sys.argv[1])
@@ -399,7 +399,7 @@ TEST_F(FLSDFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmen
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(flowStatus(info.get()), "申报成功,待缴款");
     const auto sent =
-        nlohmann::json::parse(WtNet::get().stateText("decl." + flowText(info.get(), &IQWT_DeclareInfo::GetYBLSH)));
+        nlohmann::json::parse(TestNet::get().stateText("decl." + flowText(info.get(), &IQWT_DeclareInfo::GetYBLSH)));
     EXPECT_EQ(sent.value("ywlxDm", ""), "A061005018");
     EXPECT_EQ(sent.value("ybtse", ""), "986.90") << "the stand-in summed the rows' tax";
     EXPECT_EQ(info->GetYBTSE(), *Currency::parse("986.9")) << "the return's totals are the record's";
@@ -461,20 +461,20 @@ TEST_F(FLSDFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItC
     // While the return cannot be stored again it cannot be summed: the desk refuses the send.
     Desk refused;
     {
-        wagetax::test::RefusedWrites refusing("QWT_FLSD_SBZB");
+        testsupport::RefusedWrites refusing("QWT_FLSD_SBZB");
         refused = impl_->GetDesk({});
     }
-    EXPECT_EQ(wagetax::test::StaleFindingText(refused), kDeskStaleTotalsText);
+    EXPECT_EQ(testsupport::StaleFindingText(refused), kDeskStaleTotalsText);
     EXPECT_FALSE(refused.MaySend());
 
     Desk fresh = impl_->GetDesk({});
-    EXPECT_EQ(wagetax::test::StaleFindingText(fresh), "");
+    EXPECT_EQ(testsupport::StaleFindingText(fresh), "");
     auto amended = monthRecord();
     ASSERT_TRUE(IsAmendment(amended.get()));
     EXPECT_EQ(amended->GetYBTSE(), *Currency::parse("1086.9"));
     declareAndAccept(amended.get());
     const auto sent =
-        nlohmann::json::parse(WtNet::get().stateText("decl." + flowText(amended.get(), &IQWT_DeclareInfo::GetYBLSH)));
+        nlohmann::json::parse(TestNet::get().stateText("decl." + flowText(amended.get(), &IQWT_DeclareInfo::GetYBLSH)));
     EXPECT_EQ(sent.value("ybtse", ""), "1086.90");
 }
 
@@ -482,7 +482,7 @@ TEST_F(FLSDFlowTest, ARefusedReturnUnlocksTheMonthALostAnswerKeepsItLocked) {
     fillMonth();
     auto info = monthRecord();
     ASSERT_TRUE(info);
-    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "申报表数据有误"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.refuse", "申报表数据有误"));
     EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
     EXPECT_NE(errorText().find("申报表数据有误"), std::string::npos) << errorText();
     auto stored = rows("SELECT SBBZ, SBFKBZ, SBSJ FROM QWT_FLSD_SBZB WHERE SDYF = '201910'");
@@ -490,13 +490,13 @@ TEST_F(FLSDFlowTest, ARefusedReturnUnlocksTheMonthALostAnswerKeepsItLocked) {
     EXPECT_EQ(stored[0]["SBBZ"] + "/" + stored[0]["SBFKBZ"], "1/0");
     EXPECT_EQ(info->GetSBSJ(), MinDateTime);
 
-    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", ""));
-    ASSERT_TRUE(WtNet::get().putState("nd002.netfail", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.refuse", ""));
+    ASSERT_TRUE(TestNet::get().putState("nd002.netfail", "1"));
     EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
     stored = rows("SELECT SBBZ, SBFKBZ FROM QWT_FLSD_SBZB WHERE SDYF = '201910'");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["SBBZ"] + "/" + stored[0]["SBFKBZ"], "2/5") << "no verdict: the feedback settles it";
-    ASSERT_TRUE(WtNet::get().putState("nd002.netfail", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.netfail", "0"));
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
     EXPECT_EQ(info->GetSBFKBZ(), 3) << "the stand-in kept the return whose answer was lost";
@@ -507,7 +507,7 @@ TEST_F(FLSDFlowTest, AFeedbackWhoseAcceptanceCannotBeSavedIsNoSuccess) {
     auto info = monthRecord();
     ASSERT_TRUE(info);
     ASSERT_EQ(manager_->Declare(info.get(), nullptr), 0) << errorText();
-    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
     exec("CREATE TRIGGER FLSD_FAIL_ACCEPTED BEFORE INSERT ON QWT_FLSD_SBZB WHEN NEW.SBFKBZ = 3 "
          "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_EQ(manager_->FeedBack(info.get(), nullptr), -1);
@@ -544,7 +544,7 @@ TEST_F(FLSDFlowTest, EarlyMonthsRefusedActionsAndUnreportedPayeesStopBeforeAnyth
 // The families' invalidation walk (support/invalidwalk.h) over the classified-income return.
 TEST_F(FLSDFlowTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     fillMonth();
-    wagetax::test::WalkInvalidation(manager_.get(), kFlowMonth, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+    testsupport::WalkInvalidation(manager_.get(), kFlowMonth, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 TEST_F(FLSDFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
@@ -561,7 +561,7 @@ TEST_F(FLSDFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
     list->GetItem(0, found);
     ASSERT_TRUE(found);
     EXPECT_EQ(flowText(found.get(), &IQWT_DeclareInfo::GetBBLB), "SB0702");
-    ASSERT_TRUE(WtNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
     EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
 }
@@ -583,7 +583,7 @@ TEST_F(FLSDFlowTest, TheHallPackageSplitsAt5000RowsAndGroupsTheCollectiveRows) {
     donations();
     auto info = monthRecord();
     ASSERT_TRUE(info);
-    const fs::path dir = fs::path(WtEnv::get().programFolder()) / "flsd_hall";
+    const fs::path dir = fs::path(TestEnv::get().programFolder()) / "flsd_hall";
     fs::create_directories(dir);
     const fs::path target = dir / "package.zip";
     TQWT_FLSD_ExportHallExcel package;
@@ -592,10 +592,10 @@ TEST_F(FLSDFlowTest, TheHallPackageSplitsAt5000RowsAndGroupsTheCollectiveRows) {
         package.GetErrorInfo()->GetErrorMsg(t);
         return t;
     }();
-    const std::string python = wagetax::test::PythonWith("openpyxl");
+    const std::string python = testsupport::PythonWith("openpyxl");
     ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the package";
     // Rows and columns as the sheet numbers them from 0.
-    const std::string out = wagetax::test::RunPythonScript(python, dir, R"(
+    const std::string out = testsupport::RunPythonScript(python, dir, R"(
 import sys, io, zipfile, openpyxl
 z = zipfile.ZipFile(sys.argv[1])
 print(' '.join(sorted(n.split('/')[-1] for n in z.namelist())))
@@ -652,7 +652,7 @@ TEST_F(FLSDFlowTest, AMissingHallTemplateFailsTheExportAndPacksNothing) {
         fs::path from, to;
         ~Restore() { fs::rename(from, to); }
     } restore{aside, templ};
-    const fs::path target = fs::path(WtEnv::get().programFolder()) / "flsd_hall_missing.zip";
+    const fs::path target = fs::path(TestEnv::get().programFolder()) / "flsd_hall_missing.zip";
     TQWT_FLSD_ExportHallExcel package;
     EXPECT_EQ(package.ExportExcel(info.get(), target.string(), "", nullptr), -1);
     std::string text;
@@ -673,13 +673,13 @@ TEST_F(FLSDFlowTest, TheStandardFormOfTenRowsInsertsFourAndPutsItsTotalsInRow18)
     auto info = monthRecord();
     ASSERT_TRUE(info);
     ComPtr<IQWT_ExportMgr> exporter = NewFLSDExportMgr();
-    const std::string target = WtEnv::get().programFolder() + "flsd_standard_form.xlsx";
+    const std::string target = TestEnv::get().programFolder() + "flsd_standard_form.xlsx";
     TQWT_FLSD_ExportStandardExcel form;
     ASSERT_EQ(form.ExportExcel(info.get(), target, nullptr), 0)
         << [&] { std::string t; form.GetErrorInfo()->GetErrorMsg(t); return t; }();
-    const std::string python = wagetax::test::PythonWith("openpyxl");
+    const std::string python = testsupport::PythonWith("openpyxl");
     ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the form";
-    const std::string out = wagetax::test::RunPythonScript(python, fs::path(target).parent_path(), R"(
+    const std::string out = testsupport::RunPythonScript(python, fs::path(target).parent_path(), R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])['个人所得税扣缴申报表']
 def v(r, c):

@@ -21,7 +21,7 @@ class DeclareTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_CIENV();
-        EnsureClassincSchema(WtEnv::get().db().get());
+        EnsureClassincSchema(TestEnv::get().db().get());
         run("DELETE FROM QWT_FLSD_SBZB", {});
         run("DELETE FROM QWT_FLSD_MXB", {});
         fs::remove(statusFile());
@@ -29,25 +29,25 @@ protected:
     }
     void TearDown() override {
         manager_ = nullptr;
-        if (!WtEnv::get().ok()) return;
+        if (!TestEnv::get().ok()) return;
         run("DELETE FROM QWT_FLSD_SBZB", {});
         run("DELETE FROM QWT_FLSD_MXB", {});
         fs::remove(statusFile());
     }
     static void run(const std::string& sql, const BoundValues& values) {
         ComPtr<IDBCommand> command;
-        WtEnv::get().db()->NewCommand(0, command);
+        TestEnv::get().db()->NewCommand(0, command);
         std::string reason;
         ASSERT_TRUE(ExecCommand(command.get(), sql, values, reason)) << reason;
     }
-    static void detail(const char* nsrid, double sre, double yingkjse, const std::string& sdyf = WtEnv::Month) {
+    static void detail(const char* nsrid, double sre, double yingkjse, const std::string& sdyf = TestEnv::Month) {
         run("INSERT INTO QWT_FLSD_MXB (KJYWRID, NSRID, SDXM, SDYF, SRE, YNSE, YINGKJSE, YKJSE, YBTSE) "
             "VALUES (?, ?, '1001', ?, ?, ?, ?, 0, ?)",
-            {std::int64_t{WtEnv::AgentId}, std::string(nsrid), sdyf, sre, yingkjse, yingkjse, yingkjse});
+            {std::int64_t{TestEnv::AgentId}, std::string(nsrid), sdyf, sre, yingkjse, yingkjse, yingkjse});
     }
     static int rows(const std::string& where) {
         return static_cast<int>(
-            wagetax::test::QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_SBZB WHERE " + where).size());
+            testsupport::QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FLSD_SBZB WHERE " + where).size());
     }
     static std::string statusFile() {
         std::string root;
@@ -55,7 +55,7 @@ protected:
         if (!root.empty() && root.back() != '/') root += '/';
         return root + "Common/dkdjinfo.ini";
     }
-    static std::size_t statusCount() { return win::ReadIniKeys(statusFile(), WtEnv::AgentCode).size(); }
+    static std::size_t statusCount() { return win::ReadIniKeys(statusFile(), TestEnv::AgentCode).size(); }
 
     ComPtr<TQWT_FLSD_DeclareManager> manager_;
 };
@@ -126,17 +126,17 @@ TEST_F(DeclareTest, GetDeclareInfoCreatesTheMonthsRowWithItsTotals) {
     EXPECT_EQ(statusText(info.get()), "待申报");
     std::string wysbh;
     info->GetWYSBH(wysbh);
-    EXPECT_TRUE(std::regex_match(wysbh, std::regex(std::string("SB0702_") + WtEnv::AgentCode + "_[0-9]{17}_0_01")))
+    EXPECT_TRUE(std::regex_match(wysbh, std::regex(std::string("SB0702_") + TestEnv::AgentCode + "_[0-9]{17}_0_01")))
         << wysbh;
     EXPECT_TRUE(manager_->CanDeclare());
     EXPECT_FALSE(manager_->IsDeclared());
-    EXPECT_EQ(rows(std::string("KJYWRID = 12 AND SDYF = '") + WtEnv::Month + "' AND SBBZ = 1 AND SRE = 1800"), 1);
+    EXPECT_EQ(rows(std::string("KJYWRID = 12 AND SDYF = '") + TestEnv::Month + "' AND SBBZ = 1 AND SRE = 1800"), 1);
 
     // The same record again; a month that moved gets its own, with no rows zero totals.
     ComPtr<IQWT_DeclareInfo> again;
     manager_->GetDeclareInfo(again);
     EXPECT_EQ(again.get(), info.get());
-    WtEnv::get().setMonths("201903", "201902");
+    TestEnv::get().setMonths("201903", "201902");
     manager_->GetDeclareInfo(again);
     ASSERT_TRUE(again);
     EXPECT_NE(again.get(), info.get());
@@ -237,14 +237,14 @@ TEST_F(DeclareTest, PayeesOfTheMonthAndTheAmendedDeclaration) {
     detail("50_HZSB0000000000", 1, 0);
     detail("P2", 1, 0);
     ComPtr<IStringList> ids;
-    ASSERT_EQ(manager_->LoadAllNsridListBySDYF(WtEnv::Month, ids, nullptr), 0);
+    ASSERT_EQ(manager_->LoadAllNsridListBySDYF(TestEnv::Month, ids, nullptr), 0);
     std::string text;
     ids->GetText(text);
     EXPECT_EQ(text, "P1\r\nP2\r\n");
 
     auto normal = makeCom<TQWT_FLSD_DeclareInfo>();
-    normal->SetKJYWRID(WtEnv::AgentId);
-    normal->SetSDYF(WtEnv::Month);
+    normal->SetKJYWRID(TestEnv::AgentId);
+    normal->SetSDYF(TestEnv::Month);
     normal->SetSBCS(1);
     normal->SetWYSBH("N1");
     ASSERT_EQ(manager_->SaveDeclareInfo(normal.get()), 0);

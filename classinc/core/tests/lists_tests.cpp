@@ -94,7 +94,7 @@ TEST_F(ListsTest, SortingByAmountBooleanAndMissingProperty) {
 }
 
 TEST_F(ListsTest, QueryListLoadsWholePagesOnDemandAndKeepsTotalsSetFromOutside) {
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     EnsureClassincSchema(db.get());
     ComPtr<IDBCommand> command;
     db->NewCommand(0, command);
@@ -166,14 +166,14 @@ TEST_F(ListsTest, QueryListLoadsWholePagesOnDemandAndKeepsTotalsSetFromOutside) 
 TEST_F(ListsTest, CollectivePayeesAndTheirTag) {
     const std::string rural = "50_NCXYS0000000000";
     const std::string summary = "50_HZSB0000000000";
-    const std::string shareholders = std::string("50_XX") + WtEnv::AgentCode;
+    const std::string shareholders = std::string("50_XX") + TestEnv::AgentCode;
     struct Case {
         std::string id;
         const char* xm;
         std::string zzhm;
     } cases[] = {{rural, "农村信用社", "NCXYS0000000000"},
                  {summary, "汇总申报", "HZSB0000000000"},
-                 {shareholders, "上市公司股东组", std::string("XX") + WtEnv::AgentCode}};
+                 {shareholders, "上市公司股东组", std::string("XX") + TestEnv::AgentCode}};
     for (const auto& c : cases) {
         ComPtr<INsrItem> p;
         FindNsrItem(c.id, p);
@@ -197,7 +197,7 @@ TEST_F(ListsTest, CollectivePayeesAndTheirTag) {
 
 TEST_F(ListsTest, DeclarationFileNameAndReliefTexts) {
     const std::string name = MakeDeclareFileName(0, 1);
-    EXPECT_TRUE(std::regex_match(name, std::regex(std::string("SB0702_") + WtEnv::AgentCode + "_[0-9]{17}_0_01")))
+    EXPECT_TRUE(std::regex_match(name, std::regex(std::string("SB0702_") + TestEnv::AgentCode + "_[0-9]{17}_0_01")))
         << name;
     EXPECT_TRUE(std::regex_match(MakeDeclareFileName(1, 12), std::regex(".*_1_12")));
     EXPECT_EQ(GetJMLXText(true), "免税收入");
@@ -206,7 +206,7 @@ TEST_F(ListsTest, DeclarationFileNameAndReliefTexts) {
     EXPECT_EQ(GetReliefFillStateText(3), "填写不完整");
     EXPECT_EQ(GetReliefFillStateText(4), "");
     EXPECT_EQ(ReliefKindCode(7), 7);
-    EXPECT_EQ(FLSDCurrentSDYF(), WtEnv::Month);
+    EXPECT_EQ(FLSDCurrentSDYF(), TestEnv::Month);
     // No manager of this library is registered yet: none, and a GUID of none of them gives none.
     ComPtr<IBusinessObject> manager;
     GetFLSDItemManagerObject(Guid::parse("{00000000-0000-0000-0000-000000000001}"), manager);

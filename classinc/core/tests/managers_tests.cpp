@@ -55,12 +55,12 @@ protected:
     void SetUp() override {
         QWT_REQUIRE_CIENV();
         ASSERT_TRUE(RegisterFLSDServices());
-        EnsureClassincSchema(WtEnv::get().db().get());
+        EnsureClassincSchema(TestEnv::get().db().get());
         run("DELETE FROM QWT_FLSD_MXB", {});
         run("DELETE FROM QWT_FLSD_SBZB", {});
         dir_ = fs::temp_directory_path() / ("qwt_flsd_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        auto register_ = WtEnv::get().payees();
+        auto register_ = TestEnv::get().payees();
         if (!register_->IsInitialized()) register_->Init("", 0);
         register_->GetNsrItems(loaded_);
         for (const char* id : {"A", "B", "C"}) payee(id);
@@ -71,7 +71,7 @@ protected:
         ASSERT_EQ(lgh_->Init(), 0) << errorOf(lgh_.get());
     }
     void TearDown() override {
-        if (!WtEnv::get().ok()) return;
+        if (!TestEnv::get().ok()) return;
         for (const auto& id : added_)
             if (const int at = loaded_->IndexOfNSRID(id); at >= 0) loaded_->Delete(at);
         run("DELETE FROM QWT_FLSD_MXB", {});
@@ -81,7 +81,7 @@ protected:
     }
     static void run(const std::string& sql, const BoundValues& values) {
         ComPtr<IDBCommand> command;
-        WtEnv::get().db()->NewCommand(0, command);
+        TestEnv::get().db()->NewCommand(0, command);
         std::string reason;
         ASSERT_TRUE(ExecCommand(command.get(), sql, values, reason)) << reason;
     }
@@ -116,7 +116,7 @@ protected:
     }
     static std::vector<std::string> stored(const std::string& column) {
         std::vector<std::string> out;
-        for (auto& row : wagetax::test::QueryRows(WtEnv::get().db().get(),
+        for (auto& row : testsupport::QueryRows(TestEnv::get().db().get(),
                                                   "SELECT NSRID, " + column + " FROM QWT_FLSD_MXB ORDER BY NSRID"))
             out.push_back(row.at("NSRID") + "=" + row.at(column));
         return out;
@@ -636,7 +636,7 @@ TEST_F(FLSDManagerTest, TheLapsedPensionItemBlocksTheInterestDeclaration) {
     EXPECT_EQ(lgh->CheckExistSSDYXSYYLJ(), 0);
     EXPECT_TRUE(lgh->CanDeclare());
     run("INSERT INTO QWT_FLSD_MXB (KJYWRID, NSRID, SDXM, SDYF) VALUES (?, 'CI_A', '0708', ?)",
-        {std::int64_t{WtEnv::AgentId}, FLSDCurrentSDYF()});
+        {std::int64_t{TestEnv::AgentId}, FLSDCurrentSDYF()});
     EXPECT_EQ(lgh->CheckExistSSDYXSYYLJ(), 5);
     EXPECT_FALSE(lgh->CanDeclare());
     EXPECT_NE(errorOf(lgh.get()).find("不能申报"), std::string::npos);

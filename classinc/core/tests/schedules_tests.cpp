@@ -35,15 +35,15 @@ namespace qwt::classinc::test {
 namespace flsd_schedules {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
-using wagetax::test::EnsureParameterRules;
-using wagetax::test::PythonWith;
-using wagetax::test::QueryRows;
-using wagetax::test::RestoreReliefDictionary;
-using wagetax::test::RunPythonScript;
-using wagetax::test::UseReliefDictionary;
-using wagetax::test::reloadParameters;
-using wagetax::test::removeRule;
-using wagetax::test::writeRule;
+using testsupport::EnsureParameterRules;
+using testsupport::PythonWith;
+using testsupport::QueryRows;
+using testsupport::RestoreReliefDictionary;
+using testsupport::RunPythonScript;
+using testsupport::UseReliefDictionary;
+using testsupport::reloadParameters;
+using testsupport::removeRule;
+using testsupport::writeRule;
 
 constexpr const char* kCJLSGL = "SXA031900042";
 constexpr const char* kCJLSGLNature = "0005012710";
@@ -93,7 +93,7 @@ std::string messageOf(IErrorInfo* error) {
 
 void run(const std::string& sql, const BoundValues& values = {}) {
     ComPtr<IDBCommand> command;
-    WtEnv::get().db()->NewCommand(0, command);
+    TestEnv::get().db()->NewCommand(0, command);
     std::string reason;
     ASSERT_TRUE(ExecCommand(command.get(), sql, values, reason)) << reason;
 }
@@ -101,10 +101,10 @@ void run(const std::string& sql, const BoundValues& values = {}) {
 class SchedTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (WtEnv::get().ok()) UseReliefDictionary(kReliefs);
+        if (TestEnv::get().ok()) UseReliefDictionary(kReliefs);
     }
     static void TearDownTestSuite() {
-        if (WtEnv::get().ok()) RestoreReliefDictionary();
+        if (TestEnv::get().ok()) RestoreReliefDictionary();
     }
 
     void SetUp() override {
@@ -116,11 +116,11 @@ protected:
             return static_cast<bool>(factory);
         }();
         ASSERT_TRUE(registered);
-        EnsureSchedSchema(WtEnv::get().db().get());
+        EnsureSchedSchema(TestEnv::get().db().get());
         for (const char* table : {"QWT_FLSD_MXB", "QWT_FLSD_JMMXB", "QWT_FLSD_JZMXB", "QWT_FLSD_GQZRFB", "QWT_FLSD_GQZR_MXB"})
             run(std::string("DELETE FROM ") + table);
-        WtEnv::get().setMonths("202002", "202001");
-        auto staff = WtEnv::get().payees();
+        TestEnv::get().setMonths("202002", "202001");
+        auto staff = TestEnv::get().payees();
         if (!staff->IsInitialized()) staff->Init("", 0);
         staff->GetNsrItems(loaded_);
         enrol("FA", "张甲", 1, false);
@@ -130,7 +130,7 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override {
-        if (!WtEnv::get().ok()) return;
+        if (!TestEnv::get().ok()) return;
         for (const auto& id : added_)
             if (const int at = loaded_->IndexOfNSRID(id); at >= 0) loaded_->Delete(at);
         std::error_code ec;
@@ -153,13 +153,13 @@ protected:
     static void income(const std::string& nsrid, const std::string& sdxm, const char* jmse, const char* mssd,
                        const std::string& sdyf = "202001") {
         run("INSERT INTO QWT_FLSD_MXB (KJYWRID, WYID, NSRID, SDXM, SDYF, JMSE, MSSD) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {std::int64_t{WtEnv::AgentId}, nsrid + sdxm + sdyf, nsrid, sdxm, sdyf, std::stod(jmse), std::stod(mssd)});
+            {std::int64_t{TestEnv::AgentId}, nsrid + sdxm + sdyf, nsrid, sdxm, sdyf, std::stod(jmse), std::stod(mssd)});
     }
     static void line(const std::string& nsrid, const std::string& sdxm, std::int64_t jmfs, const char* jmsx,
                      const char* jmje) {
         run("INSERT INTO QWT_FLSD_JMMXB (KJYWRID, NSRID, SDYF, SDXM, JMSX, JMXZ, JMJE, JMFS, SJLY) "
             "VALUES (?, ?, '202001', ?, ?, '0005013001', ?, ?, 0)",
-            {std::int64_t{WtEnv::AgentId}, nsrid, sdxm, jmsx, std::stod(jmje), jmfs});
+            {std::int64_t{TestEnv::AgentId}, nsrid, sdxm, jmsx, std::stod(jmje), jmfs});
     }
 
     static ComPtr<IQWT_FLSD_JMXXManager> relief() {
@@ -197,7 +197,7 @@ protected:
         m->NewJMSummary(s);
         ComPtr<INsrItem> payee;
         loaded_->GetItem(loaded_->IndexOfNSRID(nsrid), payee);
-        s->SetKJYWRID(WtEnv::AgentId);
+        s->SetKJYWRID(TestEnv::AgentId);
         s->SetNsrItem(payee.get());
         s->SetNSRID(nsrid);
         s->SetSDYF("202001");
@@ -208,7 +208,7 @@ protected:
         for (const auto& [jmsx, jmxz, jmje] : lines) {
             ComPtr<IQWT_FLSD_JMItem> item;
             m->NewJMItem(item);
-            item->SetKJYWRID(WtEnv::AgentId);
+            item->SetKJYWRID(TestEnv::AgentId);
             item->SetNsrItem(payee.get());
             item->SetNSRID(nsrid);
             item->SetSDYF("202001");
@@ -260,7 +260,7 @@ TEST_F(SchedTest, ReliefSummariesFollowTheIncomeRecordsWithExemptIncomeOnlyWhenE
     // Before 2020 no exempt-income schedule exists.
     run("UPDATE QWT_FLSD_MXB SET SDYF = '201901'");
     run("UPDATE QWT_FLSD_JMMXB SET SDYF = '201901'");
-    WtEnv::get().setMonths("201902", "201901");
+    TestEnv::get().setMonths("201902", "201901");
     ASSERT_EQ(m->Init("201901", ""), 0);
     EXPECT_EQ(describe(jm.get()).size(), 1u);
     EXPECT_EQ(ms->GetCount(), 0);
@@ -372,7 +372,7 @@ TEST_F(SchedTest, ReliefSavesReplaceAPayeesLinesWithBoundTextsAndDeleteOnRequest
     auto s = summary("FA", "0701", 0, {{"SX'A; DROP TABLE QWT_FLSD_JMMXB;--", "0005013001", "60"},
                                        {"SXA031900783", "0005013002", "40"}});
     ASSERT_EQ(m->SaveObject(s.get(), ""), 0) << messageOf(errorOf(m.get()).get());
-    auto rows = QueryRows(WtEnv::get().db().get(), "SELECT JMSX, JMJE FROM QWT_FLSD_JMMXB ORDER BY JMJE");
+    auto rows = QueryRows(TestEnv::get().db().get(), "SELECT JMSX, JMJE FROM QWT_FLSD_JMMXB ORDER BY JMJE");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["JMSX"], "SXA031900783");
     EXPECT_EQ(rows[1]["JMSX"], "SX'A; DROP TABLE QWT_FLSD_JMMXB;--");
@@ -382,9 +382,9 @@ TEST_F(SchedTest, ReliefSavesReplaceAPayeesLinesWithBoundTextsAndDeleteOnRequest
     m->NewJMSummarys(list);
     list->Add(s.get());
     ASSERT_EQ(m->SaveObjects(list.get(), "", nullptr), 0);
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_JMMXB").size(), 1u);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FLSD_JMMXB").size(), 1u);
     ASSERT_EQ(m->SaveObject(s.get(), "savetype=delete;"), 0);
-    EXPECT_TRUE(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_JMMXB").empty());
+    EXPECT_TRUE(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FLSD_JMMXB").empty());
 }
 
 TEST_F(SchedTest, ReliefImportReportsDuplicatesAndMoreThanFiveItemsPerSummary) {
@@ -541,17 +541,17 @@ protected:
                        const std::string& sdxm = "0701") {
         run("INSERT INTO QWT_FLSD_MXB (KJYWRID, WYID, NSRID, SDXM, SDYF, ZYKCJZE, SJJZE, JZLX) "
             "VALUES (?, ?, ?, ?, '202001', ?, ?, ?)",
-            {std::int64_t{WtEnv::AgentId}, nsrid + sdxm, nsrid, sdxm, std::stod(zykcjze), std::stod(sjjze), jzlx});
+            {std::int64_t{TestEnv::AgentId}, nsrid + sdxm, nsrid, sdxm, std::stod(zykcjze), std::stod(sjjze), jzlx});
     }
     static void stored(const std::string& nsrid, const char* voucher, const char* amount) {
         run("INSERT INTO QWT_FLSD_JZMXB (KJYWRID, NSRID, SDYF, JZLX, XMMC, SJZDWMC, SJZDWKJYWRBM, JZPZH, JZJE) "
             "VALUES (?, ?, '202001', 0, '助学', '基金会', '91110000X', ?, ?)",
-            {std::int64_t{WtEnv::AgentId}, nsrid, voucher, std::stod(amount)});
+            {std::int64_t{TestEnv::AgentId}, nsrid, voucher, std::stod(amount)});
     }
     ComPtr<IQWT_FLSD_JZXXItem> row(const char* voucher, const char* amount) {
         ComPtr<IQWT_FLSD_JZXXItem> r;
         donation()->NewJZXXItem(r);
-        r->SetKJYWRID(WtEnv::AgentId);
+        r->SetKJYWRID(TestEnv::AgentId);
         r->SetSDYF("202001");
         r->SetXMMC("助学");
         r->SetSJZDWMC("基金会");
@@ -592,7 +592,7 @@ TEST_F(DonationTest, SummariesAddThePayeesRecordsAndMixTheirTypes) {
 
     // Orphans: the payee without any record loses its rows, the one with records keeps them.
     ASSERT_EQ(m->DeleteUseLessData("202001"), 0);
-    auto rows = QueryRows(WtEnv::get().db().get(), "SELECT NSRID FROM QWT_FLSD_JZMXB ORDER BY NSRID");
+    auto rows = QueryRows(TestEnv::get().db().get(), "SELECT NSRID FROM QWT_FLSD_JZMXB ORDER BY NSRID");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["NSRID"], "FA");
     EXPECT_EQ(rows[1]["NSRID"], "FB");
@@ -643,11 +643,11 @@ TEST_F(DonationTest, SaveRulesAndTheSaveOfOnePayee) {
     // The copy's rows are stored under the payee, texts bound as they are.
     items->Add(row("V3'); DELETE FROM QWT_FLSD_MXB;--", "1").get());
     ASSERT_EQ(m->SaveObject(copy.get(), ""), 0) << messageOf(errorOf(m.get()).get());
-    auto rows = QueryRows(WtEnv::get().db().get(), "SELECT NSRID, JZPZH, JZJE FROM QWT_FLSD_JZMXB ORDER BY JZJE");
+    auto rows = QueryRows(TestEnv::get().db().get(), "SELECT NSRID, JZPZH, JZJE FROM QWT_FLSD_JZMXB ORDER BY JZJE");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["NSRID"], "FA");
     EXPECT_EQ(rows[0]["JZPZH"], "V3'); DELETE FROM QWT_FLSD_MXB;--");
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_MXB").size(), 1u);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FLSD_MXB").size(), 1u);
     // A failing insert keeps the payee's earlier rows: the whole save is rolled back.
     run("CREATE TRIGGER flsd_jz_refuse BEFORE INSERT ON QWT_FLSD_JZMXB WHEN NEW.JZPZH = 'BAD' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -658,7 +658,7 @@ TEST_F(DonationTest, SaveRulesAndTheSaveOfOnePayee) {
     EXPECT_EQ(m->SaveObject(copy.get(), ""), -1);
     EXPECT_EQ(errorOf(m.get())->GetErrorCode(), 1000002);
     run("DROP TRIGGER flsd_jz_refuse");
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_JZMXB").size(), 3u);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FLSD_JZMXB").size(), 3u);
     EXPECT_EQ(m->ImportJZXX(), -1);
     EXPECT_EQ(messageOf(errorOf(m.get()).get()), "需求未确定。");
 }
@@ -670,8 +670,8 @@ TEST_F(SchedTest, EquityScheduleFollowsThePropertyTransferRecordsOfTheMonth) {
     // equity transfer a month earlier.
     run("INSERT INTO QWT_FLSD_MXB (KJYWRID, WYID, NSRID, SDXM, SDYF) VALUES (?, 'W1', 'FA', '0905', '202001'), "
         "(?, 'W2', 'FB', '0905', '202001'), (?, 'W3', 'FA', '0999', '202001'), (?, 'W4', 'FA', '0905', '201912')",
-        {std::int64_t{WtEnv::AgentId}, std::int64_t{WtEnv::AgentId}, std::int64_t{WtEnv::AgentId},
-         std::int64_t{WtEnv::AgentId}});
+        {std::int64_t{TestEnv::AgentId}, std::int64_t{TestEnv::AgentId}, std::int64_t{TestEnv::AgentId},
+         std::int64_t{TestEnv::AgentId}});
     auto m = GetFLSDManager(FLSDManager::GQZRFB).as<IFLSD_GQZRFB_Manager>();
     ASSERT_TRUE(m);
     m->Clear();
@@ -695,7 +695,7 @@ TEST_F(SchedTest, EquityScheduleSavesARecordAndItsLinesInOneTransaction) {
     ComPtr<IGQZR_Item> item;
     m->NewItem(item);
     ASSERT_TRUE(item.as<IFLSD_GQZR_Item>());
-    item->SetKJYWRID(WtEnv::AgentId);
+    item->SetKJYWRID(TestEnv::AgentId);
     item->SetSDYF("202001");
     item->SetNSRID("FA");
     item->SetGQZRWYID("W1");
@@ -715,10 +715,10 @@ TEST_F(SchedTest, EquityScheduleSavesARecordAndItsLinesInOneTransaction) {
     item->GetMXItems(details);
     details->Add(detail.get());
     ASSERT_EQ(m->SaveObject(item.get(), false), 0);
-    auto rows = QueryRows(WtEnv::get().db().get(), "SELECT BTZQYMC FROM QWT_FLSD_GQZRFB");
+    auto rows = QueryRows(TestEnv::get().db().get(), "SELECT BTZQYMC FROM QWT_FLSD_GQZRFB");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["BTZQYMC"], "甲'); DROP TABLE QWT_FLSD_GQZRFB;--");
-    auto lines = QueryRows(WtEnv::get().db().get(), "SELECT CRF_ZRHTBH FROM QWT_FLSD_GQZR_MXB");
+    auto lines = QueryRows(TestEnv::get().db().get(), "SELECT CRF_ZRHTBH FROM QWT_FLSD_GQZR_MXB");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["CRF_ZRHTBH"], "HT'1");
 
@@ -727,10 +727,10 @@ TEST_F(SchedTest, EquityScheduleSavesARecordAndItsLinesInOneTransaction) {
     item->SetBTZQYMC("乙");
     EXPECT_NE(m->SaveObject(item.get(), false), 0);
     run("DROP TRIGGER flsd_gq_refuse");
-    rows = QueryRows(WtEnv::get().db().get(), "SELECT BTZQYMC FROM QWT_FLSD_GQZRFB");
+    rows = QueryRows(TestEnv::get().db().get(), "SELECT BTZQYMC FROM QWT_FLSD_GQZRFB");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["BTZQYMC"], "甲'); DROP TABLE QWT_FLSD_GQZRFB;--");
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_GQZR_MXB").size(), 1u);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FLSD_GQZR_MXB").size(), 1u);
 }
 
 }  // namespace flsd_schedules

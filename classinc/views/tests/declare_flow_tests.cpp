@@ -36,7 +36,7 @@ protected:
     }
     // Sends the month through the view and fetches until the servers answer "申报成功".
     bool DeclareMonth(Tfrm_FLSDSent* sent) {
-        if (!WtNet::get().putState("nd003.polls", "0")) return false;
+        if (!TestNet::get().putState("nd003.polls", "0")) return false;
         FetchFeedbackAtOnce();
         Click(sent->btnSent);
         const bool ok = WaitFor([&] {
@@ -80,7 +80,7 @@ TEST_F(ClassincDeclareTest, AMonthIsSentFedBackOfferedPaymentAndExportedForTheHa
 
     ui().answer(true);  // pay now
     ASSERT_TRUE(DeclareMonth(sent));
-    EXPECT_GE(WtNet::get().postCount("ND002"), 1);
+    EXPECT_GE(TestNet::get().postCount("ND002"), 1);
     EXPECT_TRUE(GetFLSDDeclareManager()->IsDeclared());
     EXPECT_FALSE(sent->btnSent->isVisible()) << "a declared month is not sent again";
     EXPECT_TRUE(Said("申报成功，是否立即办理缴税业务？")) << testing::PrintToString(ui().messages());
@@ -144,7 +144,7 @@ TEST_F(ClassincDeclareTest, AnAmendmentIsStartedAndRevoked) {
     ui().clear();
     sent->btnDeleteClick();
     EXPECT_EQ(ui().messages(), std::vector<std::string>{"当前申报状态不能作废申报。"});
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 0);
 }
 
 // The servers' refusal of an invalidation is told as a failure naming their reason, the month
@@ -157,7 +157,7 @@ TEST_F(ClassincDeclareTest, AnInvalidationIsToldAsTheServersAnsweredIt) {
     ASSERT_TRUE(WaitIdle(sent));
     ASSERT_TRUE(sent->btnDelete->isVisible());
 
-    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。"));
+    ASSERT_TRUE(TestNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。"));
     ui().clear();
     ui().answer(true);
     Click(sent->btnDelete);
@@ -168,13 +168,13 @@ TEST_F(ClassincDeclareTest, AnInvalidationIsToldAsTheServersAnsweredIt) {
     EXPECT_EQ(sent->lblSbzt->text(), QStringLiteral("申报成功,作废失败"));
     EXPECT_TRUE(sent->btnDelete->isVisible()) << "the agent may ask again";
 
-    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", ""));
+    ASSERT_TRUE(TestNet::get().putState("nd005.refuse", ""));
     ui().clear();
     ui().answer(true);
     Click(sent->btnDelete);
     ASSERT_TRUE(WaitFor([&] { return Said("作废成功。"); })) << testing::PrintToString(ui().messages());
     ASSERT_TRUE(WaitIdle(sent));
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 2);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 2);
     EXPECT_EQ(sent->lblSbzt->text(), QStringLiteral("待申报"));
     EXPECT_TRUE(sent->btnSent->isVisible()) << "the month is to be declared again";
     EXPECT_FALSE(sent->btnDelete->isVisible());
@@ -184,7 +184,7 @@ TEST_F(ClassincDeclareTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndecl
     ASSERT_FALSE(AddIncidental("偶然戊", "1000.00").empty());
     auto* sent = EnterDeclareStep(OpenMain());
     ASSERT_TRUE(sent);
-    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "申报表数据有误"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.refuse", "申报表数据有误"));
     Click(sent->btnSent);
     ASSERT_TRUE(WaitFor([&] {
         return Said("申报表数据有误") || sent->LogText().find("申报表数据有误") != std::string::npos;

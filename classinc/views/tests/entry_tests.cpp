@@ -102,7 +102,7 @@ TEST_F(ClassincEntryTest, TheValueAccessorReadsTheManagersTextAndWritesNothing) 
 // The host opens a "05-" code (the home page's tile and the menu give "300-05-01-00-00") through
 // the library its Host.ini names for the prefix.
 TEST_F(ClassincEntryTest, TheHostRoutesTheFamilysCodesToThisLibrary) {
-    const std::string folder = WtEnv::get().programFolder();
+    const std::string folder = TestEnv::get().programFolder();
     QSettings ini(QString::fromStdString(folder + "Common/Host.ini"), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("ViewLibraries"));
     EXPECT_EQ(ini.value(QStringLiteral("05-")).toString(), QStringLiteral("classincpane.so"));

@@ -73,7 +73,7 @@ protected:
     // The month's income records gone (between the cases of one test).
     void clearRows() {
         ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
+        TestEnv::get().db()->NewCommand(0, cmd);
         if (cmd) cmd->ExecSQL("DELETE FROM QWT_FLSD_MXB");
     }
     bool SaidExactly(const std::string& text) const {

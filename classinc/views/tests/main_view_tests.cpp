@@ -193,7 +193,7 @@ TEST_F(ClassincMainViewTest, TheReliefSchedulesMessageDocksTheDeclarationView) {
 // totals make it instead of reading a missing table, and say nothing in the log.
 TEST_F(ClassincMainViewTest, TheDeskOfACompanyWithoutShareTransfersLogsNoError) {
     {
-        auto db = WtEnv::get().db();
+        auto db = TestEnv::get().db();
         ASSERT_TRUE(db);
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
@@ -204,13 +204,13 @@ TEST_F(ClassincMainViewTest, TheDeskOfACompanyWithoutShareTransfersLogsNoError) 
         cmd->ExecSQL("DELETE FROM COMPANY_TABLES WHERE COMPONENT='sharexfer'");
         ASSERT_FALSE(db->TableExists("QWT_FLSD_XSGZRSDB"));
     }
-    const std::size_t before = wagetax::test::logText().size();
+    const std::size_t before = testsupport::logText().size();
     auto* view = OpenMain();
     ASSERT_TRUE(view);
-    const std::string log = wagetax::test::logText().substr(before);
+    const std::string log = testsupport::logText().substr(before);
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     EXPECT_EQ(log.find("no such table"), std::string::npos) << log;
-    EXPECT_TRUE(WtEnv::get().db()->TableExists("QWT_FLSD_XSGZRSDB"));
+    EXPECT_TRUE(TestEnv::get().db()->TableExists("QWT_FLSD_XSGZRSDB"));
     grid::TVSTNode* row = ItemRow(QStringLiteral("限售股转让所得"));
     ASSERT_TRUE(row);
     EXPECT_EQ(RowTexts(row).mid(1, 5), (QStringList{"未填写", "0", "0.00", "0.00", "0.00"}));

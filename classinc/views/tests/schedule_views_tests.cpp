@@ -31,7 +31,7 @@
 namespace qwt::classinc::views::test {
 namespace schedule_views_cases {
 
-using wagetax::test::exec;
+using testsupport::exec;
 namespace fs = std::filesystem;
 
 // A window standing for the caller: the messages the views send and post to it.
@@ -102,11 +102,11 @@ protected:
         EXPECT_TRUE(p);
         if (p) {
             p->SetSBFS(1);
-            EXPECT_EQ(WtEnv::get().payees()->SaveNsrItem(p.get()), 0);
+            EXPECT_EQ(TestEnv::get().payees()->SaveNsrItem(p.get()), 0);
         }
         return nsrid;
     }
-    static std::string agent() { return std::to_string(WtEnv::AgentId); }
+    static std::string agent() { return std::to_string(TestEnv::AgentId); }
     // An income record of the month with relief amounts.
     void relief(const std::string& nsrid, const std::string& sdxm, const char* jmse, const char* mssd) {
         exec("INSERT INTO QWT_FLSD_MXB (KJYWRID, WYID, NSRID, SDXM, SDYF, JMSE, MSSD) VALUES (" + agent() + ", '" + nsrid +

@@ -173,7 +173,7 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
         EXPECT_EQ(Currency::parse(stored[0].at("SJYNSE")), Currency::parse(c.tax));
         delete view;
         ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
+        TestEnv::get().db()->NewCommand(0, cmd);
         if (cmd) cmd->ExecSQL("DELETE FROM QWT_FLSD_XSGZRSDB");
     }
 }
@@ -226,7 +226,7 @@ TEST_F(XSGViews, AnEmptiedPriceOrShareCountIsZeroWithoutAnErrorLine) {
         Type(d.edtMGJSJG, "12.5");
         Type(d.edtZRGS, "1000");
         EXPECT_EQ(d.edtSRE->text().toStdString(), "12500.00");
-        const std::size_t before = wagetax::test::logText().size();
+        const std::size_t before = testsupport::logText().size();
         for (kit::TQWTEdit* edit : {d.edtZRGS, d.edtMGJSJG}) {
             SCOPED_TRACE(edit->objectName().toStdString());
             edit->setFocus();
@@ -234,7 +234,7 @@ TEST_F(XSGViews, AnEmptiedPriceOrShareCountIsZeroWithoutAnErrorLine) {
             QTest::keyClick(edit, Qt::Key_Backspace);
             EXPECT_EQ(d.edtSRE->text().toStdString(), "0.00");
         }
-        const std::string log = wagetax::test::logText().substr(before);
+        const std::string log = testsupport::logText().substr(before);
         EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     });
 }
@@ -332,7 +332,7 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     // first, the send last.
     EXPECT_LT(sent->ppGenerateReport->x() + sent->ppGenerateReport->width(), sent->btnSent->x());
 
-    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
     FetchFeedbackAtOnce();
     Click(sent->btnSent);
     const bool ok = WaitFor([&] {
@@ -342,7 +342,7 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     }, 10000);
     ASSERT_TRUE(ok) << sent->lblSbzt->text().toStdString() << " / " << testing::PrintToString(ui().messages())
                     << sent->LogText();
-    EXPECT_GE(WtNet::get().postCount("ND002"), 1);
+    EXPECT_GE(TestNet::get().postCount("ND002"), 1);
     EXPECT_TRUE(GetXSGDeclareManager()->IsDeclared());
     EXPECT_FALSE(sent->btnSent->isVisible()) << "a declared month is not sent again";
     EXPECT_FALSE(GetFLSDDeclareManager()->IsDeclared()) << "the classified return is its own";

@@ -164,7 +164,7 @@ TEST_F(FJMCalcTest, AFailedTaxLookupFallsBackToTheItemsRateAndNoTax) {
 }
 
 TEST_F(FJMCalcTest, NewWageStartsWithTheMonthlyDeduction) {
-    const Currency standard = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(WtEnv::Month);
+    const Currency standard = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(TestEnv::Month);
     EXPECT_EQ(makeCom<TQWT_FJM_TaxItemWJRZCGZXJ>()->GetJCFY(), standard);
     EXPECT_EQ(standard, money("5000"));
     EXPECT_EQ(makeCom<TQWT_FJM_TaxItemWJRYSYJJ>()->GetJCFY(), Currency());

@@ -32,7 +32,7 @@ TEST(CategoryConfig, TheShippedDocumentDeciphersAndListsEveryManagerOnce) {
     GetGlobalSubAppInfo()->GetConfigsPath(configs);
     const std::string shipped = configs + kFJMCategoryConfigFile;
     ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
-    const std::string plain = WtEnv::get().programFolder() + "fjm_category_plain.xml";
+    const std::string plain = TestEnv::get().programFolder() + "fjm_category_plain.xml";
     ASSERT_TRUE(GetGlobalBaseFuncs()->DecryptFile(shipped, plain, GetGlobalFileKey(), 0));
     const std::string xml = LoadFileToString(plain);
     std::filesystem::remove(plain);

@@ -50,8 +50,8 @@ namespace qwt::nonres::test {
 namespace fjm_flow_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
-using wagetax::test::exec;
-using wagetax::test::WtNet;
+using testsupport::exec;
+using testsupport::TestNet;
 
 constexpr const char* kFlowMonth = "201910";
 
@@ -123,12 +123,12 @@ void useScheduleManagers() {
 class FJMFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         ASSERT_TRUE(RegisterFakeItemManagers());
         UseFakeCategories();
         useScheduleManagers();
-        ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
-        db_ = WtEnv::get().db();
+        ASSERT_TRUE(TestNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
+        db_ = TestEnv::get().db();
         EnsureFJMDeclareSchema(db_.get());
         NonresDatabase();
         EnsureSchedSchema(db_.get());
@@ -143,7 +143,7 @@ protected:
         agent->SetZGSWSKFJ_DM("11101000000");
         agent->SetZGSWSKFJ_MC("某某税务所");
         agent->SetJDXZDM("110101001");
-        auto payees = WtEnv::get().payees();
+        auto payees = TestEnv::get().payees();
         ASSERT_TRUE(payees);
         if (!payees->IsInitialized()) payees->Init("", 0);
         payees->GetNsrItems(loaded_);
@@ -158,7 +158,7 @@ protected:
             const int at = loaded_ ? loaded_->IndexOfNSRID(*it) : -1;
             if (at >= 0) loaded_->Delete(at);
         }
-        if (WtEnv::get().ok()) clean();
+        if (TestEnv::get().ok()) clean();
     }
     void clean() {
         for (const char* t : {"QWT_FJM_SBZB", "QWT_FJM_SBCB", "QWT_FJM_SBCBBG", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB",
@@ -206,7 +206,7 @@ protected:
         if (code) *code = e ? e->GetErrorCode() : 0;
         return text;
     }
-    std::vector<wagetax::test::TextRow> rows(const std::string& sql) const { return QueryRows(db_.get(), sql); }
+    std::vector<testsupport::TextRow> rows(const std::string& sql) const { return QueryRows(db_.get(), sql); }
     static std::string agentNumber() {
         std::string number;
         GetGlobalKjywrInfo()->GetKJYWRBM(number);
@@ -257,9 +257,9 @@ TEST_F(FJMFlowTest, TheReturnOfAFixtureMonthIsTheCommittedDocumentAndASecondPars
         EXPECT_EQ(text, qwt::test::readFile(fs::path(QWT_NONRES_TEST_DATA) / (std::string("201910_") + file))) << file;
     }
 
-    const std::string python = wagetax::test::PythonWith("xml.etree.ElementTree");
+    const std::string python = testsupport::PythonWith("xml.etree.ElementTree");
     ASSERT_FALSE(python.empty()) << "python3 is needed to read the return again";
-    const std::string out = wagetax::test::RunPythonScript(python, fs::path(path).parent_path(), R"(
+    const std::string out = testsupport::RunPythonScript(python, fs::path(path).parent_path(), R"(
 import sys, xml.etree.ElementTree as ET
 ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}
 root = ET.parse(sys.argv[1]).getroot()
@@ -352,7 +352,7 @@ TEST_F(FJMFlowTest, AMonthGoesFromDeclaredThroughPaymentAndInvalidationToAnAmend
     EXPECT_EQ(code, 2) << "the feedback's message waits in a file";
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(flowStatus(info.get()), "申报成功,待缴款");
-    const auto sent = nlohmann::json::parse(WtNet::get().stateText("decl." + flowText(info.get(), &IQWT_DeclareInfo::GetYBLSH)));
+    const auto sent = nlohmann::json::parse(TestNet::get().stateText("decl." + flowText(info.get(), &IQWT_DeclareInfo::GetYBLSH)));
     EXPECT_EQ(sent.value("ywlxDm", ""), "A061005020");
     EXPECT_EQ(sent.value("ybtse", ""), "4530.00") << "the stand-in summed the rows' tax";
 
@@ -429,21 +429,21 @@ TEST_F(FJMFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItCa
     // While the return cannot be stored again it cannot be summed: the desk refuses the send.
     Desk refused;
     {
-        wagetax::test::RefusedWrites refusing("QWT_FJM_SBZB");
+        testsupport::RefusedWrites refusing("QWT_FJM_SBZB");
         refused = impl_->GetDesk({});
     }
-    EXPECT_EQ(wagetax::test::StaleFindingText(refused), kDeskStaleTotalsText);
+    EXPECT_EQ(testsupport::StaleFindingText(refused), kDeskStaleTotalsText);
     EXPECT_FALSE(refused.MaySend());
 
     Desk fresh = impl_->GetDesk({});
-    EXPECT_EQ(wagetax::test::StaleFindingText(fresh), "");
+    EXPECT_EQ(testsupport::StaleFindingText(fresh), "");
     auto amended = monthRecord();
     ASSERT_TRUE(IsAmendment(amended.get()));
     EXPECT_EQ(amended->GetYBTSE(), money("5530.00"));
     EXPECT_EQ(fresh.root.ybtse, money("5530.00"));
     declareAndAccept(amended.get());
     const auto sent =
-        nlohmann::json::parse(WtNet::get().stateText("decl." + flowText(amended.get(), &IQWT_DeclareInfo::GetYBLSH)));
+        nlohmann::json::parse(TestNet::get().stateText("decl." + flowText(amended.get(), &IQWT_DeclareInfo::GetYBLSH)));
     EXPECT_EQ(sent.value("ybtse", ""), "5530.00");
 }
 
@@ -451,7 +451,7 @@ TEST_F(FJMFlowTest, ARefusedOrUnsentReturnLeavesTheMonthEditableALostAnswerKeeps
     fillMonth();
     auto info = monthRecord();
     ASSERT_TRUE(info);
-    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "申报表数据有误"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.refuse", "申报表数据有误"));
     EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
     EXPECT_NE(errorText().find("申报表数据有误"), std::string::npos) << errorText();
     EXPECT_EQ(flowStatus(info.get()), "待申报");
@@ -460,11 +460,11 @@ TEST_F(FJMFlowTest, ARefusedOrUnsentReturnLeavesTheMonthEditableALostAnswerKeeps
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["SBBZ"] + "/" + stored[0]["SBFKBZ"], "1/0");
 
-    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", ""));
-    ASSERT_TRUE(WtNet::get().putState("nd002.netfail", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.refuse", ""));
+    ASSERT_TRUE(TestNet::get().putState("nd002.netfail", "1"));
     EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
     EXPECT_EQ(flowStatus(info.get()), "申报处理中") << "no verdict: the feedback settles it";
-    ASSERT_TRUE(WtNet::get().putState("nd002.netfail", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.netfail", "0"));
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
     EXPECT_EQ(info->GetSBFKBZ(), 3) << "the stand-in kept the return whose answer was lost";
@@ -485,7 +485,7 @@ TEST_F(FJMFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
     ASSERT_TRUE(found);
     EXPECT_EQ(flowText(found.get(), &IQWT_DeclareInfo::GetBBLB), "SB0703");
     EXPECT_EQ(flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), flowText(info.get(), &IQWT_DeclareInfo::GetSBXH));
-    ASSERT_TRUE(WtNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
     EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
 }
@@ -493,7 +493,7 @@ TEST_F(FJMFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
 // The families' invalidation walk (support/invalidwalk.h) over the non-resident return.
 TEST_F(FJMFlowTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     fillMonth();
-    wagetax::test::WalkInvalidation(manager_.get(), kFlowMonth, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+    testsupport::WalkInvalidation(manager_.get(), kFlowMonth, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 TEST_F(FJMFlowTest, TheStandardFormOfTenRowsPutsItsTotalsInRow18AndOpenpyxlReadsItsValues) {
@@ -508,15 +508,15 @@ TEST_F(FJMFlowTest, TheStandardFormOfTenRowsPutsItsTotalsInRow18AndOpenpyxlReads
          "VALUES ('W9', 12, 'FJM-P1', '201910', '0701', 2000, 1000, 20, 200, 0, 200, 50)");
     auto info = monthRecord();
     ASSERT_TRUE(info);
-    const std::string target = WtEnv::get().programFolder() + "fjm_standard_form.xlsx";
+    const std::string target = TestEnv::get().programFolder() + "fjm_standard_form.xlsx";
     TQWT_FJM_ExportStandardExcel form;
     ASSERT_EQ(form.ExportExcel(info.get(), target, nullptr), 0)
         << [&] { std::string t; form.GetErrorInfo()->GetErrorMsg(t); return t; }();
 
-    const std::string python = wagetax::test::PythonWith("openpyxl");
+    const std::string python = testsupport::PythonWith("openpyxl");
     ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the form";
     // Rows as the sheet numbers them from 0: data from 8, the totals below the data.
-    const std::string out = wagetax::test::RunPythonScript(python, fs::path(target).parent_path(), R"(
+    const std::string out = testsupport::RunPythonScript(python, fs::path(target).parent_path(), R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])['个人所得税扣缴申报表']
 def v(r, c):
@@ -549,7 +549,7 @@ TEST_F(FJMFlowTest, TheCategorysExportManagerWritesTheStandardForm) {
     ComPtr<IQWT_ExportMgr> exporter;
     qwt::GetFJMCategoryManager()->GetExportMgr(exporter);
     ASSERT_TRUE(exporter);
-    const std::string target = WtEnv::get().programFolder() + "fjm_standard_form_mgr.xlsx";
+    const std::string target = TestEnv::get().programFolder() + "fjm_standard_form_mgr.xlsx";
     EXPECT_EQ(exporter->ExportStandardExcel(target, nullptr), 0);
     EXPECT_TRUE(fs::exists(target));
     std::error_code ec;
@@ -568,7 +568,7 @@ TEST_F(FJMFlowTest, TheHallPackageOf5001RowsSplitsIntoTwoCopiesEachWithItsOwnTot
          "VALUES (12, 'FJM-P1', '201910', '0400', 3000, 600, 2400, 20, 0, 480, 0, 480, 10)");
     auto info = monthRecord();
     ASSERT_TRUE(info);
-    const fs::path dir = fs::path(WtEnv::get().programFolder()) / "fjm_hall";
+    const fs::path dir = fs::path(TestEnv::get().programFolder()) / "fjm_hall";
     fs::create_directories(dir);
     const fs::path target = dir / "package.zip";
     ASSERT_TRUE(SavePrivateFile(target.string(), "an older package"));
@@ -579,10 +579,10 @@ TEST_F(FJMFlowTest, TheHallPackageOf5001RowsSplitsIntoTwoCopiesEachWithItsOwnTot
         return t;
     }();
 
-    const std::string python = wagetax::test::PythonWith("openpyxl");
+    const std::string python = testsupport::PythonWith("openpyxl");
     ASSERT_FALSE(python.empty()) << "python3 with openpyxl is needed to read the package";
     // Rows and columns as the sheet numbers them from 0.
-    const std::string out = wagetax::test::RunPythonScript(python, dir, (std::string(kSheetCellsScript) + R"(
+    const std::string out = testsupport::RunPythonScript(python, dir, (std::string(kSheetCellsScript) + R"(
 z = zipfile.ZipFile(sys.argv[1])
 names = sorted(n.split('/')[-1] for n in z.namelist())
 print(' '.join(names))
@@ -627,7 +627,7 @@ protected:
         clearSchedules();
     }
     void TearDown() override {
-        if (WtEnv::get().ok()) clearSchedules();
+        if (TestEnv::get().ok()) clearSchedules();
         if (category_) category_->SetSDYF(categoryMonth_);
         FJMFlowTest::TearDown();
     }
@@ -667,7 +667,7 @@ protected:
         ComPtr<IBusinessObject> found;
         GetFJMScheduleManagerByIID(FJMJMXXManagerIID, found);
         if (queryAs<IQWT_FJM_JMXXManager>(found.get())->Init(kFlowMonth, "FORCEUPDATE") != 0) return "reload";
-        const fs::path dir = fs::path(WtEnv::get().programFolder()) / folder;
+        const fs::path dir = fs::path(TestEnv::get().programFolder()) / folder;
         fs::create_directories(dir);
         TQWT_FJM_ExportHallExcel package;
         if (package.ExportExcel(info.get(), (dir / "package.zip").string(), "", nullptr) != 0) {
@@ -675,10 +675,10 @@ protected:
             package.GetErrorInfo()->GetErrorMsg(t);
             return "export failed: " + t;
         }
-        const std::string python = wagetax::test::PythonWith("openpyxl");
+        const std::string python = testsupport::PythonWith("openpyxl");
         if (python.empty()) return "python3 with openpyxl is needed to read the package";
         const std::string out =
-            wagetax::test::RunPythonScript(python, dir, script.c_str(), "'" + (dir / "package.zip").string() + "'");
+            testsupport::RunPythonScript(python, dir, script.c_str(), "'" + (dir / "package.zip").string() + "'");
         std::error_code ec;
         fs::remove_all(dir, ec);
         return out;

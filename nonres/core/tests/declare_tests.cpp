@@ -34,8 +34,8 @@
 namespace qwt::nonres::test {
 namespace fjm_declare_cases {  // named: batched compilation puts other files beside this one
 
-using wagetax::test::exec;
-using wagetax::test::QueryRows;
+using testsupport::exec;
+using testsupport::QueryRows;
 
 std::string fjmErrorText(IFJMDeclareManager* m, std::int32_t* code = nullptr) {
     ComPtr<IErrorInfo> e;
@@ -47,12 +47,12 @@ std::string fjmErrorText(IFJMDeclareManager* m, std::int32_t* code = nullptr) {
 }
 
 std::string fjmStatusFile() { return DeclareStatusFileName(); }
-std::size_t fjmStatusCount() { return win::ReadIniKeys(fjmStatusFile(), WtEnv::AgentCode).size(); }
+std::size_t fjmStatusCount() { return win::ReadIniKeys(fjmStatusFile(), TestEnv::AgentCode).size(); }
 
 ComPtr<IQWT_DeclareInfo> fjmRecord(const std::string& sdyf, std::int32_t sbcs, std::int32_t sbbz, std::int32_t sbfkbz,
                                    std::int32_t kkfkbz = 0, std::int32_t zfbz = -2, std::int32_t sblx = 0) {
     ComPtr<IQWT_DeclareInfo> r = NewFJMDeclareInfo();
-    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetKJYWRID(TestEnv::AgentId);
     r->SetSDYF(sdyf);
     r->SetSBCS(sbcs);
     r->SetSBBZ(sbbz);
@@ -68,7 +68,7 @@ class FJMDeclareTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
-        db_ = WtEnv::get().db();
+        db_ = TestEnv::get().db();
         EnsureFJMDeclareSchema(db_.get());
         NonresDatabase();  // the income tables of the library
         exec("CREATE TABLE IF NOT EXISTS QWT_FJM_FLDSDB (KJYWRID INTEGER NOT NULL, NSRID TEXT, SDYF TEXT, SDXM TEXT, "
@@ -78,7 +78,7 @@ protected:
         manager_ = ComPtr<IFJMDeclareManager>(static_cast<IFJMDeclareManager*>(impl_.get()));
     }
     void TearDown() override {
-        if (WtEnv::get().ok()) clean();
+        if (TestEnv::get().ok()) clean();
     }
     void clean() {
         exec("DROP TRIGGER IF EXISTS fjm_refuse_store");
@@ -87,7 +87,7 @@ protected:
         exec("DELETE FROM QWT_FJM_LDSDB");
         exec("DELETE FROM QWT_FJM_FLDSDB");
     }
-    std::vector<wagetax::test::TextRow> rows(const std::string& sql) { return QueryRows(db_.get(), sql); }
+    std::vector<testsupport::TextRow> rows(const std::string& sql) { return QueryRows(db_.get(), sql); }
 
     ComPtr<IDBMechanism> db_;
     ComPtr<TFJMDeclareManager> impl_;
@@ -102,11 +102,11 @@ TEST_F(FJMDeclareTest, TheMonthsFirstRecordIsMadeAndStoredOnDemandThenCached) {
     EXPECT_EQ(fjmErrorText(manager_.get()), kFJMNoMonthRecord);
     auto stored = rows("SELECT SDYF, SBCS, ZFBZ, MARK, WYSBH, SCSJ FROM QWT_FJM_SBZB");
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0]["SDYF"], WtEnv::Month);
+    EXPECT_EQ(stored[0]["SDYF"], TestEnv::Month);
     EXPECT_EQ(stored[0]["SBCS"], "1");
     EXPECT_EQ(stored[0]["ZFBZ"], "-2");
     EXPECT_EQ(stored[0]["MARK"], "-1");
-    EXPECT_EQ(stored[0]["WYSBH"].rfind(std::string("SB0703_") + WtEnv::AgentCode + "_", 0), 0u);
+    EXPECT_EQ(stored[0]["WYSBH"].rfind(std::string("SB0703_") + TestEnv::AgentCode + "_", 0), 0u);
     EXPECT_EQ(stored[0]["WYSBH"].substr(stored[0]["WYSBH"].size() - 5), "_0_01");
     EXPECT_FALSE(stored[0]["SCSJ"].empty());
 
@@ -117,17 +117,17 @@ TEST_F(FJMDeclareTest, TheMonthsFirstRecordIsMadeAndStoredOnDemandThenCached) {
     EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_SBZB").empty());
 
     // A store of the record writes MARK 0; the newest count of the month is what a load gives.
-    ASSERT_EQ(manager_->SaveDeclareInfo(fjmRecord(WtEnv::Month, 2, 0, 0).get()), 0);
-    ASSERT_EQ(manager_->SaveDeclareInfo(fjmRecord(WtEnv::Month, 1, 2, 3).get()), 0);
+    ASSERT_EQ(manager_->SaveDeclareInfo(fjmRecord(TestEnv::Month, 2, 0, 0).get()), 0);
+    ASSERT_EQ(manager_->SaveDeclareInfo(fjmRecord(TestEnv::Month, 1, 2, 3).get()), 0);
     EXPECT_EQ(rows("SELECT MARK FROM QWT_FJM_SBZB WHERE SBCS = 2")[0]["MARK"], "0");
     ComPtr<IQWT_DeclareInfo> loaded;
-    manager_->LoadData(WtEnv::Month, loaded);
+    manager_->LoadData(TestEnv::Month, loaded);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetSBCS(), 2);
     EXPECT_TRUE(queryAs<IFJMDeclareInfo>(loaded.get()));
 
     // The same month in other letter case keeps the cached record.
-    manager_->SetSDYF(WtEnv::Month);
+    manager_->SetSDYF(TestEnv::Month);
     manager_->GetDeclareInfo(again);
     EXPECT_EQ(again.get(), first.get());
 }
@@ -221,7 +221,7 @@ TEST_F(FJMDeclareTest, TheSummaryRowIsAZeroRecordUntilWrittenAndAnInsertOfItsKey
     std::string kjyf;
     row->GetKJYF(kjyf);
     EXPECT_EQ(kjyf, "201906");
-    EXPECT_EQ(row->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(row->GetKJYWRID(), TestEnv::AgentId);
     EXPECT_EQ(row->GetSBRC(), 0);
     EXPECT_EQ(row->GetSRE(), Currency());
     EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_SBCB").empty());
@@ -389,7 +389,7 @@ protected:
         InstallFJMSummaryStore();
         ResetSummaryTables();
         ASSERT_TRUE(declaration());
-        declaration()->SetSDYF(WtEnv::Month);
+        declaration()->SetSDYF(TestEnv::Month);
         declaration()->ResetDeclareInfo();
         wages_ = makeCom<StandInWageManager>(&newWageRecord,
                                              std::vector<StandInColumn>{{"姓名", "XM", 0, false},
@@ -412,7 +412,7 @@ protected:
         if (!*values) return;
         exec(std::string("INSERT INTO ") + table +
              " (KJYWRID, NSRID, SDYF, SDXM, SRE, MSSD, YNSE, YINGKJSE, YKJSE, YBTSE) VALUES " +
-             replaceAll(replaceAll(values, "$A", std::to_string(WtEnv::AgentId)), "$M", WtEnv::Month));
+             replaceAll(replaceAll(values, "$A", std::to_string(TestEnv::AgentId)), "$M", TestEnv::Month));
     }
     std::string error() {
         ComPtr<IErrorInfo> e;
@@ -452,7 +452,7 @@ protected:
     void expectMonth(const SummaryFigures& f) {
         const auto stored = rows(std::string("SELECT SBRS, SBRC, SRE, YNSE, YINGKJSE, YKJSE, YBTSE "
                                              "FROM QWT_FJM_SBZB WHERE SDYF = '") +
-                                 WtEnv::Month + "'");
+                                 TestEnv::Month + "'");
         ASSERT_EQ(stored.size(), 1u);
         const auto& r = stored[0];
         EXPECT_EQ(r.at("SBRS"), std::to_string(f.payees));

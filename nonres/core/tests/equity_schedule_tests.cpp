@@ -24,7 +24,7 @@
 namespace qwt::nonres::test {
 namespace equity_schedule_cases {  // named: batched compilation puts other files beside this one
 
-using wagetax::test::exec;
+using testsupport::exec;
 
 constexpr const char* kMonth = "202003";
 
@@ -156,7 +156,7 @@ protected:
     }
     void income(const std::string& wyid, const std::string& nsrid, const std::string& sdxm = "") {
         exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM) VALUES ('" + wyid + "', " +
-             std::to_string(WtEnv::AgentId) + ", '" + nsrid + "', '" + kMonth + "', '" +
+             std::to_string(TestEnv::AgentId) + ", '" + nsrid + "', '" + kMonth + "', '" +
              (sdxm.empty() ? equityCode_ : sdxm) + "')");
     }
     std::string error() {
@@ -178,7 +178,7 @@ protected:
     }
     std::vector<std::string> rows(const std::string& sql) {
         std::vector<std::string> out;
-        for (const auto& row : QueryRows(WtEnv::get().db().get(), sql)) {
+        for (const auto& row : QueryRows(TestEnv::get().db().get(), sql)) {
             std::string line;
             for (const auto& [k, v] : row) line += (line.empty() ? "" : "|") + v;
             out.push_back(line);
@@ -199,7 +199,7 @@ TEST_F(EquityManagerTest, InitPairsTheMonthsIncomeRecordsAndSetsLostRecordsApart
     income("W4", "GQ01", "0904");  // not equity transfer
     // A stored record whose income record is gone, with a line.
     auto gone = record("91", {line("C9")});
-    gone->SetKJYWRID(WtEnv::AgentId);
+    gone->SetKJYWRID(TestEnv::AgentId);
     gone->SetSDYF(kMonth);
     gone->SetGQZRWYID("W0");
     ASSERT_EQ(manager_->SaveObject(gone.get(), false), 0) << error();
@@ -280,7 +280,7 @@ TEST_F(EquityManagerTest, AListSaveReportsHowManyOfItsRecordsWereSaved) {
     manager_->NewItems(list);
     for (const char* id : {"W1", "W2", "W3"}) {
         auto r = record("91", {line(std::string(id) == "W2" ? "BAD" : "C1")});
-        r->SetKJYWRID(WtEnv::AgentId);
+        r->SetKJYWRID(TestEnv::AgentId);
         r->SetSDYF(kMonth);
         r->SetGQZRWYID(id);
         list->Add(r.get());
@@ -303,7 +303,7 @@ TEST_F(EquityManagerTest, AListSaveReportsHowManyOfItsRecordsWereSaved) {
 }
 
 TEST_F(EquityManagerTest, EveryRecordGetsAWorkbookOfItsOwnThatASecondReaderOpens) {
-    const std::string python = wagetax::test::PythonWith("openpyxl");
+    const std::string python = testsupport::PythonWith("openpyxl");
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     enrol("GQ01", "张三", "110101199001010011");
     enrol("GQ03", "王五", "110101199001010033");
@@ -343,7 +343,7 @@ for r in range(10, 17):
 print(cell(0, 18))
 )";
     const std::string out =
-        wagetax::test::RunPythonScript(python, dir, script, "'" + (dir / names[0]).string() + "'");
+        testsupport::RunPythonScript(python, dir, script, "'" + (dir / names[0]).string() + "'");
     EXPECT_EQ(out,
               "所属期：2020年03月01日至2020年03月31日\n"
               "□纳税人申报 □扣缴义务人申报 □被投资企业申报\n"

@@ -39,7 +39,7 @@ protected:
     }
 
     template <class Record>
-    void run(const std::vector<TypeBadRecord<Record>>& cases, const char* sdyf = WtEnv::Month) {
+    void run(const std::vector<TypeBadRecord<Record>>& cases, const char* sdyf = TestEnv::Month) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             auto r = makeCom<Record>();
@@ -110,7 +110,7 @@ TEST_F(IncomeTypeChecksTest, LabourRefusesItemsTheEmploymentTypeDoesNotAllow) {
         {22, "0403", ""},
     };
     // The rule holds only while the income month is not before the withholding month.
-    WtEnv::get().setMonths(WtEnv::Month, WtEnv::Month);
+    TestEnv::get().setMonths(TestEnv::Month, TestEnv::Month);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sdxm) + " " + std::to_string(c.type));
         payee_->SetRZSGLX(c.type);
@@ -118,7 +118,7 @@ TEST_F(IncomeTypeChecksTest, LabourRefusesItemsTheEmploymentTypeDoesNotAllow) {
         EXPECT_EQ(r->Verify(""), *c.message ? -1 : 0);
         EXPECT_EQ(messageLines(r.get()), *c.message ? TypeLines{std::string("SDXM|Error|") + c.message} : TypeLines{});
     }
-    WtEnv::get().setMonths("201902", WtEnv::Month);
+    TestEnv::get().setMonths("201902", TestEnv::Month);
     payee_->SetRZSGLX(10);
     auto r = calculated<TQWT_FJM_TaxItemLWBC>("0401", "10000", {}, "", payee_.get());
     EXPECT_EQ(r->Verify(""), 0) << "income month before the withholding month";

@@ -47,7 +47,7 @@ class ItemStatementsTest : public ::testing::TestWithParam<StatementCase> {
 protected:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
-        db_ = WtEnv::get().db();
+        db_ = TestEnv::get().db();
         ASSERT_TRUE(db_);
         EnsureNonresSchema(db_.get());
         db_->NewCommand(0, command_);
@@ -123,7 +123,7 @@ void fill(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item, const char* sd
         ++step;
         const std::string column = c.column;
         if (column == "KJYWRID")
-            setProp(item, c.prop, std::int64_t{WtEnv::AgentId});
+            setProp(item, c.prop, std::int64_t{TestEnv::AgentId});
         else if (column == "NSRID")
             setProp(item, c.prop, std::string(kPayee));
         else if (column == "SDXM")
@@ -276,7 +276,7 @@ TEST(ItemStatements, ARecordOfAnotherTypeHasNoStatement) {
 // year are then found through it rather than through the month index.
 TEST(NonresSchema, AnEarlierDatabaseGainsTheIndexByPayee) {
     QWT_REQUIRE_NRENV();
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     ASSERT_TRUE(db);
     EnsureNonresSchema(db.get());
     auto exec = [&](const std::string& sql) {

@@ -26,8 +26,8 @@
 namespace qwt::nonres::test {
 namespace {
 
-using wagetax::test::QueryRows;
-using wagetax::test::RecordingProgressView;
+using testsupport::QueryRows;
+using testsupport::RecordingProgressView;
 
 ComPtr<IQWT_FJM_TaxItem> makeWageRecord() {
     auto r = makeCom<TQWT_FJM_TaxItemWJRZCGZXJ>();
@@ -76,7 +76,7 @@ class NonresItemManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
-        db_ = WtEnv::get().db();
+        db_ = TestEnv::get().db();
         EnsureNonresSchema(db_.get());
         exec("DELETE FROM QWT_FJM_LDSDB");
         SetFJMSummaryStore(&store_);
@@ -93,7 +93,7 @@ protected:
         std::string reason;
         ASSERT_TRUE(ExecCommand(cmd.get(), sql, {}, reason)) << reason << "\n" << sql;
     }
-    std::int64_t monthRows(const std::string& sdyf = WtEnv::Month) {
+    std::int64_t monthRows(const std::string& sdyf = TestEnv::Month) {
         return QueryRows(db_.get(), "SELECT rowid FROM QWT_FJM_LDSDB WHERE SDYF='" + sdyf + "'").size();
     }
     std::pair<std::int32_t, std::string> error() {
@@ -229,7 +229,7 @@ TEST_F(NonresItemManagerTest, EmptyListsBadTypesAndSourceRangesAreRefused) {
     EXPECT_EQ(manager_->SaveObjects(list({}).get(), cmd, nullptr), -1);
     EXPECT_EQ(error(), std::make_pair(kItemMgrBadSaveType, std::string("设置保存数据集出错，不支持的保存类型参数[MERGE]！")));
     exec(Format("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SJLY) VALUES (%d,'A','%s','0102',3)",
-                WtEnv::AgentId, WtEnv::Month));
+                TestEnv::AgentId, TestEnv::Month));
     cmd = "SAVETYPE=DELETEBySJLY;DELSJLY=x,4;";
     EXPECT_EQ(manager_->SaveObjects(nullptr, cmd, nullptr), -1);
     EXPECT_EQ(error().second, "数据来源不是整数！");
@@ -247,11 +247,11 @@ TEST_F(NonresItemManagerTest, TheMonthIsDeletedInKeyRangesAndOtherMonthsStay) {
     exec(Format("WITH RECURSIVE ids(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM ids WHERE id < 4001) "
                 "INSERT INTO QWT_FJM_LDSDB (rowid, KJYWRID, NSRID, SDYF, SDXM) "
                 "SELECT id, %d, 'P' || id, '%s', '0102' FROM ids",
-                WtEnv::AgentId, WtEnv::Month));
+                TestEnv::AgentId, TestEnv::Month));
     exec(Format("INSERT INTO QWT_FJM_LDSDB (rowid, KJYWRID, NSRID, SDYF, SDXM) VALUES (5000, %d, 'Q', '201812', '0102')",
-                WtEnv::AgentId));
+                TestEnv::AgentId));
     exec(Format("INSERT INTO QWT_FJM_LDSDB (rowid, KJYWRID, NSRID, SDYF, SDXM) VALUES (5001, %d, 'R', '%s', '0101')",
-                WtEnv::AgentId, WtEnv::Month));
+                TestEnv::AgentId, TestEnv::Month));
     ComPtr<ISysConfig> config = GetGlobalSysConfig();
     ASSERT_TRUE(config);
     ASSERT_EQ(config->GetBlockSize(), 2000);
@@ -282,17 +282,17 @@ TEST_F(NonresItemManagerTest, ASaveThatFailsAfterItsStatementsLeavesTheMonthAsIt
 }
 
 TEST_F(NonresItemManagerTest, TotalsAreReadOnceUntilResetAndAMonthWithoutRowsSumsToZero) {
-    store_.held[std::string(WtEnv::Month) + "/0102"].SRE = money("7");
+    store_.held[std::string(TestEnv::Month) + "/0102"].SRE = money("7");
     EXPECT_EQ(manager_->GetTotalSRE(), money("7"));
     EXPECT_EQ(manager_->GetTotalYNSE(), Currency());
     EXPECT_EQ(store_.reads, 1);
     manager_->Reset();
-    store_.held[std::string(WtEnv::Month) + "/0102"].SRE = money("8");
+    store_.held[std::string(TestEnv::Month) + "/0102"].SRE = money("8");
     EXPECT_EQ(manager_->GetTotalSRE(), money("8"));
     EXPECT_EQ(store_.reads, 2);
     // Without rows the summary written is an explicit zero, not a missing value.
     ASSERT_EQ(manager_->UpdateSBCB(), 0);
-    const FJMItemSummary& s = store_.held[std::string(WtEnv::Month) + "/0102"];
+    const FJMItemSummary& s = store_.held[std::string(TestEnv::Month) + "/0102"];
     EXPECT_EQ(s.SBRC, 0);
     EXPECT_EQ(s.SRE, Currency());
 }
@@ -317,7 +317,7 @@ TEST_F(NonresItemManagerTest, LoadingFiltersByBoundValuesAndReadsTheCommonColumn
     items->GetTaxItem(0, back);
     EXPECT_EQ(back->GetSRE(), money("100.5"));
     EXPECT_EQ(back->GetSJLY(), 2);
-    EXPECT_EQ(back->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(back->GetKJYWRID(), TestEnv::AgentId);
     EXPECT_EQ(back->GetQSRQ(), a->GetQSRQ());
     bool found = false;
     auto probe = record("P2", "0");
@@ -420,7 +420,7 @@ TEST_F(NonresItemManagerTest, ADeclaredMonthRefusesZeroIncomeRecordsAndThePrevio
             EXPECT_EQ(made->GetCount(), 0);
             EXPECT_EQ(monthRows(), 0);
         }
-        EXPECT_EQ(copying->ImportFromPreMonth(WtEnv::Month, report, nullptr, nullptr), expected);
+        EXPECT_EQ(copying->ImportFromPreMonth(TestEnv::Month, report, nullptr, nullptr), expected);
         if (declared) EXPECT_EQ(errorOf(), 2002004);
         EXPECT_EQ(copying->copies, declared ? 0 : 1);
     }

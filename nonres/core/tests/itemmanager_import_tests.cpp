@@ -35,8 +35,8 @@ namespace qwt::nonres::test {
 namespace fjm_import {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
-using wagetax::test::PythonWith;
-using wagetax::test::RunPythonScript;
+using testsupport::PythonWith;
+using testsupport::RunPythonScript;
 
 // A wage record whose figures are the sheet's: the manager's import is under test, not the tax.
 class ImportedWage : public TQWT_FJM_TaxItemWJRZCGZXJ {
@@ -88,7 +88,7 @@ protected:
         QWT_REQUIRE_NRENV();
         dir_ = fs::temp_directory_path() / ("qwt_fjm_import_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        auto register_ = WtEnv::get().payees();
+        auto register_ = TestEnv::get().payees();
         ASSERT_TRUE(register_);
         if (!register_->IsInitialized()) register_->Init("", 0);
         register_->GetNsrItems(loaded_);

@@ -29,7 +29,7 @@
 namespace qwt::nonres::test {
 namespace relief_schedule_cases {  // named: batched compilation puts other files beside this one
 
-using wagetax::test::exec;
+using testsupport::exec;
 namespace fs = std::filesystem;
 
 constexpr const char* kMonth = "202003";
@@ -52,15 +52,15 @@ protected:
 class ReliefScheduleTest : public ScheduleTest {
 protected:
     static void SetUpTestSuite() {
-        if (WtEnv::get().ok()) wagetax::test::UseReliefDictionary(kReliefs);
+        if (TestEnv::get().ok()) testsupport::UseReliefDictionary(kReliefs);
     }
     static void TearDownTestSuite() {
-        if (WtEnv::get().ok()) wagetax::test::RestoreReliefDictionary();
+        if (TestEnv::get().ok()) testsupport::RestoreReliefDictionary();
     }
 
     void SetUp() override {
         QWT_REQUIRE_NRENV();
-        WtEnv::get().setMonths(kMonth, kMonth);
+        TestEnv::get().setMonths(kMonth, kMonth);
         SetUpTables({"QWT_FJM_JMMXB", "QWT_FJM_SSXDSXB", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB"});
         dir_ = fs::temp_directory_path() / ("fjm_jm_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -74,7 +74,7 @@ protected:
     // An income record of the labour table (or, with a WYID, of the non-labour table).
     void income(const std::string& nsrid, const std::string& sdxm, const char* jmse, const char* mssd,
                 const char* xdjm = "0", const std::string& wyid = "") {
-        const std::string agent = std::to_string(WtEnv::AgentId);
+        const std::string agent = std::to_string(TestEnv::AgentId);
         if (wyid.empty())
             exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, JMSE, MSSD, XDJM, SRE) VALUES (" + agent + ", '" +
                  nsrid + "', '" + kMonth + "', '" + sdxm + "', " + jmse + ", " + mssd + ", " + xdjm + ", 1000)");
@@ -153,9 +153,9 @@ TEST_F(ReliefScheduleTest, InitBuildsSummariesTreatyItemsAndZeroListsFromBothTab
     income("JM01", "0701", "0", "0", "20", "W2");  // a second record of the same item: its own treaty item
     income("JM99", "0102", "70", "0");              // not in the register: ignored
     exec(std::string("INSERT INTO QWT_FJM_JMMXB (KJYWRID, NSRID, SDYF, SDXM, JMSX, JMXZ, JMJE, JMFS, SJLY) VALUES (") +
-         std::to_string(WtEnv::AgentId) + ", 'JM01', '" + kMonth + "', '0104', 'X', 'Y', 5, 1, 0)");
+         std::to_string(TestEnv::AgentId) + ", 'JM01', '" + kMonth + "', '0104', 'X', 'Y', 5, 1, 0)");
     exec(std::string("INSERT INTO QWT_FJM_SSXDSXB (KJYWRID, NSRID, SDYF, SDXM, FLDBID, XDNRDM, SSXDDM) VALUES (") +
-         std::to_string(WtEnv::AgentId) + ", 'JM01', '" + kMonth + "', '0701', 'W2', '10', 'T1')");
+         std::to_string(TestEnv::AgentId) + ", 'JM01', '" + kMonth + "', '0701', 'W2', '10', 'T1')");
     ASSERT_EQ(jm_->Init(kMonth, ""), 0) << error().second;
 
     ComPtr<IQWT_FJM_JMSummarys> js, ms, zero;
@@ -178,10 +178,10 @@ TEST_F(ReliefScheduleTest, InitBuildsSummariesTreatyItemsAndZeroListsFromBothTab
 
     // Cleared, the zero list's stored line is gone for good.
     ASSERT_EQ(jm_->ClearZeroList(), 0) << error().second;
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FJM_JMMXB").size(), 0u);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FJM_JMMXB").size(), 0u);
 
     // Before 2020 there is no exempt-income schedule.
-    WtEnv::get().setMonths("201912", "201912");
+    TestEnv::get().setMonths("201912", "201912");
     ASSERT_EQ(jm_->Init(kMonth, "FORCEUPDATE"), 0);
     EXPECT_EQ(ms->GetCount(), 0);
 }
@@ -238,7 +238,7 @@ TEST_F(ReliefScheduleTest, TreatyItemsLeftUnfilledKeepTheMonthFromBeingDeclared)
     income("JM01", "0701", "0", "0", "20", "W2");
     auto treaty = [](const char* wyid) {
         exec(std::string("INSERT INTO QWT_FJM_SSXDSXB (KJYWRID, NSRID, SDYF, SDXM, FLDBID, XDNRDM, SSXDDM) VALUES (") +
-             std::to_string(WtEnv::AgentId) + ", 'JM01', '" + kMonth + "', '0701', '" + wyid + "', '10', 'T1')");
+             std::to_string(TestEnv::AgentId) + ", 'JM01', '" + kMonth + "', '0701', '" + wyid + "', '10', 'T1')");
     };
     ASSERT_EQ(jm_->Init(kMonth, ""), 0) << error().second;
     EXPECT_FALSE(jm_->GetCanDeclare());
@@ -340,22 +340,22 @@ TEST_F(ReliefScheduleTest, ImportRefusesEachBadRowWithItsReasonAndGroupsTheRest)
     EXPECT_EQ(s->GetVerifyState(), kJMStateConsistent);
     EXPECT_TRUE(s.as<IQWT_FJM_JMSummary>());
     // Nothing is stored by the import.
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FJM_JMMXB").size(), 0u);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FJM_JMMXB").size(), 0u);
 
     // Without exempt income in the period, an exempt-income row is refused; a clean import ends
     // its report after the counts.
-    WtEnv::get().setMonths("201912", "201912");
+    TestEnv::get().setMonths("201912", "201912");
     ASSERT_EQ(jm_->ImportJMFromFile(book({row("甲一", t, n1, wage, "免税收入", "SXA031999998", "其他免税", "1")}).string(),
                                     list, nullptr),
               0);
     EXPECT_NE(report().find("行:2 无法导入，当前税款所属期无需填写免税附表。"), std::string::npos);
-    WtEnv::get().setMonths(kMonth, kMonth);
+    TestEnv::get().setMonths(kMonth, kMonth);
     ASSERT_EQ(jm_->ImportJMFromFile(book({rows[0]}).string(), list, nullptr), 0);
     EXPECT_EQ(report(), rule + "共读取[1]条信息，其中可以导入的正确信息[1]条。\r\n" + rule + "\r\n");
 }
 
 TEST_F(ReliefScheduleTest, TheReportFormGrowsItsSectionsAndMovesTheRestDown) {
-    const std::string python = wagetax::test::PythonWith("openpyxl");
+    const std::string python = testsupport::PythonWith("openpyxl");
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     enrol("JM01", "甲", "110101199001010011");
     income("JM01", "0102", "7", "0");
@@ -381,12 +381,12 @@ ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 cell = lambda c, r: ws.cell(row=r + 1, column=c + 1).value
 print(cell(0, 1)); print([cell(0, r) for r in range(5, 12)]); print(cell(8, 12), cell(1, 24), cell(8, 24), cell(8, 29), cell(8, 30))
 )";
-    EXPECT_EQ(wagetax::test::RunPythonScript(python, dir_, script, "'" + form.string() + "'"),
+    EXPECT_EQ(testsupport::RunPythonScript(python, dir_, script, "'" + form.string() + "'"),
               "所属期：  2020年03月01日 至 2020年03月31日\n[1, 2, 3, 4, 5, 6, 7]\n7 甲 30 30 37\n");
 }
 
 TEST_F(ReliefScheduleTest, TheDownloadedTemplateListsTheMonthsValidItems) {
-    const std::string python = wagetax::test::PythonWith("openpyxl");
+    const std::string python = testsupport::PythonWith("openpyxl");
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
     const fs::path list = dir_ / "模板.xlsx";
     ASSERT_EQ(jm_->ExportTemplate(list.string(), nullptr), 0) << error().second;
@@ -395,7 +395,7 @@ import sys, openpyxl
 codes = openpyxl.load_workbook(sys.argv[1]).worksheets[1]
 print('|'.join(str(codes.cell(row=3, column=c).value) for c in range(1, 7)))
 )";
-    EXPECT_EQ(wagetax::test::RunPythonScript(python, dir_, script, "'" + list.string() + "'"),
+    EXPECT_EQ(testsupport::RunPythonScript(python, dir_, script, "'" + list.string() + "'"),
               "减免税额|无住所个人正常工资薪金|SXA031900783|其他|0005013001|其他减免一\n");
 }
 
@@ -464,7 +464,7 @@ TEST_F(ReliefScheduleTest, ABatchIsSavedWholeWithItsNoticeOrNotAtAll) {
     EXPECT_EQ(jm_->SaveObjects(batch.get(), 0, nullptr), -1);
     EXPECT_EQ(error(), std::make_pair(1000001, std::string("批量修改减免事项保存时失败。")));
     exec("DROP TRIGGER fjm_jm_refuse");
-    const auto rows = QueryRows(WtEnv::get().db().get(), "SELECT NSRID, JMSX FROM QWT_FJM_JMMXB ORDER BY NSRID");
+    const auto rows = QueryRows(TestEnv::get().db().get(), "SELECT NSRID, JMSX FROM QWT_FJM_JMMXB ORDER BY NSRID");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].at("JMSX"), "SXA031900042");
     EXPECT_EQ(rows[1].at("JMSX"), kOther);

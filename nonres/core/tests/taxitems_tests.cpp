@@ -221,19 +221,19 @@ TEST_F(FJMListTest, ManagerAccessorTakesTheFactorysInstanceOnce) {
 
 TEST_F(FJMListTest, AManagerThatCannotBeHadIsNoneWithItsTagInTheLog) {
     EXPECT_FALSE(GetFJMTaxItemManager(ManagerKind::LWBC));
-    EXPECT_NE(wagetax::test::logText().find("[QWT_FJM_TaxItemManagerLWBC]创建劳务报酬管理接口失败！"), std::string::npos);
+    EXPECT_NE(testsupport::logText().find("[QWT_FJM_TaxItemManagerLWBC]创建劳务报酬管理接口失败！"), std::string::npos);
 }
 
 // The schedule managers are optional: one not installed is left out without an error line, so a
 // clerk's log shows no failure for a part the program does not have.
 TEST_F(FJMListTest, AScheduleManagerNotInstalledIsNoneWithoutAnErrorLine) {
-    const std::size_t before = wagetax::test::logText().size();
+    const std::size_t before = testsupport::logText().size();
     ComPtr<IBusinessObject> out;
     GetFJMScheduleManagerByIID(FJMJMXXManagerIID, out);
     EXPECT_FALSE(out);
     GetFJMScheduleManagerByIID(FJMGQZRFBManagerIID, out);
     EXPECT_FALSE(out);
-    const std::string log = wagetax::test::logText().substr(before);
+    const std::string log = testsupport::logText().substr(before);
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
     EXPECT_EQ(log.find("接口失败"), std::string::npos) << log;
 }

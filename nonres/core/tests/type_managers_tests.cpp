@@ -29,7 +29,7 @@ class TypeManagersTest : public ::testing::Test {
 public:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
-        db_ = WtEnv::get().db();
+        db_ = TestEnv::get().db();
         ASSERT_TRUE(db_);
         EnsureNonresSchema(db_.get());
         db_->NewCommand(0, command_);
@@ -55,8 +55,8 @@ public:
         ASSERT_TRUE(ExecCommand(command_.get(), sql, values, error)) << sql << ": " << error;
     }
     // One non-labour row of the agent (the environment's unless given) in the month.
-    void transferRow(const char* nsrid, const char* sdxm, const char* srehs, const char* month = WtEnv::Month,
-                     std::int64_t agent = WtEnv::AgentId) {
+    void transferRow(const char* nsrid, const char* sdxm, const char* srehs, const char* month = TestEnv::Month,
+                     std::int64_t agent = TestEnv::AgentId) {
         exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM, SREHS, YNSE) VALUES (?, ?, ?, ?, ?, ?, ?)",
              {std::string(nsrid) + sdxm + month, agent, std::string(nsrid), std::string(month), std::string(sdxm),
               std::stod(srehs), 1.5});
@@ -82,7 +82,7 @@ TEST_F(TypeManagersTest, TransferTotalsComeFromTheTableOncePerMonthUntilASave) {
     transferRow("P1", "0904", "100.25");
     transferRow("P1", "0905", "50.50");
     transferRow("P2", "0901", "1000");                   // not a transfer code
-    transferRow("P3", "0999", "7", WtEnv::Month, 99);  // another agent
+    transferRow("P3", "0999", "7", TestEnv::Month, 99);  // another agent
     transferRow("P4", "0999", "9", "201812");           // another month
     // The empty month was cached: the rows show only after the cache is made stale.
     EXPECT_EQ(m->GetTotalSRE(), Currency());
@@ -223,7 +223,7 @@ TEST_F(TypeManagersTest, CopyingThePreviousMonthsWages) {
     // A record of a payee the register does not know is dropped and reported.
     exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SRE, WYID) "
          "VALUES (?, 'P-GONE', '2018-12-01', '2018-12-31', '201812', '0102', '201812', 8000, 'W-OLD')",
-         {std::int64_t{WtEnv::AgentId}});
+         {std::int64_t{TestEnv::AgentId}});
     ASSERT_EQ(m->HasPreMonthData("201901", has), 0);
     EXPECT_TRUE(has);
     EXPECT_EQ(m->ImportFromPreMonth("201901", report, nullptr, nullptr), 6);
@@ -270,7 +270,7 @@ std::int32_t saveWageBesideBonus(TypeManagersTest& t, const char* saveType,
     RegisterLookupPayee(payee.get());
     t.exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, QSRQ, ZZRQ, SDYF, SDXM, KJYF, SRE, YNSE, WYID) "
            "VALUES (?, 'P-QNJ', '2019-01-01', '2019-01-31', ?, '0103', '201902', 36000, 999, 'W-QNJ')",
-           {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+           {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month)});
     m = makeCom<TQWT_FJM_TaxItemManagerWJRZCGZXJ>();
     EXPECT_EQ(m->Init(), 0);
     ComPtr<IQWT_FJM_TaxItems> items;
@@ -293,11 +293,11 @@ namespace qwt::nonres::test {
 namespace {
 
 TEST_F(TypeManagersTest, EquityIncentiveTakesTheLatestEarlierExerciseOfTheYear) {
-    WtEnv::get().setMonths("201903", "201903");
+    TestEnv::get().setMonths("201903", "201903");
     auto insert = [&](const char* month, const char* sre, const char* ljxqsr, const char* ybtse, const char* ykjse) {
         exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE, LJXQSR, YBTSE, YKJSE) "
              "VALUES (?, 'P-GQ', ?, '0109', ?, ?, ?, ?)",
-             {std::int64_t{WtEnv::AgentId}, std::string(month), std::stod(sre), std::stod(ljxqsr), std::stod(ybtse),
+             {std::int64_t{TestEnv::AgentId}, std::string(month), std::stod(sre), std::stod(ljxqsr), std::stod(ybtse),
               std::stod(ykjse)});
     };
     auto m = makeCom<TQWT_FJM_TaxItemManagerGPQQXQSR>();
@@ -330,7 +330,7 @@ TEST_F(TypeManagersTest, EquityIncentiveTakesTheLatestEarlierExerciseOfTheYear) 
 
 TEST_F(TypeManagersTest, WhichPayeesATypeTakes) {
     // From the withholding month on the rules apply; before it every payee is taken.
-    WtEnv::get().setMonths("201901", "201901");
+    TestEnv::get().setMonths("201901", "201901");
     auto wage = makeCom<TQWT_FJM_TaxItemManagerWJRZCGZXJ>();
     auto bonus = makeCom<TQWT_FJM_TaxItemManagerQNJ>();
     auto labour = makeCom<TQWT_FJM_TaxItemManagerLWBC>();
@@ -357,7 +357,7 @@ TEST_F(TypeManagersTest, WhichPayeesATypeTakes) {
         EXPECT_EQ(result, c.refusedOn ? -1 : 0) << c.sdxm << " " << c.type;
         EXPECT_EQ(field, c.refusedOn ? c.refusedOn : "") << c.sdxm << " " << c.type;
     }
-    WtEnv::get().setMonths("201902", "201901");
+    TestEnv::get().setMonths("201902", "201901");
     auto payee = NewPayee("P-RULE", "规则甲", "", "208", "E12345678");
     payee->SetRZSGLX(21);
     std::string field;
@@ -389,7 +389,7 @@ TEST_F(TypeManagersTest, SmallRulesOfSingleTypes) {
     // The withdrawn pension item (0708) of the current month blocks a declaration.
     auto lgh = makeCom<TQWT_FJM_TaxItemManagerLGH>();
     transferRow("P1", "0708", "10", "201812");
-    transferRow("P1", "0708", "10", WtEnv::Month, 99);
+    transferRow("P1", "0708", "10", TestEnv::Month, 99);
     EXPECT_EQ(lgh->CheckExistSSDYXSYYLJ(), 0);
     transferRow("P1", "0708", "10");
     EXPECT_EQ(lgh->CheckExistSSDYXSYYLJ(), 5);

@@ -149,7 +149,7 @@ TEST_F(FJMVerifyTest, BonusRulesAndOneBonusAYear) {
 }
 
 TEST_F(FJMVerifyTest, ASecondBonusOfTheYearIsRefusedWhenInserted) {
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     ASSERT_TRUE(db);
     EnsureNonresSchema(db.get());
     ComPtr<IDBCommand> cmd;
@@ -158,7 +158,7 @@ TEST_F(FJMVerifyTest, ASecondBonusOfTheYearIsRefusedWhenInserted) {
     std::string error;
     ASSERT_TRUE(ExecCommand(cmd.get(), "DELETE FROM QWT_FJM_LDSDB WHERE NSRID = ?", {std::string("P-VERIFY")}, error));
     ASSERT_TRUE(ExecCommand(cmd.get(), "INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, SRE) VALUES (?, ?, ?, ?, ?)",
-                            {std::int64_t{WtEnv::AgentId}, std::string("P-VERIFY"), std::string("201903"),
+                            {std::int64_t{TestEnv::AgentId}, std::string("P-VERIFY"), std::string("201903"),
                              std::string("0104"), std::int64_t{1000}},
                             error))
         << error;
@@ -182,7 +182,7 @@ TEST_F(FJMVerifyTest, ASecondBonusOfTheYearIsRefusedWhenInserted) {
 }
 
 TEST_F(FJMVerifyTest, CompensationExemptionUpToThreeAverageWages) {
-    wagetax::test::AnnualAverageWage wage("90000");
+    testsupport::AnnualAverageWage wage("90000");
     ASSERT_EQ(GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetDDZGNDPJGZ(), money("90000"));
     const Currency cap = money("270000");
     struct Case {

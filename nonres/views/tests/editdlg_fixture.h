@@ -24,7 +24,7 @@ namespace qwt::nonres::views::test {
 using testsupport::ViewsEnv;
 using testsupport::ViewsTest;
 using testsupport::WhenModal;
-using wagetax::test::WtEnv;
+using testsupport::TestEnv;
 
 class NrEditTest : public NrViewsTest, protected testsupport::EditorGestures {
 protected:
@@ -32,7 +32,7 @@ protected:
     // register, employment type as given (29 other), detail declaration unless sbfs says 2.
     ComPtr<INsrItem> AddForeigner(const std::string& name, std::int32_t employment = 29, const std::string& gh = "",
                                   std::int32_t sbfs = 1) {
-        auto payees = WtEnv::get().payees();
+        auto payees = TestEnv::get().payees();
         if (!payees) {
             ADD_FAILURE() << "no staff register";
             return {};
@@ -40,8 +40,8 @@ protected:
         if (!payees->IsInitialized()) payees->Init("", 0);
         static int serial = 0;
         const std::string nsrid = NewNsrid();
-        auto payee = wagetax::test::NewPayee(nsrid, name, gh, "208", "PX" + std::to_string(880000 + ++serial));
-        payee->SetKJYWRID(WtEnv::AgentId);
+        auto payee = testsupport::NewPayee(nsrid, name, gh, "208", "PX" + std::to_string(880000 + ++serial));
+        payee->SetKJYWRID(TestEnv::AgentId);
         payee->SetRZSGLX(employment);
         payee->SetNSRZT(0);
         payee->SetSBFS(sbfs);

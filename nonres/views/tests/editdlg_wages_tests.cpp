@@ -78,8 +78,8 @@ TEST_F(NrWagesTest, CompensationIsTaxFreeUpToThreeAverageWages) {
     QWT_REQUIRE_VIEWSENV();
     ASSERT_TRUE(AddForeigner("补偿丙", 10));
     // The average wages written below hold for 2019.
-    WtEnv::get().setMonths("201901", "201901");
-    wagetax::test::AnnualAverageWage wage("50000");
+    TestEnv::get().setMonths("201901", "201901");
+    testsupport::AnnualAverageWage wage("50000");
     auto m = Manager<IQWT_FJM_TaxItemManagerJCLDHTYCXBC>();
     WhenModal<TfrmEditJCLDHTYCXBC>([this](TfrmEditJCLDHTYCXBC& d) {
         CloseWhenDone closer{d};

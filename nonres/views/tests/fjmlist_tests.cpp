@@ -39,7 +39,7 @@
 namespace qwt::nonres::views {
 namespace fjmlisttests {
 
-using wagetax::test::WtEnv;
+using testsupport::TestEnv;
 using testsupport::ViewsTest;
 using testsupport::WhenModal;
 
@@ -50,11 +50,11 @@ protected:
     void SetUp() override {
         ViewsTest::SetUp();
         if (HasFatalFailure()) return;
-        static const bool loaded = GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "nonrescore.so");
+        static const bool loaded = GetServiceFactory()->LoadModule(TestEnv::get().programFolder() + "nonrescore.so");
         ASSERT_TRUE(loaded) << "nonrescore.so";
         ASSERT_TRUE(testsupport::OfferExcelClass()) << "the spreadsheet class";
         ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
+        TestEnv::get().db()->NewCommand(0, cmd);
         for (const char* sql : {"DELETE FROM QWT_FJM_LDSDB", "DELETE FROM QWT_FJM_FLDSDB", "DELETE FROM QWT_FJM_SBCB",
                                 "DELETE FROM QWT_FJM_SBZB"})
             if (cmd) cmd->ExecSQL(sql);
@@ -66,8 +66,8 @@ protected:
             ComPtr<IQWT_FJM_TaxQueryCondition> condition;
             manager->GetQueryCondition(condition);
             if (condition) {
-                condition->SetSDYF_Q(WtEnv::Month);
-                condition->SetSDYF_Z(WtEnv::Month);
+                condition->SetSDYF_Q(TestEnv::Month);
+                condition->SetSDYF_Z(TestEnv::Month);
             }
         }
     }
@@ -78,13 +78,13 @@ protected:
 
     // A foreign payee (passport) of the staff register, not an employee; none when not stored.
     ComPtr<INsrItem> AddForeigner(const std::string& name, std::int32_t employment = 40) {
-        auto payees = WtEnv::get().payees();
+        auto payees = TestEnv::get().payees();
         if (!payees) return {};
         if (!payees->IsInitialized()) payees->Init("", 0);
         const std::string nsrid = NewNsrid();
         ComPtr<INsrItem> payee =
-            qwt::wagetax::test::NewPayee(nsrid, name, "G" + nsrid, "208", "P" + nsrid);
-        payee->SetKJYWRID(WtEnv::AgentId);
+            qwt::testsupport::NewPayee(nsrid, name, "G" + nsrid, "208", "P" + nsrid);
+        payee->SetKJYWRID(TestEnv::AgentId);
         payee->SetRZSGLX(employment);
         payee->SetGJ("840");
         payee->SetSBZT(2);
@@ -336,7 +336,7 @@ TEST_F(FJMList, ImportOfTheWagesOffersCopyOnlyWithLastMonthsRecords) {
     GetBaseFuncs()->GetPreMonth(view->SDYF, previous);
     view->Manager->GetSDXM(code);
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd->ExecSQL("INSERT INTO QWT_FJM_LDSDB (KJYWRID, SDYF, SDXM, NSRID) VALUES (12, '" + previous + "', '" +
                              code + "', 'X1')"));
     bool offered = false;

@@ -83,7 +83,7 @@ TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
     EXPECT_EQ(view->CurrentStep(), 2);
     EXPECT_GT(view->ScheduleGrid->RootNodeCount(), 0);
 
-    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
     Click(view->btnSBBBS);
     ASSERT_EQ(view->CurrentStep(), 3);
     EXPECT_TRUE(view->Messages.empty()) << testing::PrintToString(view->Messages);
@@ -107,7 +107,7 @@ TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
                 << view->mmoInfo->toPlainText().toStdString();
     EXPECT_EQ(view->lblStatus->palette().color(QPalette::WindowText),
               GetDeclareStateColor(view->lblStatus->text().toStdString()));
-    EXPECT_GE(WtNet::get().postCount("ND002"), 1);
+    EXPECT_GE(TestNet::get().postCount("ND002"), 1);
     EXPECT_GE(view->StatusEventCount, 1) << "the change of state is announced";
 
     // The hall package: the agent agrees to the warning and names the file.
@@ -148,7 +148,7 @@ TEST_F(MainFlowTest, TheLabourDialogFillsStepOneAndTheMonthIsDeclared) {
 
     // The record the dialog stored carries its rate: the servers take the month.
     Click(view->btnTXFB);
-    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
     Click(view->btnSBBBS);
     ASSERT_EQ(view->CurrentStep(), 3);
     QWidget* send = ButtonOf(view, QStringLiteral("发送申报"));
@@ -190,8 +190,8 @@ TEST_F(MainFlowTest, TheAgentsFetchReplacesTheAutomaticOneAndTheServersTextReads
     auto* view = OpenMain();
     ASSERT_TRUE(view);
     // The servers are still working when the send's own fetch asks.
-    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
-    ASSERT_TRUE(WtNet::get().putState("nd003.result", "2"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.result", "2"));
     auto boxes = makeCom<StandingBoxUI>();
     UIServiceInPlace inPlace(boxes.get());
     bool notYetShown = false, feedbackOffered = false;
@@ -204,7 +204,7 @@ TEST_F(MainFlowTest, TheAgentsFetchReplacesTheAutomaticOneAndTheServersTextReads
         // the agent reads the box, if it is still pending.
         QApplication::processEvents();
         if (view->tmrFK->isActive()) view->tmrFKTimer();
-        fetchesWhileShown = WtNet::get().postCount("ND003");
+        fetchesWhileShown = TestNet::get().postCount("ND003");
     };
 
     Click(view->btnSBBBS);
@@ -218,11 +218,11 @@ TEST_F(MainFlowTest, TheAgentsFetchReplacesTheAutomaticOneAndTheServersTextReads
     EXPECT_FALSE(view->tmrFK->isActive());
 
     // The servers are done; the agent fetches.
-    ASSERT_TRUE(WtNet::get().putState("nd003.result", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.result", "1"));
     Click(ButtonOf(view, QStringLiteral("获取反馈")));
     ASSERT_TRUE(WaitFor([&] { return view->lblStatus->text().startsWith(QStringLiteral("申报成功")); }, 10000))
         << view->lblStatus->text().toStdString() << " / " << testing::PrintToString(boxes->messages());
-    EXPECT_EQ(WtNet::get().postCount("ND003"), 2);
+    EXPECT_EQ(TestNet::get().postCount("ND003"), 2);
     const QString memo = view->mmoInfo->toPlainText();
     EXPECT_TRUE(memo.contains(QStringLiteral("申报成功"))) << memo.toStdString();
     EXPECT_FALSE(memo.contains(QChar::ReplacementCharacter)) << memo.toStdString();
@@ -235,7 +235,7 @@ TEST_F(MainFlowTest, AnInvalidationIsToldAsTheServersAnsweredIt) {
     ASSERT_FALSE(AddLabour("非居民戊", "10000.00").empty());
     auto* view = OpenMain();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
     Click(view->btnSBBBS);
     fetchFeedbackAtOnce();
     Click(ButtonOf(view, QStringLiteral("发送申报")));
@@ -260,11 +260,11 @@ TEST_F(MainFlowTest, AnInvalidationIsToldAsTheServersAnsweredIt) {
     Click(ButtonOf(view, QStringLiteral("作废申报")));
     ASSERT_TRUE(WaitFor([&] { return said("您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。"); }, 5000))
         << testing::PrintToString(ui().messages());
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 0);
 
     // The answer names another agent than the one now logged in (the servers refusing meanwhile,
     // so that they still hold the return).
-    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。"));
+    ASSERT_TRUE(TestNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。"));
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     ASSERT_TRUE(agent);
     std::string djxh;
@@ -283,7 +283,7 @@ TEST_F(MainFlowTest, AnInvalidationIsToldAsTheServersAnsweredIt) {
     EXPECT_FALSE(said("作废成功。"));
     EXPECT_EQ(view->lblStatus->text(), QStringLiteral("申报成功,作废失败"));
 
-    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", ""));
+    ASSERT_TRUE(TestNet::get().putState("nd005.refuse", ""));
     ASSERT_TRUE(invalidate());
     ASSERT_TRUE(WaitFor([&] { return said("作废成功。"); }, 5000)) << testing::PrintToString(ui().messages());
     EXPECT_EQ(view->lblStatus->text(), QStringLiteral("待申报"));
@@ -295,7 +295,7 @@ TEST_F(MainFlowTest, ARefusalShowsTheServersMessageAndTheMonthStaysUndeclared) {
     ASSERT_FALSE(AddLabour("非居民乙", "10000.00").empty());
     auto* view = OpenMain();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "申报表数据有误"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.refuse", "申报表数据有误"));
     Click(view->btnSBBBS);
     QWidget* send = ButtonOf(view, QStringLiteral("发送申报"));
     ASSERT_TRUE(send);

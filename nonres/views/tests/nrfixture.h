@@ -18,8 +18,8 @@
 
 namespace qwt::nonres::views::test {
 
-using wagetax::test::WtEnv;
-using wagetax::test::WtNet;
+using testsupport::TestEnv;
+using testsupport::TestNet;
 
 // The family's part of the shared fixture.
 struct NrFamily {

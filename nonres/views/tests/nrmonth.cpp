@@ -11,7 +11,7 @@ ComPtr<INsrItem> NrMonthTest::AddReportedForeigner(const std::string& name) {
     payee->GetNSRID(nsrid);
     // Reported once: the tax authority knows the person's file, so a declaration may name them.
     payee->SetZRRDZDAH("ZRR" + nsrid);
-    EXPECT_EQ(WtEnv::get().payees()->SaveNsrItem(payee.get()), 0);
+    EXPECT_EQ(TestEnv::get().payees()->SaveNsrItem(payee.get()), 0);
     return payee;
 }
 

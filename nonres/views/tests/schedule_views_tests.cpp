@@ -49,9 +49,9 @@
 namespace qwt::nonres::views::test {
 namespace schedule_views_cases {
 
-using wagetax::test::exec;
+using testsupport::exec;
 using testsupport::WhenModal;
-using wagetax::test::WtEnv;
+using testsupport::TestEnv;
 namespace fs = std::filesystem;
 
 class NonresSchedules : public NrViewsTest {
@@ -89,7 +89,7 @@ protected:
     }
     void income(const std::string& nsrid, const std::string& sdxm, const char* jmse, const char* mssd,
                 const char* xdjm = "0", const std::string& wyid = "") {
-        const std::string agent = std::to_string(WtEnv::AgentId);
+        const std::string agent = std::to_string(TestEnv::AgentId);
         const std::string month = kMonth;
         if (wyid.empty())
             exec("INSERT INTO QWT_FJM_LDSDB (KJYWRID, NSRID, SDYF, SDXM, JMSE, MSSD, XDJM, SRE) VALUES (" + agent + ", '" +
@@ -178,7 +178,7 @@ TEST_F(NonresSchedules, ScheduleExportsAndImportsItsOwnListBack) {
     ASSERT_TRUE(summary);
     ComPtr<IQWT_FJM_JMItem> line;
     jm_->NewJMItem(line);
-    line->SetKJYWRID(WtEnv::AgentId);
+    line->SetKJYWRID(TestEnv::AgentId);
     line->SetNSRID(a);
     line->SetSDYF(kMonth);
     line->SetSDXM("0102");
@@ -400,7 +400,7 @@ protected:
         const std::string nsrid = NewNsrid();
         EXPECT_TRUE(AddPayee(nsrid, name, NewIdNumber()));
         exec("INSERT INTO QWT_FJM_FLDSDB (WYID, KJYWRID, NSRID, SDYF, SDXM) VALUES ('" + wyid + "', " +
-             std::to_string(WtEnv::AgentId) + ", '" + nsrid + "', '" + kMonth + "', '" + equityCode_ + "')");
+             std::to_string(TestEnv::AgentId) + ", '" + nsrid + "', '" + kMonth + "', '" + equityCode_ + "')");
         return nsrid;
     }
     Tfrm_GQZRFBMain* openList() {
@@ -555,11 +555,11 @@ TEST_F(NonresSchedules, OneOffBonusListLoadsTheMonthsRecordsAndThePensionListOpe
     auto manager = GetFJMTaxItemManager(FJMItemKind::QNJ);
     ASSERT_TRUE(manager);
     ASSERT_EQ(manager->Init(), 0);
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     if (!payees->IsInitialized()) payees->Init("", 0);
     const std::string nsrid = NewNsrid();
-    ComPtr<INsrItem> payee = qwt::wagetax::test::NewPayee(nsrid, "BONUS", "G" + nsrid, "208", "P" + nsrid);
-    payee->SetKJYWRID(WtEnv::AgentId);
+    ComPtr<INsrItem> payee = qwt::testsupport::NewPayee(nsrid, "BONUS", "G" + nsrid, "208", "P" + nsrid);
+    payee->SetKJYWRID(TestEnv::AgentId);
     payee->SetRZSGLX(10);
     payee->SetGJ("840");
     payee->SetSBZT(2);

@@ -15,7 +15,7 @@
 namespace qwt::notice::test {
 namespace invitation_cases {
 
-using wagetax::test::WtNet;
+using testsupport::TestNet;
 using njson = nlohmann::json;
 
 constexpr const char* kMonth = "202601";
@@ -23,8 +23,8 @@ constexpr const char* kMonth = "202601";
 class Invitations : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
-        ASSERT_TRUE(WtNet::get().cloud());
+        QWT_REQUIRE_TESTNET();
+        ASSERT_TRUE(TestNet::get().cloud());
         auto company = GetDOZACompanyManager();
         ASSERT_TRUE(company);
         company->SetIdentifyMethod(TIdentifyMethod::imAccount);
@@ -37,7 +37,7 @@ protected:
         return njson{{"xm", xm}, {"zzlx", "201"}, {"zzhm", zzhm}, {"gjdq", "156"}, {"yqqrzt", status}};
     }
     static bool putRegister(const njson& held) {
-        return WtNet::get().putState(std::string("yqqr.") + WtNet::Djxh, held.dump());
+        return TestNet::get().putState(std::string("yqqr.") + TestNet::Djxh, held.dump());
     }
     std::string errorText() {
         ComPtr<IErrorInfo> e;
@@ -67,8 +67,8 @@ protected:
 TEST_F(Invitations, PendingPayeesAreSentAndShowTheServersNewStatus) {
     ComPtr<INoticeInfos> list = pending("P1, P2,P3,P9");
     ASSERT_EQ(list->GetCount(), 3);  // P9 is nobody the servers hold
-    EXPECT_EQ(WtNet::get().postCount("NX002"), 1);
-    const std::string asked = WtNet::get().lastRequest().value("body", "");
+    EXPECT_EQ(TestNet::get().postCount("NX002"), 1);
+    const std::string asked = TestNet::get().lastRequest().value("body", "");
     EXPECT_NE(asked.find("\"P9\""), std::string::npos) << asked;
     EXPECT_NE(asked.find("2026-02-10 09:00:00"), std::string::npos) << asked;
     EXPECT_EQ(field(list.get(), 0, "XM"), "李一");
@@ -87,7 +87,7 @@ TEST_F(Invitations, PendingPayeesAreSentAndShowTheServersNewStatus) {
     EXPECT_EQ(errorText(), "已成功向1位纳税人发起确认邀请。");
     EXPECT_EQ(field(list.get(), 0, "YQQRZT"), "2");  // the same entry the dialog's grid shows
     EXPECT_EQ(field(list.get(), 0, "QRZT"), "2");
-    EXPECT_NE(WtNet::get().lastRequest().value("body", "").find("A061005019"), std::string::npos);
+    EXPECT_NE(TestNet::get().lastRequest().value("body", "").find("A061005019"), std::string::npos);
     // The servers keep it: a new query finds P1 awaiting too.
     EXPECT_EQ(field(pending("P1").get(), 0, "YQQRZT"), "2");
 
@@ -111,17 +111,17 @@ TEST_F(Invitations, RefusalsAndBadAnswersReachTheAgentAndLeaveTheListEmpty) {
     };
     const std::vector<Case> cases{
         {"refused", {{"nx002.refuse", "确认邀请服务暂停使用"}}, "确认邀请服务暂停使用"},
-        {"unknown status", {{"yqqr." + std::string(WtNet::Djxh), njson{{"P1", person("李一", "X1", "9")}}.dump()}},
+        {"unknown status", {{"yqqr." + std::string(TestNet::Djxh), njson{{"P1", person("李一", "X1", "9")}}.dump()}},
          "税务局端返回的第1位待确认纳税人的确认状态无效，未予接收。"},
-        {"name past its cap", {{"yqqr." + std::string(WtNet::Djxh), njson{{"P1", person(std::string(101, 'a'), "X1", "0")}}.dump()}},
+        {"name past its cap", {{"yqqr." + std::string(TestNet::Djxh), njson{{"P1", person(std::string(101, 'a'), "X1", "0")}}.dump()}},
          "税务局端返回的第1位待确认纳税人的信息过长，未予接收。"},
-        {"no document", {{"yqqr." + std::string(WtNet::Djxh), njson{{"P1", person("李一", "", "0")}}.dump()}},
+        {"no document", {{"yqqr." + std::string(TestNet::Djxh), njson{{"P1", person("李一", "", "0")}}.dump()}},
          "税务局端返回的第1位待确认纳税人缺少证件类型或证件号码，未予接收。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WtNet::get().reset();
-        for (const auto& [key, value] : c.state.items()) ASSERT_TRUE(WtNet::get().putState(key, value));
+        TestNet::get().reset();
+        for (const auto& [key, value] : c.state.items()) ASSERT_TRUE(TestNet::get().putState(key, value));
         ComPtr<INoticeInfos> list;
         manager->NewNoticeList(list);
         EXPECT_EQ(manager->QueryPendingConfirmations(kMonth, "P1", nullptr, TDateTime{}, list.get()), -1);
@@ -130,8 +130,8 @@ TEST_F(Invitations, RefusalsAndBadAnswersReachTheAgentAndLeaveTheListEmpty) {
     }
 
     // A send the servers refuse says why; an empty pick and an offline login ask nothing.
-    WtNet::get().reset();
-    ASSERT_TRUE(WtNet::get().putState("nx003.refuse", "确认邀请服务暂停使用"));
+    TestNet::get().reset();
+    ASSERT_TRUE(TestNet::get().putState("nx003.refuse", "确认邀请服务暂停使用"));
     ComPtr<INoticeInfos> one = pending("");
     EXPECT_EQ(one->GetCount(), 0);
     ASSERT_TRUE(putRegister({{"P1", person("李一", "X1", "0")}}));
@@ -143,13 +143,13 @@ TEST_F(Invitations, RefusalsAndBadAnswersReachTheAgentAndLeaveTheListEmpty) {
 
     ComPtr<INoticeInfos> none;
     manager->NewNoticeList(none);
-    const int posts = WtNet::get().postCount("NX003");
+    const int posts = TestNet::get().postCount("NX003");
     EXPECT_FALSE(manager->SendConfirmInvitation("A061005019", kMonth, none.get(), TDateTime{}, nullptr));
     EXPECT_EQ(errorText(), "所选纳税人均在等待确认，无需再次发起确认邀请。");
     GetDOZACompanyManager()->SetIdentifyMethod(TIdentifyMethod::imOffline);
     EXPECT_FALSE(manager->SendConfirmInvitation("A061005019", kMonth, one.get(), TDateTime{}, nullptr));
     EXPECT_EQ(errorText(), "离线登录状态下不能发起确认邀请，请在线登录后再发起。");
-    EXPECT_EQ(WtNet::get().postCount("NX003"), posts);
+    EXPECT_EQ(TestNet::get().postCount("NX003"), posts);
     EXPECT_EQ(pending("P1")->GetCount(), 0);  // nobody to ask: nobody held as pending
 }
 

@@ -19,7 +19,7 @@
 namespace qwt::notice::test {
 namespace {
 
-using wagetax::test::WtNet;
+using testsupport::TestNet;
 using njson = nlohmann::json;
 
 TEST(NoticeCenter, ServesItsThreeCodesAsWholeTextsOnly) {
@@ -69,8 +69,8 @@ TEST(NoticeCenter, WithoutAManagerLoadsNothingAndSaysWhy) {
 class NoticeFetch : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
-        ASSERT_TRUE(WtNet::get().cloud());
+        QWT_REQUIRE_TESTNET();
+        ASSERT_TRUE(TestNet::get().cloud());
         manager = NewNoticeManager();
     }
 
@@ -97,7 +97,7 @@ protected:
     static njson notice(int id, const std::string& type, const std::string& title, const std::string& time) {
         return njson{{"id", id}, {"xxlx", type}, {"bt", title}, {"nr", "内容"}, {"sj", time}, {"ywkzzd", ""}};
     }
-    bool putList(const njson& list) { return WtNet::get().putState(std::string("nx001.") + WtNet::Djxh, list.dump()); }
+    bool putList(const njson& list) { return TestNet::get().putState(std::string("nx001.") + TestNet::Djxh, list.dump()); }
 
     ComPtr<INoticeManager> manager;
 };
@@ -105,8 +105,8 @@ protected:
 TEST_F(NoticeFetch, KeepsTheAgentsNoticesNewestFirstAndLoadsThemByType) {
     manager->FetchNotices(0);
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(WtNet::get().postCount("NX001"), 1);
-    EXPECT_EQ(WtNet::get().lastRequest().dump().find(WtNet::Djxh) != std::string::npos, true);
+    EXPECT_EQ(TestNet::get().postCount("NX001"), 1);
+    EXPECT_EQ(TestNet::get().lastRequest().dump().find(TestNet::Djxh) != std::string::npos, true);
     EXPECT_EQ(manager->GetMessageCount(), 2);
     EXPECT_EQ(titles({}), (std::vector<std::string>{"扣缴申报线上询证", "个人所得税扣缴申报风险提示"}));
     EXPECT_EQ(titles({"FXTS", "ZYSS"}), (std::vector<std::string>{"个人所得税扣缴申报风险提示"}));
@@ -146,7 +146,7 @@ TEST_F(NoticeFetch, ARefusedOrOversizedAnswerKeepsWhatWasKeptAndSaysWhyInChinese
         const char* said;
     };
     const std::vector<Case> cases{
-        {"refused", [] { return WtNet::get().putState("nx001.refuse", "消息服务暂停使用"); }, "消息服务暂停使用"},
+        {"refused", [] { return TestNet::get().putState("nx001.refuse", "消息服务暂停使用"); }, "消息服务暂停使用"},
         {"too many", [&] { return putList(tooMany); }, "税务局端返回的消息超过500条，未予接收。"},
         {"long title", [&] { return putList(longTitle); }, "税务局端返回的第1条消息的标题超过200个字，未予接收。"},
         {"bad number", [&] { return putList(badNumber); }, "税务局端返回的第1条消息的编号无效，未予接收。"},
@@ -154,7 +154,7 @@ TEST_F(NoticeFetch, ARefusedOrOversizedAnswerKeepsWhatWasKeptAndSaysWhyInChinese
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WtNet::get().reset();
+        TestNet::get().reset();
         ASSERT_TRUE(c.arrange());
         manager->FetchNotices(0);
         EXPECT_NE(errorText().find(c.said), std::string::npos) << errorText();
@@ -168,7 +168,7 @@ TEST_F(NoticeFetch, AfterAnOfflineLoginAsksNothingAndLogsNoError) {
     company->SetIdentifyMethod(TIdentifyMethod::imOffline);
     qwt::test::LogTail log;
     manager->FetchNotices(0);
-    EXPECT_EQ(WtNet::get().postCount("NX001"), 0);
+    EXPECT_EQ(TestNet::get().postCount("NX001"), 0);
     EXPECT_EQ(manager->GetMessageCount(), 0);
     EXPECT_EQ(errorText(), "");
     if (log.ok()) {

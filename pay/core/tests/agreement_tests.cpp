@@ -18,14 +18,14 @@ using AgreementTest = PayFlowTest;
 
 nlohmann::json agreementJson(const char* sfxyh, const char* verified, const char* jkzh, const char* state = "02") {
     return {{"sfxyh", sfxyh}, {"sfxyyztgRq", verified}, {"jkzh", jkzh}, {"jkzhmc", std::string("户名") + jkzh},
-            {"sfxyztDm", state}, {"djxh", WtNet::Djxh}, {"yhyywdMc", "网点"}};
+            {"sfxyztDm", state}, {"djxh", TestNet::Djxh}, {"yhyywdMc", "网点"}};
 }
 
 TEST_F(AgreementTest, OneAgreementPerNumberIsKeptTheLatestVerifiedAndOnlyStateZeroTwoIsValid) {
     const nlohmann::json data = nlohmann::json::array(
         {agreementJson("A", "2020-01-01", "1"), agreementJson("B", "2019-05-01", "9", "01"),
          agreementJson("A", "2021-01-01", "2"), agreementJson("A", "2021-01-01", "3")});
-    ASSERT_TRUE(WtNet::get().putState("nm003.data", data.dump()));
+    ASSERT_TRUE(TestNet::get().putState("nm003.data", data.dump()));
     ComPtr<ITaxPayK7XYItems> list;
     ASSERT_EQ(manager_->DownLoadXY(list, nullptr), 0) << errorText();
     ASSERT_EQ(list->GetCount(), 2);
@@ -60,8 +60,8 @@ TEST_F(AgreementTest, OneAgreementPerNumberIsKeptTheLatestVerifiedAndOnlyStateZe
     EXPECT_EQ(zh, "3");
 
     // An answer without its list changes nothing stored.
-    ASSERT_TRUE(WtNet::get().putState("nm003.answer", R"({"type":"SUCCESS","errorCode":null})"));
-    ASSERT_TRUE(WtNet::get().putState("nm003.data", "{}"));
+    ASSERT_TRUE(TestNet::get().putState("nm003.answer", R"({"type":"SUCCESS","errorCode":null})"));
+    ASSERT_TRUE(TestNet::get().putState("nm003.data", "{}"));
     EXPECT_EQ(manager_->DownLoadXY(list, nullptr), -1);
     EXPECT_EQ(errorCode(), 1000001);
     ASSERT_EQ(manager_->LoadXYObjectsEx("12", stored, nullptr, nullptr), 0);
@@ -70,8 +70,8 @@ TEST_F(AgreementTest, OneAgreementPerNumberIsKeptTheLatestVerifiedAndOnlyStateZe
 }
 
 TEST_F(AgreementTest, AnAccountOfAnAgreementThatIsAlsoRegisteredIsListedOnceWithTheAgreementsNames) {
-    ASSERT_TRUE(WtNet::get().putState("nm003.data", nlohmann::json::array({agreementJson("A", "2020-01-01", "1")}).dump()));
-    ASSERT_TRUE(WtNet::get().putState(
+    ASSERT_TRUE(TestNet::get().putState("nm003.data", nlohmann::json::array({agreementJson("A", "2020-01-01", "1")}).dump()));
+    ASSERT_TRUE(TestNet::get().putState(
         "nm005.data", R"([{"yhzh":"1","yhzhmc":"别名","yhyywdMc":"别处"},{"yhzh":"2","yhzhmc":"乙","yhyywdMc":"乙行"}])"));
     ComPtr<ITaxPayK7YHXXItems> list;
     ASSERT_EQ(manager_->DownLoadYHXX(list, nullptr), 0) << errorText();
@@ -143,7 +143,7 @@ TEST_F(AgreementTest, TheDeclarationFeedbackOfAPeriodAsksEachWaitingRecordsFamil
 class XmlFileTest : public PayFlowTest {
 protected:
     std::string write(const std::string& body) {
-        const std::string file = WtEnv::get().programFolder() + "../kkfk_test.xml";
+        const std::string file = TestEnv::get().programFolder() + "../kkfk_test.xml";
         EXPECT_TRUE(SavePrivateFile(file, body));
         return file;
     }
@@ -355,7 +355,7 @@ TEST_F(XmlFileTest, TheRequestFileEscapesWhatItCarries) {
     auto list = batches({"Y<1>&"});
     auto agreement = makeCom<TTaxPayK7XYItem>();
     agreement->SetSFXYH("X\"'</sfxyh><evil/>");
-    agreement->SetDJXH(WtNet::Djxh);
+    agreement->SetDJXH(TestNet::Djxh);
     std::string file;
     ASSERT_EQ(manager_->BuildKKQQFile(file, agreement.get(), list.get()), 0);
     pugi::xml_document doc;

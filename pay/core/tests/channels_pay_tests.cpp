@@ -28,10 +28,10 @@ ComPtr<ITaxPayYLQsxxItem> line(const char* sbxh, const char* kind, const char* y
 }
 
 ComPtr<TTaxPayYLJkxxItem> record(const char* sbxh, std::initializer_list<ComPtr<ITaxPayYLQsxxItem>> lines) {
-    auto r = makeCom<TTaxPayYLJkxxItem>(WtEnv::AgentId);
+    auto r = makeCom<TTaxPayYLJkxxItem>(TestEnv::AgentId);
     r->SetWYSBH(std::string("W_") + sbxh);
     r->SetSBXH(sbxh);
-    r->SetSDYF(WtEnv::Month);
+    r->SetSDYF(TestEnv::Month);
     r->SetBBLB("SB0701");
     ComPtr<ITaxPayYLQsxxItems> list;
     r->GetQsxxItems(list);
@@ -149,7 +149,7 @@ TEST(UnionPayStore, StoringARecordReplacesItsLinesAndTheLateFeesOthersHeldForIt)
 class UnionPayFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         ASSERT_TRUE(StartChannels());
         ResetPayment();
         manager_ = makeCom<TTaxPayYLManager>();
@@ -161,7 +161,7 @@ TEST_F(UnionPayFlow, NothingToPayAsksNothing) {
     ComPtr<ITaxPayYLJkxxItems> list;
     EXPECT_EQ(manager_->DownLoadQsxx(list, nullptr), 1);
     EXPECT_EQ(list->GetCount(), 0);
-    EXPECT_EQ(WtNet::get().postCount("NM001"), 0);
+    EXPECT_EQ(TestNet::get().postCount("NM001"), 0);
 }
 
 TEST_F(UnionPayFlow, ThePaymentPageOrTheServersReasonForRefusingIt) {
@@ -169,7 +169,7 @@ TEST_F(UnionPayFlow, ThePaymentPageOrTheServersReasonForRefusingIt) {
     std::string page;
     ASSERT_EQ(manager_->PayTax(r.get(), page, nullptr), 0) << messageOf(manager_.get());
     EXPECT_NE(page.find("<form"), std::string::npos);
-    const auto sent = nlohmann::json::parse(WtNet::get().stateText("nr010.last"));
+    const auto sent = nlohmann::json::parse(TestNet::get().stateText("nr010.last"));
     EXPECT_EQ(sent["kpSkDTOs"][0]["sjje"], 100.0);
     EXPECT_EQ(sent["jyqdDm"], "13");
 
@@ -178,9 +178,9 @@ TEST_F(UnionPayFlow, ThePaymentPageOrTheServersReasonForRefusingIt) {
         {"LW_WBJR_KP_EXISTS_SP", "该笔申报记录已打印了银行端缴款凭证，不可使用银联缴款。"},
         {"OTHER_CODE", "服务端的原因"},
     };
-    ASSERT_TRUE(WtNet::get().putState("nr010.refuse", "服务端的原因"));
+    ASSERT_TRUE(TestNet::get().putState("nr010.refuse", "服务端的原因"));
     for (const auto& [code, text] : refusals) {
-        ASSERT_TRUE(WtNet::get().putState("nr010.errorcode", code));
+        ASSERT_TRUE(TestNet::get().putState("nr010.errorcode", code));
         EXPECT_EQ(manager_->PayTax(r.get(), page, nullptr), 1) << code;
         EXPECT_EQ(messageOf(manager_.get()), text);
         EXPECT_TRUE(page.empty());
@@ -197,14 +197,14 @@ TEST_F(UnionPayFlow, FeedbackSetsTheStatusAndTheEarliestPaymentDate) {
         {R"({"type":"SUCCESS","data":{"ybtye":"-1"}})", 3, "2026-12-01"},
     };
     for (const auto& [answer, status, paidOn] : cases) {
-        ASSERT_TRUE(WtNet::get().putState("nm002.answer", answer));
+        ASSERT_TRUE(TestNet::get().putState("nm002.answer", answer));
         ASSERT_EQ(manager_->FeedBack(r.get(), nullptr), 0) << messageOf(manager_.get());
         EXPECT_EQ(r->GetJKZT(), status) << answer;
         std::string jksj;
         r->GetJKSJ(jksj);
         EXPECT_EQ(jksj, paidOn);
     }
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":null})"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":null})"));
     EXPECT_EQ(manager_->FeedBack(r.get(), nullptr), -1);
     EXPECT_EQ(messageOf(manager_.get()), "没有返回明细状态。");
 }
@@ -212,7 +212,7 @@ TEST_F(UnionPayFlow, FeedbackSetsTheStatusAndTheEarliestPaymentDate) {
 class PlatformFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         ASSERT_TRUE(StartChannels());
         ResetPayment();
         manager_ = makeCom<TTaxPayThirdManager>();
@@ -230,7 +230,7 @@ TEST_F(PlatformFlow, LateFeesAddUpAndEachGoesToThePageAsAnEntryOfItsOwn) {
           {"skssswjgmc", "测试区税务局"}, {"skgkDm", "0101"}, {"skgkmc", "测试国库"}, {"djzclxDm", "110"},
           {"djzclxmc", "国有企业"}, {"sbxh", "10012026120000001"}, {"yzpzzlDm", "BDA0611062"},
           {"sbbStZnjDjskDTOs", late}}});
-    ASSERT_TRUE(WtNet::get().putState("nm016.qsxx", arrears.dump()));
+    ASSERT_TRUE(TestNet::get().putState("nm016.qsxx", arrears.dump()));
     ComPtr<ITaxPayThirdQsxxItems> list;
     ASSERT_EQ(manager_->DownloadQsxxThird(list, nullptr), 0) << messageOf(manager_.get());
     ASSERT_EQ(list->GetCount(), 1);
@@ -242,7 +242,7 @@ TEST_F(PlatformFlow, LateFeesAddUpAndEachGoesToThePageAsAnEntryOfItsOwn) {
     std::string url;
     page->GetURL(url);
     EXPECT_FALSE(url.empty());
-    const auto sent = nlohmann::json::parse(WtNet::get().stateText("nm018.last"));
+    const auto sent = nlohmann::json::parse(TestNet::get().stateText("nm018.last"));
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0]["se"], "100.00");
     EXPECT_EQ(sent[0]["znj"], "1.50");
@@ -252,17 +252,17 @@ TEST_F(PlatformFlow, LateFeesAddUpAndEachGoesToThePageAsAnEntryOfItsOwn) {
     EXPECT_EQ(sent[2]["skssswjgDm"], "11101010000");
 
     auto empty = makeCom<TTaxPayThirdQsxxItems>();
-    const int before = WtNet::get().postCount("NM018");
+    const int before = TestNet::get().postCount("NM018");
     EXPECT_EQ(manager_->GetPayTaxThirdUrl(empty.get(), page, nullptr), -1);
-    EXPECT_EQ(WtNet::get().postCount("NM018"), before);
+    EXPECT_EQ(TestNet::get().postCount("NM018"), before);
 }
 
 TEST_F(PlatformFlow, ArrearsThatAreNoListOrNoneAtAllAreTold) {
     ComPtr<ITaxPayThirdQsxxItems> list;
-    ASSERT_TRUE(WtNet::get().putState("nm016.answer", R"({"type":"SUCCESS","data":{"sbxh":"1"}})"));
+    ASSERT_TRUE(TestNet::get().putState("nm016.answer", R"({"type":"SUCCESS","data":{"sbxh":"1"}})"));
     EXPECT_EQ(manager_->DownloadQsxxThird(list, nullptr), -1);
     EXPECT_EQ(messageOf(manager_.get()), "下载欠税信息非标准格式，请联系主管税务机关。");
-    ASSERT_TRUE(WtNet::get().putState("nm016.answer", R"({"type":"SUCCESS","data":[]})"));
+    ASSERT_TRUE(TestNet::get().putState("nm016.answer", R"({"type":"SUCCESS","data":[]})"));
     EXPECT_EQ(manager_->DownloadQsxxThird(list, nullptr), -1);
     EXPECT_EQ(messageOf(manager_.get()), "未查询到欠税信息。");
 }
@@ -286,14 +286,14 @@ TEST_F(PlatformFlow, AnArrearsAnswerWithAnAmountThatIsNoAmountIsRefusedWhole) {
         {entry("sbbStZnjDjskDTOs", fees), "金额合计超出范围：第2条欠税信息的滞纳金的合计超过了最大范围，请检查！"},
     };
     for (const auto& [answer, text] : cases) {
-        ASSERT_TRUE(WtNet::get().putState("nm016.qsxx", answer.dump()));
+        ASSERT_TRUE(TestNet::get().putState("nm016.qsxx", answer.dump()));
         ComPtr<ITaxPayThirdQsxxItems> list;
         EXPECT_EQ(manager_->DownloadQsxxThird(list, nullptr), -1) << answer.dump();
         EXPECT_EQ(messageOf(manager_.get()), text);
         EXPECT_EQ(list->GetCount(), 0);  // nothing of the answer kept
     }
     // A number the answer writes as a number is read as such.
-    ASSERT_TRUE(WtNet::get().putState("nm016.qsxx", entry("ybtse", 12.5).dump()));
+    ASSERT_TRUE(TestNet::get().putState("nm016.qsxx", entry("ybtse", 12.5).dump()));
     ComPtr<ITaxPayThirdQsxxItems> list;
     ASSERT_EQ(manager_->DownloadQsxxThird(list, nullptr), 0) << messageOf(manager_.get());
     ComPtr<ITaxPayThirdQsxxItem> item;
@@ -303,7 +303,7 @@ TEST_F(PlatformFlow, AnArrearsAnswerWithAnAmountThatIsNoAmountIsRefusedWhole) {
 
 TEST_F(PlatformFlow, PaymentResultsAreAskedOfTheFamilyOfEachLevyKind) {
     auto family = makeCom<TFakeFamily>();
-    auto declared = Declared("SB0701", "W1", WtEnv::Month, "SBXH1");
+    auto declared = Declared("SB0701", "W1", TestEnv::Month, "SBXH1");
     declared->SetSBBZ(2);
     family->records.push_back(declared);
     InstallFamily(PayFamilySB0701, family.get());
@@ -341,7 +341,7 @@ TEST(CertificateRecord, FormNamesAreListedOnceInTheirOrderAndUnknownStatesHaveNo
 }
 
 TEST(Certificates, TheFiltersKeepStatesMethodsAndKnownFormKinds) {
-    QWT_REQUIRE_WTNET();
+    QWT_REQUIRE_TESTNET();
         ASSERT_TRUE(StartChannels());
     const nlohmann::json tickets = nlohmann::json::array({
         {{"dzsphm", "T1"}, {"jkzt", "02"}, {"skjnfs", "1"}, {"sjzje", "10.00"}, {"kjrq", "null"},
@@ -350,7 +350,7 @@ TEST(Certificates, TheFiltersKeepStatesMethodsAndKnownFormKinds) {
         {{"dzsphm", "T3"}, {"jkzt", "01"}, {"skjnfs", "2"}, {"yzpzzlDTOS", {{{"yzpzzlDm", "BDA0611065"}}}}},
         {{"dzsphm", "T4"}, {"jkzt", "00"}, {"skjnfs", "1"}, {"yzpzzlDTOS", {{{"yzpzzlDm", "BDA0611068"}}}}},
     });
-    ASSERT_TRUE(WtNet::get().putState("na012.tickets", tickets));
+    ASSERT_TRUE(TestNet::get().putState("na012.tickets", tickets));
     auto error = makeCom<TErrorInfo>();
     auto numbers = [&](const CertificateFilter& filter) {
         ComPtr<ITaxPayJSPZItems> list;

@@ -81,9 +81,9 @@ TEST(RefundSettlement, ConfirmationNamesTheAuthorityOfTheLatestPeriodWhenRowsSpa
 class RefundWorkflow : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         ASSERT_TRUE(StartChannels());
-        ASSERT_TRUE(WtNet::get().putState("nm011.sample", "1"));  // the stand-in's settlement form
+        ASSERT_TRUE(TestNet::get().putState("nm011.sample", "1"));  // the stand-in's settlement form
         manager_ = makeCom<THdTfSxfManager>();
     }
     std::string message() {
@@ -131,7 +131,7 @@ TEST_F(RefundWorkflow, ConfirmingNothingIsRefusedWithoutAskingTheServers) {
     manager_->SetSelectedRows("[]");
     EXPECT_EQ(manager_->Confirm("", nullptr), -1);
     EXPECT_EQ(message(), "请先勾选需要确认的单户核对清册信息。");
-    EXPECT_EQ(WtNet::get().postCount("NM012"), 0);
+    EXPECT_EQ(TestNet::get().postCount("NM012"), 0);
 }
 
 TEST_F(RefundWorkflow, AConfirmedFormNeedsNoBankAndTotalsItsCheckList) {
@@ -142,7 +142,7 @@ TEST_F(RefundWorkflow, AConfirmedFormNeedsNoBankAndTotalsItsCheckList) {
     manager_->SetYHDM("102");
     ASSERT_EQ(manager_->Confirm("", nullptr), 0) << message();
     EXPECT_EQ(message(), "提交成功，终审通过的将进入手续费退费流程，请后续关注手续费是否到账。");
-    const auto sent = nlohmann::json::parse(WtNet::get().stateText("nm012.last"));
+    const auto sent = nlohmann::json::parse(TestNet::get().stateText("nm012.last"));
     EXPECT_EQ(sent["dzsphms"], nlohmann::json::array({"332025000000000001", "332025000000000002"}));
     EXPECT_EQ(sent["yhhbDm"], "102");
     EXPECT_EQ(sent["nd"], "2025");
@@ -164,7 +164,7 @@ TEST_F(RefundWorkflow, AConfirmedFormNeedsNoBankAndTotalsItsCheckList) {
 }
 
 TEST_F(RefundWorkflow, ADownloadTheServersStillWorkOnAsksToComeBackLater) {
-    ASSERT_TRUE(WtNet::get().putState("nm011.processing", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nm011.processing", "1"));
     EXPECT_EQ(manager_->DownLoad("", nullptr), -1);
     EXPECT_EQ(message(), "您的请求已接收成功，正在处理中，请稍候获取反馈。");
     std::string text;
@@ -193,7 +193,7 @@ TEST_F(RefundWorkflow, AnAmountPresentButUnreadableRefusesTheWholeAnswer) {
         const rjson bank{{"yhhbDm", "102"}, {"yhMc", "测试工商银行"}, {"yhzh", "6222000000000001"},
                          {"yhyywdDm", "102100000001"}, {"yhyywdMc", "测试支行"}, {"yhzhmc", "测试扣缴单位"}};
         const rjson data{{"jbdbhList", rjson::array({form})}, {"qyYhzhxxList", rjson::array({bank})}};
-        ASSERT_TRUE(WtNet::get().putState("nm011.data", data.dump()));
+        ASSERT_TRUE(TestNet::get().putState("nm011.data", data.dump()));
         std::string kept;
         if (!c.refusal) {
             EXPECT_EQ(manager_->DownLoad("", nullptr), 0) << message();
@@ -224,7 +224,7 @@ TEST_F(RefundWorkflow, TheTwoWorkbooksPutTheirTotalsBelowTheRowsTheyInserted) {
                                                 {"skssswjgDm", "11101010000"}, {"sxftsxh", "S1"},
                                                 {"fhhdDTOList", rows}}})},
                   {"qyYhzhxxList", rjson::array()}};
-    ASSERT_TRUE(WtNet::get().putState("nm011.data", data));
+    ASSERT_TRUE(TestNet::get().putState("nm011.data", data));
     ASSERT_EQ(manager_->DownLoad("", nullptr), 0) << message();
     manager_->SetSelectedRows(rowsOf(rows));
     ASSERT_EQ(manager_->GetJBDResult(nullptr), 0) << message();

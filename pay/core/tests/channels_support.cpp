@@ -41,7 +41,7 @@ print(json.dumps(out, ensure_ascii=False))
 }  // namespace
 
 const std::string& OpenpyxlPython() {
-    static const std::string python = wagetax::test::PythonWith("openpyxl");
+    static const std::string python = testsupport::PythonWith("openpyxl");
     return python;
 }
 
@@ -54,14 +54,14 @@ bool MakeTemplate(const std::string& name, const std::vector<std::string>& sheet
     if (path.size() >= 4 && path.substr(path.size() - 4) == ".xls") path += "x";
     std::string args = " '" + path + "'";
     for (const auto& sheet : sheets) args += " '" + sheet + "'";
-    return wagetax::test::RunPythonScript(OpenpyxlPython(), fs::temp_directory_path(), kMaker, args).find("ok") !=
+    return testsupport::RunPythonScript(OpenpyxlPython(), fs::temp_directory_path(), kMaker, args).find("ok") !=
            std::string::npos;
 }
 
 nlohmann::json ReadWorkbook(const std::string& file) {
     if (OpenpyxlPython().empty()) return nullptr;
     auto book = nlohmann::json::parse(
-        wagetax::test::RunPythonScript(OpenpyxlPython(), fs::temp_directory_path(), kReader, " '" + file + "'"),
+        testsupport::RunPythonScript(OpenpyxlPython(), fs::temp_directory_path(), kReader, " '" + file + "'"),
         nullptr, false);
     return book.is_discarded() ? nlohmann::json() : book;
 }

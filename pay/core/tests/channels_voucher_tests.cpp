@@ -103,11 +103,11 @@ TEST(VoucherDocuments, CloudPaymentFlags) {
 
 TEST(VoucherStore, ARowIsAddedOnlyWhenTheServersNumbersChange) {
     QWT_REQUIRE_PAYENV();
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     EnsureVoucherTable(db.get());
-    wagetax::test::QueryRows(db.get(), "DELETE FROM YHDJKPZXXB");
+    testsupport::QueryRows(db.get(), "DELETE FROM YHDJKPZXXB");
     VoucherIssue record;
-    record.kjywrid = WtEnv::AgentId;
+    record.kjywrid = TestEnv::AgentId;
     record.wysbh = "W1";
     record.dysj = encodeDateTime(2026, 12, 15, 10, 0, 0);
     std::string error;
@@ -116,16 +116,16 @@ TEST(VoucherStore, ARowIsAddedOnlyWhenTheServersNumbersChange) {
     EXPECT_EQ(StoreVoucherAnswer(db.get(), record, "N1,N2", Money("300.00"), error), 0);
     EXPECT_EQ(record.dycs, 1);
     ASSERT_EQ(StoreVoucherAnswer(db.get(), record, "N3", Money("301.00"), error), 1) << error;
-    EXPECT_EQ(wagetax::test::QueryRows(db.get(), "SELECT * FROM YHDJKPZXXB").size(), 2u);
-    auto latest = LatestVoucherIssue(db.get(), "W1", WtEnv::AgentId);
+    EXPECT_EQ(testsupport::QueryRows(db.get(), "SELECT * FROM YHDJKPZXXB").size(), 2u);
+    auto latest = LatestVoucherIssue(db.get(), "W1", TestEnv::AgentId);
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->yhdzsphm, "N3");
     EXPECT_EQ(latest->dycs, 2);
     EXPECT_EQ(latest->sjje.toString(2), "301.00");
     EXPECT_EQ(latest->dysj, record.dysj);
     ASSERT_TRUE(DeleteVoucherIssues(db.get(), "N3", error)) << error;
-    EXPECT_EQ(LatestVoucherIssue(db.get(), "W1", WtEnv::AgentId)->yhdzsphm, "N1,N2");
-    EXPECT_FALSE(LatestVoucherIssue(db.get(), "W1", WtEnv::AgentId + 1));
+    EXPECT_EQ(LatestVoucherIssue(db.get(), "W1", TestEnv::AgentId)->yhdzsphm, "N1,N2");
+    EXPECT_FALSE(LatestVoucherIssue(db.get(), "W1", TestEnv::AgentId + 1));
 }
 
 TEST(VoucherWorkbook, EachVoucherKeepsOneSheetAndMoreThanTenAreRefused) {
@@ -201,23 +201,23 @@ TEST(PaymentExports, PaidShowsThePayableWhenTheDeductionAnsweredWithoutAnAmount)
 class CloudVoucherFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         ASSERT_TRUE(StartChannels());
         ResetPayment();
         if (OpenpyxlPython().empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
         std::vector<std::string> names;
         for (int i = 1; i <= 10; ++i) names.push_back("凭证" + std::to_string(i));
         ASSERT_TRUE(MakeTemplate("银行端查询缴税凭证.xls", names));
-        auto db = WtEnv::get().db();
+        auto db = TestEnv::get().db();
         EnsureVoucherTable(db.get());
-        wagetax::test::QueryRows(db.get(), "DELETE FROM YHDJKPZXXB");
+        testsupport::QueryRows(db.get(), "DELETE FROM YHDJKPZXXB");
         manager_ = NewK7Manager();
     }
     ComPtr<TTaxPayK7Manager> manager_;
 };
 
 TEST_F(CloudVoucherFlow, ExportingTwiceStoresOneIssueAndTwoRecordsWriteTwoFiles) {
-    auto declared = Declared("SB0701", "W1", WtEnv::Month, "SBXH1");
+    auto declared = Declared("SB0701", "W1", TestEnv::Month, "SBXH1");
     auto batches = makeCom<TTaxPayK7PCItems>();
     ComPtr<ITaxPayK7PCItem> batch;
     batches->AddNew(batch);
@@ -240,7 +240,7 @@ TEST_F(CloudVoucherFlow, ExportingTwiceStoresOneIssueAndTwoRecordsWriteTwoFiles)
         << errorText(manager_.get());
     EXPECT_EQ(record->GetDYCS(), 1);
     EXPECT_EQ(record->GetSJJE().toString(2), "101.50");
-    EXPECT_EQ(wagetax::test::QueryRows(WtEnv::get().db().get(), "SELECT * FROM YHDJKPZXXB").size(), 1u);
+    EXPECT_EQ(testsupport::QueryRows(TestEnv::get().db().get(), "SELECT * FROM YHDJKPZXXB").size(), 1u);
     const auto book = ReadWorkbook(out + "v.xlsx");
     EXPECT_EQ(CellText(book, 0, 0, 9), "金额合计（小写）：￥101.50");
 
@@ -250,7 +250,7 @@ TEST_F(CloudVoucherFlow, ExportingTwiceStoresOneIssueAndTwoRecordsWriteTwoFiles)
     std::string number;
     record->GetYHDZSPHM(number);
     second->SetYHDZSPHM(number);
-    second->SetDeclareInfo(Declared("SB0701", "W2", WtEnv::Month, "OTHER").get());
+    second->SetDeclareInfo(Declared("SB0701", "W2", TestEnv::Month, "OTHER").get());
     ASSERT_EQ(manager_->ExportYHJKPZ_Cloud(vouchers.get(), batches.get(), out + "v.xlsx", nullptr), 0)
         << errorText(manager_.get());
     EXPECT_TRUE(std::filesystem::exists(out + "v_2.xlsx"));
@@ -261,16 +261,16 @@ TEST_F(CloudVoucherFlow, ExportingTwiceStoresOneIssueAndTwoRecordsWriteTwoFiles)
 
 TEST_F(CloudVoucherFlow, APaymentResultWithoutDataLeavesTheDeclarationAsItWas) {
     auto family = makeCom<TFakeFamily>();
-    auto declared = Declared("SB0701", "W1", WtEnv::Month, "SBXH1");
+    auto declared = Declared("SB0701", "W1", TestEnv::Month, "SBXH1");
     family->records.push_back(declared);
     InstallFamily(PayFamilySB0701, family.get());
     auto record = makeCom<TTaxPayYHDJKPZItem>();
     record->SetDeclareInfo(declared.get());
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":null})"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":null})"));
     EXPECT_EQ(manager_->GetTaxPaymentResult(record.get(), nullptr), -1);
     EXPECT_EQ(errorText(manager_.get()), "没有返回明细状态。");
     EXPECT_EQ(declared->GetKKFKBZ(), 0);
-    ASSERT_TRUE(WtNet::get().putState(
+    ASSERT_TRUE(TestNet::get().putState(
         "nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0.004","spList":[{"jsztDm":"A2"},{"jsztDm":"A2"}]}})"));
     ASSERT_EQ(manager_->GetTaxPaymentResult(record.get(), nullptr), 0) << errorText(manager_.get());
     EXPECT_EQ(declared->GetKKFKBZ(), 1);
@@ -284,16 +284,16 @@ namespace qwt::pay::test {
 
 TEST_F(CloudVoucherFlow, TheVoucherListShowsEachPayableDeclarationWithItsLatestIssue) {
     auto family = makeCom<TFakeFamily>();
-    auto declared = Declared("SB0701", "W1", WtEnv::Month, "SBXH1");
-    auto paid = Declared("SB0701", "W2", WtEnv::Month, "SBXH2");
+    auto declared = Declared("SB0701", "W1", TestEnv::Month, "SBXH1");
+    auto paid = Declared("SB0701", "W2", TestEnv::Month, "SBXH2");
     paid->SetKKFKBZ(1);
-    auto failed = Declared("SB0701", "W3", WtEnv::Month, "SBXH3");
+    auto failed = Declared("SB0701", "W3", TestEnv::Month, "SBXH3");
     failed->SetKKFKBZ(2);
     family->records = {declared, paid, failed};
     InstallFamily(PayFamilySB0701, family.get());
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     VoucherIssue issue;
-    issue.kjywrid = WtEnv::AgentId;
+    issue.kjywrid = TestEnv::AgentId;
     issue.wysbh = "W1";
     issue.fkrmc = "付款人";
     std::string error;

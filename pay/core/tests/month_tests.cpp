@@ -12,7 +12,7 @@ namespace {
 using MonthTest = PayFlowTest;
 
 TEST_F(MonthTest, ADeclaredWithholdingMonthIsPaidAndItsRecordSaysSo) {
-    ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
+    ASSERT_TRUE(TestEnv::get().loadWagetaxCore());
     GetServiceFactory()->RegisterService(PayFamilySB0701, NewComprehensiveFamily().get());
     ComPtr<IYKYJDeclareManager> declarations;
     auto root = GetYKYJCategoryManager();
@@ -22,7 +22,7 @@ TEST_F(MonthTest, ADeclaredWithholdingMonthIsPaidAndItsRecordSaysSo) {
     ComPtr<IQWT_DeclareInfo> record;
     declarations->NewDeclareInfo(record);
     ASSERT_TRUE(record);
-    record->SetKJYWRID(WtEnv::AgentId);
+    record->SetKJYWRID(TestEnv::AgentId);
     record->SetSDYF("201901");
     record->SetKJYF("201902");
     record->SetWYSBH("SB0701_KJ0012_20190215000000000_0_01");
@@ -35,8 +35,8 @@ TEST_F(MonthTest, ADeclaredWithholdingMonthIsPaidAndItsRecordSaysSo) {
     record->SetSYBZ(1);
     record->SetYBTSE(Currency::fromInt(88));
     ASSERT_EQ(declarations->SaveDeclareInfo(record.get()), 0);
-    ASSERT_TRUE(WtNet::get().putState("pay.decl.20019099",
-                                      nlohmann::json{{"djxh", WtNet::Djxh}, {"ybtse", "88.00"}, {"sdyf", "201901"},
+    ASSERT_TRUE(TestNet::get().putState("pay.decl.20019099",
+                                      nlohmann::json{{"djxh", TestNet::Djxh}, {"ybtse", "88.00"}, {"sdyf", "201901"},
                                                      {"skssqq", "2019-01-01"}, {"skssqz", "2019-01-31"}}
                                           .dump()));
 

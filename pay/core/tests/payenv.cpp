@@ -50,7 +50,7 @@ void InstallFamily(const Guid& family, TFakeFamily* fake) {
 void ResetPayment() {
     for (const Guid* g : {&PayFamilySB0701, &PayFamilySB0702, &PayFamilySB0703, &PayFamilySB0636})
         InstallFamily(*g, nullptr);
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     EnsurePaySchema(db.get());
     ComPtr<IDBCommand> command;
     db->NewCommand(0, command);

@@ -18,8 +18,8 @@
 
 namespace qwt::pay::test {
 
-using wagetax::test::WtEnv;
-using wagetax::test::WtNet;
+using testsupport::TestEnv;
+using testsupport::TestNet;
 
 // A declaration record of any family.
 class TFakeDeclareInfo : public TQWT_DeclareInfo {
@@ -31,7 +31,7 @@ public:
 inline ComPtr<IQWT_DeclareInfo> Declared(const std::string& bblb, const std::string& wysbh, const std::string& sdyf,
                                          const std::string& sbxh = {}, std::int32_t sybz = 1) {
     auto r = makeCom<TFakeDeclareInfo>(bblb);
-    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetKJYWRID(TestEnv::AgentId);
     r->SetWYSBH(wysbh);
     r->SetSDYF(sdyf);
     r->SetSBBZ(2);
@@ -79,7 +79,7 @@ std::string Prop(IBusinessObject* o, const char* name);
 
 #define QWT_REQUIRE_PAYENV()                   \
     do {                                       \
-        QWT_REQUIRE_WTENV();                   \
+        QWT_REQUIRE_TESTENV();                   \
         ::qwt::pay::test::ResetPayment();      \
     } while (0)
 

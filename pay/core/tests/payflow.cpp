@@ -7,14 +7,14 @@
 namespace qwt::pay::test {
 
 void PayFlowTest::SetUp() {
-    QWT_REQUIRE_WTENV();
-    ASSERT_TRUE(WtNet::get().ok()) << WtNet::get().error();
-    WtNet::get().reset();
+    QWT_REQUIRE_TESTENV();
+    ASSERT_TRUE(TestNet::get().ok()) << TestNet::get().error();
+    TestNet::get().reset();
     ResetPayment();
-    ASSERT_TRUE(WtNet::get().cloud());
+    ASSERT_TRUE(TestNet::get().cloud());
     // The JSON channel's manager is started by the shell in the program; here by hand.
     ComPtr<INetManager> json;
-    WtEnv::get().globalVars()->GetGlobalNetManagerJson(json);
+    TestEnv::get().globalVars()->GetGlobalNetManagerJson(json);
     ASSERT_TRUE(json && json->Init() == 0);
     const std::pair<const char*, const Guid*> kinds[] = {
         {"SB0701", &PayFamilySB0701}, {"SB0702", &PayFamilySB0702}, {"SB0703", &PayFamilySB0703},
@@ -35,9 +35,9 @@ ComPtr<IQWT_DeclareInfo> PayFlowTest::declare(const std::string& bblb, const std
                                               const std::string& sdyf) {
     auto r = Declared(bblb, wysbh, sdyf, sbxh);
     family(bblb).records.push_back(r);
-    nlohmann::json d{{"djxh", WtNet::Djxh}, {"ybtse", tax}, {"sdyf", sdyf}, {"skssqq", "2019-01-01"},
+    nlohmann::json d{{"djxh", TestNet::Djxh}, {"ybtse", tax}, {"sdyf", sdyf}, {"skssqq", "2019-01-01"},
                      {"skssqz", "2019-01-31"}};
-    EXPECT_TRUE(WtNet::get().putState("pay.decl." + sbxh, d.dump()));
+    EXPECT_TRUE(TestNet::get().putState("pay.decl." + sbxh, d.dump()));
     return r;
 }
 
@@ -58,17 +58,17 @@ std::string PayFlowTest::errorText() const {
 
 std::int32_t PayFlowTest::errorCode() const { return manager_->error()->GetErrorCode(); }
 
-std::map<std::string, wagetax::test::TextRow> PayFlowTest::stored() const {
-    std::map<std::string, wagetax::test::TextRow> out;
-    for (auto& row : wagetax::test::QueryRows(WtEnv::get().db().get(),
-                                              "SELECT * FROM JKZB WHERE KJYWRID = " + std::to_string(WtEnv::AgentId)))
+std::map<std::string, testsupport::TextRow> PayFlowTest::stored() const {
+    std::map<std::string, testsupport::TextRow> out;
+    for (auto& row : testsupport::QueryRows(TestEnv::get().db().get(),
+                                              "SELECT * FROM JKZB WHERE KJYWRID = " + std::to_string(TestEnv::AgentId)))
         out[row["WYSBH"]] = row;
     return out;
 }
 
 void PayFlowTest::exec(const std::string& sql) const {
     ComPtr<IDBCommand> command;
-    WtEnv::get().db()->NewCommand(0, command);
+    TestEnv::get().db()->NewCommand(0, command);
     ASSERT_TRUE(command->ExecSQL(sql)) << sql;
 }
 

@@ -26,7 +26,7 @@ protected:
     std::string errorText() const;
     std::int32_t errorCode() const;
     // The JKZB rows of the agent, by WYSBH.
-    std::map<std::string, wagetax::test::TextRow> stored() const;
+    std::map<std::string, testsupport::TextRow> stored() const;
     void exec(const std::string& sql) const;
     // A batch of the list by WYSBH; fails the test when it is not there.
     ComPtr<ITaxPayK7PCItem> batchOf(ITaxPayK7PCItems* list, const std::string& wysbh) const;

@@ -15,7 +15,7 @@ using SerialTest = PayFlowTest;
 
 ComPtr<ITaxPayK7XYItem> anAgreement() {
     auto a = makeCom<TTaxPayK7XYItem>();
-    a->SetDJXH(WtNet::Djxh);
+    a->SetDJXH(TestNet::Djxh);
     a->SetSFXYH("SFXY20190001");
     a->SetSFXYZTDM("02");
     a->SetSKSSSWJGDM("11101000000");
@@ -45,7 +45,7 @@ TEST_F(SerialTest, TheArrearsOfEveryFamilyAreMergedInCategoryOrderWithRatesInPer
         EXPECT_EQ(l->GetSL().toString(2), "3.00");  // "sl" 0.03
     }
     // The serials went out as numbers.
-    const auto asked = WtNet::get().lastRequest();
+    const auto asked = TestNet::get().lastRequest();
     ASSERT_TRUE(asked.is_object());
 
     // Nothing left to ask: one message, no request.
@@ -60,7 +60,7 @@ TEST_F(SerialTest, ALineOfAnotherTaxKindJoinsTheBatchOfTheDeclarationItNames) {
         {{{"skzlDm", "10"}, {"sbxh", "20019011"}, {"ybtskxh", "1"}, {"ybtye", "100.00"}, {"znj", "0"}, {"sl", "0.03"}},
          {{"skzlDm", "20"}, {"sbxh", "9"}, {"zsSbxh", "20019011"}, {"ybtskxh", "2"}, {"ybtye", "1.50"}, {"znj", "0.25"}},
          {{"skzlDm", ""}, {"sbxh", "20019011"}, {"ybtye", "99"}}});
-    ASSERT_TRUE(WtNet::get().putState("pay.arrears.20019011", lines.dump()));
+    ASSERT_TRUE(TestNet::get().putState("pay.arrears.20019011", lines.dump()));
     ComPtr<ITaxPayK7PCItems> list;
     ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
     ASSERT_EQ(list->GetCount(), 1);
@@ -78,7 +78,7 @@ TEST_F(SerialTest, ALineOfAnotherTaxKindJoinsTheBatchOfTheDeclarationItNames) {
 
 TEST_F(SerialTest, AnArrearsLineJoinsTheFirstReturnAskedUnderItsSerialWhateverItsCase) {
     declare("SB0701", "W1", "sx-a1", "5.00");
-    ASSERT_TRUE(WtNet::get().putState(
+    ASSERT_TRUE(TestNet::get().putState(
         "pay.arrears.sx-a1",
         nlohmann::json::array({{{"skzlDm", "10"}, {"sbxh", "SX-A1"}, {"ybtskxh", "1"}, {"ybtye", "5.00"}, {"znj", "0"}}})
             .dump()));
@@ -103,7 +103,7 @@ TEST_F(SerialTest, AnArrearsLineJoinsTheFirstReturnAskedUnderItsSerialWhateverIt
 TEST_F(SerialTest, ADeductionResultGoesToTheFirstBatchItsSerialNamesOwnOrByALine) {
     declare("SB0701", "W1", "20019011", "10.00");
     // W1 carries a line under W2's serial, so that serial names W1 before W2.
-    ASSERT_TRUE(WtNet::get().putState(
+    ASSERT_TRUE(TestNet::get().putState(
         "pay.arrears.20019011",
         nlohmann::json::array({{{"skzlDm", "10"}, {"sbxh", "20019011"}, {"ybtskxh", "1"}, {"ybtye", "10.00"}, {"znj", "0"}},
                                {{"skzlDm", "20"},
@@ -114,7 +114,7 @@ TEST_F(SerialTest, ADeductionResultGoesToTheFirstBatchItsSerialNamesOwnOrByALine
                                 {"znj", "0"}}})
             .dump()));
     declare("SB0702", "W2", "20019012", "20.00");
-    ASSERT_TRUE(WtNet::get().putState("nm004.code.20019012", "ERROR"));
+    ASSERT_TRUE(TestNet::get().putState("nm004.code.20019012", "ERROR"));
     ComPtr<ITaxPayK7PCItems> list;
     ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
     ASSERT_EQ(list->GetCount(), 2);
@@ -129,7 +129,7 @@ TEST_F(SerialTest, ADeductionResultGoesToTheFirstBatchItsSerialNamesOwnOrByALine
 TEST_F(SerialTest, AnAsynchronousPaymentStoresInProcessFirstThenEachAnsweredBatchAlone) {
     auto r1 = declare("SB0701", "W1", "20019011", "10.00");
     auto r2 = declare("SB0703", "W3", "20019013", "30.00");
-    ASSERT_TRUE(WtNet::get().putState("nm004.code.20019013", "ERROR"));
+    ASSERT_TRUE(TestNet::get().putState("nm004.code.20019013", "ERROR"));
     ComPtr<ITaxPayK7PCItems> list;
     ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
     ASSERT_EQ(list->GetCount(), 2);
@@ -160,7 +160,7 @@ TEST_F(SerialTest, AnAsynchronousPaymentStoresInProcessFirstThenEachAnsweredBatc
     EXPECT_EQ(plain->GetKKFKBZ(), 5);
     EXPECT_FALSE(rows["W1"]["YBLSH"].empty());
     EXPECT_NE(rows["W1"]["YBLSH"], rows["W3"]["YBLSH"]);
-    const nlohmann::json nm004 = nlohmann::json::parse(WtNet::get().stateText("nm004.last"), nullptr, false);
+    const nlohmann::json nm004 = nlohmann::json::parse(TestNet::get().stateText("nm004.last"), nullptr, false);
     ASSERT_TRUE(nm004.is_object());
     EXPECT_EQ(nm004["mxList"][0]["kpSkDTOs"].size(), 2u);
 }
@@ -189,8 +189,8 @@ TEST_F(SerialTest, TheJsonRequestNamesOnlyTheBatchesWithoutASerial) {
 
 TEST_F(SerialTest, ADeductionRefusedAsAWholeFailsOnlyTheBatchesItWasAskedFor) {
     auto r1 = declare("SB0701", "W1", "20019011", "10.00");
-    ASSERT_TRUE(WtNet::get().putState("nm004.sfcg", "N"));
-    ASSERT_TRUE(WtNet::get().putState("nm004.failmsg", "协议无效"));
+    ASSERT_TRUE(TestNet::get().putState("nm004.sfcg", "N"));
+    ASSERT_TRUE(TestNet::get().putState("nm004.failmsg", "协议无效"));
     ComPtr<ITaxPayK7PCItems> list;
     ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
     ComPtr<ITaxPayK7PCItem> plain;
@@ -233,14 +233,14 @@ TEST_F(SerialTest, TheResultQueryReadsTheBalanceAndStatesIntoOneOutcome) {
         SCOPED_TRACE(c.name);
         record->SetKKFKBZ(5);
         b->SetKKFHDM("003");
-        ASSERT_TRUE(WtNet::get().putState("nm002.answer",
+        ASSERT_TRUE(TestNet::get().putState("nm002.answer",
                                           std::string(R"({"type":"SUCCESS","errorCode":null,"data":)") + c.data + "}"));
         EXPECT_EQ(manager_->DoFeedBackOnQDSY(b.get(), nullptr), c.result);
         EXPECT_EQ(code(b.get()), c.code);
         EXPECT_EQ(record->GetKKFKBZ(), c.flag);
         EXPECT_EQ(stored()["W3"]["KKFHDM"], c.code);
     }
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","errorCode":null,"data":null})"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.answer", R"({"type":"SUCCESS","errorCode":null,"data":null})"));
     EXPECT_EQ(manager_->DoFeedBackOnQDSY(b.get(), nullptr), -1);
     EXPECT_EQ(errorText(), "没有返回明细状态。");
 }
@@ -278,11 +278,11 @@ TEST_F(SerialTest, APaymentThatCannotBeStoredInProcessSendsNothing) {
     ComPtr<ITaxPayK7PCItems> list;
     ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
     exec("CREATE TEMP TRIGGER pay_full BEFORE INSERT ON JKZB BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
-    const int posts = WtNet::get().postCount("NM004");
+    const int posts = TestNet::get().postCount("NM004");
     EXPECT_EQ(manager_->PayTax_YB(anAgreement().get(), list, nullptr), -1);
     exec("DROP TRIGGER pay_full");
     EXPECT_EQ(errorCode(), 1000002);
-    EXPECT_EQ(WtNet::get().postCount("NM004"), posts);
+    EXPECT_EQ(TestNet::get().postCount("NM004"), posts);
     EXPECT_EQ(code(batchOf(list.get(), "W1").get()), "");
     EXPECT_EQ(record->GetKKFKBZ(), 0);
     EXPECT_TRUE(stored().empty());
@@ -290,7 +290,7 @@ TEST_F(SerialTest, APaymentThatCannotBeStoredInProcessSendsNothing) {
 
 TEST_F(SerialTest, AnAnswerLostOnTheWayIsAskedBatchByBatchAndSummed) {
     auto record = declare("SB0701", "W1", "20019011", "10.00");
-    ASSERT_TRUE(WtNet::get().putState("nm004.netfail", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nm004.netfail", "1"));
     ComPtr<ITaxPayK7PCItems> list;
     ASSERT_EQ(manager_->DownLoadMX(list, period().get(), nullptr), 0) << errorText();
     EXPECT_EQ(manager_->PayTax_YB(anAgreement().get(), list, nullptr), 0) << errorText();

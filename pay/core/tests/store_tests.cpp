@@ -74,7 +74,7 @@ TEST_F(StoreTest, StoringABatchAgainKeepsItsAgreementAndVoucherSerial) {
     EXPECT_EQ(rows["W1"]["SFXYH"], "XY-1");
     EXPECT_EQ(rows["W1"]["YZPZXH"], "YW1");
     EXPECT_EQ(rows["W1"]["KKFHDM"], "000");
-    EXPECT_EQ(wagetax::test::QueryRows(WtEnv::get().db().get(), "SELECT * FROM JKMX").size(), 1u);
+    EXPECT_EQ(testsupport::QueryRows(TestEnv::get().db().get(), "SELECT * FROM JKMX").size(), 1u);
 }
 
 TEST_F(StoreTest, EachBatchsCodeGivesItsOwnStatusAndTheDeclarationsFlagAndText) {

@@ -43,10 +43,11 @@
 namespace qwt::pay::views::test {
 namespace {
 
-using wagetax::views::test::WhenModal;
-using wagetax::views::test::WtNet;
-using qwt::wagetax::test::PythonWith;
-using qwt::wagetax::test::RunPythonScript;
+using testsupport::WhenModal;
+using testsupport::TestNet;
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RunPythonScript;
+
 namespace fs = std::filesystem;
 
 std::string cell(grid::TVSTGridViewer* g, int row, int column) {
@@ -245,12 +246,12 @@ protected:
     void openWithOneDeclaredMonth(const std::string& sbxh, const char* tax, TfrmPayTaxThirdMainView*& view) {
         SetUserValue("SysConfig", "HasShowPayTaxUpgrade", "1");
         ASSERT_TRUE(DeclareMonth(sbxh, tax));
-        auto decl = nlohmann::json::parse(WtNet::get().stateText("decl.YB" + sbxh));
+        auto decl = nlohmann::json::parse(TestNet::get().stateText("decl.YB" + sbxh));
         decl["sdyf"] = Month();
         decl["ywlxDm"] = "A061005019";
         for (const auto& [k, v] : std::initializer_list<std::pair<std::string, std::string>>{
                  {"decl.YB" + sbxh, decl.dump()}, {"decl.seq", "1"}, {"decl.bynum.1", "YB" + sbxh}, {"sim.today", "2025-11-20"}})
-            ASSERT_TRUE(WtNet::get().putState(k, v));
+            ASSERT_TRUE(TestNet::get().putState(k, v));
         view = openEmbedded<TfrmPayTaxThirdMainView>(&InternalViewCenter, "20-00-00-00", "");
         ASSERT_TRUE(view);
         ASSERT_TRUE(WaitFor([&] { return view->Initialised(); }, 20000));
@@ -277,13 +278,13 @@ TEST_F(ThirdPartyPayTest, ADeclaredMonthIsListedWithItsDeadlineAndLateFeePaidOnT
     bool paged = false;
     WhenModal<TfrmPayTaxThirdOperateView>([&](TfrmPayTaxThirdOperateView& page) {
         paged = true;
-        EXPECT_TRUE(WtNet::get().putState("nm002.paid." + sbxh, "1"));
+        EXPECT_TRUE(TestNet::get().putState("nm002.paid." + sbxh, "1"));
         page.close();
     });
     QTest::mouseClick(view->btnTaxPay, Qt::LeftButton);
     EXPECT_TRUE(paged) << testing::PrintToString(ui().messages());
-    EXPECT_EQ(WtNet::get().postCount("NM018"), 1);
-    const auto sent = nlohmann::json::parse(WtNet::get().stateText("nm018.last"));
+    EXPECT_EQ(TestNet::get().postCount("NM018"), 1);
+    const auto sent = nlohmann::json::parse(TestNet::get().stateText("nm018.last"));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["sbxh"], sbxh);
     EXPECT_EQ(sent[0]["se"], "120.00");
@@ -358,7 +359,7 @@ TEST_F(VoucherViewTest, AVoucherIsExportedAsAWorkbookAnotherReaderReadsAndVoided
     QTest::mouseClick(view->btnExport, Qt::LeftButton);
     ASSERT_FALSE(ui().messages().empty());
     EXPECT_EQ(ui().messages().back(), "导出成功。");
-    EXPECT_EQ(WtNet::get().postCount("NM006"), 1);
+    EXPECT_EQ(TestNet::get().postCount("NM006"), 1);
     ASSERT_TRUE(WaitFor([&] { return view->Loads() > loads; }, 20000));
     std::string workbook;
     for (const auto& e : fs::directory_iterator(folder)) workbook = e.path().string();
@@ -368,7 +369,7 @@ TEST_F(VoucherViewTest, AVoucherIsExportedAsAWorkbookAnotherReaderReadsAndVoided
                                               "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                                               "print(' '.join(str(c) for r in ws.iter_rows(values_only=True) for c in r if c is not None))\n",
                                               "'" + workbook + "'");
-    const std::string list = WtNet::get().stateText("voucher.list");
+    const std::string list = TestNet::get().stateText("voucher.list");
     const std::string number = nlohmann::json::parse(list).at(0).at("dzsphm");
     EXPECT_NE(cells.find(number), std::string::npos) << cells;
     EXPECT_NE(cells.find("50.00"), std::string::npos) << cells;
@@ -387,7 +388,7 @@ TEST_F(VoucherViewTest, AVoucherIsExportedAsAWorkbookAnotherReaderReadsAndVoided
     });
     QTest::mouseClick(view->btnYKJCX, Qt::LeftButton);
     EXPECT_TRUE(listed) << testing::PrintToString(ui().messages());
-    EXPECT_NE(WtNet::get().stateText("voucher." + number).find("\"jkzt\":\"03\""), std::string::npos);
+    EXPECT_NE(TestNet::get().stateText("voucher." + number).find("\"jkzt\":\"03\""), std::string::npos);
     fs::remove_all(folder);
 }
 
@@ -415,7 +416,7 @@ TEST_F(UnionPayViewTest, ARecordIsPaidOnItsPageItsResultAskedAndOneInProcessIsNo
     int loads = view->Loads();
     QTest::mouseClick(view->btnTaxPay, Qt::LeftButton);
     EXPECT_TRUE(asked) << testing::PrintToString(ui().messages());
-    EXPECT_EQ(WtNet::get().postCount("NR010"), 1);
+    EXPECT_EQ(TestNet::get().postCount("NR010"), 1);
     ASSERT_EQ(webOpens().opened.size(), 1u) << "the page opens in the desktop's browser";
     ASSERT_TRUE(WaitFor([&] { return view->Loads() > loads; }, 20000));
     ASSERT_EQ(tree->RootNodeCount(), 1);
@@ -426,11 +427,11 @@ TEST_F(UnionPayViewTest, ARecordIsPaidOnItsPageItsResultAskedAndOneInProcessIsNo
     ui().clear();
     QTest::mouseClick(view->btnTaxPay, Qt::LeftButton);
     EXPECT_EQ(ui().messages(), std::vector<std::string>{"当前勾选的记录无需进行缴款。"});
-    EXPECT_EQ(WtNet::get().postCount("NR010"), 1);
+    EXPECT_EQ(TestNet::get().postCount("NR010"), 1);
 
     // Its feedback: the servers have it paid.
-    ASSERT_TRUE(WtNet::get().putState("nm002.state.20019201", "A2"));
-    ASSERT_TRUE(WtNet::get().putState("nm002.paid.20019201", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.state.20019201", "A2"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.paid.20019201", "1"));
     tree->SetSelected(tree->Model()->TopNode(0), true);
     ui().clear();
     QTest::mouseClick(view->btnFeedBack, Qt::LeftButton);
@@ -587,7 +588,7 @@ class RefundDialogTest : public PayViewsTest {
 protected:
     void SetUp() override {
         PayViewsTest::SetUp();
-        WtNet::get().putState("nm011.sample", "1");  // the stand-in's settlement form
+        TestNet::get().putState("nm011.sample", "1");  // the stand-in's settlement form
     }
 };
 

@@ -10,8 +10,8 @@
 
 namespace qwt::pay::views::test {
 
-using wagetax::test::WtEnv;
-using wagetax::test::WtNet;
+using testsupport::TestEnv;
+using testsupport::TestNet;
 
 WebOpenRecorder& PayViewsTest::webOpens() {
     static auto* recorder = new WebOpenRecorder();  // lives for the process, as the handlers do
@@ -22,15 +22,15 @@ void PayViewsTest::SetUp() {
     ViewsTest::SetUp();
     static bool loaded = false;
     if (!loaded) {
-        ASSERT_TRUE(GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "paycore.so"));
+        ASSERT_TRUE(GetServiceFactory()->LoadModule(TestEnv::get().programFolder() + "paycore.so"));
         ComPtr<INetManager> json;
-        WtEnv::get().globalVars()->GetGlobalNetManagerJson(json);
+        TestEnv::get().globalVars()->GetGlobalNetManagerJson(json);
         ASSERT_TRUE(json && json->Init() == 0);
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &webOpens(), "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &webOpens(), "open");
         loaded = true;
     }
-    WtNet::get().reset();
+    TestNet::get().reset();
     webOpens().opened.clear();
     // A month the payment services take (the servers know no payment before 2019-09).
     GetGlobalSystemBusinessInfo()->GetSDYF(savedMonth_);
@@ -52,7 +52,7 @@ std::string PayViewsTest::Month() {
 
 void PayViewsTest::exec(const std::string& sql) const {
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     cmd->ExecSQL(sql);  // a table paycore has not made yet has nothing to delete
 }
 
@@ -66,7 +66,7 @@ ComPtr<IQWT_DeclareInfo> PayViewsTest::DeclareMonth(const std::string& sbxh, con
         return {};
     }
     const std::string month = Month();
-    record->SetKJYWRID(WtEnv::AgentId);
+    record->SetKJYWRID(TestEnv::AgentId);
     record->SetSDYF(month);
     record->SetKJYF(month);
     record->SetWYSBH("SB0701_KJ0012_" + month + "15000000000_0_01");
@@ -85,15 +85,15 @@ ComPtr<IQWT_DeclareInfo> PayViewsTest::DeclareMonth(const std::string& sbxh, con
     const std::string first = month.substr(0, 4) + "-" + month.substr(4, 2) + "-01";
     const std::string last = month.substr(0, 4) + "-" + month.substr(4, 2) + "-28";
     // The stand-in knows the declaration as sent and accepted, so that its feedback settles it.
-    EXPECT_TRUE(WtNet::get().putState("decl.YB" + sbxh,
-                                      nlohmann::json{{"djxh", WtNet::Djxh}, {"yblsh", "YB" + sbxh}, {"sblsh", "LS" + sbxh},
+    EXPECT_TRUE(TestNet::get().putState("decl.YB" + sbxh,
+                                      nlohmann::json{{"djxh", TestNet::Djxh}, {"yblsh", "YB" + sbxh}, {"sblsh", "LS" + sbxh},
                                                      {"sbxh", sbxh}, {"status", "accepted"}, {"result", "1"},
                                                      {"ybtse", tax}, {"skssqq", first}, {"skssqz", last}}
                                           .dump()));
-    EXPECT_TRUE(WtNet::get().putState("decl.sblsh.LS" + sbxh, "YB" + sbxh));
-    EXPECT_TRUE(WtNet::get().putState("decl.sbxh." + sbxh, "YB" + sbxh));
-    EXPECT_TRUE(WtNet::get().putState("pay.decl." + sbxh,
-                                      nlohmann::json{{"djxh", WtNet::Djxh}, {"ybtse", tax}, {"sdyf", month},
+    EXPECT_TRUE(TestNet::get().putState("decl.sblsh.LS" + sbxh, "YB" + sbxh));
+    EXPECT_TRUE(TestNet::get().putState("decl.sbxh." + sbxh, "YB" + sbxh));
+    EXPECT_TRUE(TestNet::get().putState("pay.decl." + sbxh,
+                                      nlohmann::json{{"djxh", TestNet::Djxh}, {"ybtse", tax}, {"sdyf", month},
                                                      {"skssqq", first},
                                                      {"skssqz", last}}
                                           .dump()));

@@ -29,8 +29,8 @@ namespace {
 
 using testsupport::ViewsTest;
 using testsupport::WhenModal;
-using wagetax::test::WtEnv;
-using wagetax::test::WtNet;
+using testsupport::TestEnv;
+using testsupport::TestNet;
 
 class PayeeViewTest : public ViewsTest {
 protected:
@@ -225,7 +225,7 @@ TEST_F(PayeeViewTest, AFilledTemplateImportsItsGoodRowsAndListsTheRefusedOnes) {
     ASSERT_TRUE(open());
     namespace fs = std::filesystem;
     const std::string shipped =
-        WtEnv::get().programFolder() + "AppModules/RAZERO/Misc/Template/人员信息采集导入模板.xlsx";
+        TestEnv::get().programFolder() + "AppModules/RAZERO/Misc/Template/人员信息采集导入模板.xlsx";
     auto wb = excel::Workbook::open(shipped, excel::Limits{});
     auto sheet = wb->sheet(0);
     const std::string good = NewIdNumber();

@@ -34,10 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using qwt::wagetax::test::PythonWith;
-using qwt::wagetax::test::RunPythonScript;
-using qwt::wagetax::test::WtEnv;
-using qwt::wagetax::test::WtNet;
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RunPythonScript;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
 using qwt::wagetax::views::test::ViewsTest;
 
 json declarationRow(const char* sdyf, const char* ywlx, const char* name, int sbrc, const char* income,
@@ -45,7 +45,7 @@ json declarationRow(const char* sdyf, const char* ywlx, const char* name, int sb
     return {{"sdyf", sdyf},     {"sbbmc", name},  {"sblx", "正常申报"}, {"sbrc", std::to_string(sbrc)},
             {"bqsrhjhj", income}, {"ybtsehj", tax}, {"sbsj", "2024-02-10 10:00:00"}, {"sblsh", sblsh},
             {"jyqdmc", "扣缴客户端"}, {"sbxh", sbxh}, {"sfyz", "1"}, {"ywlxDm", ywlx},
-            {"ywwym", std::string(WtNet::Djxh) + "_BM001_" + sblsh}};
+            {"ywwym", std::string(TestNet::Djxh) + "_BM001_" + sblsh}};
 }
 
 json detailRow(int i, const char* item) {
@@ -108,7 +108,7 @@ protected:
             RegisterQueryManager(GetServiceFactory().get());
             registered = true;
         }
-        WtEnv::get().setMonths("202402", "202402");
+        TestEnv::get().setMonths("202402", "202402");
         dir_ = fs::temp_directory_path() / ("query_views_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
@@ -160,8 +160,8 @@ protected:
 
 TEST_F(QueryViewTest, APeriodWithTwoFamiliesShowsOneGroupRowWithItsReturnsNewestPeriodFirst) {
     QWT_REQUIRE_VIEWSENV();
-    ASSERT_TRUE(WtNet::get().putState(
-        std::string("query.records.") + WtNet::Djxh,
+    ASSERT_TRUE(TestNet::get().putState(
+        std::string("query.records.") + TestNet::Djxh,
         json::array({declarationRow("202401", "A061005019", "综合所得预扣预缴表", 2, "10000.00", "300.00", "S1", "X1"),
                      declarationRow("202401", "A061005018", "分类所得代扣代缴表", 1, "500.00", "100.00", "S2", "X2"),
                      declarationRow("202403", "A061005019", "综合所得预扣预缴表", 1, "800.00", "0.00", "S3", "X3")})));
@@ -170,7 +170,7 @@ TEST_F(QueryViewTest, APeriodWithTwoFamiliesShowsOneGroupRowWithItsReturnsNewest
     search(view, encodeDate(2024, 1, 1), encodeDate(2024, 12, 31));
     ASSERT_EQ(view->Provider().Count(), 2) << ::testing::PrintToString(ui().messages());
     // The request carries both dates as epoch milliseconds of local midnights.
-    const std::string body = WtNet::get().lastRequest().value("body", std::string());
+    const std::string body = TestNet::get().lastRequest().value("body", std::string());
     EXPECT_NE(body.find("\"skssqq\":" + std::to_string(EpochMsOfLocalDate(encodeDate(2024, 1, 1)))), std::string::npos)
         << body;
     EXPECT_NE(body.find("\"skssqz\":" + std::to_string(EpochMsOfLocalDate(encodeDate(2024, 12, 31)))), std::string::npos);
@@ -210,8 +210,8 @@ TEST_F(QueryViewTest, AMonthShowsTheReturnThatStandsOverEveryReturnAndEachFigure
                                 "19753086421.97", "S3", "X3");
     json invalidated = declarationRow("202402", "A061005018", "分类所得代扣代缴表", 5, "5000.00", "1000.00", "S4", "X4");
     invalidated["sbzt"] = "申报成功,作废成功";
-    const std::string records = std::string("query.records.") + WtNet::Djxh;
-    ASSERT_TRUE(WtNet::get().putState(records, json::array({normal, amendment, large, invalidated})));
+    const std::string records = std::string("query.records.") + TestNet::Djxh;
+    ASSERT_TRUE(TestNet::get().putState(records, json::array({normal, amendment, large, invalidated})));
     auto* view = openQuery();
     ASSERT_TRUE(view);
     search(view, encodeDate(2024, 1, 1), encodeDate(2024, 12, 31));
@@ -269,7 +269,7 @@ TEST_F(QueryViewTest, AMonthShowsTheReturnThatStandsOverEveryReturnAndEachFigure
     // An amount that does not read refuses the answer, says which, and keeps the rows shown.
     json unreadable = normal;
     unreadable["bqsrhjhj"] = "518,755.5O";
-    ASSERT_TRUE(WtNet::get().putState(records, json::array({unreadable})));
+    ASSERT_TRUE(TestNet::get().putState(records, json::array({unreadable})));
     ui().clear();
     search(view, encodeDate(2024, 1, 1), encodeDate(2024, 12, 31));
     ASSERT_EQ(ui().messages().size(), 1u);
@@ -283,17 +283,17 @@ TEST_F(QueryViewTest, ASpanOfThirteenMonthsOrAnEndBeforeTheStartIsMarkedAndNotSe
     QWT_REQUIRE_VIEWSENV();
     auto* view = openQuery();
     ASSERT_TRUE(view);
-    const int before = WtNet::get().postCount("NQ201");
+    const int before = TestNet::get().postCount("NQ201");
     search(view, encodeDate(2019, 1, 1), encodeDate(2020, 2, 1));
     EXPECT_EQ(view->edtSKSSQQ->EditControl()->HintText().toStdString(), "所属期跨度不能超过12个月");
     EXPECT_EQ(view->edtSKSSQZ->EditControl()->HintText().toStdString(), "所属期跨度不能超过12个月");
     search(view, encodeDate(2024, 5, 1), encodeDate(2024, 3, 1));
     EXPECT_EQ(view->edtSKSSQQ->EditControl()->HintText().toStdString(), "[税款所属期起]不能大于[税款所属期止]");
     EXPECT_TRUE(view->edtSKSSQZ->EditControl()->HintText().isEmpty());
-    EXPECT_EQ(WtNet::get().postCount("NQ201"), before);
+    EXPECT_EQ(TestNet::get().postCount("NQ201"), before);
     search(view, encodeDate(2019, 1, 1), encodeDate(2020, 1, 1));  // twelve months and a day: taken
     EXPECT_TRUE(view->edtSKSSQQ->EditControl()->HintText().isEmpty());
-    EXPECT_EQ(WtNet::get().postCount("NQ201"), before + 1);
+    EXPECT_EQ(TestNet::get().postCount("NQ201"), before + 1);
 }
 
 TEST(QueryRules, SpansPicksCodesAndPageSizes) {
@@ -339,7 +339,7 @@ TEST_F(QueryViewTest, TheDetailPagesItsLinesCapsThePageSizeAndExportsEveryLineIn
     const std::string python = PythonWith("openpyxl");
     json rows = json::array();
     for (int i = 1; i <= 7; ++i) rows.push_back(detailRow(i, i == 7 ? "0402" : "0101"));
-    ASSERT_TRUE(WtNet::get().putState("query.detail.S7", rows));
+    ASSERT_TRUE(TestNet::get().putState("query.detail.S7", rows));
     TDeclareReportInfo row;
     row.SDYF = "202401";
     row.BBLB = "SB0701";
@@ -414,8 +414,8 @@ TEST_F(QueryViewTest, AmendmentSkipsTheSharesTipOnlyDuringStartAmendAndABareFail
     shares->record->SetSBBZ(2);
     shares->record->SetSBXH("X9");
     shares->record->SetSBLSH("S9");
-    ASSERT_TRUE(WtNet::get().putState(
-        std::string("query.records.") + WtNet::Djxh,
+    ASSERT_TRUE(TestNet::get().putState(
+        std::string("query.records.") + TestNet::Djxh,
         json::array({declarationRow("202401", "A061005002", "限售股转让所得扣缴表", 1, "0.00", "0.00", "S9", "X9"),
                      declarationRow("201908", "A061005002", "限售股转让所得扣缴表", 1, "0.00", "0.00", "S8", "X8")})));
     auto* view = openQuery();
@@ -456,15 +456,15 @@ TEST_F(QueryViewTest, AmendmentSkipsTheSharesTipOnlyDuringStartAmendAndABareFail
 
 TEST_F(QueryViewTest, AReturnTheServersHoldIsInvalidatedFromTheQueryAndTheQueryRunsAgain) {
     QWT_REQUIRE_VIEWSENV();
-    const json decl = {{"yblsh", "YQ1"},        {"djxh", WtNet::Djxh},     {"nsrsbh", "91110000TEST00001X"},
-                       {"bmbh", WtNet::Bmbh},   {"sdyf", "202401"},       {"skssqq", "2024-01-01"},
+    const json decl = {{"yblsh", "YQ1"},        {"djxh", TestNet::Djxh},     {"nsrsbh", "91110000TEST00001X"},
+                       {"bmbh", TestNet::Bmbh},   {"sdyf", "202401"},       {"skssqq", "2024-01-01"},
                        {"skssqz", "2024-01-31"}, {"sblx", "0"},            {"ybtse", "0.00"},
                        {"status", "accepted"},  {"sblsh", "SQ1"},         {"sbxh", "XQ1"},
                        {"sbsj", "2024-02-10 10:00:00"}, {"ywlxDm", "A061005019"}};
     for (const auto& [k, v] : std::initializer_list<std::pair<std::string, json>>{
              {"decl.YQ1", decl.dump()}, {"decl.sblsh.SQ1", "YQ1"}, {"decl.sbxh.XQ1", "YQ1"}, {"decl.seq", "1"},
              {"decl.bynum.1", "YQ1"}})
-        ASSERT_TRUE(WtNet::get().putState(k, v));
+        ASSERT_TRUE(TestNet::get().putState(k, v));
     auto* view = openQuery();
     ASSERT_TRUE(view);
     search(view, encodeDate(2024, 1, 1), encodeDate(2024, 12, 31));
@@ -472,7 +472,7 @@ TEST_F(QueryViewTest, AReturnTheServersHoldIsInvalidatedFromTheQueryAndTheQueryR
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1]->SBLSH, "SQ1");
     selectRow(view, rows[1]);
-    const int queries = WtNet::get().postCount("NQ201");
+    const int queries = TestNet::get().postCount("NQ201");
     ui().clear();
     QTest::mouseClick(view->btnInvalid, Qt::LeftButton);
     // Told, then the query runs again and the invalidated return no longer counts: the servers
@@ -481,8 +481,8 @@ TEST_F(QueryViewTest, AReturnTheServersHoldIsInvalidatedFromTheQueryAndTheQueryR
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[0], "您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。");
     EXPECT_EQ(messages[1], "作废成功。");
-    EXPECT_NE(WtNet::get().stateText("decl.YQ1").find("invalidated"), std::string::npos);
-    EXPECT_EQ(WtNet::get().postCount("NQ201"), queries + 1);
+    EXPECT_NE(TestNet::get().stateText("decl.YQ1").find("invalidated"), std::string::npos);
+    EXPECT_EQ(TestNet::get().postCount("NQ201"), queries + 1);
     rows = view->ShownRows();
     if (rows.empty()) {
         EXPECT_EQ(messages, (std::vector<std::string>{messages[0], messages[1], "未查询到所选属期内的申报记录。"}));
@@ -507,9 +507,9 @@ TEST_F(QueryViewTest, DeclaringByDepartmentADepartmentInvalidatesItsOwnReturnsOn
     } restore{agent, byDepartment};
     // Two accepted returns of January 2024: another department's and the agent's own.
     int n = 0;
-    for (const char* bmbh : {"BM002", WtNet::Bmbh}) {
+    for (const char* bmbh : {"BM002", TestNet::Bmbh}) {
         const std::string k = std::to_string(++n);
-        const json decl = {{"yblsh", "YD" + k},      {"djxh", WtNet::Djxh},      {"nsrsbh", "91110000TEST00001X"},
+        const json decl = {{"yblsh", "YD" + k},      {"djxh", TestNet::Djxh},      {"nsrsbh", "91110000TEST00001X"},
                            {"bmbh", bmbh},           {"sdyf", "202401"},         {"skssqq", "2024-01-01"},
                            {"skssqz", "2024-01-31"}, {"sblx", "0"},              {"ybtse", "0.00"},
                            {"status", "accepted"},   {"sblsh", "SD" + k},        {"sbxh", "XD" + k},
@@ -517,7 +517,7 @@ TEST_F(QueryViewTest, DeclaringByDepartmentADepartmentInvalidatesItsOwnReturnsOn
         for (const auto& [key, v] : std::initializer_list<std::pair<std::string, json>>{
                  {"decl.YD" + k, decl.dump()}, {"decl.sblsh.SD" + k, "YD" + k}, {"decl.sbxh.XD" + k, "YD" + k},
                  {"decl.seq", k}, {"decl.bynum." + k, "YD" + k}})
-            ASSERT_TRUE(WtNet::get().putState(key, v));
+            ASSERT_TRUE(TestNet::get().putState(key, v));
     }
     auto* view = openQuery();
     ASSERT_TRUE(view);
@@ -534,14 +534,14 @@ TEST_F(QueryViewTest, DeclaringByDepartmentADepartmentInvalidatesItsOwnReturnsOn
     ui().clear();
     QTest::mouseClick(view->btnInvalid, Qt::LeftButton);
     EXPECT_EQ(ui().messages(), std::vector<std::string>{"不允许作废其他部门的申报记录。"});
-    EXPECT_NE(WtNet::get().stateText("decl.YD1").find("accepted"), std::string::npos) << "not sent";
+    EXPECT_NE(TestNet::get().stateText("decl.YD1").find("accepted"), std::string::npos) << "not sent";
 
     selectRow(view, rowOf("SD2"));
     ui().clear();
     QTest::mouseClick(view->btnInvalid, Qt::LeftButton);
     ASSERT_GE(ui().messages().size(), 2u);
     EXPECT_EQ(ui().messages()[1], "作废成功。");
-    EXPECT_NE(WtNet::get().stateText("decl.YD2").find("invalidated"), std::string::npos);
+    EXPECT_NE(TestNet::get().stateText("decl.YD2").find("invalidated"), std::string::npos);
 }
 
 // ---- the payment records -------------------------------------------------------------------------
@@ -560,8 +560,8 @@ TEST_F(QueryViewTest, APaymentShowsItsTaxAndItsLateFeeUnderTheirKindsAndTheFoote
         }
         return r;
     };
-    const std::string payments = std::string("query.payments.") + WtNet::Djxh;
-    ASSERT_TRUE(WtNet::get().putState(payments, json::array({line("S1", "10", "8240.00"), line("S1", "20", "1260.72")})));
+    const std::string payments = std::string("query.payments.") + TestNet::Djxh;
+    ASSERT_TRUE(TestNet::get().putState(payments, json::array({line("S1", "10", "8240.00"), line("S1", "20", "1260.72")})));
     ui().clear();
     auto* view = openEmbedded<Tfrm_Jsjlcx>(&InternalViewCenter, "11-04-00-00", "");
     view_ = view;
@@ -586,7 +586,7 @@ TEST_F(QueryViewTest, APaymentShowsItsTaxAndItsLateFeeUnderTheirKindsAndTheFoote
     EXPECT_EQ(view->Grid()->SummaryValues()[3], "9,500.72");
 
     // A late fee that does not read refuses the whole answer and says which line.
-    ASSERT_TRUE(WtNet::get().putState(payments, json::array({line("S1", "10", "8240.00"), line("S1", "20", "1,26O.72")})));
+    ASSERT_TRUE(TestNet::get().putState(payments, json::array({line("S1", "10", "8240.00"), line("S1", "20", "1,26O.72")})));
     ui().clear();
     view->Search();
     ASSERT_EQ(ui().messages().size(), 1u);
@@ -615,7 +615,7 @@ TEST_F(QueryViewTest, APersonsComprehensiveStatementPutsEachItemInItsSectionWith
     zhsd.push_back(wage("2024-04-01", "4000.00", "4000.00"));
     zhsd.push_back(json{{"skssqq", "2024-01-01"}, {"sdxmDm", "0401"}, {"bqsre", "500.00"}, {"sl1", "0.2"}});
     zhsd.push_back(json{{"skssqq", "2024-02-01"}, {"sdxmDm", "0401"}, {"bqsre", "700.00"}, {"sl1", "0.2"}});
-    ASSERT_TRUE(WtNet::get().putState("query.person.ZRR0009",
+    ASSERT_TRUE(TestNet::get().putState("query.person.ZRR0009",
                                       json{{"hzList", json::array()}, {"zhsdList", zhsd}, {"flsdList", json::array()},
                                            {"xsgzrList", json::array()}, {"fjmsdList", json::array()}}));
     auto* view = openEmbedded<TTFrm_QueryGRSBReport>(&InternalViewCenter, "11-02-00-00", "");
@@ -629,7 +629,7 @@ TEST_F(QueryViewTest, APersonsComprehensiveStatementPutsEachItemInItsSectionWith
         << ::testing::PrintToString(ui().messages()) << view->lblHint->text().toStdString() << "/"
         << view->edtSKSSQQ->EditControl()->HintText().toStdString() << "/" << view->edtSKSSQZ->EditControl()->HintText().toStdString()
         << "/" << view->btnSearch->isVisible() << "/" << view->Provider().TotalCount() << ::testing::PrintToString(ui().ops())
-        << WtNet::get().postCount("NQ203");
+        << TestNet::get().postCount("NQ203");
     // Rates are shown in percent, cumulative amounts only for cumulative items.
     TGRSBMXInfo* labour = nullptr;
     for (int i = 0; i < 6; ++i)
@@ -660,7 +660,7 @@ TEST_F(QueryViewTest, AFailedPersonQueryNeverLeavesAnEarlierExportsSuccessInTheE
     QWT_REQUIRE_VIEWSENV();
     TGRSBDataProvider provider;
     ASSERT_EQ(provider.Init(), 0);
-    ASSERT_TRUE(WtNet::get().putState("query.person.ZRR0010",
+    ASSERT_TRUE(TestNet::get().putState("query.person.ZRR0010",
                                       json{{"hzList", json::array({{{"skssqq", "2024-01-01"}, {"sre", "1.00"}}})},
                                            {"zhsdList", json::array()}, {"flsdList", json::array()},
                                            {"xsgzrList", json::array()}, {"fjmsdList", json::array()}}));
@@ -669,7 +669,7 @@ TEST_F(QueryViewTest, AFailedPersonQueryNeverLeavesAnEarlierExportsSuccessInTheE
     std::string text;
     provider.GetErrorInfo()->GetErrorMsg(text);
     EXPECT_EQ(text, "导出成功！");
-    ASSERT_TRUE(WtNet::get().putState("nq203.refuse", "查询服务暂不可用。"));
+    ASSERT_TRUE(TestNet::get().putState("nq203.refuse", "查询服务暂不可用。"));
     EXPECT_EQ(provider.LoadData("202401", "202402", "李四", "201", "x", "156", "ZRR0010", nullptr), -1);
     provider.GetErrorInfo()->GetErrorMsg(text);
     EXPECT_NE(text.find("查询服务暂不可用。"), std::string::npos) << text;
@@ -731,7 +731,7 @@ TEST(QueryPersonSections, RowsAreInsertedOncePerSectionAndTheTotalsMoveDown) {
 // month's declaration under the same serial. Another serial is not this client's.
 TEST_F(QueryViewTest, AClassifiedReturnDeclaredHereOpensItsDetailsWithoutADownload) {
     QWT_REQUIRE_VIEWSENV();
-    ASSERT_TRUE(GetServiceFactory()->LoadModule(WtEnv::get().programFolder() + "classinccore.so"));
+    ASSERT_TRUE(GetServiceFactory()->LoadModule(TestEnv::get().programFolder() + "classinccore.so"));
     auto manager = DeclareManagerByYwlx("A061005018");
     ASSERT_TRUE(manager) << "the classified family's declaration manager";
     ComPtr<IQWT_DeclareInfo> declared;

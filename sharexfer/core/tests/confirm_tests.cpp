@@ -75,7 +75,7 @@ TEST_F(XsgConfirmTest, NobodyIsAskedForAnExemptAgentOrAMonthAlreadySent) {
     GetGlobalKjywrInfo()->SetSFMYBMDBZ("0");
 
     Exec("UPDATE QWT_FLSD_XSGZR_SBZB SET SBBZ=2 WHERE KJYWRID=? AND SDYF=?",
-         {std::int64_t{WtEnv::AgentId}, std::string(kMonth)});
+         {std::int64_t{TestEnv::AgentId}, std::string(kMonth)});
     declare_->ResetDeclareInfo();
     EXPECT_TRUE(pending().empty());
     EXPECT_EQ(centre_->asked.size(), 2u);  // only the first two loads asked

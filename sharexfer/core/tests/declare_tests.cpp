@@ -50,7 +50,7 @@ protected:
         return text;
     }
     std::map<std::string, std::string> stored() {
-        const auto rows = QueryRows(WtEnv::get().db().get(),
+        const auto rows = QueryRows(TestEnv::get().db().get(),
                                     "SELECT * FROM QWT_FLSD_XSGZR_SBZB WHERE KJYWRID=12 ORDER BY SBCS DESC");
         return rows.empty() ? std::map<std::string, std::string>() : rows.front();
     }
@@ -79,7 +79,7 @@ TEST_F(XsgDeclareTest, AReturnReachesDeclaredSuccessfully) {
     ASSERT_EQ(declare_->Declare(info_.get(), nullptr), 0) << errorText();
     EXPECT_EQ(stored()["SBBZ"], "2");
     EXPECT_EQ(stored()["SBFKBZ"], "5");
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 1);
     ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
     ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
     EXPECT_TRUE(IsAccepted(info_));
@@ -127,7 +127,7 @@ TEST_F(XsgDeclareTest, RecordsOfPayeesNotInNormalStateKeepTheMonthFromBeingDecla
 }
 
 TEST_F(XsgDeclareTest, ANetworkFailureKeepsTheLockAndARefusalReleasesIt) {
-    ASSERT_TRUE(WtNet::get().putState("nd002.netfail", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.netfail", "1"));
     EXPECT_EQ(declare_->Declare(info_.get(), nullptr), -1);
     EXPECT_EQ(stored()["SBBZ"], "2");
     EXPECT_EQ(stored()["SBFKBZ"], "5");
@@ -135,7 +135,7 @@ TEST_F(XsgDeclareTest, ANetworkFailureKeepsTheLockAndARefusalReleasesIt) {
 }
 
 TEST_F(XsgDeclareTest, ABusinessRefusalReturnsTheRecordToDeclarable) {
-    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "申报表数据有误。"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.refuse", "申报表数据有误。"));
     EXPECT_EQ(declare_->Declare(info_.get(), nullptr), -1);
     EXPECT_EQ(stored()["SBBZ"], "1");
     EXPECT_EQ(stored()["SBFKBZ"], "0");
@@ -150,8 +150,8 @@ TEST_F(XsgDeclareTest, FeedbackFlagMoves) {
     } cases[] = {{"0", true}, {"10043", true}, {"2", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
-        ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
-        ASSERT_TRUE(WtNet::get().putState("nd003.result", c.result));
+        ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
+        ASSERT_TRUE(TestNet::get().putState("nd003.result", c.result));
         declare_->ResetDeclareInfo();
         declare_->GetDeclareInfo(info_);
         ASSERT_TRUE(info_);
@@ -171,11 +171,11 @@ TEST_F(XsgDeclareTest, FeedbackFlagMoves) {
 TEST_F(XsgDeclareTest, AnAcceptedReturnAskedAgainFollowsTheServersState) {
     declareAndAccept();
     // ND004: a state other than 0 and 3 changes nothing; 3 makes the month a fresh normal return.
-    ASSERT_TRUE(WtNet::get().putState("nd004.sbjlzt", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nd004.sbjlzt", "1"));
     ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(WtNet::get().postCount("ND004"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND004"), 1);
     EXPECT_TRUE(IsAccepted(info_));
-    ASSERT_TRUE(WtNet::get().putState("nd004.sbjlzt", "3"));
+    ASSERT_TRUE(TestNet::get().putState("nd004.sbjlzt", "3"));
     ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
     EXPECT_TRUE(IsFreshReturn(info_));
     EXPECT_FALSE(IsAmendment(info_));
@@ -200,14 +200,14 @@ TEST_F(XsgDeclareTest, PaymentResultFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(WtNet::get().putState("nm002.answer", c.answer));
+        ASSERT_TRUE(TestNet::get().putState("nm002.answer", c.answer));
         ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
         EXPECT_EQ(info_->GetKKFKBZ(), c.kkfkbz);
         EXPECT_EQ(IsDeclarationPaid(info_.get()), c.kkfkbz == PayDone);
         EXPECT_EQ(NeedsPayment(info_.get()), c.kkfkbz == PayNone);
         EXPECT_EQ(stored()["KKFKBZ"], std::to_string(c.kkfkbz));
     }
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":null})"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":null})"));
     EXPECT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), -1);
     EXPECT_EQ(errorText(), "没有返回明细状态。");
 }
@@ -217,13 +217,13 @@ TEST_F(XsgDeclareTest, APaymentStateIsKeptOnlyTogetherWithThePaymentTablesCode) 
     std::string wysbh;
     info_->GetWYSBH(wysbh);
     Exec("CREATE TABLE IF NOT EXISTS JKZB (KJYWRID INTEGER, WYSBH TEXT, KKFHDM TEXT, KKFHMC TEXT)");
-    Exec("DELETE FROM JKZB WHERE KJYWRID=?", {std::int64_t{WtEnv::AgentId}});
+    Exec("DELETE FROM JKZB WHERE KJYWRID=?", {std::int64_t{TestEnv::AgentId}});
     Exec("INSERT INTO JKZB (KJYWRID, WYSBH, KKFHDM, KKFHMC) VALUES (?, ?, '', '')",
-         {std::int64_t{WtEnv::AgentId}, wysbh});
+         {std::int64_t{TestEnv::AgentId}, wysbh});
     // The payment table refuses the code: the declaration keeps its payment state.
     Exec("CREATE TEMP TRIGGER xsg_jkzb_refuses BEFORE UPDATE ON JKZB BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const char* paid = R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[{"jsztDm":"A2"}]}})";
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", paid));
+    ASSERT_TRUE(TestNet::get().putState("nm002.answer", paid));
     const std::string before = stored()["KKFKBZ"];
     EXPECT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), -1);
     EXPECT_EQ(stored()["KKFKBZ"], before);
@@ -231,18 +231,18 @@ TEST_F(XsgDeclareTest, APaymentStateIsKeptOnlyTogetherWithThePaymentTablesCode) 
     Exec("DROP TRIGGER xsg_jkzb_refuses");
     ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
     EXPECT_EQ(stored()["KKFKBZ"], std::to_string(PayDone));
-    const auto jkzb = QueryRows(WtEnv::get().db().get(), "SELECT KKFHDM FROM JKZB WHERE KJYWRID=12");
+    const auto jkzb = QueryRows(TestEnv::get().db().get(), "SELECT KKFHDM FROM JKZB WHERE KJYWRID=12");
     ASSERT_EQ(jkzb.size(), 1u);
     EXPECT_EQ(jkzb[0].at("KKFHDM"), "000");
-    Exec("DELETE FROM JKZB WHERE KJYWRID=? AND WYSBH=?", {std::int64_t{WtEnv::AgentId}, wysbh});
+    Exec("DELETE FROM JKZB WHERE KJYWRID=? AND WYSBH=?", {std::int64_t{TestEnv::AgentId}, wysbh});
 }
 
 TEST_F(XsgDeclareTest, AnAmendmentRevokedRestoresTheRecordsExactly) {
     declareAndAccept();
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));
     ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0);
     const std::string all = "SELECT * FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12 ORDER BY WYID";
-    const auto before = QueryRows(WtEnv::get().db().get(), all);
+    const auto before = QueryRows(TestEnv::get().db().get(), all);
     ComPtr<INamedStringList> values;
     GetServiceFactory()->GetGlobalValues(values);
     const std::string one = "1";
@@ -257,8 +257,8 @@ TEST_F(XsgDeclareTest, AnAmendmentRevokedRestoresTheRecordsExactly) {
     Exec("INSERT INTO QWT_FLSD_XSGZRSDB (KJYWRID, WYID, NSRID, SDYF, SDXM) VALUES (12, 'NEW', 'P1', ?, '0904')",
          {std::string(kMonth)});
     ASSERT_EQ(declare_->RevokeAmend(info_.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), all), before);
-    EXPECT_TRUE(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_XSGZRSDBBG WHERE KJYWRID=12").empty());
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), all), before);
+    EXPECT_TRUE(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FLSD_XSGZRSDBBG WHERE KJYWRID=12").empty());
     EXPECT_FALSE(IsAmendment(info_));
     EXPECT_EQ(info_->GetSBCS(), 1);
     EXPECT_EQ(stored()["SBCS"], "1");
@@ -269,7 +269,7 @@ TEST_F(XsgDeclareTest, AnAmendmentRevokedRestoresTheRecordsExactly) {
 // accepted with the new tax, and a revoke of a second amendment puts it back as it was declared.
 TEST_F(XsgDeclareTest, AnAmendedReturnGoesOnlyWithItsRecordsTaxAndARevokePutsTheEarlierOneBack) {
     declareAndAccept();
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));
+    ASSERT_TRUE(TestNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));
     ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0);
     const Currency tax = info_->GetYNSE();
     ComPtr<INamedStringList> values;
@@ -285,7 +285,7 @@ TEST_F(XsgDeclareTest, AnAmendedReturnGoesOnlyWithItsRecordsTaxAndARevokePutsThe
     Exec("UPDATE QWT_FLSD_XSGZRSDB SET YNSE = YNSE + 100 WHERE KJYWRID=12 AND NSRID='P1'");
     Desk stale = desk->GetDesk({});
     EXPECT_FALSE(stale.MaySend());
-    EXPECT_EQ(wagetax::test::StaleFindingText(stale), kDeskStaleTotalsText);
+    EXPECT_EQ(testsupport::StaleFindingText(stale), kDeskStaleTotalsText);
 
     // A record added through the manager sums the return again: it goes with the new tax.
     ASSERT_EQ(insert({record("P1", 3000, "10")}), 0) << lastError();
@@ -301,14 +301,14 @@ TEST_F(XsgDeclareTest, AnAmendedReturnGoesOnlyWithItsRecordsTaxAndARevokePutsThe
 
     // A second amendment changed and revoked: the accepted amendment is current again, whole.
     const std::string all = "SELECT * FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12 ORDER BY WYID";
-    const auto before = QueryRows(WtEnv::get().db().get(), all);
-    ASSERT_TRUE(WtNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));
+    const auto before = QueryRows(TestEnv::get().db().get(), all);
+    ASSERT_TRUE(TestNet::get().putState("nm002.answer", R"({"type":"SUCCESS","data":{"ybtye":"0","spList":[]}})"));
     ASSERT_EQ(declare_->GetTaxPaymentResult(info_.get(), nullptr), 0);
     ASSERT_EQ(declare_->StartAmend(info_.get(), nullptr), 0) << errorText();
     ASSERT_EQ(insert({record("P2", 5000, "10")}), 0) << lastError();
     ASSERT_EQ(declare_->RevokeAmend(info_.get(), nullptr), 0) << errorText();
     values->Delete("XSG_AMEND_SKIPTIP");
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), all), before);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), all), before);
     EXPECT_EQ(info_->GetSBCS(), 2);
     EXPECT_EQ(info_->GetYNSE(), amended);
     declare_->ResetDeclareInfo();
@@ -322,13 +322,13 @@ TEST_F(XsgDeclareTest, AnAmendedReturnGoesOnlyWithItsRecordsTaxAndARevokePutsThe
 TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
     declareAndAccept();
     // Refused by the servers: the refusal is kept (ZFBZ 0) and the return stays accepted.
-    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", "该申报已缴款，不能作废。"));
+    ASSERT_TRUE(TestNet::get().putState("nd005.refuse", "该申报已缴款，不能作废。"));
     ASSERT_EQ(declare_->InvalidDeclare(info_.get(), nullptr), 0) << errorText();
     EXPECT_TRUE(IsInvalidationRefused(info_.get()));
     EXPECT_TRUE(IsAccepted(info_));
     EXPECT_EQ(stored()["SBFKXX"], "该申报已缴款，不能作废。");
     EXPECT_EQ(stored()["SBCS"], "1");
-    ASSERT_TRUE(WtNet::get().putState("nd005.refuse", ""));
+    ASSERT_TRUE(TestNet::get().putState("nd005.refuse", ""));
     ASSERT_EQ(declare_->InvalidDeclare(info_.get(), nullptr), 0) << errorText();
     EXPECT_NE(errorText().find("作废反馈信息：作废成功"), std::string::npos);
     EXPECT_EQ(info_->GetSBCS(), 2);
@@ -340,14 +340,14 @@ TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
 TEST_F(XsgDeclareTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     std::string month;
     declare_->GetSDYF(month);
-    wagetax::test::WalkInvalidation(declare_.get(), month, [this](IQWT_DeclareInfo* r) {
+    testsupport::WalkInvalidation(declare_.get(), month, [this](IQWT_DeclareInfo* r) {
         info_ = r;
         declareAndAccept();
     });
 }
 
 TEST_F(XsgDeclareTest, TheDocumentsAreWellFormedAndCarryEveryRow) {
-    const std::string python = wagetax::test::PythonWith("xml.etree.ElementTree");
+    const std::string python = testsupport::PythonWith("xml.etree.ElementTree");
     info_->SetSYBZ(0);
     TXSGReportFileGenerator generator;
     generator.Hold(info_.get());
@@ -365,7 +365,7 @@ TEST_F(XsgDeclareTest, TheDocumentsAreWellFormedAndCarryEveryRow) {
     const fs::path dir = fs::temp_directory_path() / ("xsgdoc" + std::to_string(::getpid()));
     fs::create_directories(dir);
     { std::ofstream(dir / "doc.xml", std::ios::binary) << doc; }
-    const std::string out = wagetax::test::RunPythonScript(python, dir,
+    const std::string out = testsupport::RunPythonScript(python, dir,
         "import sys, xml.etree.ElementTree as ET\n"
         "ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}\n"
         "root = ET.parse(sys.argv[1]).getroot()\n"

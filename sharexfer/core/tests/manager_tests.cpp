@@ -34,9 +34,9 @@ TEST_F(XsgManagerTest, ASaveWritesWhatItCanAndReportsTheRest) {
     EXPECT_EQ(code, 2);
     EXPECT_NE(report.find("纳税人[李四]：新增出错:"), std::string::npos) << report;
     EXPECT_NE(report.find("共处理[3]条信息，其中新增[2]条，修改[0]条，删除[0]条。"), std::string::npos) << report;
-    EXPECT_EQ(QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12").size(), 2u);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12").size(), 2u);
     // The month's declaration record follows the save: two payees, two records.
-    const auto decl = QueryRows(WtEnv::get().db().get(), "SELECT SBRS, SBRC, SRE FROM QWT_FLSD_XSGZR_SBZB WHERE KJYWRID=12");
+    const auto decl = QueryRows(TestEnv::get().db().get(), "SELECT SBRS, SBRC, SRE FROM QWT_FLSD_XSGZR_SBZB WHERE KJYWRID=12");
     ASSERT_EQ(decl.size(), 1u);
     EXPECT_EQ(decl[0].at("SBRS"), "2");
     EXPECT_EQ(decl[0].at("SBRC"), "2");
@@ -199,12 +199,12 @@ TEST_F(XsgManagerTest, ALoadLeavesOutRowsWhosePayeeIsGoneOrNotNormal) {
 TEST_F(XsgManagerTest, ALoadReadsAStoredTransferWithoutAnErrorLine) {
     enrol({{"P1", "张三", "110101199003070011"}});
     ASSERT_EQ(insert({record("P1")}), 0);
-    const std::size_t before = wagetax::test::logText().size();
+    const std::size_t before = testsupport::logText().size();
     ComPtr<IQWT_FLSD_XSGItems> items;
     mgr_->SetQueryPage(1, 1000);
     ASSERT_EQ(mgr_->LoadObjects(nullptr, items, nullptr, nullptr, "", false, true), 0) << lastError();
     EXPECT_EQ(items->GetCount(), 1);
-    const std::string log = wagetax::test::logText().substr(before);
+    const std::string log = testsupport::logText().substr(before);
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
 }
 
@@ -213,7 +213,7 @@ TEST_F(XsgManagerTest, DeletingRecordsSummarisesTheMonthAgain) {
     auto a = record("P1"), b = record("P2");
     ASSERT_EQ(insert({a, b}), 0);
     ASSERT_EQ(mgr_->DeleteObjects({TextOf(a.get(), "WYID"), "NO-SUCH-ID"}, nullptr), 0) << lastError();
-    const auto decl = QueryRows(WtEnv::get().db().get(), "SELECT SBRS, SRE FROM QWT_FLSD_XSGZR_SBZB WHERE KJYWRID=12");
+    const auto decl = QueryRows(TestEnv::get().db().get(), "SELECT SBRS, SRE FROM QWT_FLSD_XSGZR_SBZB WHERE KJYWRID=12");
     ASSERT_EQ(decl.size(), 1u);
     EXPECT_EQ(decl[0].at("SBRS"), "1");
     EXPECT_EQ(mgr_->GetSBZRS(), 1);

@@ -15,7 +15,7 @@ namespace qwt::sharexfer::test {
 
 namespace {
 
-using wagetax::test::NewPayee;
+using testsupport::NewPayee;
 
 ComPtr<TQWT_FLSD_XSGItem> entered(const char* shares, const char* price, const char* xsgyz, const char* hlsf,
                                   const char* mssd = "0", const char* jmse = "0") {
@@ -31,7 +31,7 @@ ComPtr<TQWT_FLSD_XSGItem> entered(const char* shares, const char* price, const c
 }
 
 TEST(XsgRecordTest, CalculationFacts) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     struct Case {
         const char *shares, *price, *xsgyz, *hlsf, *mssd, *jmse;
         const char *sre, *yzsfhj, *ynssde, *ynse, *sjynse, *kcjjcxmhj;
@@ -67,7 +67,7 @@ TEST(XsgRecordTest, CalculationFacts) {
 }
 
 TEST(XsgRecordTest, APriceKeepsSixDecimals) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     auto r = makeCom<TQWT_FLSD_XSGItem>();
     r->SetPropValueByName("MGJSJG", "12.3456789");
     EXPECT_EQ(TextOf(r.get(), "MGJSJG"), "12.345679");
@@ -75,7 +75,7 @@ TEST(XsgRecordTest, APriceKeepsSixDecimals) {
 
 // A valid record of a payee; each case breaks it in one way (or two, to show the order).
 TEST(XsgRecordTest, TheChecksInTheirOrder) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     auto valid = [] {
         auto payee = NewPayee("P1", "张三", "G01", "201", "110101199003070011");
         auto r = makeCom<TQWT_FLSD_XSGItem>();
@@ -169,7 +169,7 @@ TEST(XsgRecordTest, TheChecksInTheirOrder) {
 }
 
 TEST(XsgRecordTest, DeclarationStatusCodes) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     struct Case {
         std::int32_t sbbz, sbfkbz, kkfkbz, code;
     } cases[] = {

@@ -36,7 +36,7 @@ protected:
         XsgTest::TearDown();
     }
     static std::string helpFile(const std::string& name) {
-        return WtEnv::get().programFolder() + "AppModules/RAZERO/Help/zy/" + name;
+        return TestEnv::get().programFolder() + "AppModules/RAZERO/Help/zy/" + name;
     }
     // n records of one payee straight into the table, income i x 100 for record i.
     void rows(int n) {
@@ -49,10 +49,10 @@ protected:
              {std::int64_t{n}, std::string(kMonth)});
     }
     std::string python(const char* script, const std::string& args) {
-        return trim(wagetax::test::RunPythonScript(py_, dir_, script, args));
+        return trim(testsupport::RunPythonScript(py_, dir_, script, args));
     }
     bool havePython() {
-        py_ = wagetax::test::PythonWith("openpyxl");
+        py_ = testsupport::PythonWith("openpyxl");
         return !py_.empty();
     }
 
@@ -139,7 +139,7 @@ TEST_F(XsgSheetTest, AWorkbookPastTheColumnCapIsRefusedBeforeARowIsRead) {
     EXPECT_EQ(mgr_->ImportObjects(file, valid, nullptr, "", errors, failed), -1);
     EXPECT_EQ(lastError(), Format("导入文件超过%d列，请检查文件内容。", kImportMaxColumns));
     EXPECT_EQ(valid, 0);
-    EXPECT_TRUE(QueryRows(WtEnv::get().db().get(), "SELECT 1 FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12").empty());
+    EXPECT_TRUE(QueryRows(TestEnv::get().db().get(), "SELECT 1 FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12").empty());
 }
 
 TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
@@ -165,7 +165,7 @@ TEST_F(XsgSheetTest, AnImportTakesTheTemplatesRowsAndReportsTheRefusedOnes) {
     errors.as<IErrorList>()->GetError(0, refusal);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->GetErrorCode(), 3);  // the sheet's row from 0
-    const auto stored = QueryRows(WtEnv::get().db().get(), "SELECT MGJSJG, SRE FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12");
+    const auto stored = QueryRows(TestEnv::get().db().get(), "SELECT MGJSJG, SRE FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12");
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].at("SRE"), "12345.68");
     // A header that differs from the template's is refused.

@@ -24,16 +24,16 @@
 
 namespace qwt::sharexfer::test {
 
-using wagetax::test::money;
-using wagetax::test::QueryRows;
-using wagetax::test::WtEnv;
-using wagetax::test::WtNet;
+using testsupport::money;
+using testsupport::QueryRows;
+using testsupport::TestEnv;
+using testsupport::TestNet;
 
 inline constexpr const char* kMonth = "202001";
 
 inline void Exec(const std::string& sql, const BoundValues& values = {}) {
     ComPtr<IDBCommand> command;
-    WtEnv::get().db()->NewCommand(0, command);
+    TestEnv::get().db()->NewCommand(0, command);
     std::string reason;
     ASSERT_TRUE(ExecCommand(command.get(), sql, values, reason)) << reason;
 }
@@ -48,7 +48,7 @@ inline std::string TextOf(IBusinessObject* r, const char* prop) {
 class XsgWarmUp : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (WtEnv::get().ok()) (void)WtNet::get().ok();
+        if (TestEnv::get().ok()) (void)TestNet::get().ok();
     }
 };
 
@@ -59,22 +59,22 @@ protected:
 
     void start(bool net) {
         if (net) {
-            QWT_REQUIRE_WTENV();
-            ASSERT_TRUE(WtNet::get().ok()) << WtNet::get().error();
-            WtNet::get().reset();
-            ASSERT_TRUE(WtNet::get().cloud());  // the channel as the host starts it
+            QWT_REQUIRE_TESTENV();
+            ASSERT_TRUE(TestNet::get().ok()) << TestNet::get().error();
+            TestNet::get().reset();
+            ASSERT_TRUE(TestNet::get().cloud());  // the channel as the host starts it
         } else {
-            QWT_REQUIRE_WTENV();
+            QWT_REQUIRE_TESTENV();
         }
-        WtEnv::get().setMonths(kMonth, kMonth);
-        EnsureShareXferSchema(WtEnv::get().db().get());
+        TestEnv::get().setMonths(kMonth, kMonth);
+        EnsureShareXferSchema(TestEnv::get().db().get());
         // The register makes its table when it first loads.
-        register_ = WtEnv::get().payees();
+        register_ = TestEnv::get().payees();
         ASSERT_TRUE(register_);
         register_->ReSet();
         ASSERT_EQ(register_->Init("", 0), 0);
         for (const char* t : {kXSGTable, kXSGBackupTable, kXSGDeclareTable, "QWT_NSRJCXXZB"})
-            Exec(std::string("DELETE FROM ") + t + " WHERE KJYWRID=?", {std::int64_t{WtEnv::AgentId}});
+            Exec(std::string("DELETE FROM ") + t + " WHERE KJYWRID=?", {std::int64_t{TestEnv::AgentId}});
         ASSERT_EQ(register_->Refresh(nullptr), 0);
         // The family's two services, live in the factory for the test's life.
         auto factory = GetServiceFactory();
@@ -97,16 +97,16 @@ protected:
             ReleaseShareXferServices();
         }
         started_ = false;
-        if (!WtEnv::get().ok()) return;
+        if (!TestEnv::get().ok()) return;
         for (const char* t : {kXSGTable, kXSGBackupTable, kXSGDeclareTable, "QWT_NSRJCXXZB"}) {
             ComPtr<IDBCommand> command;
-            WtEnv::get().db()->NewCommand(0, command);
+            TestEnv::get().db()->NewCommand(0, command);
             std::string reason;
             ExecCommand(command.get(), std::string("DELETE FROM ") + t + " WHERE KJYWRID=?",
-                        {std::int64_t{WtEnv::AgentId}}, reason);
+                        {std::int64_t{TestEnv::AgentId}}, reason);
         }
         if (register_) register_->ReSet();
-        WtEnv::get().resetDefaults();
+        TestEnv::get().resetDefaults();
     }
 
     // Payees into the staff register (reported: a file number and the submitted state).
@@ -118,7 +118,7 @@ protected:
         for (const auto& p : payees)
             Exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, GH, XM, ZZLX, ZZHM, GJ, NSRZT, SBZT, ZRRDZDAH, ZRRDJXH, "
                  "NSRSBH) VALUES (?, ?, ?, ?, '201', ?, '156', ?, 2, ?, ?, ?)",
-                 {std::int64_t{WtEnv::AgentId}, p.nsrid, "G" + p.nsrid, p.xm, p.zzhm, std::int64_t{p.nsrzt},
+                 {std::int64_t{TestEnv::AgentId}, p.nsrid, "G" + p.nsrid, p.xm, p.zzhm, std::int64_t{p.nsrzt},
                   "DA" + p.nsrid, "DJ" + p.nsrid, p.zzhm});
         ASSERT_EQ(register_->Refresh(nullptr), 0);
     }

@@ -191,7 +191,7 @@ TEST_F(HomeMessages, ActivationForAnotherCompanyRestartsTheWatch) {
     p.TimerDisMess->stop();
     p.FormActivate();
     EXPECT_FALSE(p.TimerDisMess->isActive());  // same company
-    qwt::wagetax::test::WtEnv::get().useAgent(13, "KJ0013");
+    qwt::testsupport::TestEnv::get().useAgent(13, "KJ0013");
     p.FormActivate();
     EXPECT_TRUE(p.TimerDisMess->isActive());
 }

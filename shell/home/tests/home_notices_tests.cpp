@@ -11,7 +11,7 @@
 namespace qwt::shell::home::test {
 namespace {
 
-using qwt::wagetax::test::WtNet;
+using qwt::testsupport::TestNet;
 using json = nlohmann::json;
 
 class HomeNotices : public HomeTest {
@@ -25,7 +25,7 @@ protected:
         for (const char* month : {"201901", "201902", "203001"}) SetUserValue("ShowUndeclareTips12", month, "");
     }
     std::string Line() { return page().lblTop->text().toStdString(); }
-    int Asked() const { return WtNet::get().postCount("NQ004"); }
+    int Asked() const { return TestNet::get().postCount("NQ004"); }
 };
 
 TEST_F(HomeNotices, TheAnswerDecidesTheLine) {
@@ -50,20 +50,20 @@ TEST_F(HomeNotices, TheAnswerDecidesTheLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearMarks();
-        ASSERT_TRUE(WtNet::get().putState("nq004", c.data));
+        ASSERT_TRUE(TestNet::get().putState("nq004", c.data));
         const int before = Asked();
         p.ShowUndeclareTips();
         EXPECT_EQ(Asked(), before + 1);
         EXPECT_EQ(Line(), c.line);
         EXPECT_EQ(UserValue("ShowUndeclareTips12", "201901"), QDate::currentDate().toString("yyyy-MM-dd").toStdString());
     }
-    const auto sent = WtNet::get().lastRequest();
+    const auto sent = TestNet::get().lastRequest();
     EXPECT_NE(sent.dump().find("2019-01-01"), std::string::npos) << sent.dump();
     EXPECT_NE(sent.dump().find("2019-01-31"), std::string::npos) << sent.dump();
 }
 
 TEST_F(HomeNotices, ASecondRunOnTheSameDayOnlyClearsTheLine) {
-    ASSERT_TRUE(WtNet::get().putState("nq004", json{{"ysbxxlb", {{{"zspmDm", "A"}}}}}));
+    ASSERT_TRUE(TestNet::get().putState("nq004", json{{"ysbxxlb", {{{"zspmDm", "A"}}}}}));
     auto& p = page();
     ClearMarks();
     const int before = Asked();
@@ -77,15 +77,15 @@ TEST_F(HomeNotices, ASecondRunOnTheSameDayOnlyClearsTheLine) {
 TEST_F(HomeNotices, FailuresAreAskedAgainAndAnAnswerWithoutDataCountsAsAnswered) {
     auto& p = page();
     ClearMarks();
-    ASSERT_TRUE(WtNet::get().putState("nq004.refuse", "服务暂不可用"));
+    ASSERT_TRUE(TestNet::get().putState("nq004.refuse", "服务暂不可用"));
     int before = Asked();
     p.ShowUndeclareTips();
     p.ShowUndeclareTips();
     EXPECT_EQ(Asked(), before + 2);
     EXPECT_EQ(UserValue("ShowUndeclareTips12", "201901"), "");
 
-    ASSERT_TRUE(WtNet::get().putState("nq004.refuse", ""));
-    ASSERT_TRUE(WtNet::get().putState("nq004.nodata", "1"));
+    ASSERT_TRUE(TestNet::get().putState("nq004.refuse", ""));
+    ASSERT_TRUE(TestNet::get().putState("nq004.nodata", "1"));
     before = Asked();
     p.ShowUndeclareTips();
     p.ShowUndeclareTips();

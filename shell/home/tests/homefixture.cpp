@@ -14,8 +14,8 @@
 namespace qwt::shell::home::test {
 
 namespace fs = std::filesystem;
-using qwt::wagetax::test::WtEnv;
-using qwt::wagetax::test::WtNet;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
 
 namespace {
 
@@ -74,9 +74,9 @@ void HomeEnv::start() {
     static char* argv[] = {arg0, nullptr};
     if (!qApp) new QApplication(argc, argv);  // lives for the process
 
-    auto& wt = WtEnv::get();
+    auto& wt = TestEnv::get();
     if (!wt.ok()) throw std::runtime_error(wt.error());
-    auto& net = WtNet::get();
+    auto& net = TestNet::get();
     if (!net.ok()) throw std::runtime_error(net.error());
     if (!net.cloud()) throw std::runtime_error("无法启动云通道");
     auto factory = GetServiceFactory();
@@ -112,8 +112,8 @@ std::string HomeEnv::newFolder(const std::string& name) const {
 
 void HomeTest::SetUp() {
     QWT_REQUIRE_HOMEENV();
-    WtEnv::get().resetDefaults();
-    WtNet::get().reset();
+    TestEnv::get().resetDefaults();
+    TestNet::get().reset();
     ui().clear();
     ui().clearAnswers();
     functions().clear();

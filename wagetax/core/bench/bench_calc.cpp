@@ -44,6 +44,7 @@ namespace {
 using namespace qwt;
 using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
+using namespace qwt::testsupport;
 using qwt::bench::RawFloorDb;
 using Clock = std::chrono::steady_clock;
 
@@ -128,7 +129,7 @@ Currency labourOf(int i) { return Currency::fromInt(800 + (i % 41) * 250); }
 Currency bonusOf(int i) { return Currency::fromInt(3000 + (i % 53) * 1500); }
 
 ComPtr<INsrItems> registerList() {
-    auto reg = WtEnv::get().payees();
+    auto reg = TestEnv::get().payees();
     if (!reg) fail("无法取得纳税人管理接口");
     if (!reg->IsInitialized()) reg->Init("", 0);
     ComPtr<INsrItems> list;
@@ -185,8 +186,8 @@ private:
 void bindAmount(IDBCommand* cmd, int index, Currency value) { cmd->BindFloat(index, value.toDouble()); }
 
 void insertDetails(IDBMechanism* db, int n) {
-    const std::int64_t agent = WtEnv::AgentId;
-    const std::string month = WtEnv::Month;
+    const std::int64_t agent = TestEnv::AgentId;
+    const std::string month = TestEnv::Month;
     if (!db->BeginTrans()) fail("开始事务失败：" + dbError(db, nullptr));
     try {
         Prepared wage(db, "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, WYID, NSRID, SDYF, SDXM, KJYF, SRE, BQZXKCHJ, "
@@ -232,7 +233,7 @@ void ensureParameterRules(IDBMechanism* db) {
         db->NewCommand(0, cmd);
         std::string error;
         if (!ExecBound(cmd.get(), "INSERT OR REPLACE INTO PZB_NEW (GZXX, LXID, Kjywrid, GXSJ) VALUES (?, ?, ?, ?)",
-                       {std::string("{}"), std::string(type), std::int64_t{WtEnv::AgentId}, std::string("2024-01-01")},
+                       {std::string("{}"), std::string(type), std::int64_t{TestEnv::AgentId}, std::string("2024-01-01")},
                        error))
             fail("写入参数规则失败：" + error);
     }
@@ -303,7 +304,7 @@ Snapshot readResults(IDBMechanism* db, const ResultTable& t) {
     db->NewQuery(0, q);
     std::string error;
     const std::string sql = "SELECT " + columnList(t) + " FROM " + t.name + " WHERE KJYWRID = ? AND SDYF = ?";
-    if (!OpenBound(q.get(), sql, {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
+    if (!OpenBound(q.get(), sql, {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month)}, error))
         fail("读取结果失败：" + error);
     ComPtr<IDBRecord> rec;
     q->GetRecord(rec);
@@ -467,7 +468,7 @@ void helperCosts(IDBMechanism* db) {
         int k = 0;
         time("GetSeSlSskcs(0401) (labour tax formulas)", [&] {
             Currency tax, rate, quick;
-            (void)formulas->GetSeSlSskcs("0401", tax, labourOf(k++), rate, quick, WtEnv::Month, "1", "");
+            (void)formulas->GetSeSlSskcs("0401", tax, labourOf(k++), rate, quick, TestEnv::Month, "1", "");
         });
     }
     db->RollbackTrans();
@@ -509,7 +510,7 @@ std::uint64_t digestOf(const std::vector<Snapshot>& snaps) {
 Sample runSample(int n, bool detailed) {
     Sample out;
     CalcEnv env;  // empties the engine's tables
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     if (!db) fail("无法取得数据库连接");
     auto previous = GetPreviousTaxManager();
     if (!previous) fail("无法取得往期数据管理接口");
@@ -547,16 +548,16 @@ Sample runSample(int n, bool detailed) {
     for (const char* detail : {"QWT_YKYJ_GZXJB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_QNJMXB"}) {
         const auto left = count(std::string("SELECT COUNT(*) FROM ") + detail +
                                     " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = 1",
-                                {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+                                {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month)});
         if (left != 0) fail(std::string(detail) + " 仍有 " + std::to_string(left) + " 行待计算");
     }
     const std::string wageSum = QueryText("SELECT ROUND(SUM(SRE), 2) FROM QWT_YKYJ_GZXJJSB WHERE KJYWRID = ? AND SDYF = ?",
-                                          {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+                                          {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month)});
     const std::string detailSum = QueryText("SELECT ROUND(SUM(SRE), 2) FROM QWT_YKYJ_GZXJB WHERE KJYWRID = ? AND SDYF = ?",
-                                            {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+                                            {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month)});
     if (wageSum != detailSum) fail("工资结果收入合计 " + wageSum + " 与明细合计 " + detailSum + " 不符");
     const auto taxed = count("SELECT COUNT(*) FROM QWT_YKYJ_QNJMXJSB WHERE KJYWRID = ? AND SDYF = ? AND YNSE > 0",
-                             {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)});
+                             {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month)});
     if (taxed == 0) fail("年终奖结果没有一行有应纳税额");
     out.digest = digestOf(snaps);
 
@@ -676,7 +677,7 @@ int main(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {1000, 10000, 100000};
 
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;

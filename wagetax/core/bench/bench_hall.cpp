@@ -37,7 +37,7 @@ namespace {
 
 using namespace qwt;
 using namespace qwt::wagetax;
-using namespace qwt::wagetax::test;
+using namespace qwt::testsupport;
 using namespace qwt::bench;
 
 // The files of the package folder with their bytes.
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     int samples = 3;
     int rows = 50000;
     if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;

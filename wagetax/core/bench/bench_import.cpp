@@ -48,6 +48,7 @@ namespace {
 using namespace qwt;
 using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
+using namespace qwt::testsupport;
 using namespace qwt::bench;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
@@ -63,7 +64,7 @@ void clearMonth(IDBMechanism* db) {
     db->NewCommand(0, cmd);
     std::string error;
     if (!ExecCommand(cmd.get(), "DELETE FROM QWT_YKYJ_GZXJB WHERE KJYWRID=? AND SDYF=?",
-                     {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
+                     {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month)}, error))
         fail(error);
 }
 
@@ -146,7 +147,7 @@ void plainInsert(RawFloorDb& rawDb, int rows) {
     std::string sql = std::string("INSERT INTO QWT_YKYJ_GZXJB (") + kSaveColumns + ") VALUES(?";
     for (int i = 1; i < kSaveColumnCount; ++i) sql += ",?";
     sql += ')';
-    const std::string month = WtEnv::Month;
+    const std::string month = TestEnv::Month;
     const std::string first = month.substr(0, 4) + "-" + month.substr(4, 2) + "-01";
     const std::string last = month.substr(0, 4) + "-" + month.substr(4, 2) + "-28";
     char wyid[40];
@@ -155,7 +156,7 @@ void plainInsert(RawFloorDb& rawDb, int rows) {
         values.assign(kSaveColumnCount, BoundValue(0.0));
         const Currency sre = Currency::fromDouble(5000 + (i % 977) * 13.57, RoundMode::HalfUp);
         std::snprintf(wyid, sizeof wyid, "%032X%016X", i, i * 7919);
-        values[0] = std::int64_t{WtEnv::AgentId};
+        values[0] = std::int64_t{TestEnv::AgentId};
         values[1] = "BENCHIMP" + std::to_string(i);
         values[2] = std::string(wyid);
         values[3] = first;
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
     int samples = 5;
     int rows = 50000;
     if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;

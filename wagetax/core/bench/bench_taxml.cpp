@@ -36,7 +36,7 @@ namespace {
 
 using namespace qwt;
 using namespace qwt::wagetax;
-using namespace qwt::wagetax::test;
+using namespace qwt::testsupport;
 using namespace qwt::bench;
 
 // The floor's archive: the document deflated once at the default level, as an archive holds it.
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     int samples = 5;
     int rows = 100000;
     if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;

@@ -37,7 +37,7 @@ inline void clearMonth(IDBMechanism* db) {
 // Every wage result with its detail row: the full join of the detail list's first block.
 inline void fillMonth(IDBMechanism* db, int rows) {
     TransactionGuard transaction(db);
-    const BoundValues values{std::int64_t{rows}, std::int64_t{wagetax::test::WtEnv::AgentId}, std::string(kBenchMonth)};
+    const BoundValues values{std::int64_t{rows}, std::int64_t{testsupport::TestEnv::AgentId}, std::string(kBenchMonth)};
     run(db,
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
         "INSERT INTO QWT_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, JCFY, ZXKC, QTKC, ZXFJKC, YNSSDE, SL, "
@@ -57,7 +57,7 @@ inline void fillMonth(IDBMechanism* db, int rows) {
 
 inline ComPtr<wagetax::TYKYJDeclareInfo> declaration() {
     auto info = makeCom<wagetax::TYKYJDeclareInfo>();
-    info->SetKJYWRID(wagetax::test::WtEnv::AgentId);
+    info->SetKJYWRID(testsupport::TestEnv::AgentId);
     info->SetSDYF(kBenchMonth);
     info->SetSBCS(1);
     info->SetSYBZ(0);
@@ -68,12 +68,12 @@ inline ComPtr<wagetax::TYKYJDeclareInfo> declaration() {
 
 // Payees "BENCHTAX1".. of the month put into the loaded staff list; declared by sbfs when given.
 inline void addBenchPayees(int rows, std::int32_t sbfs = -1) {
-    auto payees = wagetax::test::WtEnv::get().payees();
+    auto payees = testsupport::TestEnv::get().payees();
     if (!payees || payees->Init("", 0) != 0) fail("staff register not loaded");
     ComPtr<INsrItems> loaded;
     payees->GetNsrItems(loaded);
     for (int i = 1; i <= rows; ++i) {
-        auto p = wagetax::test::NewPayee("BENCHTAX" + std::to_string(i), "职工" + std::to_string(i), "", "201",
+        auto p = testsupport::NewPayee("BENCHTAX" + std::to_string(i), "职工" + std::to_string(i), "", "201",
                                          "110101199001" + std::to_string(100000 + i));
         p->SetSFKCJCFY(1);
         if (sbfs >= 0) p->SetSBFS(sbfs);
@@ -104,7 +104,7 @@ inline std::size_t readMonthRows(IDBMechanism* db) {
     ComPtr<IDBQuery> q;
     db->NewQuery(0, q);
     std::string error;
-    if (!OpenQuery(q.get(), sql, {std::int64_t{wagetax::test::WtEnv::AgentId}, std::string(kBenchMonth)}, error))
+    if (!OpenQuery(q.get(), sql, {std::int64_t{testsupport::TestEnv::AgentId}, std::string(kBenchMonth)}, error))
         throw std::runtime_error("reading the month: " + error);
     ComPtr<IDBRecord> rec;
     q->GetRecord(rec);

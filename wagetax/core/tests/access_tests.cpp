@@ -13,11 +13,14 @@
 #include "kernel/info/hostfuncs.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 class AccessTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTENV(); }
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
 };
 
 TEST_F(AccessTest, GettersHandOutTheSameRegisteredInstances) {
@@ -67,12 +70,12 @@ TEST_F(AccessTest, ShortcutsReachTheMembersOfTheGlobalVariables) {
     EXPECT_TRUE(db);
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     ASSERT_TRUE(agent);
-    EXPECT_EQ(agent->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(agent->GetKJYWRID(), TestEnv::AgentId);
     ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
     ASSERT_TRUE(periods);
     std::string sdyf;
     periods->GetSDYF(sdyf);
-    EXPECT_EQ(sdyf, WtEnv::Month);
+    EXPECT_EQ(sdyf, TestEnv::Month);
     ComPtr<ISubAppInfo> app = GetGlobalSubAppInfo();
     EXPECT_TRUE(app);
     ComPtr<ISysConfig> sys = GetGlobalSysConfig();

@@ -14,6 +14,10 @@
 #include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::logText;
+using qwt::testsupport::occurrences;
+
 namespace {
 
 using K = YkyjManagerKind;

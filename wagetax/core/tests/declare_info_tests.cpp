@@ -17,6 +17,9 @@
 #include "wagetax/core/tests/category_slots.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 using A = TDeclareAction;
@@ -185,7 +188,7 @@ TEST(DeclareInfoTest, EncryptToQueryFileRefusesAMissingRecordOrSource) {
 }
 
 TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     auto info = makeCom<FamilyRecord>();
     info->SetSDYF("201902");
     info->SetSBCS(3);
@@ -194,9 +197,9 @@ TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey
     std::string folder, name;
     subApp->GetQueryDataPath(folder);
     GetQueryFileName(info.get(), name);
-    EXPECT_EQ(name, folder + "SB0701_" + std::to_string(WtEnv::AgentId) + "__201902_3.dat");
+    EXPECT_EQ(name, folder + "SB0701_" + std::to_string(TestEnv::AgentId) + "__201902_3.dat");
 
-    const std::string source = WtEnv::get().programFolder() + "Temp/query-source.xml";
+    const std::string source = TestEnv::get().programFolder() + "Temp/query-source.xml";
     std::filesystem::create_directories(std::filesystem::path(source).parent_path());
     std::ofstream(source, std::ios::binary) << "<申报/>";
     // The query folder made afresh by the call: one an earlier case made would prove nothing of its mode.
@@ -210,7 +213,7 @@ TEST(DeclareInfoTest, EncryptToQueryFileWritesTheRecordsQueryFileWithTheQueryKey
     EXPECT_EQ(qwt::test::fileMode(folder), 0700);
 
     std::string key;
-    WtEnv::get().globalVars()->GetQueryFileKey(key);
+    TestEnv::get().globalVars()->GetQueryFileKey(key);
     EXPECT_EQ(key.size(), 64u) << "the installation's own key, not a shipped one";
     ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     const std::string plain = source + ".back";
@@ -265,8 +268,8 @@ TEST(DeclareInfoTest, OperationsKeepTheirSlotOrder) {
 // separator among them is refused and nothing is written; a target that cannot be written is
 // the encryption's failure.
 TEST(DeclareInfoTest, EncryptToQueryFileRefusesUnsafeNamesAndReportsAFailedEncryption) {
-    QWT_REQUIRE_WTENV();
-    const std::string source = WtEnv::get().programFolder() + "Temp/query-refused.xml";
+    QWT_REQUIRE_TESTENV();
+    const std::string source = TestEnv::get().programFolder() + "Temp/query-refused.xml";
     std::filesystem::create_directories(std::filesystem::path(source).parent_path());
     std::ofstream(source, std::ios::binary) << "<申报/>";
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();

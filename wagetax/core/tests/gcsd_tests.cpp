@@ -15,13 +15,22 @@
 #include "wagetax/core/records/taxitem_gcsd.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::Entry;
+using qwt::testsupport::logText;
+using qwt::testsupport::messages;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::occurrences;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 enum class FeeKind { Author, Royalty };
 
 class GcsdTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTENV(); }
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
 
     // A record of a registered payee with the income given, derived by Calc.
     ComPtr<TQWT_YKYJ_LabourFeeItem> record(FeeKind kind, const char* sre, const std::string& params = "") {
@@ -33,8 +42,8 @@ protected:
             r = makeCom<TQWT_YKYJ_TaxItemTXQSYFSD>();
             r->SetSDXM(ItemCode(&ISDXMCodeDict::Get0600DM));
         }
-        r->SetKJYWRID(WtEnv::AgentId);
-        r->SetSDYF(WtEnv::Month);
+        r->SetKJYWRID(TestEnv::AgentId);
+        r->SetSDYF(TestEnv::Month);
         r->SetNSRID("G0001");
         r->SetNsrItem(payee_.get());
         r->SetSRE(money(sre));

@@ -17,6 +17,17 @@
 #include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::describe;
+using qwt::testsupport::entries;
+using qwt::testsupport::Entry;
+using qwt::testsupport::exec;
+using qwt::testsupport::messages;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::setApportionment;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 using Entries = std::vector<Entry>;
@@ -32,13 +43,13 @@ constexpr const char* kDaysOfDetail = "录入的明细中项目[收入所属工�
 class GqjlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         doubles_ = std::make_unique<ManagerDoubles>();
     }
     void TearDown() override {
         doubles_.reset();
-        if (!WtEnv::get().ok()) return;
-        auto db = WtEnv::get().db();
+        if (!TestEnv::get().ok()) return;
+        auto db = TestEnv::get().db();
         EnsureWagetaxSchema(db.get());
         for (const char* table : {"QWT_YKYJ_GRGQJLSRMXB", "QWT_YKYJ_GRGQJLSRJSB"})
             exec(std::string("DELETE FROM ") + table + " WHERE NSRID LIKE 'GQT%'");
@@ -48,8 +59,8 @@ protected:
     // A record of the environment's agent and month for payee `nsrid`.
     ComPtr<TQWT_YKYJ_TaxItemGQJL> record(const std::string& nsrid = "GQT001") {
         auto r = makeCom<TQWT_YKYJ_TaxItemGQJL>();
-        r->SetKJYWRID(WtEnv::AgentId);
-        r->SetSDYF(WtEnv::Month);
+        r->SetKJYWRID(TestEnv::AgentId);
+        r->SetSDYF(TestEnv::Month);
         r->SetSDXM("0109");
         auto payee = NewPayee(nsrid, "李四");
         r->SetNSRID(nsrid);
@@ -59,9 +70,9 @@ protected:
 
     // One detail row of a payee's month.
     static void addDetail(const std::string& nsrid, const std::string& sdyf, const char* sre, const char* ljsre,
-                          const char* ykjse, std::int32_t agent = WtEnv::AgentId,
+                          const char* ykjse, std::int32_t agent = TestEnv::AgentId,
                           const std::string& table = "QWT_YKYJ_GRGQJLSRMXB") {
-        auto db = WtEnv::get().db();
+        auto db = TestEnv::get().db();
         EnsureWagetaxSchema(db.get());
         exec(
              "INSERT INTO " + table +
@@ -78,8 +89,8 @@ protected:
 
     // One result row of a payee's month.
     static void addResult(const std::string& nsrid, const std::string& sdyf, const char* ybtse,
-                          std::int32_t agent = WtEnv::AgentId) {
-        auto db = WtEnv::get().db();
+                          std::int32_t agent = TestEnv::AgentId) {
+        auto db = TestEnv::get().db();
         EnsureWagetaxSchema(db.get());
         exec(
              "INSERT INTO QWT_YKYJ_GRGQJLSRJSB (KJYWRID, NSRID, SDYF, SDXM, YBTSE) VALUES (?, ?, ?, '0109', ?)",
@@ -94,7 +105,7 @@ protected:
     // The declaration manager on May 2019 and the system's income month May too.
     void useMay() {
         doubles_->declare->sdyf = "201905";
-        WtEnv::get().setMonths("201906", "201905");
+        TestEnv::get().setMonths("201906", "201905");
     }
 
     std::unique_ptr<ManagerDoubles> doubles_;
@@ -305,7 +316,7 @@ TEST_F(GqjlTest, EarlierIncomeComesFromTheLatestEarlierMonthOfTheYear) {
 
     // January has no earlier month at all.
     doubles_->declare->sdyf = "201901";
-    WtEnv::get().setMonths("201902", "201901");
+    TestEnv::get().setMonths("201902", "201901");
     auto january = record(payee);
     january->SetLJSRE(money("5"));
     january->LoadPreMonthLJSRE();
@@ -314,10 +325,10 @@ TEST_F(GqjlTest, EarlierIncomeComesFromTheLatestEarlierMonthOfTheYear) {
 
 TEST_F(GqjlTest, EarlierIncomeReadsTheTableTheItemManagerNames) {
     useMay();
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     EnsureWagetaxSchema(db.get());
     exec("CREATE TABLE QWT_TEST_GQJL_OTHER AS SELECT * FROM QWT_YKYJ_GRGQJLSRMXB WHERE 0");
-    addDetail("GQT010", "201903", "10", "20", "0", WtEnv::AgentId, "QWT_TEST_GQJL_OTHER");
+    addDetail("GQT010", "201903", "10", "20", "0", TestEnv::AgentId, "QWT_TEST_GQJL_OTHER");
     addDetail("GQT010", "201903", "1", "2", "0");
 
     doubles_->gqjl->tableName = "QWT_TEST_GQJL_OTHER";
@@ -368,7 +379,7 @@ TEST_F(GqjlTest, EarlierMonthsRunFromJanuaryOfTheDeclarationYearToTheSystemMonth
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.declared) + " / " + c.systemMonth);
         doubles_->declare->sdyf = c.declared;
-        WtEnv::get().setMonths(c.systemMonth, c.systemMonth);
+        TestEnv::get().setMonths(c.systemMonth, c.systemMonth);
         auto r = record(payee);
         r->SetLJSRE(money("7"));
         r->SetYKJSE(money("7"));

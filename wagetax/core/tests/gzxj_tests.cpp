@@ -25,6 +25,20 @@
 #include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::entries;
+using qwt::testsupport::Entry;
+using qwt::testsupport::error;
+using qwt::testsupport::hint;
+using qwt::testsupport::kParameterRuleTypes;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::reloadParameters;
+using qwt::testsupport::removeRule;
+using qwt::testsupport::setApportionment;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::writeRule;
+
 namespace {
 
 std::string prop(IBusinessObject* o, const char* name) {
@@ -89,14 +103,14 @@ ComPtr<IZHCSCodeDict> parameterDict() {
 class GzxjTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         writeRules(true);
         switched_ = true;
         setSwitchRules(std::make_shared<SwitchRules>(Currency(), -1, Currency()));
     }
     void TearDown() override {
         if (switched_) restoreSwitchRules();
-        if (WtEnv::get().ok()) writeRules(false);
+        if (TestEnv::get().ok()) writeRules(false);
     }
 
     void writeRules(bool present) {
@@ -120,7 +134,7 @@ protected:
     // A wage record that passes the base checks: payee held, normal wages, income 10,000.00.
     ComPtr<TQWT_YKYJ_TaxItemGZXJ> newWage(const char* sdyf = "201903") {
         auto r = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
-        r->SetKJYWRID(WtEnv::AgentId);
+        r->SetKJYWRID(TestEnv::AgentId);
         r->SetSDYF(sdyf);
         r->SetKJYF("201904");
         r->SetSDXM("0101");

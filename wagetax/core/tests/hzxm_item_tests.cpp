@@ -13,20 +13,29 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::EnsureParameterRules;
+using qwt::testsupport::entries;
+using qwt::testsupport::Entry;
+using qwt::testsupport::error;
+using qwt::testsupport::kParameterRuleTypes;
+using qwt::testsupport::money;
+using qwt::testsupport::removeRule;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 class HzxmItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         EnsureParameterRules();
     }
 
     // A record that passes every check: a wage summary of 10,000.00 at 3 %.
     static ComPtr<TQWT_YKYJ_TaxItemHZXM> valid(const char* sdxm = "0101") {
         auto r = makeCom<TQWT_YKYJ_TaxItemHZXM>();
-        r->SetKJYWRID(WtEnv::AgentId);
-        r->SetSDYF(WtEnv::Month);
+        r->SetKJYWRID(TestEnv::AgentId);
+        r->SetSDYF(TestEnv::Month);
         r->SetSDXM(sdxm);
         r->SetSRE(money("10000"));
         r->SetSL(money("3"));

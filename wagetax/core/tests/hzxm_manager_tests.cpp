@@ -27,6 +27,13 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::EnsureParameterRules;
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::removeRule;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::writeRule;
+
 
 namespace {
 
@@ -43,15 +50,15 @@ struct Row {
     const char* ykjse = "0";
     const char* ybtse = "0";
     const char* wyid = "";
-    std::int64_t agent = WtEnv::AgentId;
+    std::int64_t agent = TestEnv::AgentId;
 };
 
 class HzxmManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         EnsureParameterRules();
-        db_ = WtEnv::get().db();
+        db_ = TestEnv::get().db();
         ASSERT_TRUE(db_);
         EnsureWagetaxSchema(db_.get());
         exec("DELETE FROM QWT_YKYJ_HZSJMXB");
@@ -108,7 +115,7 @@ protected:
         return r.as<IQWT_YKYJ_TaxItemHZXM>();
     }
     std::string columnFile() const {
-        return WtEnv::get().programFolder() + "AppModules/RAZERO/Configs/ColumnInfos/QWT_YKYJ_HZSBMXB.dat";
+        return TestEnv::get().programFolder() + "AppModules/RAZERO/Configs/ColumnInfos/QWT_YKYJ_HZSBMXB.dat";
     }
 
     ManagerDoubles doubles_;
@@ -170,7 +177,7 @@ TEST_F(HzxmManagerTest, NewTaxItemFillsTheMonthAndTakesTheRateInPercent) {
     ASSERT_EQ(manager_->NewTaxItem(r, "0500"), 0);
     auto s = r.as<IQWT_YKYJ_TaxItemHZXM>();
     ASSERT_TRUE(s);
-    EXPECT_EQ(r->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(r->GetKJYWRID(), TestEnv::AgentId);
     EXPECT_EQ(text(r.get(), &IQWT_YKYJ_TaxItem::GetSDXM), "0500");
     EXPECT_EQ(text(r.get(), &IQWT_YKYJ_TaxItem::GetSDYF), "201912");
     EXPECT_EQ(text(r.get(), &IQWT_YKYJ_TaxItem::GetKJYF), "201902");

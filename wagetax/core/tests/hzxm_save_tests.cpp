@@ -24,6 +24,14 @@
 #include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace hzxm_save_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -41,8 +49,8 @@ using Row = TextRow;
 class HzxmSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        db_ = WtEnv::get().db();
+        QWT_REQUIRE_TESTENV();
+        db_ = TestEnv::get().db();
         ASSERT_TRUE(db_);
         EnsureWagetaxSchema(db_.get());
         exec("DROP TRIGGER IF EXISTS hzsave_refuse");
@@ -71,9 +79,9 @@ protected:
     }
 
     ComPtr<TQWT_YKYJ_TaxItemHZXM> record(const std::string& sdxm, const char* sl, const char* sre,
-                                         const std::string& sdyf = WtEnv::Month) {
+                                         const std::string& sdyf = TestEnv::Month) {
         auto r = makeCom<TQWT_YKYJ_TaxItemHZXM>();
-        r->SetKJYWRID(WtEnv::AgentId);
+        r->SetKJYWRID(TestEnv::AgentId);
         r->SetSDYF(sdyf);
         r->SetKJYF("201902");
         r->SetSDXM(sdxm);
@@ -112,8 +120,8 @@ protected:
     }
 
     // Rows of the summary table with chosen row ids (SDXM, agent and month per row).
-    void seed(std::int64_t from, std::int64_t to, std::int32_t agent = WtEnv::AgentId,
-              const std::string& sdyf = WtEnv::Month, const std::string& sdxm = "0101") {
+    void seed(std::int64_t from, std::int64_t to, std::int32_t agent = TestEnv::AgentId,
+              const std::string& sdyf = TestEnv::Month, const std::string& sdxm = "0101") {
         ASSERT_TRUE(db_->BeginTrans());
         ComPtr<IDBCommand> cmd;
         db_->NewCommand(0, cmd);
@@ -126,7 +134,7 @@ protected:
         }
         ASSERT_TRUE(db_->CommitTrans());
     }
-    std::int64_t monthRows(std::int32_t agent = WtEnv::AgentId, const std::string& sdyf = WtEnv::Month) {
+    std::int64_t monthRows(std::int32_t agent = TestEnv::AgentId, const std::string& sdyf = TestEnv::Month) {
         return scalar(Format("SELECT count(*) FROM QWT_YKYJ_HZSJMXB WHERE KJYWRID=%d AND SDYF='%s'", agent, sdyf));
     }
 
@@ -472,7 +480,7 @@ TEST_F(HzxmSaveTest, NothingToSaveAndRefusedSaveTypes) {
 
 TEST_F(HzxmSaveTest, MonthDeletionRunsInSegmentsOfTheBlockSize) {
     ComPtr<ISysConfig> config;
-    WtEnv::get().globalVars()->GetGlobalSysConfig(config);
+    TestEnv::get().globalVars()->GetGlobalSysConfig(config);
     ASSERT_TRUE(config);
     struct RestoreBlockSize {
         ISysConfig* config;
@@ -493,7 +501,7 @@ TEST_F(HzxmSaveTest, MonthDeletionRunsInSegmentsOfTheBlockSize) {
         seed(1, c.lastId);
         // Rows of another agent and of another month inside the ranges stay.
         seed(c.lastId + 1, c.lastId + 5, 13);
-        seed(c.lastId + 6, c.lastId + 8, WtEnv::AgentId, "201902");
+        seed(c.lastId + 6, c.lastId + 8, TestEnv::AgentId, "201902");
         config->SetBlockSize(c.blockSize);
         auto progress = makeCom<RecordingProgressView>();
         EXPECT_EQ(saveList(nullptr, "SAVETYPE=DELFFYF;DELSDYF=201901;", progress.get()), 0) << error().second;
@@ -505,7 +513,7 @@ TEST_F(HzxmSaveTest, MonthDeletionRunsInSegmentsOfTheBlockSize) {
         EXPECT_TRUE(progress->balanced());
         EXPECT_EQ(monthRows(), 0);
         EXPECT_EQ(monthRows(13), 5);
-        EXPECT_EQ(monthRows(WtEnv::AgentId, "201902"), 3);
+        EXPECT_EQ(monthRows(TestEnv::AgentId, "201902"), 3);
     }
     EXPECT_EQ(newLogEntries(), std::vector<std::string>(3, "所得月份[201901]所得项目[汇总申报()]：删除整月数据。"));
 }
@@ -525,7 +533,7 @@ TEST_F(HzxmSaveTest, MonthDeletionFiltersTheIncomeItems) {
         exec("DELETE FROM QWT_YKYJ_HZSJMXB");
         std::int64_t id = 1;
         for (const auto& code : codes) {
-            seed(id, id + 1, WtEnv::AgentId, WtEnv::Month, code);
+            seed(id, id + 1, TestEnv::AgentId, TestEnv::Month, code);
             id += 2;
         }
         const std::string params = std::string("SAVETYPE=DELFFYF;DELSDYF=201901;SDXM=") + c.sdxm + ";";
@@ -542,22 +550,22 @@ TEST_F(HzxmSaveTest, MonthDeletionFiltersTheIncomeItems) {
 }
 
 TEST_F(HzxmSaveTest, AnEmptyMonthDeletesNothingAndWritesNoLog) {
-    seed(1, 3, WtEnv::AgentId, "201902");
+    seed(1, 3, TestEnv::AgentId, "201902");
     auto progress = makeCom<RecordingProgressView>();
     EXPECT_EQ(saveList(nullptr, "SAVETYPE=DELFFYF;DELSDYF=201901;", progress.get()), 0);
     EXPECT_EQ(progress->positions, (std::vector<std::int32_t>{0, 10}));
     EXPECT_TRUE(progress->balanced());
-    EXPECT_EQ(monthRows(WtEnv::AgentId, "201902"), 3);
+    EXPECT_EQ(monthRows(TestEnv::AgentId, "201902"), 3);
     EXPECT_TRUE(newLogEntries().empty());
 }
 
 TEST_F(HzxmSaveTest, WithoutAMonthTheDeclarationMonthIsDeleted) {
     doubles_->declare->sdyf = "201903";
-    seed(1, 4, WtEnv::AgentId, "201903");
-    seed(5, 6, WtEnv::AgentId, "201901");
+    seed(1, 4, TestEnv::AgentId, "201903");
+    seed(5, 6, TestEnv::AgentId, "201901");
     EXPECT_EQ(saveList(nullptr, "SAVETYPE=DELFFYF;DELSDYF=;"), 0);
-    EXPECT_EQ(monthRows(WtEnv::AgentId, "201903"), 0);
-    EXPECT_EQ(monthRows(WtEnv::AgentId, "201901"), 2);
+    EXPECT_EQ(monthRows(TestEnv::AgentId, "201903"), 0);
+    EXPECT_EQ(monthRows(TestEnv::AgentId, "201901"), 2);
     EXPECT_EQ(newLogEntries(), std::vector<std::string>{"所得月份[201903]所得项目[汇总申报()]：删除整月数据。"});
 }
 

@@ -13,10 +13,13 @@
 #include "testing/support/env.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::logText;
+
 namespace {
 
 TEST(LogText, ReadsThisProcesssEntriesAndNotThoseOfAnotherWritingTheSameFile) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     auto debugger = GetDebugger();
     ASSERT_TRUE(debugger);
     const std::string tag = std::to_string(::getpid());

@@ -16,6 +16,15 @@
 #include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::Entry;
+using qwt::testsupport::logText;
+using qwt::testsupport::messages;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::occurrences;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 // Employment-type codes of the dictionary.
@@ -31,15 +40,15 @@ int suitingType(const std::string& sdxm) {
 
 class LwbcTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTENV(); }
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
 
     // A record of a payee whose employment type suits the kind, derived by Calc.
     ComPtr<TQWT_YKYJ_TaxItemLWBC> record(const std::string& sdxm, const char* sre, int rzsglx = -1) {
         auto payee = NewPayee("L0001", "劳务甲", "101");
         payee->SetRZSGLX(rzsglx < 0 ? suitingType(sdxm) : rzsglx);
         auto r = makeCom<TQWT_YKYJ_TaxItemLWBC>();
-        r->SetKJYWRID(WtEnv::AgentId);
-        r->SetSDYF(WtEnv::Month);
+        r->SetKJYWRID(TestEnv::AgentId);
+        r->SetSDYF(TestEnv::Month);
         r->SetKJYF("201902");
         r->SetNSRID("L0001");
         r->SetNsrItem(payee.get());
@@ -77,7 +86,7 @@ TEST_F(LwbcTest, CalcDerivesExpenseCostAndBasicDeductionByKind) {
     };
     for (const auto& c : cases) {
         auto r = makeCom<TQWT_YKYJ_TaxItemLWBC>();
-        r->SetSDYF(WtEnv::Month);
+        r->SetSDYF(TestEnv::Month);
         r->SetSDXM(c.sdxm);
         r->SetSRE(money(c.sre));
         r->SetJCFY(money("123.45"));
@@ -109,7 +118,7 @@ TEST_F(LwbcTest, CalcWritesRoutineTracesOnEntryAndExit) {
 }
 
 TEST_F(LwbcTest, ACalculatedRecordOfASuitingPayeeVerifiesClean) {
-    WtEnv::get().setMonths(WtEnv::Month, WtEnv::Month);
+    TestEnv::get().setMonths(TestEnv::Month, TestEnv::Month);
     for (const char* sdxm : {"0401", "0402", "0403", "0489", "0499"}) {
         auto r = record(sdxm, "10000");
         EXPECT_EQ(r->Verify("3"), 0) << sdxm << " " << messages(r.get()).dump();
@@ -209,7 +218,7 @@ TEST_F(LwbcTest, EmploymentTypeMustSuitTheKindWhileTheMonthIsCurrent) {
         {"0499", kEmployee, "【人员信息采集】中人员的任职受雇从业类型为[雇员]不允许填写该所得项目。"},
         {"0401", kInsuranceAgent, ""},
     };
-    WtEnv::get().setMonths(WtEnv::Month, WtEnv::Month);
+    TestEnv::get().setMonths(TestEnv::Month, TestEnv::Month);
     for (const auto& c : cases) {
         auto r = record(c.sdxm, "10000", c.rzsglx);
         const int result = r->Verify("");
@@ -226,15 +235,15 @@ TEST_F(LwbcTest, EmploymentTypeMustSuitTheKindWhileTheMonthIsCurrent) {
     }
 
     // An income month later than the withholding month is checked too; an earlier one is not.
-    WtEnv::get().setMonths("201901", "201902");
+    TestEnv::get().setMonths("201901", "201902");
     auto later = record("0402", "10000", kEmployee);
     EXPECT_EQ(later->Verify(""), -1);
-    WtEnv::get().setMonths("201902", "201901");
+    TestEnv::get().setMonths("201902", "201901");
     auto earlier = record("0402", "10000", kEmployee);
     EXPECT_EQ(earlier->Verify(""), 0) << messages(earlier.get()).dump();
 
     // Without a payee record only the common check speaks.
-    WtEnv::get().setMonths(WtEnv::Month, WtEnv::Month);
+    TestEnv::get().setMonths(TestEnv::Month, TestEnv::Month);
     auto lost = record("0402", "10000", kEmployee);
     lost->SetNsrItem(nullptr);
     EXPECT_EQ(lost->Verify(""), -1);
@@ -341,7 +350,7 @@ TEST_F(LwbcTest, PensionCapComesFromTheScheduleManager) {
 }
 
 TEST_F(LwbcTest, AllChecksRunInTheirOrder) {
-    WtEnv::get().setMonths(WtEnv::Month, WtEnv::Month);
+    TestEnv::get().setMonths(TestEnv::Month, TestEnv::Month);
     auto r = record("0401", "10000", kEmployee);
     auto b = deductions(r.get());
     b->SetQT(money("20000"));

@@ -13,6 +13,12 @@
 #include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::entryLines;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 std::string text(TQWT_YKYJ_TaxItemNJLQ* r, void (IQWT_YKYJ_TaxItemNJLQ::*reader)(std::string&)) {
@@ -23,13 +29,13 @@ std::string text(TQWT_YKYJ_TaxItemNJLQ* r, void (IQWT_YKYJ_TaxItemNJLQ::*reader)
 
 class NjlqTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTENV(); }
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
 
     // An annuity receipt that passes every check: received periodically with a mode.
     ComPtr<TQWT_YKYJ_TaxItemNJLQ> record() {
         auto r = makeCom<TQWT_YKYJ_TaxItemNJLQ>();
-        r->SetKJYWRID(WtEnv::AgentId);
-        r->SetSDYF(WtEnv::Month);
+        r->SetKJYWRID(TestEnv::AgentId);
+        r->SetSDYF(TestEnv::Month);
         r->SetSDXM("0110");
         r->SetSRE(money("1000"));
         r->SetNSRID("NJLQ0001");

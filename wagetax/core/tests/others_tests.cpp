@@ -21,6 +21,14 @@
 #include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::AnnualAverageWage;
+using qwt::testsupport::entries;
+using qwt::testsupport::Entry;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 using Entries = std::vector<Entry>;  // every check of these items is an error
@@ -37,8 +45,8 @@ Rec make(INsrItem* payee, const char* sdxm, const char* sre) {
     Rec r;
     r.item = t;
     t->GetBQQTKC(r.other);
-    r.item->SetKJYWRID(WtEnv::AgentId);
-    r.item->SetSDYF(WtEnv::Month);
+    r.item->SetKJYWRID(TestEnv::AgentId);
+    r.item->SetSDYF(TestEnv::Month);
     r.item->SetKJYF("201902");
     r.item->SetSDXM(sdxm);
     r.item->SetSRE(money(sre));
@@ -86,7 +94,7 @@ bool answers(IQWT_YKYJ_TaxItem* r) {
 
 class OthersTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTENV(); }
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
     ComPtr<INsrItem> payee_ = NewPayee("A0001", "张三", "007");
     ManagerDoubles doubles_;
 };

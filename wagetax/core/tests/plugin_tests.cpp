@@ -5,13 +5,16 @@
 #include "testing/support/env.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 TEST(WagetaxCorePlugin, LoadsInTheTestHost) {
-    QWT_REQUIRE_WTENV();
-    EXPECT_TRUE(WtEnv::get().loadWagetaxCore());
+    QWT_REQUIRE_TESTENV();
+    EXPECT_TRUE(TestEnv::get().loadWagetaxCore());
     // Loading twice is harmless.
-    EXPECT_TRUE(WtEnv::get().loadWagetaxCore());
+    EXPECT_TRUE(TestEnv::get().loadWagetaxCore());
 }
 
 }  // namespace

@@ -17,6 +17,12 @@
 #include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::entryLines;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 constexpr const char* kPayeeId = "QNJT0001";
@@ -24,8 +30,8 @@ constexpr const char* kPayeeId = "QNJT0001";
 class QnjTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        db_ = WtEnv::get().db();
+        QWT_REQUIRE_TESTENV();
+        db_ = TestEnv::get().db();
         ASSERT_TRUE(db_);
         EnsureWagetaxSchema(db_.get());
         removeRows();
@@ -37,7 +43,7 @@ protected:
     // A bonus record of the environment's agent that passes every check of the base.
     ComPtr<TQWT_YKYJ_TaxItemQNJ> record(const std::string& sdyf = "202406", const char* sre = "10000") {
         auto r = makeCom<TQWT_YKYJ_TaxItemQNJ>();
-        r->SetKJYWRID(WtEnv::AgentId);
+        r->SetKJYWRID(TestEnv::AgentId);
         r->SetSDYF(sdyf);
         r->SetKJYF(sdyf);
         r->SetSDXM("0103");
@@ -80,7 +86,7 @@ protected:
 // ---- one bonus a year ---------------------------------------------------------------------------
 
 TEST_F(QnjTest, SecondBonusOfTheYearIsRefusedOnInsertAlone) {
-    insertBonus(WtEnv::AgentId, kPayeeId, "202403");
+    insertBonus(TestEnv::AgentId, kPayeeId, "202403");
     const std::string refusal = "SRE|Error|人员在[2024]年[03]月已填写[全年一次性奖金收入]信息。";
     struct Case {
         const char* sdyf;
@@ -109,8 +115,8 @@ TEST_F(QnjTest, SecondBonusOfTheYearIsRefusedOnInsertAlone) {
 }
 
 TEST_F(QnjTest, OnlyTheAgentsOwnRowsOfThePayeeCount) {
-    insertBonus(WtEnv::AgentId + 1, kPayeeId, "202403");
-    insertBonus(WtEnv::AgentId, "QNJT0002", "202403");
+    insertBonus(TestEnv::AgentId + 1, kPayeeId, "202403");
+    insertBonus(TestEnv::AgentId, "QNJT0002", "202403");
     auto r = record();
     std::string message = "stale";
     EXPECT_EQ(r->CheckQnjExist(message), 0);
@@ -133,7 +139,7 @@ TEST_F(QnjTest, OnlyTheOtherMonthsOfTheRecordsYearCount) {
     };
     for (const auto& c : cases) {
         removeRows();
-        insertBonus(WtEnv::AgentId, kPayeeId, c.saved);
+        insertBonus(TestEnv::AgentId, kPayeeId, c.saved);
         auto r = record("202406");
         std::string message;
         EXPECT_EQ(r->CheckQnjExist(message), c.result) << c.saved;
@@ -142,7 +148,7 @@ TEST_F(QnjTest, OnlyTheOtherMonthsOfTheRecordsYearCount) {
 }
 
 TEST_F(QnjTest, TableAndCaptionComeFromTheBonusManagerOrItsDefaults) {
-    insertBonus(WtEnv::AgentId, kPayeeId, "202411");
+    insertBonus(TestEnv::AgentId, kPayeeId, "202411");
     auto r = record();
     std::string message;
     doubles_.qnj->caption = "奖金";

@@ -14,11 +14,16 @@
 #include "wagetax/core/records/schema.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 TEST(WagetaxSchema, EveryTableKeyedByTheAgentIsRegistered) {
-    QWT_REQUIRE_WTENV();
-    auto db = WtEnv::get().db();
+    QWT_REQUIRE_TESTENV();
+    auto db = TestEnv::get().db();
     ASSERT_TRUE(db);
     EnsureWagetaxSchema(db.get());
     EXPECT_EQ(RecordedSchemaVersion(db.get(), kWagetaxSchemaName), kWagetaxSchemaVersion);
@@ -37,8 +42,8 @@ std::string payeeYearPlan(IDBMechanism* db) {
 }
 
 TEST(WagetaxSchema, ADatabaseOfTheEarlierVersionGainsTheIndexByPayeeAndTheYearOfOnePayeeUsesIt) {
-    QWT_REQUIRE_WTENV();
-    auto db = WtEnv::get().db();
+    QWT_REQUIRE_TESTENV();
+    auto db = TestEnv::get().db();
     ASSERT_TRUE(db);
     EnsureWagetaxSchema(db.get());
     // A database of version 4: no index by payee. The last table the owner makes is set aside, so

@@ -10,11 +10,15 @@
 #include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+
 namespace {
 
 class SortItemsTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTENV(); }
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
     ComPtr<TTestTaxItem> record(const std::string& id, const char* sre, const std::string& gh = "") {
         return NewRecord(NewPayee(id, "名" + id, gh).get(), "0101", money(sre));
     }

@@ -16,11 +16,22 @@
 #include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::entries;
+using qwt::testsupport::Entry;
+using qwt::testsupport::error;
+using qwt::testsupport::LookupCalls;
+using qwt::testsupport::LookupPayee;
+using qwt::testsupport::messages;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::RegisterLookupPayee;
+
 namespace {
 
 class TaxItemTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTENV(); }
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
     ComPtr<INsrItem> payee_ = NewPayee("A0001", "张三", "007");
 };
 

@@ -8,12 +8,16 @@
 #include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+
 namespace {
 
 class TaxItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         list_ = NewTaxItems();
     }
     // A record of payee id (name xm, staff number gh) for item sdxm with income sre.

@@ -44,7 +44,7 @@ protected:
         record_->SetNSRID("A0001");
         record_->SetXM("王五");
         record_->SetZZLX("201");
-        record_->SetSRE(qwt::wagetax::test::money("12345.67"));
+        record_->SetSRE(qwt::testsupport::money("12345.67"));
     }
     static std::string text(const grid::GridValue& v) {
         return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "<not text>";
@@ -71,7 +71,7 @@ TEST_F(AccessTest, TheRecordAccessorGivesTheManagersTextAndWritesNothing) {
     accessor->GetValue(record_.get(), "SRE", value);
     EXPECT_NE(text(value).find("12345.67"), std::string::npos) << text(value);
     // Another kind of object leaves the value as it was.
-    auto payee = qwt::wagetax::test::NewPayee("A0002", "赵六");
+    auto payee = qwt::testsupport::NewPayee("A0002", "赵六");
     value = std::string("before");
     accessor->GetValue(payee.get(), "XM", value);
     EXPECT_EQ(text(value), "before");
@@ -144,7 +144,7 @@ TEST_F(AccessTest, TheCalculationAccessorPrefersThePayeeAndNamesTheItem) {
     EXPECT_EQ(read(wage.get(), "SDXM"), dictName(&ICodeDictService::GetSDXMCodeDict, "0103"));
 
     // The payee's texts win over the item's own.
-    auto payee = qwt::wagetax::test::NewPayee("C0001", "钱七", "G007", "201", "110101199003070011");
+    auto payee = qwt::testsupport::NewPayee("C0001", "钱七", "G007", "201", "110101199003070011");
     wage->SetNsrItem(payee.get());
     EXPECT_EQ(read(wage.get(), "GH"), "G007");
     EXPECT_EQ(read(wage.get(), "XM"), "钱七");
@@ -152,7 +152,7 @@ TEST_F(AccessTest, TheCalculationAccessorPrefersThePayeeAndNamesTheItem) {
     std::string documentName;
     GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode("201", documentName);
     EXPECT_EQ(read(wage.get(), "ZZLX"), documentName);
-    wage->SetSRE(qwt::wagetax::test::money("8800"));
+    wage->SetSRE(qwt::testsupport::money("8800"));
     std::string sre;
     wage->GetPropValueByName("SRE", sre);
     EXPECT_EQ(read(wage.get(), "SRE"), sre);

@@ -31,7 +31,7 @@
 namespace qwt::wagetax::views::test {
 namespace amend_recalc_cases {  // named: batched compilation puts other files beside this one
 
-using qwt::wagetax::test::money;
+using qwt::testsupport::money;
 
 class AmendRecalcTest : public DeclareViewTest {
 protected:
@@ -54,7 +54,7 @@ protected:
     }
     // The filled month declared and accepted by the stand-in.
     void declareAccepted() {
-        WtNet::get().putState("nd003.polls", "0");
+        TestNet::get().putState("nd003.polls", "0");
         auto record = current();
         ASSERT_TRUE(record);
         ASSERT_EQ(declareManager()->Declare(record.get(), nullptr), 0) << managerError();
@@ -123,13 +123,13 @@ TEST_F(AmendRecalcTest, AChangedWageOfAnAmendmentStopsItsSendUntilRecalculatedAn
     EXPECT_EQ(pending->GetCount(), 1);
     Desk stale = desk();
     EXPECT_FALSE(stale.MaySend());
-    EXPECT_EQ(qwt::wagetax::test::StaleFindingText(stale),
+    EXPECT_EQ(qwt::testsupport::StaleFindingText(stale),
               "存在人员的税款未进行计算，不能申报，请重新进入[税款计算]进行计算。");
 
     recalculate();
     EXPECT_EQ(resultSRE("D0001"), "70000.00");
     Desk fresh = desk();
-    EXPECT_EQ(qwt::wagetax::test::StaleFindingText(fresh), "");
+    EXPECT_EQ(qwt::testsupport::StaleFindingText(fresh), "");
     EXPECT_TRUE(fresh.MaySend());
     // 10,000.00 more wage, still in the 3 % bracket of October's accumulated income.
     const Currency taxAfter = current()->GetYNSE();
@@ -187,7 +187,7 @@ TEST_F(AmendRecalcTest, AListOfPayeesToCalculateThatCannotBeReadStopsTheDeskAndT
     auto d = ComPtr<IYKYJDeclareManager>(declareManager()).as<IQWT_DeclareDesk>();
     ASSERT_TRUE(d);
     ASSERT_TRUE(desk().MaySend());
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     ComPtr<IDBCommand> cmd;
     db->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
@@ -212,7 +212,7 @@ TEST_F(AmendRecalcTest, InACorrectionOfAnEarlierPeriodRecalculationOpensItsMenuA
     ComPtr<IQWT_DeclareInfo> next;
     declareManager()->NewDeclareInfo(next);
     ASSERT_TRUE(next);
-    next->SetKJYWRID(WtEnv::AgentId);
+    next->SetKJYWRID(TestEnv::AgentId);
     next->SetSDYF("201911");
     next->SetSBBZ(2);
     ASSERT_EQ(declareManager()->SaveDeclareInfo(next.get()), 0);

@@ -47,7 +47,7 @@ protected:
         ComPtr<IYKYJCalcItem> item;
         if (calc) calc->NewCalcItem(code, item);
         if (item) {
-            item->SetSDYF(WtEnv::Month);
+            item->SetSDYF(TestEnv::Month);
             item->SetNSRID(nsrid);
         }
         return item;

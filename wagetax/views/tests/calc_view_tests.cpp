@@ -94,7 +94,7 @@ protected:
                 info->SetSBLX(0);
             }
         }
-        exec("DELETE FROM QWT_YKYJ_SBZB WHERE SDYF <> ?", {std::string(WtEnv::Month)});
+        exec("DELETE FROM QWT_YKYJ_SBZB WHERE SDYF <> ?", {std::string(TestEnv::Month)});
         main_.reset();
         if (previous_) previous_->SetTaxBaseSource(source_);
         ViewsTest::TearDown();
@@ -106,7 +106,7 @@ protected:
         return m;
     }
     void exec(const std::string& sql, const BoundValues& values) const {
-        auto db = WtEnv::get().db();
+        auto db = TestEnv::get().db();
         ComPtr<IDBCommand> cmd;
         db->NewCommand(0, cmd);
         std::string error;
@@ -172,7 +172,7 @@ TEST_F(CalcView, CalculatesTheMonthWhenShownAndListsTheWageRowsWithTheirFooters)
 }
 
 TEST_F(CalcView, AMonthThatNeedsEarlierAmountsFetchesThemFirstAndStopsWhenItCannot) {
-    WtEnv::get().setMonths("201902", "201902");
+    TestEnv::get().setMonths("201902", "201902");
     if (auto c = categoryManager()) c->ReSet();
     AddWage("CV03", "王三", "110101199003031231", "9000.00");
     auto* view = open("Manual=1;");
@@ -183,7 +183,7 @@ TEST_F(CalcView, AMonthThatNeedsEarlierAmountsFetchesThemFirstAndStopsWhenItCann
     // The chooser and the grid still show what the month holds.
     EXPECT_EQ(view->CurrentSDXM(), "0100");
     exec("DELETE FROM QWT_YKYJ_GZXJB WHERE SDYF = ?", {std::string("201902")});
-    WtEnv::get().resetDefaults();
+    TestEnv::get().resetDefaults();
     if (auto c = categoryManager()) c->ReSet();
 }
 
@@ -225,7 +225,7 @@ protected:
         ComPtr<IQWT_DeclareInfo> next;
         declare()->NewDeclareInfo(next);
         ASSERT_TRUE(next);
-        next->SetKJYWRID(WtEnv::AgentId);
+        next->SetKJYWRID(TestEnv::AgentId);
         next->SetSDYF("201902");
         next->SetSBBZ(2);
         ASSERT_EQ(declare()->SaveDeclareInfo(next.get()), 0);
@@ -324,7 +324,7 @@ TEST_F(CalcView, ExportWritesTheShownRowsUnderTheChosenName) {
     AddWage("CV08", "吴八", "110101199008081238", "11000.00");
     auto* view = open();
     ASSERT_NE(view, nullptr);
-    const std::string dir = WtEnv::get().programFolder() + "calcexport/";
+    const std::string dir = TestEnv::get().programFolder() + "calcexport/";
     std::filesystem::create_directories(dir);
     ui().clear();
     ui().answerFile(dir + "month");
@@ -335,9 +335,9 @@ TEST_F(CalcView, ExportWritesTheShownRowsUnderTheChosenName) {
     EXPECT_TRUE(Shown(ui().messages(), "导出成功!"));
     ASSERT_TRUE(std::filesystem::exists(dir + "month.xlsx"));
     // An independent reader finds the payee's row in the workbook.
-    const std::string python = qwt::wagetax::test::PythonWith("openpyxl");
+    const std::string python = qwt::testsupport::PythonWith("openpyxl");
     if (!python.empty()) {
-        const std::string found = qwt::wagetax::test::RunPythonScript(python, dir, R"(
+        const std::string found = qwt::testsupport::RunPythonScript(python, dir, R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
 print(any("吴八" == str(c) for ws in wb.worksheets for row in ws.iter_rows(values_only=True) for c in row))

@@ -16,8 +16,8 @@ namespace qwt::wagetax::views::test {
 namespace declare_export_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
-using qwt::wagetax::test::PythonWith;
-using qwt::wagetax::test::RunPythonScript;
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RunPythonScript;
 
 TEST(DeclareExportName, TheWorkbookExtensionIsAddedOnlyWhenMissing) {
     const std::pair<const char*, const char*> cases[] = {

@@ -19,11 +19,11 @@ namespace qwt::wagetax::views::test {
 void DeclareViewTest::SetUp() {
     ViewsTest::SetUp();
     if (HasFatalFailure()) return;
-    WtEnv::get().setMonths(kMonth, kMonth);
+    TestEnv::get().setMonths(kMonth, kMonth);
     // The cloud channel finds the stand-in once it is initialised.
-    ASSERT_TRUE(WtNet::get().cloud());
+    ASSERT_TRUE(TestNet::get().cloud());
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
     for (const char* sql : {"DELETE FROM QWT_YKYJ_SBZB", "DELETE FROM JKZB", "DELETE FROM QWT_YKYJ_GZXJFCB"})
         cmd->ExecSQL(sql);
@@ -91,7 +91,7 @@ bool DeclareViewTest::clickAction(Tfrm_YKYJReportDeclare* view, const std::strin
 void DeclareViewTest::fillMonth() {
     const std::pair<const char*, const char*> people[] = {{"D0001", "110101198507150010"},
                                                           {"D0002", "110101198507150029"}};
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     ASSERT_TRUE(payees);
     for (const auto& [id, document] : people) {
         // October with the deductions of ten months: 10,000.00 of it is taxed, so tax is owed.

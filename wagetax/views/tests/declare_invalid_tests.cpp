@@ -20,7 +20,7 @@ bool holds(const std::vector<std::string>& texts, const std::string& text) {
 }
 
 TEST_F(DeclareViewTest, TheServersRefusalOfAnInvalidationIsToldAsAFailureAndTheirConsentAsDone) {
-    WtNet::get().putState("nd003.polls", "0");
+    TestNet::get().putState("nd003.polls", "0");
     fillMonth();
     auto* view = openView();
     ASSERT_NE(view, nullptr);
@@ -33,23 +33,23 @@ TEST_F(DeclareViewTest, TheServersRefusalOfAnInvalidationIsToldAsAFailureAndThei
     ui().answer(false);
     ASSERT_TRUE(clickAction(view, "InvalidDeclare"));
     EXPECT_TRUE(holds(ui().messages(), "您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。"));
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 0);
 
-    WtNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。");
+    TestNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。");
     ui().clear();
     ui().answer(true);
     ASSERT_TRUE(clickAction(view, "InvalidDeclare"));
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 1);
     EXPECT_TRUE(holds(infoTexts(), "作废失败，该申报已进入征收环节，不能作废。")) << ::testing::PrintToString(infoTexts());
     EXPECT_FALSE(holds(infoTexts(), "作废成功。"));
     EXPECT_EQ(view->lblStatus->text().toStdString(), "申报成功,作废失败");
     EXPECT_NE(view->ActionButton("InvalidDeclare"), nullptr) << "the agent may ask again";
 
-    WtNet::get().putState("nd005.refuse", "");
+    TestNet::get().putState("nd005.refuse", "");
     ui().clear();
     ui().answer(true);
     ASSERT_TRUE(clickAction(view, "InvalidDeclare"));
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 2);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 2);
     EXPECT_TRUE(holds(infoTexts(), "作废成功。")) << ::testing::PrintToString(infoTexts());
     EXPECT_EQ(view->lblStatus->text().toStdString(), "待申报");
     EXPECT_NE(view->ActionButton("Declare"), nullptr) << "the month is to be declared again";

@@ -34,7 +34,7 @@ std::string recordStatus(IYKYJDeclareManager* manager) {
 }
 
 TEST_F(DeclareViewTest, AnAcceptedSendIsFetchedToSuccess) {
-    WtNet::get().putState("nd003.polls", "0");
+    TestNet::get().putState("nd003.polls", "0");
     fillMonth();
     auto* view = openView();
     ASSERT_NE(view, nullptr);
@@ -45,8 +45,8 @@ TEST_F(DeclareViewTest, AnAcceptedSendIsFetchedToSuccess) {
     }();
     answerFeedbackWait(true);
     ASSERT_TRUE(clickAction(view, "Declare"));
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 1) << ::testing::PrintToString(ui().messages());
-    EXPECT_GE(WtNet::get().postCount("ND003"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 1) << ::testing::PrintToString(ui().messages());
+    EXPECT_GE(TestNet::get().postCount("ND003"), 1);
     EXPECT_EQ(view->lblStatus->text().toStdString().rfind("申报成功", 0), 0u) << view->lblStatus->text().toStdString();
     EXPECT_TRUE(contains(infoTexts(), "申报成功。"));
     EXPECT_EQ(view->ActionButton("Declare"), nullptr) << "a declared month is not sent again";
@@ -57,44 +57,44 @@ TEST_F(DeclareViewTest, AnAcceptedSendIsFetchedToSuccess) {
 }
 
 TEST_F(DeclareViewTest, ARefusalShowsTheServersReasonAndLeavesTheMonthOpen) {
-    WtNet::get().putState("nd002.refuse", "纳税人识别号与登记序号不匹配");
+    TestNet::get().putState("nd002.refuse", "纳税人识别号与登记序号不匹配");
     fillMonth();
     auto* view = openView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(clickAction(view, "Declare"));
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 1);
     EXPECT_TRUE(contains(infoTexts(), "纳税人识别号与登记序号不匹配")) << ::testing::PrintToString(infoTexts());
     EXPECT_NE(view->ActionButton("Declare"), nullptr) << "the month may be sent again";
     EXPECT_TRUE(declareManager() && !declareManager()->IsDeclared());
 }
 
 TEST_F(DeclareViewTest, ALostAnswerKeepsTheLockAndOffersTheFeedback) {
-    WtNet::get().putState("nd002.netfail", "1");
+    TestNet::get().putState("nd002.netfail", "1");
     fillMonth();
     auto* view = openView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(clickAction(view, "Declare"));
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 1);
     EXPECT_EQ(view->ActionButton("Declare"), nullptr);
     EXPECT_NE(view->ActionButton("FeedBack"), nullptr);
     EXPECT_TRUE(declareManager()->IsDeclared()) << "the month stays locked";
     EXPECT_EQ(view->lblStatus->text().toStdString(), recordStatus(declareManager()));
 
     // The servers kept it: the next showing fetches its feedback by itself, once.
-    WtNet::get().putState("nd003.polls", "0");
-    const int polls = WtNet::get().postCount("ND003");
+    TestNet::get().putState("nd003.polls", "0");
+    const int polls = TestNet::get().postCount("ND003");
     ASSERT_NE(ShowReportDeclare(0, container()), -1);
     view = static_cast<Tfrm_YKYJReportDeclare*>(LivingReportDeclareView());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(WaitFor([&] { return view->lblStatus->text().startsWith("申报成功"); }, 5000))
         << view->lblStatus->text().toStdString() << ::testing::PrintToString(ui().messages());
-    EXPECT_EQ(WtNet::get().postCount("ND003"), polls + 1);
+    EXPECT_EQ(TestNet::get().postCount("ND003"), polls + 1);
     EXPECT_EQ(view->MemoLines().front(), "【综合所得预扣预缴表】反馈结果：");
 }
 
 TEST_F(DeclareViewTest, APayeeNotReportedStopsTheSendBeforeAnythingLeaves) {
     fillMonth();
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     ComPtr<INsrItem> payee;
     payees->GetNsrItemByNsrid("D0002", payee);
     ASSERT_TRUE(payee);
@@ -103,7 +103,7 @@ TEST_F(DeclareViewTest, APayeeNotReportedStopsTheSendBeforeAnythingLeaves) {
     auto* view = openView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(clickAction(view, "Declare"));
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 0);
     EXPECT_EQ(infoTexts(), (std::vector<std::string>{
                                "您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】"
                                "功能报送成功后，再提交申报。"}));
@@ -119,12 +119,12 @@ TEST_F(DeclareViewTest, UnreportedDeductionsStopTheSendWithTheServicesFinding) {
     ASSERT_TRUE(clickAction(view, "Declare"));
     EXPECT_EQ(deductions().checks, 1);
     EXPECT_EQ(ui().messages(), (std::vector<std::string>{"张三的专项附加扣除信息未报送"}));
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 0);
 }
 
 TEST_F(DeclareViewTest, TheRegisterCheckComesBeforeTheIdentityCheck) {
     fillMonth();
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     ComPtr<INsrItem> payee;
     payees->GetNsrItemByNsrid("D0001", payee);
     ASSERT_TRUE(payee);
@@ -154,11 +154,11 @@ TEST_F(DeclareViewTest, TheRegisterCheckComesBeforeTheIdentityCheck) {
               std::string::npos)
         << shown.args[3];
     EXPECT_FALSE(std::filesystem::exists(shown.args[0])) << "the list's file is removed";
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 0);
 }
 
 TEST_F(DeclareViewTest, PaymentIsOfferedAndItsResultUpdated) {
-    WtNet::get().putState("nd003.polls", "0");
+    TestNet::get().putState("nd003.polls", "0");
     GetGlobalSysConfig()->SetPayType(1);
     fillMonth();
     auto* view = openView();
@@ -181,15 +181,15 @@ TEST_F(DeclareViewTest, PaymentIsOfferedAndItsResultUpdated) {
     std::string sbxh;
     record->GetSBXH(sbxh);
     ASSERT_FALSE(sbxh.empty());
-    WtNet::get().putState("nm002.paid." + sbxh, "1");
+    TestNet::get().putState("nm002.paid." + sbxh, "1");
     QTest::mouseClick(view->lblUpdate, Qt::LeftButton);
-    EXPECT_EQ(WtNet::get().postCount("NM002"), 1);
+    EXPECT_EQ(TestNet::get().postCount("NM002"), 1);
     EXPECT_EQ(view->lblStatus->text().toStdString(), "申报成功,缴款成功");
     EXPECT_FALSE(view->lblUpdate->isVisible());
 }
 
 TEST_F(DeclareViewTest, ACorrectionStartsAndIsRevoked) {
-    WtNet::get().putState("nd003.polls", "0");
+    TestNet::get().putState("nd003.polls", "0");
     fillMonth();
     auto* view = openView();
     ASSERT_NE(view, nullptr);

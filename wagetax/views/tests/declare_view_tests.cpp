@@ -211,7 +211,7 @@ TEST_F(DeclareViewTest, ADonationThatCannotStandIsReportedAndKeepsTheMonthFromBe
     IQWT_JZKCItem* items[] = {donation.get()};
     ASSERT_EQ(schedules->SaveDonations("D0001", kMonth, 1, items, 1), 0);
     struct Cleanup {
-        ~Cleanup() { qwt::wagetax::test::exec("DELETE FROM QWT_JZKCFB"); }
+        ~Cleanup() { qwt::testsupport::exec("DELETE FROM QWT_JZKCFB"); }
     } cleanup;
 
     auto* view = openView();
@@ -220,7 +220,7 @@ TEST_F(DeclareViewTest, ADonationThatCannotStandIsReportedAndKeepsTheMonthFromBe
     EXPECT_TRUE(view->ActionButton("Declare")->isEnabled());
 
     // A ratio no longer valid, as an older store could leave it.
-    qwt::wagetax::test::exec("UPDATE QWT_JZKCFB SET KCBL = 7");
+    qwt::testsupport::exec("UPDATE QWT_JZKCFB SET KCBL = 7");
     view = openView();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->Rows.size(), 2u) << "the return, then the donations' line";

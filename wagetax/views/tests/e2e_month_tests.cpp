@@ -57,7 +57,7 @@ protected:
         if (HasFatalFailure()) return;
         // A month the tax servers take declarations for, the first of its year (no earlier months to
         // fetch).
-        WtEnv::get().setMonths(kMonth, kMonth);
+        TestEnv::get().setMonths(kMonth, kMonth);
         clearDeclarations();
         categoryManager()->ReSet();
         // The month's staff: the register starts every test empty.
@@ -73,9 +73,9 @@ protected:
     // The agent's declaration records and payments, so that every test starts undeclared.
     static void clearDeclarations() {
         ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
+        TestEnv::get().db()->NewCommand(0, cmd);
         for (const char* table : {"QWT_YKYJ_SBZB", "JKZB"})
-            if (WtEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
+            if (TestEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
     }
 
     // Opens comprehensive income as the host does: by its code, then embedded in the container.
@@ -137,7 +137,7 @@ TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
     Shot(container(), "2-calculated");
 
     // The servers accept at the first feedback.
-    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
     Click(step("btnSBBBS"));
     ASSERT_TRUE(WaitFor([] { return LivingReportDeclareView() != nullptr; }, 5000));
     EXPECT_EQ(statusText(), QStringLiteral("待申报"));
@@ -150,7 +150,7 @@ TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
     auto* label = statusLabel();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), GetYKYJStatusColor(label->text().toStdString()));
-    EXPECT_GE(WtNet::get().postCount("ND002"), 1);
+    EXPECT_GE(TestNet::get().postCount("ND002"), 1);
     // 12000.00, 8000.50 and 4500.00 in January less 5000.00 each, at 3 %: 210.00 + 90.02 + 0.
     const auto tax = rows("SELECT YBTSE FROM QWT_YKYJ_SBZB WHERE KJYWRID = 12 AND SBBZ = 2");
     ASSERT_EQ(tax.size(), 1u);
@@ -160,7 +160,7 @@ TEST_F(MonthTest, AMonthIsCalculatedDeclaredAndItsFeedbackShown) {
 
 TEST_F(MonthTest, ARefusalShowsTheServersMessageAndTheMonthStaysEditable) {
     ASSERT_TRUE(openMain()) << "the main view does not open";
-    ASSERT_TRUE(WtNet::get().putState("nd002.refuse", "纳税人识别号不存在"));
+    ASSERT_TRUE(TestNet::get().putState("nd002.refuse", "纳税人识别号不存在"));
     Click(step("btnTaxCalc"));
     ASSERT_TRUE(WaitFor([&] { return !rows("SELECT NSRID FROM QWT_YKYJ_GZXJJSB WHERE KJYWRID = 12").empty(); }, 5000))
         << testing::PrintToString(ui().messages());

@@ -89,9 +89,9 @@ TEST_F(EntryTest, TheHostsRefusalShowsItsReasonOnly) {
 }
 
 TEST_F(EntryTest, WithoutAContainerOrWithAnUnknownCodeNothingHappens) {
-    const std::size_t logMark = qwt::wagetax::test::logText().size();
+    const std::size_t logMark = qwt::testsupport::logText().size();
     EXPECT_EQ(run("Code=06-03-01-00;", nullptr), -1);
-    EXPECT_NE(qwt::wagetax::test::logText().substr(logMark).find("主界面不存在"), std::string::npos);
+    EXPECT_NE(qwt::testsupport::logText().substr(logMark).find("主界面不存在"), std::string::npos);
     for (const char* params : {"Code=06-09-00-00;", "", "Code=06-03-01-00 ;", "NbFuncCode=06-02-01-00;"})
         EXPECT_EQ(run(params, container()), -1) << params;
     EXPECT_TRUE(hostFunctions().requests.empty());
@@ -116,7 +116,7 @@ TEST_F(EntryTest, TheMonthKeysOfTheHostFunctionFollowTheDeclarationRecord) {
         ASSERT_EQ(hostFunctions().requests.size(), 1u);
         const auto& r = hostFunctions().requests[0];
         EXPECT_EQ(r.code, fullCode("19-01-00-00"));
-        EXPECT_EQ(param(r.params, "SDYF"), WtEnv::Month);
+        EXPECT_EQ(param(r.params, "SDYF"), TestEnv::Month);
         EXPECT_EQ(param(r.params, "MKLX"), "1");
         EXPECT_EQ(param(r.params, "CanModify"), sbbz == 2 ? "0" : "1");
         EXPECT_EQ(param(r.params, "Code"), "19-01-00-00");

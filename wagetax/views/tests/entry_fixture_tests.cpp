@@ -22,7 +22,7 @@ TEST_F(FixtureTest, TheCoreTheUIDoubleAndTheMonthsWagesAreReachable) {
     ASSERT_TRUE(declare);
     std::string month;
     declare->GetSDYF(month);
-    EXPECT_EQ(month, WtEnv::Month);
+    EXPECT_EQ(month, TestEnv::Month);
 
     ui().answer(false);
     EXPECT_FALSE(GetUIService()->Confirm("继续吗？", 0));

@@ -14,7 +14,7 @@
 namespace qwt::wagetax::views::test {
 namespace entry_services_cases {
 
-using qwt::wagetax::test::exec;
+using qwt::testsupport::exec;
 
 std::string errorText(IErrorInfo* e) {
     std::string text;
@@ -60,15 +60,15 @@ TEST_F(ServicesTest, TheMessageCentreHasNobodyPendingAndRefusesAnEmptyInvitation
     centre->NewNoticeList(list);
     ASSERT_TRUE(list);
     list->Add(makeCom<TErrorInfo>().get());
-    EXPECT_EQ(centre->QueryPendingConfirmations(WtEnv::Month, "P1,P2", nullptr, TDateTime{}, list.get()), 0);
+    EXPECT_EQ(centre->QueryPendingConfirmations(TestEnv::Month, "P1,P2", nullptr, TDateTime{}, list.get()), 0);
     EXPECT_EQ(list->GetCount(), 0);
     ComPtr<IErrorInfo> e;
     EXPECT_EQ(centre->QueryPendingConfirmations("2019", "", nullptr, TDateTime{}, list.get()), -1);
     centre->GetErrorInfo(e);
     EXPECT_EQ(errorText(e.get()), "所得月份【2019】无效。");
-    EXPECT_EQ(centre->QueryPendingConfirmations(WtEnv::Month, "", nullptr, TDateTime{}, nullptr), -1);
+    EXPECT_EQ(centre->QueryPendingConfirmations(TestEnv::Month, "", nullptr, TDateTime{}, nullptr), -1);
 
-    EXPECT_FALSE(centre->SendConfirmInvitation("A061005019", WtEnv::Month, list.get(), TDateTime{}, nullptr));
+    EXPECT_FALSE(centre->SendConfirmInvitation("A061005019", TestEnv::Month, list.get(), TDateTime{}, nullptr));
     centre->GetErrorInfo(e);
     EXPECT_EQ(e->GetErrorCode(), 1);
     EXPECT_EQ(errorText(e.get()), "所选纳税人均在等待确认，无需再次发起确认邀请。");
@@ -101,13 +101,13 @@ protected:
         service_ = viewfw::GetZXFJKCCategoryManager();
         ASSERT_TRUE(service_);
         // The deduction table is the core's, made with its other tables when the environment starts.
-        if (WtEnv::get().db()->TableExists("QWT_ZXFJKC_KCJEB")) exec("DELETE FROM QWT_ZXFJKC_KCJEB");
+        if (TestEnv::get().db()->TableExists("QWT_ZXFJKC_KCJEB")) exec("DELETE FROM QWT_ZXFJKC_KCJEB");
     }
     void TearDown() override {
-        if (WtEnv::get().db()->TableExists("QWT_ZXFJKC_KCJEB")) exec("DELETE FROM QWT_ZXFJKC_KCJEB");
+        if (TestEnv::get().db()->TableExists("QWT_ZXFJKC_KCJEB")) exec("DELETE FROM QWT_ZXFJKC_KCJEB");
         ViewsTest::TearDown();
     }
-    void deduction(const std::string& nsrid, const std::string& year, std::int32_t agent = WtEnv::AgentId) {
+    void deduction(const std::string& nsrid, const std::string& year, std::int32_t agent = TestEnv::AgentId) {
         exec("INSERT INTO QWT_ZXFJKC_KCJEB (kjywrid, nsrid, bsnd, kclx, kcje) VALUES (?, ?, ?, '0201', 1000)",
              [&](IDBCommand* cmd) {
                  cmd->BindInt64(1, agent);
@@ -124,9 +124,9 @@ protected:
 };
 
 TEST_F(DeductionServiceTest, DeductionDataOfTheAgentsYearIsFound) {
-    ASSERT_TRUE(WtEnv::get().db()->TableExists("QWT_ZXFJKC_KCJEB"));
+    ASSERT_TRUE(TestEnv::get().db()->TableExists("QWT_ZXFJKC_KCJEB"));
     EXPECT_FALSE(service_->HasDeductionData("2019"));
-    deduction("Z1", "2019", WtEnv::AgentId + 1);
+    deduction("Z1", "2019", TestEnv::AgentId + 1);
     EXPECT_FALSE(service_->HasDeductionData("2019")) << "another agent's data";
     deduction("Z1", "2019");
     EXPECT_TRUE(service_->HasDeductionData("2019"));
@@ -137,7 +137,7 @@ TEST_F(DeductionServiceTest, PayeesWithDeductionsMustHaveBeenReported) {
     EXPECT_EQ(service_->CheckReportStatus("", nullptr), 0) << "no deduction data, nothing to check";
     AddWage("Z1", "孙八", "110101199003070054", "9000");
     ComPtr<INsrItem> payee;
-    WtEnv::get().payees()->GetNsrItemByNsrid("Z1", payee);
+    TestEnv::get().payees()->GetNsrItemByNsrid("Z1", payee);
     ASSERT_TRUE(payee);
     payee->SetSBZT(0);  // not reported yet
     deduction("Z1", "2019");

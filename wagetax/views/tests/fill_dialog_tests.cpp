@@ -46,7 +46,7 @@ class FillWorkbooks : public FillTest {
 protected:
     void SetUp() override {
         FillTest::SetUp();
-        python_ = qwt::wagetax::test::PythonWith("openpyxl");
+        python_ = qwt::testsupport::PythonWith("openpyxl");
         dir_ = std::filesystem::temp_directory_path() / ("fill_batchdel_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
     }
@@ -72,7 +72,7 @@ protected:
         const std::string file = (dir_ / ("list" + std::to_string(++made_) + ".xlsx")).string();
         const std::string script = "# -*- coding: utf-8 -*-\nimport sys, openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
                                    "for r in " + data + ":\n    ws.append(r)\nwb.save(sys.argv[1])\nprint('ok')\n";
-        const std::string out = qwt::wagetax::test::RunPythonScript(python_, dir_, script.c_str(), "'" + file + "'");
+        const std::string out = qwt::testsupport::RunPythonScript(python_, dir_, script.c_str(), "'" + file + "'");
         EXPECT_NE(out.find("ok"), std::string::npos) << out;
         return file;
     }
@@ -103,7 +103,7 @@ TEST_F(FillWorkbooks, AListDeletesTheTickedPayeesRecordsAndNamesThoseWithout) {
                                                   {"缺号", doc, "", "201901", kind, item},        // incomplete
                                               });
 
-    Tfrm_ImportForBatchDel dlg(WtEnv::Month, ComPtr<IQWT_YKYJ_TaxItemManager>(view->Manager()));
+    Tfrm_ImportForBatchDel dlg(TestEnv::Month, ComPtr<IQWT_YKYJ_TaxItemManager>(view->Manager()));
     ui().clear();
     ui().answer(1);  // go on despite the faulty row
     dlg.DoReadExcelFile(file);
@@ -143,7 +143,7 @@ TEST_F(FillWorkbooks, ASheetWithoutARequiredColumnIsRefusedByName) {
     ASSERT_TRUE(view);
     const std::string file =
         workbook({"姓名", "证件类型", "税款所属月份", "申报表类型", "所得项目"}, {{"周一", "x", "201901", "y", "z"}});
-    Tfrm_ImportForBatchDel dlg(WtEnv::Month, ComPtr<IQWT_YKYJ_TaxItemManager>(view->Manager()));
+    Tfrm_ImportForBatchDel dlg(TestEnv::Month, ComPtr<IQWT_YKYJ_TaxItemManager>(view->Manager()));
     ui().clear();
     dlg.DoReadExcelFile(file);
     EXPECT_TRUE(shown("模板中没有匹配到证件号码列，请下载标准模板后重新导入。"));
@@ -185,7 +185,7 @@ TEST_F(FillWorkbooks, ExportWritesThePageOrAllRowsToAWorkbook) {
         const std::filesystem::path file = dir_ / c.written;
         ASSERT_TRUE(std::filesystem::exists(file));
         if (python_.empty()) continue;
-        const std::string found = qwt::wagetax::test::RunPythonScript(python_, dir_, R"(
+        const std::string found = qwt::testsupport::RunPythonScript(python_, dir_, R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
 cells = [str(c) for ws in wb.worksheets for row in ws.iter_rows(values_only=True) for c in row]
@@ -290,7 +290,7 @@ TEST_F(FillWorkbooks, TheImportResultPanelShowsTheRefusedRowsWithTheirColumnsAnd
     ui().answerFile(errors.string());
     QTest::mouseClick(panel->btnExportExcel, Qt::LeftButton, {}, panel->btnExportExcel->rect().center());
     ASSERT_TRUE(std::filesystem::exists(errors)) << testing::PrintToString(ui().messages());
-    const std::string written = trim(qwt::wagetax::test::RunPythonScript(python_, dir_, R"(
+    const std::string written = trim(qwt::testsupport::RunPythonScript(python_, dir_, R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]
 rows = list(ws.iter_rows(values_only=True))

@@ -22,7 +22,7 @@ void FillTest::SetUp() {
     ViewsTest::SetUp();
     QWT_REQUIRE_VIEWSENV();
     // The wage view's reminder of the special deductions stays quiet in these tests.
-    GetGlobalUserConfig()->WriteString(kHintSetting, WtEnv::Month, "1");
+    GetGlobalUserConfig()->WriteString(kHintSetting, TestEnv::Month, "1");
     // Each test starts from the default page size, whatever an earlier one stored.
     GetGlobalSubAppInfo()->WriteUserIniString("SysConfig", "PageSize", "1000");
     mainWindow = std::make_unique<QWidget>();
@@ -71,11 +71,11 @@ std::string FillTest::lastFileShown() const {
 }
 
 void FillTest::addPayee(const std::string& nsrid, const std::string& name, const std::string& idNumber) {
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     ASSERT_TRUE(payees);
     if (!payees->IsInitialized()) payees->Init("", 0);
-    ComPtr<INsrItem> payee = qwt::wagetax::test::NewPayee(nsrid, name, "", "201", idNumber);
-    payee->SetKJYWRID(WtEnv::AgentId);
+    ComPtr<INsrItem> payee = qwt::testsupport::NewPayee(nsrid, name, "", "201", idNumber);
+    payee->SetKJYWRID(TestEnv::AgentId);
     payee->SetRZSGLX(10);
     TDateTime hired{};
     tryEncodeDate(2018, 1, 1, hired);
@@ -89,7 +89,7 @@ void FillTest::addPayee(const std::string& nsrid, const std::string& name, const
 
 int FillTest::countWages() const {
     return static_cast<int>(
-        rows(std::string("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '") + WtEnv::Month + "'")
+        rows(std::string("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '") + TestEnv::Month + "'")
             .size());
 }
 

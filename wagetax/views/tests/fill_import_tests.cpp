@@ -18,7 +18,7 @@
 namespace qwt::wagetax::views::test {
 namespace fillimporttests {
 
-using qwt::wagetax::test::money;
+using qwt::testsupport::money;
 
 class FillImport : public FillTest {
 protected:
@@ -27,7 +27,7 @@ protected:
         ComPtr<IQWT_YKYJ_TaxItem> r;
         manager->NewTaxItem(r, "0101");
         ComPtr<INsrItem> payee;
-        WtEnv::get().payees()->GetNsrItemByNsrid(nsrid, payee);
+        TestEnv::get().payees()->GetNsrItemByNsrid(nsrid, payee);
         r->SetNSRID(nsrid);
         r->SetNsrItem(payee.get());
         r->SetSRE(money(sre));

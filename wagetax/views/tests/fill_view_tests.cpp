@@ -102,7 +102,7 @@ TEST_F(FillView, TheWageViewTellsTheHintServiceWhenItShowsAndHides) {
     std::error_code ec;
     std::filesystem::remove(folder / "SY_SHOW_BIZ_HINT.dat", ec);
     std::filesystem::remove(folder / "SY_HIDE_BIZ_HINT.dat", ec);
-    const std::size_t logMark = qwt::wagetax::test::logText().size();
+    const std::size_t logMark = qwt::testsupport::logText().size();
     auto* view = open("0101");
     ASSERT_TRUE(view);
     const std::string shownHint = fromGbk(LoadFileToString((folder / "SY_SHOW_BIZ_HINT.dat").string()));
@@ -110,7 +110,7 @@ TEST_F(FillView, TheWageViewTellsTheHintServiceWhenItShowsAndHides) {
     EXPECT_NE(shownHint.find("\"softVer\":\"2019\""), std::string::npos) << shownHint;
     view->hide();
     EXPECT_TRUE(std::filesystem::exists(folder / "SY_HIDE_BIZ_HINT.dat"));
-    EXPECT_EQ(qwt::wagetax::test::logText().substr(logMark).find("SendBizHint"), std::string::npos);
+    EXPECT_EQ(qwt::testsupport::logText().substr(logMark).find("SendBizHint"), std::string::npos);
 }
 
 TEST_F(FillView, WithoutAMainWindowTheViewWorksAndPostsNothing) {
@@ -355,7 +355,7 @@ TEST_F(FillView, TheMarksFilterKeepsPayeesWithOrWithoutADisabledLoneOrMartyrMark
     ComPtr<INsrItem> payee = AddPayee(marked, "孤老甲", NewIdNumber());
     ASSERT_TRUE(payee);
     payee->SetSFGL(1);
-    ASSERT_EQ(WtEnv::get().payees()->SaveNsrItem(payee.get()), 0);
+    ASSERT_EQ(TestEnv::get().payees()->SaveNsrItem(payee.get()), 0);
     AddWageOf(payee.get(), marked, "100.00");
     AddWage(NewNsrid(), "常人乙", NewIdNumber(), "200.00");
     auto* view = open("0101");

@@ -21,14 +21,14 @@ void JcfyTest::SetUp() {
     ViewsTest::SetUp();
     if (HasFatalFailure()) return;
     main_ = std::make_unique<RefreshCounter>();
-    WtEnv::get().setMonths("202012", "202101");
+    TestEnv::get().setMonths("202012", "202101");
     if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetDQYF(savedMonth_);
     if (auto config = GetGlobalUserConfig()) {
         config->EraseSection(kJcfyLocalSection);
         config->EraseSection(kJcfyRemoteSection);
     }
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
     cmd->ExecSQL("DELETE FROM QWT_YKYJ_KC6W WHERE KJYWRID = 12");
 }
@@ -46,12 +46,12 @@ void JcfyTest::SetCurrentMonth(const std::string& month) {
 
 std::string JcfyTest::Payee(const std::string& name) { return AddWage(NewNsrid(), name, NewIdNumber(), "5000"); }
 
-std::string JcfyTest::Djxh() { return WtNet::Djxh; }
+std::string JcfyTest::Djxh() { return TestNet::Djxh; }
 
 void JcfyTest::ServerList(const std::vector<std::pair<std::string, std::string>>& entries) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [nsrid, choice] : entries) list.push_back({{"zrrdah", "ZRR" + nsrid}, {"sfqrkc", choice}});
-    ASSERT_TRUE(WtNet::get().putState("nd006." + Djxh() + ".2021", list));
+    ASSERT_TRUE(TestNet::get().putState("nd006." + Djxh() + ".2021", list));
 }
 
 std::map<std::string, std::string> JcfyTest::Stored() const {

@@ -50,7 +50,7 @@ int RowOf(Tfrm_Jcfy6wkcqr& d, const char* name) {
 // The choices of the last ND007 request: payee file number to "Y"/"N".
 std::map<std::string, std::string> SentChoices() {
     std::map<std::string, std::string> out;
-    const auto body = json::parse(WtNet::get().lastRequest().value("body", "{}"), nullptr, false);
+    const auto body = json::parse(TestNet::get().lastRequest().value("body", "{}"), nullptr, false);
     if (body.is_object() && body.contains("mxList"))
         for (const auto& e : body["mxList"]) out[e.value("zrrdah", "")] = e.value("sfxskc", "");
     return out;
@@ -77,7 +77,7 @@ TEST_F(JcfyListTest, FromFebruaryTheServersListIsShownAndUnconfirmedRowsBlockClo
     ServerList({{a, "Y"}, {b, ""}, {"NOBODY", "Y"}});
     SetCurrentMonth("202102");
     RunList(mainWindow(), 0, [&](Tfrm_Jcfy6wkcqr& d) {
-        EXPECT_EQ(WtNet::get().postCount("ND006"), 1);
+        EXPECT_EQ(TestNet::get().postCount("ND006"), 1);
         ASSERT_EQ(ShownRows(d), 2);
         EXPECT_EQ(d.StoredList()->GetCount(), 1);  // only the answered choice is stored
         const int rowB = RowOf(d, "乙二");
@@ -95,7 +95,7 @@ TEST_F(JcfyListTest, FromFebruaryTheServersListIsShownAndUnconfirmedRowsBlockClo
         EXPECT_EQ(Cell(d, rowB, 6), QStringLiteral("否"));
         ui().answer(true);
         d.btnConfirmClick();
-        EXPECT_EQ(WtNet::get().postCount("ND007"), 1);
+        EXPECT_EQ(TestNet::get().postCount("ND007"), 1);
         EXPECT_EQ(SentChoices(), (std::map<std::string, std::string>{{"ZRR" + b, "N"}}));
         EXPECT_EQ(infos().back(), "保存成功。");
         EXPECT_TRUE(d.isVisible());
@@ -113,7 +113,7 @@ TEST_F(JcfyListTest, UpToJanuaryLocalProposalsAreDerivedAndNothingIsStored) {
     Payee("丙三");
     SetCurrentMonth("202101");
     RunList(mainWindow(), 0, [&](Tfrm_Jcfy6wkcqr& d) {
-        EXPECT_EQ(WtNet::get().postCount("ND006"), 0);
+        EXPECT_EQ(TestNet::get().postCount("ND006"), 0);
         EXPECT_EQ(infos().back(), "统计结束，未找到符合条件的纳税人，请对名单进行确认。");
         EXPECT_EQ(ShownRows(d), 0);
         EXPECT_FALSE(d.btnExport->isEnabled());
@@ -132,11 +132,11 @@ TEST_F(JcfyListTest, AStoredListIsShownAsItIsUnlessTheOpenerAsksForTheServers) {
     RunList(0, 0, [](Tfrm_Jcfy6wkcqr&) {});
     ASSERT_EQ(Stored().size(), 1u);
     RunList(0, 0, [&](Tfrm_Jcfy6wkcqr& d) {
-        EXPECT_EQ(WtNet::get().postCount("ND006"), 1);  // the stored list, not the servers'
+        EXPECT_EQ(TestNet::get().postCount("ND006"), 1);  // the stored list, not the servers'
         EXPECT_EQ(ShownRows(d), 1);
     });
     RunList(0, 1, [&](Tfrm_Jcfy6wkcqr& d) {
-        EXPECT_EQ(WtNet::get().postCount("ND006"), 2);
+        EXPECT_EQ(TestNet::get().postCount("ND006"), 2);
         EXPECT_EQ(ShownRows(d), 1);
     });
 }
@@ -159,7 +159,7 @@ TEST_F(JcfyListTest, UnsentAnswersAreConfirmedBeforeClosingAndConfirmWithoutChan
     });
     QApplication::processEvents();
     EXPECT_EQ(refreshes(), 0);
-    EXPECT_EQ(WtNet::get().postCount("ND007"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND007"), 0);
 
     RunList(mainWindow(), 0, [&](Tfrm_Jcfy6wkcqr& d) {
         ui().answer(true);
@@ -191,7 +191,7 @@ TEST_F(JcfyListTest, TheChannelsClosedYearAnswersAreShownAsTheYearsText) {
         Answer(d, 0, "否");
         for (const auto& c : cases) {
             SCOPED_TRACE(c.code);
-            ASSERT_TRUE(WtNet::get().putState("nd007.fail", {{"code", c.code}, {"message", "通道已关闭"}}));
+            ASSERT_TRUE(TestNet::get().putState("nd007.fail", {{"code", c.code}, {"message", "通道已关闭"}}));
             ui().answer(true);
             d.btnConfirmClick();
             const std::string shown = infos().back();
@@ -206,7 +206,7 @@ TEST_F(JcfyListTest, TheChannelsClosedYearAnswersAreShownAsTheYearsText) {
 TEST_F(JcfyListTest, PayeesTheAuthorityRefusesAreListedAndStayUnstored) {
     const std::string a = Payee("庚七"), b = Payee("辛八");
     ServerList({{a, ""}, {b, ""}});
-    ASSERT_TRUE(WtNet::get().putState("nd007.refused." + Djxh(), {{"ZRR" + b, "E001"}}));
+    ASSERT_TRUE(TestNet::get().putState("nd007.refused." + Djxh(), {{"ZRR" + b, "E001"}}));
     SetCurrentMonth("202102");
     std::string summary, file;
     RunList(0, 0, [&](Tfrm_Jcfy6wkcqr& d) {
@@ -278,10 +278,10 @@ TEST_F(JcfyListTest, TheEditionOffersTheTemplateAndImportAndTheSelectedRowsAreEx
     const std::string a = Payee("子鼠"), b = Payee("丑牛");
     const std::string number = NewIdNumber();
     const std::string c = AddWage(NewNsrid(), "寅虎", number, "5000");
-    const std::string python = qwt::wagetax::test::PythonWith("openpyxl");
+    const std::string python = qwt::testsupport::PythonWith("openpyxl");
     ServerList({{a, "Y"}, {b, "N"}});
     SetCurrentMonth("202102");
-    const std::string dir = WtEnv::get().programFolder() + "jcfyexport/";
+    const std::string dir = TestEnv::get().programFolder() + "jcfyexport/";
     std::filesystem::create_directories(dir);
     RunList(0, 0, [&](Tfrm_Jcfy6wkcqr& d) { EXPECT_FALSE(d.pc_Import->isVisibleTo(&d)); });
     EditionScope edition("zbxt");
@@ -299,7 +299,7 @@ TEST_F(JcfyListTest, TheEditionOffersTheTemplateAndImportAndTheSelectedRowsAreEx
 
         // The template filled by another writer: one payee of the register, one unknown.
         if (!python.empty()) {
-            qwt::wagetax::test::RunPythonScript(python, dir, R"(
+            qwt::testsupport::RunPythonScript(python, dir, R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.worksheets[0]
@@ -334,7 +334,7 @@ wb.save(sys.argv[2])
     });
     ASSERT_TRUE(std::filesystem::exists(dir + "list.xlsx"));
     if (!python.empty()) {
-        const std::string found = qwt::wagetax::test::RunPythonScript(python, dir, R"(
+        const std::string found = qwt::testsupport::RunPythonScript(python, dir, R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
 cells = [str(c) for ws in wb.worksheets for row in ws.iter_rows(values_only=True) for c in row]
@@ -354,10 +354,10 @@ protected:
     std::string Changed(const std::string& name, const std::function<void(INsrItem&)>& edit) {
         const std::string nsrid = Payee(name);
         ComPtr<INsrItem> payee;
-        WtEnv::get().payees()->GetNsrItemByNsrid(nsrid, payee);
+        TestEnv::get().payees()->GetNsrItemByNsrid(nsrid, payee);
         if (!payee) return nsrid;
         edit(*payee);
-        EXPECT_EQ(WtEnv::get().payees()->SaveNsrItem(payee.get()), 0);
+        EXPECT_EQ(TestEnv::get().payees()->SaveNsrItem(payee.get()), 0);
         return nsrid;
     }
     // Chooses the payee in the dialog as the number box would.
@@ -416,12 +416,12 @@ TEST_F(JcfyAddTest, TheRegistersDataDecidesWhoMayBeAdded) {
         }
     }
     EXPECT_FALSE(d.AddedFlag);
-    EXPECT_EQ(WtNet::get().postCount("ND007"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND007"), 0);
 }
 
 TEST_F(JcfyAddTest, APayeeTheAuthorityRefusesIsReportedAsRefusedNotAdded) {
     const std::string a = Payee("子一"), b = Payee("丑二");
-    ASSERT_TRUE(WtNet::get().putState("nd007.refused." + Djxh(), {{"ZRR" + b, "E002"}}));
+    ASSERT_TRUE(TestNet::get().putState("nd007.refused." + Djxh(), {{"ZRR" + b, "E002"}}));
     std::vector<std::string> handed;
     Tfrm_JcfyAddClerk d(nullptr, [&](IQWT_YKYJ_Jcfy6wItem* item) {
         std::string id;
@@ -455,7 +455,7 @@ TEST_F(JcfyAddTest, TheClosedYearAnswerNamesTheYear) {
     Payee("寅三");
     Tfrm_JcfyAddClerk d(nullptr);
     d.LoadPayees();
-    ASSERT_TRUE(WtNet::get().putState("nd007.fail", {{"code", "DC_BUSINESS_ERROR_ZHSDYKYJ_QYGJSJ_BKCJ"}, {"message", ""}}));
+    ASSERT_TRUE(TestNet::get().putState("nd007.fail", {{"code", "DC_BUSINESS_ERROR_ZHSDYKYJ_QYGJSJ_BKCJ"}, {"message", ""}}));
     ASSERT_TRUE(Choose(d, "寅三"));
     ui().answer(true);
     d.btnConfirmClick();

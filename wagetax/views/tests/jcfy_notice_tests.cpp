@@ -15,7 +15,7 @@
 namespace qwt::wagetax::views::test {
 namespace jcfy_notice_cases {  // named: batched compilation puts other files beside this one
 
-std::string Mark(const char* section, std::int32_t agent = WtEnv::AgentId) {
+std::string Mark(const char* section, std::int32_t agent = TestEnv::AgentId) {
     std::string value;
     GetGlobalUserConfig()->ReadString(section, std::to_string(agent), "0", value);
     return value;
@@ -69,7 +69,7 @@ TEST_F(JcfyNoticeTest, TheNoticeFollowsTheMonthTheDateAndTheDoneMarks) {
               "Tfrm_Jcfy6wTip2Empty");
     EXPECT_EQ(Prompt("202101"), "");
 
-    WtEnv::get().useAgent(13, "KJ0013");  // another agent of the same user has its own marks
+    TestEnv::get().useAgent(13, "KJ0013");  // another agent of the same user has its own marks
     EXPECT_EQ(Prompt("202101"), "Tfrm_Jcfy6wTip2Empty");
     EXPECT_EQ(Mark(kJcfyRemoteSection, 13), "1");
     EXPECT_EQ(Mark(kJcfyLocalSection, 13), "0");
@@ -81,9 +81,9 @@ TEST_F(JcfyNoticeTest, AConfirmedListLeadsToTheRecheckAndAnEmptyOneToTheServersL
 
     GetGlobalUserConfig()->EraseSection(kJcfyRemoteSection);
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     cmd->ExecSQL("DELETE FROM QWT_YKYJ_KC6W WHERE KJYWRID = 12");
-    const int before = WtNet::get().postCount("ND006");
+    const int before = TestNet::get().postCount("ND006");
     bool listOpened = false;
     const std::string shown = Prompt("202101", [&](TJcfy6wNotice& n) {
         WhenModal<Tfrm_Jcfy6wkcqr>([&](Tfrm_Jcfy6wkcqr& list) {
@@ -96,13 +96,13 @@ TEST_F(JcfyNoticeTest, AConfirmedListLeadsToTheRecheckAndAnEmptyOneToTheServersL
     });
     EXPECT_EQ(shown, "Tfrm_Jcfy6wTip2Empty");
     EXPECT_TRUE(listOpened);
-    EXPECT_EQ(WtNet::get().postCount("ND006"), before + 1);  // the servers' list, the stored one ignored
+    EXPECT_EQ(TestNet::get().postCount("ND006"), before + 1);  // the servers' list, the stored one ignored
 }
 
 TEST_F(JcfyNoticeTest, TheRecheckListsWhatTheAuthorityRemovesAndWhatItAddsAndSendsTheAdditions) {
     const std::string a = StoreOne("乙二");
     const std::string b = Payee("丙三");
-    ASSERT_TRUE(WtNet::get().putState("nd006." + Djxh() + ".2021",
+    ASSERT_TRUE(TestNet::get().putState("nd006." + Djxh() + ".2021",
                                       nlohmann::json::array({{{"zrrdah", "ZRR" + a}, {"sfqrkc", "Y"}, {"kczz", "0"}},
                                                              {{"zrrdah", "ZRR" + b},
                                                               {"sfqrkc", ""},
@@ -123,13 +123,13 @@ TEST_F(JcfyNoticeTest, TheRecheckListsWhatTheAuthorityRemovesAndWhatItAddsAndSen
     EXPECT_NE(texts[0].find("以下1位已确认是否按6万元扣除累计减除费用的纳税人"), std::string::npos);
     EXPECT_NE(texts[0].find("姓名【乙二】证件类型【居民身份证】"), std::string::npos);
     EXPECT_NE(texts[1].find("姓名【丙三】"), std::string::npos);
-    EXPECT_EQ(WtNet::get().postCount("ND007"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND007"), 1);
     EXPECT_EQ(Stored(), (std::map<std::string, std::string>{{b, "1"}}));
 }
 
 TEST_F(JcfyNoticeTest, TheRecheckSaysTheListsAgreeOrShowsBothFailures) {
     StoreOne("丁四");
-    ASSERT_TRUE(WtNet::get().putState("nd006." + Djxh() + ".2021", nlohmann::json::array()));
+    ASSERT_TRUE(TestNet::get().putState("nd006." + Djxh() + ".2021", nlohmann::json::array()));
     {
         Tfrm_Jcfy6wTip2Diff notice(0);
         notice.btnConfirmClick();
@@ -138,13 +138,13 @@ TEST_F(JcfyNoticeTest, TheRecheckSaysTheListsAgreeOrShowsBothFailures) {
     EXPECT_EQ(infos().back().rfind("您之前确认的纳税人名单与税务局端生成的名单一致。", 0), 0u);
 
     ui().clear();
-    ASSERT_TRUE(WtNet::get().putState("nd006.fail", {{"code", "E9"}, {"message", "服务暂不可用"}}));
-    const int before = WtNet::get().postCount("ND006");
+    ASSERT_TRUE(TestNet::get().putState("nd006.fail", {{"code", "E9"}, {"message", "服务暂不可用"}}));
+    const int before = TestNet::get().postCount("ND006");
     {
         Tfrm_Jcfy6wTip2Diff notice(0);
         notice.btnConfirmClick();
     }
-    EXPECT_EQ(WtNet::get().postCount("ND006"), before + 2);  // a failed first query still runs the second
+    EXPECT_EQ(TestNet::get().postCount("ND006"), before + 2);  // a failed first query still runs the second
     EXPECT_EQ(infos().size(), 2u);
     for (const auto& text : infos()) EXPECT_EQ(text.find("一致"), std::string::npos);
 }

@@ -52,12 +52,12 @@ protected:
             exec(sql);
         declareManager()->ResetDeclareInfo();
         setSetting("ShowNJLQFilledTips", "", "0");
-        setSetting("ShowZxfjkHint", WtEnv::Month, "0");
+        setSetting("ShowZxfjkHint", TestEnv::Month, "0");
     }
     void TearDown() override {
         delete view_;
         view_ = nullptr;
-        WtEnv::get().useAgent(WtEnv::AgentId, WtEnv::AgentCode);
+        TestEnv::get().useAgent(TestEnv::AgentId, TestEnv::AgentCode);
         ViewsTest::TearDown();
     }
 
@@ -69,7 +69,7 @@ protected:
     }
     void exec(const std::string& sql) {
         ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
+        TestEnv::get().db()->NewCommand(0, cmd);
         std::string reason;
         const bool done = cmd->ExecSQL(sql);
         if (!done) cmd->GetLastError(reason);
@@ -121,7 +121,7 @@ TEST_F(MainViewTest, OpensAtTheFirstStepWithTheHostArgument) {
     auto* v = open();
     ASSERT_TRUE(v);
     EXPECT_EQ(v->HostArgument, 7);
-    EXPECT_EQ(v->SDYF, WtEnv::Month);
+    EXPECT_EQ(v->SDYF, TestEnv::Month);
     EXPECT_TRUE(v->btnTXBB->Down());
     EXPECT_FALSE(v->btnTaxCalc->Down());
     EXPECT_TRUE(v->btnSBBBS->isVisible());
@@ -364,11 +364,11 @@ TEST_F(MainViewTest, DonationRepairClearsOnlyTheCurrentUndeclaredMonthsLabourRow
 TEST_F(MainViewTest, AnnuityNoticeShowsOncePerAgentAndUser) {
     auto useAgent = [](std::int32_t id, const char* code, const char* djxh) {
         ComPtr<IKjywrInfo> agent;
-        WtEnv::get().globalVars()->NewKjywrInfo(agent);
+        TestEnv::get().globalVars()->NewKjywrInfo(agent);
         agent->SetKJYWRID(id);
         agent->SetKJYWRBM(code);
         agent->SetDJXH(djxh);
-        WtEnv::get().globalVars()->SetKjywrInfo(agent.get());
+        TestEnv::get().globalVars()->SetKjywrInfo(agent.get());
     };
     setSetting("ShowNJLQFilledTips", "10012", "0");
     setSetting("ShowNJLQFilledTips", "10013", "0");

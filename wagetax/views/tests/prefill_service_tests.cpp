@@ -21,7 +21,7 @@
 namespace qwt::wagetax::views::test {
 namespace prefill_service_cases {  // named: batched compilation puts other files beside this one
 
-using qwt::wagetax::test::exec;
+using qwt::testsupport::exec;
 
 struct Deduction {
     const char* kclx;
@@ -53,7 +53,7 @@ protected:
             exec("INSERT INTO QWT_ZXFJKC_KCJEB (kjywrid, nsrid, bsnd, kclx, kcyxqq, kcyxqz, kcje, ydbz) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                  [&](IDBCommand* cmd) {
-                     cmd->BindInt64(1, WtEnv::AgentId);
+                     cmd->BindInt64(1, TestEnv::AgentId);
                      cmd->BindText(2, nsrid);
                      cmd->BindText(3, year);
                      cmd->BindText(4, d.kclx);
@@ -131,7 +131,7 @@ TEST_F(PrefillServiceTest, DataCollectedTwiceIsFoundPerPayeeWithItsMonths) {
     store("PF03", {{"0204", "2018-01-01", "2018-12-31"}}, "2018");
 
     std::int32_t result = -2;
-    EXPECT_EQ(prefill_->CheckZXFJKC(WtEnv::AgentId, "2019", nullptr, result, nullptr), 1);
+    EXPECT_EQ(prefill_->CheckZXFJKC(TestEnv::AgentId, "2019", nullptr, result, nullptr), 1);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(serviceText(), "周一【" + twiceId + "】：住房租金在3、4、5、6月重复采集\r\n吴二【" + bothId +
                                  "】：住房租金和住房贷款利息在4、5月同时采集");
@@ -140,13 +140,13 @@ TEST_F(PrefillServiceTest, DataCollectedTwiceIsFoundPerPayeeWithItsMonths) {
     ComPtr<INsrItems> listed;
     GetTaxNsrManager()->NewNsrItems(listed);
     listed->AddNsr(clean.get());
-    EXPECT_EQ(prefill_->CheckZXFJKC(WtEnv::AgentId, "2019", listed.get(), result, nullptr), 0);
+    EXPECT_EQ(prefill_->CheckZXFJKC(TestEnv::AgentId, "2019", listed.get(), result, nullptr), 0);
     EXPECT_EQ(result, 0);
     listed->AddNsr(both.get());
-    EXPECT_EQ(prefill_->CheckZXFJKC(WtEnv::AgentId, "2019", listed.get(), result, nullptr), 1);
+    EXPECT_EQ(prefill_->CheckZXFJKC(TestEnv::AgentId, "2019", listed.get(), result, nullptr), 1);
     EXPECT_EQ(serviceText(), "吴二【" + bothId + "】：住房租金和住房贷款利息在4、5月同时采集");
 
-    EXPECT_EQ(prefill_->CheckZXFJKC(WtEnv::AgentId, "19", nullptr, result, nullptr), -1);
+    EXPECT_EQ(prefill_->CheckZXFJKC(TestEnv::AgentId, "19", nullptr, result, nullptr), -1);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(serviceText(), "年度【19】无效。");
 }

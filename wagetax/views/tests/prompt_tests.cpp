@@ -35,11 +35,11 @@ protected:
         set(kCheckSetting, "0");
     }
     static void set(const char* name, const char* value) {
-        GetGlobalUserConfig()->WriteString(name, WtEnv::Month, value);
+        GetGlobalUserConfig()->WriteString(name, TestEnv::Month, value);
     }
     static std::string get(const char* name) {
         std::string out;
-        GetGlobalUserConfig()->ReadString(name, WtEnv::Month, "0", out);
+        GetGlobalUserConfig()->ReadString(name, TestEnv::Month, "0", out);
         return out;
     }
 };
@@ -90,7 +90,7 @@ TEST_F(PromptTest, CheckWithoutFindingsGoesOnWithoutADialog) {
 }
 
 TEST_F(PromptTest, SavingTheFindingsWritesAPrivateFile) {
-    const std::string file = WtEnv::get().programFolder() + "zxfjkc_check.txt";
+    const std::string file = TestEnv::get().programFolder() + "zxfjkc_check.txt";
     TFrm_YKYJZxfjkcTS dlg;
     dlg.mmInfo->setPlainText(QStringLiteral("未享受专项附加扣除的离职人员\n周五 【居民身份证：110101199003070011】"));
     ui().answerFile(file);

@@ -16,7 +16,7 @@
 namespace qwt::wagetax::views::test {
 namespace redittests {
 
-using qwt::wagetax::test::money;
+using qwt::testsupport::money;
 using Cat = IQWT_YKYJ_CategoryManager;
 
 struct LayoutCase {
@@ -469,7 +469,7 @@ TEST_F(ReditEditTest, AResidentCardHasNoFormulaAndAFormulaLocksTheIncome) {
     EXPECT_FALSE(Ctl<QWidget>(*d, "btnLLMX_GZXJ")->isEnabled());
 
     // A foreign payee with a formula that apportions the income: only the details change it.
-    auto passport = qwt::wagetax::test::NewPayee(nsrid, "褚十", "", "208", "E12345678");
+    auto passport = qwt::testsupport::NewPayee(nsrid, "褚十", "", "208", "E12345678");
     record->SetNsrItem(passport.get());
     m->SetTextByPropName(record.get(), "SYGS", "公式(1) 不超过90天(非高管)");
     auto foreign = Open(m, record, remModify);
@@ -493,7 +493,7 @@ TEST_F(ReditEditTest, ContinuousLabourCodeFollowsTheInternAndTheMonth) {
     struct MonthsBack {
         ComPtr<IQWT_YKYJ_CategoryManager> category;
         ~MonthsBack() {
-            WtEnv::get().resetDefaults();
+            TestEnv::get().resetDefaults();
             if (category) category->ReSet();
         }
     } back{categoryManager()};
@@ -504,7 +504,7 @@ TEST_F(ReditEditTest, ContinuousLabourCodeFollowsTheInternAndTheMonth) {
     };
     for (const Case& c : {Case{"202006", true, "－请选择－"}, Case{"202007", false, "其他连续劳务报酬"}}) {
         SCOPED_TRACE(c.month);
-        WtEnv::get().setMonths(c.month, c.month);
+        TestEnv::get().setMonths(c.month, c.month);
         categoryManager()->ReSet();
         auto d = Open(manager(&Cat::GetAccumulateLWBCManager), nullptr, remAdd, "06-02-06-00");
         ASSERT_TRUE(d);

@@ -25,7 +25,7 @@ class ReditTest : public ViewsTest {
 protected:
     void TearDown() override {
         if (summariesEnabled_) {
-            qwt::wagetax::test::removeRule("hzsbktxx");
+            qwt::testsupport::removeRule("hzsbktxx");
             RefreshSummaryItems();
         }
         ViewsTest::TearDown();
@@ -33,7 +33,7 @@ protected:
     // The agent's items that may be declared in summary, as the tax office's rules give them.
     void EnableSummaryItems() {
         summariesEnabled_ = true;
-        qwt::wagetax::test::writeRule(
+        qwt::testsupport::writeRule(
             "hzsbktxx", R"({"hzsbktxxLb":["0101","0103","0401","0402","0403","0489","0499","0500","0600"]})");
         RefreshSummaryItems();
     }

@@ -13,7 +13,7 @@
 namespace qwt::wagetax::views::test {
 namespace reditdhztests {
 
-using qwt::wagetax::test::money;
+using qwt::testsupport::money;
 using Cat = IQWT_YKYJ_CategoryManager;
 
 class ReditHzTest : public ReditTest {
@@ -33,7 +33,7 @@ protected:
     }
     static void ClearSummaries() {
         ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
+        TestEnv::get().db()->NewCommand(0, cmd);
         ASSERT_TRUE(cmd);
         cmd->ExecSQL("DELETE FROM QWT_YKYJ_HZSJMXB WHERE KJYWRID = 12");
     }

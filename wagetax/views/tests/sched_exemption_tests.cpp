@@ -49,7 +49,7 @@ protected:
 
     // Stores one detail line of amount for the payee's reduced-tax row of wages.
     void storeLine(const std::string& nsrid, const char* amount) {
-        ASSERT_EQ(manager_->Init(WtEnv::Month), 0);
+        ASSERT_EQ(manager_->Init(TestEnv::Month), 0);
         ComPtr<IQWT_JMSummarys> rows;
         manager_->GetJMSummarys(rows);
         ComPtr<IQWT_JMSummary> row;
@@ -59,7 +59,7 @@ protected:
         manager_->NewJMItem(line);
         line->SetKJYWRID(row->GetKJYWRID());
         line->SetNSRID(nsrid);
-        line->SetSDYF(WtEnv::Month);
+        line->SetSDYF(TestEnv::Month);
         line->SetSDXM("0101");
         line->SetJMFS(0);
         line->SetJMSX(item_);

@@ -24,10 +24,10 @@ void ScheduleTest::SetUp() {
     ViewsTest::SetUp();
     probe_ = std::make_unique<MainViewProbe>();
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
     for (const char* table : {"QWT_YKYJ_SYJKBXMXB", "QWT_YKYJ_SYYLBXMXB", "QWT_YKYJ_JMMXB"})
-        if (WtEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
+        if (TestEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
 }
 
 void ScheduleTest::TearDown() {
@@ -43,7 +43,7 @@ void ScheduleTest::TearDown() {
 std::string ScheduleTest::AddPayeeWith(const std::string& name, const char* column, const char* amount) {
     const std::string nsrid = AddWage(NewNsrid(), name, NewIdNumber(), "9000.00");
     // The schedules list payees declared item by item only.
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     ComPtr<INsrItem> payee;
     payees->GetNsrItemByNsrid(nsrid, payee);
     if (payee) {
@@ -51,7 +51,7 @@ std::string ScheduleTest::AddPayeeWith(const std::string& name, const char* colu
         if (payees->SaveNsrItem(payee.get()) != 0) ADD_FAILURE() << "payee " << nsrid << " not itemised";
     }
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     cmd->ExecSQL(std::string("UPDATE QWT_YKYJ_GZXJB SET ") + column + " = " + amount + " WHERE NSRID = '" + nsrid + "'");
     return nsrid;
 }

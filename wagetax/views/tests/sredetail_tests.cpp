@@ -15,7 +15,7 @@
 namespace qwt::wagetax::views::test {
 namespace sredetailtests {
 
-using qwt::wagetax::test::money;
+using qwt::testsupport::money;
 
 class SreDetailTest : public ViewsTest {
 protected:
@@ -27,7 +27,7 @@ protected:
         manager_ = ComPtr<IQWT_YKYJ_TaxItemManager>(typed.get());
         ComPtr<IQWT_YKYJ_TaxItem> r;
         if (!manager_ || manager_->NewTaxItem(r, sdxm) != 0) return nullptr;
-        auto payee = qwt::wagetax::test::NewPayee("SD0001", "吴六", "G01", "201", "110101199003070011");
+        auto payee = qwt::testsupport::NewPayee("SD0001", "吴六", "G01", "201", "110101199003070011");
         r->SetNSRID("SD0001");
         r->SetNsrItem(payee.get());
         return r;

@@ -15,7 +15,7 @@ namespace {
 // Loads wagetaxcore once per process and makes its tables: the core makes them when a manager
 // first reads or writes, and every test finds them whichever runs first. Empty when it went well.
 std::string StartWithholding() {
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.loadWagetaxCore()) return "无法加载 wagetaxcore.so";
     auto db = env.db();
     if (!db) return "数据库连接不可用";
@@ -31,7 +31,7 @@ void ViewsTest::SetUp() {
     static const std::string started = StartWithholding();
     ASSERT_EQ(started, "");
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     ASSERT_TRUE(cmd);
     // No month starts declared or paid: a declaration an earlier test saved would refuse edits.
     // Annual-bonus rows an earlier test left would join the month's calculation and meet payees
@@ -81,7 +81,7 @@ std::string ViewsTest::AddWageOf(INsrItem* payee, const std::string& nsrid, cons
     }
     record->SetNSRID(nsrid);
     record->SetNsrItem(payee);
-    record->SetSRE(qwt::wagetax::test::money(sre));
+    record->SetSRE(qwt::testsupport::money(sre));
     ComPtr<IQWT_YKYJ_TaxItems> list;
     wages->NewTaxItems(list);
     list->Add(record.get());
@@ -93,7 +93,7 @@ std::string ViewsTest::AddWageOf(INsrItem* payee, const std::string& nsrid, cons
         ADD_FAILURE() << "wage not saved: " << text;
         return {};
     }
-    std::string month = WtEnv::Month;
+    std::string month = TestEnv::Month;
     if (auto business = GetGlobalSystemBusinessInfo()) business->GetSDYF(month);
     if (rows("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND SDYF = '" + month + "' AND NSRID = '" +
              nsrid + "'")

@@ -18,9 +18,9 @@ using qwt::testsupport::DesktopOpenRecorder;
 using qwt::testsupport::HostFunctionRecorder;
 using qwt::testsupport::ViewsEnv;
 using qwt::testsupport::WhenModal;
-using qwt::wagetax::test::TextRow;
-using qwt::wagetax::test::WtEnv;
-using qwt::wagetax::test::WtNet;
+using qwt::testsupport::TextRow;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
 
 class ViewsTest : public qwt::testsupport::ViewsTest {
 protected:

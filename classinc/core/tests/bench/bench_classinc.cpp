@@ -35,8 +35,8 @@ using namespace qwt;
 using namespace qwt::classinc;
 using namespace qwt::bench;
 using qwt::nonres::test::NewMapping;
-using qwt::wagetax::test::NewPayee;
-using qwt::wagetax::test::WtEnv;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -50,7 +50,7 @@ void clearMonth(IDBMechanism* db) {
     ComPtr<IDBCommand> cmd;
     db->NewCommand(0, cmd);
     std::string error;
-    if (!ExecCommand(cmd.get(), "DELETE FROM QWT_FLSD_MXB WHERE KJYWRID=?", {std::int64_t{WtEnv::AgentId}}, error))
+    if (!ExecCommand(cmd.get(), "DELETE FROM QWT_FLSD_MXB WHERE KJYWRID=?", {std::int64_t{TestEnv::AgentId}}, error))
         fail(error);
 }
 
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     int samples = 3;
     int rows = 100000;
     if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         // A first import, untimed, gives the rows the floor writes.
         clearMonth(db.get());
         importAndSave(manager.get(), file, mapping.get(), rows);
-        const TableRows written = snapshotRows(db.get(), "QWT_FLSD_MXB", WtEnv::AgentId);
+        const TableRows written = snapshotRows(db.get(), "QWT_FLSD_MXB", TestEnv::AgentId);
         if (static_cast<int>(written.rows.size()) != rows) fail("the save wrote " + std::to_string(written.rows.size()));
         RawFloorDb raw(db.get(), {"QWT_FLSD_MXB"});
         std::vector<double> floor, inflate, insert, import, floorCpu, importCpu;

@@ -20,15 +20,15 @@
 
 namespace qwt::classinc::test {
 
-using wagetax::test::ClearLookupPayees;
-using wagetax::test::LookupCalls;
-using wagetax::test::LookupPayee;
-using wagetax::test::money;
-using wagetax::test::NewPayee;
-using wagetax::test::RegisterLookupPayee;
-using wagetax::test::WtEnv;
+using testsupport::ClearLookupPayees;
+using testsupport::LookupCalls;
+using testsupport::LookupPayee;
+using testsupport::money;
+using testsupport::NewPayee;
+using testsupport::RegisterLookupPayee;
+using testsupport::TestEnv;
 
-#define QWT_REQUIRE_CIENV() QWT_REQUIRE_WTENV()
+#define QWT_REQUIRE_CIENV() QWT_REQUIRE_TESTENV()
 
 // The four managers and the category manager are the factory's instances of their GUIDs, as
 // classinccore registers them, once per process.
@@ -71,9 +71,9 @@ inline std::int32_t fullDonationCode() {
 
 // The environment's agent and month, the item and the income.
 template <class Record>
-ComPtr<Record> newRecord(const std::string& sdxm, const char* sre, const std::string& sdyf = WtEnv::Month) {
+ComPtr<Record> newRecord(const std::string& sdxm, const char* sre, const std::string& sdyf = TestEnv::Month) {
     auto r = makeCom<Record>();
-    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetKJYWRID(TestEnv::AgentId);
     r->SetSDYF(sdyf);
     r->SetKJYF(sdyf);
     r->SetSDXM(sdxm);

@@ -35,8 +35,8 @@ using namespace qwt;
 using namespace qwt::nonres;
 using namespace qwt::nonres::test;
 using namespace qwt::bench;
-using qwt::wagetax::test::NewPayee;
-using qwt::wagetax::test::WtEnv;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -55,7 +55,7 @@ void clearMonth(IDBMechanism* db) {
     db->NewCommand(0, cmd);
     std::string error;
     if (!ExecCommand(cmd.get(), "DELETE FROM QWT_FJM_LDSDB WHERE KJYWRID=? AND SDYF=?",
-                     {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month)}, error))
+                     {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month)}, error))
         fail(error);
 }
 
@@ -84,12 +84,12 @@ void writeWorkbook(const std::string& file, const std::string& passport, int row
 // straight into the engine (a copy of the table in a database of the floor's own).
 void plainInsert(RawFloorDb& floor, int rows) {
     const std::string sql = std::string("INSERT INTO QWT_FJM_LDSDB (") + kColumns + ") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    const std::string month = WtEnv::Month;
+    const std::string month = TestEnv::Month;
     char wyid[40];
     floor.insert(sql, rows, [&](int at, BoundValues& values) {
         const int i = at + 1;
         std::snprintf(wyid, sizeof wyid, "%032X", i);
-        values = {std::int64_t{WtEnv::AgentId}, "BENCHFJM" + std::to_string(i), std::string("2019-01-01"),
+        values = {std::int64_t{TestEnv::AgentId}, "BENCHFJM" + std::to_string(i), std::string("2019-01-01"),
                   std::string("2019-01-31"), month, std::string("0102"), month, std::int64_t{0},
                   money2(Currency::fromDouble(20000 + (i % 977) * 13.57, RoundMode::HalfUp)),
                   money2(Currency::fromDouble(i % 7 == 0 ? 100 : 0, RoundMode::HalfUp)), 0.0,
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     int samples = 3;
     int rows = 100000;
     if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;

@@ -38,14 +38,14 @@ namespace {
 using namespace qwt;
 using namespace qwt::nonres;
 using namespace qwt::bench;
-using qwt::wagetax::test::WtEnv;
+using qwt::testsupport::TestEnv;
 
 constexpr const char* kNrBenchMonth = "201910";
 
 void clearNonresMonth(IDBMechanism* db) {
     TransactionGuard transaction(db);
     run(db, "DELETE FROM QWT_FJM_LDSDB WHERE KJYWRID = ? AND SDYF = ?",
-        {std::int64_t{WtEnv::AgentId}, std::string(kNrBenchMonth)});
+        {std::int64_t{TestEnv::AgentId}, std::string(kNrBenchMonth)});
     transaction.commit();
 }
 
@@ -55,7 +55,7 @@ void fillNonresMonth(IDBMechanism* db, int rows) {
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
         "INSERT INTO QWT_FJM_LDSDB (KJYWRID, SDYF, NSRID, SDXM, SRE, JCFY, YNSSDE, SL, SSKCS, YNSE, YKJSE, YBTSE, BZ) "
         "SELECT ?, ?, 'BENCHTAX' || i, '0102', 30000 + i, 5000, 25000 + i, 20, 1410, 3590, 0, 3590, '' FROM n",
-        {std::int64_t{rows}, std::int64_t{WtEnv::AgentId}, std::string(kNrBenchMonth)});
+        {std::int64_t{rows}, std::int64_t{TestEnv::AgentId}, std::string(kNrBenchMonth)});
     transaction.commit();
 }
 
@@ -64,7 +64,7 @@ std::size_t readNonresRows(IDBMechanism* db) {
     db->NewQuery(0, q);
     std::string error;
     if (!OpenQuery(q.get(), "SELECT * FROM QWT_FJM_LDSDB WHERE KJYWRID = ? AND SDYF = ?",
-                   {std::int64_t{WtEnv::AgentId}, std::string(kNrBenchMonth)}, error))
+                   {std::int64_t{TestEnv::AgentId}, std::string(kNrBenchMonth)}, error))
         fail("reading the rows: " + error);
     ComPtr<IDBRecord> rec;
     q->GetRecord(rec);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     int samples = 5;
     int rows = 100000;
     if (!ParseBenchArgs(argc, argv, samples, rows)) return 2;
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
     if (!env.ok()) {
         std::fprintf(stderr, "environment failed to start: %s\n", env.error().c_str());
         return 1;
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         clearNonresMonth(db.get());
         fillNonresMonth(db.get(), rows);
         ComPtr<IQWT_DeclareInfo> info = NewFJMDeclareInfo();
-        info->SetKJYWRID(WtEnv::AgentId);
+        info->SetKJYWRID(TestEnv::AgentId);
         info->SetSDYF(kNrBenchMonth);
         info->SetSBCS(1);
         info->SetWYSBH("SB0703_BENCH_20191010101010000_0_01");

@@ -14,15 +14,15 @@
 
 namespace qwt::nonres::test {
 
-using wagetax::test::LookupCalls;
-using wagetax::test::LookupPayee;
-using wagetax::test::money;
-using wagetax::test::NewPayee;
-using wagetax::test::QueryRows;
-using wagetax::test::RegisterLookupPayee;
-using wagetax::test::WtEnv;
+using testsupport::LookupCalls;
+using testsupport::LookupPayee;
+using testsupport::money;
+using testsupport::NewPayee;
+using testsupport::QueryRows;
+using testsupport::RegisterLookupPayee;
+using testsupport::TestEnv;
 
-#define QWT_REQUIRE_NRENV() QWT_REQUIRE_WTENV()
+#define QWT_REQUIRE_NRENV() QWT_REQUIRE_TESTENV()
 
 // A record's ErrorMsg as JSON: an empty array when there is none.
 inline nlohmann::json messages(IQWT_FJM_TaxItem* r) {
@@ -43,8 +43,8 @@ inline std::vector<std::string> messageLines(IQWT_FJM_TaxItem* r) {
 // (none leaves the payee out).
 template <class Record>
 void fillRecord(Record& r, INsrItem* payee, const std::string& sdxm, Currency sre,
-                const std::string& sdyf = WtEnv::Month) {
-    r.SetKJYWRID(WtEnv::AgentId);
+                const std::string& sdyf = TestEnv::Month) {
+    r.SetKJYWRID(TestEnv::AgentId);
     r.SetSDYF(sdyf);
     r.SetKJYF("201902");
     r.SetSDXM(sdxm);

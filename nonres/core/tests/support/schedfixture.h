@@ -20,11 +20,11 @@ class ScheduleTest : public ::testing::Test {
 protected:
     // Empties the tables named (made first when missing).
     void SetUpTables(std::initializer_list<const char*> tables) {
-        auto db = WtEnv::get().db();
+        auto db = TestEnv::get().db();
         EnsureNonresSchema(db.get());
         EnsureSchedSchema(db.get());
-        for (const char* table : tables) wagetax::test::exec(std::string("DELETE FROM ") + table);
-        auto staff = WtEnv::get().payees();
+        for (const char* table : tables) testsupport::exec(std::string("DELETE FROM ") + table);
+        auto staff = TestEnv::get().payees();
         if (!staff->IsInitialized()) staff->Init("", 0);
         staff->GetNsrItems(loaded_);
     }

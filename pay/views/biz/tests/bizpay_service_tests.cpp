@@ -32,8 +32,8 @@ namespace qwt::pay::biz::test {
 namespace {
 
 using testsupport::WhenModal;
-using wagetax::test::WtEnv;
-using wagetax::test::WtNet;
+using testsupport::TestEnv;
+using testsupport::TestNet;
 namespace fs = std::filesystem;
 
 class ScjyServiceTest : public BizViewsTestBase {
@@ -58,7 +58,7 @@ protected:
         decls_.push_back({{"sbxh", sbxh}, {"xm", name}, {"zzlx", zzlx}, {"zzhm", zzhm}, {"bblb", bblb}, {"sblx", 1},
                           {"skssqq", "2025-10-01"}, {"skssqz", "2025-12-31"}, {"ybtse", ybtse}, {"znj", znj},
                           {"jkqx", "2026-01-15"}});
-        EXPECT_TRUE(WtNet::get().putState("scjy.decl." + std::string(WtNet::Djxh), decls_.dump()));
+        EXPECT_TRUE(TestNet::get().putState("scjy.decl." + std::string(TestNet::Djxh), decls_.dump()));
         return sbxh;
     }
     nlohmann::json decls_;
@@ -84,8 +84,8 @@ TEST_F(ScjyServiceTest, ADeclarationIsPaidByItsAgreementAccountAndLeavesTheListA
     view->btnTaxPayClick();
     ASSERT_TRUE(WaitFor([&] { return view->Loads() > loads; }, 5000));
     EXPECT_EQ(grid->MainTree()->RootNodeCount(), 0);  // paid: no longer to pay
-    EXPECT_FALSE(WtNet::get().stateText("scjy.paid." + sbxh).empty());
-    EXPECT_EQ(WtNet::get().postCount("NS104"), 1);
+    EXPECT_FALSE(TestNet::get().stateText("scjy.paid." + sbxh).empty());
+    EXPECT_EQ(TestNet::get().postCount("NS104"), 1);
 
     // The state is kept: a load asking for the paid state finds it paid.
     auto manager = GetScjyTaxPayManager();
@@ -106,7 +106,7 @@ TEST_F(ScjyServiceTest, ADeclarationIsPaidByItsAgreementAccountAndLeavesTheListA
 TEST_F(ScjyServiceTest, AFailedDeductionShowsItsReasonAndTheItemStaysToPayAgain) {
     QWT_REQUIRE_VIEWSENV();
     const std::string sbxh = declared("吴二", 2, "80.00");
-    ASSERT_TRUE(WtNet::get().putState("ns104.code." + sbxh, "ERROR"));
+    ASSERT_TRUE(TestNet::get().putState("ns104.code." + sbxh, "ERROR"));
     auto* view = open<TfrmSFXYJSView>("15-01-00-00");
     ASSERT_TRUE(view);
     check(view->Grid(), 0);
@@ -131,7 +131,7 @@ TEST_F(ScjyServiceTest, APrintedVoucherHoldsTheDeclarationToTheBankUntilItIsVoid
     vouchers->btnDYJSPZClick();
     ASSERT_TRUE(WaitFor([&] { return vouchers->Loads() > loads; }, 5000));
     ASSERT_EQ(vouchers->Grid()->MainTree()->RootNodeCount(), 1);  // still the bank's to take
-    EXPECT_EQ(WtNet::get().postCount("NS107"), 1);
+    EXPECT_EQ(TestNet::get().postCount("NS107"), 1);
     // The voucher is printed and kept as a PDF the agent opens; its text read by another reader.
     ASSERT_FALSE(ui().messages().empty());
     const std::string told = ui().messages().back();
@@ -168,7 +168,7 @@ TEST_F(ScjyServiceTest, APrintedVoucherHoldsTheDeclarationToTheBankUntilItIsVoid
     loads = vouchers->Loads();
     vouchers->btnZFJSPZClick();
     ASSERT_TRUE(WaitFor([&] { return vouchers->Loads() > loads; }, 5000));
-    EXPECT_EQ(WtNet::get().postCount("NS108"), 1);
+    EXPECT_EQ(TestNet::get().postCount("NS108"), 1);
     agreement = open<TfrmSFXYJSView>("15-01-00-00");
     ASSERT_TRUE(agreement);
     EXPECT_EQ(agreement->Grid()->MainTree()->RootNodeCount(), 1);
@@ -190,7 +190,7 @@ TEST_F(ScjyServiceTest, AQRCodesPictureReadsAsThePaymentTextAndPaymentCompletesI
     EXPECT_EQ(decoded.rfind("https://pay.example.invalid/qr?no=EWM" + sbxh, 0), 0u) << decoded;
     EXPECT_NE(decoded.find("&amt=45.60"), std::string::npos) << decoded;
     // "支付完成" asked for the result, which the stand-in gives as paid: the row is gone.
-    EXPECT_FALSE(WtNet::get().stateText("scjy.paid." + sbxh).empty());
+    EXPECT_FALSE(TestNet::get().stateText("scjy.paid." + sbxh).empty());
     EXPECT_EQ(view->Grid()->MainTree()->RootNodeCount(), 0);
 }
 
@@ -228,7 +228,7 @@ TEST_F(ScjyServiceTest, ALiveQRCodeHoldsTheDeclarationToItAndAnExpiredOneLetsANe
     EXPECT_NE(message.find("已生成缴款二维码且尚未失效"), std::string::npos) << message;
 
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     cmd->ExecSQL("UPDATE QWT_SCJY_JKZT SET SXSJ = '2000-01-01 00:00:00' WHERE SBXH = '" + sbxh + "'");
     items = loaded();
     item = first(items.get());
@@ -296,7 +296,7 @@ TEST_F(ScjyServiceTest, TheRecordsViewChecksItsMonthsKeepsItsLastAnswerAndMarksN
     decls_.push_back({{"sbxh", "SJ-outside"}, {"xm", "钱七"}, {"zzlx", "201"}, {"zzhm", "110101198001010000"},
                       {"bblb", 1}, {"sblx", 1}, {"skssqq", "2025-10-01"}, {"skssqz", "2025-12-31"},
                       {"ybtse", "5.00"}, {"znj", "0.00"}, {"jkqx", "2026-01-15"}});
-    ASSERT_TRUE(WtNet::get().putState("scjy.decl." + std::string(WtNet::Djxh), decls_.dump()));
+    ASSERT_TRUE(TestNet::get().putState("scjy.decl." + std::string(TestNet::Djxh), decls_.dump()));
     auto manager = GetScjyTaxPayManager();
     ComPtr<ISCJYTaxPayItems> items;
     ASSERT_EQ(manager->LoadDeclareItems(items, nullptr, nullptr), 0);
@@ -369,18 +369,18 @@ TEST_F(ScjyServiceTest, ServerTextsThatCouldMisleadAreRefusedOrKeptAsPlainValues
     // A declaration number made of SQL is stored as a value and the table stays whole.
     declared("林五", 1, "10.00");
     decls_[0]["sbxh"] = "x'); DROP TABLE QWT_SCJY_JKZT; --";
-    ASSERT_TRUE(WtNet::get().putState("scjy.decl." + std::string(WtNet::Djxh), decls_.dump()));
+    ASSERT_TRUE(TestNet::get().putState("scjy.decl." + std::string(TestNet::Djxh), decls_.dump()));
     ComPtr<ISCJYTaxPayItems> items;
     ASSERT_EQ(manager->LoadDeclareItems(items, nullptr, nullptr), 0);
     ASSERT_EQ(manager->DownLoadDeclareItems(items.get(), nullptr), 0);
     ASSERT_EQ(manager->DownLoadSFXY(items.get(), nullptr), 0);
     ASSERT_EQ(manager->PayTaxSFXY(items.get(), nullptr), 0);
-    EXPECT_TRUE(WtEnv::get().db()->TableExists("QWT_SCJY_JKZT"));
+    EXPECT_TRUE(TestEnv::get().db()->TableExists("QWT_SCJY_JKZT"));
     EXPECT_EQ(rows("SELECT JKZT FROM QWT_SCJY_JKZT WHERE SBXH = 'x''); DROP TABLE QWT_SCJY_JKZT; --'").size(), 1u);
 
     // A name with a line break (which could forge lines of a message or a file) refuses the load.
     decls_[0]["xm"] = "林五\n缴款成功";
-    ASSERT_TRUE(WtNet::get().putState("scjy.decl." + std::string(WtNet::Djxh), decls_.dump()));
+    ASSERT_TRUE(TestNet::get().putState("scjy.decl." + std::string(TestNet::Djxh), decls_.dump()));
     EXPECT_EQ(manager->LoadDeclareItems(items, nullptr, nullptr), -1);
     ComPtr<IErrorInfo> error;
     manager->GetErrorInfo(error);

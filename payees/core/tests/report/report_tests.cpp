@@ -17,8 +17,8 @@
 namespace qwt::payees::test {
 namespace {
 
-using wagetax::test::WtEnv;
-using wagetax::test::WtNet;
+using testsupport::TestEnv;
+using testsupport::TestNet;
 
 // The identity the stand-in registers to "张三" (its refusal rule).
 constexpr const char* kRegisteredId = "11010119900307002X";
@@ -26,14 +26,14 @@ constexpr const char* kRegisteredId = "11010119900307002X";
 class PayeeReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
-        ASSERT_TRUE(WtNet::get().cloud());
+        QWT_REQUIRE_TESTNET();
+        ASSERT_TRUE(TestNet::get().cloud());
         ComPtr<IDBCommand> cmd;
-        WtEnv::get().db()->NewCommand(0, cmd);
+        TestEnv::get().db()->NewCommand(0, cmd);
         ASSERT_TRUE(cmd);
         for (const char* table : {"QWT_NSRJCXXZB", "QWT_NSRJCXXFB"})
-            if (WtEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
-        m = WtEnv::get().payees();
+            if (TestEnv::get().db()->TableExists(table)) cmd->ExecSQL(std::string("DELETE FROM ") + table);
+        m = TestEnv::get().payees();
         ASSERT_TRUE(m);
         m->ReSet();
         ASSERT_EQ(m->Init("", 0), 0) << error();
@@ -164,29 +164,29 @@ TEST_F(PayeeReport, AChangeAfterSuccessIsReportedAgainWhileTheDocumentAndTheReco
 
 TEST_F(PayeeReport, ARefusedSendKeepsThePayeesToReportAndAPendingFeedbackKeepsThemWaiting) {
     auto p = collect("孙七", "110101198001010010");
-    ASSERT_TRUE(WtNet::get().putState("np001.refuse", "系统维护中，请稍后报送。"));
+    ASSERT_TRUE(TestNet::get().putState("np001.refuse", "系统维护中，请稍后报送。"));
     std::int32_t count = -1;
     EXPECT_EQ(m->ReportNsrItems(nullptr, count), -1);
     EXPECT_EQ(count, 0);
     EXPECT_NE(error().find("系统维护中"), std::string::npos) << error();
     EXPECT_EQ(state(p.get()), 0);
 
-    ASSERT_TRUE(WtNet::get().putState("np001.refuse", ""));
-    ASSERT_TRUE(WtNet::get().putState("np002.pending", "1"));
+    ASSERT_TRUE(TestNet::get().putState("np001.refuse", ""));
+    ASSERT_TRUE(TestNet::get().putState("np002.pending", "1"));
     report(1);
     feedback(0, 0);
     EXPECT_EQ(state(p.get()), 1);
-    ASSERT_TRUE(WtNet::get().putState("np002.pending", "0"));
+    ASSERT_TRUE(TestNet::get().putState("np002.pending", "0"));
     feedback(1, 0);
     EXPECT_EQ(state(p.get()), 2);
 }
 
 TEST_F(PayeeReport, NothingToReportOrAwaitSendsNothing) {
-    const int reports = WtNet::get().postCount("NP001"), feedbacks = WtNet::get().postCount("NP002");
+    const int reports = TestNet::get().postCount("NP001"), feedbacks = TestNet::get().postCount("NP002");
     report(0);
     feedback(0, 0);
-    EXPECT_EQ(WtNet::get().postCount("NP001"), reports);
-    EXPECT_EQ(WtNet::get().postCount("NP002"), feedbacks);
+    EXPECT_EQ(TestNet::get().postCount("NP001"), reports);
+    EXPECT_EQ(TestNet::get().postCount("NP002"), feedbacks);
 }
 
 }  // namespace

@@ -16,6 +16,11 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::RefusedWrites;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -28,7 +33,7 @@ SqlValue cash(const char* text) { return money(text); }
 // A payee's rows of a table, in the order given (the wage result table has no SDXM).
 Rows rowsOf(const std::string& table, const std::string& nsrid, const std::string& order = "ROWID") {
     return QueryRows("SELECT * FROM " + table + " WHERE KJYWRID = ? AND NSRID = ? ORDER BY " + order,
-                     {std::int64_t{WtEnv::AgentId}, nsrid});
+                     {std::int64_t{TestEnv::AgentId}, nsrid});
 }
 
 std::string flagsOf(const std::string& table, const std::string& nsrid) {
@@ -85,7 +90,7 @@ TEST(AccumulateWageTest, SplitsTheResultByIncomeShareAndTheLastSplitTakesTheRest
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         CalcEnv env;
         env.setMonth(c.month);
         AddPayee("P001");
@@ -141,7 +146,7 @@ TEST(AccumulateWageTest, SplitsTheResultByIncomeShareAndTheLastSplitTakesTheRest
 }
 
 TEST(AccumulateWageTest, PayeeWhoseFlaggedRowsAreGoneHasHisFlagsClearedAndNoResult) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     // Only the earlier months' row is flagged; the month's wage rows were deleted.
@@ -160,7 +165,7 @@ TEST(AccumulateWageTest, PayeeWhoseFlaggedRowsAreGoneHasHisFlagsClearedAndNoResu
 // What PrepareCalcParams sets for one payee (the yearly deduction in full) must not reach the next:
 // the second payee would then be held to 60,000 and fail against his 10,000 of the earlier months.
 TEST(AccumulateWageTest, EachPayeeCalculatesWithHisOwnCopyOfTheParameters) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth("201903");
     AddPayee("P001", "张三");
@@ -188,7 +193,7 @@ TEST(AccumulateWageTest, EachPayeeCalculatesWithHisOwnCopyOfTheParameters) {
 // Inside a run (the run's transaction open) a payee whose saving fails keeps nothing,
 // not even the result row written before his splits were refused; the others' results stand.
 TEST(AccumulateWageTest, FailedSavingRollsBackThatPayeeOnlyInsideTheRun) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002", "李四", "110101199003070027");
@@ -217,7 +222,7 @@ TEST(AccumulateWageTest, FailedSavingRollsBackThatPayeeOnlyInsideTheRun) {
 // ---- labour remuneration -------------------------------------------------------------------------
 
 TEST(AccumulateNonWageTest, ContinuousLabourIsAlwaysRecalculatedOneOffOnlyWhenFlagged) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0402",
@@ -239,7 +244,7 @@ TEST(AccumulateNonWageTest, ContinuousLabourIsAlwaysRecalculatedOneOffOnlyWhenFl
 }
 
 TEST(AccumulateNonWageTest, EveryPayeeFailingAnswersMinusOneWithEveryMessageAndKeepsNothing) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     // The first record fails in its formula, the second in its saving.
@@ -272,7 +277,7 @@ TEST(AccumulateNonWageTest, EveryPayeeFailingAnswersMinusOneWithEveryMessageAndK
 // beside a sibling that is cleared, and a clear the database refuses takes the block back, after
 // which each payee is done alone and only the refused one fails, with the database's reason.
 TEST(AccumulateNonWageTest, ABlocksFlagsAreClearedRowByRowAndARefusedClearFailsThatPayeeAlone) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002", "李四", "110101199003070027");
@@ -327,7 +332,7 @@ TEST(AccumulateNonWageTest, ABlocksFlagsAreClearedRowByRowAndARefusedClearFailsT
 // ---- annual one-off bonus ------------------------------------------------------------------------
 
 TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002", "李四", "110101199003070027");
@@ -357,7 +362,7 @@ TEST(AccumulateQNJTest, FlaggedBonusRowsAreCalculatedAndAFailedPayeeIsCounted) {
 // stores and flags must be what each payee reading his own rows gives: several wage sub-items with
 // the last one's remark, labour rows told apart by row id, bonus rows already done left alone.
 TEST(AccumulateMonthTest, ReadingTheMonthAtOnceGivesWhatEachPayeeReadingHisOwnGives) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     // A run that names no payees reads each item's whole month at once, whatever their number;
     // twelve payees give every mix of the second wage row, second labour row and bonus already done.
     constexpr int kPayees = 12;
@@ -463,7 +468,7 @@ TEST(AccumulateRowsTest, EachItemReadsItsColumnsIntoTheTaxableIncome) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         CalcEnv env;
         AddPayee("P001");
         Row row{{"SRE", cash("100000")}, {"MSSD", cash("10000")}, {"BQQTKCHJ", cash("1000")}, {"QT", cash("1000")},
@@ -483,7 +488,7 @@ TEST(AccumulateRowsTest, EachItemReadsItsColumnsIntoTheTaxableIncome) {
 }
 
 TEST(AccumulateRowsTest, RowOfAPayeeMissingFromTheRegisterFailsWithHisId) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_JCLDHTYCXBCB", "P001", "0108", {{"SRE", cash("1000")}});
@@ -501,7 +506,7 @@ TEST(AccumulateRowsTest, RowOfAPayeeMissingFromTheRegisterFailsWithHisId) {
 
 // Early retirement: YNSSDE = max(0, SRE − tax-free − JCFY − donations − other) before the formula.
 TEST(AccumulateRowsTest, EarlyRetirementTaxableIncomeHasAFloorOfZero) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002", "李四", "110101199003070027");
@@ -520,7 +525,7 @@ TEST(AccumulateRowsTest, EarlyRetirementTaxableIncomeHasAFloorOfZero) {
 }
 
 TEST(AccumulateRowsTest, InternalRetirementJoinsTheMonthsNormalWageOrZero) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002", "李四", "110101199003070027");
@@ -538,7 +543,7 @@ TEST(AccumulateRowsTest, InternalRetirementJoinsTheMonthsNormalWageOrZero) {
 }
 
 TEST(AccumulateRowsTest, AnnuityRowsTakeTheirMonthsAndTaxableIncomeFromReasonAndMode) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     struct Case {
         const char* nsrid;
@@ -593,7 +598,7 @@ TEST(AccumulateRowsTest, AnnuityRowsTakeTheirMonthsAndTaxableIncomeFromReasonAnd
 }
 
 TEST(AccumulateRowsTest, AnnuityRowsAllFailingAnswerMinusOne) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_NJLQMXB", "P001", "0110", {{"SFYCXLQ", std::int64_t{1}}, {"SRE", cash("1000")}});
@@ -607,7 +612,7 @@ TEST(AccumulateRowsTest, AnnuityRowsAllFailingAnswerMinusOne) {
 }
 
 TEST(AccumulateRowsTest, MissingItemManagerEndsTheAccumulationBeforeAnyRow) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_JCLDHTYCXBCB", "P001", "0108", {{"SRE", cash("1000")}});

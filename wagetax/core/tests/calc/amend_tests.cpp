@@ -10,12 +10,15 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 ComPtr<PlainRow> row(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm = "") {
     auto r = makeCom<PlainRow>(sdxm);
-    r->SetKJYWRID(WtEnv::AgentId);
-    r->SetSDYF(WtEnv::Month);
+    r->SetKJYWRID(TestEnv::AgentId);
+    r->SetSDYF(TestEnv::Month);
     r->SetNSRID(nsrid);
     r->SetSDZM(sdzm);
     r->SetJCFY(Currency::fromInt(5000));  // what the formula would compute again
@@ -23,7 +26,7 @@ ComPtr<PlainRow> row(const std::string& nsrid, const std::string& sdxm, const st
 }
 
 void insertResult(const char* table, const std::string& nsrid, const std::string& sdxm, std::int64_t jcfy,
-                  std::int32_t agent = WtEnv::AgentId, const std::string& month = WtEnv::Month) {
+                  std::int32_t agent = TestEnv::AgentId, const std::string& month = TestEnv::Month) {
     Row r{{"KJYWRID", std::int64_t{agent}}, {"SDYF", month}, {"JCFY", Currency::fromInt(jcfy)}};
     if (std::string(table) != kGzxjJsb) r.emplace_back("SDXM", sdxm);
     InsertResult(table, nsrid, r);
@@ -36,13 +39,13 @@ ComPtr<IQWT_YKYJ_Jcfy6wItem> entry(std::int32_t sfkc) {
 }
 
 TEST(LoadAmendJcfyTest, KeepsTheSavedDeductionsOfTheAmendedMonthOnly) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     const std::string wage = ItemCodeOf(CalcItemKind::Wage);
     insertResult(kGzxjJsb, "P001", "", 30000);
     insertResult(kGzxjJsb, "P002", "", 25000);
-    insertResult(kGzxjJsb, "P003", "", 1, WtEnv::AgentId + 1);  // another agent
-    insertResult(kGzxjJsb, "P004", "", 2, WtEnv::AgentId, "201812");
+    insertResult(kGzxjJsb, "P003", "", 1, TestEnv::AgentId + 1);  // another agent
+    insertResult(kGzxjJsb, "P004", "", 2, TestEnv::AgentId, "201812");
     insertResult(kFgzxjLjJsb, "P001", "0402", 15000);
     insertResult(kFgzxjLjJsb, "P002", "0403", 10000);
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -70,7 +73,7 @@ TEST(LoadAmendJcfyTest, KeepsTheSavedDeductionsOfTheAmendedMonthOnly) {
 }
 
 TEST(PrepareCalcParamsTest, AmendmentKeepsTheSavedDeductionOrComputesItAgain) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002");
@@ -101,7 +104,7 @@ TEST(PrepareCalcParamsTest, AmendmentKeepsTheSavedDeductionOrComputesItAgain) {
 }
 
 TEST(PrepareCalcParamsTest, ContinuousLabourIsKeyedBySubItem) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     insertResult(kFgzxjLjJsb, "P001", "0402", 15000);
@@ -117,7 +120,7 @@ TEST(PrepareCalcParamsTest, ContinuousLabourIsKeyedBySubItem) {
 }
 
 TEST(PrepareCalcParamsTest, FullDeductionEntryAddsItsOptionToThisRowsParametersOnly) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();  // no amendment
@@ -139,7 +142,7 @@ TEST(PrepareCalcParamsTest, FullDeductionEntryAddsItsOptionToThisRowsParametersO
 }
 
 TEST(SyncGXZJAndNTBCTest, FlagsCompensationOfPayeesWhoseNormalWageChanged) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     struct Payee {
         const char* nsrid;
@@ -156,8 +159,8 @@ TEST(SyncGXZJAndNTBCTest, FlagsCompensationOfPayeesWhoseNormalWageChanged) {
     for (const auto& p : payees) {
         if (*p.wageCode) InsertDetail("QWT_YKYJ_GZXJB", p.nsrid, p.wageCode, {{"SRE", Currency::fromInt(p.wage)}});
         InsertDetail("QWT_YKYJ_NTBCMXB", p.nsrid, "0107", {{"GXBZ", std::int64_t{0}}});
-        InsertRow(kNtbcJsb, {{"KJYWRID", std::int64_t{WtEnv::AgentId}},
-                             {"SDYF", std::string(WtEnv::Month)},
+        InsertRow(kNtbcJsb, {{"KJYWRID", std::int64_t{TestEnv::AgentId}},
+                             {"SDYF", std::string(TestEnv::Month)},
                              {"NSRID", std::string(p.nsrid)},
                              {"SDXM", std::string("0107")},
                              {"DYGZ", *Currency::parse("8000.00")}});

@@ -16,6 +16,12 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::RefusedWrites;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 constexpr const char* kFilled1 = "专项附加扣除自动预填成功【%d】位人员，预填人员仅供参考，请自行确认无误后再申报。";
@@ -97,11 +103,11 @@ std::ostream& operator<<(std::ostream& os, const Amounts& a) {
 class AutoDeductTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         env.emplace();
         env->setMonth("201907");
         Execute("DELETE FROM QWT_ZXFJKC_KCJEB");
-        WtEnv::get().payees()->NewNsrItems(list);
+        TestEnv::get().payees()->NewNsrItems(list);
     }
     void TearDown() override {
         if (env) Execute("DELETE FROM QWT_ZXFJKC_KCJEB");
@@ -129,7 +135,7 @@ protected:
     static void deduction(const std::string& nsrid, const std::string& kclx, const std::string& from,
                           const std::string& to, const SqlValue& kcje, std::int64_t ydbz,
                           const std::string& bsnd = "2019") {
-        InsertRow("QWT_ZXFJKC_KCJEB", {{"kjywrid", std::int64_t{WtEnv::AgentId}},
+        InsertRow("QWT_ZXFJKC_KCJEB", {{"kjywrid", std::int64_t{TestEnv::AgentId}},
                                        {"nsrid", nsrid},
                                        {"bsnd", bsnd},
                                        {"kclx", kclx},
@@ -173,7 +179,7 @@ TEST_F(AutoDeductTest, OverwriteFillsValidAmountsAndClearsTheRest) {
         SCOPED_TRACE(allPayees ? "all payees" : "listed payees");
         ClearCalcTables();
         Execute("DELETE FROM QWT_ZXFJKC_KCJEB");
-        WtEnv::get().payees()->NewNsrItems(list);
+        TestEnv::get().payees()->NewNsrItems(list);
 
         payee("A", encodeDate(2019, 3, 15));  // hired 15 March: five months to July
         wageRow("A");
@@ -295,7 +301,7 @@ TEST_F(AutoDeductTest, FillOptionsOfTheWageManager) {
         SCOPED_TRACE(c.params);
         ClearCalcTables();
         Execute("DELETE FROM QWT_ZXFJKC_KCJEB");
-        WtEnv::get().payees()->NewNsrItems(list);
+        TestEnv::get().payees()->NewNsrItems(list);
         payee("A");
         wageRow("A", kept);
         deduction("A", "0201", "2019-01-01", "2019-12-31", Currency::fromInt(6000), 0);

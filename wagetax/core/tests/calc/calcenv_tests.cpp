@@ -6,10 +6,13 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 TEST(CalcEnvTest, TablesTakeRowsAndTheManagersAnswer) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", Currency::fromInt(8000)}});
@@ -18,7 +21,7 @@ TEST(CalcEnvTest, TablesTakeRowsAndTheManagersAnswer) {
     EXPECT_EQ(CalcMonth(), "201901");
     env.remove(YkyjManagerKind::NTBC);
     EXPECT_EQ(DetailTableOf(CalcItemKind::NTBC), "QWT_YKYJ_NTBCMXB");  // the fixed name without a manager
-    EXPECT_EQ(CurrentAgentId(), WtEnv::AgentId);
+    EXPECT_EQ(CurrentAgentId(), TestEnv::AgentId);
     // The rules are loaded: the labour, author and royalty codes are the refreshed ones.
     EXPECT_EQ(ItemCodeOf(CalcItemKind::Labor), "0400");
     EXPECT_EQ(ItemCodeOf(CalcItemKind::Royalty), "0500");

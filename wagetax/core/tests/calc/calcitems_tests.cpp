@@ -58,7 +58,7 @@ void RunCases(const std::vector<FormulaCase>& cases, INsrItem* payee) {
 }
 
 TEST(CalcItemsTest, EachKindMakesItsClassWithTheDictionaryCode) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     const struct {
         CalcItemKind kind;
@@ -91,7 +91,7 @@ TEST(CalcItemsTest, EachKindMakesItsClassWithTheDictionaryCode) {
 
 // The common formula through the classes with fixed or annual rates.
 TEST(CalcItemsTest, BaseFormulaDeductsRatesAndFloorsTheTaxes) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     RunCases(
@@ -144,7 +144,7 @@ TEST(CalcItemsTest, BaseFormulaDeductsRatesAndFloorsTheTaxes) {
 }
 
 TEST(CalcItemsTest, IncomeCheckFailsBeforeAnyFormula) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto row = NewRow(CalcItemKind::Royalty, {{"SRE", "-1"}, {"YNSE", "7"}});
     EXPECT_EQ(row->CalcTax(""), -1);
@@ -153,7 +153,7 @@ TEST(CalcItemsTest, IncomeCheckFailsBeforeAnyFormula) {
 }
 
 TEST(CalcItemsTest, ReliefAboveTaxNamesThePayeeAndTheItem) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001", "李四", "110101199003070011");
     auto row = NewRow(CalcItemKind::Royalty, {{"SRE", "1000"}, {"JMSE", "500"}}, payee.get());
@@ -171,7 +171,7 @@ TEST(CalcItemsTest, ReliefAboveTaxNamesThePayeeAndTheItem) {
 // The cumulative basic deduction of wages: what the dictionary gives for the month and the
 // payee's dates, the keys of the parameter text and the refusal of a late 60,000.
 TEST(CalcItemsTest, WageBasicDeductionFollowsTheDictionaryAndTheParameters) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     const struct {
         const char* name;
@@ -205,7 +205,7 @@ TEST(CalcItemsTest, WageBasicDeductionFollowsTheDictionaryAndTheParameters) {
 }
 
 TEST(CalcItemsTest, WageBasicDeductionFollowsThePayee) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     const struct {
         const char* name;
@@ -232,7 +232,7 @@ TEST(CalcItemsTest, WageBasicDeductionFollowsThePayee) {
 }
 
 TEST(CalcItemsTest, WageTaxIsCumulativeOnTheAnnualTable) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     auto row = NewRow(CalcItemKind::Wage,
@@ -256,7 +256,7 @@ TEST(CalcItemsTest, WageTaxIsCumulativeOnTheAnnualTable) {
 // (monthly) goes wrong. The 20 % amounts need a third decimal: with whole cents a fifth never
 // ends in half a cent.
 TEST(CalcItemsTest, EveryRateOfBothTablesRoundsTheExactHalfCentUp) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     const struct {
@@ -293,7 +293,7 @@ TEST(CalcItemsTest, EveryRateOfBothTablesRoundsTheExactHalfCentUp) {
 }
 
 TEST(CalcItemsTest, LabourSubItemsDecideDeductionRateAndReliefCheck) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     const struct {
@@ -341,7 +341,7 @@ TEST(CalcItemsTest, LabourSubItemsDecideDeductionRateAndReliefCheck) {
 // Annual bonus, annuity, early retirement, equity incentives, the two monthly-rate items, the
 // pension and internal retirement: relief above the tax leaves a negative tax to withhold.
 TEST(CalcItemsTest, UnclampedClassesStoreNegativeTaxToWithholdBeforeFailing) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     const struct {
@@ -369,7 +369,7 @@ TEST(CalcItemsTest, UnclampedClassesStoreNegativeTaxToWithholdBeforeFailing) {
 }
 
 TEST(CalcItemsTest, MonthlyRateItemsTakeTheRateOfATwelfth) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     RunCases(
@@ -399,7 +399,7 @@ TEST(CalcItemsTest, MonthlyRateItemsTakeTheRateOfATwelfth) {
 }
 
 TEST(CalcItemsTest, AnnuityRateFollowsHowItIsReceived) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     RunCases(
@@ -440,7 +440,7 @@ TEST(CalcItemsTest, AnnuityRateFollowsHowItIsReceived) {
 }
 
 TEST(CalcItemsTest, EarlyRetirementTaxesTheYearlyShare) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     RunCases(
@@ -464,7 +464,7 @@ TEST(CalcItemsTest, EarlyRetirementTaxesTheYearlyShare) {
 }
 
 TEST(CalcItemsTest, EquityIncentiveAddsTheYearsEarlierIncome) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     RunCases(
@@ -482,7 +482,7 @@ TEST(CalcItemsTest, EquityIncentiveAddsTheYearsEarlierIncome) {
 }
 
 TEST(CalcItemsTest, InternalRetirementTakesOffTheTaxOfTheWageAlone) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     // JCFY is the month's deduction: the plain monthly value reads 0 in this environment.
@@ -505,7 +505,7 @@ TEST(CalcItemsTest, InternalRetirementTakesOffTheTaxOfTheWageAlone) {
 }
 
 TEST(CalcItemsTest, RecalculationStartsFromTheInputs) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto payee = AddPayee("P001");
     auto row = NewRow(CalcItemKind::Royalty, {{"SRE", "10000"}, {"FY", "2000"}, {"MSSR", "2400"}}, payee.get());

@@ -17,6 +17,11 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 struct Loaded {
@@ -84,7 +89,7 @@ void InsertLabourResults() {
 }
 
 TEST(CalcLoadTest, LabourModesReadTheirOwnTableAndNoModeReadsBoth) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     InsertLabourResults();
     const std::set<std::string> continuous{"P001/0402/", "P002/0403/"};
@@ -122,7 +127,7 @@ TEST(CalcLoadTest, LabourModesReadTheirOwnTableAndNoModeReadsBoth) {
 }
 
 TEST(CalcLoadTest, AuthorsRemunerationReadsOnlyItsOwnOneOffRows) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     InsertLabourResults();
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -139,7 +144,7 @@ TEST(CalcLoadTest, AuthorsRemunerationReadsOnlyItsOwnOneOffRows) {
 
 // Every other item: its result joined with its detail row, read into a row of the item's class.
 TEST(CalcLoadTest, EveryItemReadsItsResultJoinedWithItsDetail) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     using K = CalcItemKind;
@@ -178,15 +183,15 @@ TEST(CalcLoadTest, EveryItemReadsItsResultJoinedWithItsDetail) {
 }
 
 TEST(CalcLoadTest, WageRowsOfPayeesNoLongerRegisteredGoToTheirOwnList) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertResult(kGzxjJsb, "P001", {{"SRE", money("8000.01")}, {"JCFY", money("5000")}, {"YBTSE", money("90.03")}});
     InsertResult(kGzxjJsb, "P009", {{"SRE", money("6000")}});
     // Another month's and another agent's rows stay out.
-    InsertRow(kGzxjJsb, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string("201902")},
+    InsertRow(kGzxjJsb, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"SDYF", std::string("201902")},
                          {"NSRID", std::string("P001")}});
-    InsertRow(kGzxjJsb, {{"KJYWRID", std::int64_t{WtEnv::AgentId + 1}}, {"SDYF", std::string(WtEnv::Month)},
+    InsertRow(kGzxjJsb, {{"KJYWRID", std::int64_t{TestEnv::AgentId + 1}}, {"SDYF", std::string(TestEnv::Month)},
                          {"NSRID", std::string("P001")}});
     auto manager = makeCom<TYKYJTaxCalcManager>();
     auto view = makeCom<RecordingProgressView>();
@@ -223,7 +228,7 @@ TEST(CalcLoadTest, WageRowsOfPayeesNoLongerRegisteredGoToTheirOwnList) {
 }
 
 TEST(CalcLoadTest, CodesThatAreNoIncomeItemAreRefusedWithTheirCode) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto manager = makeCom<TYKYJTaxCalcManager>();
     for (const std::string code : {"0101", "0402", "", "0100' OR '1'='1"}) {
@@ -241,7 +246,7 @@ TEST(CalcLoadTest, CodesThatAreNoIncomeItemAreRefusedWithTheirCode) {
 }
 
 TEST(CalcLoadTest, AFailingStatementAnswersTheDatabaseMessage) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.qnj->tableName = "QWT_YKYJ_NO_SUCH_TABLE";
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -254,7 +259,7 @@ TEST(CalcLoadTest, AFailingStatementAnswersTheDatabaseMessage) {
 }
 
 TEST(CalcLoadTest, NewCalcItemMakesTheItemsClassForTheDeclarationMonth) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth("201903");
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -281,7 +286,7 @@ TEST(CalcLoadTest, NewCalcItemMakesTheItemsClassForTheDeclarationMonth) {
 }
 
 TEST(CalcLoadTest, InitStartsAndEndsItsViewAndCleansStaleResults) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", money("8000")}});
@@ -302,7 +307,7 @@ TEST(CalcLoadTest, InitStartsAndEndsItsViewAndCleansStaleResults) {
 }
 
 TEST(CalcLoadTest, UnCalcClerkListHoldsTheRegisteredPayeesFlaggedAnywhere) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     for (const char* id : {"P001", "P002", "P003", "P004", "P005"}) AddPayee(id);
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {});
@@ -311,7 +316,7 @@ TEST(CalcLoadTest, UnCalcClerkListHoldsTheRegisteredPayeesFlaggedAnywhere) {
     InsertDetail("QWT_YKYJ_SSDYXSYYLJMXB", "P003", "0114", {});
     InsertDetail("QWT_YKYJ_QNJMXB", "P004", "0103", {{"GXBZ", std::int64_t{0}}});  // calculated already
     InsertDetail("QWT_YKYJ_NTBCMXB", "P009", "0107", {});                         // not in the register
-    InsertRow("QWT_YKYJ_FGZXJB", {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string("201902")},
+    InsertRow("QWT_YKYJ_FGZXJB", {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"SDYF", std::string("201902")},
                                   {"NSRID", std::string("P005")}, {"SDXM", std::string("0401")},
                                   {"GXBZ", std::int64_t{1}}});  // another month
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -331,7 +336,7 @@ TEST(CalcLoadTest, UnCalcClerkListHoldsTheRegisteredPayeesFlaggedAnywhere) {
 }
 
 TEST(CalcLoadTest, ThePendingCountHoldsEachFlaggedIdOnceWhereverItIsFlagged) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     const struct {
         const char* table;
@@ -359,7 +364,7 @@ TEST(CalcLoadTest, ThePendingCountHoldsEachFlaggedIdOnceWhereverItIsFlagged) {
 }
 
 TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     InsertDetail("QWT_YKYJ_QNJMXB", "P001", "0103", {});
     InsertDetail("QWT_YKYJ_QNJMXB", "P005", "0103", {{"GXBZ", std::int64_t{0}}});
@@ -398,7 +403,7 @@ TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
 }
 
 TEST(CalcLoadTest, FilteMinSDXMTakesTheSmallestSubItem) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto manager = makeCom<TYKYJTaxCalcManager>();
     auto splits = makeCom<TYKYJSplitItems>();

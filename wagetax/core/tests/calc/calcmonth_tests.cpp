@@ -17,6 +17,11 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 constexpr const char* kMonth = "202105";
@@ -37,7 +42,7 @@ void Previous(const char* nsrid, const char* sdxm, Row more) {
 }
 
 void OnYearlyList(const char* nsrid) {
-    InsertRow(kKc6w, {{"KJYWRID", integer(WtEnv::AgentId)}, {"KCND", text("2021")}, {"NSRID", text(nsrid)},
+    InsertRow(kKc6w, {{"KJYWRID", integer(TestEnv::AgentId)}, {"KCND", text("2021")}, {"NSRID", text(nsrid)},
                       {"SFKC", integer(1)}});
 }
 
@@ -91,7 +96,7 @@ void SeedMonth() {
 
 Currency ResultOf(const char* table, const char* nsrid, const char* sdxm, const char* column) {
     std::string sql = std::string("SELECT ") + column + " FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?";
-    SqlValues values{integer(WtEnv::AgentId), text(kMonth), text(nsrid)};
+    SqlValues values{integer(TestEnv::AgentId), text(kMonth), text(nsrid)};
     if (*sdxm) {
         sql += " AND SDXM = ?";
         values.push_back(text(sdxm));
@@ -116,7 +121,7 @@ std::map<std::string, std::vector<std::map<std::string, std::string>>> Snapshot(
 }
 
 TEST(CalcMonthTest, TheWholeMonthIsCalculatedStoredAndFlaggedOnce) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth(kMonth);
     SeedMonth();
@@ -256,7 +261,7 @@ private:
 };
 
 TEST(CalcMonthTest, ACommitTheDatabaseRefusesTellsItsReasonAndKeepsNothing) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     OneWage(env);
     {
@@ -308,7 +313,7 @@ private:
 // is (its page neither written nor journalled again), and the results still count it. A few
 // payees clear theirs by payee and key, many by the rowids read with the month's rows.
 TEST(CalcMonthTest, OnlyTheDetailRowsWhoseFlagIsSetAreRewritten) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     for (int payees : {1, 20}) {
         SCOPED_TRACE(payees);
         CalcEnv env;
@@ -368,7 +373,7 @@ public:
 };
 
 TEST(CalcMonthTest, TheRunWorksWithALargePageCacheAndGivesTheConnectionsOwnBack) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     OneWage(env);
     const std::string own = QueryText("PRAGMA cache_size");

@@ -13,6 +13,10 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 ComPtr<PlainRow> NewRow(INsrItem* payee, Currency sre = Currency(), const std::string& sdxm = "0101") {
@@ -48,11 +52,11 @@ std::string IncomeItemName(const std::string& code) {
 // ---- the row base --------------------------------------------------------------------------------
 
 TEST(CalcRecordTest, NewRowTakesTheAgentAndAFreshErrorWithZeroAmounts) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto a = makeCom<PlainRow>();
     auto b = makeCom<PlainRow>();
-    EXPECT_EQ(a->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(a->GetKJYWRID(), TestEnv::AgentId);
     ASSERT_NE(a->lastError(), nullptr);
     EXPECT_NE(a->lastError(), b->lastError());
     std::string text;
@@ -65,7 +69,7 @@ TEST(CalcRecordTest, NewRowTakesTheAgentAndAFreshErrorWithZeroAmounts) {
 }
 
 TEST(CalcRecordTest, WritingNsridLooksThePayeeUpAndAnUnknownIdKeepsOnlyTheId) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001", "李四", "110101199003070011");
     auto row = makeCom<PlainRow>();
@@ -92,7 +96,7 @@ TEST(CalcRecordTest, WritingNsridLooksThePayeeUpAndAnUnknownIdKeepsOnlyTheId) {
 }
 
 TEST(CalcRecordTest, AssignCopiesTheValuesAndThePayee) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     // A payee record the register does not hold: only the source's record can bring it.
     auto payee = NewPayee("X9", "王五");
@@ -123,7 +127,7 @@ TEST(CalcRecordTest, AssignCopiesTheValuesAndThePayee) {
 // ---- the income check ---------------------------------------------------------------------------
 
 TEST(CalcRecordTest, CheckIncomeBounds) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     const std::string equity = ItemCode(&ISDXMCodeDict::Get0109DM);
     const char* negative = "【收入】不能小于0。";
@@ -162,7 +166,7 @@ TEST(CalcRecordTest, CheckIncomeBounds) {
 // ---- pages --------------------------------------------------------------------------------------
 
 TEST(CalcItemsTest, PagesOfTenOverTwentyFiveRows) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto list = NewList(25);
     struct Case {
@@ -214,7 +218,7 @@ struct FilterCase {
 };
 
 TEST(CalcItemsTest, FilterCriteria) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto list = makeCom<TYKYJCalcItems>();
     list->Add(NewRow(NewPayee("F1", "张三丰", "A001", "A", "110101199003070011").get(), Currency::fromInt(1)).get());
@@ -265,7 +269,7 @@ TEST(CalcItemsTest, FilterCriteria) {
 // ---- sort values --------------------------------------------------------------------------------
 
 TEST(CalcItemsTest, SortValuesByProperty) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.gzxj->caption = "工资、薪金所得（测试）";
     auto registered = AddPayee("S1", "赵六", "110101199003070011");
@@ -319,7 +323,7 @@ TEST(CalcItemsTest, SortValuesByProperty) {
 }
 
 TEST(CalcItemsTest, SortsThroughItsSorterAndTheSortInterfaceKeepsTheListAlive) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     ComPtr<ISortIntf> sorter;
     {
@@ -343,7 +347,7 @@ TEST(CalcItemsTest, SortsThroughItsSorterAndTheSortInterfaceKeepsTheListAlive) {
 // ---- typed access ---------------------------------------------------------------------------------
 
 TEST(CalcItemsTest, TypedAccessGivesNoneForOtherItems) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto list = makeCom<TYKYJCalcItems>();
     auto row = NewRow(nullptr);
@@ -373,7 +377,7 @@ ComPtr<TYKYJSplitItem> NewSplit(const std::string& sdxm, int sre) {
 }
 
 TEST(SplitItemsTest, FindBySdxm) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto splits = makeCom<TYKYJSplitItems>();
     ComPtr<IYKYJSplitItem> found = NewSplit("x", 0);
@@ -411,11 +415,11 @@ TEST(SplitItemsTest, FindBySdxm) {
 }
 
 TEST(SplitItemsTest, NewSplitIsZeroAndKeepsItsFiveDeductionParts) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto split = makeCom<TYKYJSplitItem>();
     EXPECT_EQ(split->GetStatus(), 0u);
-    EXPECT_EQ(split->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(split->GetKJYWRID(), TestEnv::AgentId);
     for (const char* prop : {"SRE", "MSSR", "JCFY", "ZXKC", "ZNJYZC", "ZFDKLXZC", "ZFZJZC", "SYLRZC", "JXJYZC",
                              "ZYKCDJZE", "ZXFJKC", "QTKC", "YNSSDE", "SL", "SSKCS", "YNSE", "JMSE", "YINGKJSE",
                              "YKJSE", "YBTSE"}) {

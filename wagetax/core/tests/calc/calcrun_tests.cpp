@@ -18,6 +18,11 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 constexpr const char* kNotSubmittedPart = "【报送成功】";
@@ -25,19 +30,19 @@ constexpr const char* kJcfyRefused = "参数传递异常：非往期更正不可
 
 // A stored result: the key columns only (the wage result table has no item code).
 void InsertKeys(const std::string& table, const std::string& nsrid, const std::string& sdxm,
-                const std::string& sdyf = WtEnv::Month, const std::string& wyid = "") {
+                const std::string& sdyf = TestEnv::Month, const std::string& wyid = "") {
     Row row{{"SDYF", sdyf}};
     if (!sdxm.empty()) row.emplace_back("SDXM", sdxm);
     if (!wyid.empty()) row.emplace_back("WYID", wyid);
     InsertResult(table, nsrid, row);
 }
 
-int CountRows(const std::string& table, const std::string& nsrid, const std::string& sdyf = WtEnv::Month) {
+int CountRows(const std::string& table, const std::string& nsrid, const std::string& sdyf = TestEnv::Month) {
     return std::stoi(QueryText("SELECT COUNT(*) FROM " + table + " WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ?",
-                               {std::int64_t{WtEnv::AgentId}, nsrid, sdyf}));
+                               {std::int64_t{TestEnv::AgentId}, nsrid, sdyf}));
 }
 
-std::string FlagOf(const std::string& table, const std::string& nsrid, const std::string& sdyf = WtEnv::Month) {
+std::string FlagOf(const std::string& table, const std::string& nsrid, const std::string& sdyf = TestEnv::Month) {
     return QueryText("SELECT GXBZ FROM " + table + " WHERE NSRID = ? AND SDYF = ?", {nsrid, sdyf});
 }
 
@@ -50,7 +55,7 @@ ComPtr<IYKYJCalcItems> ItemsOf(std::initializer_list<ComPtr<TYKYJCalcItem>> rows
 // A result record of the environment's month for a payee of the register (or none).
 ComPtr<TYKYJCalcItem> Record(CalcItemKind kind, const std::string& nsrid, const std::string& sdzm = "") {
     auto row = MakeCalcItem(kind);
-    row->SetSDYF(WtEnv::Month);
+    row->SetSDYF(TestEnv::Month);
     if (!nsrid.empty()) row->SetNSRID(nsrid);
     if (!sdzm.empty()) row->SetSDZM(sdzm);
     return row;
@@ -59,7 +64,7 @@ ComPtr<TYKYJCalcItem> Record(CalcItemKind kind, const std::string& nsrid, const 
 // ---- construction ----------------------------------------------------------------------------
 
 TEST(CalcRunTest, ConstructionTakesCodesTablesAndConditionsFromTheDictionaryAndManagers) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.ntbc->tableName = "QWT_YKYJ_NTBCMXB_OWN";  // asked of the manager, not assumed
     auto m = makeCom<TYKYJTaxCalcManager>();
@@ -101,7 +106,7 @@ TEST(CalcRunTest, ConstructionTakesCodesTablesAndConditionsFromTheDictionaryAndM
 // ---- CleanDirtyData -----------------------------------------------------------------------------
 
 TEST(CalcRunTest, CleanDirtyDataRemovesResultsWithoutDetailRowsOfThatMonthOnly) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     // P1 keeps his wage row; P2's was deleted; P2's results of February are not this month's.
     InsertDetail("QWT_YKYJ_GZXJB", "P1", "0101", {});
@@ -113,9 +118,9 @@ TEST(CalcRunTest, CleanDirtyDataRemovesResultsWithoutDetailRowsOfThatMonthOnly) 
     // P3: an author's result without an author's row (his general labour row stays), a one-off
     // labour result whose row id is gone, and one whose row is there.
     InsertDetail("QWT_YKYJ_FGZXJB", "P3", "0401", {{"WYID", std::string("W-KEEP")}});
-    InsertKeys(kFgzxjJsb, "P3", "0500", WtEnv::Month, "W-AUTHOR");
-    InsertKeys(kFgzxjJsb, "P3", "0401", WtEnv::Month, "W-KEEP");
-    InsertKeys(kFgzxjJsb, "P3", "0401", WtEnv::Month, "W-GONE");
+    InsertKeys(kFgzxjJsb, "P3", "0500", TestEnv::Month, "W-AUTHOR");
+    InsertKeys(kFgzxjJsb, "P3", "0401", TestEnv::Month, "W-KEEP");
+    InsertKeys(kFgzxjJsb, "P3", "0401", TestEnv::Month, "W-GONE");
     // P4: a continuous labour result without a continuous row; an annual-bonus result with its row.
     InsertKeys(kFgzxjLjJsb, "P4", "0402");
     InsertDetail("QWT_YKYJ_QNJMXB", "P4", "0103", {});
@@ -123,7 +128,7 @@ TEST(CalcRunTest, CleanDirtyDataRemovesResultsWithoutDetailRowsOfThatMonthOnly) 
 
     auto m = makeCom<TYKYJTaxCalcManager>();
     auto view = makeCom<RecordingProgressView>();
-    ASSERT_TRUE(m->CleanDirtyData(WtEnv::Month, view.get())) << ErrorText(*m);
+    ASSERT_TRUE(m->CleanDirtyData(TestEnv::Month, view.get())) << ErrorText(*m);
 
     EXPECT_EQ(CountRows(kGzxjJsb, "P1"), 1);
     EXPECT_EQ(CountRows(kGzxjFcb, "P1"), 1);
@@ -138,10 +143,10 @@ TEST(CalcRunTest, CleanDirtyDataRemovesResultsWithoutDetailRowsOfThatMonthOnly) 
 }
 
 TEST(CalcRunTest, CleanDirtyDataOfAnotherMonthCleansThatMonthsOneOffLabour) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;  // the declaration month stays 201901
     InsertKeys(kFgzxjJsb, "P1", "0401", "201812", "W-OLD");
-    InsertKeys(kFgzxjJsb, "P1", "0401", WtEnv::Month, "W-NOW");
+    InsertKeys(kFgzxjJsb, "P1", "0401", TestEnv::Month, "W-NOW");
     auto m = makeCom<TYKYJTaxCalcManager>();
     ASSERT_TRUE(m->CleanDirtyData("201812", nullptr)) << ErrorText(*m);
     EXPECT_EQ(CountRows(kFgzxjJsb, "P1", "201812"), 0);
@@ -149,7 +154,7 @@ TEST(CalcRunTest, CleanDirtyDataOfAnotherMonthCleansThatMonthsOneOffLabour) {
 }
 
 TEST(CalcRunTest, CleanDirtyDataFailureRollsBackEveryDeletion) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     struct Case {
         const char* name;
         bool brokenAtConstruction;  // a condition's statement fails, else the one-off labour one
@@ -163,7 +168,7 @@ TEST(CalcRunTest, CleanDirtyDataFailureRollsBackEveryDeletion) {
         if (c.brokenAtConstruction) env.ntbc->tableName = "QWT_YKYJ_NO_SUCH_TABLE";
         auto m = makeCom<TYKYJTaxCalcManager>();
         if (!c.brokenAtConstruction) env.lwbc->tableName = "QWT_YKYJ_NO_SUCH_TABLE";
-        EXPECT_FALSE(m->CleanDirtyData(WtEnv::Month, nullptr));
+        EXPECT_FALSE(m->CleanDirtyData(TestEnv::Month, nullptr));
         EXPECT_EQ(m->errorInfo()->GetErrorCode(), 1);
         EXPECT_EQ(ErrorText(*m), c.message);
         EXPECT_EQ(CountRows(kGzxjJsb, "P2"), 1);
@@ -173,7 +178,7 @@ TEST(CalcRunTest, CleanDirtyDataFailureRollsBackEveryDeletion) {
 // ---- DoExecuteQuery ----------------------------------------------------------------------------
 
 TEST(CalcRunTest, DoExecuteQueryBindsItsValuesAndReportsAFailedStatement) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     InsertDetail("QWT_YKYJ_GZXJB", "P'1", "0101", {{"SRE", Currency::fromInt(8000)}});
     auto m = makeCom<TYKYJTaxCalcManager>();
@@ -196,7 +201,7 @@ TEST(CalcRunTest, DoExecuteQueryBindsItsValuesAndReportsAFailedStatement) {
 // An amount is the four-place decimal of the engine's text of the stored value, however it is
 // stored: near half a ten-thousandth, and above 10^10, that text decides.
 TEST(CalcRunTest, AmountsReadAsTheDecimalOfTheStoredValuesText) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     const struct {
         const char* literal;
@@ -226,7 +231,7 @@ TEST(CalcRunTest, AmountsReadAsTheDecimalOfTheStoredValuesText) {
 // ---- DeleteInvalidItems -----------------------------------------------------------------------
 
 TEST(CalcRunTest, DeleteInvalidItemsWithoutRecordsIsRefused) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto m = makeCom<TYKYJTaxCalcManager>();
     EXPECT_EQ(m->DeleteInvalidItems(nullptr), -1);
@@ -237,7 +242,7 @@ TEST(CalcRunTest, DeleteInvalidItemsWithoutRecordsIsRefused) {
 }
 
 TEST(CalcRunTest, DeleteInvalidItemsKeepsActivePayeesAndDeletesTheOthersWages) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1", "王五", "110101199003070099");  // active
     AddPayee("P2", "赵六")->SetNSRZT(1);            // no longer active
@@ -267,7 +272,7 @@ TEST(CalcRunTest, DeleteInvalidItemsKeepsActivePayeesAndDeletesTheOthersWages) {
 }
 
 TEST(CalcRunTest, DeleteInvalidItemsDeletesEachItemFromItsOwnResultTable) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     struct Case {
         CalcItemKind kind;
         const char* sdzm;
@@ -287,10 +292,10 @@ TEST(CalcRunTest, DeleteInvalidItemsDeletesEachItemFromItsOwnResultTable) {
         SCOPED_TRACE(std::string(c.table) + " " + c.stored);
         CalcEnv env;
         AddPayee("P2")->SetNSRZT(1);
-        InsertKeys(c.table, "P2", c.stored, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W1" : "");
+        InsertKeys(c.table, "P2", c.stored, TestEnv::Month, c.table == std::string(kFgzxjJsb) ? "W1" : "");
         if (c.sibling)
-            InsertKeys(c.table, "P2", c.sibling, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W2" : "");
-        InsertKeys(c.table, "P3", c.stored, WtEnv::Month, c.table == std::string(kFgzxjJsb) ? "W3" : "");
+            InsertKeys(c.table, "P2", c.sibling, TestEnv::Month, c.table == std::string(kFgzxjJsb) ? "W2" : "");
+        InsertKeys(c.table, "P3", c.stored, TestEnv::Month, c.table == std::string(kFgzxjJsb) ? "W3" : "");
 
         auto m = makeCom<TYKYJTaxCalcManager>();
         EXPECT_EQ(m->DeleteInvalidItems(ItemsOf({Record(c.kind, "P2", c.sdzm)}).get()), 0) << ErrorText(*m);
@@ -300,7 +305,7 @@ TEST(CalcRunTest, DeleteInvalidItemsDeletesEachItemFromItsOwnResultTable) {
 }
 
 TEST(CalcRunTest, DeleteInvalidItemsCollectsEveryRefusalAndDeletesTheRest) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1", "王五", "110101199003070099");
     AddPayee("P2", "赵六")->SetNSRZT(1);
@@ -325,7 +330,7 @@ TEST(CalcRunTest, DeleteInvalidItemsCollectsEveryRefusalAndDeletesTheRest) {
 // ---- the parameterised CalcTax ----------------------------------------------------------------
 
 TEST(CalcRunTest, KeepingTheSavedBasicDeductionIsForPastPeriodAmendmentsOnly) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     InsertDetail("QWT_YKYJ_GZXJB", "P1", "0101", {{"SRE", Currency::fromInt(10000)}});
@@ -346,7 +351,7 @@ TEST(CalcRunTest, KeepingTheSavedBasicDeductionIsForPastPeriodAmendmentsOnly) {
 }
 
 TEST(CalcRunTest, SelectedPayeesOfAnotherItemAreRefused) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     InsertDetail("QWT_YKYJ_QNJMXB", "P1", "0103", {{"SRE", Currency::fromInt(12000)}});
@@ -362,7 +367,7 @@ TEST(CalcRunTest, SelectedPayeesOfAnotherItemAreRefused) {
 }
 
 TEST(CalcRunTest, SelectedWagePayeesAloneAreCalculatedAndAnEmptyListRunsTheMonth) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     for (const char* id : {"P1", "P2"}) {
         AddPayee(id);
@@ -385,7 +390,7 @@ TEST(CalcRunTest, SelectedWagePayeesAloneAreCalculatedAndAnEmptyListRunsTheMonth
 // ---- the month's run ----------------------------------------------------------------------------
 
 TEST(CalcRunTest, LocalSourceSkipsTheSubmissionCheck) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     TaxBaseSourceScope source(TTaxBaseSource::tbsLocal);
     AddPayee("P1")->SetSBZT(1);  // not submitted, and the declaration's payees cannot be read
@@ -398,7 +403,7 @@ TEST(CalcRunTest, LocalSourceSkipsTheSubmissionCheck) {
 }
 
 TEST(CalcRunTest, OnlineSourceRefusesAMonthWithPayeesNotSubmitted) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     TaxBaseSourceScope source(TTaxBaseSource::tbsOnline);
     AddPayee("P1");
@@ -427,7 +432,7 @@ TEST(CalcRunTest, OnlineSourceRefusesAMonthWithPayeesNotSubmitted) {
 }
 
 TEST(CalcRunTest, NothingToCalculateAnswersZeroWithoutAFile) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto m = makeCom<TYKYJTaxCalcManager>();
     auto view = makeCom<RecordingProgressView>();
@@ -441,7 +446,7 @@ TEST(CalcRunTest, NothingToCalculateAnswersZeroWithoutAFile) {
 // result of the same key in that run (two continuous labour rows of one kind) still replaces the
 // first instead of failing the payee, and the second run replaces every result.
 TEST(CalcRunTest, AFirstRunStillReplacesAResultWrittenTwice) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     InsertDetail("QWT_YKYJ_FGZXJB", "P1", "0402", {{"WYID", std::string("W1")}, {"SRE", Currency::fromInt(3000)}});
@@ -459,14 +464,14 @@ TEST(CalcRunTest, AFirstRunStillReplacesAResultWrittenTwice) {
 }
 
 TEST(CalcRunTest, AFailingPayeeGoesToTheFailureFileWhileTheOthersAreStored) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     // From 2021 a payee on the yearly list takes 60,000 in full; without that in the months before
     // his wage cannot be calculated in May.
     env.setMonth("202105");
     AddPayee("P1", "李雷", "110101199003070055");
     AddPayee("P2", "韩梅");
-    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"KCND", std::string("2021")},
+    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"KCND", std::string("2021")},
                       {"NSRID", std::string("P1")}, {"SFKC", std::int64_t{1}}});
     for (const char* id : {"P1", "P2"})
         InsertDetail("QWT_YKYJ_GZXJB", id, "0101",
@@ -493,7 +498,7 @@ TEST(CalcRunTest, AFailingPayeeGoesToTheFailureFileWhileTheOthersAreStored) {
 }
 
 TEST(CalcRunTest, AnItemThatCannotBeCalculatedAtAllFailsAndRollsBackTheRun) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     InsertDetail("QWT_YKYJ_GZXJB", "P1", "0101", {{"SRE", Currency::fromInt(10000)}});

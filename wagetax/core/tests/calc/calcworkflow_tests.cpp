@@ -10,6 +10,9 @@
 #include "wagetax/core/calc/calcworkflow.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 struct FlowWorld {
@@ -106,7 +109,7 @@ const FlowCase kFlows[] = {
 
 class CalcWorkflowTest : public ::testing::TestWithParam<FlowCase> {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(WtEnv::get().ok()) << WtEnv::get().error(); }
+    static void SetUpTestSuite() { ASSERT_TRUE(TestEnv::get().ok()) << TestEnv::get().error(); }
 };
 
 TEST_P(CalcWorkflowTest, RunsTheStepsTheMonthNeeds) {

@@ -25,6 +25,10 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
+
 namespace {
 
 // What one payee is paid each month and may deduct.
@@ -97,7 +101,7 @@ void Wages(const std::string& month, int monthNumber) {
 Currency Result(const std::string& month, const std::string& nsrid, const char* column) {
     const std::string text = QueryText(std::string("SELECT ") + column + " FROM " + kGzxjJsb +
                                            " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ?",
-                                       {std::int64_t{WtEnv::AgentId}, month, nsrid});
+                                       {std::int64_t{TestEnv::AgentId}, month, nsrid});
     if (text.empty()) return Currency::fromInt(-1);
     auto v = Currency::parse(text);
     return v ? *v : Currency::fromInt(-2);
@@ -154,10 +158,10 @@ std::string ErrorOf(IErrorInfo* e) {
 class CarryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         env_ = std::make_unique<CalcEnv>();
-        ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
-        EnsureDeclareSchema(WtEnv::get().db().get());
+        ASSERT_TRUE(TestNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
+        EnsureDeclareSchema(TestEnv::get().db().get());
         Execute("DELETE FROM QWT_YKYJ_SBZB");
         Schedule<IQWT_YKYJ_JMXXManager, EmptyJMXX>(YkyjManagerKind::JMXX);
         Schedule<IQWT_YKYJ_SYJKBXManager, EmptySYJKBX>(YkyjManagerKind::SYJKBX);
@@ -168,7 +172,7 @@ protected:
     }
     void TearDown() override {
         env_.reset();
-        if (!WtEnv::get().ok()) return;
+        if (!TestEnv::get().ok()) return;
         Execute("DELETE FROM QWT_YKYJ_SBZB");
         std::error_code ec;
         std::filesystem::remove(StatusFile(), ec);
@@ -189,7 +193,7 @@ protected:
 
     // The month's return sent to the stand-in and taken to its acceptance.
     void Declare(const std::string& month) {
-        WtNet::get().putState("nd003.polls", "0");
+        TestNet::get().putState("nd003.polls", "0");
         // The generator's pension schedule in place of the calculation's double while it writes.
         Schedule<IQWT_YKYJ_SYYLBXManager, EmptySYYLBX>(YkyjManagerKind::SYYLBX);
         ReleaseCategoryManagers();
@@ -235,7 +239,7 @@ TEST_F(CarryTest, FebruaryCarriesTheJanuaryTheStandInAcceptedOnlineAndTheLocalRe
         std::string notice;
         Calculate("202602", &notice);
         EXPECT_EQ(notice, "") << "January was declared and accepted";
-        EXPECT_GE(WtNet::get().postCount("ND001"), 1);
+        EXPECT_GE(TestNet::get().postCount("ND001"), 1);
     }
     CheckMonth("202602", 2, "online");
     EXPECT_EQ(Result("202602", "C01", "YBTSE").toString(2), "7060.00");
@@ -246,9 +250,9 @@ TEST_F(CarryTest, FebruaryCarriesTheJanuaryTheStandInAcceptedOnlineAndTheLocalRe
     ASSERT_TRUE(Execute(std::string("DELETE FROM ") + kGzxjJsb + " WHERE SDYF = '202602'"));
     ASSERT_TRUE(Execute(std::string("DELETE FROM ") + kGzxjFcb + " WHERE SDYF = '202602'"));
     ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_GZXJB SET GXBZ = 1 WHERE SDYF = '202602'"));
-    const int asked = WtNet::get().postCount("ND001");
+    const int asked = TestNet::get().postCount("ND001");
     Calculate("202602");
-    EXPECT_EQ(WtNet::get().postCount("ND001"), asked);
+    EXPECT_EQ(TestNet::get().postCount("ND001"), asked);
     CheckMonth("202602", 2, "offline");
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> amountsOf(const MonthRows& month, const std::string& ns
 }
 
 TEST(MonthRowsTest, EachPayeesRowsAreKeptTogetherInTheStatementsOrder) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     const RowColumns columns{{"SDXM", "SRE"}, {ColumnRead::Text, ColumnRead::Amount}};
     const std::string rows = "SELECT 'P2' AS NSRID, '0101' AS SDXM, 1.5 AS SRE, 1 AS N UNION ALL "
@@ -61,7 +61,7 @@ TEST(MonthRowsTest, EachPayeesRowsAreKeptTogetherInTheStatementsOrder) {
 }
 
 TEST(MonthRowsTest, EachColumnGivesWhatItIsReadAsAndNothingElse) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     using R = ColumnRead;
     const RowColumns columns{{"T", "A", "B", "I", "NT", "NA"}, {R::Text, R::Amount, R::Both, R::Integer, R::Text, R::Amount}};

@@ -29,6 +29,14 @@ namespace qwt::wagetax {
 }  // namespace qwt::wagetax
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::logText;
+using qwt::testsupport::money;
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::RunPythonScript;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,7 +132,7 @@ void InsertWage(const std::string& nsrid, const std::string& sdxm = "0101", cons
                   {"SYJKBX", money("20")}, {"SYYLBX", money("30")}, {"QTJE", money("40")},
                   {"ZNJYZCLJ", money("1000")}, {"JXJYZCLJ", money("400")}, {"ZFDKLXZCLJ", money("1000")},
                   {"ZFZJZCLJ", money("0")}, {"SYLRZCLJ", money("2000")}, {"BZ", remark}});
-    InsertRow(kGzxjFcb, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string(WtEnv::Month)},
+    InsertRow(kGzxjFcb, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"SDYF", std::string(TestEnv::Month)},
                          {"NSRID", nsrid}, {"SDXM", sdxm}, {"SRE", money("36001.5")}, {"MSSR", money("300")},
                          {"JCFY", money("15000")}, {"ZXKC", money("6150")}, {"QTKC", money("300")},
                          {"ZYKCDJZE", money("0")}, {"YNSSDE", money("10000")}, {"SL", money("3")},
@@ -150,7 +158,7 @@ void InsertContinuousLabour(const std::string& nsrid) {
 }
 
 TEST(ExportTest, AWageMonthExportsItsSplitRowsCellByCell) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     OutFolder out;
     auto payee = AddPayee("P001", "李四", "110101199003070011");
@@ -158,9 +166,9 @@ TEST(ExportTest, AWageMonthExportsItsSplitRowsCellByCell) {
     InsertWage("P001", "0101", "备注一");
     InsertResult(kGzxjJsb, "P001", {{"SRE", money("36001.5")}});  // the group's result is not a line
     // Another agent's and another month's splits stay out.
-    InsertRow(kGzxjFcb, {{"KJYWRID", std::int64_t{99}}, {"SDYF", std::string(WtEnv::Month)},
+    InsertRow(kGzxjFcb, {{"KJYWRID", std::int64_t{99}}, {"SDYF", std::string(TestEnv::Month)},
                          {"NSRID", std::string("P001")}, {"SDXM", std::string("0101")}});
-    InsertRow(kGzxjFcb, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string("201812")},
+    InsertRow(kGzxjFcb, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"SDYF", std::string("201812")},
                          {"NSRID", std::string("P001")}, {"SDXM", std::string("0101")}});
 
     const auto result = Export(out.chosen());
@@ -194,7 +202,7 @@ TEST(ExportTest, AWageMonthExportsItsSplitRowsCellByCell) {
 }
 
 TEST(ExportTest, TheItemFilterChoosesTheRows) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001", "工资甲");
     AddPayee("P002", "连续乙");
@@ -239,7 +247,7 @@ TEST(ExportTest, TheItemFilterChoosesTheRows) {
 // Every item's statement runs: one row of each item in its result and detail tables gives one line
 // each, in the order of the items.
 TEST(ExportTest, EveryItemOfTheMonthIsExported) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     OutFolder out;
     AddPayee("P001", "全体");
@@ -291,7 +299,7 @@ TEST(ExportTest, EveryItemOfTheMonthIsExported) {
 // Read in pages of a thousand: every row once across the page boundaries, and a last page that
 // comes back empty ends the item.
 TEST(ExportTest, ALargeItemIsExportedWholeAcrossItsPages) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", money("1")}});
@@ -315,7 +323,7 @@ TEST(ExportTest, ALargeItemIsExportedWholeAcrossItsPages) {
 
 // The view moves only when the share of rows written grows, and is ended however the export ends.
 TEST(ExportTest, TheViewFollowsTheRowsAndIsEndedEveryTime) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", money("1")}});
@@ -342,7 +350,7 @@ TEST(ExportTest, TheViewFollowsTheRowsAndIsEndedEveryTime) {
 // Every hostile name through the export: those a document can hold are written whole (openpyxl
 // reads them back), any other stops the export naming its cell and leaves no file.
 TEST(ExportTest, AHostileNameIsWrittenWholeOrStopsTheExportNamingItsCell) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     OutFolder out;
     auto first = AddPayee("P001", "张三", "110101199003070001");
@@ -379,7 +387,7 @@ json.dump(sorted(row[1].value or "" for row in ws.iter_rows(min_row=2)), sys.std
 }
 
 TEST(ExportTest, StopsWithoutAFile) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     struct Case {
         const char* name;
         void (*prepare)();
@@ -413,7 +421,7 @@ TEST(ExportTest, StopsWithoutAFile) {
 }
 
 TEST(ExportTest, RefusesBeforeReadingAnything) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     OutFolder out;
     AddPayee("P001");

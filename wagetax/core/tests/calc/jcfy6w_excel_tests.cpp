@@ -24,6 +24,10 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::StoreFormulaWithoutResult;
+using qwt::testsupport::TestEnv;
+
 namespace jcfy6w_excel_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -97,13 +101,13 @@ std::string DocumentTypeName(const std::string& code) {
 std::map<std::string, std::string> Stored() {
     std::map<std::string, std::string> out;
     for (const auto& row : QueryRows("SELECT NSRID, SFKC FROM QWT_YKYJ_KC6W WHERE KJYWRID = ? AND KCND = ?",
-                                     {std::int64_t{WtEnv::AgentId}, std::string("2021")}))
+                                     {std::int64_t{TestEnv::AgentId}, std::string("2021")}))
         out[row.at("NSRID")] = row.at("SFKC");
     return out;
 }
 
 TEST(Jcfy6wExcelTest, ImportStoresTheGoodRowsAndListsEveryRefusedOneByRow) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth("202101");
     Folder folder;
@@ -163,7 +167,7 @@ TEST(Jcfy6wExcelTest, ImportStoresTheGoodRowsAndListsEveryRefusedOneByRow) {
 }
 
 TEST(Jcfy6wExcelTest, ImportRefusesAMissingFileAndAForeignHeader) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth("202101");
     Folder folder;
@@ -196,7 +200,7 @@ TEST(Jcfy6wExcelTest, ImportRefusesAMissingFileAndAForeignHeader) {
 }
 
 TEST(Jcfy6wExcelTest, ExportWritesOneRowPerItemWithAPayee) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth("202101");
     Folder folder;
@@ -238,7 +242,7 @@ TEST(Jcfy6wExcelTest, ExportWritesOneRowPerItemWithAPayee) {
 }
 
 TEST(Jcfy6wExcelTest, TheImportTemplateIsCopiedOverTheTarget) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     Folder folder;
     auto manager = makeCom<TQWT_YKYJ_Jcfy6wManager>();

@@ -12,6 +12,9 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 std::vector<std::string> Ids(IQWT_YKYJ_Jcfy6wItems* list) {
@@ -28,7 +31,7 @@ std::vector<std::string> Ids(IQWT_YKYJ_Jcfy6wItems* list) {
 
 // The register's list of payees in the normal state follows its loaded list.
 void RefreshNormalPayees() {
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     ASSERT_TRUE(payees);
     ASSERT_EQ(payees->RefreshCurrSdyfStatisticsInfo(), 0);
 }
@@ -43,7 +46,7 @@ void Months(const std::string& table, const std::string& nsrid, const std::strin
 }
 
 TEST(Jcfy6wLocalTest, OperationsBeforeTwentyTwentyOneAreRefused) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     env.setMonth("202012");
@@ -63,11 +66,11 @@ TEST(Jcfy6wLocalTest, OperationsBeforeTwentyTwentyOneAreRefused) {
 }
 
 TEST(Jcfy6wLocalTest, CandidatesHaveTwelveMonthsOfOneKindOfIncomeUpToSixtyThousand) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth("202101");
     const std::string wages = "QWT_YKYJ_GZXJB", labour = "QWT_YKYJ_FGZXJB";
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     ASSERT_TRUE(db->BeginTrans());  // the rows below in one write
 
     AddPayee("EXACT");  // 12 x 5,000.00 = 60,000.00
@@ -102,7 +105,7 @@ TEST(Jcfy6wLocalTest, CandidatesHaveTwelveMonthsOfOneKindOfIncomeUpToSixtyThousa
     Months(wages, "JANHIRE", "0101", 1, 12, "1000");
     AddPayee("NOROWS");
     // Another agent's rows are not the payee's.
-    InsertRow(wages, {{"KJYWRID", std::int64_t{WtEnv::AgentId + 1}}, {"NSRID", std::string("NOROWS")},
+    InsertRow(wages, {{"KJYWRID", std::int64_t{TestEnv::AgentId + 1}}, {"NSRID", std::string("NOROWS")},
                       {"SDYF", std::string("202001")}, {"SDXM", std::string("0101")}, {"SRE", std::int64_t{1}}});
     ASSERT_TRUE(db->CommitTrans());
     RefreshNormalPayees();
@@ -119,7 +122,7 @@ TEST(Jcfy6wLocalTest, CandidatesHaveTwelveMonthsOfOneKindOfIncomeUpToSixtyThousa
 }
 
 TEST(Jcfy6wLocalTest, ABrokenTableFailsTheCandidatesWithTheDatabaseMessage) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth("202101");
     AddPayee("P1");
@@ -133,7 +136,7 @@ TEST(Jcfy6wLocalTest, ABrokenTableFailsTheCandidatesWithTheDatabaseMessage) {
 }
 
 TEST(Jcfy6wLocalTest, PreviousYearMatchesOnlyWhenEveryMonthWasDeclared) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth("202103");
     auto declareAll = [&] {

@@ -16,11 +16,16 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::RefusedWrites;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
+
 namespace jcfy6w_net_cases {  // named: batched compilation puts other files beside this one
 
 using json = nlohmann::json;
 
-const std::string kListKey = std::string("nd006.") + WtNet::Djxh + ".2021";
+const std::string kListKey = std::string("nd006.") + TestNet::Djxh + ".2021";
 
 // A registered payee with an electronic file number "DA-<id>".
 ComPtr<INsrItem> FiledPayee(const std::string& nsrid) {
@@ -51,12 +56,12 @@ ComPtr<TQWT_YKYJ_Jcfy6wItems> FiledItems(int count) {
 std::map<std::string, std::string> Stored(const std::string& year = "2021") {
     std::map<std::string, std::string> out;
     for (const auto& row : QueryRows("SELECT NSRID, SFKC FROM QWT_YKYJ_KC6W WHERE KJYWRID = ? AND KCND = ?",
-                                     {std::int64_t{WtEnv::AgentId}, year}))
+                                     {std::int64_t{TestEnv::AgentId}, year}))
         out[row.at("NSRID")] = row.at("SFKC");
     return out;
 }
 
-json LastBody() { return json::parse(WtNet::get().lastRequest().value("body", "{}"), nullptr, false); }
+json LastBody() { return json::parse(TestNet::get().lastRequest().value("body", "{}"), nullptr, false); }
 
 std::string ErrorCodeOf(IQWT_YKYJ_Jcfy6wItems* list, const std::string& nsrid) {
     ComPtr<IQWT_YKYJ_Jcfy6wItem> item;
@@ -69,9 +74,9 @@ std::string ErrorCodeOf(IQWT_YKYJ_Jcfy6wItems* list, const std::string& nsrid) {
 class Jcfy6wNetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         // The cloud channel set up for the stand-in, as the start of the program does.
-        ASSERT_TRUE(WtNet::get().cloud());
+        ASSERT_TRUE(TestNet::get().cloud());
         env_ = std::make_unique<CalcEnv>();
         env_->setMonth("202101");
         manager_ = makeCom<TQWT_YKYJ_Jcfy6wManager>();
@@ -91,17 +96,17 @@ TEST_F(Jcfy6wNetTest, DownloadReadsEveryPageAndStoresTheAnsweredChoicesOnly) {
         list.push_back({{"zrrdah", "DA-" + id}, {"sfqrkc", choice}});
     }
     list.push_back({{"zrrdah", "DA-STRANGER"}, {"sfqrkc", "Y"}});  // no payee here: left out
-    ASSERT_TRUE(WtNet::get().putState(kListKey, list));
-    ASSERT_TRUE(WtNet::get().putState("nd006.pageSize", 50));
+    ASSERT_TRUE(TestNet::get().putState(kListKey, list));
+    ASSERT_TRUE(TestNet::get().putState("nd006.pageSize", 50));
     // Rows of the year are replaced; other years stay.
-    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"KCND", std::string("2021")},
+    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"KCND", std::string("2021")},
                       {"NSRID", std::string("OLD")}, {"SFKC", std::int64_t{1}}});
-    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"KCND", std::string("2020")},
+    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"KCND", std::string("2020")},
                       {"NSRID", std::string("OLD")}, {"SFKC", std::int64_t{1}}});
 
     ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
     ASSERT_EQ(manager_->NetDownLoad(items, nullptr), 0) << ErrorText(manager_.get());
-    EXPECT_EQ(WtNet::get().postCount("ND006"), 3);
+    EXPECT_EQ(TestNet::get().postCount("ND006"), 3);
     json body = LastBody();
     EXPECT_EQ(body.value("pageNum", ""), "3");
     EXPECT_EQ(body.value("xskcnd", ""), "2021");
@@ -124,19 +129,19 @@ TEST_F(Jcfy6wNetTest, DownloadReadsEveryPageAndStoresTheAnsweredChoicesOnly) {
 
 TEST_F(Jcfy6wNetTest, AFurtherPageIsAskedOnlyWhileThePageSizeIsBelowTheTotal) {
     FiledPayee("A");
-    ASSERT_TRUE(WtNet::get().putState(kListKey, json::array({{{"zrrdah", "DA-A"}, {"sfqrkc", "Y"}}})));
-    ASSERT_TRUE(WtNet::get().putState("nd006.total", 120));
+    ASSERT_TRUE(TestNet::get().putState(kListKey, json::array({{{"zrrdah", "DA-A"}, {"sfqrkc", "Y"}}})));
+    ASSERT_TRUE(TestNet::get().putState("nd006.total", 120));
     struct Case {
         int pageSize;
         int posts;
     };
     const Case cases[] = {{50, 3}, {40, 3}, {119, 2}, {120, 1}, {500, 1}, {0, 1}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(WtNet::get().putState("nd006.pageSize", c.pageSize));
-        const int before = WtNet::get().postCount("ND006");
+        ASSERT_TRUE(TestNet::get().putState("nd006.pageSize", c.pageSize));
+        const int before = TestNet::get().postCount("ND006");
         ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
         ASSERT_EQ(manager_->DownloadNeedConfirmed(items, nullptr), 0) << ErrorText(manager_.get());
-        EXPECT_EQ(WtNet::get().postCount("ND006") - before, c.posts) << "page size " << c.pageSize;
+        EXPECT_EQ(TestNet::get().postCount("ND006") - before, c.posts) << "page size " << c.pageSize;
     }
 }
 
@@ -144,12 +149,12 @@ TEST_F(Jcfy6wNetTest, QueriesFilterOnTheServerAndStoreNothingOrDelete) {
     FiledPayee("A");
     FiledPayee("B");
     FiledPayee("C");
-    ASSERT_TRUE(WtNet::get().putState(
+    ASSERT_TRUE(TestNet::get().putState(
         kListKey, json::array({{{"zrrdah", "DA-A"}, {"sfqrkc", ""}, {"kczz", "1"}, {"sfkcqnjcfy", "2"}},
                                {{"zrrdah", "DA-B"}, {"sfqrkc", "Y"}, {"kczz", "0"}},
                                {{"zrrdah", "DA-C"}, {"sfqrkc", "N"}, {"kczz", "1"}, {"sfkcqnjcfy", "1"}}})));
     for (const char* id : {"A", "B", "C"})
-        InsertRow(kKc6w, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"KCND", std::string("2021")},
+        InsertRow(kKc6w, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"KCND", std::string("2021")},
                           {"NSRID", std::string(id)}, {"SFKC", std::int64_t{1}}});
 
     ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
@@ -173,7 +178,7 @@ TEST_F(Jcfy6wNetTest, QueriesFilterOnTheServerAndStoreNothingOrDelete) {
 
 TEST_F(Jcfy6wNetTest, AFailedDownloadKeepsTheStoredListAndTellsTheServersCode) {
     FiledPayee("A");
-    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"KCND", std::string("2021")},
+    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"KCND", std::string("2021")},
                       {"NSRID", std::string("A")}, {"SFKC", std::int64_t{1}}});
     struct Case {
         const char* code;
@@ -186,7 +191,7 @@ TEST_F(Jcfy6wNetTest, AFailedDownloadKeepsTheStoredListAndTellsTheServersCode) {
         {"2001", "服务暂不可用", "服务暂不可用"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WtNet::get().putState("nd006.fail", {{"code", c.code}, {"message", c.message}}));
+        ASSERT_TRUE(TestNet::get().putState("nd006.fail", {{"code", c.code}, {"message", c.message}}));
         ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
         EXPECT_EQ(manager_->NetDownLoad(items, nullptr), -1) << c.code;
         EXPECT_EQ(ErrorText(manager_.get()), c.expected);
@@ -211,10 +216,10 @@ TEST_F(Jcfy6wNetTest, DeclarationsGoAtOnceUpToFiftyAndInBatchesOfTwentyRequestsA
             all->GetJcfy6wItem(i, item);
             items->AddItem(item.get());
         }
-        const int before = WtNet::get().postCount("ND007");
+        const int before = TestNet::get().postCount("ND007");
         ComPtr<IQWT_YKYJ_Jcfy6wItems> failed;
         ASSERT_EQ(manager_->SaveDatas(items.get(), failed, nullptr), 0) << ErrorText(manager_.get());
-        EXPECT_EQ(WtNet::get().postCount("ND007") - before, c.posts) << c.items;
+        EXPECT_EQ(TestNet::get().postCount("ND007") - before, c.posts) << c.items;
         EXPECT_EQ(failed->GetCount(), 0);
         EXPECT_EQ(Stored().size(), static_cast<std::size_t>(c.items));
     }
@@ -223,7 +228,7 @@ TEST_F(Jcfy6wNetTest, DeclarationsGoAtOnceUpToFiftyAndInBatchesOfTwentyRequestsA
 TEST_F(Jcfy6wNetTest, TheServersChoicesFollowTheDeclaration) {
     FiledPayee("A");
     FiledPayee("B");
-    ASSERT_TRUE(WtNet::get().putState(
+    ASSERT_TRUE(TestNet::get().putState(
         kListKey, json::array({{{"zrrdah", "DA-A"}, {"sfqrkc", ""}}, {{"zrrdah", "DA-B"}, {"sfqrkc", ""}}})));
     auto items = makeCom<TQWT_YKYJ_Jcfy6wItems>();
     items->AddItem(Item("A", 1).get());
@@ -243,7 +248,7 @@ TEST_F(Jcfy6wNetTest, TheServersChoicesFollowTheDeclaration) {
 TEST_F(Jcfy6wNetTest, RefusedAndUnregisteredPayeesAreFailedAndNotStored) {
     FiledPayee("A");
     FiledPayee("B");
-    ASSERT_TRUE(WtNet::get().putState(std::string("nd007.refused.") + WtNet::Djxh, {{"DA-B", "XSKC_BFH"}}));
+    ASSERT_TRUE(TestNet::get().putState(std::string("nd007.refused.") + TestNet::Djxh, {{"DA-B", "XSKC_BFH"}}));
     auto items = makeCom<TQWT_YKYJ_Jcfy6wItems>();
     items->AddItem(Item("A", 1).get());
     items->AddItem(Item("GONE", 1).get());
@@ -261,11 +266,11 @@ TEST_F(Jcfy6wNetTest, RefusedAndUnregisteredPayeesAreFailedAndNotStored) {
     auto strangers = makeCom<TQWT_YKYJ_Jcfy6wItems>();
     strangers->AddItem(Item("GONE", 1).get());
     strangers->AddItem(Item("LOST", 0).get());
-    const int posts = WtNet::get().postCount("ND007");
+    const int posts = TestNet::get().postCount("ND007");
     EXPECT_EQ(manager_->SaveDatas(strangers.get(), failed, nullptr), -1);
     EXPECT_EQ(ErrorText(manager_.get()), "");
     EXPECT_EQ(failed->GetCount(), 2);
-    EXPECT_EQ(WtNet::get().postCount("ND007"), posts);
+    EXPECT_EQ(TestNet::get().postCount("ND007"), posts);
 
     EXPECT_EQ(manager_->SaveDatas(nullptr, failed, nullptr), -1);
     EXPECT_EQ(ErrorText(manager_.get()), "参数异常，待保存数据不能为空。");
@@ -286,13 +291,13 @@ TEST_F(Jcfy6wNetTest, AFailedBatchStopsTheDeclarationAndStoresNothing) {
         {"3001", "DA-P0", 1, 20, "系统繁忙"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WtNet::get().putState(
+        ASSERT_TRUE(TestNet::get().putState(
             "nd007.fail", {{"code", c.code}, {"message", "系统繁忙"}, {"zrrdah", c.failingPayee}}));
-        const int before = WtNet::get().postCount("ND007");
+        const int before = TestNet::get().postCount("ND007");
         ComPtr<IQWT_YKYJ_Jcfy6wItems> failed;
         EXPECT_EQ(manager_->SaveDatas(items.get(), failed, nullptr), -1) << c.code;
         EXPECT_EQ(ErrorText(manager_.get()), c.expected);
-        const int posts = WtNet::get().postCount("ND007") - before;
+        const int posts = TestNet::get().postCount("ND007") - before;
         EXPECT_GE(posts, c.fewest) << c.code;
         EXPECT_LE(posts, c.most) << c.code;
         EXPECT_TRUE(Stored().empty()) << c.code;
@@ -337,9 +342,9 @@ TEST_F(Jcfy6wNetTest, StoredConfirmationsMarkTheMonthsIncomeUnlessDeclared) {
 TEST_F(Jcfy6wNetTest, AFailedWriteRollsTheStoreBack) {
     FiledPayee("A");
     FiledPayee("B");
-    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"KCND", std::string("2021")},
+    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"KCND", std::string("2021")},
                       {"NSRID", std::string("KEPT")}, {"SFKC", std::int64_t{1}}});
-    ASSERT_TRUE(WtNet::get().putState(
+    ASSERT_TRUE(TestNet::get().putState(
         kListKey, json::array({{{"zrrdah", "DA-A"}, {"sfqrkc", "Y"}}, {{"zrrdah", "DA-B"}, {"sfqrkc", "N"}}})));
     {
         RefusedWrites refused(kKc6w, "B");

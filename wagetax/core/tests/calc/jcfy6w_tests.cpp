@@ -10,6 +10,9 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace jcfy6w_cases {  // named: batched compilation puts other files beside this one
 
 ComPtr<TQWT_YKTJ_Jcfy6wItem> Item(const std::string& nsrid, std::int32_t sfkc = 1) {
@@ -46,7 +49,7 @@ std::vector<std::string> Ids(IQWT_YKYJ_Jcfy6wItems* list) {
 }
 
 TEST(Jcfy6wItemTest, PayeeIsLookedUpOnceAndDroppedWithANewId) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto first = AddPayee("J1", "张三");
     auto item = Item("J1");
@@ -123,7 +126,7 @@ TEST(Jcfy6wItemsTest, LookupsFollowDeletesExchangesAndReplacements) {
 }
 
 TEST(Jcfy6wItemsTest, SortsByItemOrPayeePropertyAndKeepsTheLookups) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("S1", "张三");
     AddPayee("S2", "李四");
@@ -159,7 +162,7 @@ TEST(Jcfy6wItemsTest, SortsByItemOrPayeePropertyAndKeepsTheLookups) {
 }
 
 TEST(Jcfy6wManagerTest, LoadDataReadsTheAgentsYearFromTwentyTwentyOne) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("K1");
     AddPayee("K2");
@@ -168,11 +171,11 @@ TEST(Jcfy6wManagerTest, LoadDataReadsTheAgentsYearFromTwentyTwentyOne) {
         InsertRow(kKc6w, {{"KJYWRID", agent}, {"KCND", std::string(year)}, {"NSRID", std::string(nsrid)},
                           {"SFKC", sfkc}});
     };
-    row(WtEnv::AgentId, "2021", "K1", 1);
-    row(WtEnv::AgentId, "2021", "K2", 0);
-    row(WtEnv::AgentId, "2021", "NOBODY", 1);  // no payee record: left out
-    row(WtEnv::AgentId, "2020", "K2", 1);
-    row(WtEnv::AgentId + 1, "2021", "K1", 1);
+    row(TestEnv::AgentId, "2021", "K1", 1);
+    row(TestEnv::AgentId, "2021", "K2", 0);
+    row(TestEnv::AgentId, "2021", "NOBODY", 1);  // no payee record: left out
+    row(TestEnv::AgentId, "2020", "K2", 1);
+    row(TestEnv::AgentId + 1, "2021", "K1", 1);
 
     ComPtr<IQWT_YKYJ_Jcfy6wItems> items;
     manager->NewJcfy6wItems(items);

@@ -11,11 +11,15 @@
 #include "wagetax/core/calc/payeefinder.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 ComPtr<INsrItems> ListOf(const std::vector<std::string>& ids) {
     ComPtr<INsrItems> list;
-    WtEnv::get().payees()->NewNsrItems(list);
+    TestEnv::get().payees()->NewNsrItems(list);
     for (std::size_t i = 0; i < ids.size(); ++i) list->AddNsr(NewPayee(ids[i], "人员" + std::to_string(i)).get());
     return list;
 }
@@ -24,7 +28,7 @@ ComPtr<INsrItems> ListOf(const std::vector<std::string>& ids) {
 int PositionOf(INsrItems* list, const ComPtr<INsrItem>& payee) { return payee ? list->IndexOf(payee.get()) : -1; }
 
 TEST(PayeeFinderTest, AnswersAsTheListsOwnLookUpInAnyOrderOfAsking) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     // Out of order in the list, one id twice (the first record wins), letters of both cases.
     const auto list = ListOf({"P30", "P10", "pa", "P20", "P10", "Pb", "P05"});
     const std::vector<std::vector<std::string>> askings = {
@@ -46,7 +50,7 @@ TEST(PayeeFinderTest, AnswersAsTheListsOwnLookUpInAnyOrderOfAsking) {
 }
 
 TEST(PayeeFinderTest, AListThatKeepsCaseIsAskedWithItsCase) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     const auto list = ListOf({"Ab", "aB"});
     list->SetCaseSensitive(true);
     PayeeFinder finder(list.get());
@@ -60,7 +64,7 @@ TEST(PayeeFinderTest, AListThatKeepsCaseIsAskedWithItsCase) {
 }
 
 TEST(PayeeFinderTest, AListChangedAfterTheFirstLookUpIsAnsweredAsItStandsNow) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     struct Case {
         const char* change;
         void (*apply)(INsrItems*);

@@ -27,6 +27,12 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::RefusedWrites;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,7 +58,7 @@ void Stored(const std::string& nsrid, const std::string& sdxm, const char* sre, 
 // Marks the month before as declared, so that its results stay as they are.
 void DeclarePrevious(CalcEnv& env, const std::string& month = kPrev) {
     auto info = makeCom<TQWT_DeclareInfo>();
-    info->SetKJYWRID(WtEnv::AgentId);
+    info->SetKJYWRID(TestEnv::AgentId);
     info->SetSDYF(month);
     info->SetSBBZ(2);
     env.declare->otherMonths[month] = info;
@@ -87,7 +93,7 @@ Outcome Download(TTaxBaseSource source, IProgressView* view = nullptr) {
 std::vector<std::map<std::string, std::string>> StoredRows() {
     return QueryRows("SELECT NSRID, SDXM, SRE, MSSR, ZXKC, QTKC, JMSE, YKJSE, ZYKCDJZE, FY, JCFY, GXBZ FROM " +
                          std::string(kWyljb) + " WHERE KJYWRID = ? AND SDYF = ? ORDER BY NSRID, SDXM",
-                     {std::int64_t{WtEnv::AgentId}, CalcMonth()});
+                     {std::int64_t{TestEnv::AgentId}, CalcMonth()});
 }
 
 ComPtr<IYKYJPreviousTaxManager> Manager() {
@@ -99,7 +105,7 @@ ComPtr<IYKYJPreviousTaxManager> Manager() {
 // ---- the local source ---------------------------------------------------------------------------
 
 TEST(PreTaxLocalTest, WithheldAndDueAmountsOfTheWageSplitAndAccumulatedResultsGiveOneRecordPerItem) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth(kMonth);
     DeclarePrevious(env);
@@ -124,7 +130,7 @@ TEST(PreTaxLocalTest, WithheldAndDueAmountsOfTheWageSplitAndAccumulatedResultsGi
     // A payee the register does not hold, another month and another agent give nothing.
     InsertResult(kGzxjFcb, "P9", with({{"SDXM", std::string("0101")}, {"SRE", money("1.00")}}));
     InsertResult(kGzxjFcb, "P1", {{"SDYF", std::string("201908")}, {"SDXM", std::string("0101")}});
-    InsertResult(kFgzxjLjJsb, "P1", with({{"KJYWRID", std::int64_t{WtEnv::AgentId + 1}}, {"SDXM", std::string("0403")}}));
+    InsertResult(kFgzxjLjJsb, "P1", with({{"KJYWRID", std::int64_t{TestEnv::AgentId + 1}}, {"SDXM", std::string("0403")}}));
 
     auto manager = Manager();
     ComPtr<IYKYJPreviousTaxItems> items;
@@ -154,7 +160,7 @@ TEST(PreTaxLocalTest, WithheldAndDueAmountsOfTheWageSplitAndAccumulatedResultsGi
 }
 
 TEST(PreTaxLocalTest, ChangeMarksFollowTheStoredRecords) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth(kMonth);
     DeclarePrevious(env);
@@ -211,7 +217,7 @@ TEST(PreTaxLocalTest, ChangeMarksFollowTheStoredRecords) {
 }
 
 TEST(PreTaxLocalTest, AnUndeclaredPreviousMonthLosesItsOrphanedResultsFirst) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     struct Case {
         const char* name;
         bool declared;
@@ -238,7 +244,7 @@ TEST(PreTaxLocalTest, AnUndeclaredPreviousMonthLosesItsOrphanedResultsFirst) {
 // ---- the manager's storing and warnings --------------------------------------------------------
 
 TEST(PreTaxManagerDownloadTest, DownloadStartsWithSeptember2019) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto manager = Manager();
     ComPtr<IYKYJPreviousTaxItems> items;
@@ -254,7 +260,7 @@ TEST(PreTaxManagerDownloadTest, DownloadStartsWithSeptember2019) {
 }
 
 TEST(PreTaxManagerDownloadTest, NothingFoundAnswersTheWarningNamingTheMonthBefore) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     struct Case {
         const char* month;
         const char* prev;
@@ -279,7 +285,7 @@ TEST(PreTaxManagerDownloadTest, NothingFoundAnswersTheWarningNamingTheMonthBefor
 }
 
 TEST(PreTaxManagerDownloadTest, ADownloadReplacesTheMonthAndRefreshesTheTotals) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth(kMonth);
     DeclarePrevious(env);
@@ -300,7 +306,7 @@ TEST(PreTaxManagerDownloadTest, ADownloadReplacesTheMonthAndRefreshesTheTotals) 
 }
 
 TEST(PreTaxManagerDownloadTest, AFailedStoreKeepsTheStoredMonth) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     env.setMonth(kMonth);
     DeclarePrevious(env);
@@ -320,7 +326,7 @@ TEST(PreTaxManagerDownloadTest, AFailedStoreKeepsTheStoredMonth) {
 }
 
 TEST(PreTaxManagerDownloadTest, AChangedBaseMakesTheOnlineSourceTheSetting) {
-    QWT_REQUIRE_WTNET();
+    QWT_REQUIRE_TESTNET();
     CalcEnv env;
     TaxBaseSourceScope local(TTaxBaseSource::tbsLocal);
     auto manager = Manager();
@@ -329,7 +335,7 @@ TEST(PreTaxManagerDownloadTest, AChangedBaseMakesTheOnlineSourceTheSetting) {
     env.setMonth("202001");
     EXPECT_EQ(manager->HasTaxBaseChanged("tbsOnline", changed, nullptr), 0);
     EXPECT_FALSE(changed);
-    EXPECT_EQ(WtNet::get().postCount("ND001"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND001"), 0);
 
     env.setMonth(kMonth);
     DeclarePrevious(env);
@@ -356,7 +362,7 @@ json Part(const std::string& zrrdah, const std::string& sdxm, const char* sre, c
     return part;
 }
 
-std::string StateKey(const std::string& month = kMonth) { return std::string("nd001.") + WtNet::Djxh + "." + month; }
+std::string StateKey(const std::string& month = kMonth) { return std::string("nd001.") + TestNet::Djxh + "." + month; }
 
 ComPtr<INsrItem> Payee(const std::string& nsrid, const std::string& zrrdah, const std::string& bound = "") {
     auto payee = AddPayee(nsrid);
@@ -368,10 +374,10 @@ ComPtr<INsrItem> Payee(const std::string& nsrid, const std::string& zrrdah, cons
 class PreTaxOnlineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTNET();
+        QWT_REQUIRE_TESTNET();
         env_ = std::make_unique<CalcEnv>();
         env_->setMonth(kMonth);
-        ASSERT_TRUE(WtNet::get().cloud());
+        ASSERT_TRUE(TestNet::get().cloud());
     }
     void TearDown() override { env_.reset(); }
     std::unique_ptr<CalcEnv> env_;
@@ -380,17 +386,17 @@ protected:
 TEST_F(PreTaxOnlineTest, OneDepartmentsAnswerGivesARecordPerItemFromTheRequestedMonth) {
     Payee("P1", "Z1");
     Payee("P2", "Z2");
-    ASSERT_TRUE(WtNet::get().putState(
-        StateKey(), {{WtNet::Bmbh, {Part("Z1", "0101", "1000.00"), Part("Z1", "0402", "200.10"), Part("Z8", "0101", "1")}}}));
+    ASSERT_TRUE(TestNet::get().putState(
+        StateKey(), {{TestNet::Bmbh, {Part("Z1", "0101", "1000.00"), Part("Z1", "0402", "200.10"), Part("Z8", "0101", "1")}}}));
     Outcome run = Download(TTaxBaseSource::tbsOnline);
     ASSERT_TRUE(run.ok) << run.error;
     EXPECT_TRUE(run.ownDept);
     EXPECT_TRUE(run.changed);
-    EXPECT_EQ(WtNet::get().postCount("ND001"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND001"), 1);
 
     // Every member a text, in this order.
-    EXPECT_EQ(nlohmann::ordered_json::parse(WtNet::get().lastRequest().value("body", "{}")).dump(),
-              std::string(R"({"djxh":")") + WtNet::Djxh + R"(","bmbh":")" + WtNet::Bmbh +
+    EXPECT_EQ(nlohmann::ordered_json::parse(TestNet::get().lastRequest().value("body", "{}")).dump(),
+              std::string(R"({"djxh":")") + TestNet::Djxh + R"(","bmbh":")" + TestNet::Bmbh +
                   R"(","sftshqqtbmsj":"Y","skssqq":"2019-10-01","skssqz":"2019-10-31"})");
 
     // Z8 is no payee of the register; without "ljjbjcfy" the basic deduction is 0.
@@ -422,7 +428,7 @@ TEST_F(PreTaxOnlineTest, TheMonthsOfTheRequestFollowTheIncomeMonth) {
         env_->setMonth(c.month);
         Outcome run = Download(TTaxBaseSource::tbsOnline);
         ASSERT_TRUE(run.ok) << run.error;
-        const json request = json::parse(WtNet::get().lastRequest().value("body", "{}"));
+        const json request = json::parse(TestNet::get().lastRequest().value("body", "{}"));
         EXPECT_EQ(request.value("skssqq", ""), c.first);
         EXPECT_EQ(request.value("skssqz", ""), c.last);
     }
@@ -431,14 +437,14 @@ TEST_F(PreTaxOnlineTest, TheMonthsOfTheRequestFollowTheIncomeMonth) {
 TEST_F(PreTaxOnlineTest, DepartmentsAreSummedWithTheLargestBasicDeduction) {
     Payee("P1", "Z1");
     Payee("P2", "Z2");
-    ASSERT_TRUE(WtNet::get().putState(
-        StateKey(), {{WtNet::Bmbh, {Part("Z1", "0101", "1000.00", "25000.00")}},
+    ASSERT_TRUE(TestNet::get().putState(
+        StateKey(), {{TestNet::Bmbh, {Part("Z1", "0101", "1000.00", "25000.00")}},
                      {"BM002", {Part("Z1", "0101", "2000.25", "45000.00"), Part("Z2", "0101", "300.00")}},
                      {"BM003", {Part("Z1", "0101", "0.75", "5000.00")}}}));
     Outcome run = Download(TTaxBaseSource::tbsOnline);
     ASSERT_TRUE(run.ok) << run.error;
-    EXPECT_EQ(WtNet::get().postCount("ND001"), 3);
-    EXPECT_EQ(json::parse(WtNet::get().lastRequest().value("body", "{}")).value("sftshqqtbmsj", ""), "N");
+    EXPECT_EQ(TestNet::get().postCount("ND001"), 3);
+    EXPECT_EQ(json::parse(TestNet::get().lastRequest().value("body", "{}")).value("sftshqqtbmsj", ""), "N");
     auto p1 = Find(run.items.get(), "P1", "0101");
     ASSERT_TRUE(p1);
     EXPECT_EQ(p1->GetSRE(), money("3001.00"));
@@ -454,7 +460,7 @@ TEST_F(PreTaxOnlineTest, DepartmentsAreSummedWithTheLargestBasicDeduction) {
 TEST_F(PreTaxOnlineTest, APayeeIsFoundThroughALaterBoundFileNumber) {
     Payee("P1", "Z1-NEW", "Z1-A,Z1-B");
     Payee("P2", "", "Z2");
-    ASSERT_TRUE(WtNet::get().putState(StateKey(), {{WtNet::Bmbh, {Part("Z1-B", "0101", "10.00"), Part("Z2", "0101", "20.00")}}}));
+    ASSERT_TRUE(TestNet::get().putState(StateKey(), {{TestNet::Bmbh, {Part("Z1-B", "0101", "10.00"), Part("Z2", "0101", "20.00")}}}));
     Outcome run = Download(TTaxBaseSource::tbsOnline);
     ASSERT_TRUE(run.ok) << run.error;
     ASSERT_TRUE(Find(run.items.get(), "P1", "0101"));
@@ -466,7 +472,7 @@ TEST_F(PreTaxOnlineTest, StoredRecordsKeepTheirMarkAndAVanishedOneCountsOnlyWith
     Payee("P1", "Z1");
     Payee("P2", "Z2");
     Payee("P3", "Z3");
-    ASSERT_TRUE(WtNet::get().putState(StateKey(), {{WtNet::Bmbh, {Part("Z1", "0101", "10.00"), Part("Z3", "0101", "30.00")}}}));
+    ASSERT_TRUE(TestNet::get().putState(StateKey(), {{TestNet::Bmbh, {Part("Z1", "0101", "10.00"), Part("Z3", "0101", "30.00")}}}));
     const Row same{{"MSSR", money("1")},  {"ZXKC", money("2")},   {"QTKC", money("3")},
                    {"ZYKCDJZE", money("4")}, {"JMSE", money("5")}, {"YKJSE", money("6.5")}};
     struct Case {
@@ -498,7 +504,7 @@ TEST_F(PreTaxOnlineTest, PerDepartmentDeclarationWarnsWhenOnlyOtherDepartmentsHa
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     ASSERT_TRUE(agent);
     agent->SetFBMSBSFQY(true);
-    ASSERT_TRUE(WtNet::get().putState(StateKey(), {{"BM002", {Part("Z1", "0101", "10.00")}}}));
+    ASSERT_TRUE(TestNet::get().putState(StateKey(), {{"BM002", {Part("Z1", "0101", "10.00")}}}));
     auto manager = Manager();
     ComPtr<IYKYJPreviousTaxItems> items;
     EXPECT_EQ(manager->Download("tbsOnline", items, nullptr), 1) << ErrorText(manager.get());
@@ -510,7 +516,7 @@ TEST_F(PreTaxOnlineTest, PerDepartmentDeclarationWarnsWhenOnlyOtherDepartmentsHa
     // With the agent's own department reporting too, the download is complete; without a source
     // named, the stored setting chooses.
     TaxBaseSourceScope online(TTaxBaseSource::tbsOnline);
-    ASSERT_TRUE(WtNet::get().putState(StateKey(), {{WtNet::Bmbh, {Part("Z1", "0402", "1.00")}},
+    ASSERT_TRUE(TestNet::get().putState(StateKey(), {{TestNet::Bmbh, {Part("Z1", "0402", "1.00")}},
                                                    {"BM002", {Part("Z1", "0101", "10.00")}}}));
     EXPECT_EQ(manager->Download("", items, nullptr), 0) << ErrorText(manager.get());
     EXPECT_EQ(StoredRows().size(), 2u);
@@ -540,8 +546,8 @@ TEST_F(PreTaxOnlineTest, FailuresOfTheExchangeAreReportedAndStoreNothing) {
     auto manager = Manager();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WtNet::get().reset();
-        ASSERT_TRUE(WtNet::get().putState(c.key, c.value));
+        TestNet::get().reset();
+        ASSERT_TRUE(TestNet::get().putState(c.key, c.value));
         ComPtr<IYKYJPreviousTaxItems> items;
         EXPECT_EQ(manager->Download("tbsOnline", items, nullptr), -1);
         EXPECT_NE(ErrorText(manager.get()).find(c.message), std::string::npos) << ErrorText(manager.get());
@@ -553,12 +559,12 @@ TEST_F(PreTaxOnlineTest, FailuresOfTheExchangeAreReportedAndStoreNothing) {
 
 TEST_F(PreTaxOnlineTest, TheAnswerIsOneJsonFileInABase64ZipAndLeavesNoFilesBehind) {
     Payee("P1", "Z1");
-    ASSERT_TRUE(WtNet::get().putState(StateKey(), {{WtNet::Bmbh, {Part("Z1", "0101", "10.00")}}}));
+    ASSERT_TRUE(TestNet::get().putState(StateKey(), {{TestNet::Bmbh, {Part("Z1", "0101", "10.00")}}}));
     // The stand-in's answer as the exchange returns it.
-    auto cloud = WtNet::get().cloud();
+    auto cloud = TestNet::get().cloud();
     ComPtr<INetInfo> info;
     cloud->NewNetInfo("ND001", info);
-    info->SetRequestData(json{{"djxh", WtNet::Djxh}, {"bmbh", WtNet::Bmbh}, {"sftshqqtbmsj", "Y"},
+    info->SetRequestData(json{{"djxh", TestNet::Djxh}, {"bmbh", TestNet::Bmbh}, {"sftshqqtbmsj", "Y"},
                               {"skssqq", "2019-10-01"}, {"skssqz", "2019-10-31"}}
                              .dump());
     ASSERT_EQ(cloud->HttpPost(info.get()), 0);
@@ -583,7 +589,7 @@ TEST_F(PreTaxOnlineTest, TheAnswerIsOneJsonFileInABase64ZipAndLeavesNoFilesBehin
     const auto files = split(list, "\r\n", true);
     ASSERT_EQ(files.size(), 1u);
     const json content = json::parse(ReadFile(files.front()));
-    EXPECT_EQ(content["wqsbljslbDTOList"][0].value("bmbh", ""), WtNet::Bmbh);
+    EXPECT_EQ(content["wqsbljslbDTOList"][0].value("bmbh", ""), TestNet::Bmbh);
     EXPECT_EQ(content["wqsbWfhbmbhDTOList"].size(), 0u);
     fs::remove_all(work);
 
@@ -612,7 +618,7 @@ ComPtr<IFastJson> IncomePartOf(std::string text) {
 }
 
 TEST(PreTaxAnswerTest, SeveralDepartmentRowsOfOneAnswerAreSummed) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     std::string text =
         R"({"wqsbljslbDTOList":[{"xh":"1","bmbh":"BMX","yspzzyxx":"","sbwqsjDTOList":[{"zrrdah":"Z1","sdxmDm":"0101",)"
@@ -637,7 +643,7 @@ TEST(PreTaxAnswerTest, SeveralDepartmentRowsOfOneAnswerAreSummed) {
 }
 
 TEST(PreTaxAnswerTest, AnIncomePartWithoutARequiredAmountFailsTheAnswer) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     std::string text =
         R"({"wqsbljslbDTOList":[{"xh":"1","bmbh":"BMX","yspzzyxx":"","sbwqsjDTOList":[{"zrrdah":"Z1","sdxmDm":"0101",)"

@@ -12,6 +12,9 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace pretax_cases {  // named: batched compilation puts other files beside this one
 
 Currency money(const std::string& text) {
@@ -22,7 +25,7 @@ Currency money(const std::string& text) {
 
 ComPtr<TYKYJPreviousTaxItem> Record(const std::string& nsrid, const std::string& sdxm, Currency sre = Currency()) {
     auto r = makeCom<TYKYJPreviousTaxItem>();
-    r->SetSDYF(WtEnv::Month);
+    r->SetSDYF(TestEnv::Month);
     r->SetNSRID(nsrid);
     r->SetSDXM(sdxm);
     r->SetSRE(sre);
@@ -36,12 +39,12 @@ std::int32_t errorCode(IYKYJPreviousTaxManager* manager) {
 }
 
 void InsertPrevious(const std::string& nsrid, const std::string& sdxm, const char* sre, const char* mssr = "0",
-                    const std::string& sdyf = WtEnv::Month, std::int64_t agent = WtEnv::AgentId) {
+                    const std::string& sdyf = TestEnv::Month, std::int64_t agent = TestEnv::AgentId) {
     test::InsertPrevious(nsrid, sdxm, {{"KJYWRID", agent}, {"SDYF", sdyf}, {"SRE", money(sre)}, {"MSSR", money(mssr)}});
 }
 
 TEST(PreviousTaxItemsTest, KeyedLookupsFollowEveryChangeOfTheList) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     AddPayee("P2");
@@ -87,7 +90,7 @@ TEST(PreviousTaxItemsTest, KeyedLookupsFollowEveryChangeOfTheList) {
 }
 
 TEST(PreviousTaxItemsTest, ItemsOfOnePayeeIgnoreCaseAndComprehensiveOnesLeaveTheOtherItemsOut) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("PA");
     AddPayee("PB");
@@ -117,7 +120,7 @@ TEST(PreviousTaxItemsTest, ItemsOfOnePayeeIgnoreCaseAndComprehensiveOnesLeaveThe
 }
 
 TEST(PreviousTaxItemTest, EqualsComparesEveryPropertyAsTextWithoutCase) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     auto base = Record("P1", "ab01", money("100.5"));
@@ -149,7 +152,7 @@ TEST(PreviousTaxItemTest, EqualsComparesEveryPropertyAsTextWithoutCase) {
 }
 
 TEST(PreviousTaxManagerTest, SavedRowsLoadBackWithAmountsOfTwoDecimals) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     auto manager = makeCom<TYKYJPreviousTaxManager>();
@@ -168,7 +171,7 @@ TEST(PreviousTaxManagerTest, SavedRowsLoadBackWithAmountsOfTwoDecimals) {
     EXPECT_EQ(money(rows[0]["YKJSE"]), money("100"));
     EXPECT_EQ(money(rows[0]["ZNJYZC"]), Currency());
     EXPECT_EQ(rows[0]["GXBZ"], "1");
-    EXPECT_EQ(rows[0]["KJYWRID"], std::to_string(WtEnv::AgentId));
+    EXPECT_EQ(rows[0]["KJYWRID"], std::to_string(TestEnv::AgentId));
     EXPECT_EQ(manager->SaveObject(nullptr), -1);
 
     // Loading fills every property by its column; the payee is looked up again.
@@ -193,7 +196,7 @@ TEST(PreviousTaxManagerTest, SavedRowsLoadBackWithAmountsOfTwoDecimals) {
 }
 
 TEST(PreviousTaxManagerTest, SaveObjectsReplacesTheMonthInOneTransaction) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P1");
     AddPayee("P2");
@@ -221,14 +224,14 @@ TEST(PreviousTaxManagerTest, SaveObjectsReplacesTheMonthInOneTransaction) {
 }
 
 TEST(PreviousTaxManagerTest, SummaryTotalsTheWageGroupOverComprehensiveItems) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     InsertPrevious("P1", "0101", "1000.50", "100");
     InsertPrevious("P2", "0101", "2000", "0");
     InsertPrevious("P1", "0103", "300", "20.25");
     InsertPrevious("P1", "0400", "5000", "0");             // outside the wage group
     InsertPrevious("P1", "0101", "70000", "0", "201812");  // another month
-    InsertPrevious("P1", "0101", "80000", "0", WtEnv::Month, WtEnv::AgentId + 1);  // another agent
+    InsertPrevious("P1", "0101", "80000", "0", TestEnv::Month, TestEnv::AgentId + 1);  // another agent
     auto manager = makeCom<TYKYJPreviousTaxManager>();
 
     struct Case {
@@ -267,20 +270,20 @@ public:
     SourceSetting() {
         config_ = GetGlobalUserConfig();
         if (!config_) return;
-        config_->ReadString("TaxBaseSource", WtEnv::AgentCode, "", saved_);
+        config_->ReadString("TaxBaseSource", TestEnv::AgentCode, "", saved_);
         config_->EraseSection("TaxBaseSource");
     }
     ~SourceSetting() {
         if (!config_) return;
         config_->EraseSection("TaxBaseSource");
-        if (!saved_.empty()) config_->WriteString("TaxBaseSource", WtEnv::AgentCode, saved_);
+        if (!saved_.empty()) config_->WriteString("TaxBaseSource", TestEnv::AgentCode, saved_);
     }
     std::string stored() const {
         std::string text;
-        config_->ReadString("TaxBaseSource", WtEnv::AgentCode, "<none>", text);
+        config_->ReadString("TaxBaseSource", TestEnv::AgentCode, "<none>", text);
         return text;
     }
-    void store(const std::string& text) const { config_->WriteString("TaxBaseSource", WtEnv::AgentCode, text); }
+    void store(const std::string& text) const { config_->WriteString("TaxBaseSource", TestEnv::AgentCode, text); }
     ComPtr<IUserConfig> config_;
 
 private:
@@ -288,7 +291,7 @@ private:
 };
 
 TEST(PreviousTaxManagerTest, TheSourceIsKeptPerAgentAndOnlineByDefault) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     SourceSetting setting;
     ASSERT_TRUE(setting.config_);
@@ -308,13 +311,13 @@ TEST(PreviousTaxManagerTest, TheSourceIsKeptPerAgentAndOnlineByDefault) {
     EXPECT_EQ(fresh->GetTaxBaseSource(), TTaxBaseSource::tbsLocal);
 
     // Another agent keeps its own setting.
-    WtEnv::get().useAgent(WtEnv::AgentId + 1, "KJ0013");
+    TestEnv::get().useAgent(TestEnv::AgentId + 1, "KJ0013");
     EXPECT_EQ(fresh->GetTaxBaseSource(), TTaxBaseSource::tbsOnline);
-    WtEnv::get().resetDefaults();
+    TestEnv::get().resetDefaults();
 }
 
 TEST(PreviousTaxManagerTest, DownloadIsRefusedEarlyAndJanuaryNeedsNoComparison) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto manager = makeCom<TYKYJPreviousTaxManager>();
     ComPtr<IYKYJPreviousTaxItems> items;
@@ -341,11 +344,11 @@ TEST(PreviousTaxManagerTest, DownloadIsRefusedEarlyAndJanuaryNeedsNoComparison) 
 }
 
 TEST(PreviousTaxManagerTest, CurrentDataCountsOnlyTheAgentsMonth) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto manager = makeCom<TYKYJPreviousTaxManager>();
     InsertPrevious("P1", "0101", "1", "0", "201812");
-    InsertPrevious("P1", "0101", "1", "0", WtEnv::Month, WtEnv::AgentId + 1);
+    InsertPrevious("P1", "0101", "1", "0", TestEnv::Month, TestEnv::AgentId + 1);
     EXPECT_FALSE(manager->HasCurrentDataDownloaded());
     InsertPrevious("P1", "0101", "1");
     EXPECT_TRUE(manager->HasCurrentDataDownloaded());

@@ -11,6 +11,10 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::logText;
+using qwt::testsupport::money;
+
 namespace querymgr_cases {  // named: batched compilation puts other files beside this one
 
 struct Answer {
@@ -45,7 +49,7 @@ std::set<std::string> Column(const nlohmann::json& rows, const char* name) {
 }
 
 TEST(QueryManagerTest, WageGroupFindsEveryDetailRowWithItsPreviousAmountsWhenThereAreAny) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002");
@@ -71,7 +75,7 @@ TEST(QueryManagerTest, WageGroupFindsEveryDetailRowWithItsPreviousAmountsWhenThe
 }
 
 TEST(QueryManagerTest, TheTextIsCompactJsonOfTextsWithNonAsciiEscapedInColumnOrder) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SRE", money("1.25")}, {"BZ", std::string("备注")}});
@@ -89,7 +93,7 @@ TEST(QueryManagerTest, TheTextIsCompactJsonOfTextsWithNonAsciiEscapedInColumnOrd
 }
 
 TEST(QueryManagerTest, LabourRowsByTheirSubItem) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     for (const char* wyid : {"W1", "W2"}) {
@@ -121,7 +125,7 @@ TEST(QueryManagerTest, LabourRowsByTheirSubItem) {
 }
 
 TEST(QueryManagerTest, AuthorsRemunerationWithAndWithoutRowId) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0500", {{"WYID", std::string("G1")}, {"SRE", money("5000")}});
@@ -142,7 +146,7 @@ TEST(QueryManagerTest, AuthorsRemunerationWithAndWithoutRowId) {
 // Each further item joins its detail rows with its own results (the annual bonus with the
 // previous-period amounts); a row of the payee without a result is not found, except the bonus's.
 TEST(QueryManagerTest, EveryOtherItemFindsItsRows) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002");
@@ -185,7 +189,7 @@ TEST(QueryManagerTest, EveryOtherItemFindsItsRows) {
 }
 
 TEST(QueryManagerTest, FindingNothingIsAnEmptyArray) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_GZXJB", "P001", "0101", {{"SDYF", std::string("201812")}});
@@ -198,7 +202,7 @@ TEST(QueryManagerTest, FindingNothingIsAnEmptyArray) {
 }
 
 TEST(QueryManagerTest, RefusesARecordWithoutAKnownItem) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     const auto none = Query(nullptr);
@@ -217,7 +221,7 @@ TEST(QueryManagerTest, RefusesARecordWithoutAKnownItem) {
 // Values from the record are bound: a quote in a row id finds nothing instead of breaking the
 // statement or widening it.
 TEST(QueryManagerTest, ValuesWithQuotesAreOnlyCompared) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_FGZXJB", "P001", "0500", {{"WYID", std::string("G1")}});
@@ -228,7 +232,7 @@ TEST(QueryManagerTest, ValuesWithQuotesAreOnlyCompared) {
 }
 
 TEST(QueryManagerTest, AFailedStatementIsADatabaseFailure) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     env.gzxj->tableName = "QWT_YKYJ_NO_SUCH_TABLE";

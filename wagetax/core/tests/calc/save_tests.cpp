@@ -15,6 +15,11 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::RefusedWrites;
+using qwt::testsupport::TestEnv;
+
 namespace save_cases {  // named: batched compilation puts other files beside this one
 
 constexpr const char* kMarker = "上年各月均有申报且全年收入不超过6万元";
@@ -48,7 +53,7 @@ ComPtr<PlainRow> resultRow(const std::string& nsrid, const std::string& sdxm, co
 
 std::vector<std::map<std::string, std::string>> rowsOf(const std::string& table, const std::string& nsrid) {
     return QueryRows("SELECT * FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND NSRID = ? ORDER BY ROWID",
-                     {std::int64_t{WtEnv::AgentId}, std::string(WtEnv::Month), nsrid});
+                     {std::int64_t{TestEnv::AgentId}, std::string(TestEnv::Month), nsrid});
 }
 
 std::string flagOf(const std::string& table, const std::string& nsrid, const std::string& sdxm,
@@ -64,7 +69,7 @@ std::string previousFlag(const std::string& nsrid, const std::string& sdxm) {
 // ---- SaveCalcTax -----------------------------------------------------------------------------
 
 TEST(SaveCalcTaxTest, EachItemGoesToItsResultTableWithTwoDecimals) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     struct Case {
@@ -108,7 +113,7 @@ TEST(SaveCalcTaxTest, EachItemGoesToItsResultTableWithTwoDecimals) {
 }
 
 TEST(SaveCalcTaxTest, WageRowIsReplacedOnTheNextSave) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -126,7 +131,7 @@ TEST(SaveCalcTaxTest, WageRowIsReplacedOnTheNextSave) {
 }
 
 TEST(SaveCalcTaxTest, EquityIncentiveWritesOnlyItsTenColumns) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -145,7 +150,7 @@ TEST(SaveCalcTaxTest, EquityIncentiveWritesOnlyItsTenColumns) {
 }
 
 TEST(SaveCalcTaxTest, OneOffLabourKeepsOneRowPerRowId) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -171,8 +176,8 @@ TEST(SaveCalcTaxTest, OneOffLabourKeepsOneRowPerRowId) {
 ComPtr<TYKYJSplitItem> split(const std::string& nsrid, const std::string& sdxm, const char* sre,
                              std::uint32_t status = 0) {
     auto s = makeCom<TYKYJSplitItem>();
-    s->SetKJYWRID(WtEnv::AgentId);
-    s->SetSDYF(WtEnv::Month);
+    s->SetKJYWRID(TestEnv::AgentId);
+    s->SetSDYF(TestEnv::Month);
     s->SetNSRID(nsrid);
     s->SetSDXM(sdxm);
     s->SetSRE(money(sre));
@@ -183,15 +188,15 @@ ComPtr<TYKYJSplitItem> split(const std::string& nsrid, const std::string& sdxm, 
 }
 
 void insertSplit(const std::string& nsrid, const std::string& sdxm, std::int64_t sre) {
-    InsertRow(kGzxjFcb, {{"KJYWRID", std::int64_t{WtEnv::AgentId}},
-                         {"SDYF", std::string(WtEnv::Month)},
+    InsertRow(kGzxjFcb, {{"KJYWRID", std::int64_t{TestEnv::AgentId}},
+                         {"SDYF", std::string(TestEnv::Month)},
                          {"NSRID", nsrid},
                          {"SDXM", sdxm},
                          {"SRE", Currency::fromInt(sre)}});
 }
 
 TEST(SaveSplitTaxTest, ReplacesEverySplitOfThePayeeAndMonth) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002");
@@ -217,7 +222,7 @@ TEST(SaveSplitTaxTest, ReplacesEverySplitOfThePayeeAndMonth) {
 }
 
 TEST(SaveSplitTaxTest, NothingToWriteIsAFailureWithoutMessage) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto manager = makeCom<TYKYJTaxCalcManager>();
     CalcRun run;
@@ -235,7 +240,7 @@ TEST(SaveSplitTaxTest, NothingToWriteIsAFailureWithoutMessage) {
 // ---- DoRelativeAction ------------------------------------------------------------------------
 
 TEST(DoRelativeActionTest, WageClearsThePayeesWageFlagsAndHisNormalWagePreviousRow) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     AddPayee("P002");
@@ -256,7 +261,7 @@ TEST(DoRelativeActionTest, WageClearsThePayeesWageFlagsAndHisNormalWagePreviousR
 }
 
 TEST(DoRelativeActionTest, LabourClearsOnlyTheSavedRow) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     const std::string labour = ItemCodeOf(CalcItemKind::Labor);
@@ -284,7 +289,7 @@ TEST(DoRelativeActionTest, LabourClearsOnlyTheSavedRow) {
 }
 
 TEST(DoRelativeActionTest, AnnualBonusClearsItsRowsAndEveryPreviousRowOfThePayee) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     InsertDetail("QWT_YKYJ_QNJMXB", "P001", "0103", {});
@@ -301,7 +306,7 @@ TEST(DoRelativeActionTest, AnnualBonusClearsItsRowsAndEveryPreviousRowOfThePayee
 }
 
 TEST(DoRelativeActionTest, RemarkIsWrittenOnceAndKeepsTheUsersText) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     const std::string remark = "O'Brien's 备注; DROP TABLE X";
@@ -320,7 +325,7 @@ TEST(DoRelativeActionTest, RemarkIsWrittenOnceAndKeepsTheUsersText) {
 }
 
 TEST(UpdateFullDeductionRemarkTest, MarkerFollowsTheFlagTheEmploymentAndTheItem) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     auto hired = [](const char* nsrid, TDateTime rzsgrq, TDateTime lzrq = TDateTime(), std::int32_t sfkcjcfy = 1) {
         auto payee = AddPayee(nsrid);
@@ -378,7 +383,7 @@ void expectDbFailure(TYKYJTaxCalcManager& manager, const std::string& text = DbR
 }
 
 TEST(SaveFailureTest, EveryWriterReportsTheDatabaseFailure) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     AddPayee("P001");
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -407,8 +412,8 @@ TEST(SaveFailureTest, EveryWriterReportsTheDatabaseFailure) {
     {
         // A changed wage, so that there is a compensation row to flag.
         InsertDetail("QWT_YKYJ_NTBCMXB", "P001", "0107", {{"GXBZ", std::int64_t{0}}});
-        InsertRow(kNtbcJsb, {{"KJYWRID", std::int64_t{WtEnv::AgentId}},
-                             {"SDYF", std::string(WtEnv::Month)},
+        InsertRow(kNtbcJsb, {{"KJYWRID", std::int64_t{TestEnv::AgentId}},
+                             {"SDYF", std::string(TestEnv::Month)},
                              {"NSRID", std::string("P001")},
                              {"SDXM", std::string("0107")},
                              {"DYGZ", Currency::fromInt(8000)}});

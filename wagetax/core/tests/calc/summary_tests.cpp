@@ -8,6 +8,10 @@
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 // The declaration record as the view last saw it.
@@ -55,7 +59,7 @@ void InsertMonth(CalcEnv& env) {
     InsertDetail("QWT_YKYJ_DWDJXZGSFMXB", "P005", "0113", {{"SRE", money("500")}, {"YKJSE", money("5")}});
     InsertResult(kDwdjxzgsfJsb, "P005", {{"SDXM", std::string("0113")}, {"YNSE", money("15")},
                                          {"YINGKJSE", money("15")}, {"YBTSE", money("10")}});
-    InsertRow("QWT_YKYJ_GZXJB", {{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string("201812")},
+    InsertRow("QWT_YKYJ_GZXJB", {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"SDYF", std::string("201812")},
                                  {"NSRID", std::string("P006")}, {"SDXM", std::string("0101")},
                                  {"SRE", money("7777")}});
     env.gzxj->recordCount = 1;
@@ -67,7 +71,7 @@ void InsertMonth(CalcEnv& env) {
 }
 
 TEST(SummaryTest, AnEmptyMonthIsSavedWithZeros) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     Preset(env.declare->info.get());
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -82,12 +86,12 @@ TEST(SummaryTest, AnEmptyMonthIsSavedWithZeros) {
         EXPECT_EQ(info->GetYINGKJSE(), Currency());
         EXPECT_EQ(info->GetYKJSE(), Currency());
         EXPECT_EQ(info->GetYBTSE(), Currency());
-        EXPECT_EQ(info->GetKJYWRID(), WtEnv::AgentId);
+        EXPECT_EQ(info->GetKJYWRID(), TestEnv::AgentId);
     }
 }
 
 TEST(SummaryTest, CountsAndTotalsTakeEachItemFromItsOwnTables) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     InsertMonth(env);
     auto manager = makeCom<TYKYJTaxCalcManager>();
@@ -111,7 +115,7 @@ TEST(SummaryTest, CountsAndTotalsTakeEachItemFromItsOwnTables) {
 // The month's income added over the items: the largest total money holds is kept, one past it (or
 // a table whose own sum is past it) refuses naming the total and leaves the record as it was.
 TEST(SummaryTest, TotalsPastTheRangeOfMoneyRefuseNamingTheTotal) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     const std::string refusal = "金额合计超出范围：本月收入额的合计超过了最大范围，请检查！";
     struct Case {
         const char* name;
@@ -171,7 +175,7 @@ private:
 };
 
 TEST(SummaryTest, AnyFailureLeavesTheDeclarationRecordAsItWas) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     CalcEnv env;
     InsertMonth(env);
     {

@@ -14,12 +14,17 @@
 #include "wagetax/core/declare/amend_schema.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+
 namespace amend_schema_cases {  // named: batched compilation puts other files beside this one
 
 // "name type" of every column, in the table's order.
 std::vector<std::string> columns(const std::string& table) {
     std::vector<std::string> out;
-    for (auto& row : QueryRows(WtEnv::get().db().get(), "PRAGMA table_info(" + table + ")"))
+    for (auto& row : QueryRows(TestEnv::get().db().get(), "PRAGMA table_info(" + table + ")"))
         out.push_back(row["name"] + " " + row["type"]);
     return out;
 }
@@ -29,12 +34,12 @@ std::set<std::string> sorted(const std::vector<std::string>& v) { return {v.begi
 class AmendSchemaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        db_ = WtEnv::get().db();
+        QWT_REQUIRE_TESTENV();
+        db_ = TestEnv::get().db();
         EnsureAmendBackupSchema(db_.get());
     }
     void TearDown() override {
-        if (WtEnv::get().ok()) EnsureAmendBackupSchema(db_.get());
+        if (TestEnv::get().ok()) EnsureAmendBackupSchema(db_.get());
     }
     ComPtr<IDBMechanism> db_;
 };

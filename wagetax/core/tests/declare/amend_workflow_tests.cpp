@@ -30,6 +30,14 @@
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace amend_workflow_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -44,7 +52,7 @@ constexpr const char* kLateLive = "QWT_YKYJ_SYYLBXMXB";
 constexpr const char* kLateBackup = "QWT_YKYJ_SYYLBXMXBBG";
 
 IDBMechanism* db() {
-    static ComPtr<IDBMechanism> held = WtEnv::get().db();
+    static ComPtr<IDBMechanism> held = TestEnv::get().db();
     return held.get();
 }
 
@@ -136,10 +144,10 @@ public:
 class AmendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        WtEnv::get().useAgent(kAgent, "KJ0031");
+        QWT_REQUIRE_TESTENV();
+        TestEnv::get().useAgent(kAgent, "KJ0031");
         GetGlobalKjywrInfo()->SetKJYWRMC("测试单位");
-        WtEnv::get().setMonths("202004", kMonth);
+        TestEnv::get().setMonths("202004", kMonth);
         EnsureAmendBackupSchema(db());
         clearRows();
         static std::vector<ServiceUnit>* collecting = nullptr;
@@ -169,7 +177,7 @@ protected:
         SetManagerConstructor(YkyjManagerKind::Declare, nullptr);
         SetManagerConstructor(YkyjManagerKind::Export, nullptr);
         ReleaseCategoryManagers();
-        if (!WtEnv::get().ok()) return;
+        if (!TestEnv::get().ok()) return;
         exec("DROP TRIGGER IF EXISTS amend_refuse");
         // A backup given a column of its own is made again from its live table.
         const auto late = columnsOf(kLateBackup);
@@ -181,7 +189,7 @@ protected:
         writeSetting("AmendBackup", "1");
         writeSetting("AmendBackupPath", "");
         fs::remove_all(folder_);
-        WtEnv::get().resetDefaults();
+        TestEnv::get().resetDefaults();
     }
 
     // In one transaction each: a commit per statement would cost a sync each.
@@ -507,7 +515,7 @@ TEST_F(AmendTest, TheFormsAreExportedOnlyWhenTheFollowingMonthIsDeclaredAndTheUs
 TEST_F(AmendTest, TheFormExporterWritesTheWorkbookAndItsFailureLeavesTheDatabaseUntouched) {
     // The form exporter of the export manager the category manager hands out; it reads the
     // payees from the loaded staff register.
-    ComPtr<ITaxNsrManager> payees = WtEnv::get().payees();
+    ComPtr<ITaxNsrManager> payees = TestEnv::get().payees();
     ASSERT_TRUE(payees);
     payees->ReSet();
     ASSERT_EQ(payees->Init("", 0), 0);

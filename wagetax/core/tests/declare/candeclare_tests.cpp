@@ -11,6 +11,10 @@
 #include "wagetax/core/tests/declare/precheck_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::RecordingProgressView;
+
 namespace candeclare_cases {  // named: batched compilation puts other files beside this one
 
 constexpr const char* kWage = "QWT_YKYJ_GZXJB";

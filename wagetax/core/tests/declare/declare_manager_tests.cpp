@@ -25,11 +25,18 @@
 #include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace declare_manager_cases {  // named: batched compilation puts other files beside this one
 
 using Row = TextRow;
 
-std::vector<Row> rows(const std::string& sql) { return QueryRows(WtEnv::get().db().get(), sql); }
+std::vector<Row> rows(const std::string& sql) { return QueryRows(TestEnv::get().db().get(), sql); }
 
 std::string errorText(IYKYJDeclareManager* m, std::int32_t* code = nullptr) {
     ComPtr<IErrorInfo> e;
@@ -43,7 +50,7 @@ std::string errorText(IYKYJDeclareManager* m, std::int32_t* code = nullptr) {
 ComPtr<TYKYJDeclareInfo> record(const std::string& sdyf, std::int32_t sbcs, std::int32_t sbbz = 0,
                                 std::int32_t sblx = 0) {
     auto r = makeCom<TYKYJDeclareInfo>();
-    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetKJYWRID(TestEnv::AgentId);
     r->SetSDYF(sdyf);
     r->SetSBCS(sbcs);
     r->SetSBBZ(sbbz);
@@ -65,15 +72,15 @@ public:
 class DeclareManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        EnsureDeclareSchema(WtEnv::get().db().get());
+        QWT_REQUIRE_TESTENV();
+        EnsureDeclareSchema(TestEnv::get().db().get());
         exec("DELETE FROM QWT_YKYJ_SBZB");
         manager_ = makeCom<TYKYJDeclareManager>();
     }
     void TearDown() override {
         SetManagerConstructor(YkyjManagerKind::Declare, nullptr);
         ReleaseCategoryManagers();
-        if (WtEnv::get().ok()) exec("DELETE FROM QWT_YKYJ_SBZB");
+        if (TestEnv::get().ok()) exec("DELETE FROM QWT_YKYJ_SBZB");
     }
     std::int32_t save(IQWT_DeclareInfo* r) { return manager_->SaveDeclareInfo(r); }
 
@@ -89,12 +96,12 @@ TEST_F(DeclareManagerTest, TheFirstRequestOfAMonthStoresANewReturnAndLaterOnesKe
     ASSERT_TRUE(ykyj);
     std::string text;
     info->GetSDYF(text);
-    EXPECT_EQ(text, WtEnv::Month);
+    EXPECT_EQ(text, TestEnv::Month);
     info->GetKJYF(text);
     EXPECT_EQ(text, "201902");
     info->GetBBLB(text);
     EXPECT_EQ(text, "SB0701");
-    EXPECT_EQ(info->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(info->GetKJYWRID(), TestEnv::AgentId);
     EXPECT_EQ(info->GetSBCS(), 1);
     EXPECT_EQ(info->GetZFBZ(), -2);
     EXPECT_EQ(info->GetSBBZ(), 0);
@@ -131,7 +138,7 @@ TEST_F(DeclareManagerTest, TheFirstRequestOfAMonthStoresANewReturnAndLaterOnesKe
 
 TEST_F(DeclareManagerTest, SavingAndLoadingKeepsEveryFieldAndTakesQuotesLiterally) {
     auto r = makeCom<TYKYJDeclareInfo>();
-    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetKJYWRID(TestEnv::AgentId);
     r->SetSDYF("201905");
     r->SetKJYF("201906");
     r->SetWYSBH("SB0701_KJ0012_20190601101010123_0_03");
@@ -213,7 +220,7 @@ TEST_F(DeclareManagerTest, TheLatestReturnOfEachMonthIsLoaded) {
         ASSERT_EQ(save(record(month, count).get()), 0);
     // Another agent's later return is not this agent's.
     auto other = record("201903", 5);
-    other->SetKJYWRID(WtEnv::AgentId + 1);
+    other->SetKJYWRID(TestEnv::AgentId + 1);
     ASSERT_EQ(save(other.get()), 0);
 
     ComPtr<IQWT_DeclareInfo> one;
@@ -253,7 +260,7 @@ TEST_F(DeclareManagerTest, SwitchingTheMonthReloadsItsRecord) {
     ASSERT_EQ(save(record("201903", 1, 2).get()), 0);
     std::string month;
     manager_->GetSDYF(month);
-    EXPECT_EQ(month, WtEnv::Month);
+    EXPECT_EQ(month, TestEnv::Month);
     ComPtr<IQWT_DeclareInfo> first;
     manager_->GetDeclareInfo(first);
     ASSERT_TRUE(first);
@@ -282,7 +289,7 @@ TEST_F(DeclareManagerTest, SwitchingTheMonthReloadsItsRecord) {
     // A reset forgets the record and the month: the tax periods' month comes back.
     manager_->ResetDeclareInfo();
     manager_->GetSDYF(month);
-    EXPECT_EQ(month, WtEnv::Month);
+    EXPECT_EQ(month, TestEnv::Month);
     ComPtr<IQWT_DeclareInfo> back;
     manager_->GetDeclareInfo(back);
     ASSERT_TRUE(back);
@@ -363,7 +370,7 @@ TEST_F(DeclareManagerTest, TheNormalReturnBehindAnAmendmentIsTheLatestEarlierOne
 }
 
 TEST_F(DeclareManagerTest, TheMonthsPayeesAreListedOnceWithoutTheReservedOnes) {
-    EnsureWagetaxSchema(WtEnv::get().db().get());
+    EnsureWagetaxSchema(TestEnv::get().db().get());
     ComPtr<IZZLXCodeDict> types = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
     std::string reserved;
     types->GetNCXYSKey(reserved);
@@ -377,13 +384,13 @@ TEST_F(DeclareManagerTest, TheMonthsPayeesAreListedOnceWithoutTheReservedOnes) {
             c->BindText(3, month);
         });
     };
-    put("QWT_YKYJ_GZXJB", WtEnv::AgentId, "P1", "201905");
-    put("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "P1", "201905");
-    put("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "P2", "201905");
-    put("QWT_YKYJ_QNJMXB", WtEnv::AgentId, "P3'", "201905");
-    put("QWT_YKYJ_SSDYXSYYLJMXB", WtEnv::AgentId, reserved, "201905");
-    put("QWT_YKYJ_GZXJB", WtEnv::AgentId, "P4", "201906");
-    put("QWT_YKYJ_GZXJB", WtEnv::AgentId + 1, "P5", "201905");
+    put("QWT_YKYJ_GZXJB", TestEnv::AgentId, "P1", "201905");
+    put("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "P1", "201905");
+    put("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "P2", "201905");
+    put("QWT_YKYJ_QNJMXB", TestEnv::AgentId, "P3'", "201905");
+    put("QWT_YKYJ_SSDYXSYYLJMXB", TestEnv::AgentId, reserved, "201905");
+    put("QWT_YKYJ_GZXJB", TestEnv::AgentId, "P4", "201906");
+    put("QWT_YKYJ_GZXJB", TestEnv::AgentId + 1, "P5", "201905");
 
     ComPtr<IStringList> list;  // none: made by the call
     ASSERT_EQ(manager_->LoadAllNsridListBySDYF("201905", list, nullptr), 0) << errorText(manager_.get());
@@ -454,7 +461,7 @@ TEST(DeclareInfoReading, AZeroAmountPaymentReadsAsPlainSuccessOnlyWithTaxToPay) 
 }
 
 TEST(DeclareInfoReading, APlainRecordHoldsOnlyItsKindAndAnAmendedOneItsTypeAndCount) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     auto plain = makeCom<TYKYJDeclareInfo>();
     std::string text;
     plain->GetBBLB(text);
@@ -482,8 +489,8 @@ TEST(DeclareInfoReading, APlainRecordHoldsOnlyItsKindAndAnAmendedOneItsTypeAndCo
 }
 
 TEST(DeclareSchema, BothTablesAreTheCompanysAndOwnedOnce) {
-    QWT_REQUIRE_WTENV();
-    auto db = WtEnv::get().db();
+    QWT_REQUIRE_TESTENV();
+    auto db = TestEnv::get().db();
     EnsureDeclareSchema(db.get());
     const auto tables = CompanyTables(db.get());
     EXPECT_NE(std::find(tables.begin(), tables.end(), "QWT_YKYJ_SBZB"), tables.end());

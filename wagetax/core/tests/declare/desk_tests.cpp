@@ -10,6 +10,8 @@
 #include "wagetax/core/declare/desk.h"
 
 namespace qwt::wagetax::test {
+
+
 namespace desk_cases {  // named: batched compilation puts other files beside this one
 
 Currency money(const char* text) { return *Currency::parse(text); }

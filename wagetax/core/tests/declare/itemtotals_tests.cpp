@@ -16,12 +16,20 @@
 #include "wagetax/core/records/schema.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::EnsureParameterRules;
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::removeRule;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::writeRule;
+
 namespace itemtotals_cases {  // named: batched compilation puts other files beside this one
 
 TEST(ReturnItemTotals, PayeesAndIncomeAreTheSubTablesRowsInTheReturnsOrder) {
-    QWT_REQUIRE_WTENV();
-    ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
-    EnsureDeclareSchema(WtEnv::get().db().get());
+    QWT_REQUIRE_TESTENV();
+    ASSERT_TRUE(TestEnv::get().loadWagetaxCore());
+    EnsureDeclareSchema(TestEnv::get().db().get());
     exec("DELETE FROM QWT_YKYJ_SBCB");
     ComPtr<IInterface> instance;
     GetYKYJSBCBManager(instance);
@@ -33,7 +41,7 @@ TEST(ReturnItemTotals, PayeesAndIncomeAreTheSubTablesRowsInTheReturnsOrder) {
         {"0101", {3, "9000.50"}}, {"0103", {1, "500"}}, {"0400", {2, "800.25"}}};
     auto put = [&](const std::string& sdyf, const std::string& sdxm, std::int32_t sbrs, const char* sre) {
         auto r = makeCom<TQWT_YKYJ_SBCBItem>();
-        r->SetKJYWRID(WtEnv::AgentId);
+        r->SetKJYWRID(TestEnv::AgentId);
         r->SetSDYF(sdyf);
         r->SetKJYF(sdyf);
         r->SetSDXM(sdxm);
@@ -43,7 +51,7 @@ TEST(ReturnItemTotals, PayeesAndIncomeAreTheSubTablesRowsInTheReturnsOrder) {
         r->SetGXBZ(0);
         ASSERT_EQ(sbcb->SaveObject(r.get(), "SAVETYPE=INSERT;", nullptr), 0);
     };
-    for (const auto& [sdxm, figures] : stored) put(WtEnv::Month, sdxm, figures.first, figures.second);
+    for (const auto& [sdxm, figures] : stored) put(TestEnv::Month, sdxm, figures.first, figures.second);
     put("201812", "0101", 40, "1.00");
 
     auto category = GetYKYJCategoryManager();
@@ -69,7 +77,7 @@ TEST(ReturnItemTotals, PayeesAndIncomeAreTheSubTablesRowsInTheReturnsOrder) {
         EXPECT_EQ(sdxm, order[i]);
         // The sub-table's row of the item (a default row of zeros when none is stored).
         ComPtr<IQWT_YKYJ_SBCBItem> row;
-        ASSERT_EQ(sbcb->GetSBCBItem(row, WtEnv::Month, sdxm), 0);
+        ASSERT_EQ(sbcb->GetSBCBItem(row, TestEnv::Month, sdxm), 0);
         EXPECT_EQ(total->GetPersonCount(), row->GetSBRS());
         if (sdxm != "0109") EXPECT_EQ(total->GetCurrentIncome(), row->GetSRE());
     }
@@ -89,11 +97,11 @@ TEST(ReturnItemTotals, PayeesAndIncomeAreTheSubTablesRowsInTheReturnsOrder) {
 // total money holds is kept, one past it refuses the totals naming the item and the total; a summary
 // total the database cannot give refuses them too, never counting the summaries as zero.
 TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyOrUnreadableRefusesNamingTheItemAndTheTotal) {
-    QWT_REQUIRE_WTENV();
-    ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
+    QWT_REQUIRE_TESTENV();
+    ASSERT_TRUE(TestEnv::get().loadWagetaxCore());
     EnsureParameterRules();
-    EnsureWagetaxSchema(WtEnv::get().db().get());
-    EnsureDeclareSchema(WtEnv::get().db().get());
+    EnsureWagetaxSchema(TestEnv::get().db().get());
+    EnsureDeclareSchema(TestEnv::get().db().get());
     ComPtr<IHZSBKTXXCodeDict> summaryItems;
     GetCodeDictService()->GetHZSBKTXXCodeDict(summaryItems);
     ASSERT_TRUE(summaryItems);
@@ -112,9 +120,9 @@ TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyOrUnreadableRefusesNamingTh
     As(instance, sbcb);
     ASSERT_TRUE(sbcb);
     auto row = makeCom<TQWT_YKYJ_SBCBItem>();
-    row->SetKJYWRID(WtEnv::AgentId);
-    row->SetSDYF(WtEnv::Month);
-    row->SetKJYF(WtEnv::Month);
+    row->SetKJYWRID(TestEnv::AgentId);
+    row->SetSDYF(TestEnv::Month);
+    row->SetKJYF(TestEnv::Month);
     row->SetSDXM("0402");
     row->SetSBRS(1);
     row->SetSBRC(1);
@@ -138,8 +146,8 @@ TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyOrUnreadableRefusesNamingTh
         for (const char* summary : c.summaries) {
             exec(std::string("INSERT INTO QWT_YKYJ_HZSJMXB (KJYWRID, SDXM, SDYF, SL, SRE, LJSRE, YNSE, JMSE, YKJSE, "
                              "YBTSE, WYID, KJYF, QSRQ, ZZRQ, GXBZ) VALUES (") +
-                 std::to_string(WtEnv::AgentId) + ", '0402', '" + WtEnv::Month + "', 0, " + summary +
-                 ", 0, 0, 0, 0, 0, 'S" + std::to_string(++n) + "', '" + WtEnv::Month +
+                 std::to_string(TestEnv::AgentId) + ", '0402', '" + TestEnv::Month + "', 0, " + summary +
+                 ", 0, 0, 0, 0, 0, 'S" + std::to_string(++n) + "', '" + TestEnv::Month +
                  "', '2019-01-01', '2019-01-31', 1)");
         }
         auto category = GetYKYJCategoryManager();
@@ -179,10 +187,10 @@ TEST(ReturnItemTotals, AnItemTotalPastTheRangeOfMoneyOrUnreadableRefusesNamingTh
 // A total of an item's own records the database cannot give (here its result table is gone)
 // refuses the return's totals naming the item, never showing the item's tax as zero.
 TEST(ReturnItemTotals, AnItemsOwnTotalTheDatabaseCannotGiveRefusesNamingTheItem) {
-    QWT_REQUIRE_WTENV();
-    ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
-    EnsureWagetaxSchema(WtEnv::get().db().get());
-    EnsureDeclareSchema(WtEnv::get().db().get());
+    QWT_REQUIRE_TESTENV();
+    ASSERT_TRUE(TestEnv::get().loadWagetaxCore());
+    EnsureWagetaxSchema(TestEnv::get().db().get());
+    EnsureDeclareSchema(TestEnv::get().db().get());
     auto category = GetYKYJCategoryManager();
     ASSERT_TRUE(category);
     ASSERT_EQ(category->ReSet(), 0);

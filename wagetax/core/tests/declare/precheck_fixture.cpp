@@ -14,6 +14,9 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 std::vector<ServiceUnit>* g_collecting = nullptr;
@@ -32,9 +35,9 @@ const std::vector<std::string>& DeclareCheckTest::detailTables() {
 }
 
 void DeclareCheckTest::SetUp() {
-    QWT_REQUIRE_WTENV();
-    WtEnv::get().useAgent(Agent, AgentCode);
-    db_ = WtEnv::get().db();
+    QWT_REQUIRE_TESTENV();
+    TestEnv::get().useAgent(Agent, AgentCode);
+    db_ = TestEnv::get().db();
     ASSERT_TRUE(db_);
     EnsureWagetaxSchema(db_.get());
     EnsureDeclareSchema(db_.get());
@@ -52,7 +55,7 @@ void DeclareCheckTest::SetUp() {
     }
     clear("QWT_YKYJ_SBZB");
     // The register makes its table when it first loads.
-    register_ = WtEnv::get().payees();
+    register_ = TestEnv::get().payees();
     ASSERT_TRUE(register_);
     register_->ReSet();
     ASSERT_EQ(register_->Init("", 0), 0);
@@ -80,17 +83,17 @@ void DeclareCheckTest::TearDown() {
     units_.clear();
     SetManagerConstructor(YkyjManagerKind::Declare, nullptr);
     ReleaseCategoryManagers();
-    if (!WtEnv::get().ok()) return;
+    if (!TestEnv::get().ok()) return;
     for (const auto& table : detailTables())
         exec("DELETE FROM " + table + " WHERE KJYWRID=?", [](IDBCommand* c) { c->BindInt64(1, Agent); });
     exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=?", [](IDBCommand* c) { c->BindInt64(1, Agent); });
     exec("DELETE FROM QWT_YKYJ_SBZB WHERE KJYWRID=?", [](IDBCommand* c) { c->BindInt64(1, Agent); });
-    WtEnv::get().resetDefaults();
+    TestEnv::get().resetDefaults();
     if (register_) register_->ReSet();
 }
 
 void DeclareCheckTest::months(const std::string& kjyf, const std::string& sdyf) {
-    WtEnv::get().setMonths(kjyf, sdyf);
+    TestEnv::get().setMonths(kjyf, sdyf);
     sdyf_ = sdyf;
     manager_->ResetDeclareInfo();
 }

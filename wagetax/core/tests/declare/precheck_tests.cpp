@@ -19,6 +19,11 @@
 #include "wagetax/core/tests/declare/precheck_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::logText;
+using qwt::testsupport::RecordingProgressView;
+
 namespace precheck_cases {  // named: batched compilation puts other files beside this one
 
 constexpr const char* kWage = "QWT_YKYJ_GZXJB";

@@ -14,18 +14,24 @@
 #include "wagetax/core/declare/declare_schema.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace repairops_cases {  // named: batched compilation puts other files beside this one
 
-constexpr std::int32_t kOtherAgent = WtEnv::AgentId + 1;
+constexpr std::int32_t kOtherAgent = TestEnv::AgentId + 1;
 
 std::vector<TextRow> returns() {
-    return QueryRows(WtEnv::get().db().get(),
+    return QueryRows(TestEnv::get().db().get(),
                      "SELECT KJYWRID, SDYF, SBCS, SBLSH, SBXH, WYSBH, KKFKBZ, KKFKXX, SBFKXX, SBFKBZ "
                      "FROM QWT_YKYJ_SBZB ORDER BY KJYWRID, SDYF, SBCS");
 }
 
 std::vector<TextRow> payments() {
-    return QueryRows(WtEnv::get().db().get(),
+    return QueryRows(TestEnv::get().db().get(),
                      "SELECT KJYWRID, WYSBH, KKFHDM, KKFHMC FROM JKZB ORDER BY KJYWRID, WYSBH, KKFHDM");
 }
 
@@ -52,22 +58,22 @@ void addPayment(std::int32_t agent, const char* wysbh, const char* code) {
 class ResetDeductionFeedbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        EnsureDeclareSchema(WtEnv::get().db().get());
+        QWT_REQUIRE_TESTENV();
+        EnsureDeclareSchema(TestEnv::get().db().get());
         clear();
         // The return to repair, the same serial's next return, and another agent's return that
         // carries the very same serial, sequence number and return id.
-        addReturn(WtEnv::AgentId, "202403", "LSH001", "1", "WY001");
-        addReturn(WtEnv::AgentId, "202404", "LSH001", "2", "WY002");
+        addReturn(TestEnv::AgentId, "202403", "LSH001", "1", "WY001");
+        addReturn(TestEnv::AgentId, "202404", "LSH001", "2", "WY002");
         addReturn(kOtherAgent, "202403", "LSH001", "1", "WY001");
-        addPayment(WtEnv::AgentId, "WY001", "E01");
-        addPayment(WtEnv::AgentId, "WY001", "E02");
-        addPayment(WtEnv::AgentId, "WY002", "E03");
+        addPayment(TestEnv::AgentId, "WY001", "E01");
+        addPayment(TestEnv::AgentId, "WY001", "E02");
+        addPayment(TestEnv::AgentId, "WY002", "E03");
         addPayment(kOtherAgent, "WY001", "E04");
         manager_ = makeCom<TYKYJDeclareManager>();
     }
     void TearDown() override {
-        if (WtEnv::get().ok()) clear();
+        if (TestEnv::get().ok()) clear();
     }
     static void clear() {
         exec("DROP TRIGGER IF EXISTS repair_refuse");
@@ -96,7 +102,7 @@ TEST_F(ResetDeductionFeedbackTest, ClearsTheNamedReturnsFeedbackAndItsPaymentCod
     expectedPayments[0]["KKFHDM"] = "";
     expectedPayments[1]["KKFHDM"] = "";
 
-    EXPECT_EQ(manager_->ResetDeductionFeedback(WtEnv::AgentId, "LSH001", "1"), 1) << error();
+    EXPECT_EQ(manager_->ResetDeductionFeedback(TestEnv::AgentId, "LSH001", "1"), 1) << error();
 
     EXPECT_EQ(returns(), expectedReturns);
     auto after = payments();
@@ -115,10 +121,10 @@ TEST_F(ResetDeductionFeedbackTest, AReturnThatIsNotThereChangesNothing) {
         const char* sblsh;
         const char* sbxh;
     } cases[] = {
-        {WtEnv::AgentId, "LSH001", "3"},     // no such sequence number
-        {WtEnv::AgentId, "LSH002", "1"},     // no such serial
+        {TestEnv::AgentId, "LSH001", "3"},     // no such sequence number
+        {TestEnv::AgentId, "LSH002", "1"},     // no such serial
         {kOtherAgent + 1, "LSH001", "1"},    // no such agent
-        {WtEnv::AgentId, "LSH001' OR '1'='1", "1"},  // taken as a value, never as SQL
+        {TestEnv::AgentId, "LSH001' OR '1'='1", "1"},  // taken as a value, never as SQL
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sblsh) + "/" + c.sbxh + "/" + std::to_string(c.agent));
@@ -133,7 +139,7 @@ TEST_F(ResetDeductionFeedbackTest, AFailedPaymentUpdateKeepsTheReturnAsItWas) {
     const auto beforePayments = payments();
     exec("CREATE TRIGGER repair_refuse BEFORE UPDATE ON JKZB BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
-    EXPECT_EQ(manager_->ResetDeductionFeedback(WtEnv::AgentId, "LSH001", "1"), -1);
+    EXPECT_EQ(manager_->ResetDeductionFeedback(TestEnv::AgentId, "LSH001", "1"), -1);
 
     const std::string text = error();
     EXPECT_NE(text.find("修复缴款状态异常"), std::string::npos) << text;

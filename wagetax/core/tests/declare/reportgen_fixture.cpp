@@ -18,6 +18,11 @@
 
 namespace qwt::wagetax::test::reportgen_fixture {
 
+using qwt::testsupport::EnsureParameterRules;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::removeRule;
+using qwt::testsupport::TestEnv;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,7 +82,7 @@ ComPtr<qwt::test::FakeIdentityManager>& identity() {
 
 void exec(const std::string& sql, const BoundValues& values, bool mayFail) {
     ComPtr<IDBCommand> cmd;
-    WtEnv::get().db()->NewCommand(0, cmd);
+    TestEnv::get().db()->NewCommand(0, cmd);
     std::string error;
     const bool ok = ExecCommand(cmd.get(), sql, values, error);
     if (!mayFail) {
@@ -88,7 +93,7 @@ void exec(const std::string& sql, const BoundValues& values, bool mayFail) {
 void insert(const std::string& table, const std::vector<std::pair<std::string, BoundValue>>& columns,
             const std::string& month) {
     std::string names = "KJYWRID, SDYF", marks = "?, ?";
-    BoundValues values{std::int64_t{WtEnv::AgentId}, month};
+    BoundValues values{std::int64_t{TestEnv::AgentId}, month};
     for (const auto& [name, value] : columns) {
         names += ", " + name;
         marks += ", ?";
@@ -132,9 +137,9 @@ std::vector<std::string> elementValues(const std::string& doc, const std::string
 }
 
 void ReportGenTest::SetUp() {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     EnsureParameterRules();
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     EnsureWagetaxSchema(db.get());
     clearTables();
     // The schedule documents take their month from the category manager's declaration manager.
@@ -177,7 +182,7 @@ void ReportGenTest::SetUp() {
     agent->SetZGSWSKFJ_MC("某某税务所");
     agent->SetJDXZDM("110101001");
 
-    auto payees = WtEnv::get().payees();
+    auto payees = TestEnv::get().payees();
     ASSERT_TRUE(payees);
     if (!payees->IsInitialized()) payees->Init("", 0);
     payees->GetNsrItems(loaded_);
@@ -195,7 +200,7 @@ void ReportGenTest::TearDown() {
                                  YkyjManagerKind::SYYLBX})
         SetManagerConstructor(kind, nullptr);
     ReleaseCategoryManagers();
-    if (!WtEnv::get().ok()) return;
+    if (!TestEnv::get().ok()) return;
     clearTables();
     removeRule("hzsbktxx");
     if (ComPtr<ICodeDictService> service = GetCodeDictService()) {
@@ -206,7 +211,7 @@ void ReportGenTest::TearDown() {
 }
 
 void ReportGenTest::clearTables() {
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     TransactionGuard transaction(db.get());
     for (const char* t : kTables) exec(std::string("DELETE FROM ") + t);
     transaction.commit();
@@ -227,7 +232,7 @@ ComPtr<INsrItem> ReportGenTest::payee(const std::string& nsrid, const std::strin
 
 ComPtr<TYKYJDeclareInfo> ReportGenTest::declaration(std::int32_t sybz) {
     auto info = makeCom<TYKYJDeclareInfo>();
-    info->SetKJYWRID(WtEnv::AgentId);
+    info->SetKJYWRID(TestEnv::AgentId);
     info->SetSDYF(kMonth);
     info->SetSBCS(1);
     info->SetSBLX(0);

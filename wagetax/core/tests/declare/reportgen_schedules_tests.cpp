@@ -29,6 +29,9 @@
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace reportgen_schedules_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -47,7 +50,7 @@ public:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ReportGenTest::SetUp());
         // The declaration manager holds the month of the declaration record.
-        WtEnv::get().setMonths("201903", kMonth);
+        TestEnv::get().setMonths("201903", kMonth);
         exec("DELETE FROM QWT_JZKCFB", {}, true);
         clearTemp();
     }
@@ -274,7 +277,7 @@ TEST_F(ScheduleDocsTest, TaxExemptIncomeRowsFollowTheReductionsFromTheIncomeYear
         SCOPED_TRACE(c.sdyf);
         TearDown();
         SetUp();
-        WtEnv::get().setMonths(c.kjyf, c.sdyf);
+        TestEnv::get().setMonths(c.kjyf, c.sdyf);
         ComPtr<INsrItem> p1 = payee("P001", "张三", "110101199001010011");
         ComPtr<INsrItem> p2 = payee("P002", "李四", "110101199001010022");
         // The tax-exempt list first, so that the order of the document is not the order of filling.
@@ -302,7 +305,7 @@ TEST_F(ScheduleDocsTest, TheLibrarysManagersGiveTheRowsOfTheMonthsStoredLines) {
     std::string itemised;
     GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(itemised);
     p1->SetSBFS(std::stoi(itemised));
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     EnsureJMSchema(db.get());
     EnsureSyjkbxSchema(db.get());
     EnsureSyylbxSchema(db.get());

@@ -40,6 +40,10 @@
 
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::writeRule;
+
 namespace reportgen_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -68,7 +72,7 @@ void fillWages(ReportGenTest& t, int count, const std::string& namePrefix = "员
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
          "INSERT INTO QWT_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SL) "
          "SELECT ?, ?, printf('N%05d', i), '0101', 1000, 3 FROM n",
-         {std::int64_t{count}, std::int64_t{WtEnv::AgentId}, std::string(kMonth)});
+         {std::int64_t{count}, std::int64_t{TestEnv::AgentId}, std::string(kMonth)});
 }
 
 TEST_F(ReportGenTest, TheReturnOfAMonthIsTheExpectedDocument) {
@@ -261,7 +265,7 @@ TEST_F(ReportGenTest, TheQueryFileDeciphersToTheZippedReturn) {
     EXPECT_FALSE(fs::exists(subAppFolder(&ISubAppInfo::GetTempPath) + kReturnFileName));
 
     std::string key;
-    WtEnv::get().globalVars()->GetQueryFileKey(key);
+    TestEnv::get().globalVars()->GetQueryFileKey(key);
     const std::string zip = queryFile + ".zip";
     ASSERT_TRUE(GetGlobalBaseFuncs()->DecryptFile(queryFile, zip, key, 1));
     const std::string folder = queryFile + ".out/";
@@ -356,7 +360,7 @@ TEST_F(ReportGenTest, DataTheServersCannotTakeStopsTheReturn) {
 }
 
 void fillMonth(ReportGenTest& t) {
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     TransactionGuard transaction(db.get());
     t.payee("P001", "张三", "110101199001010011");
     t.payee("P002", "李&<四", "110101199001010022", 0);

@@ -21,16 +21,23 @@
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace sbcb_cases {  // named: batched compilation puts other files beside this one
 
 using Row = TextRow;
 
 std::vector<Row> sbcbRows(const std::string& where = "") {
-    return QueryRows(WtEnv::get().db().get(), "SELECT * FROM QWT_YKYJ_SBCB " + where + " ORDER BY KJYWRID, SDYF, SDXM");
+    return QueryRows(TestEnv::get().db().get(), "SELECT * FROM QWT_YKYJ_SBCB " + where + " ORDER BY KJYWRID, SDYF, SDXM");
 }
 
 ComPtr<IQWT_YKYJ_SBCBItem> row(const std::string& sdyf, const std::string& sdxm, const char* sre = "0",
-                               std::int32_t agent = WtEnv::AgentId) {
+                               std::int32_t agent = TestEnv::AgentId) {
     auto r = makeCom<TQWT_YKYJ_SBCBItem>();
     r->SetKJYWRID(agent);
     r->SetSDYF(sdyf);
@@ -44,14 +51,14 @@ ComPtr<IQWT_YKYJ_SBCBItem> row(const std::string& sdyf, const std::string& sdxm,
 class SBCBTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        EnsureDeclareSchema(WtEnv::get().db().get());
+        QWT_REQUIRE_TESTENV();
+        EnsureDeclareSchema(TestEnv::get().db().get());
         exec("DROP TRIGGER IF EXISTS sbcb_refuse");
         exec("DELETE FROM QWT_YKYJ_SBCB");
         manager_ = makeCom<TQWT_YKYJ_SBCBManager>();
     }
     void TearDown() override {
-        if (!WtEnv::get().ok()) return;
+        if (!TestEnv::get().ok()) return;
         exec("DROP TRIGGER IF EXISTS sbcb_refuse");
         exec("DELETE FROM QWT_YKYJ_SBCB");
     }
@@ -71,7 +78,7 @@ TEST_F(SBCBTest, AMonthAndItemWithoutARowReadAsADefaultRowAndNothingIsWritten) {
     ASSERT_EQ(manager_->GetSBCBItem(item, "201905", "0101"), 0);
     ASSERT_TRUE(item);
     std::string text;
-    EXPECT_EQ(item->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(item->GetKJYWRID(), TestEnv::AgentId);
     item->GetSDYF(text);
     EXPECT_EQ(text, "201905");
     item->GetKJYF(text);
@@ -176,7 +183,7 @@ TEST_F(SBCBTest, AListIsSavedWholeOrNotAtAll) {
     // Inside a caller's transaction the caller decides.
     exec("DELETE FROM QWT_YKYJ_SBCB");
     {
-        auto db = WtEnv::get().db();
+        auto db = TestEnv::get().db();
         TransactionGuard outer(db.get());
         ASSERT_EQ(manager_->SaveObjects(list.get(), "SAVETYPE=INSERT"), 0);
         EXPECT_EQ(sbcbRows().size(), 3u);
@@ -188,7 +195,7 @@ TEST_F(SBCBTest, AMonthsRowsAreTheCurrentAgentsInKeyOrder) {
     ASSERT_EQ(manager_->SaveObject(row("201905", "0103", "2").get(), "SAVETYPE=INSERT", nullptr), 0);
     ASSERT_EQ(manager_->SaveObject(row("201905", "0101", "1").get(), "SAVETYPE=INSERT", nullptr), 0);
     ASSERT_EQ(manager_->SaveObject(row("201906", "0101", "7").get(), "SAVETYPE=INSERT", nullptr), 0);
-    ASSERT_EQ(manager_->SaveObject(row("201905", "0101", "9", WtEnv::AgentId + 1).get(), "SAVETYPE=INSERT", nullptr),
+    ASSERT_EQ(manager_->SaveObject(row("201905", "0101", "9", TestEnv::AgentId + 1).get(), "SAVETYPE=INSERT", nullptr),
               0);
     ComPtr<IQWT_YKYJ_SBCBItems> list;
     ASSERT_EQ(manager_->GetSBCBItems(list, "201905"), 0);
@@ -198,7 +205,7 @@ TEST_F(SBCBTest, AMonthsRowsAreTheCurrentAgentsInKeyOrder) {
     for (int i = 0; i < list->GetCount(); ++i) {
         ComPtr<IQWT_YKYJ_SBCBItem> item;
         list->GetSBCBItemAt(i, item);
-        EXPECT_EQ(item->GetKJYWRID(), WtEnv::AgentId);
+        EXPECT_EQ(item->GetKJYWRID(), TestEnv::AgentId);
         std::string code;
         item->GetSDXM(code);
         codes.push_back(code);
@@ -246,7 +253,7 @@ TEST_F(SBCBTest, AFailedQueryReportsAndHandsOutNone) {
 }
 
 TEST(SBCBItems, TheListFindsARowByItsKeyAndAssignKeepsTheDeductionAndExemptTotals) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     auto list = makeCom<TQWT_YKYJ_SBCBItems>();
     list->Add(row("201905", "0101", "1").get());
     list->Add(row("201905", "0103", "2").get());
@@ -254,7 +261,7 @@ TEST(SBCBItems, TheListFindsARowByItsKeyAndAssignKeepsTheDeductionAndExemptTotal
     probe->SetSBRC(77);
     EXPECT_EQ(list->IndexOf(probe.get()), 1);
     EXPECT_EQ(list->IndexOf(row("201906", "0103").get()), -1);
-    EXPECT_EQ(list->IndexOf(row("201905", "0103", "2", WtEnv::AgentId + 1).get()), -1);
+    EXPECT_EQ(list->IndexOf(row("201905", "0103", "2", TestEnv::AgentId + 1).get()), -1);
     EXPECT_EQ(list->IndexOf(nullptr), -1);
     list->SetSBCBItemAt(0, probe.get());
     EXPECT_EQ(list->IndexOf(probe.get()), 0);
@@ -315,7 +322,7 @@ std::vector<ServiceUnit>& collected() {
 void collect(const ServiceUnit& unit) { collected().push_back(unit); }
 
 TEST(DeclareUnit, OnceStartedTheCategoryManagerHandsOutTheRealDeclarationManager) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     collected().clear();
     AddDeclareUnits(&collect);
     ASSERT_EQ(collected().size(), 1u);
@@ -331,8 +338,8 @@ TEST(DeclareUnit, OnceStartedTheCategoryManagerHandsOutTheRealDeclarationManager
 }
 
 TEST(DeclareUnit, TheLibraryHandsOutBothManagersThroughTheFactory) {
-    QWT_REQUIRE_WTENV();
-    ASSERT_TRUE(WtEnv::get().loadWagetaxCore());
+    QWT_REQUIRE_TESTENV();
+    ASSERT_TRUE(TestEnv::get().loadWagetaxCore());
     ComPtr<IInterface> instance;
     GetYKYJSBCBManager(instance);
     ComPtr<IQWT_YKYJ_SBCBManager> sbcb;
@@ -352,7 +359,7 @@ TEST(DeclareUnit, TheLibraryHandsOutBothManagersThroughTheFactory) {
     ASSERT_TRUE(declare);
     std::string month;
     declare->GetSDYF(month);
-    EXPECT_EQ(month, WtEnv::Month);
+    EXPECT_EQ(month, TestEnv::Month);
 }
 
 }  // namespace sbcb_cases

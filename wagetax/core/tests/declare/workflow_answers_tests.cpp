@@ -79,7 +79,7 @@ struct ResultCase {
 };
 
 TEST(WorkflowAnswers, TheDeclarationsResultSetsTheFlagsOfEachOutcome) {
-    QWT_REQUIRE_WTENV();  // the month's days come from the base functions
+    QWT_REQUIRE_TESTENV();  // the month's days come from the base functions
     const ResultCase cases[] = {
         {"accepted with tax to pay", accepted(R"("sbjg":"1","sbxh":"XH-9","sfxyjk":"Y")"), 2, 3, 0, "LSH-9", "服务器反馈"},
         {"accepted, nothing to pay", accepted(R"("sbjg":1,"sbxh":"XH-9","sfxyjk":"n")"), 2, 3, 3, "LSH-9", "服务器反馈"},
@@ -122,7 +122,7 @@ struct RefusedCase {
 };
 
 TEST(WorkflowAnswers, AResultThatIsNoneOrOfAnotherReturnIsRefusedAndChangesNothing) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     const RefusedCase cases[] = {
         {"another month", replaceAll(accepted(R"("sbjg":"1")"), "2019-02-01", "2019-03-01"), "反馈报文异常，数据校验不匹配。"},
         {"another month's end", replaceAll(accepted(R"("sbjg":"1")"), "2019-02-28", "2019-02-27"), "反馈报文异常，数据校验不匹配。"},

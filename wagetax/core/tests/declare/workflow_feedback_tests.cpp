@@ -16,6 +16,11 @@
 #include "wagetax/core/tests/declare/workflow_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
+using qwt::testsupport::TextRow;
+
 namespace workflow_feedback_cases {  // named: batched compilation puts other files beside this one
 
 using namespace workflow_fixture;
@@ -28,7 +33,7 @@ std::string textOf(IQWT_DeclareInfo* r, void (IQWT_DeclareInfo::*getter)(std::st
 
 // The member names of the last request's body, in order.
 std::vector<std::string> requestMembers(nlohmann::ordered_json* body = nullptr) {
-    auto parsed = nlohmann::ordered_json::parse(WtNet::get().lastRequest().value("body", ""), nullptr, false);
+    auto parsed = nlohmann::ordered_json::parse(TestNet::get().lastRequest().value("body", ""), nullptr, false);
     std::vector<std::string> names;
     if (parsed.is_object())
         for (const auto& [name, value] : parsed.items()) names.push_back(name);
@@ -82,8 +87,8 @@ TEST_F(WorkflowTest, TheFeedbackFollowsTheReturnUntilTheServersAcceptIt) {
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
     EXPECT_EQ(requestMembers(&body), (std::vector<std::string>{"djxh", "bmbh", "sblsh"}));
     EXPECT_EQ(body.value("sblsh", ""), sblsh);
-    EXPECT_EQ(WtNet::get().postCount("ND003"), 2);
-    EXPECT_EQ(WtNet::get().postCount("ND004"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND003"), 2);
+    EXPECT_EQ(TestNet::get().postCount("ND004"), 1);
     EXPECT_EQ(info->GetSBFKBZ(), 3);
     EXPECT_EQ(statusCount(), 1u);
 }
@@ -104,12 +109,12 @@ TEST_F(WorkflowTest, EachOutcomeOfTheDeclarationIsStored) {
         {"1", "", "0.00", 2, 3, 3, "申报成功，无需缴纳税款。"},
     };
     fillMonth();
-    WtNet::get().putState("nd003.polls", "0");
+    TestNet::get().putState("nd003.polls", "0");
     std::int32_t sbcs = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
-        WtNet::get().putState("nd003.result", c.result);
-        WtNet::get().putState("nd003.message", c.message);
+        TestNet::get().putState("nd003.result", c.result);
+        TestNet::get().putState("nd003.message", c.message);
         reportgen_fixture::exec("UPDATE QWT_YKYJ_GZXJFCB SET YBTSE = ?", {std::string(c.ybtse)});
         auto info = newReturn();
         info->SetSBCS(++sbcs);
@@ -128,7 +133,7 @@ TEST_F(WorkflowTest, EachOutcomeOfTheDeclarationIsStored) {
 
 TEST_F(WorkflowTest, AnAnswerOfAnotherMonthIsRefusedAndChangesNothing) {
     fillMonth();
-    WtNet::get().putState("nd003.polls", "0");
+    TestNet::get().putState("nd003.polls", "0");
     auto info = newReturn();
     ASSERT_EQ(manager_->Declare(info.get(), nullptr), 0) << errorText();
     // The record now claims the next month; the servers answer for the month that was sent.
@@ -145,7 +150,7 @@ TEST_F(WorkflowTest, AnAnswerOfAnotherMonthIsRefusedAndChangesNothing) {
 TEST_F(WorkflowTest, AReturnInvalidatedAtTheServersBecomesAFreshReturn) {
     fillMonth();
     auto info = acceptedReturn();
-    WtNet::get().putState("nd004.sbjlzt", "3");
+    TestNet::get().putState("nd004.sbjlzt", "3");
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
     auto row = storedRow(info.get());
     EXPECT_EQ(row["SBBZ"], "0");
@@ -158,15 +163,15 @@ TEST_F(WorkflowTest, AReturnInvalidatedAtTheServersBecomesAFreshReturn) {
 
 TEST_F(WorkflowTest, AnAcceptedAmendmentSettlesItsPaymentWithoutThePaymentTable) {
     fillMonth();
-    WtNet::get().putState("nd003.polls", "0");
+    TestNet::get().putState("nd003.polls", "0");
     auto info = newReturn(1);
     std::string wysbh;
     info->GetWYSBH(wysbh);
     reportgen_fixture::exec("INSERT INTO JKZB (KJYWRID, WYSBH, KKFHDM, KKFHMC) VALUES (?, ?, 'X', 'Y')",
-                            {std::int64_t{WtEnv::AgentId}, wysbh});
+                            {std::int64_t{TestEnv::AgentId}, wysbh});
     ASSERT_EQ(manager_->Declare(info.get(), nullptr), 0) << errorText();
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
-    EXPECT_EQ(WtNet::get().postCount("NM002"), 1);
+    EXPECT_EQ(TestNet::get().postCount("NM002"), 1);
     EXPECT_EQ(info->GetSBFKBZ(), 3);
     EXPECT_EQ(info->GetKKFKBZ(), 0);
     EXPECT_EQ(textOf(info.get(), &IQWT_DeclareInfo::GetSBFKXX), "申报成功，请及时缴纳税款。");
@@ -175,7 +180,7 @@ TEST_F(WorkflowTest, AnAcceptedAmendmentSettlesItsPaymentWithoutThePaymentTable)
     EXPECT_EQ(rows("SELECT KKFHDM, KKFHMC FROM JKZB"), (std::vector<TextRow>{{{"KKFHDM", "X"}, {"KKFHMC", "Y"}}}));
 
     // The servers dropped it: the amendment is to be declared again, still naming its return.
-    WtNet::get().putState("nd004.sbjlzt", "0");
+    TestNet::get().putState("nd004.sbjlzt", "0");
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
     auto row = storedRow(info.get());
     EXPECT_EQ(row["SBBZ"], "1");
@@ -221,7 +226,7 @@ TEST_F(WorkflowTest, AnAcceptedInvalidationStartsTheMonthsNextDeclarationCount) 
 TEST_F(WorkflowTest, ARefusedInvalidationKeepsTheReturnWithTheServersReason) {
     fillMonth();
     auto info = acceptedReturn();
-    WtNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。");
+    TestNet::get().putState("nd005.refuse", "该申报已进入征收环节，不能作废。");
     ASSERT_EQ(manager_->InvalidDeclare(info.get(), nullptr), 0) << errorText();
     EXPECT_NE(errorText().find("作废反馈信息：该申报已进入征收环节，不能作废。"), std::string::npos) << errorText();
     auto row = storedRow(info.get());
@@ -244,7 +249,7 @@ TEST_F(WorkflowTest, InvalidationIsRefusedOnceTheNextMonthIsDeclared) {
     const TextRow before = storedRow(info.get());
     ASSERT_EQ(manager_->InvalidDeclare(info.get(), nullptr), -1);
     EXPECT_EQ(errorText(), "扣缴义务人已进行后期申报，不能再进行作废申报数据。");
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 0);
     EXPECT_EQ(storedRow(info.get()), before);
     EXPECT_EQ(info->GetSBCS(), 1);
 }

@@ -11,6 +11,11 @@
 
 namespace qwt::wagetax::test::workflow_fixture {
 
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
+using qwt::testsupport::TextRow;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,9 +30,9 @@ void WorkflowTest::SetUp() {
     ReportGenTest::SetUp();
     if (HasFatalFailure()) return;
     // After the return fixture: it starts the agent afresh, the stand-in's settings go on top.
-    ASSERT_TRUE(WtNet::get().ok()) << WtNet::get().error();
-    WtNet::get().reset();
-    ASSERT_TRUE(WtNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
+    ASSERT_TRUE(TestNet::get().ok()) << TestNet::get().error();
+    TestNet::get().reset();
+    ASSERT_TRUE(TestNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
     // One set of login doubles serves both the return and the stand-in: the return fixture's, which
     // its own cases find registered again after these. A send needs them online.
     auto factory = GetServiceFactory();
@@ -36,8 +41,8 @@ void WorkflowTest::SetUp() {
     factory->RegisterService(IIdentityManager::IID, static_cast<IIdentityManager*>(reportgen_fixture::identity().get()));
     reportgen_fixture::company()->method = TIdentifyMethod::imAccount;
     reportgen_fixture::identity()->loginToken = "good-token";
-    reportgen_fixture::identity()->authCompanies = {WtNet::Djxh};
-    EnsureDeclareSchema(WtEnv::get().db().get());
+    reportgen_fixture::identity()->authCompanies = {TestNet::Djxh};
+    EnsureDeclareSchema(TestEnv::get().db().get());
     clearWorkflowTables();
     fs::remove(statusFile());
     manager_ = makeCom<TYKYJDeclareManager>();
@@ -45,7 +50,7 @@ void WorkflowTest::SetUp() {
 
 void WorkflowTest::TearDown() {
     manager_ = nullptr;
-    if (WtEnv::get().ok()) {
+    if (TestEnv::get().ok()) {
         clearWorkflowTables();
         fs::remove(statusFile());
     }
@@ -74,7 +79,7 @@ ComPtr<TYKYJDeclareInfo> WorkflowTest::newReturn(std::int32_t sblx) {
 }
 
 ComPtr<TYKYJDeclareInfo> WorkflowTest::acceptedReturn(std::int32_t sblx) {
-    WtNet::get().putState("nd003.polls", "0");
+    TestNet::get().putState("nd003.polls", "0");
     auto info = newReturn(sblx);
     EXPECT_EQ(manager_->Declare(info.get(), nullptr), 0) << errorText();
     EXPECT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
@@ -87,7 +92,7 @@ void WorkflowTest::storeAsIs(IQWT_DeclareInfo* record) {
     ASSERT_EQ(other->SaveDeclareInfo(record), 0);
 }
 
-std::vector<TextRow> WorkflowTest::rows(const std::string& sql) const { return QueryRows(WtEnv::get().db().get(), sql); }
+std::vector<TextRow> WorkflowTest::rows(const std::string& sql) const { return QueryRows(TestEnv::get().db().get(), sql); }
 
 TextRow WorkflowTest::storedRow(IQWT_DeclareInfo* record) const {
     std::string sdyf;
@@ -119,7 +124,7 @@ std::string WorkflowTest::statusFile() {
     return root + "Common/dkdjinfo.ini";
 }
 
-std::size_t WorkflowTest::statusCount() { return win::ReadIniKeys(statusFile(), WtEnv::AgentCode).size(); }
+std::size_t WorkflowTest::statusCount() { return win::ReadIniKeys(statusFile(), TestEnv::AgentCode).size(); }
 
 std::vector<nlohmann::ordered_json> WorkflowTest::statusValues() const {
     std::vector<nlohmann::ordered_json> values;
@@ -131,7 +136,7 @@ std::vector<nlohmann::ordered_json> WorkflowTest::statusValues() const {
         "p.optionxform = str\n"
         "p.read(sys.argv[1], encoding='gbk')\n"
         "for k, v in p.items(sys.argv[2]): print(base64.b64decode(v, validate=True).decode('utf-8'))",
-        {statusFile(), WtEnv::AgentCode});
+        {statusFile(), TestEnv::AgentCode});
     for (const auto& line : split(out, "\n", true)) {
         auto value = nlohmann::ordered_json::parse(line, nullptr, false);
         EXPECT_FALSE(value.is_discarded()) << out;

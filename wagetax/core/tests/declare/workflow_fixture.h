@@ -18,6 +18,8 @@
 
 namespace qwt::wagetax::test::workflow_fixture {
 
+using qwt::testsupport::TextRow;
+
 // A month the workflow handles (earlier months are refused).
 inline constexpr const char* kMonth = "201910";
 inline constexpr const char* kNextMonth = "201911";

@@ -10,6 +10,10 @@
 #include "wagetax/core/tests/declare/workflow_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestNet;
+using qwt::testsupport::WalkInvalidation;
+
 namespace workflow_invalid_cases {  // named: batched compilation puts other files beside this one
 
 using namespace workflow_fixture;
@@ -18,7 +22,7 @@ class InvalidTest : public WorkflowTest {};
 
 TEST_F(InvalidTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     fillMonth();
-    ASSERT_TRUE(WtNet::get().putState("nd003.polls", "0"));
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
     ASSERT_EQ(manager_->Init(), 0);
     manager_->SetSDYF(kMonth);
     WalkInvalidation(manager_.get(), kMonth, [this](IQWT_DeclareInfo* r) {
@@ -34,7 +38,7 @@ TEST_F(InvalidTest, AMonthBeforeTheClientsFirstIsRefusedBeforeAnythingIsSent) {
     info->SetSDYF("201908");
     ASSERT_EQ(manager_->InvalidDeclare(info.get(), nullptr), -1);
     EXPECT_EQ(errorText(), "系统当前不支持2019年8月及之前属期的申报表操作。");
-    EXPECT_EQ(WtNet::get().postCount("ND005"), 0);
+    EXPECT_EQ(TestNet::get().postCount("ND005"), 0);
 }
 
 }  // namespace workflow_invalid_cases

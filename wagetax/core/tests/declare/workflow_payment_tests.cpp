@@ -10,6 +10,10 @@
 #include "wagetax/core/tests/declare/workflow_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
+
 namespace workflow_payment_cases {  // named: batched compilation puts other files beside this one
 
 using namespace workflow_fixture;
@@ -37,7 +41,7 @@ public:
         std::string wysbh;
         info_->GetWYSBH(wysbh);
         reportgen_fixture::exec("INSERT INTO JKZB (KJYWRID, WYSBH, KKFHDM, KKFHMC) VALUES (?, ?, 'X', 'Y')",
-                                {std::int64_t{WtEnv::AgentId}, wysbh});
+                                {std::int64_t{TestEnv::AgentId}, wysbh});
     }
     std::string paymentCode() const {
         auto found = rows("SELECT KKFHDM, KKFHMC FROM JKZB");
@@ -50,10 +54,10 @@ public:
 
 TEST_F(PaymentTest, ThePaymentStateIsAskedByTheReturnsSequenceNumberAndStored) {
     ASSERT_EQ(manager_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
-    const auto body = nlohmann::ordered_json::parse(WtNet::get().lastRequest().value("body", ""), nullptr, false);
+    const auto body = nlohmann::ordered_json::parse(TestNet::get().lastRequest().value("body", ""), nullptr, false);
     EXPECT_EQ(body.dump(), nlohmann::ordered_json({{"nsrlxDm", "1"},
                                                    {"btzdwdjxh", ""},
-                                                   {"nsrdah", WtNet::Djxh},
+                                                   {"nsrdah", TestNet::Djxh},
                                                    {"sbxh", textOf(info_.get(), &IQWT_DeclareInfo::GetSBXH)}})
                                .dump());
     EXPECT_EQ(info_->GetKKFKBZ(), 0);
@@ -62,7 +66,7 @@ TEST_F(PaymentTest, ThePaymentStateIsAskedByTheReturnsSequenceNumberAndStored) {
     EXPECT_EQ(paymentCode(), "");
     EXPECT_EQ(statusCount(), 1u) << "still to pay, as at the acceptance";
 
-    WtNet::get().putState("nm002.paid." + textOf(info_.get(), &IQWT_DeclareInfo::GetSBXH), "1");
+    TestNet::get().putState("nm002.paid." + textOf(info_.get(), &IQWT_DeclareInfo::GetSBXH), "1");
     ASSERT_EQ(manager_->GetTaxPaymentResult(info_.get(), nullptr), 0) << errorText();
     EXPECT_EQ(info_->GetKKFKBZ(), 1);
     EXPECT_EQ(textOf(info_.get(), &IQWT_DeclareInfo::GetKKFKXX), kUpdated);
@@ -101,7 +105,7 @@ TEST_F(PaymentTest, EachAnswerGivesItsFlagTextAndPaymentCode) {
         info_->SetKKFKXX("缴款处理中");
         storeAsIs(info_.get());
         reportgen_fixture::exec("UPDATE JKZB SET KKFHDM = 'X', KKFHMC = 'Y'");
-        WtNet::get().putState("nm002.answer", c.answer);
+        TestNet::get().putState("nm002.answer", c.answer);
         ASSERT_EQ(manager_->GetTaxPaymentResult(info_.get(), nullptr), c.result) << errorText();
         if (c.result == 0) {
             EXPECT_EQ(info_->GetKKFKBZ(), c.kkfkbz);
@@ -118,7 +122,7 @@ TEST_F(PaymentTest, EachAnswerGivesItsFlagTextAndPaymentCode) {
 }
 
 TEST_F(PaymentTest, TheRecordIsNotStoredWhenThePaymentTableCannotBe) {
-    WtNet::get().putState("nm002.paid." + textOf(info_.get(), &IQWT_DeclareInfo::GetSBXH), "1");
+    TestNet::get().putState("nm002.paid." + textOf(info_.get(), &IQWT_DeclareInfo::GetSBXH), "1");
     reportgen_fixture::exec("CREATE TEMP TRIGGER workflow_refuse_jkzb BEFORE UPDATE ON JKZB "
                             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     std::int32_t code = 0;

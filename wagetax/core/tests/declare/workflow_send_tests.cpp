@@ -16,6 +16,10 @@
 #include "wagetax/core/tests/declare/workflow_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
+
 namespace workflow_send_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -49,19 +53,19 @@ TEST_F(WorkflowTest, DeclaringLocksTheMonthAndSendsTheReturn) {
     EXPECT_EQ(row["YBLSH"], yblsh);
     EXPECT_EQ(row["QDSY"], "1");
 
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 1);
-    const auto request = nlohmann::ordered_json::parse(WtNet::get().lastRequest().value("body", ""), nullptr, false);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 1);
+    const auto request = nlohmann::ordered_json::parse(TestNet::get().lastRequest().value("body", ""), nullptr, false);
     std::vector<std::string> names;
     for (const auto& [name, value] : request.items()) names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"yblsh", "djxh", "nsrsbh", "sblx", "ysblsh", "bmbh", "ywbw", "skssqq",
                                                "skssqz", "swjgDm", "ywlxDm"}))
         << request.dump();
     EXPECT_EQ(request.value("yblsh", ""), yblsh);
-    EXPECT_EQ(request.value("djxh", ""), WtNet::Djxh);
-    EXPECT_EQ(request.value("nsrsbh", ""), WtEnv::AgentCode);
+    EXPECT_EQ(request.value("djxh", ""), TestNet::Djxh);
+    EXPECT_EQ(request.value("nsrsbh", ""), TestEnv::AgentCode);
     EXPECT_EQ(request.value("sblx", ""), "0");
     EXPECT_EQ(request.value("ysblsh", "?"), "");
-    EXPECT_EQ(request.value("bmbh", ""), WtNet::Bmbh);
+    EXPECT_EQ(request.value("bmbh", ""), TestNet::Bmbh);
     EXPECT_EQ(request.value("skssqq", ""), "2019-10-01");
     EXPECT_EQ(request.value("skssqz", ""), "2019-10-31");
     EXPECT_EQ(request.value("swjgDm", ""), "11101000000");
@@ -86,7 +90,7 @@ TEST_F(WorkflowTest, ARefusedReturnIsUnlockedWithTheReasonForTheAgent) {
         {"a result row that does not add up",
          [] { reportgen_fixture::exec("UPDATE QWT_YKYJ_GZXJFCB SET YBTSE = '30.005' WHERE NSRID = 'W0002'"); },
          "申报表明细行【ybtse】的金额【30.005】不是有效金额。"},
-        {"the servers' refusal", [] { WtNet::get().putState("nd002.refuse", "本月已申报，不能重复申报。"); },
+        {"the servers' refusal", [] { TestNet::get().putState("nd002.refuse", "本月已申报，不能重复申报。"); },
          "本月已申报，不能重复申报。"},
     };
     fillMonth();
@@ -117,7 +121,7 @@ TEST_F(WorkflowTest, ARefusedReturnIsUnlockedWithTheReasonForTheAgent) {
 
 TEST_F(WorkflowTest, ALostAnswerKeepsTheLockAndLeavesOnlyTheFeedback) {
     fillMonth();
-    WtNet::get().putState("nd002.netfail", "1");
+    TestNet::get().putState("nd002.netfail", "1");
     auto info = newReturn();
     ASSERT_EQ(manager_->Declare(info.get(), nullptr), -1);
     EXPECT_FALSE(errorText().empty());
@@ -129,7 +133,7 @@ TEST_F(WorkflowTest, ALostAnswerKeepsTheLockAndLeavesOnlyTheFeedback) {
     // A second send could file the return twice: refused without a post.
     ASSERT_EQ(manager_->Declare(info.get(), nullptr), -1);
     EXPECT_EQ(errorText(), "当前申报记录不可执行申报操作。");
-    EXPECT_EQ(WtNet::get().postCount("ND002"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 1);
     EXPECT_FALSE(forceCryptSet());
 
     // The servers got it after all: the feedback finds it by the attempt's serial.
@@ -137,7 +141,7 @@ TEST_F(WorkflowTest, ALostAnswerKeepsTheLockAndLeavesOnlyTheFeedback) {
     ASSERT_EQ(manager_->FeedBack(info.get(), nullptr), 0) << errorText();
     errorText(&code);
     EXPECT_EQ(code, 2);
-    EXPECT_EQ(WtNet::get().postCount("ND003"), 1);
+    EXPECT_EQ(TestNet::get().postCount("ND003"), 1);
     EXPECT_EQ(info->GetSBBZ(), 2);
     EXPECT_EQ(info->GetSBFKBZ(), 5);
 }
@@ -183,7 +187,7 @@ TEST_F(WorkflowTest, TheGuardRefusesBeforeAnythingIsLockedOrSent) {
         EXPECT_FALSE(forceCryptSet());
         if (c.record) EXPECT_EQ(storedRow(c.record)["SBBZ"], before);
     }
-    for (const char* code : {"ND002", "ND003", "ND005", "NM002"}) EXPECT_EQ(WtNet::get().postCount(code), 0) << code;
+    for (const char* code : {"ND002", "ND003", "ND005", "NM002"}) EXPECT_EQ(TestNet::get().postCount(code), 0) << code;
 }
 
 }  // namespace workflow_send_cases

@@ -18,6 +18,9 @@
 #include "wagetax/core/tests/declare/workflow_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace workflow_status_cases {  // named: batched compilation puts other files beside this one
 
 using namespace workflow_fixture;
@@ -97,7 +100,7 @@ TEST_F(WorkflowTest, TheStatusValueHoldsTheReturnsStateForOtherPrograms) {
     GetGlobalSubAppInfo()->GetVersion(version);
     GetGlobalSubAppInfo()->GetDOZAPath(env);
     if (!GetGlobalPlatformManager()->GetMacAddress(mac)) mac.clear();
-    EXPECT_EQ(v["nsrsbh"], WtEnv::AgentCode);
+    EXPECT_EQ(v["nsrsbh"], TestEnv::AgentCode);
     EXPECT_EQ(v["sdyf"], kMonth);
     EXPECT_EQ(v["kjdhdbh"], version);
     EXPECT_EQ(v["batchNumber"], wysbh);
@@ -153,7 +156,7 @@ TEST_F(WorkflowTest, AnotherProcessWaitingOnTheEventWakesWhenAStatusIsWritten) {
 TEST_F(WorkflowTest, TheManagersStartDiscardsATemporaryAKilledStatusWriteLeft) {
     const std::filesystem::path file = statusFile();
     const std::filesystem::path temporary = file.parent_path() / ("." + file.filename().string() + ".saving");
-    const std::string kept = std::string("[") + WtEnv::AgentCode + "]\r\nfirst=e30=\r\n";
+    const std::string kept = std::string("[") + TestEnv::AgentCode + "]\r\nfirst=e30=\r\n";
     qwt::test::writeFile(file, kept);
     qwt::test::writeFile(temporary, kept + "second=e3");
     std::string month;

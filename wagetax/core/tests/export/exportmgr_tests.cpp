@@ -11,6 +11,9 @@
 #include "wagetax/core/tests/export/hall_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace exportmgr_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -23,9 +26,9 @@ class ExportMgrTest : public HallTest {
 public:
     void TearDown() override {
         // The declaration manager stored the month's first return when it was asked for it.
-        if (WtEnv::get().ok())
+        if (TestEnv::get().ok())
             exec("DELETE FROM QWT_YKYJ_SBZB WHERE KJYWRID = ? AND SDYF = ?",
-                 {std::int64_t{WtEnv::AgentId}, std::string(kMonth)}, true);
+                 {std::int64_t{TestEnv::AgentId}, std::string(kMonth)}, true);
         HallTest::TearDown();
     }
     static std::string lastError(TYKYJExportMgr& manager) {

@@ -12,6 +12,11 @@
 
 namespace qwt::wagetax::test::form_fixture {
 
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::RunPythonScript;
+using qwt::testsupport::writeRule;
+
 namespace fs = std::filesystem;
 using namespace reportgen_fixture;
 

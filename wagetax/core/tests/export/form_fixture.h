@@ -14,6 +14,8 @@
 
 namespace qwt::wagetax::test::form_fixture {
 
+using qwt::testsupport::RecordingProgressView;
+
 using Columns = std::vector<std::pair<std::string, BoundValue>>;
 
 // What one export answered.

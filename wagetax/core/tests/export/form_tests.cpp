@@ -20,10 +20,16 @@
 #include "kernel/tests/support/hostile_text.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "kernel/bo/itemmgr/documentcells.h"
+#include "testing/support/checks.h"
 #include "testing/support/env.h"
 #include "wagetax/core/tests/export/form_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::removeRule;
+using qwt::testsupport::TestEnv;
+
 namespace form_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -320,7 +326,7 @@ TEST_F(FormTest, EveryKindOfRowShowsItsColumnsAndTheTotalsCountEachAmountOnce) {
     registerPayee("P001");
     std::vector<SectionRow> rows = sectionRows();
     {
-        TransactionGuard transaction(WtEnv::get().db().get());
+        TransactionGuard transaction(TestEnv::get().db().get());
         for (const auto& r : rows) r.fill();
         for (const char* sdxm : {"0101", "0103"}) {
             Columns c = kSummaryAmounts;
@@ -422,7 +428,7 @@ TEST_F(FormTest, RowsPastTheSixPreparedAreInsertedAboveTheTotals) {
         clearTables();
         int serial = 1;
         {
-            TransactionGuard transaction(WtEnv::get().db().get());
+            TransactionGuard transaction(TestEnv::get().db().get());
             for (const auto& [section, n] : c.sections) fillSection(*this, section, n, serial);
             transaction.commit();
         }
@@ -531,7 +537,7 @@ TEST_F(FormTest, FailuresLeaveTheTargetAsItWasAndFinishTheProgress) {
         SCOPED_TRACE(c.what);
         clearTables();
         {
-            TransactionGuard transaction(WtEnv::get().db().get());
+            TransactionGuard transaction(TestEnv::get().db().get());
             c.fill(*this);
             transaction.commit();
         }

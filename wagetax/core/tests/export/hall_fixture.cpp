@@ -17,6 +17,10 @@
 
 namespace qwt::wagetax::test::hall_fixture {
 
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RunPythonScript;
+using qwt::testsupport::TestEnv;
+
 namespace fs = std::filesystem;
 using reportgen_fixture::exec;
 
@@ -68,8 +72,8 @@ void HallTest::SetUp() {
     ASSERT_NO_FATAL_FAILURE(ReportGenTest::SetUp());
     python_ = PythonWith("openpyxl");
     if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
-    WtEnv::get().setMonths("201903", reportgen_fixture::kMonth);
-    auto db = WtEnv::get().db();
+    TestEnv::get().setMonths("201903", reportgen_fixture::kMonth);
+    auto db = TestEnv::get().db();
     EnsureJMSchema(db.get());
     EnsureSyjkbxSchema(db.get());
     EnsureSyylbxSchema(db.get());
@@ -81,7 +85,7 @@ void HallTest::SetUp() {
 }
 
 void HallTest::TearDown() {
-    if (WtEnv::get().ok()) {
+    if (TestEnv::get().ok()) {
         for (const char* table : kScheduleTables) exec(std::string("DELETE FROM ") + table, {}, true);
         exec("DELETE FROM QWT_JZKCFB", {}, true);
     }

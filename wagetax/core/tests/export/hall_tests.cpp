@@ -23,6 +23,12 @@
 #include "wagetax/core/tests/export/hall_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::logText;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::writeRule;
+
 namespace hall_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -240,10 +246,10 @@ TEST_F(HallTest, TheMainSheetMovesOnToASecondWorkbookAfter5000Rows) {
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5001) ";
     exec(numbers + "INSERT INTO QWT_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, SRE, SL) "
                    "SELECT ?, ?, 'R' || (100000 + i), '0101', i, 3 FROM n",
-         {std::int64_t{WtEnv::AgentId}, std::string(kMonth)});
+         {std::int64_t{TestEnv::AgentId}, std::string(kMonth)});
     exec(numbers + "INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, SDYF, NSRID, SDXM, SRE) "
                    "SELECT ?, ?, 'R' || (100000 + i), '0101', i FROM n",
-         {std::int64_t{WtEnv::AgentId}, std::string(kMonth)});
+         {std::int64_t{TestEnv::AgentId}, std::string(kMonth)});
 
     std::string message;
     ASSERT_EQ(run(declaration(1).get(), &message), 0) << message;
@@ -310,7 +316,7 @@ TEST_F(HallTest, SummaryRowsAreMergedByItemRefundSignAndRate) {
 // In an amended return a cumulatively withheld row whose cumulative basic deduction is the one
 // declared before the amendment is marked as not recalculated.
 TEST_F(HallTest, AnAmendmentMarksRowsWhoseBasicDeductionWasDeclaredAlready) {
-    EnsureAmendBackupSchema(WtEnv::get().db().get());
+    EnsureAmendBackupSchema(TestEnv::get().db().get());
     struct Backups {
         ~Backups() {
             for (const char* t : {"QWT_YKYJ_GZXJJSBGB", "QWT_YKYJ_FGZXJLJJSBBG"}) exec(std::string("DELETE FROM ") + t, {}, true);

@@ -29,6 +29,14 @@
 #include "wagetax/core/tests/support/itemmgr.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace bonus_cases {  // named: batched compilation puts other files beside this one
 
 using Row = TextRow;
@@ -50,8 +58,8 @@ ComPtr<TQWT_YKYJ_OwnTableItemManager> makeManager(Kind kind) {
 class BonusManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        db_ = WtEnv::get().db();
+        QWT_REQUIRE_TESTENV();
+        db_ = TestEnv::get().db();
         ASSERT_TRUE(db_);
         EnsureWagetaxSchema(db_.get());
         clean();
@@ -123,7 +131,7 @@ protected:
     // Detail rows written straight to a table: agent, month, payee, item and the named columns.
     void seed(const std::string& table, const std::string& nsrid, const std::string& sdxm,
               const std::map<std::string, std::string>& columns, const std::string& sdyf = "201901") {
-        std::string names = "KJYWRID, SDYF, NSRID, SDXM", values = Format("%d, '%s', '%s', '%s'", WtEnv::AgentId, sdyf,
+        std::string names = "KJYWRID, SDYF, NSRID, SDXM", values = Format("%d, '%s', '%s', '%s'", TestEnv::AgentId, sdyf,
                                                                               nsrid, sdxm);
         for (const auto& [name, value] : columns) {
             names += ", " + name;
@@ -280,7 +288,7 @@ TEST_F(BonusManagerTest, PayeeRulesOfTheEmploymentTypeHoldFromTheWithholdingMont
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Format("%d %d %s", static_cast<int>(c.kind), c.rzsglx, c.sdyf));
-        WtEnv::get().setMonths("201902", c.sdyf);
+        TestEnv::get().setMonths("201902", c.sdyf);
         auto manager = makeManager(c.kind);
         auto payee = NewPayee("P1", "张三");
         payee->SetRZSGLX(c.rzsglx);
@@ -295,7 +303,7 @@ TEST_F(BonusManagerTest, PayeeRulesOfTheEmploymentTypeHoldFromTheWithholdingMont
         EXPECT_EQ(error(manager.get()), std::make_pair(2002027, std::string(c.message)));
     }
     // The base's checks come first: an abnormal payee is refused by them.
-    WtEnv::get().setMonths("201902", "201902");
+    TestEnv::get().setMonths("201902", "201902");
     auto manager = makeManager(Kind::QNJ);
     auto payee = NewPayee("P1", "张三");
     payee->SetRZSGLX(10);

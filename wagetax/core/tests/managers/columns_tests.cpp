@@ -20,6 +20,9 @@
 #include "wagetax/core/records/taxitem_qnj.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestEnv;
+
 namespace columns_files {
 
 struct Spot {
@@ -42,7 +45,7 @@ std::function<ComPtr<IBusinessObject>()> recordOf() {
     return [] { return ComPtr<IBusinessObject>(static_cast<IBusinessObject*>(makeCom<T>().get())); };
 }
 
-std::string folder() { return WtEnv::get().programFolder() + "AppModules/RAZERO/Configs/ColumnInfos/"; }
+std::string folder() { return TestEnv::get().programFolder() + "AppModules/RAZERO/Configs/ColumnInfos/"; }
 
 std::string text(IColumnInfo* c, void (IColumnInfo::*get)(std::string&)) {
     std::string out;
@@ -86,7 +89,7 @@ const std::vector<FileCase>& cases() {
 
 class ColumnFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTENV(); }
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
 };
 
 TEST_F(ColumnFilesTest, EveryItemFileIsEncipheredAndReadsWithItsColumns) {

@@ -21,6 +21,11 @@
 #include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::removeRule;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::writeRule;
+
 namespace column_texts {
 
 namespace fs = std::filesystem;
@@ -39,12 +44,12 @@ public:
     std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return nextDeclared; }
 };
 
-std::string columnFolder() { return WtEnv::get().programFolder() + "AppModules/RAZERO/Configs/ColumnInfos/"; }
+std::string columnFolder() { return TestEnv::get().programFolder() + "AppModules/RAZERO/Configs/ColumnInfos/"; }
 
 class ColumnInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         manager_ = makeCom<ColumnTestManager>(kWageFile, "0101", kWageName);
     }
     void TearDown() override {
@@ -82,11 +87,11 @@ protected:
     // The agent's tax authority decides whether the tax-deferred pension schedule is in use.
     void pensionScheduleInUse(bool inUse) {
         ComPtr<IKjywrInfo> agent;
-        WtEnv::get().globalVars()->NewKjywrInfo(agent);
-        agent->SetKJYWRID(WtEnv::AgentId);
-        agent->SetKJYWRBM(WtEnv::AgentCode);
+        TestEnv::get().globalVars()->NewKjywrInfo(agent);
+        agent->SetKJYWRID(TestEnv::AgentId);
+        agent->SetKJYWRBM(TestEnv::AgentCode);
         agent->SetZGSWJG(inUse ? "13200000000" : "11100000000");
-        WtEnv::get().globalVars()->SetKjywrInfo(agent.get());
+        TestEnv::get().globalVars()->SetKjywrInfo(agent.get());
         ASSERT_EQ(GetGlobalSysConfig()->GetCanSyylbxUse(), inUse);
     }
     void enableSummary(const std::string& codes) {
@@ -226,11 +231,11 @@ TEST_F(ColumnInfoTest, AnItemDeclaredInSummaryGainsTheSummaryColumnsItLacks) {
 class CellTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         manager_ = makeCom<ColumnTestManager>(kWageFile, "0101", kWageName);
         ASSERT_EQ(manager_->Init(), 0);
         record_ = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
-        record_->SetKJYWRID(WtEnv::AgentId);
+        record_->SetKJYWRID(TestEnv::AgentId);
         record_->SetSDYF("201905");
         record_->SetKJYF("201906");
     }

@@ -23,6 +23,12 @@
 #include "wagetax/core/tests/managers/column_manager.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::RunPythonScript;
+using qwt::testsupport::TestEnv;
+
 namespace item_export {
 
 namespace fs = std::filesystem;
@@ -55,7 +61,7 @@ nlohmann::json cell(const nlohmann::json& rows, std::size_t row, std::size_t col
 class ItemExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
+        QWT_REQUIRE_TESTENV();
         dir_ = fs::temp_directory_path() / ("qwt_item_export_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         manager_ = makeCom<ColumnTestManager>("QWT_YKYJ_GZXJMXB", "0101", "正常工资薪金所得");
@@ -72,7 +78,7 @@ protected:
 
     ComPtr<TQWT_YKYJ_TaxItemGZXJ> addRecord(const std::string& xm, const std::string& sre, const std::string& bz) {
         auto r = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
-        r->SetKJYWRID(WtEnv::AgentId);
+        r->SetKJYWRID(TestEnv::AgentId);
         r->SetSDXM("0101");
         r->SetSDYF("201901");
         r->SetPropValueByName("XM", xm);

@@ -21,13 +21,18 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 class WageManagerTest : public ItemManagerTest {
 protected:
     void SetUp() override {
         ItemManagerTest::SetUp();
         if (HasFatalFailure()) return;
         wages_ = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
-        auto register_ = WtEnv::get().payees();
+        auto register_ = TestEnv::get().payees();
         ASSERT_TRUE(register_);
         if (!register_->IsInitialized()) register_->Init("", 0);
         register_->GetNsrItems(loaded_);
@@ -41,7 +46,7 @@ protected:
             const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
             if (at >= 0) loaded_->Delete(at);
             exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=? AND NSRID=?", [&](IDBCommand* c) {
-                c->BindInt64(1, WtEnv::AgentId);
+                c->BindInt64(1, TestEnv::AgentId);
                 c->BindText(2, id);
             });
         }
@@ -68,7 +73,7 @@ protected:
     void staffRow(const std::string& nsrid, const char* lzrq, std::int32_t sbfs) {
         exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, LZRQ, SBFS) VALUES (?, ?, ?, '201', ?, ?, ?)",
              [&](IDBCommand* c) {
-                 c->BindInt64(1, WtEnv::AgentId);
+                 c->BindInt64(1, TestEnv::AgentId);
                  c->BindText(2, nsrid);
                  c->BindText(3, "某" + nsrid);
                  c->BindText(4, nsrid);
@@ -86,7 +91,7 @@ protected:
              "BQZXKCHJ, ZNJYZCLJ, ZXFJKCHJLJ, JCFY, GXBZ) VALUES (?, ?, 'OLD', ?, '0101', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
              "?, 0)",
              [&](IDBCommand* c) {
-                 c->BindInt64(1, WtEnv::AgentId);
+                 c->BindInt64(1, TestEnv::AgentId);
                  c->BindText(2, nsrid);
                  c->BindText(3, sdyf);
                  c->BindText(4, sdyf);
@@ -119,7 +124,7 @@ protected:
         return l;
     }
     std::vector<Row> monthRowsOf(const std::string& sdyf) {
-        return rows(Format("SELECT * FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d AND SDYF='%s' ORDER BY NSRID", WtEnv::AgentId,
+        return rows(Format("SELECT * FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d AND SDYF='%s' ORDER BY NSRID", TestEnv::AgentId,
                            sdyf));
     }
 

@@ -15,6 +15,11 @@
 #include "wagetax/core/tests/managers/gzxj_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::TestEnv;
+
 namespace gzxj_premonth_cases {  // named: batched compilation puts other files beside this one
 
 const std::string kHead = std::string("正常工资薪金所得 复制上月当期数据\r\n") + std::string(51, '=') +
@@ -55,7 +60,7 @@ TEST_F(PreMonthTest, TheReportTellsWhatWasCopiedWhatWasRefusedAndWhy) {
     };
     for (const auto& c : cases) {
         exec("DELETE FROM QWT_YKYJ_GZXJB");
-        WtEnv::get().setMonths(c.foreignP0001 ? "201901" : "201902", "201901");
+        TestEnv::get().setMonths(c.foreignP0001 ? "201901" : "201902", "201901");
         payee("P0001", c.foreignP0001 ? 20 : 10);
         payee("P0002");
         wageRow("P0001", "201812", "100", c.hinted ? "300" : "0");
@@ -199,7 +204,7 @@ TEST_F(PreMonthTest, DeductionCheckListsLeaversWithoutAndStayersWithUndownloaded
         wageRow(c.nsrid, "201901", "100", "0", "0", c.lj);
         if (c.downloaded)
             exec("INSERT INTO QWT_ZXFJKC_KCJEB (kjywrid, nsrid, bsnd) VALUES (?, ?, '2019')", [&](IDBCommand* cmd) {
-                cmd->BindInt64(1, WtEnv::AgentId);
+                cmd->BindInt64(1, TestEnv::AgentId);
                 cmd->BindText(2, c.nsrid);
             });
     }

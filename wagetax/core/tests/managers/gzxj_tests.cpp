@@ -11,6 +11,11 @@
 #include "wagetax/core/tests/managers/gzxj_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::TestEnv;
+
 namespace gzxj_cases {  // named: batched compilation puts other files beside this one
 
 using WageTest = WageManagerTest;
@@ -110,7 +115,7 @@ TEST_F(WageTest, InsertWritesAll48ColumnsRoundedWithANewRowIdAndReadsThemBack) {
         {"ZFDKLXZCLJ", "500.05"}, {"ZFZJZCLJ", "600.06"}, {"ZXFJKCHJLJ", "2100.21"}, {"ZYKCDJZE", "18.19"},
         {"JNTS", "20"},         {"JWTS", "10"},          {"JNZF", "1000.5"},     {"JWZF", "500.25"}};
     for (const auto& [column, value] : amounts) EXPECT_EQ(amountOf(row, column), money(value)) << column;
-    EXPECT_EQ(row["KJYWRID"], std::to_string(WtEnv::AgentId));
+    EXPECT_EQ(row["KJYWRID"], std::to_string(TestEnv::AgentId));
     EXPECT_EQ(row["NSRID"], "P0001");
     EXPECT_EQ(row["QSRQ"], "2019-01-01");
     EXPECT_EQ(row["ZZRQ"], "2019-01-31");
@@ -182,8 +187,8 @@ TEST_F(WageTest, DeletingRowsMarksThePayeesOtherRowsOfTheMonth) {
     exec("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, GXBZ) VALUES (?, 'P0001', '201901', '0102', 0), "
          "(?, 'P0002', '201901', '0102', 0)",
          [](IDBCommand* c) {
-             c->BindInt64(1, WtEnv::AgentId);
-             c->BindInt64(2, WtEnv::AgentId);
+             c->BindInt64(1, TestEnv::AgentId);
+             c->BindInt64(2, TestEnv::AgentId);
          });
     ComPtr<IQWT_YKYJ_TaxItems> loaded;
     ASSERT_EQ(wages_->LoadObjects(loaded, true, nullptr, nullptr, nullptr, false), 0);
@@ -195,7 +200,7 @@ TEST_F(WageTest, DeletingRowsMarksThePayeesOtherRowsOfTheMonth) {
     l->AddTaxItem(first.get());  // the same payee twice
     ASSERT_EQ(wages_->SaveObjects(l.get(), "SAVETYPE=DELETE;", nullptr), 0) << wageError().second;
     auto left = rows(Format("SELECT NSRID, SDXM, GXBZ FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d ORDER BY NSRID, SDXM",
-                            WtEnv::AgentId));
+                            TestEnv::AgentId));
     ASSERT_EQ(left.size(), 3u);
     EXPECT_EQ(left[0]["NSRID"] + left[0]["SDXM"] + left[0]["GXBZ"], "P000101021");
     EXPECT_EQ(left[1]["NSRID"] + left[1]["SDXM"] + left[1]["GXBZ"], "P000201010");
@@ -206,13 +211,13 @@ TEST_F(WageTest, TotalsReadTheResultsOfTheMonthAndOnlyTheSplitOnesTakeTheItemCon
     exec("INSERT INTO QWT_YKYJ_GZXJJSB (KJYWRID, SDYF, NSRID, SRE) VALUES (?, '201901', 'A', 100.25), "
          "(?, '201901', 'B', 200.5), (?, '201812', 'A', 999)",
          [](IDBCommand* c) {
-             for (int i = 1; i <= 3; ++i) c->BindInt64(i, WtEnv::AgentId);
+             for (int i = 1; i <= 3; ++i) c->BindInt64(i, TestEnv::AgentId);
          });
     exec("INSERT INTO QWT_YKYJ_GZXJFCB (KJYWRID, SDYF, NSRID, SDXM, YBTSE, YINGKJSE, YKJSE, YNSE) VALUES "
          "(?, '201901', 'A', '0101', 1.1, 2.2, 3.3, 4.4), (?, '201901', 'B', '0101', 1, 2, 3, 4), "
          "(?, '201901', 'A', '0102', 50, 50, 50, 50), (?, '201812', 'A', '0101', 70, 70, 70, 70)",
          [](IDBCommand* c) {
-             for (int i = 1; i <= 4; ++i) c->BindInt64(i, WtEnv::AgentId);
+             for (int i = 1; i <= 4; ++i) c->BindInt64(i, TestEnv::AgentId);
          });
     EXPECT_EQ(wages_->GetTotalLJSRE(), money("300.75"));
     EXPECT_EQ(wages_->GetTotalYBTSE(), money("2.1"));
@@ -239,7 +244,7 @@ TEST_F(WageTest, OnlyEmployeesPassForTheCurrentPeriod) {
         {"201902", 20, 0, 0, "", 0},              // a past period: any employment type
     };
     for (const auto& c : cases) {
-        WtEnv::get().setMonths(c.kjyf, "201901");
+        TestEnv::get().setMonths(c.kjyf, "201901");
         auto p = payee("P0001", c.rzsglx, c.nsrzt);
         std::string field;
         EXPECT_EQ(wages_->DoFilterNsr(p.get(), field, nullptr), c.result) << c.kjyf << " " << c.rzsglx;
@@ -258,7 +263,7 @@ TEST_F(WageTest, PayeesWithoutWageRowsCountOnlyWageRecordsAndRows) {
     payee("P0001");
     payee("P0002");
     exec("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM) VALUES (?, 'P0001', '201901', '0102')",
-         [](IDBCommand* c) { c->BindInt64(1, WtEnv::AgentId); });
+         [](IDBCommand* c) { c->BindInt64(1, TestEnv::AgentId); });
     wageRow("P0002", "201901", "1");
     auto has = [](INsrItems* list, const char* id) { return list && list->IndexOfNSRID(id) >= 0; };
     ComPtr<INsrItems> list;
@@ -290,9 +295,9 @@ TEST_F(WageTest, ZeroIncomeRecordsFollowThePeriodTheEmploymentTypeStateAndHireDa
     const Case cases[] = {{"201901", {"P0001"}}, {"201902", {"P0001", "P0003", "P0004"}}};
     for (const auto& c : cases) {
         exec("DELETE FROM QWT_YKYJ_GZXJB");
-        WtEnv::get().setMonths(c.kjyf, "201901");
+        TestEnv::get().setMonths(c.kjyf, "201901");
         ComPtr<INsrItems> list;
-        WtEnv::get().payees()->NewNsrItems(list);
+        TestEnv::get().payees()->NewNsrItems(list);
         list->AddNsr(payee("P0001").get());                                  // normal employee
         list->AddNsr(payee("P0002", 20).get());                              // not an employee
         list->AddNsr(payee("P0003", 10, 1).get());                           // abnormal
@@ -314,7 +319,7 @@ TEST_F(WageTest, ZeroIncomeRecordsFollowThePeriodTheEmploymentTypeStateAndHireDa
 
 TEST_F(WageTest, ZeroIncomeGenerationWithoutEmployeesOrInADeclaredMonth) {
     ComPtr<INsrItems> list;
-    WtEnv::get().payees()->NewNsrItems(list);
+    TestEnv::get().payees()->NewNsrItems(list);
     list->AddNsr(payee("P0002", 20).get());
     auto target = newList();
     EXPECT_EQ(wages_->GenerateZeroSRObjects(list.get(), target.get(), nullptr, "SDXM=0101;"), 0);

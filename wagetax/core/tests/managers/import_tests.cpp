@@ -35,6 +35,18 @@
 #include "wagetax/core/tools/import_templates.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::entries;
+using qwt::testsupport::Entry;
+using qwt::testsupport::messages;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::RunPythonScript;
+using qwt::testsupport::StoreFormulaWithoutResult;
+using qwt::testsupport::TestEnv;
+
 namespace import_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
@@ -82,7 +94,7 @@ protected:
         ItemManagerTest::SetUp();
         dir_ = fs::temp_directory_path() / ("qwt_item_import_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        auto register_ = WtEnv::get().payees();
+        auto register_ = TestEnv::get().payees();
         ASSERT_TRUE(register_);
         if (!register_->IsInitialized()) register_->Init("", 0);
         register_->GetNsrItems(loaded_);
@@ -247,8 +259,8 @@ TEST_F(ImportTest, ASecondRowOfAPayeeRejectsBothUnlessThePayeeMayHaveSeveral) {
     EXPECT_EQ(ids(items_.get()), (std::vector<std::string>{"IMP_B"}));
     ASSERT_EQ(failed_->GetCount(), 2);
     const std::string message = "模板中该人员存在多条数据，请检查后重新导入。";
-    EXPECT_EQ(entries(at(failed_.get(), 0).get()), (std::vector<Entry>{test::error("", message)}));
-    EXPECT_EQ(entries(at(failed_.get(), 1).get()), (std::vector<Entry>{test::error("", message)}));
+    EXPECT_EQ(entries(at(failed_.get(), 0).get()), (std::vector<Entry>{testsupport::error("", message)}));
+    EXPECT_EQ(entries(at(failed_.get(), 1).get()), (std::vector<Entry>{testsupport::error("", message)}));
     EXPECT_EQ(messages(at(failed_.get(), 0).get())[0]["RowId"], "2");
     EXPECT_EQ(messages(at(failed_.get(), 1).get())[0]["RowId"], "4");
     EXPECT_EQ(keyLines(), (std::vector<std::string>{"", "", "IMP_B", ""}));
@@ -280,7 +292,7 @@ TEST_F(ImportTest, RowErrorsRejectTheRowAndTheImportGoesOn) {
     EXPECT_EQ(a[0]["RowId"], 2);  // the import's own entries carry the row as a number
     EXPECT_EQ(a[1]["PropName"], "MSSD");
     EXPECT_EQ(entries(at(failed_.get(), 1).get()),
-              (std::vector<Entry>{test::error("MSSD", "免税收入不能大于收入，请检查。")}));
+              (std::vector<Entry>{testsupport::error("MSSD", "免税收入不能大于收入，请检查。")}));
     const auto x = entries(at(failed_.get(), 2).get());
     ASSERT_EQ(x.size(), 1u);
     EXPECT_EQ(x[0].prop, "ZZHM");
@@ -392,7 +404,7 @@ TEST_F(ImportTest, AMixedWorkbookSavesTheGoodRowsAndRefusesEachBadRowWithItsReas
 
     ASSERT_EQ(im_->SaveObjects(items_.get(), "SAVETYPE=INSERT;", nullptr), 0) << lastError().second;
     const auto saved = this->rows(Format("SELECT NSRID, SRE, BZ FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d ORDER BY NSRID, SRE",
-                                         WtEnv::AgentId));
+                                         TestEnv::AgentId));
     std::vector<std::string> lines;
     for (const auto& r : saved) lines.push_back(r.at("NSRID") + " " + money(r.at("SRE").c_str()).toString(2) + " " + r.at("BZ"));
     EXPECT_EQ(lines, (std::vector<std::string>{"IMP_A 5000.00 ", "IMP_E 300.00 奖金", "IMP_KEEP 777.00 "}));
@@ -601,10 +613,10 @@ wb.save(sys.argv[1])
 // The import templates of the program folder, each read back by openpyxl: its header row is the
 // item's importable columns in order, required ones marked with "*".
 TEST(ImportTemplates, EachTemplateHoldsItsItemsImportableColumns) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     const std::string python = PythonWith("openpyxl");
     if (python.empty()) GTEST_SKIP() << "python3 with openpyxl not found";
-    const fs::path help = fs::path(WtEnv::get().programFolder()) / "AppModules/RAZERO/Help/zy";
+    const fs::path help = fs::path(TestEnv::get().programFolder()) / "AppModules/RAZERO/Help/zy";
     // The readable column files the templates are made from.
     const fs::path sources = fs::path(__FILE__).parent_path() / "../../../../data/src/columns";
     const fs::path dir = fs::temp_directory_path() / ("qwt_import_templates_" + std::to_string(::getpid()));
@@ -653,7 +665,7 @@ TEST_F(ImportTest, TheTemplateIsNamedByTheItemAndItsHeaderIsFoundByTheImport) {
     std::string file;
     im_->GetTempletFileName(file);
     EXPECT_EQ(fs::path(file).filename().string(), "正常工资薪金.xlsx");  // the test manager's item name
-    const fs::path real = fs::path(WtEnv::get().programFolder()) / "AppModules/RAZERO/Help/zy/正常工资薪金所得.xlsx";
+    const fs::path real = fs::path(TestEnv::get().programFolder()) / "AppModules/RAZERO/Help/zy/正常工资薪金所得.xlsx";
     ASSERT_TRUE(fs::exists(real)) << real;
     // The template with data rows appended imports as a sheet made by the agent.
     auto wb = excel::Workbook::open(real.string(), {});

@@ -14,6 +14,13 @@
 #include "wagetax/core/tests/managers/mgrfixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::entryLines;
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::TestEnv;
+
 namespace itembase_cases {  // named: batched compilation puts other files beside this one
 
 using BaseManagerTest = ItemManagerTest;
@@ -32,7 +39,7 @@ TEST_F(BaseManagerTest, NewTaxItemFillsTheMonthAgentAndNewState) {
     ASSERT_EQ(manager_->NewTaxItem(a, "0101"), 0);
     ASSERT_EQ(manager_->NewTaxItem(b, "0101"), 0);
     std::string text;
-    EXPECT_EQ(a->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(a->GetKJYWRID(), TestEnv::AgentId);
     a->GetSDXM(text);
     EXPECT_EQ(text, "0101");
     a->GetSDYF(text);
@@ -157,8 +164,8 @@ TEST_F(BaseManagerTest, FilterStatementsBindEveryValueOfTheCondition) {
          " AND t.QSRQ>=?  AND SDXM = ?", {std::string("2019-01-01"), std::string("0101")}, false},
     };
     // The staff register's table, which the payee filters join, exists once the register loaded.
-    ASSERT_TRUE(WtEnv::get().payees());
-    WtEnv::get().payees()->Init("", 0);
+    ASSERT_TRUE(TestEnv::get().payees());
+    TestEnv::get().payees()->Init("", 0);
     for (const auto& c : cases) {
         ComPtr<IQWT_YKYJ_TaxQueryCondition> condition;
         manager_->NewQueryCondition(condition);
@@ -170,7 +177,7 @@ TEST_F(BaseManagerTest, FilterStatementsBindEveryValueOfTheCondition) {
                                           "t.KJYWRID=n.KJYWRID and t.NSRID=n.NSRID WHERE t.KJYWRID=? "
                                         : "SELECT t.* FROM QWT_YKYJ_GZXJB t  WHERE t.KJYWRID=? ";
         EXPECT_EQ(sql, from + c.where + " order by t.rowid asc") << c.name;
-        BoundValues expected{std::int64_t{WtEnv::AgentId}};
+        BoundValues expected{std::int64_t{TestEnv::AgentId}};
         expected.insert(expected.end(), c.values.begin(), c.values.end());
         EXPECT_EQ(values, expected) << c.name;
         // Every statement runs as built; texts that look like SQL find nothing.
@@ -197,7 +204,7 @@ TEST_F(BaseManagerTest, TheSpecialDocumentTypeAlsoFindsThePseudoPayeesRecords) {
     BoundValues values;
     ASSERT_EQ(manager_->DoGetLoadSQL(sql, values, "", condition.get()), 0);
     EXPECT_NE(sql.find(" AND ((n.ZZLX=?) OR (t.NSRID=?) OR (t.NSRID=?))"), std::string::npos) << sql;
-    EXPECT_EQ(values, (BoundValues{std::int64_t{WtEnv::AgentId}, special, noDocument, agent}));
+    EXPECT_EQ(values, (BoundValues{std::int64_t{TestEnv::AgentId}, special, noDocument, agent}));
 }
 
 TEST_F(BaseManagerTest, ASharedTableAddsTheItemsOwnConditionBound) {

@@ -17,6 +17,15 @@
 #include "wagetax/core/tests/managers/mgrfixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::entries;
+using qwt::testsupport::Entry;
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::TestEnv;
+
 namespace itemfilter_cases {  // named: batched compilation puts other files beside this one
 
 // Puts payees into the staff register's loaded list for one test and takes them out again.
@@ -74,7 +83,7 @@ TEST_F(PayeeTest, InternsAreRefusedForPastMonthsFrom202007AndAbnormalPayeesForCu
         {"202007", "202007", 23, 0, 0, "", ""},
     };
     for (const auto& c : cases) {
-        WtEnv::get().setMonths(c.kjyf, c.sdyf);
+        TestEnv::get().setMonths(c.kjyf, c.sdyf);
         auto p = payee("F1", c.rzsglx, c.nsrzt);
         std::string field = "stale";
         EXPECT_EQ(manager_->DoFilterNsr(p.get(), field, nullptr), c.result) << c.sdyf << " " << c.rzsglx;
@@ -95,7 +104,7 @@ TEST_F(PayeeTest, ARecordFindsItsPayeeByIdOrDocumentOrSaysWhyNot) {
 
     EXPECT_EQ(manager_->UpdateNsrInfo("201_", r.get(), 4, 0, 0), -1);
     EXPECT_EQ(error(), std::make_pair(kItemMgrBadDocument, std::string("证件类型[或证件号码]不符合校验规则，请检查。")));
-    EXPECT_EQ(entries(r.get()), (std::vector<Entry>{test::error("ZZLX", "证件类型[或证件号码]不符合校验规则，请检查。")}));
+    EXPECT_EQ(entries(r.get()), (std::vector<Entry>{testsupport::error("ZZLX", "证件类型[或证件号码]不符合校验规则，请检查。")}));
 
     EXPECT_EQ(manager_->UpdateNsrInfo("201_999", r.get(), 5, 0, 0), -1);
     EXPECT_EQ(error().second, "当前企业没有证件号码为[999]的人员信息，请检查。");
@@ -112,7 +121,7 @@ TEST_F(PayeeTest, MonthListsTakeTheirIdsFromRecordsOrTheTableAndLeaveOutUnknownP
     seed("A2", "100");
     seed("A4", "5");
     seed("GONE", "7");  // the register does not know it
-    WtEnv::get().setMonths("201901", "201901");  // the checks of the current month
+    TestEnv::get().setMonths("201901", "201901");  // the checks of the current month
     ComPtr<INsrItems> payees;
     ASSERT_EQ(manager_->LoadNsrByOption(payees, true, nullptr, nullptr, 1, ""), 0) << error().second;
     EXPECT_EQ(ids(payees.get()), (std::vector<std::string>{"A1"}));
@@ -135,14 +144,14 @@ TEST_F(PayeeTest, MonthListsTakeTheirIdsFromRecordsOrTheTableAndLeaveOutUnknownP
 }
 
 TEST_F(PayeeTest, ThePayeeQueryTakesItsOptionsAndDropsPayeesThatFailTheChecks) {
-    WtEnv::get().setMonths("201901", "201901");
+    TestEnv::get().setMonths("201901", "201901");
     exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=? AND NSRID LIKE 'Q%'",
-         [](IDBCommand* c) { c->BindInt64(1, WtEnv::AgentId); });
+         [](IDBCommand* c) { c->BindInt64(1, TestEnv::AgentId); });
     for (const auto& [id, name, state] : {std::tuple{"Q1", "王小明", 0}, std::tuple{"Q2", "王大明", 1},
                                           std::tuple{"Q3", "李明", 0}})
         exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, NSRZT, RZSGLX) VALUES (?, ?, ?, '201', ?, ?, 10)",
              [&id = id, &name = name, &state = state](IDBCommand* c) {
-                 c->BindInt64(1, WtEnv::AgentId);
+                 c->BindInt64(1, TestEnv::AgentId);
                  c->BindText(2, id);
                  c->BindText(3, name);
                  c->BindText(4, std::string("1101011990030700") + id);
@@ -155,11 +164,11 @@ TEST_F(PayeeTest, ThePayeeQueryTakesItsOptionsAndDropsPayeesThatFailTheChecks) {
     ASSERT_EQ(manager_->QueryNsrInfos("XM=王小明;QUERYMATCH=PRECISE;", found), 0);
     EXPECT_EQ(ids(found.get()), (std::vector<std::string>{"Q1"}));
     exec("DELETE FROM QWT_NSRJCXXZB WHERE KJYWRID=? AND NSRID LIKE 'Q%'",
-         [](IDBCommand* c) { c->BindInt64(1, WtEnv::AgentId); });
+         [](IDBCommand* c) { c->BindInt64(1, TestEnv::AgentId); });
 }
 
 TEST_F(PayeeTest, MonthListsFollowTheOrderOfTheRowsOrRecordsAndCountTheRowsRead) {
-    WtEnv::get().setMonths("201901", "201901");
+    TestEnv::get().setMonths("201901", "201901");
     // Twenty payees stored out of order: an order of the ids' hashes would not be the rows' order.
     const char* stored[] = {"K17", "K03", "K11", "K20", "K01", "K08", "K14", "K05", "K19", "K02",
                             "K12", "K09", "K16", "K06", "K18", "K04", "K13", "K10", "K15", "K07"};
@@ -171,7 +180,7 @@ TEST_F(PayeeTest, MonthListsFollowTheOrderOfTheRowsOrRecordsAndCountTheRowsRead)
     auto expected = [&](const char* having) {
         std::vector<std::string> out;
         for (const auto& row : rows(std::string("SELECT NSRID FROM QWT_YKYJ_GZXJB WHERE KJYWRID=") +
-                                    std::to_string(WtEnv::AgentId) +
+                                    std::to_string(TestEnv::AgentId) +
                                     " AND SDYF='201901' AND SDXM='0101' GROUP BY NSRID " + having))
             out.push_back(row.at("NSRID"));
         return out;

@@ -11,6 +11,12 @@
 #include "wagetax/core/tests/managers/mgrfixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::RecordingProgressView;
+using qwt::testsupport::TestEnv;
+
 namespace itemsave_cases {  // named: batched compilation puts other files beside this one
 
 using SaveTest = ItemManagerTest;
@@ -97,11 +103,11 @@ TEST_F(SaveTest, BlocksFollowTheKeyRangeAndASizeOfZeroFallsBackTo2000) {
         exec(Format("WITH RECURSIVE ids(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM ids WHERE id < 4500) "
                     "INSERT INTO QWT_YKYJ_GZXJB (rowid, KJYWRID, NSRID, SDYF, SDXM) "
                     "SELECT id, %d, 'P' || id, '201901', '0101' FROM ids",
-                    WtEnv::AgentId));
+                    TestEnv::AgentId));
         exec("DELETE FROM QWT_YKYJ_GZXJB WHERE rowid BETWEEN 2001 AND 2003");  // a gap changes nothing
         auto progress = makeCom<RecordingProgressView>();
         ComPtr<IErrorInfo> error = CreateErrorInfo();
-        const auto deleted = DeleteMonthInBlocks(db_.get(), "QWT_YKYJ_GZXJB", WtEnv::AgentId, "201901", "", {},
+        const auto deleted = DeleteMonthInBlocks(db_.get(), "QWT_YKYJ_GZXJB", TestEnv::AgentId, "201901", "", {},
                                                  blockSize, progress.get(), error.get());
         EXPECT_EQ(deleted, 4497) << blockSize;
         // Three blocks, (0, 2001], (2001, 4001] and (4001, 6001]: positions 10, 40 and 70.
@@ -155,7 +161,7 @@ TEST_F(SaveTest, SubTableTotalsAreThePlainSumsWhateverRowsEachPayeeHas) {
         for (const auto& [nsrid, sre] : c.rows) {
             exec(Format("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, SRE, MSSD, KCJJCHJ) "
                         "VALUES (%d, %s, '201901', '0101', %s, 1, 0.5)",
-                        WtEnv::AgentId, nsrid ? std::string("'") + nsrid + "'" : std::string("NULL"), sre));
+                        TestEnv::AgentId, nsrid ? std::string("'") + nsrid + "'" : std::string("NULL"), sre));
         }
         ASSERT_EQ(manager_->UpdateSBCB(), 0);
         auto* row = sbcb_->row("201901", "0101");

@@ -18,6 +18,12 @@
 #include "wagetax/core/tests/managers/mgrfixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace lwbc_cases {  // named: batched compilation puts other files beside this one
 
 constexpr const char* kFeeTable = "QWT_YKYJ_FGZXJB";
@@ -411,7 +417,7 @@ TEST_F(FeeManagerTest, EmployeesMayNotHaveLabourAndInternsNoneOfTheThreeItems) {
         {"201902", 10, 0, 0},  // a past month lets everyone pass
     };
     for (const auto& c : cases) {
-        WtEnv::get().setMonths(c.kjyf, "201901");
+        TestEnv::get().setMonths(c.kjyf, "201901");
         auto p = person("E1", c.type);
         std::string field;
         EXPECT_EQ(labour->DoFilterNsr(p.get(), field, nullptr), c.labour) << c.type << " " << c.kjyf;
@@ -458,7 +464,7 @@ TEST_F(FeeManagerTest, ContinuousLabourPayeesAreCheckedByTheirEmploymentTypeAndI
         {"202007", "202007", 21, 0, nullptr, 0, "", ""},
     };
     for (const auto& c : cases) {
-        WtEnv::get().setMonths(c.kjyf, c.sdyf);
+        TestEnv::get().setMonths(c.kjyf, c.sdyf);
         doubles_->declare->sdyf = c.sdyf;
         auto p = person("C1", c.type, c.nsrzt);
         ComPtr<IQWT_YKYJ_TaxItem> r;
@@ -541,9 +547,9 @@ TEST_F(FeeManagerTest, ABulkEditOfIncomeSetsTheExpenseAndForCommissionsTheBusine
 
 TEST_F(FeeManagerTest, ZeroIncomeRecordsFollowEachPayeesEmploymentType) {
     auto m = makeCom<TQWT_YKYJ_TaxItemManagerAccumulateLWBC>();
-    WtEnv::get().setMonths("201901", "201901");
+    TestEnv::get().setMonths("201901", "201901");
     ComPtr<INsrItems> payees;
-    WtEnv::get().payees()->NewNsrItems(payees);
+    TestEnv::get().payees()->NewNsrItems(payees);
     for (auto [id, type] : {std::pair<const char*, std::int32_t>{"Z21", 21}, {"Z22", 22}, {"Z23", 23}, {"Z10", 10}})
         payees->AddNsr(person(id, type).get());
     auto later = person("ZLATE", 21);  // hired after the month: no record

@@ -13,6 +13,12 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::error;
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+
 std::string ReportHeader(const std::string& caption) {
     const std::string rule(51, '=');
     return rule + "\r\n" + caption + " 保存信息\r\n" + rule + "\r\n";
@@ -26,8 +32,8 @@ std::string ReportFooter(int total, int added, int updated, int deleted) {
 }
 
 void ItemManagerTest::SetUp() {
-    QWT_REQUIRE_WTENV();
-    db_ = WtEnv::get().db();
+    QWT_REQUIRE_TESTENV();
+    db_ = TestEnv::get().db();
     ASSERT_TRUE(db_);
     EnsureWagetaxSchema(db_.get());
     exec("DROP TRIGGER IF EXISTS wage_refuse");
@@ -63,7 +69,7 @@ void ItemManagerTest::seed(const std::string& nsrid, const char* sre, std::int32
     exec("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, SJLY, SRE, MSSD, KCJJCHJ) "
          "VALUES (?, ?, ?, ?, '201902', ?, ?, 1, 2)",
          [&](IDBCommand* c) {
-             c->BindInt64(1, WtEnv::AgentId);
+             c->BindInt64(1, TestEnv::AgentId);
              c->BindText(2, nsrid);
              c->BindText(3, sdyf);
              c->BindText(4, sdxm);
@@ -77,7 +83,7 @@ void ItemManagerTest::seedMany(int count, const std::string& sdyf) {
     ComPtr<IDBCommand> cmd;
     db_->NewCommand(0, cmd);
     for (int i = 1; i <= count; ++i) {
-        cmd->BindInt64(1, WtEnv::AgentId);
+        cmd->BindInt64(1, TestEnv::AgentId);
         char nsrid[16];
         std::snprintf(nsrid, sizeof nsrid, "P%05d", i);
         cmd->BindText(2, nsrid);
@@ -90,7 +96,7 @@ void ItemManagerTest::seedMany(int count, const std::string& sdyf) {
 }
 
 std::int64_t ItemManagerTest::monthRows(const std::string& sdyf) {
-    return scalar(Format("SELECT count(*) FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d AND SDYF='%s'", WtEnv::AgentId, sdyf));
+    return scalar(Format("SELECT count(*) FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d AND SDYF='%s'", TestEnv::AgentId, sdyf));
 }
 
 ComPtr<IQWT_YKYJ_TaxItem> ItemManagerTest::record(const std::string& nsrid, const char* sre, const std::string& xm) {
@@ -133,7 +139,7 @@ std::string ItemManagerTest::report() {
 
 void RegisterPayeeTest::SetUp() {
     ItemManagerTest::SetUp();
-    auto register_ = WtEnv::get().payees();
+    auto register_ = TestEnv::get().payees();
     ASSERT_TRUE(register_);
     if (!register_->IsInitialized()) register_->Init("", 0);
     register_->GetNsrItems(loaded_);

@@ -19,6 +19,8 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::TextRow;
+
 class ItemManagerTest : public ::testing::Test {
 protected:
     using Row = TextRow;

@@ -19,6 +19,10 @@
 #include "wagetax/core/tests/managers/mgrfixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::RecordingProgressView;
+
 namespace modify_cases {  // named: batched compilation puts other files beside this one
 
 const char* const kAdd = "＋";

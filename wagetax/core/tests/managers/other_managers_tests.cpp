@@ -22,6 +22,12 @@
 #include "wagetax/core/units.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace other_managers_cases {  // named: batched compilation puts other files beside this one
 
 using Maker = std::function<ComPtr<TQWT_YKYJ_OtherItemManager>()>;
@@ -169,7 +175,7 @@ protected:
     void expectRow(const Row& row, IQWT_YKYJ_TaxItem* r) {
         auto amount = [&](const char* column) { return money(row.at(column).c_str()); };
         std::string text;
-        EXPECT_EQ(row.at("KJYWRID"), std::to_string(WtEnv::AgentId));
+        EXPECT_EQ(row.at("KJYWRID"), std::to_string(TestEnv::AgentId));
         r->GetNSRID(text);
         EXPECT_EQ(row.at("NSRID"), text);
         EXPECT_EQ(row.at("QSRQ"), dateToStr(r->GetQSRQ()));
@@ -452,7 +458,7 @@ TEST_P(OtherManagerTest, PayeeRulesOnceTheMonthIsDue) {
         return p;
     };
     std::string field;
-    auto& env = WtEnv::get();
+    auto& env = TestEnv::get();
 
     // A month declared late keeps any payee the base keeps.
     env.setMonths("202002", "202001");
@@ -494,21 +500,21 @@ TEST_P(OtherManagerTest, TotalsCoverTheAgentsMonthOfTheItem) {
                     c.results, agent, nsrid, sdyf, sdxm, tax, tax, tax));
     };
     // Records without results count for nothing.
-    detail("P1", "201901", WtEnv::AgentId, "100.10");
-    detail("P2", "201901", WtEnv::AgentId, "200.20");
+    detail("P1", "201901", TestEnv::AgentId, "100.10");
+    detail("P2", "201901", TestEnv::AgentId, "200.20");
     EXPECT_EQ(other_->GetTotalLJSRE(), Currency());
     EXPECT_EQ(other_->GetTotalYNSE(), Currency());
 
     ASSERT_TRUE(db_->BeginTrans());  // one commit for the rows below
-    result("P1", "201901", WtEnv::AgentId, c.code, "10.01");
-    result("P2", "201901", WtEnv::AgentId, c.code, "20.02");
-    detail("P3", "201901", WtEnv::AgentId, "300.30");  // no result
-    result("P4", "201901", WtEnv::AgentId, c.code, "40.04");  // no record
-    detail("P5", "201902", WtEnv::AgentId, "500");  // another month
-    result("P5", "201902", WtEnv::AgentId, c.code, "50");
-    detail("P6", "201901", WtEnv::AgentId + 1, "600");  // another agent
-    result("P6", "201901", WtEnv::AgentId + 1, c.code, "60");
-    result("P7", "201901", WtEnv::AgentId, "0101", "70");  // another item
+    result("P1", "201901", TestEnv::AgentId, c.code, "10.01");
+    result("P2", "201901", TestEnv::AgentId, c.code, "20.02");
+    detail("P3", "201901", TestEnv::AgentId, "300.30");  // no result
+    result("P4", "201901", TestEnv::AgentId, c.code, "40.04");  // no record
+    detail("P5", "201902", TestEnv::AgentId, "500");  // another month
+    result("P5", "201902", TestEnv::AgentId, c.code, "50");
+    detail("P6", "201901", TestEnv::AgentId + 1, "600");  // another agent
+    result("P6", "201901", TestEnv::AgentId + 1, c.code, "60");
+    result("P7", "201901", TestEnv::AgentId, "0101", "70");  // another item
     ASSERT_TRUE(db_->CommitTrans());
 
     EXPECT_EQ(other_->GetTotalLJSRE(), money("300.30"));

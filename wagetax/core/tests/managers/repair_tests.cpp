@@ -23,6 +23,13 @@
 #include "wagetax/core/tests/support/fakes.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace repair_cases {  // named: batched compilation puts other files beside this one
 
 constexpr const char* kRepairTables[] = {"QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_NJLQMXB", "QWT_YKYJ_SBZB",
@@ -31,8 +38,8 @@ constexpr const char* kRepairTables[] = {"QWT_YKYJ_QNJMXB", "QWT_YKYJ_FGZXJB", "
 class RepairTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QWT_REQUIRE_WTENV();
-        db_ = WtEnv::get().db();
+        QWT_REQUIRE_TESTENV();
+        db_ = TestEnv::get().db();
         ASSERT_TRUE(db_);
         EnsureWagetaxSchema(db_.get());
         EnsureDeclareSchema(db_.get());
@@ -55,7 +62,7 @@ protected:
         exec(Format("INSERT INTO %s (%s) VALUES (%s)", table, names, values));
     }
     void declared(const std::string& sdyf) {
-        exec(Format("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (%d, '%s', 1, 2)", WtEnv::AgentId,
+        exec(Format("INSERT INTO QWT_YKYJ_SBZB (KJYWRID, SDYF, SBCS, SBBZ) VALUES (%d, '%s', 1, 2)", TestEnv::AgentId,
                     sdyf));
     }
     TextRow row(const std::string& table, const std::string& nsrid, const std::string& sdyf = "201901") {
@@ -77,10 +84,10 @@ Currency stored(const TextRow& r, const char* column) {
 TEST_F(RepairTest, BonusRowsLoseAnnuityAndInsurancesOnceAndDeclaredMonthsStay) {
     const std::map<std::string, std::string> dirty{{"NJ", "100"},       {"SYJKBX", "20"},    {"SYYLBX", "30"},
                                                    {"BQQTKCHJ", "200"}, {"KCJJCHJ", "250"}, {"GXBZ", "0"}};
-    seed("QWT_YKYJ_QNJMXB", WtEnv::AgentId, "201901", "P1", "0103", dirty);
-    seed("QWT_YKYJ_QNJMXB", WtEnv::AgentId, "201901", "P2", "0103", {{"NJ", "0"}, {"BQQTKCHJ", "50"}, {"GXBZ", "0"}});
-    seed("QWT_YKYJ_QNJMXB", WtEnv::AgentId, "201812", "P3", "0103", dirty);  // a declared month
-    seed("QWT_YKYJ_QNJMXB", WtEnv::AgentId + 1, "201901", "P4", "0103", dirty);  // another agent's
+    seed("QWT_YKYJ_QNJMXB", TestEnv::AgentId, "201901", "P1", "0103", dirty);
+    seed("QWT_YKYJ_QNJMXB", TestEnv::AgentId, "201901", "P2", "0103", {{"NJ", "0"}, {"BQQTKCHJ", "50"}, {"GXBZ", "0"}});
+    seed("QWT_YKYJ_QNJMXB", TestEnv::AgentId, "201812", "P3", "0103", dirty);  // a declared month
+    seed("QWT_YKYJ_QNJMXB", TestEnv::AgentId + 1, "201901", "P4", "0103", dirty);  // another agent's
     declared("201812");
     auto bonus = makeCom<TQWT_YKYJ_TaxItemManagerQNJ>();
     std::int32_t cleared = -1;
@@ -103,10 +110,10 @@ TEST_F(RepairTest, BonusRowsLoseAnnuityAndInsurancesOnceAndDeclaredMonthsStay) {
 
 TEST_F(RepairTest, PrepaidItemsLoseDonationsOfTheMonthOnly) {
     for (const char* code : {"0401", "0402", "0403", "0499", "0501", "0601"})
-        seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", std::string("P") + code, code,
+        seed("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "201901", std::string("P") + code, code,
              {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
-    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "PX", "0489", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
-    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201812", "P0401", "0401", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
+    seed("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "201901", "PX", "0489", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
+    seed("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "201812", "P0401", "0401", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
     auto labour = makeCom<TQWT_YKYJ_TaxItemManagerLWBC>();
     std::int32_t cleared = -1;
     ASSERT_EQ(labour->ClearDonationDeductions("201901", cleared), 0);
@@ -119,14 +126,14 @@ TEST_F(RepairTest, PrepaidItemsLoseDonationsOfTheMonthOnly) {
     EXPECT_EQ(stored(row("QWT_YKYJ_FGZXJB", "PX"), "ZYKCDJZE"), money("10"));  // not one of the six items
     EXPECT_EQ(stored(row("QWT_YKYJ_FGZXJB", "P0401", "201812"), "ZYKCDJZE"), money("10"));
     // A declared month stays as it was sent.
-    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201812", "P0501", "0501", {{"ZYKCDJZE", "10"}});
+    seed("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "201812", "P0501", "0501", {{"ZYKCDJZE", "10"}});
     declared("201812");
     ASSERT_EQ(labour->ClearDonationDeductions("201812", cleared), 0);
     EXPECT_EQ(cleared, 0);
 }
 
 TEST_F(RepairTest, AFailedRepairChangesNothingAndSaysWhy) {
-    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "P1", "0401", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
+    seed("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "201901", "P1", "0401", {{"ZYKCDJZE", "10"}, {"GXBZ", "0"}});
     exec("CREATE TRIGGER repair_refuse BEFORE UPDATE ON QWT_YKYJ_FGZXJB BEGIN SELECT RAISE(ABORT, 'refused'); END");
     auto labour = makeCom<TQWT_YKYJ_TaxItemManagerLWBC>();
     std::int32_t cleared = 0;
@@ -146,9 +153,9 @@ TEST_F(RepairTest, AFailedRepairChangesNothingAndSaysWhy) {
 TEST_F(RepairTest, AnnuityRecordsAreCountedForTheAgentInEveryMonth) {
     auto annuity = makeCom<TQWT_YKYJ_TaxItemManagerNJLQ>();
     EXPECT_EQ(annuity->CountAgentRecords(), 0);
-    seed("QWT_YKYJ_NJLQMXB", WtEnv::AgentId, "201901", "P1", "0110", {});
-    seed("QWT_YKYJ_NJLQMXB", WtEnv::AgentId, "201811", "P2", "0110", {});
-    seed("QWT_YKYJ_NJLQMXB", WtEnv::AgentId + 1, "201901", "P3", "0110", {});
+    seed("QWT_YKYJ_NJLQMXB", TestEnv::AgentId, "201901", "P1", "0110", {});
+    seed("QWT_YKYJ_NJLQMXB", TestEnv::AgentId, "201811", "P2", "0110", {});
+    seed("QWT_YKYJ_NJLQMXB", TestEnv::AgentId + 1, "201901", "P3", "0110", {});
     EXPECT_EQ(annuity->CountAgentRecords(), 2);
 }
 
@@ -157,7 +164,7 @@ TEST_F(RepairTest, ContinuousLabourAmountsOfExactlyOneRow) {
     std::string amounts = "x";
     EXPECT_EQ(labour->GetMonthAmounts("201901", "0402", "P1", amounts), 0);
     EXPECT_EQ(amounts, "");
-    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "P1", "0402",
+    seed("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "201901", "P1", "0402",
          {{"SRE", "1000.5"}, {"FY", "200.1"}, {"ZYCB", "200.1"}, {"JMSE", "3"}});
     ASSERT_EQ(labour->GetMonthAmounts("201901", "0402", "P1", amounts), 1);
     EXPECT_NE(amounts.find("SRE=1000.5000;"), std::string::npos) << amounts;
@@ -166,7 +173,7 @@ TEST_F(RepairTest, ContinuousLabourAmountsOfExactlyOneRow) {
     EXPECT_NE(amounts.find("JMSE=3.0000;"), std::string::npos) << amounts;
     EXPECT_NE(amounts.find("JCFY=0.0000;"), std::string::npos) << amounts;
     // Two rows of the payee's item and month are not one month's figures.
-    seed("QWT_YKYJ_FGZXJB", WtEnv::AgentId, "201901", "P1", "0402", {{"SRE", "1"}});
+    seed("QWT_YKYJ_FGZXJB", TestEnv::AgentId, "201901", "P1", "0402", {{"SRE", "1"}});
     EXPECT_EQ(labour->GetMonthAmounts("201901", "0402", "P1", amounts), 0);
 }
 
@@ -197,7 +204,7 @@ protected:
 // The agent's undeclared months after 2020 get the new phrase (every occurrence); earlier months,
 // declared months, other agents' rows and the other manager's table keep theirs.
 TEST_F(RemarkRepairTest, RewritesTheRemarkOfTheAgentsUndeclaredMonths) {
-    const std::int32_t agent = WtEnv::AgentId;
+    const std::int32_t agent = TestEnv::AgentId;
     remark("QWT_YKYJ_GZXJB", agent, "202101", "W1", std::string(kOldRemark) + "；" + kOldRemark);
     remark("QWT_YKYJ_GZXJB", agent, "202012", "W2", kOldRemark);
     remark("QWT_YKYJ_GZXJB", agent, "202102", "W3", kOldRemark);      // declared
@@ -231,7 +238,7 @@ TEST_F(RemarkRepairTest, RewritesTheRemarkOfTheAgentsUndeclaredMonths) {
 
 // "%" in the phrase is taken literally, not as a pattern.
 TEST_F(RemarkRepairTest, PhraseIsMatchedLiterally) {
-    remark("QWT_YKYJ_GZXJB", WtEnv::AgentId, "202101", "W1", "收入不超过6万元");
+    remark("QWT_YKYJ_GZXJB", TestEnv::AgentId, "202101", "W1", "收入不超过6万元");
     auto wages = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();
     std::int32_t changed = -1;
     ASSERT_EQ(RemarkRepairOf(static_cast<IQWT_YKYJ_TaxItemManagerGZXJ*>(wages.get()))
@@ -243,8 +250,8 @@ TEST_F(RemarkRepairTest, PhraseIsMatchedLiterally) {
 
 // A refused update changes no row and says why.
 TEST_F(RemarkRepairTest, ARefusedRewriteChangesNothing) {
-    remark("QWT_YKYJ_GZXJB", WtEnv::AgentId, "202101", "W1", kOldRemark);
-    remark("QWT_YKYJ_GZXJB", WtEnv::AgentId, "202102", "W2", kOldRemark);
+    remark("QWT_YKYJ_GZXJB", TestEnv::AgentId, "202101", "W1", kOldRemark);
+    remark("QWT_YKYJ_GZXJB", TestEnv::AgentId, "202102", "W2", kOldRemark);
     exec("CREATE TRIGGER remark_refuse BEFORE UPDATE ON QWT_YKYJ_GZXJB WHEN OLD.WYID = 'W2' "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     auto wages = makeCom<TQWT_YKYJ_TaxItemManagerGZXJ>();

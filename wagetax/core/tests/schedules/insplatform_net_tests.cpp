@@ -12,6 +12,9 @@
 #include "testing/support/net.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestNet;
+
 namespace insplatform_net_cases {  // named: batched compilation puts other files beside this one
 
 using json = nlohmann::json;
@@ -43,28 +46,28 @@ Posted Post(INetManager* manager, const std::string& code, const json& body, con
 
 class InsurancePlatformNetTest : public ::testing::Test {
 protected:
-    void SetUp() override { QWT_REQUIRE_WTNET(); }
+    void SetUp() override { QWT_REQUIRE_TESTNET(); }
 };
 
 TEST_F(InsurancePlatformNetTest, CredentialOverTheCloudThenPoliciesOverTheServicePlatform) {
-    auto cloud = WtNet::get().cloud();
-    auto sxfw = WtNet::get().sxfw();
+    auto cloud = TestNet::get().cloud();
+    auto sxfw = TestNet::get().sxfw();
     ASSERT_TRUE(cloud);
     ASSERT_TRUE(sxfw);
 
-    const json request = {{"yblsh", "YB-TEST"}, {"djxh", WtNet::Djxh}, {"nsrsbh", "91110000TEST00001X"},
+    const json request = {{"yblsh", "YB-TEST"}, {"djxh", TestNet::Djxh}, {"nsrsbh", "91110000TEST00001X"},
                           {"rzfs", "0001"},     {"sbmm", "d41d8cd98f00b204e9800998ecf8427e"},
                           {"data", "MTAwMTEyMzQ1Njc4OTA="}};  // the registration number in Base64
     Posted credential = Post(cloud.get(), "NO005", request);
     ASSERT_EQ(credential.result, 0) << credential.error;
     const std::string sfpz = json::parse(credential.answer, nullptr, false).value("data", "");
     ASSERT_FALSE(sfpz.empty()) << credential.answer;
-    EXPECT_EQ(WtNet::get().lastRequest().value("channel", ""), "cloud");
+    EXPECT_EQ(TestNet::get().lastRequest().value("channel", ""), "cloud");
 
     Posted policies = Post(sxfw.get(), "NO009", {{"skssqq", "2024-03-01"}, {"skssqz", "2024-03-31"}}, sfpz);
     ASSERT_EQ(policies.result, 0) << policies.error;
-    EXPECT_EQ(WtNet::get().postCount("NO009"), 1);
-    const json last = WtNet::get().lastRequest();
+    EXPECT_EQ(TestNet::get().postCount("NO009"), 1);
+    const json last = TestNet::get().lastRequest();
     EXPECT_EQ(last.value("channel", ""), "risk");
     // The stand-in remembers a request as a log shows it: a random credential that happens to hold
     // a run of digits like a mobile number is remembered with that run masked.
@@ -76,7 +79,7 @@ TEST_F(InsurancePlatformNetTest, CredentialOverTheCloudThenPoliciesOverTheServic
                          {"fbscsj", "2024-04-10 09:30:00"}, {"mxsjx", json::array()}};
     Posted uploaded = Post(sxfw.get(), "J025", upload, sfpz);
     ASSERT_EQ(uploaded.result, 0) << uploaded.error;
-    EXPECT_EQ(json::parse(WtNet::get().stateText("j025.last"), nullptr, false), upload);
+    EXPECT_EQ(json::parse(TestNet::get().stateText("j025.last"), nullptr, false), upload);
 
     // Without the credential the platform refuses, and the manager reports its reason.
     Posted refused = Post(sxfw.get(), "NO010", {{"skssqq", "2024-03-01"}, {"skssqz", "2024-03-31"}});

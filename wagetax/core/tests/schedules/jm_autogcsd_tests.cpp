@@ -10,6 +10,10 @@
 #include "wagetax/core/tests/schedules/jm_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::TestEnv;
+
 namespace jm_autogcsd_tests {
 
 // "NSRID|SDYF|SDXM|JMSX|JMXZ|JMJE|JMFS|SJLY|KJYWRID|has payee" of every proposed line.
@@ -67,7 +71,7 @@ TEST_F(JMAutoGcsdTest, ProposesOneLinePerItemisedPayeeWithoutAStoredLineOfTheIte
     EXPECT_EQ(jmError().second, "");
 
     // Whether tax-free income is declared in the month changes nothing here.
-    WtEnv::get().setMonths("201902", "201901");
+    TestEnv::get().setMonths("201902", "201901");
     jm_->GetNeedAutoCreateJMItemsForGCSD(kMonth, proposed);
     EXPECT_EQ(describe(proposed.get()), expected_);
 }

@@ -8,6 +8,11 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace {
 constexpr const char* kJMFixtureTables[] = {"QWT_YKYJ_JMMXB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_GZXJB",
                                             "QWT_YKYJ_QNJMXB", "QWT_YKYJ_GRGQJLSRMXB"};
@@ -23,7 +28,7 @@ void JMManagerTest::SetUp() {
     if (HasFatalFailure()) return;
     EnsureJMSchema(db_.get());
     clearJMTables();
-    WtEnv::get().setMonths("202002", kMonth);
+    TestEnv::get().setMonths("202002", kMonth);
     doubles_->declare->sdyf = kMonth;
     jm_ = makeCom<TQWT_YKYJ_JMXXManager>();
 }
@@ -46,7 +51,7 @@ void JMManagerTest::income(const std::string& table, const std::string& nsrid, c
                            const char* jmse, const char* mssd, const std::string& sdyf) {
     exec("INSERT INTO " + table + " (KJYWRID, NSRID, SDYF, SDXM, KJYF, JMSE, MSSD) VALUES (?, ?, ?, ?, '202002', ?, ?)",
          [&](IDBCommand* c) {
-             c->BindInt64(1, WtEnv::AgentId);
+             c->BindInt64(1, TestEnv::AgentId);
              c->BindText(2, nsrid);
              c->BindText(3, sdyf);
              c->BindText(4, sdxm);
@@ -61,7 +66,7 @@ void JMManagerTest::storedLine(const std::string& nsrid, const std::string& sdxm
     exec("INSERT INTO QWT_YKYJ_JMMXB (KJYWRID, NSRID, SDYF, SDXM, JMSX, JMXZ, JMJE, JMFS, SJLY) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)",
          [&](IDBCommand* c) {
-             c->BindInt64(1, WtEnv::AgentId);
+             c->BindInt64(1, TestEnv::AgentId);
              c->BindText(2, nsrid);
              c->BindText(3, sdyf);
              c->BindText(4, sdxm);
@@ -91,7 +96,7 @@ ComPtr<IQWT_JMSummary> JMManagerTest::summary(INsrItem* who, const std::string& 
     jm_->NewJMSummary(s);
     std::string nsrid;
     if (who) who->GetNSRID(nsrid);
-    s->SetKJYWRID(WtEnv::AgentId);
+    s->SetKJYWRID(TestEnv::AgentId);
     s->SetNSRID(nsrid);
     s->SetNsrItem(who);
     s->SetSDYF(kMonth);
@@ -103,7 +108,7 @@ ComPtr<IQWT_JMSummary> JMManagerTest::summary(INsrItem* who, const std::string& 
     for (const Line& l : lines) {
         ComPtr<IQWT_JMItem> item;
         jm_->NewJMItem(item);
-        item->SetKJYWRID(WtEnv::AgentId);
+        item->SetKJYWRID(TestEnv::AgentId);
         item->SetNSRID(nsrid);
         item->SetNsrItem(who);
         item->SetSDYF(kMonth);

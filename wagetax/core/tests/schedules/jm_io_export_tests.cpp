@@ -25,6 +25,10 @@
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::TestEnv;
+
 namespace jm_export {
 
 namespace fs = std::filesystem;
@@ -41,7 +45,7 @@ unsigned modeOf(const fs::path& file) {
 // Moves a template of the program folder aside for the life of the object.
 class TemplateAside {
 public:
-    explicit TemplateAside(const char* relative) : file_(WtEnv::get().programFolder() + "AppModules/RAZERO/" + relative) {
+    explicit TemplateAside(const char* relative) : file_(TestEnv::get().programFolder() + "AppModules/RAZERO/" + relative) {
         fs::rename(file_, file_.string() + ".aside");
     }
     ~TemplateAside() { fs::rename(file_.string() + ".aside", file_); }
@@ -129,11 +133,11 @@ TEST_F(JMExportTest, TheTemplateDownloadFailsWithoutNameOrTemplate) {
     // A template without its code sheet: the download says it failed.
     auto excel = GetGlobalExcelService();
     excel->Close();
-    ASSERT_TRUE(excel->SaveAs(WtEnv::get().programFolder() + "AppModules/RAZERO/" + kImportTemplate));
+    ASSERT_TRUE(excel->SaveAs(TestEnv::get().programFolder() + "AppModules/RAZERO/" + kImportTemplate));
     excel->Close();
     EXPECT_EQ(jm_->ExportTemplate(asked.string(), nullptr), -1);
     EXPECT_EQ(ioError(), std::make_pair(1, std::string("写文件失败！")));
-    fs::remove(WtEnv::get().programFolder() + "AppModules/RAZERO/" + kImportTemplate);
+    fs::remove(TestEnv::get().programFolder() + "AppModules/RAZERO/" + kImportTemplate);
 }
 
 TEST_F(JMExportTest, SevenReductionLinesInsertTwoRowsAndMoveTotalsAndTheTaxFreeSection) {

@@ -19,6 +19,13 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RestoreReliefDictionary;
+using qwt::testsupport::RunPythonScript;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::UseReliefDictionary;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -88,17 +95,17 @@ std::string TypeName(const std::string& zzlx) {
 std::string Money(Currency value) { return value.toString(2); }
 
 void JMIoTest::SetUpTestSuite() {
-    if (WtEnv::get().ok()) UseReliefDictionary(kReliefs);
+    if (TestEnv::get().ok()) UseReliefDictionary(kReliefs);
 }
 
 void JMIoTest::TearDownTestSuite() {
-    if (WtEnv::get().ok()) RestoreReliefDictionary();
+    if (TestEnv::get().ok()) RestoreReliefDictionary();
 }
 
 void JMIoTest::SetUp() {
     RegisterPayeeTest::SetUp();
     if (HasFatalFailure()) return;
-    WtEnv::get().setMonths("202002", "202001");
+    TestEnv::get().setMonths("202002", "202001");
     doubles_->declare->sdyf = "202001";
     dir_ = fs::temp_directory_path() / ("qwt_jm_io_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
@@ -125,7 +132,7 @@ ComPtr<IQWT_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& sdxm, 
     payee->GetNSRID(nsrid);
     ComPtr<IQWT_JMSummary> summary;
     jm_->NewJMSummary(summary);
-    summary->SetKJYWRID(WtEnv::AgentId);
+    summary->SetKJYWRID(TestEnv::AgentId);
     summary->SetNsrItem(payee);
     summary->SetNSRID(nsrid);
     summary->SetSDYF("202001");
@@ -137,7 +144,7 @@ ComPtr<IQWT_JMSummary> JMIoTest::hold(INsrItem* payee, const std::string& sdxm, 
     for (const auto& line : lines) {
         ComPtr<IQWT_JMItem> detail;
         jm_->NewJMItem(detail);
-        detail->SetKJYWRID(WtEnv::AgentId);
+        detail->SetKJYWRID(TestEnv::AgentId);
         detail->SetNsrItem(payee);
         detail->SetNSRID(nsrid);
         detail->SetSDYF("202001");

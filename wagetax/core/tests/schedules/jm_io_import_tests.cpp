@@ -15,6 +15,14 @@
 #include "wagetax/core/tests/schedules/jm_io_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::EnsureParameterRules;
+using qwt::testsupport::reloadParameters;
+using qwt::testsupport::removeRule;
+using qwt::testsupport::StoreFormulaWithoutResult;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::writeRule;
+
 namespace jm_import {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -151,7 +159,7 @@ TEST_F(JMImportTest, RowsAreCheckedGroupedAndReportedWithoutStoringAnything) {
     std::string sdyf;
     first->GetSDYF(sdyf);
     EXPECT_EQ(sdyf, "202001");
-    EXPECT_EQ(first->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(first->GetKJYWRID(), TestEnv::AgentId);
     EXPECT_EQ(first->GetSJLY(), 0);
 }
 
@@ -226,7 +234,7 @@ TEST_F(JMImportTest, TheMonthDecidesOnTaxFreeRowsAndOnPayeesNotInNormalState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sdyf);
-        WtEnv::get().setMonths(c.kjyf, c.sdyf);
+        TestEnv::get().setMonths(c.kjyf, c.sdyf);
         ComPtr<IQWT_JMSummarys> list;
         ASSERT_EQ(jm_->ImportJMFromFile(file.string(), list, nullptr), 0) << ioError().second;
         EXPECT_EQ(report(), expectedReport(2, c.accepted, c.rowLines, {}));

@@ -19,6 +19,17 @@
 #include "wagetax/core/tests/schedules/jm_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::EnsureParameterRules;
+using qwt::testsupport::exec;
+using qwt::testsupport::logText;
+using qwt::testsupport::money;
+using qwt::testsupport::occurrences;
+using qwt::testsupport::reloadParameters;
+using qwt::testsupport::removeRule;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::writeRule;
+
 namespace jm_manager_tests {
 
 constexpr const char* kCJ = "SXA031900042";  // the disabled/elderly/bereaved item
@@ -95,7 +106,7 @@ TEST_F(JMLoadTest, InitBuildsSummariesPerPayeeItemAndModeWithTheirStoredLines) {
     lines->GetItem(0, line);
     EXPECT_EQ(JMText(line.get(), &IQWT_JMItem::GetJMSX), kCJ);
     EXPECT_EQ(JMText(line.get(), &IQWT_JMItem::GetJMXZ), kCJNature);
-    EXPECT_EQ(line->GetKJYWRID(), WtEnv::AgentId);
+    EXPECT_EQ(line->GetKJYWRID(), TestEnv::AgentId);
 
     // A reload starts the other list afresh instead of adding to it.
     ASSERT_EQ(jm_->Init(kMonth), 0);
@@ -104,7 +115,7 @@ TEST_F(JMLoadTest, InitBuildsSummariesPerPayeeItemAndModeWithTheirStoredLines) {
 
 TEST_F(JMLoadTest, BeforeTaxFreeIncomeCountsOnlyReductionsMakeSummaries) {
     seedMonth();
-    WtEnv::get().setMonths("201902", "201901");  // tax-free income is not declared before 2020
+    TestEnv::get().setMonths("201902", "201901");  // tax-free income is not declared before 2020
     ASSERT_EQ(jm_->Init(kMonth), 0) << jmError().second;
     auto [jm, mssd, other] = held();
     EXPECT_EQ(describe(jm.get()), (std::vector<std::string>{"PA01|0101|0|100.00|2|1"}));

@@ -10,6 +10,10 @@
 #include "testing/support/env.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+
 namespace jm_records_tests {
 
 ComPtr<IQWT_JMItem> line(const char* jmsx, const char* jmje, INsrItem* who = nullptr) {
@@ -112,7 +116,7 @@ TEST(JMRecords, FindSummaryMatchesTextsExactlyAndTheMode) {
 }
 
 TEST(JMRecords, AssignCopiesLinesDeeplyAndSharesThePayee) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     ComPtr<INsrItem> who = NewPayee("P1", "张三");
     auto source = summary("500", {"300", "200"}, "P1", "0501", 1);
     source->SetNsrItem(who.get());

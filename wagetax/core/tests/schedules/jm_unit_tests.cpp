@@ -20,7 +20,7 @@ bool classRegistered() {
 }
 
 TEST(JMUnit, StartsAndEndsTheManagerWithTheCategoryManagerAndTheFactory) {
-    QWT_REQUIRE_WTENV();
+    QWT_REQUIRE_TESTENV();
     AddJMXXUnits(&keepUnit);
     ASSERT_TRUE(g_jmUnit.init && g_jmUnit.final);
     ReleaseCategoryManagers();

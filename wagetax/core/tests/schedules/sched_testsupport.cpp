@@ -6,6 +6,9 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::PythonWith;
+using qwt::testsupport::RunPythonScript;
+
 namespace {
 
 const char* kFirstSheetsReader = R"PY(

@@ -7,6 +7,11 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 std::string SyjkbxCode(int n) { return Format("2019%s1", std::string(13 - std::to_string(n).size(), '0') + std::to_string(n)); }
 
 void SyjkbxTest::SetUp() {
@@ -43,7 +48,7 @@ void SyjkbxTest::premium(const std::string& nsrid, const char* amount, const std
                          const std::string& table) {
     exec("INSERT INTO " + table + " (KJYWRID, NSRID, SDYF, SDXM, KJYF, SRE, SYJKBX) VALUES (?, ?, ?, '0101', '201902', 5000, ?)",
          [&](IDBCommand* c) {
-             c->BindInt64(1, WtEnv::AgentId);
+             c->BindInt64(1, TestEnv::AgentId);
              c->BindText(2, nsrid);
              c->BindText(3, sdyf);
              c->BindFloat(4, money(amount).toDouble());
@@ -55,7 +60,7 @@ void SyjkbxTest::stored(const std::string& nsrid, const std::string& sdyf, const
     exec("INSERT INTO QWT_YKYJ_SYJKBXMXB (KJYWRID, SYSBM, SDYF, NSRID, QSRQ, ZZRQ, BZ, NDBF, YDBF, BQKCJE, BDSXRQ, "
          "SJLY, LSID) VALUES (?, ?, ?, ?, '', '', '', 2400, 200, ?, '2018-06-01', 0, '')",
          [&](IDBCommand* c) {
-             c->BindInt64(1, WtEnv::AgentId);
+             c->BindInt64(1, TestEnv::AgentId);
              c->BindText(2, code);
              c->BindText(3, sdyf);
              c->BindText(4, nsrid);

@@ -25,6 +25,10 @@
 #include "wagetax/core/tests/schedules/syjkbx_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::StoreFormulaWithoutResult;
+
 namespace syjkbx_io {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,11 @@
 #include "wagetax/core/tests/schedules/syjkbx_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::TestEnv;
+
 namespace syjkbx_manager {
 
 using Lines = std::vector<std::string>;
@@ -125,7 +130,7 @@ TEST_F(SyjkbxTest, SaveReplacesThePayeesLinesOfTheMonthAndKeepsTheirValues) {
     EXPECT_EQ(row["LSID"], "LS-7");
     EXPECT_EQ(row["SJLY"], "3");
     EXPECT_EQ(row["BZ"], "备注");
-    EXPECT_EQ(row["KJYWRID"], std::to_string(WtEnv::AgentId));
+    EXPECT_EQ(row["KJYWRID"], std::to_string(TestEnv::AgentId));
 
     // Loaded back, the lines carry what was saved; the premium list holds the saved lines.
     EXPECT_EQ(lineCount(premiumOf("S00001").get()), 2);

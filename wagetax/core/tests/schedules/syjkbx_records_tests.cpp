@@ -9,6 +9,9 @@
 #include "wagetax/core/schedules/syjkbx_items.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+
 namespace syjkbx_records {
 
 ComPtr<TQWT_YKYJ_SYJKBXItem> validLine(const std::string& code = "201900000000000011") {

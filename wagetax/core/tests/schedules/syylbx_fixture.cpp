@@ -14,6 +14,14 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::error;
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::QueryRows;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace {
 
 constexpr const char* kSyylbxIncomeTables[] = {"QWT_YKYJ_GZXJB", "QWT_YKYJ_FGZXJB", "QWT_YKYJ_QNJMXB",
@@ -28,14 +36,14 @@ void clearSyylbxTables() {
 }  // namespace
 
 void SyylbxTest::SetUp() {
-    QWT_REQUIRE_WTENV();
-    db_ = WtEnv::get().db();
+    QWT_REQUIRE_TESTENV();
+    db_ = TestEnv::get().db();
     ASSERT_TRUE(db_);
     EnsureWagetaxSchema(db_.get());
     EnsureSyylbxSchema(db_.get());
     clearSyylbxTables();
     doubles_ = std::make_unique<ManagerDoubles>();
-    auto register_ = WtEnv::get().payees();
+    auto register_ = TestEnv::get().payees();
     ASSERT_TRUE(register_);
     if (!register_->IsInitialized()) register_->Init("", 0);
     register_->GetNsrItems(loaded_);
@@ -134,7 +142,7 @@ ComPtr<IQWT_YKYJ_SYYLBXSummaryItem> SyylbxTest::summary(INsrItem* nsr, const cha
     ComPtr<IQWT_YKYJ_SYYLBXSummaryItem> s;
     manager_->NewSummaryItem(s);
     s->SetNsrItem(nsr);
-    s->SetSDYF(WtEnv::Month);
+    s->SetSDYF(TestEnv::Month);
     s->SetBXHJ(money(bxhj));
     s->SetSRE(money(sre));
     ComPtr<IQWT_YKYJ_SYYLBXItems> list;

@@ -20,6 +20,9 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 class SyylbxTest : public ::testing::Test {
 protected:
     static constexpr std::int32_t OtherAgent = 99;
@@ -29,14 +32,14 @@ protected:
 
     // A payee of the loaded list: itemised (SBFS 1), normal, of the current agent unless told.
     ComPtr<INsrItem> payee(const std::string& nsrid, const std::string& xm, const std::string& zzhm,
-                           std::int32_t sbfs = 1, std::int32_t agent = WtEnv::AgentId);
+                           std::int32_t sbfs = 1, std::int32_t agent = TestEnv::AgentId);
     // An income record with a pension amount.
     void income(const std::string& table, const std::string& nsrid, const char* syylbx, const char* sre,
-                const std::string& sdxm = "0101", std::int32_t agent = WtEnv::AgentId,
-                const std::string& sdyf = WtEnv::Month);
+                const std::string& sdxm = "0101", std::int32_t agent = TestEnv::AgentId,
+                const std::string& sdyf = TestEnv::Month);
     // A stored policy row (months stored "yyyyMM").
     void stored(const std::string& nsrid, const std::string& sdyf, const std::string& account, const char* bqkcje,
-                const char* ydbf = "500", std::int32_t agent = WtEnv::AgentId, const std::string& code = "1234");
+                const char* ydbf = "500", std::int32_t agent = TestEnv::AgentId, const std::string& code = "1234");
     std::vector<TextRow> rows(const std::string& sql);
     std::int64_t count(const std::string& where);
     // Makes the table refuse inserts of the account "REFUSE".

@@ -19,6 +19,10 @@
 #include "wagetax/core/tests/schedules/syylbx_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::money;
+using qwt::testsupport::StoreFormulaWithoutResult;
+
 namespace syylbx_io {
 
 namespace fs = std::filesystem;

@@ -12,6 +12,11 @@
 #include "wagetax/core/tests/schedules/syylbx_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::TestEnv;
+
 namespace syylbx_manager {
 
 using SyylbxManager = SyylbxTest;
@@ -48,7 +53,7 @@ TEST_F(SyylbxManager, InitFindsItemisedPayeesOfTheAgentWithPensionAmounts) {
     income("QWT_YKYJ_GZXJB", "SY04", "100", "10000");
     income("QWT_YKYJ_GZXJB", "SY09", "100", "10000");  // not in the register
     income("QWT_YKYJ_GZXJB", "SY01", "700", "10000", "0101", OtherAgent);
-    income("QWT_YKYJ_GZXJB", "SY01", "50", "10000", "0101", WtEnv::AgentId, "201812");
+    income("QWT_YKYJ_GZXJB", "SY01", "50", "10000", "0101", TestEnv::AgentId, "201812");
     // Stored rows: one of a payee who needs them, one of a payee without a pension amount.
     stored("SY01", "201901", "ZH01", "300");
     stored("SY05", "201901", "ZH05", "100");

@@ -10,7 +10,7 @@
 
 namespace qwt::wagetax::syylbx_records_tests {
 
-using test::money;
+using testsupport::money;
 
 ComPtr<TQWT_YKYJ_SYYLBXItem> validRow() {
     auto row = makeCom<TQWT_YKYJ_SYYLBXItem>();
@@ -133,9 +133,9 @@ TEST(SyylbxRecords, SummaryStatesAndSums) {
 }
 
 TEST(SyylbxRecords, FindByPayeeIdIsExactAndFirst) {
-    QWT_REQUIRE_WTENV();
-    auto a = test::NewPayee("SY-A", "甲");
-    auto b = test::NewPayee("SY-b", "乙");
+    QWT_REQUIRE_TESTENV();
+    auto a = testsupport::NewPayee("SY-A", "甲");
+    auto b = testsupport::NewPayee("SY-b", "乙");
     auto list = makeCom<TQWT_YKYJ_SYYLBXSummaryItems>();
     auto first = summaryWith("1", {}, a.get()), second = summaryWith("2", {}, a.get()), third = summaryWith("3", {}, b.get());
     for (auto* s : {first.get(), second.get(), third.get()}) list->Add(static_cast<IQWT_YKYJ_SYYLBXSummaryItem*>(s));
@@ -149,8 +149,8 @@ TEST(SyylbxRecords, FindByPayeeIdIsExactAndFirst) {
 }
 
 TEST(SyylbxRecords, CopiesAreDeepButShareThePayee) {
-    QWT_REQUIRE_WTENV();
-    auto nsr = test::NewPayee("SY-C", "丙");
+    QWT_REQUIRE_TESTENV();
+    auto nsr = testsupport::NewPayee("SY-C", "丙");
     auto source = summaryWith("300", {"100", "200"}, nsr.get());
     source->SetSRE(money("10000"));
     source->SetSDYF("201901");

@@ -8,6 +8,8 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+
 void ZbxTest::SetUp() {
     RegisterPayeeTest::SetUp();
     if (HasFatalFailure()) return;

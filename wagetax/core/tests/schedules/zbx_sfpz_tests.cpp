@@ -11,15 +11,19 @@
 #include "wagetax/core/tests/schedules/zbx_sfpz_fixture.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::TestEnv;
+
 namespace zbx_sfpz {
 
 using Lines = std::vector<std::string>;
 
 TEST_F(ZbxTest, OneCredentialPerAgentMonthAndKindTheLaterReplacingTheEarlier) {
-    storeCredential(WtEnv::AgentId, "201901", 0, "first-health");
-    storeCredential(WtEnv::AgentId, "201901", 1, "pension");
-    storeCredential(WtEnv::AgentId + 1, "201901", 0, "other-agent");
-    storeCredential(WtEnv::AgentId, "201812", 0, "earlier-month");
+    storeCredential(TestEnv::AgentId, "201901", 0, "first-health");
+    storeCredential(TestEnv::AgentId, "201901", 1, "pension");
+    storeCredential(TestEnv::AgentId + 1, "201901", 0, "other-agent");
+    storeCredential(TestEnv::AgentId, "201812", 0, "earlier-month");
 
     // The health credential used by an upload, then downloaded again: back to unused.
     ComPtr<IQWT_YKYJ_ZBXSFPZInfo> used = loadCredential(0);
@@ -33,7 +37,7 @@ TEST_F(ZbxTest, OneCredentialPerAgentMonthAndKindTheLaterReplacingTheEarlier) {
     again->GetSCSJ(scsj);
     EXPECT_EQ(scsj, "2019-02-10 09:30:00");
 
-    storeCredential(WtEnv::AgentId, "201901", 0, "second-health");
+    storeCredential(TestEnv::AgentId, "201901", 0, "second-health");
     EXPECT_EQ(credentialRows(), (Lines{"12 201812 0 0", "12 201901 0 0", "12 201901 1 0", "13 201901 0 0"}));
     const struct {
         std::int32_t kind;
@@ -47,8 +51,8 @@ TEST_F(ZbxTest, OneCredentialPerAgentMonthAndKindTheLaterReplacingTheEarlier) {
 }
 
 TEST_F(ZbxTest, AMonthWithoutCredentialLoadsAnEmptyOne) {
-    storeCredential(WtEnv::AgentId, "201812", 0, "earlier-month");
-    storeCredential(WtEnv::AgentId + 1, "201901", 0, "other-agent");
+    storeCredential(TestEnv::AgentId, "201812", 0, "earlier-month");
+    storeCredential(TestEnv::AgentId + 1, "201901", 0, "other-agent");
     ComPtr<IQWT_YKYJ_ZBXSFPZInfo> info = loadCredential(0);
     ASSERT_TRUE(info);
     std::string sfpz;
@@ -59,7 +63,7 @@ TEST_F(ZbxTest, AMonthWithoutCredentialLoadsAnEmptyOne) {
 
 TEST_F(ZbxTest, TheCredentialIsStoredEncipheredAndReadBackPlain) {
     const std::string secret = "eyJhbGciOiJIUzI1NiJ9." + std::string(600, 'x') + ".sig";
-    storeCredential(WtEnv::AgentId, "201901", 0, secret);
+    storeCredential(TestEnv::AgentId, "201901", 0, secret);
     const auto stored = rows("SELECT SFPZ FROM QWT_YKYJ_ZBXSFPZXXB");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("SFPZ").find("eyJhbGci"), std::string::npos);
@@ -75,12 +79,12 @@ TEST_F(ZbxTest, TheCredentialIsStoredEncipheredAndReadBackPlain) {
 }
 
 TEST_F(ZbxTest, AFailedReplacementKeepsTheOldCredential) {
-    storeCredential(WtEnv::AgentId, "201901", 0, "kept");
+    storeCredential(TestEnv::AgentId, "201901", 0, "kept");
     exec("CREATE TEMP TRIGGER zbx_refuse BEFORE INSERT ON QWT_YKYJ_ZBXSFPZXXB BEGIN SELECT RAISE(ABORT, 'refused'); "
          "END");
     ComPtr<IQWT_YKYJ_ZBXSFPZInfo> info;
     credentials()->NewSFPZInfo(info);
-    info->SetKJYWRID(WtEnv::AgentId);
+    info->SetKJYWRID(TestEnv::AgentId);
     info->SetSDYF("201901");
     info->SetSFPZ("lost");
     EXPECT_EQ(credentials()->SaveSFPZInfo(info.get()), -1);

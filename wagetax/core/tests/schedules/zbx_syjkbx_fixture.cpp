@@ -9,6 +9,11 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 void ZbxWageManager::GetQueryCondition(ComPtr<IQWT_YKYJ_TaxQueryCondition>& out) {
     if (!condition_) condition_ = NewFakeCondition();
     out = condition_;
@@ -25,7 +30,7 @@ std::int32_t ZbxWageManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::s
         exec("UPDATE QWT_YKYJ_GZXJB SET SYJKBX = ? WHERE KJYWRID = ? AND NSRID = ? AND SDYF = '201901'",
              [&](IDBCommand* c) {
                  c->BindFloat(1, money(amount.c_str()).toDouble());
-                 c->BindInt64(2, WtEnv::AgentId);
+                 c->BindInt64(2, TestEnv::AgentId);
                  c->BindText(3, nsrid);
              });
     }
@@ -79,7 +84,7 @@ ComPtr<TQWT_YKYJ_TaxItemGZXJ> ZbxHealthTest::wage(INsrItem* payee, const char* s
     std::string nsrid;
     payee->GetNSRID(nsrid);
     auto r = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
-    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetKJYWRID(TestEnv::AgentId);
     r->SetSDYF("201901");
     r->SetKJYF("201902");
     r->SetSDXM("0101");
@@ -91,7 +96,7 @@ ComPtr<TQWT_YKYJ_TaxItemGZXJ> ZbxHealthTest::wage(INsrItem* payee, const char* s
     exec("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, KJYF, SRE, SYJKBX) VALUES (?, ?, '201901', "
          "'0101', '201902', ?, ?)",
          [&](IDBCommand* c) {
-             c->BindInt64(1, WtEnv::AgentId);
+             c->BindInt64(1, TestEnv::AgentId);
              c->BindText(2, nsrid);
              c->BindFloat(3, money(sre).toDouble());
              c->BindFloat(4, money(syjkbx).toDouble());

@@ -24,6 +24,11 @@
 #include "wagetax/core/tests/schedules/sched_testsupport.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::TestNet;
+
 namespace zbx_syjkbx {
 
 using Lines = std::vector<std::string>;
@@ -31,7 +36,7 @@ using json = nlohmann::json;
 
 // The body of the stand-in's last request as JSON.
 json sentBody() {
-    json body = WtNet::get().lastRequest()["body"];
+    json body = TestNet::get().lastRequest()["body"];
     return body.is_string() ? json::parse(body.get<std::string>(), nullptr, false) : body;
 }
 
@@ -241,9 +246,9 @@ protected:
     void SetUp() override {
         ZbxHealthTest::SetUp();
         if (HasFatalFailure()) return;
-        QWT_REQUIRE_WTNET();
-        ASSERT_TRUE(WtNet::get().cloud());
-        ASSERT_TRUE(WtNet::get().sxfw());
+        QWT_REQUIRE_TESTNET();
+        ASSERT_TRUE(TestNet::get().cloud());
+        ASSERT_TRUE(TestNet::get().sxfw());
     }
     void download() {
         ASSERT_EQ(credentials()->DownLoadSFPZInfo("", 0, nullptr), 0) << credentialError();
@@ -260,7 +265,7 @@ TEST_F(ZbxHealthNetTest, CredentialRequestCarriesTheConfiguredPasswordAndFailsOn
     loadCredential(0)->GetSFPZ(sfpz);
     EXPECT_EQ(sfpz.rfind("SFPZ", 0), 0u) << sfpz;
 
-    ASSERT_TRUE(WtNet::get().putState("no005.password", "configured-password"));
+    ASSERT_TRUE(TestNet::get().putState("no005.password", "configured-password"));
     EXPECT_EQ(credentials()->DownLoadSFPZInfo("", 0, nullptr), -1);
     EXPECT_EQ(credentialError(), "申报密码错误，无法获取身份凭证。");
     ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
@@ -269,11 +274,11 @@ TEST_F(ZbxHealthNetTest, CredentialRequestCarriesTheConfiguredPasswordAndFailsOn
     const std::int32_t configured = credentials()->DownLoadSFPZInfo("", 0, nullptr);
     subApp->WriteSysConfigDat("SysConfig", kZbxPasswordSetting, "");
     EXPECT_EQ(configured, 0) << credentialError();
-    ASSERT_TRUE(WtNet::get().putState("no005.password", ""));
+    ASSERT_TRUE(TestNet::get().putState("no005.password", ""));
     loadCredential(0)->GetSFPZ(sfpz);
 
     // An answer that is no JSON stores nothing and says why.
-    ASSERT_TRUE(WtNet::get().putState("no005.answer", "not json"));
+    ASSERT_TRUE(TestNet::get().putState("no005.answer", "not json"));
     EXPECT_EQ(credentials()->DownLoadSFPZInfo("", 0, nullptr), -1);
     EXPECT_FALSE(credentialError().empty());
     std::string kept;
@@ -289,12 +294,12 @@ TEST_F(ZbxHealthNetTest, DownloadReadsThePoliciesAndReplacesTheMonthsRows) {
           {"ndbf", "1234.5"}, {"ydbf", "200"}, {"ndkdkbf", "2400"}, {"ydkdkbf", "200.00005"}, {"bdsxrq", "2019-01-01"},
           {"sjxgsj", "2019-01-05 10:20:30"}},
          {{"sxclsjid", "JK2"}, {"xm", "某人"}, {"zjlx", "XYZ"}, {"zjhm", kIdB}, {"ssyhm", kCode2}, {"ndbf", "abc"}}});
-    ASSERT_TRUE(WtNet::get().putState("no009.policies", seeded));
+    ASSERT_TRUE(TestNet::get().putState("no009.policies", seeded));
     ComPtr<IQWT_YKYJ_ZBXSYJKBXItems> items;
     ASSERT_EQ(health_->DownLoadSYJKBXXX(items, nullptr), 0) << managerMessage();
     ASSERT_EQ(items->GetCount(), 2);
     EXPECT_EQ(sentBody(), (json{{"skssqq", "2019-01-01"}, {"skssqz", "2019-01-31"}}));
-    EXPECT_FALSE(WtNet::get().lastRequest()["headers"].value("sfpz", "").empty());
+    EXPECT_FALSE(TestNet::get().lastRequest()["headers"].value("sfpz", "").empty());
     Lines stored;
     for (auto& r : rows("SELECT LSID, NSRID, ZZLX, printf('%.2f', NDBF) AS N, printf('%.2f', BQKCJE) AS B, BDZT "
                         "FROM QWT_YKYJ_SYJKBXMXB_ZBX ORDER BY LSID"))
@@ -307,15 +312,15 @@ TEST_F(ZbxHealthNetTest, DownloadReadsThePoliciesAndReplacesTheMonthsRows) {
     EXPECT_EQ(gh, "G01");
 
     // An answer that is no JSON keeps the rows; an empty list replaces them with none.
-    ASSERT_TRUE(WtNet::get().putState("no009.answer", "<html>busy</html>"));
+    ASSERT_TRUE(TestNet::get().putState("no009.answer", "<html>busy</html>"));
     EXPECT_EQ(health_->DownLoadSYJKBXXX(items, nullptr), -1);
     EXPECT_FALSE(managerMessage().empty());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM QWT_YKYJ_SYJKBXMXB_ZBX"), 2);
-    ASSERT_TRUE(WtNet::get().putState("no009.answer", "{\"type\":\"SUCCESS\"}"));
+    ASSERT_TRUE(TestNet::get().putState("no009.answer", "{\"type\":\"SUCCESS\"}"));
     EXPECT_EQ(health_->DownLoadSYJKBXXX(items, nullptr), -1);
     EXPECT_EQ(managerMessage(), "保险信息平台反馈报文缺少数据列表，请稍后重试。");
-    ASSERT_TRUE(WtNet::get().putState("no009.answer", ""));
-    ASSERT_TRUE(WtNet::get().putState("no009.policies", json::array()));
+    ASSERT_TRUE(TestNet::get().putState("no009.answer", ""));
+    ASSERT_TRUE(TestNet::get().putState("no009.policies", json::array()));
     EXPECT_EQ(health_->DownLoadSYJKBXXX(items, nullptr), 0) << managerMessage();
     EXPECT_EQ(items->GetCount(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM QWT_YKYJ_SYJKBXMXB_ZBX"), 0);
@@ -341,11 +346,11 @@ TEST_F(ZbxHealthNetTest, UploadSendsTheSchedulesRowsAndMarksTheCredentialUsed) {
     record->SetSBSJ(encodeDateTime(2019, 2, 10, 9, 30, 5));
     ComPtr<IQWT_DeclareInfo> source(static_cast<IQWT_DeclareInfo*>(record.get()));
 
-    ASSERT_TRUE(WtNet::get().putState("j025.answer", "oops"));
+    ASSERT_TRUE(TestNet::get().putState("j025.answer", "oops"));
     EXPECT_EQ(health_->UpLoadSYJKBXXX(source.get(), nullptr), -1);
     EXPECT_EQ(loadCredential(0)->GetSFSC(), 0);
 
-    ASSERT_TRUE(WtNet::get().putState("j025.answer", ""));
+    ASSERT_TRUE(TestNet::get().putState("j025.answer", ""));
     ASSERT_EQ(health_->UpLoadSYJKBXXX(source.get(), nullptr), 0) << managerMessage();
     const json sent = sentBody();
     EXPECT_EQ(sent.value("pzzldm", ""), "BDA0610135");

@@ -9,6 +9,11 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TextRow;
+
 namespace {
 
 class ZbxSyylbxDeductTest : public ZbxSyylbxTest {
@@ -39,7 +44,7 @@ TEST_F(ZbxSyylbxDeductTest, CappedPremiumGoesIntoTheIncomeRecordAndTheSchedule) 
     auto schedule = scheduleRows();
     ASSERT_EQ(schedule.size(), 1u);
     auto& row = schedule[0];
-    EXPECT_EQ(row["KJYWRID"], std::to_string(WtEnv::AgentId));
+    EXPECT_EQ(row["KJYWRID"], std::to_string(TestEnv::AgentId));
     // The chosen record had no payee id: the income record's is taken.
     EXPECT_EQ(row["NSRID"], "ZBX001");
     EXPECT_EQ(row["SDYF"], "201901");
@@ -64,7 +69,7 @@ TEST_F(ZbxSyylbxDeductTest, CappedPremiumGoesIntoTheIncomeRecordAndTheSchedule) 
 TEST_F(ZbxSyylbxDeductTest, AFailureOfEitherWriteLeavesBothAsTheyWere) {
     auto p = payee("ZBX001", "甲", "110101199003070011");
     auto w = wage(p.get(), "10000");
-    stored("ZBX001", WtEnv::Month, "ZH000", "100");
+    stored("ZBX001", TestEnv::Month, "ZH000", "100");
 
     // The schedule refuses the row: the income record's save is taken back with it.
     refuseAccount();
@@ -112,8 +117,8 @@ TEST_F(ZbxSyylbxDeductTest, SecondRecordOfAPayeeFailsAndOnlyTheFirstIsWritten) {
 TEST_F(ZbxSyylbxDeductTest, ScheduleRowOfTheSameAccountAndCodeIsUpdatedAnotherCodeAdded) {
     auto p = payee("ZBX001", "甲", "110101199003070011");
     wage(p.get(), "20000");
-    stored("ZBX001", WtEnv::Month, "ZH001", "100", "100", WtEnv::AgentId, "A1B2");
-    stored("ZBX001", WtEnv::Month, "ZH001", "50", "50", WtEnv::AgentId, "C3D4");
+    stored("ZBX001", TestEnv::Month, "ZH001", "100", "100", TestEnv::AgentId, "A1B2");
+    stored("ZBX001", TestEnv::Month, "ZH001", "50", "50", TestEnv::AgentId, "C3D4");
     auto item = record(p.get(), "700", "ZH001", "A1B2");
     ASSERT_EQ(zbx_->ImportToDOZA(records({item.get()}).get(), "0100", nullptr), 0) << zbxError().second;
     auto schedule = scheduleRows();
@@ -154,7 +159,7 @@ TEST_F(ZbxSyylbxDeductTest, PayeeIdsComeFromTheAgentsOwnStaffRegister) {
              });
     };
     staff(OtherAgent, "ZBXOTHER1", "110101199003070011");
-    staff(WtEnv::AgentId, "ZBX001", "110101199003070011");
+    staff(TestEnv::AgentId, "ZBX001", "110101199003070011");
     staff(OtherAgent, "ZBXOTHER2", "110101199003070022");
     platformRow("", "甲", "110101199003070011", "ZH001");
     platformRow("", "乙", "110101199003070022", "ZH002");

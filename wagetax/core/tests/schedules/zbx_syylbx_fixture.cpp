@@ -8,6 +8,10 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::TestEnv;
+
 std::int32_t ZbxPensionWageManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options, IProgressView*) {
     ++saves;
     ComPtr<IErrorInfo> error;
@@ -25,9 +29,9 @@ std::int32_t ZbxPensionWageManager::SaveObjects(IQWT_YKYJ_TaxItems* items, const
         exec("UPDATE QWT_YKYJ_GZXJB SET SYYLBX=? WHERE KJYWRID=? AND NSRID=? AND SDYF=? AND SDXM='0101'",
              [&](IDBCommand* c) {
                  c->BindText(1, syylbx);
-                 c->BindInt64(2, WtEnv::AgentId);
+                 c->BindInt64(2, TestEnv::AgentId);
                  c->BindText(3, nsrid);
-                 c->BindText(4, WtEnv::Month);
+                 c->BindText(4, TestEnv::Month);
              });
     }
     return 0;
@@ -68,10 +72,10 @@ ComPtr<TQWT_YKYJ_TaxItemGZXJ> ZbxSyylbxTest::wage(INsrItem* payee, const char* s
     auto r = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
     std::string nsrid;
     payee->GetNSRID(nsrid);
-    r->SetKJYWRID(WtEnv::AgentId);
+    r->SetKJYWRID(TestEnv::AgentId);
     r->SetNSRID(nsrid);
     r->SetNsrItem(payee);
-    r->SetSDYF(WtEnv::Month);
+    r->SetSDYF(TestEnv::Month);
     r->SetSDXM("0101");
     r->SetSRE(money(sre));
     if (stored) income("QWT_YKYJ_GZXJB", nsrid, "0", sre);
@@ -92,7 +96,7 @@ ComPtr<IQWT_YKYJ_ZBXSYYLBXItem> ZbxSyylbxTest::record(INsrItem* payee, const cha
     item->SetZZHM(text);
     item->SetSYYLZHBH(account);
     item->SetBSJYM(code);
-    item->SetSBKCYF(WtEnv::Month);
+    item->SetSBKCYF(TestEnv::Month);
     item->SetNDBF(money("9600"));
     item->SetYDBF(money(bqkcje));
     item->SetBQKCJE(money(bqkcje));
@@ -120,7 +124,7 @@ void ZbxSyylbxTest::platformRow(const std::string& nsrid, const std::string& xm,
          "'A1B2', 1234.5, 300, 0, '2019-01-01', '2019-12-31', '201901', 300, '2019-01-02 10:00:00', '01')",
          [&](IDBCommand* c) {
              c->BindInt64(1, agent);
-             c->BindText(2, WtEnv::Month);
+             c->BindText(2, TestEnv::Month);
              c->BindText(3, nsrid);
              c->BindText(4, xm);
              c->BindText(5, zzhm);

@@ -15,6 +15,8 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::TestEnv;
+
 // The wage manager double: loads the records it was given and saves their pension amounts into
 // the wage table, in the caller's transaction; it can be told to fail.
 class ZbxPensionWageManager : public FakeItemManager<IQWT_YKYJ_TaxItemManagerGZXJ> {
@@ -70,7 +72,7 @@ protected:
     ComPtr<IQWT_YKYJ_TaxItems> taxItems(std::initializer_list<IQWT_YKYJ_TaxItem*> list);
     // A stored platform row of the agent and month.
     void platformRow(const std::string& nsrid, const std::string& xm, const std::string& zzhm,
-                     const std::string& account, std::int32_t agent = WtEnv::AgentId);
+                     const std::string& account, std::int32_t agent = TestEnv::AgentId);
     std::pair<std::int32_t, std::string> zbxError();
 
     ComPtr<ZbxPensionWageManager> wages_;

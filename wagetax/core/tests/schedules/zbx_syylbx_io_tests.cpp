@@ -19,6 +19,8 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::money;
+
 namespace {
 
 class ZbxSyylbxFileTest : public ZbxSyylbxTest {

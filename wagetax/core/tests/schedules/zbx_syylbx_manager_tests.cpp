@@ -16,6 +16,9 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 using ZbxSyylbxManagerTest = ZbxSyylbxTest;
@@ -49,7 +52,7 @@ TEST_F(ZbxSyylbxManagerTest, ReadsThePlatformsRecord) {
         element["sxclsjid"] = "LS9";
         element["xm"] = "甲";
         element["zjhm"] = "110101199003070011";
-        auto item = ZbxSyylbxFromDownload(element, WtEnv::Month);
+        auto item = ZbxSyylbxFromDownload(element, TestEnv::Month);
         EXPECT_EQ(zbxTextOf(item.get(), "ZZLX"), c.zzlx);
         EXPECT_EQ(item->GetNDBF().toString(4), c.ndbf);
         EXPECT_EQ(item->GetYDBF().toString(4), c.ydbf);
@@ -141,7 +144,7 @@ protected:
         SetManagerConstructor(YkyjManagerKind::SYYLBX, handOut(schedule_));
     }
     void staff(const std::string& nsrid, const std::string& xm, const std::string& zzhm,
-               std::int32_t agent = WtEnv::AgentId) {
+               std::int32_t agent = TestEnv::AgentId) {
         exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, GJ) VALUES (?, ?, ?, '201', ?, 'CHN')",
              [&](IDBCommand* c) {
                  c->BindInt64(1, agent);
@@ -160,11 +163,11 @@ TEST_F(ZbxSyylbxUploadTest, BodyListsTheSchedulesRowsOfPayeesWithAPensionAmount)
     staff("ZBX002", "李四", "110101199003070022");
     staff("ZBX001", "别家", "999", OtherAgent);
     income("QWT_YKYJ_GZXJB", "ZBX001", "300", "10000");
-    stored("ZBX001", WtEnv::Month, "ZH001", "300", "300");
-    stored("ZBX001", WtEnv::Month, "ZH002", "0", "-1");
+    stored("ZBX001", TestEnv::Month, "ZH001", "300", "300");
+    stored("ZBX001", TestEnv::Month, "ZH002", "0", "-1");
     exec("UPDATE QWT_YKYJ_SYYLBXMXB SET NDBF=0 WHERE SYYLZHBH='ZH001'");
     // No pension amount this month: the row goes and is not uploaded.
-    stored("ZBX002", WtEnv::Month, "ZH003", "100", "100");
+    stored("ZBX002", TestEnv::Month, "ZH003", "100", "100");
 
     std::string body;
     EXPECT_EQ(zbx_->GenerateData(nullptr, nullptr, body), 0) << zbxError().second;

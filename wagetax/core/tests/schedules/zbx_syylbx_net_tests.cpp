@@ -18,6 +18,11 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::exec;
+using qwt::testsupport::money;
+using qwt::testsupport::TestEnv;
+using qwt::testsupport::TestNet;
+
 namespace {
 
 class ZbxSyylbxNetTest : public ZbxSyylbxTest {
@@ -25,9 +30,9 @@ protected:
     void SetUp() override {
         ZbxSyylbxTest::SetUp();
         if (HasFatalFailure()) return;
-        QWT_REQUIRE_WTNET();
-        ASSERT_TRUE(WtNet::get().cloud());
-        ASSERT_TRUE(WtNet::get().sxfw());
+        QWT_REQUIRE_TESTNET();
+        ASSERT_TRUE(TestNet::get().cloud());
+        ASSERT_TRUE(TestNet::get().sxfw());
         SetManagerConstructor(YkyjManagerKind::ZBXZDDK, [] {
             auto manager = makeCom<TQWT_YKYJ_ZBXZDDKManager>();
             return ComPtr<IInterface>(static_cast<IQWT_YKYJ_ZBXZDDKManager*>(manager.get()));
@@ -62,7 +67,7 @@ TEST_F(ZbxSyylbxNetTest, DownloadReplacesTheMonthsRowsWithTheAnswersRecords) {
     auto known = payee("ZBX001", "张三", "110101199003070011");
     known->SetGH("G01");
     const std::string rule = ZbxRuleOfDocumentType("201");
-    ASSERT_TRUE(WtNet::get().putState(
+    ASSERT_TRUE(TestNet::get().putState(
         "no010.policies",
         nlohmann::json::array({{{"sxclsjid", "LS1"}, {"xm", "张三"}, {"gj", "156"}, {"zjlx", rule},
                                 {"zjhm", "110101199003070011"}, {"syylzhbh", "ZH001"}, {"bsjym", "A1B2"},
@@ -75,8 +80,8 @@ TEST_F(ZbxSyylbxNetTest, DownloadReplacesTheMonthsRowsWithTheAnswersRecords) {
     ComPtr<IQWT_YKYJ_ZBXSYYLBXItems> items;
     ASSERT_EQ(zbx_->DownLoadSYYLBXXX(items, nullptr), 0) << zbxError().second;
     ASSERT_EQ(items->GetCount(), 2);
-    EXPECT_EQ(WtNet::get().postCount("NO010"), 1);
-    const auto last = WtNet::get().lastRequest();
+    EXPECT_EQ(TestNet::get().postCount("NO010"), 1);
+    const auto last = TestNet::get().lastRequest();
     // The stand-in keeps what it was sent as a log line would show it: a random voucher may hold
     // a run of digits that reads as a card number.
     EXPECT_EQ(last["headers"].value("sfpz", ""), maskSecrets(sfpz_));
@@ -85,7 +90,7 @@ TEST_F(ZbxSyylbxNetTest, DownloadReplacesTheMonthsRowsWithTheAnswersRecords) {
     EXPECT_EQ(body.value("skssqz", ""), "2019-01-31");
 
     auto stored = rows("SELECT KJYWRID, LSID, NSRID, ZZLX, SYYLZHBH, NDBF, BQKCJE, SBKCYF, JFQZ, BDZT "
-                       "FROM QWT_YKYJ_SYYLBXMXB_ZBX WHERE KJYWRID=" + std::to_string(WtEnv::AgentId) +
+                       "FROM QWT_YKYJ_SYYLBXMXB_ZBX WHERE KJYWRID=" + std::to_string(TestEnv::AgentId) +
                        " ORDER BY LSID");
     ASSERT_EQ(stored.size(), 2u);  // the month's earlier rows are gone
     EXPECT_EQ(stored[0]["NSRID"], "ZBX001");
@@ -110,7 +115,7 @@ TEST_F(ZbxSyylbxNetTest, AnAnswerThatIsNoJsonOrEmptyFailsWithAMessageAndKeepsThe
     platformRow("ZBX001", "张三", "110101199003070011", "ZH001");
     for (const char* answer : {"<html>busy</html>", " "}) {
         SCOPED_TRACE(answer);
-        ASSERT_TRUE(WtNet::get().putState("no010.answer", answer));
+        ASSERT_TRUE(TestNet::get().putState("no010.answer", answer));
         ComPtr<IQWT_YKYJ_ZBXSYYLBXItems> items;
         EXPECT_EQ(zbx_->DownLoadSYYLBXXX(items, nullptr), -1);
         auto [code, message] = zbxError();
@@ -122,10 +127,10 @@ TEST_F(ZbxSyylbxNetTest, AnAnswerThatIsNoJsonOrEmptyFailsWithAMessageAndKeepsThe
     payee("ZBX001", "张三", "110101199003070011");
     exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, GJ) VALUES (?, 'ZBX001', '张三', '201', "
          "'110101199003070011', '156')",
-         [&](IDBCommand* c) { c->BindInt64(1, WtEnv::AgentId); });
+         [&](IDBCommand* c) { c->BindInt64(1, TestEnv::AgentId); });
     income("QWT_YKYJ_GZXJB", "ZBX001", "300", "10000");
-    stored("ZBX001", WtEnv::Month, "ZH001", "300", "300");
-    ASSERT_TRUE(WtNet::get().putState("j061.answer", " "));
+    stored("ZBX001", TestEnv::Month, "ZH001", "300", "300");
+    ASSERT_TRUE(TestNet::get().putState("j061.answer", " "));
     EXPECT_EQ(zbx_->UpLoadSYYLBXXX(declared().get(), nullptr), -1);
     EXPECT_FALSE(zbxError().second.empty());
     EXPECT_EQ(credentialUse(), "0");
@@ -136,18 +141,18 @@ TEST_F(ZbxSyylbxNetTest, UploadSendsTheScheduleAndMarksTheCredentialUsed) {
     SetManagerConstructor(YkyjManagerKind::SYYLBX, handOut(schedule));
     // Nothing in the schedule: nothing is sent and the credential stays unused.
     EXPECT_EQ(zbx_->UpLoadSYYLBXXX(declared().get(), nullptr), 0) << zbxError().second;
-    EXPECT_EQ(WtNet::get().postCount("J061"), 0);
+    EXPECT_EQ(TestNet::get().postCount("J061"), 0);
     EXPECT_EQ(credentialUse(), "0");
 
     payee("ZBX001", "张三", "110101199003070011");
     exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, GJ) VALUES (?, 'ZBX001', '张三', '201', "
          "'110101199003070011', '156')",
-         [&](IDBCommand* c) { c->BindInt64(1, WtEnv::AgentId); });
+         [&](IDBCommand* c) { c->BindInt64(1, TestEnv::AgentId); });
     income("QWT_YKYJ_GZXJB", "ZBX001", "300", "10000");
-    stored("ZBX001", WtEnv::Month, "ZH001", "300", "300");
+    stored("ZBX001", TestEnv::Month, "ZH001", "300", "300");
     EXPECT_EQ(zbx_->UpLoadSYYLBXXX(declared().get(), nullptr), 0) << zbxError().second;
-    EXPECT_EQ(WtNet::get().postCount("J061"), 1);
-    const auto last = WtNet::get().lastRequest();
+    EXPECT_EQ(TestNet::get().postCount("J061"), 1);
+    const auto last = TestNet::get().lastRequest();
     // The stand-in keeps what it was sent as a log line would show it: a random voucher may hold
     // a run of digits that reads as a card number.
     EXPECT_EQ(last["headers"].value("sfpz", ""), maskSecrets(sfpz_));

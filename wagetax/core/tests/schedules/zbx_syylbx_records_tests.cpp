@@ -8,6 +8,8 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::money;
+
 namespace {
 
 class ZbxSyylbxRecordTest : public ZbxSyylbxTest {

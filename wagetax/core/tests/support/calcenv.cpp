@@ -19,6 +19,9 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::NewPayee;
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 template <class I>
@@ -31,7 +34,7 @@ ItemDouble<I> itemDouble(const char* table, const char* code, const char* captio
 }
 
 ComPtr<IDBMechanism> database() {
-    auto db = WtEnv::get().db();
+    auto db = TestEnv::get().db();
     if (!db) throw std::runtime_error("无法取得数据库连接");
     EnsureWagetaxSchema(db.get());
     return db;
@@ -44,7 +47,7 @@ std::vector<std::string>& addedPayees() {
 }
 
 ComPtr<INsrItems> loadedPayees() {
-    auto register_ = WtEnv::get().payees();
+    auto register_ = TestEnv::get().payees();
     if (!register_) throw std::runtime_error("无法取得纳税人管理接口");
     if (!register_->IsInitialized()) register_->Init("", 0);
     ComPtr<INsrItems> list;
@@ -79,8 +82,8 @@ void registerServicesOnce() {
 
 CalcDeclareManager::CalcDeclareManager() : error(CreateErrorInfo()) {
     auto record = makeCom<TQWT_DeclareInfo>();
-    record->SetKJYWRID(WtEnv::AgentId);
-    record->SetSDYF(WtEnv::Month);
+    record->SetKJYWRID(TestEnv::AgentId);
+    record->SetSDYF(TestEnv::Month);
     info = record;
 }
 
@@ -184,7 +187,7 @@ void CalcEnv::remove(YkyjManagerKind kind) {
 void CalcEnv::setMonth(const std::string& sdyf) const {
     declare->sdyf = sdyf;
     if (declare->info) declare->info->SetSDYF(sdyf);
-    WtEnv::get().setMonths(sdyf, sdyf);
+    TestEnv::get().setMonths(sdyf, sdyf);
 }
 
 ComPtr<INsrItem> AddPayee(const std::string& nsrid, const std::string& xm, const std::string& zzhm) {
@@ -233,7 +236,7 @@ Row withColumns(Row row, const Row& more) {
 }  // namespace
 
 void InsertDetail(const std::string& table, const std::string& nsrid, const std::string& sdxm, const Row& more) {
-    InsertRow(table, withColumns({{"KJYWRID", std::int64_t{WtEnv::AgentId}},
+    InsertRow(table, withColumns({{"KJYWRID", std::int64_t{TestEnv::AgentId}},
                                   {"SDYF", CalcMonth()},
                                   {"NSRID", nsrid},
                                   {"SDXM", sdxm},
@@ -298,14 +301,14 @@ void ClearCalcTables() {
 }
 
 void InsertResult(const std::string& table, const std::string& nsrid, const Row& more) {
-    InsertRow(table, withColumns({{"KJYWRID", std::int64_t{WtEnv::AgentId}}, {"SDYF", std::string(WtEnv::Month)},
+    InsertRow(table, withColumns({{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"SDYF", std::string(TestEnv::Month)},
                                   {"NSRID", nsrid}},
                                  more));
 }
 
 void InsertPrevious(const std::string& nsrid, const std::string& sdxm, const Row& more) {
-    InsertRow(kWyljb, withColumns({{"KJYWRID", std::int64_t{WtEnv::AgentId}},
-                                   {"SDYF", std::string(WtEnv::Month)},
+    InsertRow(kWyljb, withColumns({{"KJYWRID", std::int64_t{TestEnv::AgentId}},
+                                   {"SDYF", std::string(TestEnv::Month)},
                                    {"NSRID", nsrid},
                                    {"SDXM", sdxm},
                                    {"GXBZ", std::int64_t{1}}},
@@ -351,8 +354,8 @@ ComPtr<IStringList> IdList(std::initializer_list<const char*> ids) {
 ComPtr<PlainRow> KeyedRow(const std::string& nsrid, const std::string& sdxm, const std::string& sdzm,
                           const std::string& wyid) {
     auto row = makeCom<PlainRow>(sdxm);
-    row->SetKJYWRID(WtEnv::AgentId);
-    row->SetSDYF(WtEnv::Month);
+    row->SetKJYWRID(TestEnv::AgentId);
+    row->SetSDYF(TestEnv::Month);
     row->SetNSRID(nsrid);
     row->SetSDZM(sdzm);
     row->SetWYID(wyid);

@@ -24,6 +24,8 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::QueryRows;
+
 // The declaration manager as the engine uses it.
 class CalcDeclareManager : public FakeDeclareManager {
 public:

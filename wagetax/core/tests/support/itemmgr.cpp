@@ -13,6 +13,8 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::TestEnv;
+
 namespace {
 
 ComPtr<IQWT_YKYJ_TaxItem> newWageRecord() { return makeCom<TTestTaxItem>(); }
@@ -116,7 +118,7 @@ std::int32_t FakeSBCBManager::GetSBCBItem(ComPtr<IQWT_YKYJ_SBCBItem>& out, const
         copy->kcjjchj = stored->kcjjchj;
         copy->mssd = stored->mssd;
     } else {
-        copy->kjywrid = WtEnv::AgentId;
+        copy->kjywrid = TestEnv::AgentId;
         copy->sdyf = copy->kjyf = sdyf;
         copy->sdxm = sdxm;
         copy->gxbz = 1;

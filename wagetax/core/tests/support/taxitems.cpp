@@ -2,10 +2,12 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::TestEnv;
+
 ComPtr<TTestTaxItem> NewRecord(INsrItem* payee, const std::string& sdxm, Currency sre) {
     auto r = makeCom<TTestTaxItem>();
-    r->SetKJYWRID(WtEnv::AgentId);
-    r->SetSDYF(WtEnv::Month);
+    r->SetKJYWRID(TestEnv::AgentId);
+    r->SetSDYF(TestEnv::Month);
     r->SetKJYF("201902");
     r->SetSDXM(sdxm);
     r->SetSRE(sre);

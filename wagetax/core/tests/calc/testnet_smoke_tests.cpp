@@ -4,19 +4,22 @@
 #include "testing/support/net.h"
 
 namespace qwt::wagetax::test {
+
+using qwt::testsupport::TestNet;
+
 namespace {
 
-TEST(WtNetTest, CloudRequestReachesTheStandIn) {
-    QWT_REQUIRE_WTNET();
-    auto cloud = WtNet::get().cloud();
+TEST(TestNetTest, CloudRequestReachesTheStandIn) {
+    QWT_REQUIRE_TESTNET();
+    auto cloud = TestNet::get().cloud();
     ASSERT_TRUE(cloud);
     ComPtr<INetInfo> info;
     cloud->NewNetInfo("ND001", info);
     ASSERT_TRUE(info);
     info->SetRequestData(R"({"djxh":"1"})");
     cloud->HttpPost(info.get());
-    EXPECT_EQ(WtNet::get().postCount("ND001"), 1);
-    EXPECT_EQ(WtNet::get().lastRequest().value("channel", ""), "cloud");
+    EXPECT_EQ(TestNet::get().postCount("ND001"), 1);
+    EXPECT_EQ(TestNet::get().lastRequest().value("channel", ""), "cloud");
 }
 
 }  // namespace
