@@ -27,12 +27,7 @@
 
 namespace qwt::wagetax::test {
 
-using qwt::testsupport::EnsureParameterRules;
-using qwt::testsupport::exec;
-using qwt::testsupport::money;
-using qwt::testsupport::removeRule;
-using qwt::testsupport::TestEnv;
-using qwt::testsupport::writeRule;
+using namespace qwt::testsupport;
 
 
 namespace {

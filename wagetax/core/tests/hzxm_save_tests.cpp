@@ -25,12 +25,7 @@
 
 namespace qwt::wagetax::test {
 
-using qwt::testsupport::exec;
-using qwt::testsupport::money;
-using qwt::testsupport::QueryRows;
-using qwt::testsupport::RecordingProgressView;
-using qwt::testsupport::TestEnv;
-using qwt::testsupport::TextRow;
+using namespace qwt::testsupport;
 
 namespace hzxm_save_cases {  // named: batched compilation puts other files beside this one
 

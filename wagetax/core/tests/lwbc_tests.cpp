@@ -17,13 +17,7 @@
 
 namespace qwt::wagetax::test {
 
-using qwt::testsupport::Entry;
-using qwt::testsupport::logText;
-using qwt::testsupport::messages;
-using qwt::testsupport::money;
-using qwt::testsupport::NewPayee;
-using qwt::testsupport::occurrences;
-using qwt::testsupport::TestEnv;
+using namespace qwt::testsupport;
 
 namespace {
 

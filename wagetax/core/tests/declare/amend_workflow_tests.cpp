@@ -31,12 +31,7 @@
 
 namespace qwt::wagetax::test {
 
-using qwt::testsupport::exec;
-using qwt::testsupport::money;
-using qwt::testsupport::QueryRows;
-using qwt::testsupport::RecordingProgressView;
-using qwt::testsupport::TestEnv;
-using qwt::testsupport::TextRow;
+using namespace qwt::testsupport;
 
 namespace amend_workflow_cases {  // named: batched compilation puts other files beside this one
 

@@ -30,12 +30,7 @@
 
 namespace qwt::wagetax::test {
 
-using qwt::testsupport::exec;
-using qwt::testsupport::money;
-using qwt::testsupport::NewPayee;
-using qwt::testsupport::QueryRows;
-using qwt::testsupport::TestEnv;
-using qwt::testsupport::TextRow;
+using namespace qwt::testsupport;
 
 namespace bonus_cases {  // named: batched compilation puts other files beside this one
 

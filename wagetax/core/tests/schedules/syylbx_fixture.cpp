@@ -14,13 +14,7 @@
 
 namespace qwt::wagetax::test {
 
-using qwt::testsupport::error;
-using qwt::testsupport::exec;
-using qwt::testsupport::money;
-using qwt::testsupport::NewPayee;
-using qwt::testsupport::QueryRows;
-using qwt::testsupport::TestEnv;
-using qwt::testsupport::TextRow;
+using namespace qwt::testsupport;
 
 namespace {
 
