@@ -428,6 +428,9 @@ def send_return(run, kind):
                 if waited > 6:
                     raise
                 continue
+            # Said, so that a second send the program should not have offered is named in the log.
+            print("newcomer: finding: the %s's send showed nothing for 20 s and the desk reads %r / %r;"
+                  " clicking \"发送申报\" again" % (kind, _label(v, "lblSBLX"), _label(v, "lblStatus")), flush=True)
             run.click(v, s._button(v, "发送申报"))
             continue
         if what == "done":
