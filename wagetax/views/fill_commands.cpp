@@ -3,6 +3,7 @@
 // export, the column set and the special-deduction prefill.
 #include <filesystem>
 
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
@@ -57,45 +58,6 @@ void ForEachManagerRecord(IQWT_YKYJ_TaxItemManager* manager, F&& take) {
 
 using namespace fillcmd;
 
-// Adds one result to the combined result of a deletion: the texts are gathered in one temporary
-// file, which the combined result (kind 2) names.
-void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info) {
-    try {
-        if (!combined) combined = makeCom<TErrorInfo>();
-        std::string file;
-        if (combined->GetErrorCode() == 2) combined->GetErrorMsg(file);
-        if (file.empty()) GetBaseFuncs()->GetTempFileName(".~tmp", file);
-        std::string text;
-        std::error_code ec;
-        // The combined file is ours, written as UTF-8 below.
-        if (std::filesystem::exists(file, ec)) text = LoadFileToString(file);
-        if (!text.empty()) text += "\r\n";
-        if (info) {
-            std::string message;
-            info->GetErrorMsg(message);
-            if (info->GetErrorCode() == 2) {
-                if (!message.empty() && std::filesystem::exists(message, ec)) {
-                    // The manager's report may be GBK; one that cannot be read stays on disk and
-                    // the combined result shown to the user says why in its place.
-                    try {
-                        text += LoadTextFileAsUtf8(message);
-                        std::filesystem::remove(message, ec);
-                    } catch (const std::runtime_error& e) {
-                        text += e.what();
-                    }
-                }
-            } else {
-                text += message;
-            }
-        }
-        if (trim(text).empty()) text = "删除成功。";
-        SavePrivateFile(file, text);
-        combined->SetError(2, file);
-    } catch (const std::exception& e) {
-        // Merging error lists is best effort: the caller shows the errors it holds.
-        LogError(std::string("[CombineErrorInfo]") + e.what());
-    }
-}
 
 
 void TFrm_YKYJView_ReportFill::ShowResult(const std::string& title, IErrorInfo* info) {
@@ -343,14 +305,14 @@ void TFrm_YKYJView_ReportFill::DoDelete() {
             failed = manager_->SaveObjects(own.get(), options, progress.get()) == -1;
             ComPtr<IErrorInfo> e;
             manager_->GetErrorInfo(e);
-            CombineErrorInfo(combined, e.get());
+            CombineResults(combined, e.get());
             if (!failed) RemoveFromQueryItems(own.get());
         }
         if (summary_ && !failed && summaryList && summaryList->GetCount() > 0) {
             failed = summary_->SaveObjects(summaryList.get(), options, progress.get()) == -1;
             ComPtr<IErrorInfo> e;
             summary_->GetErrorInfo(e);
-            CombineErrorInfo(combined, e.get());
+            CombineResults(combined, e.get());
             if (!failed) RemoveFromQueryItems(summaryList.get());
         }
         if (progress) progress->Finish();
@@ -525,27 +487,6 @@ void TFrm_YKYJView_ReportFill::DoExport(const kit::TPopRec& entry) {
 
 // ---- special-deduction prefill ------------------------------------------------------------------
 
-namespace prefill_steps {
-
-std::vector<std::string> FindingLines(IErrorInfo* info) {
-    std::string text;
-    if (info) info->GetErrorMsg(text);
-    if (info && info->GetErrorCode() == 2) {
-        const std::string file = text;
-        text.clear();
-        std::error_code ec;
-        if (!file.empty() && std::filesystem::exists(file, ec)) {
-            text = LoadTextFileAsUtf8(file);  // kept when refused
-            std::filesystem::remove(file, ec);
-        }
-    }
-    std::vector<std::string> lines;
-    for (const auto& line : split(replaceAll(text, "\r", ""), "\n", true)) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace prefill_steps
-
 bool TFrm_YKYJView_ReportFill::CheckAndRecalcDeductions(INsrItems* payees, IProgressView* progress) {
     auto service = viewfw::GetZXFJKCCategoryManager();
     auto prefill = service ? service.as<IZXFJKCPrefill>() : ComPtr<IZXFJKCPrefill>();
@@ -569,7 +510,7 @@ bool TFrm_YKYJView_ReportFill::CheckAndRecalcDeductions(INsrItems* payees, IProg
     if (checked == 1) {
         std::vector<std::string> findings;
         try {
-            findings = prefill_steps::FindingLines(serviceError().get());
+            findings = ResultLines(serviceError().get());
         } catch (const std::runtime_error& e) {
             // Findings the agent cannot see are no ground to go on with the fill.
             GetUIService()->ShowWarning(e.what());

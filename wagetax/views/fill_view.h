@@ -59,18 +59,6 @@ std::vector<std::string> FillSummaryCodes(IQWT_YKYJ_TaxItemManager* manager);
 // the last one, the kept rows in their sheet order.
 std::vector<ComPtr<IQWT_YKYJ_TaxItem>> FillDedupByKey(IQWT_YKYJ_TaxItems* rows);
 
-// Adds one manager result to the combined result of a deletion (made on first use): the texts
-// gather in one temporary file that the combined result names (kind 2); a result of kind 2 adds
-// its file's content and the file is removed; nothing at all reads "删除成功。".
-void CombineErrorInfo(ComPtr<IErrorInfo>& combined, IErrorInfo* info);
-
-namespace prefill_steps {
-// The findings of the deduction service's check, one per line: kind 2 names a file of them (GBK or
-// UTF-8), which is removed once read. Raises std::runtime_error with the Chinese reason when the
-// file cannot be read or is too large.
-std::vector<std::string> FindingLines(IErrorInfo* info);
-}  // namespace prefill_steps
-
 // One entry of the view's drop-downs and the drop-down it belongs to.
 using FillMenuEntry = viewfw::paged::PopEntry;
 

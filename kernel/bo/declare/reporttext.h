@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kernel/intf/businessobject.h"
 
@@ -27,5 +28,15 @@ std::string DeskCheckReport(const std::string& title, IErrorInfo* error, bool& r
 // The text a command's result shows: the message of code 1 (and -1), the text of the report file
 // code 2 names (the file removed after), nothing for other codes or a file gone.
 std::string DeskResultText(IErrorInfo* error);
+
+// Adds one manager result to the combined result of a deletion (made on first use): the texts
+// gather in one temporary file that the combined result names (kind 2); a result of kind 2 adds
+// its file's content and the file is removed; nothing at all reads "删除成功。".
+void CombineResults(ComPtr<IErrorInfo>& combined, IErrorInfo* info);
+
+// The findings of a check, one per line: kind 2 names a file of them (GBK or UTF-8), which is
+// removed once read; another kind, its message. Raises std::runtime_error with the Chinese reason
+// when the file cannot be read or is too large.
+std::vector<std::string> ResultLines(IErrorInfo* info);
 
 }  // namespace qwt

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "kernel/bo/declare/reporttext.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/rtl/files.h"
@@ -209,7 +210,7 @@ TEST_F(FillView, TheCombinedDeletionResultGathersBothResultsInOneFile) {
     };
     // Nothing reported at all.
     ComPtr<IErrorInfo> combined;
-    CombineErrorInfo(combined, info(0, "").get());
+    CombineResults(combined, info(0, "").get());
     ASSERT_TRUE(combined);
     EXPECT_EQ(combined->GetErrorCode(), 2);
     std::string file;
@@ -222,15 +223,15 @@ TEST_F(FillView, TheCombinedDeletionResultGathersBothResultsInOneFile) {
     GetBaseFuncs()->GetTempFileName(".~tmp", report);
     ASSERT_TRUE(SavePrivateFile(report, "明细删除：2条"));
     combined = nullptr;
-    CombineErrorInfo(combined, info(2, report).get());
-    CombineErrorInfo(combined, info(1, "汇总删除：1条").get());
+    CombineResults(combined, info(2, report).get());
+    CombineResults(combined, info(1, "汇总删除：1条").get());
     combined->GetErrorMsg(file);
     EXPECT_EQ(LoadFileToString(file), "明细删除：2条\r\n汇总删除：1条");
     EXPECT_FALSE(std::filesystem::exists(report)) << "the manager's report is taken in";
 
     // A report the core wrote in GBK joins as the same text.
     ASSERT_TRUE(SavePrivateFile(report, toGbk("人员“张三”已申报，不能删除")));
-    CombineErrorInfo(combined, info(2, report).get());
+    CombineResults(combined, info(2, report).get());
     EXPECT_EQ(LoadFileToString(file), "明细删除：2条\r\n汇总删除：1条\r\n人员“张三”已申报，不能删除");
     std::filesystem::remove(file);
 }
@@ -242,7 +243,7 @@ TEST_F(FillView, CheckFindingsWrittenInGbkReadAsWrittenAndAnOversizedFileIsRefus
     info->SetError(2, findings);
 
     ASSERT_TRUE(SavePrivateFile(findings, toGbk("张三 住房租金\r\n李四 住房贷款利息\r\n")));
-    const auto lines = prefill_steps::FindingLines(info.get());
+    const auto lines = ResultLines(info.get());
     EXPECT_EQ(lines, (std::vector<std::string>{"张三 住房租金", "李四 住房贷款利息"}));
     for (const auto& line : lines) EXPECT_EQ(line.find("\xEF\xBF\xBD"), std::string::npos) << line;
     EXPECT_FALSE(std::filesystem::exists(findings)) << "the findings file is removed once read";
@@ -250,7 +251,7 @@ TEST_F(FillView, CheckFindingsWrittenInGbkReadAsWrittenAndAnOversizedFileIsRefus
     ASSERT_TRUE(SavePrivateFile(findings, ""));
     std::filesystem::resize_file(findings, kMaxResultTextBytes + 1);
     try {
-        prefill_steps::FindingLines(info.get());
+        ResultLines(info.get());
         ADD_FAILURE() << "an oversized findings file was read";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("结果文件过大"), std::string::npos) << e.what();
