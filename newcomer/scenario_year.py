@@ -387,6 +387,26 @@ def amend_calc(run):
     check_by_hand(run, calc, AMENDED_NAME, 1)
 
 
+def _settled_desk(run, kind, quiet=1.0):
+    """The desk of that return kind once its status and buttons have stayed as they are for
+    quiet seconds."""
+    seen = {"snap": None, "since": 0.0}
+
+    def look():
+        v = declare_desk(run, lambda w: _label(w, "lblSBLX") == kind)
+        if not v:
+            seen["snap"] = None
+            return None
+        snap = (_label(v, "lblStatus"), tuple(sorted(
+            (str(x.get("text")), tuple(x.get("rect") or ())) for x in v.widgets if "Button" in str(x.get("class")))))
+        now = time.monotonic()
+        if snap != seen["snap"]:
+            seen["snap"], seen["since"] = snap, now
+            return None
+        return v if now - seen["since"] >= quiet else None
+    return run.stage.wait_until("the %s's desk to settle" % kind, look)
+
+
 def send_return(run, kind):
     """Step 4's "发送申报" and what follows: the questions and the password answered, the feedback
     waited for or asked for ("立即获取", "获取反馈"), until the status of a return of that type reads
@@ -446,7 +466,13 @@ def send_return(run, kind):
                 raise StepFailed("before the send the check found: %s" % text)
             run.click(w, w.one(text="继续申报", enabled=True))
         elif what == "feedback":
+            # The desk may fetch the answer by itself as the send's box closes and then lay its
+            # buttons out anew ("更正申报" where "获取反馈" stood): a person waits for the desk to
+            # settle before reaching for the button, and clicks it only while it still waits.
+            w = _settled_desk(run, kind)
             before = _label(w, "lblStatus")
+            if not (s._button(w, "获取反馈") and ("处理中" in before or "待反馈" in before)):
+                continue
             run.click(w, s._button(w, "获取反馈"))
             # The feedback's answer: a message, or the status moved on.
             try:
