@@ -41,7 +41,7 @@ function(qwt_test_code target)
   endif()
   # Sixteen files a batch, not the libraries' thirty-two: the cases of a program share names at
   # file scope (kMonth, a fixture's outcome) that a larger batch would make collide.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
 endfunction()
 
 # qwt_view_code(<target>): Qt Widgets code (views, windows, dialogs) is compiled at -O1 in the

@@ -33,7 +33,7 @@ using qwt::testsupport::RefusedWrites;
 using qwt::testsupport::TestEnv;
 using qwt::testsupport::TestNet;
 
-namespace {
+namespace pretax_download_cases {  // named: batched compilation puts other files beside this one
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -661,5 +661,5 @@ TEST(PreTaxAnswerTest, AnIncomePartWithoutARequiredAmountFailsTheAnswer) {
     EXPECT_NE(message.find("ljfy"), std::string::npos) << message;
 }
 
-}  // namespace
+}  // namespace pretax_download_cases
 }  // namespace qwt::wagetax::test
