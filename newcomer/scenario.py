@@ -384,8 +384,11 @@ def open_tile(run, tile_class, view_check, what):
     tile = main.one(pred=lambda w: w.get("class", "").endswith(tile_class))
     if not tile:
         raise StepFailed("the home page has no %s tile" % what)
-    run.click(main, tile)
-    return run.stage.wait_until(what + " open", view_check)
+    # A click the program did not take while the tile still shows (seen after the second start) is
+    # made once more, as a person clicks again, and said as a finding.
+    def tile_shown():
+        return any(w.one(pred=lambda x: x.get("class", "").endswith(tile_class)) for w in run.stage.windows())
+    return run.stage.click_until(what + " open", lambda: run.click(main, tile), view_check, tile_shown)
 
 
 def staff_view(run):
