@@ -54,7 +54,14 @@ ComPtr<IGQZR_Item> record(const char* enterprise, std::initializer_list<ComPtr<I
     return r;
 }
 
-TEST(EquityRecordChecks, DetailLineRulesStopAtTheFirstFailureUnlessAllAreAsked) {
+// The checks read the code dictionaries and the payee ids through the global services: the
+// environment is set up here, not left to whichever case ran first.
+class EquityRecordChecks : public ::testing::Test {
+protected:
+    void SetUp() override { QWT_REQUIRE_NRENV(); }
+};
+
+TEST_F(EquityRecordChecks, DetailLineRulesStopAtTheFirstFailureUnlessAllAreAsked) {
     struct Case {
         ComPtr<IGQZR_MXItem> line;
         const char* params;
@@ -78,7 +85,7 @@ TEST(EquityRecordChecks, DetailLineRulesStopAtTheFirstFailureUnlessAllAreAsked) 
     }
 }
 
-TEST(EquityRecordChecks, RecordRulesInBothModesWithRowTexts) {
+TEST_F(EquityRecordChecks, RecordRulesInBothModesWithRowTexts) {
     std::string message;
     auto bare = record("", {}, TDateTime(0.0));
     EXPECT_FALSE(bare->Verify("", message));
@@ -102,7 +109,7 @@ TEST(EquityRecordChecks, RecordRulesInBothModesWithRowTexts) {
     EXPECT_TRUE(record("91", {line("C1"), line("C2")})->Verify("", message)) << message;
 }
 
-TEST(EquityRecordChecks, FillStatesPersonCountsEqualityAndDeepCopies) {
+TEST_F(EquityRecordChecks, FillStatesPersonCountsEqualityAndDeepCopies) {
     ComPtr<IGQZR_Items> list = MakeAs<IGQZR_Items, TFJM_GQZR_Items>();
     EXPECT_EQ(list->GetFillState(), kGQZRStateEmpty);
     auto a = record("91", {line("C1")}), b = record("92", {});

@@ -4,12 +4,20 @@
 
 #include "kernel/getters.h"
 #include "kernel/tests/support/test_host.h"
+#include "testing/support/env.h"
 #include "wagetax/core/records/category_manager.h"
 
 namespace qwt::wagetax::test {
 namespace {
 
-TEST(WagetaxCorePluginTest, TheFactoryHandsOutTheCategoryManagerByItsGuid) {
+// The managers the library hands out open their tables through the global services: the
+// environment is set up here, not left to whichever case ran first.
+class WagetaxCorePluginTest : public ::testing::Test {
+protected:
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
+};
+
+TEST_F(WagetaxCorePluginTest, TheFactoryHandsOutTheCategoryManagerByItsGuid) {
     auto& host = qwt::test::TestHost::start();
     ASSERT_TRUE(host.loadModule("wagetaxcore.so"));
     static IInterface* slot = nullptr;
@@ -37,7 +45,7 @@ TEST(WagetaxCorePluginTest, TheFactoryHandsOutTheCategoryManagerByItsGuid) {
 
 // The wage manager and the three fee managers are service classes under their interfaces' GUIDs:
 // the factory makes each by the GUID's text alone, and what it makes is the item's own manager.
-TEST(WagetaxCorePluginTest, TheFactoryMakesTheWageAndFeeManagersByTheirGuids) {
+TEST_F(WagetaxCorePluginTest, TheFactoryMakesTheWageAndFeeManagersByTheirGuids) {
     auto& host = qwt::test::TestHost::start();
     ASSERT_TRUE(host.loadModule("wagetaxcore.so"));
     struct Case {

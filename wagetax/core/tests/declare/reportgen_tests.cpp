@@ -137,7 +137,14 @@ TEST_F(ReportGenTest, NamesGbkCannotHoldReachTheFileWholeInEveryRow) {
     EXPECT_EQ(doc.find("[xm"), std::string::npos);
 }
 
-TEST(ReportGenText, HeldNamesGrowPastAThousandAndComeBackOnlyWhereTheyWerePut) {
+// The generator reports through the global services' error object: the environment is set up
+// here, not left to whichever case ran first.
+class ReportGenText : public ::testing::Test {
+protected:
+    void SetUp() override { QWT_REQUIRE_TESTENV(); }
+};
+
+TEST_F(ReportGenText, HeldNamesGrowPastAThousandAndComeBackOnlyWhereTheyWerePut) {
     TReportFileGenerator generator;
     EXPECT_EQ(generator.GetNamePlaceholder("  张三 "), "张三");
     EXPECT_EQ(generator.GetNamePlaceholder("A&B<C"), "A&amp;B&lt;C");
@@ -153,7 +160,7 @@ TEST(ReportGenText, HeldNamesGrowPastAThousandAndComeBackOnlyWhereTheyWerePut) {
     EXPECT_EQ(line.find("[xm1"), std::string::npos);
 }
 
-TEST(ReportGenText, RatesAndElementTexts) {
+TEST_F(ReportGenText, RatesAndElementTexts) {
     struct Case {
         const char* sl;
         const char* rate;
