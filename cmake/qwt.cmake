@@ -39,9 +39,6 @@ function(qwt_test_code target)
     # kernel/tests/support/passes.h: the few cases that run in the Release pass only.
     target_compile_definitions(${target} PRIVATE QWT_SANITIZER_PASS)
   endif()
-  # Sixteen files a batch, not the libraries' thirty-two: the cases of a program share names at
-  # file scope (kMonth, a fixture's outcome) that a larger batch would make collide.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
 # qwt_view_code(<target>): Qt Widgets code (views, windows, dialogs) is compiled at -O1 in the
