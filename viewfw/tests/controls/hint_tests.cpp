@@ -98,6 +98,7 @@ TEST(Balloon, FollowsItsWindowOnlyWithAFixedDirection) {
 // The balloons are shaped windows, never translucent ones: without a compositor the see-through
 // corners of a translucent window paint black.
 TEST(Balloon, BothBalloonsAreShapedNotTranslucent) {
+    qwt::test::WidgetTestApp();
     TControlMsgHint balloon;
     balloon.ShowAt(QRect(100, 100, 100, 32), QStringLiteral("金额不能为空"), TArrowDirection::adDefault, 0);
     TCustomHint bubble;
