@@ -134,6 +134,12 @@ def main_view(run, need=None, quiet=False):
     return None
 
 
+def main_view_waited(run):
+    """The main view once nothing modal is over it: the progress box of its own loading may still be
+    up when the view has come, and a person waits for it before reaching for a step."""
+    return run.stage.wait_until("the comprehensive-income main view with nothing over it", lambda: main_view(run))
+
+
 def open_month(run, month):
     """The home page's month set and comprehensive income opened at its first step."""
     s = _s()
@@ -177,7 +183,7 @@ def amend_start(run):
     """January's declared return: "更正申报" on step 4, confirmed; the step then shows a correction
     waiting to be sent."""
     open_month(run, 1)
-    view = main_view(run)
+    view = main_view_waited(run)
     run.click(view, view.one(name="btnSBBBS"))
     desk = run.stage.wait_until("January's return declared, offering \"更正申报\"", lambda: declare_desk(
         run, lambda w: _label(w, "lblSBLX") == "正常申报" and _label(w, "lblStatus").startswith("申报成功")
@@ -229,7 +235,7 @@ def click_wage_item(run, opened=None):
     """From the main view, step 1 and a click on "正常工资薪金"; with opened, the click is made again
     once if what it opens (opened()) does not come while the item is still offered."""
     s = _s()
-    view = main_view(run)
+    view = main_view_waited(run)
     run.click(view, view.one(name="btnTXBB"))
     def item(w):
         """The wage item's cell in step 1's list of income items."""
@@ -378,7 +384,7 @@ def amend_calc(run):
     """Step 2: the calculation run again with "重新计算"; the changed payee's detail shows the tax
     of the new wage, and step 2 no longer asks for a calculation."""
     s = _s()
-    view = main_view(run)
+    view = main_view_waited(run)
     run.click(view, view.one(name="btnTaxCalc"))
     calc = _answer_calc_questions(run, lambda w: s._has_amount(_row_texts(w, AMENDED_NAME) or [], AMENDED_WAGE))
     run.click(calc, calc.one(name="pcntrl_ReCalc"))
@@ -412,7 +418,7 @@ def send_return(run, kind):
     waited for or asked for ("立即获取", "获取反馈"), until the status of a return of that type reads
     "申报成功"."""
     s = _s()
-    view = main_view(run)
+    view = main_view_waited(run)
     run.click(view, view.one(name="btnSBBBS"))
     desk = run.stage.wait_until("the return to send", lambda: declare_desk(
         run, lambda w: _label(w, "lblSBLX") == kind and s._button(w, "发送申报")))
@@ -877,7 +883,7 @@ def check_after_restart(run):
     s = _s()
     for month, kind in ((1, "更正申报"), (2, "正常申报")):
         open_month(run, month)
-        view = main_view(run)
+        view = main_view_waited(run)
         run.click(view, view.one(name="btnSBBBS"))
         try:
             run.stage.wait_until("month %d's return declared as %s" % (month, kind), lambda: declare_desk(
