@@ -197,13 +197,6 @@ std::string GetRowIdField(const std::string& tableName) {
 
 namespace {
 
-ComPtr<ISYGSCodeDict> formulaDict() {
-    ComPtr<ISYGSCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetSYGSCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
 std::string formulaCode(ISYGSCodeDict* dict, void (ISYGSCodeDict::*reader)(std::string&)) {
     std::string out;
     (dict->*reader)(out);
@@ -221,7 +214,7 @@ bool isWholeOrHalfDay(Currency days) {
 }  // namespace
 
 ApportionRule ApportionRuleOf(const std::string& sygs) {
-    auto dict = formulaDict();
+    auto dict = GetCodeDict(&ICodeDictService::GetSYGSCodeDict);
     // The order of the tests is that of the formula table: 0, 4, 2, 6, 3, 5, 1.
     const struct {
         void (ISYGSCodeDict::*reader)(std::string&);
@@ -240,7 +233,7 @@ ApportionRule ApportionRuleOf(const std::string& sygs) {
 
 bool ApportionChecked(const std::string& sygs) {
     if (sygs.empty()) return false;
-    auto dict = formulaDict();
+    auto dict = GetCodeDict(&ICodeDictService::GetSYGSCodeDict);
     return sygs != formulaCode(dict.get(), &ISYGSCodeDict::GetSYGS7DM) &&
            sygs != formulaCode(dict.get(), &ISYGSCodeDict::GetSYGS8DM);
 }

@@ -23,14 +23,6 @@ namespace {
 
 constexpr std::uint8_t kNoTriFilter = 255;
 
-ComPtr<IZZLXCodeDict> zzlxDict() {
-    auto service = GetCodeDictService();
-    ComPtr<IZZLXCodeDict> dict;
-    if (service) service->GetZZLXCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
 std::string dictText(IZZLXCodeDict* dict, void (IZZLXCodeDict::*reader)(std::string&)) {
     std::string out;
     (dict->*reader)(out);
@@ -83,7 +75,8 @@ void AppendPayeeFilter(IQueryCondition* c, std::string& where, BoundValues& valu
     const std::string zzhm = conditionText(c, &IQueryCondition::GetZZHM);
     const std::string gj = conditionText(c, &IQueryCondition::GetGJ);
     ComPtr<IZZLXCodeDict> dict;
-    if (!xm.empty() || !zzlx.empty() || !zzhm.empty() || c->GetTriFilter4() != kNoTriFilter) dict = zzlxDict();
+    if (!xm.empty() || !zzlx.empty() || !zzhm.empty() || c->GetTriFilter4() != kNoTriFilter)
+        dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
 
     if (!gh.empty()) {
         auto [sql, v] = match("n.GH", gh);

@@ -40,20 +40,6 @@ ComPtr<ICodeDictService> dictService() {
     return service;
 }
 
-ComPtr<IJSGSCodeDict> formulaDict() {
-    ComPtr<IJSGSCodeDict> dict;
-    dictService()->GetJSGSCodeDict(dict);
-    if (!dict) throw ServiceError(kDictFailed);
-    return dict;
-}
-
-ComPtr<IZHCSCodeDict> parameterDict() {
-    ComPtr<IZHCSCodeDict> dict;
-    dictService()->GetZHCSCodeDict(dict);
-    if (!dict) throw ServiceError(kDictFailed);
-    return dict;
-}
-
 // The item's code for SDXM; a record made while the dictionary is away keeps an empty code
 // (the manager then finds no item for it) rather than failing its creation.
 std::string codeAtConstruction(CodeReader reader) {
@@ -279,9 +265,7 @@ bool TYKYJCalcItemBase::cumulativeJCFY(bool labourHireDate) {
         INsrItem* person = payee();
         if (!person) throw std::runtime_error("计算记录没有纳税人");
 
-        ComPtr<ISIFUCodeDict> yesNo;
-        dictService()->GetSIFUCodeDict(yesNo);
-        if (!yesNo) throw ServiceError(kDictFailed);
+        auto yesNo = GetCodeDict(&ICodeDictService::GetSIFUCodeDict);
         std::string noText;
         yesNo->GetFouMC(noText);
         if (person->GetSFKCJCFY() == yesNo->StrToSF(noText)) {
@@ -305,7 +289,7 @@ bool TYKYJCalcItemBase::cumulativeJCFY(bool labourHireDate) {
         const std::string full = readParams.full;
         if (!full.empty()) SetParam(dictParams, "SFKC6W", full);
 
-        auto formulas = formulaDict();
+        auto formulas = GetCodeDict(&ICodeDictService::GetJSGSCodeDict);
         Currency accumulated;
         if (!formulas->CalcWageAnnualAccumulateJCFY(sdyf_, accumulated, dictParams)) {
             takeDictError(formulas.get());
@@ -327,14 +311,14 @@ bool TYKYJCalcItemBase::cumulativeJCFY(bool labourHireDate) {
 }
 
 bool TYKYJCalcItemBase::annualRate() {
-    auto formulas = formulaDict();
+    auto formulas = GetCodeDict(&ICodeDictService::GetJSGSCodeDict);
     if (formulas->GetYearTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_)) return true;
     takeDictError(formulas.get());
     return false;
 }
 
 bool TYKYJCalcItemBase::normalWageRate(Currency amount, Currency& rate, Currency& quick, bool roundRate) {
-    auto formulas = formulaDict();
+    auto formulas = GetCodeDict(&ICodeDictService::GetJSGSCodeDict);
     Currency tax, fraction;
     if (formulas->GetSeSlSskcs(ItemCode(&ISDXMCodeDict::Get0101DM), tax, amount, fraction, quick, sdyf_, "1", "") !=
         0) {
@@ -377,7 +361,7 @@ bool TYKYJCalcItemLabor::CalcJCFY() {
 
 bool TYKYJCalcItemLabor::CalcSL() {
     if (!oneOff()) return annualRate();
-    auto formulas = formulaDict();
+    auto formulas = GetCodeDict(&ICodeDictService::GetJSGSCodeDict);
     Currency fraction;
     if (formulas->GetSeSlSskcs(sdxm_, ynse_, ynssde_, fraction, sskcs_, sdyf_, "1", "") != 0) {
         takeDictError(formulas.get());
@@ -463,11 +447,11 @@ bool TYKYJCalcItemNJLQ::CalcSL() {
         case 12:
             return annualRate();
         case 3:
-            formulaDict()->GetMonthTaxRate(3, sdyf_, static_cast<double>(ynssde_.raw()) / (3.0 * Currency::Scale), sl_,
-                                           sskcs_);
+            GetCodeDict(&ICodeDictService::GetJSGSCodeDict)
+                ->GetMonthTaxRate(3, sdyf_, static_cast<double>(ynssde_.raw()) / (3.0 * Currency::Scale), sl_, sskcs_);
             return true;
         case 1:
-            formulaDict()->GetMonthTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_);
+            GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetMonthTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_);
             return true;
         default:
             setLastError(1, "税款计算-税率判断异常。");
@@ -510,7 +494,7 @@ bool TYKYJCalcItemJCLDHTYCXBC::CalcJCFY() {
 
 bool TYKYJCalcItemJCLDHTYCXBC::CalcSL() {
     try {
-        formulaDict()->GetYearTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_);
+        GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetYearTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_);
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TYKYJCalcItemJCLDHTYCXBC.CalcSL]") + e.what());
@@ -527,7 +511,7 @@ bool TYKYJCalcItemTQTX::CalcJCFY() { return true; }
 
 bool TYKYJCalcItemTQTX::CalcSL() {
     try {
-        formulaDict()->GetYearTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_);
+        GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetYearTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_);
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TYKYJCalcItemTQTX.CalcSL]") + e.what());
@@ -568,7 +552,7 @@ bool TYKYJCalcItemGQJL::CalcJCFY() { return true; }
 
 bool TYKYJCalcItemGQJL::CalcSL() {
     try {
-        formulaDict()->GetYearTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_);
+        GetCodeDict(&ICodeDictService::GetJSGSCodeDict)->GetYearTaxRate(3, sdyf_, ynssde_.toDouble(), sl_, sskcs_);
         return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TYKYJCalcItemGQJL.CalcSL]") + e.what());
@@ -639,7 +623,7 @@ TYKYJCalcItemNTBC::TYKYJCalcItemNTBC() { setSDXM(codeAtConstruction(&ISDXMCodeDi
 
 bool TYKYJCalcItemNTBC::CalcJCFY() {
     // The per-month answer: the plain monthly value reads 0 until the agent's rules are loaded.
-    jcfy_ = parameterDict()->GetYZSFYKCSBySDYF(sdyf_);
+    jcfy_ = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(sdyf_);
     return true;
 }
 

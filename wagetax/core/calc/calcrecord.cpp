@@ -56,10 +56,7 @@ std::string wageGroupCaption() {
 
 std::string documentTypeName(const std::string& code) {
     std::string name;
-    ComPtr<IZZLXCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetZZLXCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    dict->GetNameByCode(code, name);
+    GetCodeDict(&ICodeDictService::GetZZLXCodeDict)->GetNameByCode(code, name);
     return name;
 }
 

@@ -251,18 +251,14 @@ ComPtr<INsrItem> PayeeById(const std::string& nsrid) {
 }
 
 std::string EmploymentCode(void (IRZSGCYLXCodeDict::*reader)(std::string&)) {
-    ComPtr<IRZSGCYLXCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    auto dict = GetCodeDict(&ICodeDictService::GetRZSGCYLXCodeDict);
     std::string code;
     (dict.get()->*reader)(code);
     return code;
 }
 
 std::int32_t NoValue() {
-    ComPtr<ISIFUCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetSIFUCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
+    auto dict = GetCodeDict(&ICodeDictService::GetSIFUCodeDict);
     std::string no;
     dict->GetFouMC(no);
     return dict->StrToSF(no);

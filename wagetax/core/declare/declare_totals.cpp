@@ -31,8 +31,8 @@ struct ReturnItemDef {
     Accumulated accumulated;
 };
 
-using C = IQWT_YKYJ_CategoryManager;
 const std::array<ReturnItemDef, kReturnItemCount>& returnItems() {
+    using C = IQWT_YKYJ_CategoryManager;
     static const std::array<ReturnItemDef, kReturnItemCount> items{{
         {{"0101"}, &returnItemManager<IQWT_YKYJ_TaxItemManagerGZXJ, &C::GetGZXJManager>, Accumulated::Results},
         {{"0103"}, &returnItemManager<IQWT_YKYJ_TaxItemManagerQNJ, &C::GetQNJManager>, Accumulated::None},

@@ -19,13 +19,6 @@ namespace {
 
 using CodeReader = void (ISDXMCodeDict::*)(std::string&);
 
-ComPtr<IZHCSCodeDict> parameterDict() {
-    ComPtr<IZHCSCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetZHCSCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
 Currency money(const char* text) { return *Currency::parse(text); }
 
 // Cumulative items: the taxable income is that of the year so far.
@@ -84,7 +77,7 @@ TQWT_YKYJ_TaxItemHZXM::TQWT_YKYJ_TaxItemHZXM()
     bqqtkc_->SetTJJCFY(false);
     try {
         // The per-month answer: 5000 for every month, also before the agent's rules are loaded.
-        const Currency monthly = parameterDict()->GetYZSFYKCSBySDYF(DeclarationMonth());
+        const Currency monthly = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth());
         bqqtkc_->SetJCFY(monthly);
         yjcfy_ = monthly;
     } catch (const std::exception& e) {
@@ -173,7 +166,7 @@ void TQWT_YKYJ_TaxItemHZXM::checks(const std::string& rowId, std::int32_t& resul
     GetSDXM(sdxm);
     GetSDYF(sdyf);
     GetBZ(bz);
-    const Currency standard = parameterDict()->GetYZSFYKCSBySDYF(sdyf);
+    const Currency standard = GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(sdyf);
 
     RecordChecks c(this, rowId, 0);
     struct Sync {

@@ -47,25 +47,14 @@ constexpr const char* kQueryFailedMsg = "查询数据库信息失败！";
 
 std::string tagOf(const char* operation) { return std::string("[TQWT_YKYJ_TaxItemManagerHZXM.") + operation + "]"; }
 
-ComPtr<ICodeDictService> dictService() {
-    auto service = GetCodeDictService();
-    if (!service) throw ServiceError("创建编码字典访问接口失败！");
-    return service;
+bool isEnabled(const std::string& sdxm) {
+    return !sdxm.empty() && GetCodeDict(&ICodeDictService::GetHZSBKTXXCodeDict)->IsSummaryOpened(sdxm);
 }
-
-ComPtr<IHZSBKTXXCodeDict> summaryDict() {
-    ComPtr<IHZSBKTXXCodeDict> dict;
-    dictService()->GetHZSBKTXXCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
-bool isEnabled(const std::string& sdxm) { return !sdxm.empty() && summaryDict()->IsSummaryOpened(sdxm); }
 
 // The enabled codes in the dictionary's order, each once.
 std::vector<std::string> enabledCodes() {
     std::string text;
-    summaryDict()->GetCodesText(text);
+    GetCodeDict(&ICodeDictService::GetHZSBKTXXCodeDict)->GetCodesText(text);
     std::vector<std::string> codes;
     std::string current;
     auto flush = [&] {
@@ -636,9 +625,7 @@ std::int32_t TQWT_YKYJ_TaxItemManagerHZXM::NewTaxItem(ComPtr<IQWT_YKYJ_TaxItem>&
         record->SetGXBZ(1);
 
         // The formula dictionary gives a fraction (0.03); summary records hold percent (3.00).
-        ComPtr<IJSGSCodeDict> formulas;
-        dictService()->GetJSGSCodeDict(formulas);
-        if (!formulas) throw ServiceError("创建编码字典访问接口失败！");
+        auto formulas = GetCodeDict(&ICodeDictService::GetJSGSCodeDict);
         record->SetSL(PercentOfRate(formulas->GetItemTaxRate(sdxm, month)));
 
         out = record;

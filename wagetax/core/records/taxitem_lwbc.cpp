@@ -39,17 +39,7 @@ bool isCommission(const std::string& sdxm) {
 
 // The monthly basic deduction of continuous labour in the income month.
 Currency basicDeduction(const std::string& sdyf) {
-    ComPtr<IZHCSCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetZHCSCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict->GetYZSFYKCSBySDYF(sdyf);
-}
-
-ComPtr<IRZSGCYLXCodeDict> employmentTypes() {
-    ComPtr<IRZSGCYLXCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetRZSGCYLXCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
+    return GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(sdyf);
 }
 
 std::string read(IRZSGCYLXCodeDict* dict, void (IRZSGCYLXCodeDict::*reader)(std::string&)) {
@@ -148,7 +138,7 @@ void TQWT_YKYJ_TaxItemLWBC::checks(const std::string& rowId, std::int32_t& resul
         ComPtr<INsrItem> payee;
         if (periods && periodSdyf >= periodKjyf) GetNsrItem(payee);
         if (payee) {
-            auto types = employmentTypes();
+            auto types = GetCodeDict(&ICodeDictService::GetRZSGCYLXCodeDict);
             const std::string rzsglx = std::to_string(payee->GetRZSGLX());
             auto nameOf = [&](const std::string& code) {
                 std::string name;

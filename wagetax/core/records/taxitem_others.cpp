@@ -18,15 +18,7 @@ namespace qwt::wagetax {
 
 namespace {
 
-// The comprehensive parameters: the monthly basic deduction and the local average wages.
-ComPtr<IZHCSCodeDict> parameterDict() {
-    ComPtr<IZHCSCodeDict> dict;
-    if (auto service = GetCodeDictService()) service->GetZHCSCodeDict(dict);
-    if (!dict) throw ServiceError("创建编码字典访问接口失败！");
-    return dict;
-}
-
-Currency threeAnnualAverageWages() { return parameterDict()->GetDDZGNDPJGZ().mulInt(3); }
+Currency threeAnnualAverageWages() { return GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetDDZGNDPJGZ().mulInt(3); }
 
 // The tax-free part of a contract-termination compensation: at most three annual average wages.
 Currency freeOfTaxOnTermination(Currency income) {
@@ -168,7 +160,7 @@ std::int32_t TQWT_YKYJ_TaxItemDWDJXZGSF::Verify(const std::string& rowId) {
 
 TQWT_YKYJ_TaxItemNTBC::TQWT_YKYJ_TaxItemNTBC() : TQWT_YKYJ_OtherItem(false) {
     try {
-        bqqtkc_->SetJCFY(parameterDict()->GetYZSFYKCSBySDYF(DeclarationMonth()));
+        bqqtkc_->SetJCFY(GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth()));
     } catch (const std::exception& e) {
         // Left at 0, which the record's check then reports as an incorrect deduction.
         LogError(std::string("[TQWT_YKYJ_TaxItemNTBC.Create]") + e.what());
@@ -191,7 +183,7 @@ std::int32_t TQWT_YKYJ_TaxItemNTBC::Verify(const std::string& rowId) {
         CheckOtherDeductions(checks, *this, *bqqtkc_, {QtRemark});
         std::string month;
         GetSDYF(month);
-        if (bqqtkc_->GetJCFY() != parameterDict()->GetYZSFYKCSBySDYF(month))
+        if (bqqtkc_->GetJCFY() != GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(month))
             checks.error("BQQTKC.JCFY", "减除费用不正确。");
     });
 }
