@@ -55,6 +55,9 @@ void TDeclarePage::ScheduleAutoFeedback() { pending_->start(); }
 
 void TDeclarePage::AutoFeedback() {
     pending_->stop();
+    // The automatic fetch belongs to the open desk: a clerk who left it within the second is busy
+    // elsewhere, and a progress box of a fetch would come over that work and take its clicks.
+    if (auto* desk = qobject_cast<QWidget*>(pending_->parent()); desk && !desk->isVisible()) return;
     std::string month;
     if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
     if (DeskFetchesFeedbackItself(family_.Record().get(), month) && family_.OffersFeedback())

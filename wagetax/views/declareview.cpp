@@ -552,6 +552,9 @@ bool Tfrm_YKYJReportDeclare::UpdateCurrentModule() {
 
 void Tfrm_YKYJReportDeclare::tmrFKTimer() {
     tmrFK->stop();
+    // The automatic fetch belongs to the open desk: a clerk who left it within the second is busy
+    // elsewhere, and a progress box of a fetch would come over that work and take its clicks.
+    if (!isVisible()) return;
     InTimer = true;
     struct Lower {
         bool& flag;
