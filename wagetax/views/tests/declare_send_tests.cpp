@@ -80,26 +80,9 @@ TEST_F(DeclareViewTest, ALostAnswerKeepsTheLockAndOffersTheFeedback) {
     EXPECT_TRUE(declareManager()->IsDeclared()) << "the month stays locked";
     EXPECT_EQ(view->lblStatus->text().toStdString(), recordStatus(declareManager()));
 
-    // The servers kept it: the next showing fetches its feedback by itself, once.
-    TestNet::get().putState("nd003.polls", "0");
-    const int polls = TestNet::get().postCount("ND003");
-    ASSERT_NE(ShowReportDeclare(0, container()), -1);
-    view = static_cast<Tfrm_YKYJReportDeclare*>(LivingReportDeclareView());
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return view->lblStatus->text().startsWith("申报成功"); }, 5000))
-        << view->lblStatus->text().toStdString() << ::testing::PrintToString(ui().messages());
-    EXPECT_EQ(TestNet::get().postCount("ND003"), polls + 1);
-    EXPECT_EQ(view->MemoLines().front(), "【综合所得预扣预缴表】反馈结果：");
-}
-
-// The automatic fetch belongs to the open desk: left within its second, the desk fetches nothing
-// (its progress box would come over what the clerk went on to); shown again, it fetches.
-TEST_F(DeclareViewTest, ADeskLeftBeforeItsAutomaticFetchFetchesNothingUntilShownAgain) {
-    TestNet::get().putState("nd002.netfail", "1");
-    fillMonth();
-    auto* view = openView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(clickAction(view, "Declare"));
+    // The servers kept it: the next showing fetches its feedback by itself, once. Left within
+    // that second, the desk fetches nothing (the fetch's progress box would come over what the
+    // clerk went on to); shown again, it fetches.
     TestNet::get().putState("nd003.polls", "0");
     const int polls = TestNet::get().postCount("ND003");
     ASSERT_NE(ShowReportDeclare(0, container()), -1);
@@ -109,14 +92,13 @@ TEST_F(DeclareViewTest, ADeskLeftBeforeItsAutomaticFetchFetchesNothingUntilShown
     view->hide();
     EXPECT_TRUE(WaitFor([&] { return !view->tmrFK->isActive(); }, 5000));
     EXPECT_EQ(TestNet::get().postCount("ND003"), polls) << "a hidden desk fetched its feedback";
-    EXPECT_FALSE(view->lblStatus->text().startsWith("申报成功"));
-
     ASSERT_NE(ShowReportDeclare(0, container()), -1);
     view = static_cast<Tfrm_YKYJReportDeclare*>(LivingReportDeclareView());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(WaitFor([&] { return view->lblStatus->text().startsWith("申报成功"); }, 5000))
         << view->lblStatus->text().toStdString() << ::testing::PrintToString(ui().messages());
     EXPECT_EQ(TestNet::get().postCount("ND003"), polls + 1);
+    EXPECT_EQ(view->MemoLines().front(), "【综合所得预扣预缴表】反馈结果：");
 }
 
 TEST_F(DeclareViewTest, APayeeNotReportedStopsTheSendBeforeAnythingLeaves) {
