@@ -1,6 +1,6 @@
 """The stage of the newcomer run: its own X server with a window manager, the tax-server stand-in,
 a fresh program folder and empty user folders, the UI probe's client, the input through xdotool,
-the grabs from the screen and the checks made after every step.
+the grabs from the screen through one connection to the X server (xserver.py) and the checks made after every step.
 
 Nothing here writes a setting or a database of the program: the program folder is copied as an
 installation would lay it down and pointed at the stand-in's port by scripts/point-at-port, as
@@ -18,6 +18,7 @@ import tempfile
 import time
 
 import look
+import xserver
 
 # Every wait is on a condition with this guard; the interval only paces the polling.
 GUARD = 60.0
@@ -226,6 +227,7 @@ class Stage:
         self.last_screen = None
         self.misplaced = set()
         self.env = None
+        self.x = None  # the connection to the X server, once it runs
         # wid -> what the last look at that window found (None: painted with its texts), and the
         # windows of the last description, which input waits to have looked at.
         self.looks = {}
@@ -306,6 +308,7 @@ class Stage:
         self.procs.append(("openbox", ob))
         _wait_until("the window manager", lambda: "window id" in _run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.xenv, check=False))
+        self.x = xserver.Connection(self.display, on_lost=self.stop)
 
     def _try_xvfb(self, number):
         """Starts Xvfb on that display; true once it reports itself ready."""
@@ -409,6 +412,9 @@ class Stage:
         return pids
 
     def stop(self):
+        if self.x is not None:
+            self.x.close()
+            self.x = None
         for pid in self.program_pids():
             try:
                 os.kill(pid, signal.SIGTERM)
@@ -486,7 +492,7 @@ class Stage:
             if state["why"] is None:
                 continue
             try:
-                state["why"] = look.judge(look.Screen.grab(self.xenv, (w.wid, w.rect)), w)
+                state["why"] = look.judge(look.Screen.grab(self.x, (w.wid, w.rect)), w)
             except OSError:
                 continue  # gone between the description and the grab: the next description says
             state["what"] = repr(w)
@@ -504,7 +510,7 @@ class Stage:
         """The screen before an input, for the windows the input opens: what lay where they map.
         Windows mapped before the grab are listed after it, so none is compared with itself."""
         try:
-            grab = look.Screen.grab(self.xenv)
+            grab = look.Screen.grab(self.x)
         except (OSError, ValueError):
             grab = None
         try:
@@ -544,10 +550,7 @@ class Stage:
     def _x_origin(self, wid):
         if not wid:
             return None
-        out = _run(["xwininfo", "-id", hex(wid)], env=self.xenv, check=False)
-        ax = re.search(r"Absolute upper-left X:\s+(-?\d+)", out)
-        ay = re.search(r"Absolute upper-left Y:\s+(-?\d+)", out)
-        return (int(ax.group(1)), int(ay.group(1))) if ax and ay else None
+        return self.x.origin(wid)
 
     def wait_until(self, what, predicate, guard=GUARD):
         return _wait_until(what, predicate, guard)
@@ -729,7 +732,10 @@ class Stage:
     def _grab_once(self, stem, screen):
         """The screen into a file for the person who reads the run, each window's client area
         cropped out of it, and each judged on the screen's pixels (look.judge)."""
-        _run(["import", "-display", self.display, "-window", "root", screen], env=self.xenv, timeout=60)
+        shot = self.x.image()
+        if shot is None:
+            raise StepFailed("the X server gave no picture of the screen")
+        xserver.write_png(shot, screen)
         self.last_screen = screen
         windows = self.windows()
         files = []
@@ -741,10 +747,10 @@ class Stage:
                 continue
             name = re.sub(r"[^A-Za-z0-9_]+", "_", w.name or w.cls)[:40]
             out = os.path.join(self.shots, "%s-w%d-%s.png" % (stem, i, name))
-            _run(["convert", screen, "-crop", "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0), "+repage", out])
+            xserver.write_png(shot, out, (x0, y0, x1 - x0, y1 - y0))
             files.append(out)
             try:
-                why = None if w.tool else look.judge(look.Screen.grab(self.xenv, (w.wid, w.rect)), w)
+                why = None if w.tool else look.judge(look.Screen.grab(self.x, (w.wid, w.rect)), w)
             except OSError as e:
                 why = "not readable from the screen (%s)" % str(e).splitlines()[0]
             if why:
@@ -762,42 +768,16 @@ class Stage:
 
     def x_focus(self):
         """The window that has the keyboard, as the X server says."""
-        out = _run(["xdotool", "getwindowfocus"], env=self.xenv, check=False).strip()
-        return int(out) if out.isdigit() else 0
+        return self.x.focus()
 
     def window_under(self, x, y):
         """The top-level (window-manager frame or override-redirect window) under the point."""
         self.xdo("mousemove", x, y)
-        out = _run(["xwininfo", "-root", "-children"], env=self.xenv)
-        # xwininfo lists the root's children from the top of the stack down.
-        for line in out.splitlines():
-            m = re.match(r"\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)\s*$", line)
-            if not m:
-                continue
-            wid = int(m.group(1), 16)
-            w, h = int(m.group(2)), int(m.group(3))
-            ax, ay = int(m.group(6)), int(m.group(7))
-            if ax <= x < ax + w and ay <= y < ay + h and self._viewable(wid):
-                return wid
-        return 0
-
-    def _viewable(self, wid):
-        out = _run(["xwininfo", "-id", hex(wid)], env=self.xenv, check=False)
-        return "IsViewable" in out
+        return self.x.top_level_at(x, y)
 
     def top_of(self, wid):
         """The child of the root that holds the window: its window-manager frame, or itself."""
-        current = wid
-        for _ in range(16):
-            out = _run(["xwininfo", "-id", hex(current), "-tree"], env=self.xenv, check=False)
-            root = re.search(r"Root window id: (0x[0-9a-f]+)", out)
-            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
-            if not root or not parent:
-                return current
-            if parent.group(1) == root.group(1):
-                return current
-            current = int(parent.group(1), 16)
-        return current
+        return self.x.top_of(wid)
 
     def error_lines(self):
         """The [ERROR] lines of the program's logs."""

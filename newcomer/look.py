@@ -8,12 +8,11 @@ there before, and the ink of its text must not be ink that lay there before.
 A window that never painted shows what the screen held before (the root's pattern, another
 window, the main window's text); one painted flat shows a single colour; one painted without its
 texts shows its background where its labels should be. Each fails here. The window is read from the
-X server once per look (xwd, parsed here) and only its client area (sampled) and its texts'
-rectangles are counted, so a look costs a few tens of milliseconds.
+X server once per look (xserver.py) and only its client area (sampled) and its texts' rectangles
+are counted, so a look costs a few tens of milliseconds.
 """
 import re
 import struct
-import subprocess
 from collections import Counter
 
 # Nearly one flat colour: at most this share of the client area differs from its commonest colour.
@@ -38,44 +37,38 @@ MAX_TEXTS = 40
 
 
 class Screen:
-    """The pixels of the whole screen, read once from the X server (xwd of the root)."""
+    """The pixels of the whole screen, or of one window where it shows on the screen, read once
+    from the X server (xserver.Connection.image)."""
 
-    def __init__(self, data, left=0, top=0):
+    def __init__(self, image, left=0, top=0):
         # Where the grab's first pixel lies on the screen: a window's grab starts at its corner.
         self.left, self.top = left, top
-        head = struct.unpack(">25I", data[:100])
-        header_size, width, height = head[0], head[4], head[5]
-        byte_order, bits, line, ncolors = head[7], head[11], head[12], head[19]
-        if bits not in (24, 32):
-            raise ValueError("the screen has %d bits per pixel; the look reads 24 or 32" % bits)
+        if image.bits not in (24, 32):
+            raise ValueError("the screen has %d bits per pixel; the look reads 24 or 32" % image.bits)
         # A pixel takes 4 bytes at 32 bits, 3 at 24, whatever the padding of the line.
-        self.width, self.height, self.line, self.size = width, height, line, bits // 8
-        self.fmt = "<" if byte_order == 0 else ">"
-        self.pixels = data[header_size + 12 * ncolors:]
+        self.width, self.height, self.line, self.size = image.width, image.height, image.line, image.bits // 8
+        self.fmt = "<" if image.order == "little" else ">"
+        self.pixels = image.pixels
 
     @classmethod
-    def grab(cls, env, window=None):
+    def grab(cls, x, window=None):
         """The screen, or the pixels the screen shows of one window (window: wid and the screen
-        rectangle of its client area). A window is read on its own: the root's image leaves black
-        where a window of another depth (a translucent one) shows. A window reaching past the
-        screen's edge cannot be read on its own; the root's image stands in. A window the X server
-        does not map raises OSError."""
+        rectangle of its client area), through the connection x. A window is read on its own: the
+        root's image leaves black where a window of another depth (a translucent one) shows. A
+        window reaching past the screen's edge cannot be read on its own; the root's image stands
+        in. A window the X server does not map raises OSError."""
         if window is not None:
-            r = subprocess.run(["xwd", "-id", str(window[0]), "-silent"], env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, timeout=60)
-            if r.returncode == 0 and r.stdout:
-                return cls(r.stdout, window[1][0], window[1][1])
+            image = x.image(window[0])
+            if image is not None:
+                return cls(image, window[1][0], window[1][1])
             # A window the program still lists while the X server no longer (or not yet) maps it
             # (a box the program hid before it answered the probe again) shows nothing to judge.
-            info = subprocess.run(["xwininfo", "-id", str(window[0])], env=env, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, timeout=60)
-            if b"IsViewable" not in info.stdout:
+            if not x.viewable(window[0]):
                 raise OSError("the X server does not show the window (it is not mapped)")
-        r = subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                           timeout=60)
-        if r.returncode != 0:
-            raise OSError("xwd failed: %s" % r.stderr.decode(errors="replace"))
-        return cls(r.stdout)
+        image = x.image()
+        if image is None:
+            raise OSError("the X server gave no picture of the screen")
+        return cls(image)
 
     def row(self, y, x0, x1, step=1):
         """The colours (0xRRGGBB) of every step-th pixel of the screen's row y from x0 to x1, or

@@ -11,7 +11,6 @@ the bound, and is a note when it closed sooner.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -21,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
 import look  # noqa: E402
+import xserver  # noqa: E402
 
 PROGRAM = None
 GREY, DARK, WHITE, BLACK = 0xF0F0F0, 0x202020, 0xFFFFFF, 0x000000
@@ -106,30 +106,39 @@ class Criterion(unittest.TestCase):
                 else:
                     self.assertIn(verdict, why or "passed")
 
-    def test_the_screen_is_read_as_the_x_server_stores_it(self):
+    def test_the_screen_is_read_and_written_as_the_x_server_stores_it(self):
         # 3 or 4 bytes a pixel, lines padded beyond them, either byte order; the grab of a window
-        # starts at the window's corner on the screen.
-        for size, line, order in ((4, 16, 0), (3, 16, 0), (4, 20, 1)):
+        # starts at the window's corner on the screen. The pictures written for the person who
+        # reads the run are read back by another program (ImageMagick) pixel for pixel.
+        folder = tempfile.mkdtemp(prefix="ncpng")
+        self.addCleanup(shutil.rmtree, folder)
+        for size, line, order in ((4, 16, "little"), (3, 16, "little"), (4, 20, "big"), (3, 16, "big")):
             with self.subTest(size=size, order=order):
                 pixels = b""
                 for y in range(2):
                     for x in range(4):
-                        colour = 0x102030 if (x, y) == (1, 1) else GREY
-                        pixels += colour.to_bytes(size, "big" if order else "little")
+                        colour = 0x102030 if (x, y) == (1, 1) else GREY if y else 0x0A0B0C + x
+                        pixels += (colour | 0x55000000).to_bytes(4, order)[(0 if order == "little" else 4 - size):][:size]
                     pixels += b"\0" * (line - 4 * size)
-                head = [107, 7, 2, 24, 4, 2, 0, order, 32, 0, 8, 8 * size, line, 5, 0xFF0000, 0xFF00, 0xFF, 8, 0, 0,
-                        4, 2, 0, 0, 0]
-                data = struct.pack(">25I", *head) + b"n\0\0\0\0\0\0" + pixels
-                screen = look.Screen(data)
-                self.assertEqual(screen.colours([0, 0, 4, 2]), {GREY: 7, 0x102030: 1})
+                image = xserver.Image(pixels, 4, 2, line, 8 * size, order)
+                screen = look.Screen(image)
+                self.assertEqual(screen.colours([0, 1, 4, 1]), {GREY: 3, 0x102030: 1})
                 self.assertEqual(screen.colours([1, 1, 1, 1]), {0x102030: 1})
-                shifted = look.Screen(data, 100, 50)
+                shifted = look.Screen(image, 100, 50)
                 self.assertEqual(shifted.colours([101, 51, 1, 1]), {0x102030: 1})
-                self.assertEqual(shifted.colours([0, 0, 102, 52]), {GREY: 3, 0x102030: 1})
+                self.assertEqual(shifted.colours([0, 1, 102, 52]), {GREY: 1, 0x102030: 1, 0x0A0B0C: 1, 0x0A0B0D: 1})
                 self.assertEqual(screen.row(1, 0, 4), [GREY, 0x102030, GREY, GREY])
                 self.assertEqual(screen.row(1, 1, 4, 2), [0x102030, GREY])
                 self.assertEqual(shifted.row(51, 101, 103), [0x102030, GREY])
                 self.assertIsNone(shifted.row(51, 99, 103))
+                for rect, want in ((None, [0x0A0B0C, 0x0A0B0D, 0x0A0B0E, 0x0A0B0F, GREY, 0x102030, GREY, GREY]),
+                                   ((1, 0, 2, 2), [0x0A0B0D, 0x0A0B0E, 0x102030, GREY])):
+                    path = os.path.join(folder, "%d-%s.png" % (size, order))
+                    xserver.write_png(image, path, rect)
+                    self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+                    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], stdout=subprocess.PIPE,
+                                         check=True).stdout
+                    self.assertEqual([int.from_bytes(rgb[i:i + 3], "big") for i in range(0, len(rgb), 3)], want)
 
     def test_verdicts_against_the_screen_before_the_window_was_mapped(self):
         def text_lines(s, shift=0):
@@ -249,7 +258,7 @@ class Planted(unittest.TestCase):
         # Judged without the screen before it, the dialog that never painted passes: the main
         # window's text shows where its label is. Only its own pixels tell.
         never = next(w for w in self.stage.windows() if w.name == "never")
-        screen = look.Screen.grab(self.stage.xenv, (never.wid, never.rect))
+        screen = look.Screen.grab(self.stage.x, (never.wid, never.rect))
         self.assertIsNotNone(never.before)
         self.assertIn("before it was mapped", look.judge(screen, never) or "passed")
         never.before = None
