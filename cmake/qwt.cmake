@@ -43,10 +43,17 @@ endfunction()
 
 # qwt_view_code(<target>): Qt Widgets code (views, windows, dialogs) is compiled at -O1 in the
 # release configuration: it waits on the user and the database, and -O2 doubles its compile time.
+# A tree that only runs the tests (QWT_VIEW_OPTIMISE=OFF: scripts/test's) compiles it at -O0, in
+# less than half the time again; the program a clerk runs (scripts/run) and the benchmarks
+# (scripts/bench) are built with it optimised.
 # Called for every library whose code is Qt's (AUTOMOC) once every folder is read.
 function(qwt_view_code target)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${target} PRIVATE -O1)
+    if(QWT_VIEW_OPTIMISE)
+      target_compile_options(${target} PRIVATE -O1)
+    else()
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
   endif()
 endfunction()
 
