@@ -264,6 +264,24 @@ class Planted(unittest.TestCase):
         never.before = None
         self.assertIsNone(look.judge(screen, never))
 
+    def test_the_x_server_says_whose_window_lies_under_a_point_and_holds_the_keys(self):
+        # Each dialog stands in a place of its own over the main window, framed by the window
+        # manager: a point at its centre is its frame's, the sixth place of the screen the main
+        # window's; the window that holds the keys is one of the program's.
+        windows = {w.name: w for w in self.stage.windows() if w.name in EXPECTED}
+        sheet_frame = self.stage.top_of(windows["sheet"].wid)
+        self.assertNotEqual(sheet_frame, windows["sheet"].wid)
+        for name, w in windows.items():
+            if name == "sheet":
+                continue
+            with self.subTest(name):
+                frame = self.stage.top_of(w.wid)
+                self.assertNotIn(frame, (w.wid, sheet_frame))
+                self.assertEqual(self.stage.window_under(*harness.centre(w.rect)), frame)
+        self.assertEqual(self.stage.window_under(harness.SCREEN[0] * 5 // 6, harness.SCREEN[1] * 3 // 4),
+                         sheet_frame)
+        self.assertIn(self.stage.x_focus(), {w.wid for w in windows.values()})
+
     def test_the_grab_after_a_step_names_each_unpainted(self):
         with self.assertRaises(harness.StepFailed) as failed:
             self.stage.grab("planted")

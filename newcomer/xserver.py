@@ -11,7 +11,7 @@ import zlib
 
 ZPIXMAP = 2
 IS_VIEWABLE = 2
-ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
+ALL_PLANES = ctypes.c_ulong(-1)
 
 
 class _XImage(ctypes.Structure):
@@ -120,7 +120,7 @@ def _x11():
 
 
 class Image:
-    """The pixels of a window as the X server holds them: rows of `line` bytes, `size` bytes a pixel
+    """The pixels of a window as the X server holds them: rows of `line` bytes, `bits` bits a pixel
     (0xRRGGBB in its low three bytes, in the byte order `order`)."""
 
     def __init__(self, pixels, width, height, line, bits, order):
