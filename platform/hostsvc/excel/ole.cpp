@@ -34,6 +34,11 @@ public:
         loadFat();
         dir_ = chainBytes(le32(f_, 0x30), fat_);
         if (dir_.size() < kDirEntry) throwDamaged("复合文档目录缺失");
+        // A name holds at most 31 characters and its terminator. FreeXL copies the length an entry
+        // declares off its stack (64 KiB on a root entry claiming 65,302 bytes), so no entry may
+        // declare more, used or not.
+        for (size_t e = 0; e + kDirEntry <= dir_.size(); e += kDirEntry)
+            if (le16(dir_, e + 0x40) > 64) throwDamaged("复合文档目录项名称过长");
     }
 
     std::string stream(std::initializer_list<std::string_view> names) const {

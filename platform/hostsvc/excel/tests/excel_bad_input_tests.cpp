@@ -73,6 +73,10 @@ TEST(ExcelBadInput, DamagedOrForeignFiles) {
     // The fuzz target's find: a shared string said to hold 65,282 two-byte characters where three
     // bytes are left (FreeXL copied them all, 127 KiB past its buffer), refused first by our reader.
     expectRejected(EXCEL_TEST_DATA "/sst_overrun.xls", "文件格式不正确（字符串长度超出记录）");
+
+    // The fuzz target's find: the root entry's name said to be 65,302 bytes long in a directory
+    // entry of 128 (FreeXL converted 64 KiB off its stack), refused first by our reader.
+    expectRejected(EXCEL_TEST_DATA "/dir_name_overrun.xls", "文件格式不正确（复合文档目录项名称过长）");
 }
 
 TEST(ExcelBadInput, EncryptedWorkbook) {
