@@ -91,7 +91,7 @@ constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kFilePass = 0x002F, kCodeP
                         kDateMode = 0x0022, kFormat = 0x041E, kXf = 0x00E0, kBoundSheet = 0x0085,
                         kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kBoolErr = 0x0205, kFormula = 0x0006,
                         kString = 0x0207, kContinue = 0x003C, kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236,
-                        kSst = 0x00FC, kLabel = 0x0204, kRString = 0x00D6;
+                        kSst = 0x00FC, kLabel = 0x0204, kRString = 0x00D6, kDimensions = 0x0200;
 
 struct Record {
     std::uint16_t type = 0;
@@ -495,12 +495,23 @@ private:
     bool biff8_;
 };
 
-void checkStrings(std::string_view stream, const Globals& g, size_t& walked) {
+// A sheet's extent as its DIMENSIONS record gives it: no more rows and columns than the format
+// holds (cells name their row in 16 bits; a BIFF8 sheet has 256 columns). FreeXL trusts a second
+// extent in a sheet: on one of 2^24 rows it read past its cells until the process died.
+bool extentFits(std::string_view d, bool biff8) {
+    if (biff8) return d.size() >= 14 && le32(d, 4) <= 65536 && le16(d, 10) <= 256;
+    return d.size() >= 10 && le16(d, 6) <= 256;
+}
+
+// Every record FreeXL reads a length or an extent from, refused where FreeXL would read past
+// its buffers.
+void checkBeforeFreeXl(std::string_view stream, const Globals& g, size_t& walked) {
     const StringBounds bounds(g.biff8);
     Records rec(stream, 0, walked);
     Record r;
     while (rec.next(r)) {
         const std::string_view d = r.data;
+        if (r.type == kDimensions && !extentFits(d, g.biff8)) throwDamaged("工作表范围超出格式");
         bool fits = true;
         switch (r.type) {
         case kSst: {
@@ -543,14 +554,15 @@ void readBiffCells(Workbook& wb, std::string_view file) {
 }
 
 void loadLegacyWorkbook(Workbook& wb, const std::string& path, std::string_view file) {
-    // FreeXL reads past its own buffers on some damaged files (a broken sector chain made it read
-    // 64 KiB off the stack, a string longer than its record 127 KiB off the heap): our reader of
-    // the compound file, the stream's globals and its strings, which refuses them, goes first.
+    // FreeXL reads past its own buffers on some damaged files (a broken sector chain or a long
+    // directory name made it read 64 KiB off the stack, a string longer than its record 127 KiB
+    // off the heap, a second sheet extent past its cells): our reader of the compound file, the
+    // stream's globals, its strings and extents, which refuses them, goes first.
     std::string stream = readOleStream(file, {"Workbook", "Book"});
     size_t walked = 0;
     const Globals g = readGlobals(stream, walked);
     size_t checked = 0;
-    checkStrings(stream, g, checked);
+    checkBeforeFreeXl(stream, g, checked);
     loadSheetsAndTexts(wb, path);
     readCells(wb, stream, walked, g);
 }

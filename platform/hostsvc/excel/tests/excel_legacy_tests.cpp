@@ -407,3 +407,53 @@ TEST(ExcelLegacyRecords, StringsRunningPastTheirRecordsAreRefusedBeforeTheLibrar
         }
     }
 }
+
+// A sheet's extent may give no more rows and columns than the format holds, and a directory
+// entry no name longer than 64 bytes: the library trusts both (a second extent of 2^24 rows made
+// it read past its cells, a root name of 65,302 bytes past its stack). Each edge is read on its
+// side and refused past it, in both versions of the records. (The library drops the cells of a
+// first extent when a second comes, so the files it reads here have one.)
+TEST(ExcelLegacyRecords, ExtentsAndNamesPastTheFormatAreRefusedBeforeTheLibraryReadsThem) {
+    auto extent8 = [](std::uint32_t rows, unsigned cols) {
+        return record(0x0200, u32(0) + u32(rows) + u16(0) + u16(cols) + u16(0));
+    };
+    auto extent5 = [](unsigned rows, unsigned cols) { return record(0x0200, u16(0) + u16(rows) + u16(0) + u16(cols) + u16(0)); };
+    auto book = [](unsigned version, const std::string& extents) {
+        const std::string sheet = bof(version, 0x0010) + extents + number(0, 0, 0, 7) + eof();
+        return compoundFile(workbookStream(version, record(0x0042, u16(1252)) + xf(0), {sheet}),
+                            version == 0x0600 ? "Workbook" : "Book");
+    };
+    auto rootNamed = [](std::string f, unsigned bytes) {
+        f.replace(1024 + 0x40, 2, u16(bytes));  // the directory is sector 1
+        return f;
+    };
+    const std::string first8 = extent8(5, 2), first5 = extent5(5, 2);
+    const struct {
+        const char* what;
+        std::string file;
+        const char* error;  // nullptr: read
+    } cases[] = {
+        {"an extent of 65,536 rows and 256 columns", book(0x0600, extent8(65536, 256)), nullptr},
+        {"an extent of 65,537 rows", book(0x0600, extent8(65537, 2)), "工作表范围超出格式"},
+        {"a second extent of 2^24 rows", book(0x0600, first8 + extent8(1u << 24, 2)), "工作表范围超出格式"},
+        {"a second extent of 257 columns", book(0x0600, first8 + extent8(5, 257)), "工作表范围超出格式"},
+        {"an extent cut short", book(0x0600, record(0x0200, u32(0) + u32(5))), "工作表范围超出格式"},
+        {"a BIFF5 extent of 256 columns", book(0x0500, extent5(65535, 256)), nullptr},
+        {"a BIFF5 extent of 257 columns", book(0x0500, first5 + extent5(5, 257)), "工作表范围超出格式"},
+        {"a root name of 64 bytes", rootNamed(book(0x0600, first8), 64), nullptr},
+        {"a root name of 66 bytes", rootNamed(book(0x0600, first8), 66), "复合文档目录项名称过长"},
+        {"a root name of 65,302 bytes", rootNamed(book(0x0600, first8), 65302), "复合文档目录项名称过长"},
+    };
+    for (const auto& k : cases) {
+        const fs::path path = scratch("extent.xls");
+        writeFile(path, k.file);
+        try {
+            auto wb = excel::Workbook::open(path.string(), {});
+            EXPECT_EQ(k.error, nullptr) << k.what << ": accepted";
+            if (!k.error) EXPECT_EQ(textOf(*wb, 0, 0, 0), "7") << k.what;
+        } catch (const excel::ExcelError& e) {
+            ASSERT_NE(k.error, nullptr) << k.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(k.error), std::string::npos) << k.what << ": " << e.what();
+        }
+    }
+}
