@@ -446,7 +446,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path, const Limits& 
     if (bytes.size() >= 8 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
         if (oleHasEncryptionInfo(bytes)) throw ExcelError("文件已加密，请先取消密码保护后再导入");
         auto wb = createEmpty(limits);
-        loadLegacyWorkbook(*wb, path, bytes);
+        loadLegacyWorkbook(*wb, bytes);
         return wb;
     }
     if (bytes.empty()) throw ExcelError(std::string(kBadFormat) + "（文件为空）");

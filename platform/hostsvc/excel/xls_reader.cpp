@@ -7,6 +7,8 @@
 #include "platform/hostsvc/excel/xls_reader.h"
 
 #include <freexl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,10 +42,32 @@ std::string openErrorText(int rc) {
     }
 }
 
+// The bytes our reader checked, as a file FreeXL can open by name: an anonymous file in memory,
+// so that FreeXL reads exactly those bytes and not whatever the workbook's path holds by then.
+class CheckedCopy {
+public:
+    explicit CheckedCopy(std::string_view bytes) : fd_(memfd_create("workbook", MFD_CLOEXEC)) {
+        if (fd_ < 0) throw ExcelError("内存不足，无法读取文件");
+        for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd_, bytes.data() + at, bytes.size() - at);
+            if (n <= 0) throw ExcelError("内存不足，无法读取文件");
+            at += static_cast<size_t>(n);
+        }
+    }
+    ~CheckedCopy() { ::close(fd_); }
+    CheckedCopy(const CheckedCopy&) = delete;
+    CheckedCopy& operator=(const CheckedCopy&) = delete;
+    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+private:
+    int fd_;
+};
+
 // The sheets and their texts (shared and inline strings), through FreeXL.
-void loadSheetsAndTexts(Workbook& wb, const std::string& path) {
+void loadSheetsAndTexts(Workbook& wb, std::string_view file) {
+    const CheckedCopy copy(file);
     Handle x;
-    int rc = freexl_open(path.c_str(), &x.h);
+    int rc = freexl_open(copy.path().c_str(), &x.h);
     if (rc != FREEXL_OK) {
         if (rc == FREEXL_CRAFTED_FILE) throw ExcelError("文件格式不正确（文件已损坏）");
         throw ExcelError(openErrorText(rc));
@@ -553,7 +577,7 @@ void readBiffCells(Workbook& wb, std::string_view file) {
     readCells(wb, stream, walked, g);
 }
 
-void loadLegacyWorkbook(Workbook& wb, const std::string& path, std::string_view file) {
+void loadLegacyWorkbook(Workbook& wb, std::string_view file) {
     // FreeXL reads past its own buffers on some damaged files (a broken sector chain or a long
     // directory name made it read 64 KiB off the stack, a string longer than its record 127 KiB
     // off the heap, a second sheet extent past its cells): our reader of the compound file, the
@@ -563,7 +587,7 @@ void loadLegacyWorkbook(Workbook& wb, const std::string& path, std::string_view 
     const Globals g = readGlobals(stream, walked);
     size_t checked = 0;
     checkBeforeFreeXl(stream, g, checked);
-    loadSheetsAndTexts(wb, path);
+    loadSheetsAndTexts(wb, file);
     readCells(wb, stream, walked, g);
 }
 

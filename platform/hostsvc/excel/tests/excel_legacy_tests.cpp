@@ -408,6 +408,18 @@ TEST(ExcelLegacyRecords, StringsRunningPastTheirRecordsAreRefusedBeforeTheLibrar
     }
 }
 
+// The library reads the bytes our reader checked, not the file again: with no file behind them
+// the sheets' names and texts still read.
+TEST(ExcelLegacyRecords, TheSheetsAndTextsComeFromTheBytesChecked) {
+    const std::string sst = record(0x00FC, u32(1) + u32(1) + biffString(u"工资表", true));
+    const std::string sheet = bof(0x0600, 0x0010) + record(0x00FD, cell(0, 0, 0) + u32(0)) + number(0, 1, 0, 8) + eof();
+    auto wb = excel::Workbook::createEmpty();
+    excel::loadLegacyWorkbook(*wb, compoundFile(workbookStream(0x0600, xf(0) + sst, {sheet})));
+    EXPECT_EQ(wb->sheet(0)->name, "Sheet");
+    EXPECT_EQ(textOf(*wb, 0, 0, 0), "工资表");
+    EXPECT_EQ(textOf(*wb, 0, 1, 0), "8");
+}
+
 // A sheet's extent may give no more rows and columns than the format holds, and a directory
 // entry no name longer than 64 bytes: the library trusts both (a second extent of 2^24 rows made
 // it read past its cells, a root name of 65,302 bytes past its stack). Each edge is read on its
