@@ -16,12 +16,8 @@
 #include <string_view>
 
 namespace qwt {
-namespace {
 
-constexpr mode_t kFileMode = 0600;
-constexpr mode_t kFolderMode = 0700;
-
-bool writeAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -31,6 +27,11 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
+
+namespace {
+
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
 
 std::string folderOf(const std::string& file) {
     const std::string parent = std::filesystem::path(file).parent_path().string();
@@ -113,7 +114,7 @@ public:
 
     // Writes and syncs bytes; on failure the temporary is gone (errno kept).
     bool write(std::string_view bytes) {
-        if (writeAll(fd_, bytes) && ::fsync(fd_) == 0) return true;
+        if (WriteAll(fd_, bytes) && ::fsync(fd_) == 0) return true;
         discard();
         return false;
     }
@@ -229,7 +230,7 @@ int PublishPrivateFile(const std::string& file, std::string_view bytes) {
 bool AppendPrivateFile(const std::string& file, std::string_view bytes) {
     const int fd = OpenPrivateFile(file, O_APPEND);
     if (fd < 0) return false;
-    const bool ok = writeAll(fd, bytes);
+    const bool ok = WriteAll(fd, bytes);
     return ::close(fd) == 0 && ok;
 }
 

@@ -34,6 +34,10 @@ int PublishPrivateFile(const std::string& file, std::string_view bytes);
 // Appends bytes to file, making it 0600 when new.
 bool AppendPrivateFile(const std::string& file, std::string_view bytes);
 
+// Writes all the bytes to the descriptor, going on after interruptions and short writes. False
+// (errno set) when the descriptor takes no more.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Opens file for writing: made 0600 when new, set to 0600 when it was there. O_WRONLY, O_CREAT
 // and O_CLOEXEC are always given; flags adds O_APPEND, O_TRUNC or O_EXCL. -1 (errno set) on
 // failure. The caller closes the descriptor.

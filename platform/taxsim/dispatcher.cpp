@@ -59,14 +59,8 @@ private:
 bool writeFile(const std::string& file, const std::string& data) {
     const int fd = OpenPrivateFile(file, O_TRUNC);
     if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0 && done == data.size();
+    const bool whole = WriteAll(fd, data);
+    return ::close(fd) == 0 && whole;
 }
 
 bool readFile(const std::string& file, std::string& data) {

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/ole.h"
@@ -48,10 +49,9 @@ class CheckedCopy {
 public:
     explicit CheckedCopy(std::string_view bytes) : fd_(memfd_create("workbook", MFD_CLOEXEC)) {
         if (fd_ < 0) throw ExcelError("内存不足，无法读取文件");
-        for (size_t at = 0; at < bytes.size();) {
-            const ssize_t n = ::write(fd_, bytes.data() + at, bytes.size() - at);
-            if (n <= 0) throw ExcelError("内存不足，无法读取文件");
-            at += static_cast<size_t>(n);
+        if (!WriteAll(fd_, bytes)) {
+            ::close(fd_);
+            throw ExcelError("内存不足，无法读取文件");
         }
     }
     ~CheckedCopy() { ::close(fd_); }
