@@ -115,11 +115,7 @@ bool NetConfigDialog::save() {
 void InstallWaitMessageWindow(hostsvc::TPlatformManager* manager, IUIService* ui) {
     if (!manager || !ui) return;
     auto hint = std::make_shared<ComPtr<IBusyHint>>();
-    manager->SetWaitMessageHandler([hint, service = ComPtr<IUIService>(ui)](bool shown, const std::string& text) {
-        // A window belongs to the main thread; the start's re-key runs there. A wait told from
-        // another thread is only in the log (the manager logs every wait message).
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread()) return;
+    auto show = [hint, service = ComPtr<IUIService>(ui)](bool shown, const std::string& text) {
         if (shown) {
             if (!*hint) service->GetBusyHint(*hint);
             if (*hint) (*hint)->ShowHint(text);  // painted before the work that follows blocks
@@ -127,6 +123,18 @@ void InstallWaitMessageWindow(hostsvc::TPlatformManager* manager, IUIService* ui
             (*hint)->CloseHint();
             *hint = nullptr;
         }
+    };
+    manager->SetWaitMessageHandler([show](bool shown, const std::string& text) {
+        // A window belongs to the main thread. The start's re-key runs on the start's worker
+        // thread: its wait and its end go to the main thread in the order told, which shows the
+        // window while it waits for the worker.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        if (QThread::currentThread() == app->thread()) {
+            show(shown, text);
+            return;
+        }
+        QMetaObject::invokeMethod(app, [show, shown, text] { show(shown, text); }, Qt::QueuedConnection);
     });
 }
 

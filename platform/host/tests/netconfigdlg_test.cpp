@@ -9,6 +9,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "kernel/intf/platformmanager.h"
 #include "platform/host/netconfigdlg.h"
@@ -77,4 +81,31 @@ TEST(WaitMessageWindow, ShowsTheManagersWaitUntilItIsHidden) {
     EXPECT_TRUE(shownWith()) << "shown at once, before the work that follows holds the thread";
     pm->HideWaitMessage();
     EXPECT_FALSE(shownWith());
+}
+
+// The start re-keys the database on its worker thread: the wait told from there is shown on the
+// main thread while it waits for the worker, and taken down when the re-key ends.
+TEST(WaitMessageWindow, AWaitToldFromAWorkerThreadIsShownOnTheMainThread) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto pm = makeCom<hostsvc::TPlatformManager>(dir.path().toStdString() + "/");
+    auto ui = makeCom<host::TUIService>();
+    const QString text = QStringLiteral("正在进行系统更新，请务强制关闭软件！");
+    auto shownWith = [&text] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text() == text) return true;
+        return false;
+    };
+    host::InstallWaitMessageWindow(pm.get(), static_cast<IUIService*>(ui.get()));
+    std::atomic<bool> release{false};
+    std::thread worker([&] {
+        pm->ShowWaitMessage(text.toStdString());
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pm->HideWaitMessage();
+    });
+    const bool shown = QTest::qWaitFor(shownWith, 10000);
+    release = true;
+    worker.join();
+    EXPECT_TRUE(shown) << "the worker's wait reached no window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shownWith(); }, 10000)) << "the window stayed after the re-key";
 }
