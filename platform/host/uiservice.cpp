@@ -15,7 +15,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
@@ -200,29 +204,79 @@ void paintWhenShown(QWidget* box) {
     QGuiApplication::sync();
 }
 
+// Progress of work the user started. Its box comes only once the work has lasted (the show
+// delay) and the pointer has rested a moment, so that a short piece of work shows no box and a box
+// never maps under a pointer on its way to a click. Until the work ends no click or key reaches a
+// window (they wait and are delivered then, not lost to a box that took them and vanished); only a
+// box with a "取消" button takes input, for that button.
 class TQtProgressView : public TProgressState {
 public:
-    explicit TQtProgressView(QWidget* mainWindow) : owner_(mainWindow) {}
+    TQtProgressView(QWidget* mainWindow, int showDelayMs) : owner_(mainWindow), showDelayMs_(showDelayMs) {}
     ~TQtProgressView() override { delete dialog_.data(); }
 
 protected:
     void Changed() override {
         if (!IsVisible()) {
+            running_ = false;
             if (dialog_) dialog_->hide();
             return;
         }
+        if (!running_) {
+            running_ = true;
+            since_.start();
+            pointerAt_ = QCursor::pos();
+            pointerSince_.start();
+        }
+        if (dialog_ && dialog_->isVisible()) {
+            update();
+            // A "取消" offered or withdrawn while the box shows: its modality follows (taken on a
+            // new show only).
+            const Qt::WindowModality modality = cancelEnabled() ? Qt::ApplicationModal : Qt::NonModal;
+            if (dialog_->windowModality() != modality) {
+                dialog_->hide();
+                dialog_->setWindowModality(modality);
+                dialog_->show();
+            }
+            return;
+        }
+        if (!due()) return;
         QWidget* over = win::OwnerWindowFor(nullptr, owner_);
-        if (dialog_ && !dialog_->isVisible() && dialog_->parentWidget() != over)
+        if (dialog_ && dialog_->parentWidget() != over)
             dialog_->setParent(over, dialog_->windowFlags());  // the main window may have shown since
         if (!dialog_) {
             dialog_ = new QProgressDialog(over);
-            dialog_->setWindowModality(Qt::ApplicationModal);
+            dialog_->setObjectName(QStringLiteral("ProgressBox"));
             dialog_->setAutoClose(false);
             dialog_->setAutoReset(false);
             dialog_->setMinimumDuration(0);
             dialog_->setRange(0, 100);
             QObject::connect(dialog_.data(), &QProgressDialog::canceled, [this] { Cancel(); });
         }
+        // Modal only while it offers "取消": otherwise no input is taken while the work runs.
+        dialog_->setWindowModality(cancelEnabled() ? Qt::ApplicationModal : Qt::NonModal);
+        update();
+        if (!dialog_->isVisible()) dialog_->show();
+        paintWhenShown(dialog_);
+    }
+    void Pump() override {
+        if (IsVisible() && !(dialog_ && dialog_->isVisible()) && due()) Changed();
+        const bool takesInput = dialog_ && dialog_->isVisible() && cancelEnabled();
+        QApplication::processEvents(takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    // The work has lasted and the pointer has not moved for a moment.
+    bool due() {
+        if (since_.elapsed() < showDelayMs_) return false;
+        if (showDelayMs_ <= 0) return true;
+        const QPoint at = QCursor::pos();
+        if (at != pointerAt_) {
+            pointerAt_ = at;
+            pointerSince_.restart();
+        }
+        return pointerSince_.elapsed() >= kPointerRestMs;
+    }
+    void update() {
         std::string t, c;
         GetText(t);
         GetCaption(c);
@@ -230,17 +284,64 @@ protected:
         // A window with neither text nor button looks hung: it always says what it waits for.
         dialog_->setLabelText(trim(t).empty() ? QStringLiteral("正在处理，请稍候...") : q(t));
         dialog_->setCancelButtonText(cancelEnabled() ? QStringLiteral("取消") : QString());
-        // The box may show itself when its value is set.
-        const bool shown = dialog_->isVisible();
         dialog_->setValue(GetPercent());
-        if (!dialog_->isVisible()) dialog_->show();
-        if (!shown) paintWhenShown(dialog_);
     }
+
+    static constexpr int kPointerRestMs = 250;
+    QPointer<QWidget> owner_;  // not owned: the main window
+    QPointer<QProgressDialog> dialog_;  // owned (deleted with the view)
+    int showDelayMs_;
+    bool running_ = false;
+    QElapsedTimer since_;         // since the work began to show progress
+    QPoint pointerAt_;
+    QElapsedTimer pointerSince_;  // since the pointer was last seen moving
+};
+
+// Progress of work the user did not start: a line with a bar at the right of the main window's
+// status bar. It takes no focus and no click; the windows take theirs while the work runs (it
+// lets them through between its steps).
+class TQtBackgroundProgress : public TProgressState {
+public:
+    explicit TQtBackgroundProgress(QWidget* mainWindow) : owner_(mainWindow) {}
+    ~TQtBackgroundProgress() override { delete panel_.data(); }
+
+protected:
+    void Changed() override {
+        if (!IsVisible()) {
+            if (panel_) panel_->hide();
+            return;
+        }
+        if (!panel_) {
+            QStatusBar* bar = owner_ ? owner_->findChild<QStatusBar*>() : nullptr;
+            if (!bar) return;  // no main window shows yet: nothing to show it in
+            panel_ = new QWidget(bar);
+            panel_->setObjectName(QStringLiteral("BackgroundProgress"));
+            panel_->setFocusPolicy(Qt::NoFocus);
+            auto* row = new QHBoxLayout(panel_);
+            row->setContentsMargins(0, 0, 0, 0);
+            label_ = new QLabel(panel_);
+            bar_ = new QProgressBar(panel_);
+            bar_->setRange(0, 100);
+            bar_->setMaximumWidth(160);
+            bar_->setMaximumHeight(14);
+            row->addWidget(label_);
+            row->addWidget(bar_);
+            bar->addPermanentWidget(panel_);
+        }
+        std::string t;
+        GetText(t);
+        label_->setText(trim(t).empty() ? QStringLiteral("正在处理...") : q(t));
+        bar_->setValue(GetPercent());
+        panel_->show();
+    }
+    // Clicks and keys go to their windows between the steps of the work.
     void Pump() override { QApplication::processEvents(); }
 
 private:
     QPointer<QWidget> owner_;  // not owned: the main window
-    QPointer<QProgressDialog> dialog_;  // owned (deleted with the view)
+    QPointer<QWidget> panel_;  // owned (deleted with the view); a child of the status bar
+    QLabel* label_ = nullptr;  // children of the panel
+    QProgressBar* bar_ = nullptr;
 };
 
 }  // namespace
@@ -437,6 +538,11 @@ bool TUIService::SelectDirectory(std::string& folder, const std::string& caption
 
 void TUIService::GetTextFileViewer(ComPtr<ITextFileViewer>& out) { out = makeCom<TQtTextViewer>(owner_.data()); }
 void TUIService::GetBusyHint(ComPtr<IBusyHint>& out) { out = makeCom<TQtBusyHint>(owner_.data()); }
-void TUIService::GetProgressView(ComPtr<IProgressView>& out) { out = makeCom<TQtProgressView>(owner_.data()); }
+void TUIService::GetProgressView(ComPtr<IProgressView>& out) {
+    out = makeCom<TQtProgressView>(owner_.data(), progressShowDelayMs_);
+}
+void TUIService::GetBackgroundProgressView(ComPtr<IProgressView>& out) {
+    out = makeCom<TQtBackgroundProgress>(owner_.data());
+}
 
 }  // namespace qwt::host

@@ -64,10 +64,15 @@ public:
     bool SelectDirectory(std::string& folder, const std::string& caption) override;
     void GetTextFileViewer(ComPtr<ITextFileViewer>& out) override;
     void GetBusyHint(ComPtr<IBusyHint>& out) override;
+    // The progress of work the user started: its box shows once the work has lasted this long.
     void GetProgressView(ComPtr<IProgressView>& out) override;
+    // Without a box: a line in the main frame's status bar.
+    void GetBackgroundProgressView(ComPtr<IProgressView>& out) override;
+    void setProgressShowDelay(int ms) { progressShowDelayMs_ = ms; }
 
 private:
     QPointer<QWidget> owner_;  // not owned: the main frame
+    int progressShowDelayMs_ = 500;
 };
 
 }  // namespace qwt::host

@@ -409,8 +409,10 @@ void TFrm_YKYJView_ReportFill::LoadDataOnTimer() {
         ComPtr<IQWT_YKYJ_TaxItems> fresh;
         manager_->NewTaxItems(fresh);
         CheckDeclaredState();
+        // The view loads on its own as it opens: its progress shows without a box that would
+        // take the clerk's next click (the view itself stays disabled until it is loaded).
         ComPtr<IProgressView> progress;
-        GetUIService()->GetProgressView(progress);
+        GetUIService()->GetBackgroundProgressView(progress);
         LoadData(fresh, progress.get());
         if (progress) progress->Finish();
         loaded_ = true;

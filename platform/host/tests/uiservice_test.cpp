@@ -13,6 +13,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -231,6 +233,7 @@ TEST(QtUIService, FileFilterAndButtons) {
 
 TEST(QtUIService, ProgressWindowFollowsTheState) {
     auto ui = makeCom<TUIService>();
+    ui->setProgressShowDelay(0);
     ComPtr<IProgressView> pv;
     ui->GetProgressView(pv);
     pv->Start("正在处理文件，请稍等", 100, "进度");
@@ -271,6 +274,7 @@ TEST(QtUIService, AProgressBoxHasPaintedWhenItsStartReturns) {
     } paints;
     qApp->installEventFilter(&paints);
     auto ui = makeCom<TUIService>();
+    ui->setProgressShowDelay(0);
     ComPtr<IProgressView> pv;
     ui->GetProgressView(pv);
     for (int round = 0; round < 2; ++round) {  // shown again after it was hidden, too
@@ -280,6 +284,80 @@ TEST(QtUIService, AProgressBoxHasPaintedWhenItsStartReturns) {
         pv->Finish();
     }
     qApp->removeEventFilter(&paints);
+}
+
+namespace {
+QProgressDialog* visibleProgressBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+}  // namespace
+
+// Work the user started shows its box only once it has lasted; while the box shows without a
+// "取消" it blocks no window (the clicks made meanwhile wait for the work, they are not taken by
+// the box), and one with "取消" is modal for that button.
+TEST(QtUIService, AProgressBoxComesOnlyForLastingWorkAndTakesNoClick) {
+    auto ui = makeCom<TUIService>();
+    ui->setProgressShowDelay(60 * 60 * 1000);
+    ComPtr<IProgressView> pv;
+    ui->GetProgressView(pv);
+    pv->Start("正在获取反馈信息，请稍候", 100, "进度");
+    pv->SetPosition(50);
+    EXPECT_TRUE(pv->ProcessMessages());
+    EXPECT_EQ(visibleProgressBox(), nullptr) << "a short piece of work showed a box";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    pv->Finish();
+
+    ui->setProgressShowDelay(0);  // work that has lasted
+    ComPtr<IProgressView> lasting;
+    ui->GetProgressView(lasting);
+    lasting->Start("正在计算，请稍候", 100, "进度");
+    QProgressDialog* box = visibleProgressBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->labelText(), QStringLiteral("正在计算，请稍候"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a box without 取消 blocked the windows";
+    lasting->SetCancelEnabled(true);
+    EXPECT_EQ(QApplication::activeModalWidget(), box);
+    lasting->Finish();
+    EXPECT_EQ(visibleProgressBox(), nullptr);
+}
+
+// Work the user did not start (a fetch the view begins on its own) shows its progress in the main
+// window's status bar, without a box: a click the clerk makes meanwhile takes effect.
+TEST(QtUIService, BackgroundProgressShowsNoBoxAndTheClickTakesEffect) {
+    QMainWindow frame;
+    auto* button = new QPushButton(QStringLiteral("首页"), &frame);
+    frame.setCentralWidget(button);
+    frame.statusBar()->showMessage(QStringLiteral("就绪"));
+    frame.resize(400, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    auto ui = makeCom<TUIService>();
+    ui->setOwner(&frame);
+    ui->setProgressShowDelay(0);  // even where a box would show at once
+
+    ComPtr<IProgressView> pv;
+    ui->GetBackgroundProgressView(pv);
+    pv->Start("正在获取反馈信息", 100, "进度");
+    pv->SetPosition(30);
+    EXPECT_TRUE(pv->ProcessMessages());
+    EXPECT_EQ(visibleProgressBox(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    auto* panel = frame.findChild<QWidget*>(QStringLiteral("BackgroundProgress"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    auto* label = panel->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("正在获取反馈信息"));
+
+    QTest::mouseClick(button, Qt::LeftButton);  // while the fetch runs
+    EXPECT_TRUE(pv->ProcessMessages());
+    EXPECT_EQ(clicks, 1) << "the click made while the fetch ran was lost";
+    pv->Finish();
+    EXPECT_FALSE(panel->isVisible());
 }
 
 // The save dialog starts where the user can find the file again, with the proposed name whole.
