@@ -16,6 +16,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/tollhouse/tollhouse.h"
 #include "platform/host/fatalsignal.h"
+#include "platform/host/hostentries.h"
 #include "platform/host/mainframe.h"
 #include "platform/host/preload.h"
 #include "platform/host/sharedata.h"
@@ -249,6 +250,11 @@ void HostApp::loadViewLibraries() {
     }
 }
 
+ExportLookup HostApp::mainViewExports() const {
+    void* lib = mainViewLib_;
+    return [lib](const char* name) -> void* { return lib ? dlsym(lib, name) : nullptr; };
+}
+
 void HostApp::releasePreloaded() {
     if (auto* preloaded = std::exchange(preloaded_, nullptr)) preloaded->release();
 }
@@ -295,6 +301,20 @@ HostApp::MainView HostApp::runMainView() {
     // The frame's login status button runs the library's switch to an online login.
     if (auto switchLogin = reinterpret_cast<SwitchLoginMethodFn>(dlsym(mainViewLib_, "SwitchLoginMethod")))
         frame_->setLoginSwitch([switchLogin] { switchLogin(0, 0, 0); });
+    // The tool bar's entries over the library's exports, and its system settings.
+    HostEntryServices services;
+    services.showInfo = [this](const std::string& text) { ui_->ShowInfo(text, 0); };
+#ifdef QWT_HOST_BASE
+    services.currentCompanyCode = [] {
+        std::string code;
+        if (auto agent = GetGlobalKjywrInfo()) agent->GetKJYWRBM(code);
+        return code;
+    };
+    services.netConfig = [] {
+        if (auto pm = GetPlatformManager()) pm->ShowNetConfig();
+    };
+#endif
+    InstallHostEntries(*frame_, mainViewExports(), std::move(services));
     // The home page opens functions: the view libraries are there before it.
     loadViewLibraries();
     std::string showParams;
@@ -322,6 +342,7 @@ void HostApp::installPlatformHooks(hostsvc::TPlatformManager* platform) {
         std::string params;
         extraInit(0, 0, &params);
         LogInfoFmt("[HostApp]重新登录结果：%s", shell::GetParamValue(params, "ExecuteRet"));
+        if (frame_) RefreshHostEntries(*frame_, mainViewExports());
         if (auto sub = GetGlobalSubAppInfo())
             if (const auto home = static_cast<win::WinHandle>(sub->GetMainViewHandle()); home != 0)
                 win::PostWinMessage(home, win::msg::Msg35225, 0, 0);

@@ -3,6 +3,7 @@
 // its factory (the rendezvous), the application code, the host's own services, then the main view
 // library's exports (the library loads the service configuration; without one, the host does);
 // the frame shows with a splash.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -76,6 +77,8 @@ private:
     // The platform manager's hooks into the host: network settings, login status, online login.
     void installPlatformHooks(hostsvc::TPlatformManager* platform);
     void releasePreloaded();
+    // The main view library's exports by name.
+    std::function<void*(const char*)> mainViewExports() const;
 
     std::string folder_;
     std::unique_ptr<MainFrame> frame_;

@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QAction>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -101,7 +102,7 @@ void MainFrame::buildBars() {
     // The login status sits at the right end: a stretching spacer pushes it there.
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(spacer);
+    spacerAction_ = bar->addWidget(spacer);
     loginButton_ = new QToolButton(bar);
     loginButton_->setObjectName(QStringLiteral("TQ-ZXZT"));
     loginButton_->setText(QStringLiteral("登录状态"));
@@ -111,6 +112,33 @@ void MainFrame::buildBars() {
         if (loginSwitch_) loginSwitch_();
     });
     statusBar()->addWidget(status_);
+}
+
+QAction* MainFrame::addToolEntry(const QString& text, const QString& objectName, std::function<void()> onClick) {
+    buildBars();
+    if (QAction* existing = toolEntry(objectName)) return existing;
+    auto* bar = findChild<QToolBar*>(QStringLiteral("ModuleToolBar"));
+    auto* action = new QAction(text, bar);
+    action->setObjectName(objectName);
+    bar->insertAction(spacerAction_, action);
+    // The tool button gets the entry's name, so that it can be found like the login button.
+    if (QWidget* button = bar->widgetForAction(action)) button->setObjectName(objectName);
+    connect(action, &QAction::triggered, this, [onClick = std::move(onClick)] {
+        if (onClick) onClick();
+    });
+    return action;
+}
+
+QAction* MainFrame::toolEntry(const QString& objectName) const {
+    auto* bar = findChild<QToolBar*>(QStringLiteral("ModuleToolBar"));
+    if (!bar) return nullptr;
+    for (QAction* a : bar->actions())
+        if (a->objectName() == objectName) return a;
+    return nullptr;
+}
+
+void MainFrame::registerHostFunction(const std::string& prefix, HostFunction fn) {
+    hostFunctions_.emplace_back(prefix, std::move(fn));
 }
 
 void MainFrame::setVisible(bool visible) {
@@ -142,8 +170,14 @@ void MainFrame::registerViewCenter(const std::string& prefix, InternalViewCenter
 }
 
 std::intptr_t MainFrame::openFunction(const std::string& funcCode, const std::string& params) {
-    if (viewCenterLoader_) std::exchange(viewCenterLoader_, nullptr)();
     const std::string code = viewCodeOf(funcCode);
+    for (const auto& [prefix, serve] : hostFunctions_)
+        if (code.rfind(prefix, 0) == 0) {
+            std::intptr_t h = serve(code, params);
+            if (h != -1 && h != 0 && !embedView(h, code)) return -1;
+            return h;
+        }
+    if (viewCenterLoader_) std::exchange(viewCenterLoader_, nullptr)();
     InternalViewCenterFn fn = nullptr;
     std::size_t best = 0;
     for (const auto& [prefix, f] : viewCenters_) {

@@ -14,6 +14,7 @@
 #include "platform/host/anchoragehost.h"
 #include "platform/win/winmsg.h"
 
+class QAction;
 class QStackedWidget;
 class QLabel;
 class QToolButton;
@@ -54,6 +55,14 @@ public:
 
     // View libraries by function-code prefix ("06-"); the empty prefix serves every code.
     void registerViewCenter(const std::string& prefix, InternalViewCenterFn fn);
+    // A function the host serves itself (the system settings, "01010-01-09"), by code prefix; it
+    // answers as a view library does (-1 refused, 0 handled without a page, else a view's handle)
+    // and comes before the view libraries.
+    using HostFunction = std::function<std::intptr_t(const std::string& code, const std::string& params)>;
+    void registerHostFunction(const std::string& prefix, HostFunction fn);
+    // A tool bar entry before the login status (the bars are built now); shown until hidden.
+    QAction* addToolEntry(const QString& text, const QString& objectName, std::function<void()> onClick);
+    QAction* toolEntry(const QString& objectName) const;
     // Called once, before the first function is opened, to register the view centres that are
     // loaded only when needed (the host loads its view libraries after the first window).
     void setViewCenterLoader(std::function<void()> load) { viewCenterLoader_ = std::move(load); }
@@ -159,6 +168,8 @@ private:
     QLabel* status_;         // owned by Qt (the status bar, once built)
     QPointer<ViewPage> home_;  // the first page embedded; owned by the stack
     QToolButton* loginButton_ = nullptr;  // owned by Qt (tool bar); nullptr until the bars are built
+    QAction* spacerAction_ = nullptr;     // owned by the tool bar: host entries go before it
+    std::vector<std::pair<std::string, HostFunction>> hostFunctions_;
     std::function<void()> loginSwitch_;
     std::function<void()> viewCenterLoader_;
     QPointer<QSplashScreen> splash_;
