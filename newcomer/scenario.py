@@ -905,6 +905,8 @@ STEPS = [
     ("income-declare", declare),
     ("income-export", export_details),
     *__import__("scenario_pay").PAY_STEPS,
+    # The system settings from the host's tool bar (scenario_settings.py).
+    *__import__("scenario_settings").STEPS,
 ]
 
 # The declaration query finds the month declared and opens its details (scenario_query.py).

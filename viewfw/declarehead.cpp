@@ -192,6 +192,12 @@ void ExportMemoLines(QPlainTextEdit* memo) {
     }
 }
 
+std::string DeclareFormPath(const std::string& chosen, bool hall) {
+    const std::string name = trim(chosen);
+    const std::string ext = hall ? ".zip" : ".xlsx";
+    return lowerCase(std::filesystem::path(name).extension().string()) == ext ? name : name + ext;
+}
+
 bool ExportDeclareForm(const TDeclareFormExport& form, IQWT_ExportMgr* exporter) {
     auto funcs = GetBaseFuncs();
     auto ui = GetUIService();
@@ -203,10 +209,11 @@ bool ExportDeclareForm(const TDeclareFormExport& form, IQWT_ExportMgr* exporter)
     std::string agent;
     if (auto kjywr = GetGlobalKjywrInfo()) kjywr->GetKJYWRMC(agent);
     std::string chosen = Format(hall ? form.hallName : form.standardName, agent, form.month);
-    if (!ui->SaveFileDialog(chosen, hall ? "导出大厅表样" : "导出标准表样", hall ? ".zip" : ".xls",
-                            hall ? "导出zip文件（*.zip）|*.zip" : "导出EXCEL文件（*.xls）|*.xls"))
+    // The standard layout is written as an .xlsx workbook: the filter and the name say so.
+    if (!ui->SaveFileDialog(chosen, hall ? "导出大厅表样" : "导出标准表样", hall ? ".zip" : ".xlsx",
+                            hall ? "导出zip文件（*.zip）|*.zip" : "导出EXCEL文件（*.xlsx）|*.xlsx"))
         return false;
-    const std::string path = trim(chosen) + (hall ? ".zip" : ".xls");
+    const std::string path = DeclareFormPath(chosen, hall);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         if (ui->AskYesNo(std::filesystem::path(path).filename().string() + "文件已存在。\r\n要替换它吗？") != 1)

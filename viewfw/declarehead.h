@@ -74,6 +74,9 @@ struct TDeclareFormExport {
     std::string params;        // handed to the hall export
 };
 bool ExportDeclareForm(const TDeclareFormExport& form, IQWT_ExportMgr* exporter);
+// The file the export writes for the name chosen in the save dialog: the standard layout is an
+// .xlsx workbook, the hall package a .zip; the extension is added only when the name lacks it.
+std::string DeclareFormPath(const std::string& chosen, bool hall);
 // The parameters of the export drop-down's entry ("export_standard_form", "export_hall_form");
 // empty for another name.
 std::string ExportFormParams(const std::string& entryName);

@@ -158,6 +158,13 @@ std::string DetailExportName(const std::string& bblb, const std::string& agentNa
     return agentName + "_" + kind + "_" + period + ".xlsx";
 }
 
+std::string DetailCaption(const std::string& bblb) {
+    if (bblb == "SB0702") return "分类所得代扣代缴明细查看";
+    if (bblb == "SB0703") return "非居民所得代扣代缴明细查看";
+    if (bblb == "SB0636") return "限售股转让所得扣缴明细查看";
+    return "综合所得预扣预缴明细查看";
+}
+
 ExportOutcome ExportDeclarationDetail(const std::string& fileName, const std::string& bblb, const std::string& period,
                                       const std::vector<IBusinessObject*>& lines) {
     TraceScope trace("TFrm_QueryReportMXInfo.DoExport");

@@ -37,6 +37,8 @@ ExportOutcome ExportDeclarationDetail(const std::string& fileName, const std::st
                                       const std::vector<IBusinessObject*>& lines);
 // The file name the save dialog proposes for a return's detail.
 std::string DetailExportName(const std::string& bblb, const std::string& agentName, const std::string& period);
+// The detail dialog's caption: the family of the return it shows.
+std::string DetailCaption(const std::string& bblb);
 
 // One person's statement sections: rows per section, where each starts and where its total goes.
 struct PersonSection {

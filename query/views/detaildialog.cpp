@@ -78,7 +78,8 @@ using namespace detail_dialog;
 TFrm_QueryReportMXInfo::TFrm_QueryReportMXInfo(const TDeclareReportInfo& row, QWidget* parent)
     : viewfw::Tfrm_CustomedDlg(parent), provider_(row.BBLB), period_(row.SDYF), sblsh_(row.SBLSH) {
     setObjectName(QStringLiteral("TFrm_QueryReportMXInfo"));
-    setWindowTitle(QStringLiteral("综合所得预扣预缴明细查看"));
+    // Named after the family of the return: a non-resident return is not "综合所得".
+    setWindowTitle(QString::fromStdString(DetailCaption(row.BBLB)));
     if (lblSysTitle) lblSysTitle->setText(windowTitle());
     ModuleCode = "11-01-01-00";
     QWidget* client = ClientArea() ? ClientArea() : this;

@@ -46,12 +46,23 @@ Qt::CursorShape CursorShapeOf(std::int16_t code) {
 
 QFont YaHei(int pixelHeight, int pointSize = 0);
 
-// The payee's name column takes the names it shows: a Latin name of ordinary length was cut to
-// "JOHN SMI…" at the designers' widths. It widens to the longest name listed, up to what a name
-// of twenty Latin letters needs, measured in whichever of the grid's cell fonts is widest; it
-// keeps its set width for the short names of most lists, so the columns after it stay in sight.
-constexpr const char* kNameProp = "XM";
-constexpr std::size_t kNameRowsMeasured = 5000;  // a page; a longer list is measured by its start
+// The columns that take the texts they show: a Latin name of ordinary length was cut to
+// "JOHN SMI…", an identity number or an account number lost its last digits at the designers'
+// widths. Each widens to its longest text listed, up to what its longest usual text needs (a name
+// of twenty Latin letters, a document number of twenty characters, a bank account of twenty-five
+// digits), measured in whichever of the grid's cell fonts is widest; it keeps its set width for
+// the short texts of most lists, so the columns after it stay in sight.
+struct FittedColumn {
+    const char* prop;
+    const char* longest;
+};
+constexpr FittedColumn kFittedColumns[] = {
+    {"XM", "CHRISTOPHER ANDERSON"},
+    {"ZZHM", "11010519850101001XAB"},
+    {"SFZJHM", "11010519850101001XAB"},
+    {"JKZH", "6222020200112233445566778"},
+};
+constexpr int kRowsMeasured = 5000;  // a page; a longer list is measured by its start
 
 int CellTextWidth(const std::vector<QFontMetrics>& fonts, const QString& text) {
     int widest = 0;
@@ -311,29 +322,27 @@ void TVSTMainViewer::RefreshRows() {
     const int count = static_cast<int>(grid_->Rows().size());
     tree->SetRootNodeCount(count);
     if (count == 0) grid_->Frame()->ClearAll();
-    FitNameColumn();
+    FitTextColumns();
 }
 
-void TVSTMainViewer::FitNameColumn() {
+void TVSTMainViewer::FitTextColumns() {
     TVSTTree* tree = grid_->MainTree();
-    IPropValue* accessor = grid_->ValueAccessor();
-    if (!accessor || grid_->Rows().empty()) return;
+    const int rows = tree->RootNodeCount();
+    if (rows == 0) return;
+    std::vector<QFontMetrics> fonts;
     for (int i = 0; i < grid_->Columns().Count() && i < tree->header()->count(); ++i) {
         const TVSTColumn* c = grid_->Columns().GetItem(i);
-        if (!c || c->PropName != kNameProp || !c->Visible || tree->header()->isSectionHidden(i)) continue;
-        const auto fonts = CellFonts(tree->font());
-        const int most = CellTextWidth(fonts, QStringLiteral("CHRISTOPHER ANDERSON"));  // 20 letters
+        if (!c || !c->Visible || tree->header()->isSectionHidden(i)) continue;
+        const auto fitted = std::find_if(std::begin(kFittedColumns), std::end(kFittedColumns),
+                                         [c](const FittedColumn& f) { return c->PropName == f.prop; });
+        if (fitted == std::end(kFittedColumns)) continue;
+        if (fonts.empty()) fonts = CellFonts(tree->font());
+        const int most = CellTextWidth(fonts, QString::fromLatin1(fitted->longest));
         int widest = 0;
-        const auto& rows = grid_->Rows();
-        for (std::size_t r = 0; r < rows.size() && r < kNameRowsMeasured && widest < most; ++r) {
-            GridValue v;
-            try {
-                accessor->GetValue(rows[r], c->PropName, v);
-            } catch (const std::exception&) {
-                continue;  // the cell shows its own failure; the width needs no answer from it
-            }
-            const std::string text = GridValueText(v);
-            if (!text.empty()) widest = std::max(widest, CellTextWidth(fonts, QString::fromStdString(text)));
+        // The text the cell shows, whether the grid reads it from the row or its view gives it.
+        for (int r = 0; r < rows && r < kRowsMeasured && widest < most; ++r) {
+            const QString text = tree->NodeText(tree->Model()->TopNode(r), i);
+            if (!text.isEmpty()) widest = std::max(widest, CellTextWidth(fonts, text));
         }
         const int wanted = std::min(widest, most);
         if (tree->header()->sectionSize(i) < wanted) tree->header()->resizeSection(i, wanted);

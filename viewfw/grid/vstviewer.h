@@ -164,8 +164,9 @@ private:
     friend class TVSTGridViewer;
     void HeaderClick(int column, Qt::MouseButton button);
     void InstallTextHandlers();
-    // Widens the payee's name column to the longest name listed (at most twenty Latin letters).
-    void FitNameColumn();
+    // Widens the name, document-number and account columns to the longest text listed (at most
+    // what their longest usual text needs).
+    void FitTextColumns();
 
     TVSTGridViewer* grid_;
     int fixedCount_ = 0;

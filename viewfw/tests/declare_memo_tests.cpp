@@ -29,4 +29,16 @@ TEST(DeclareMemo, TheExportLinkNeverCoversTheResultText) {
     }
 }
 
+// The standard layout is an .xlsx workbook: the name chosen with the dialog's suffix is the file
+// written, not "….xls.xlsx".
+TEST(DeclareFormExport, TheFileWrittenIsTheNameChosen) {
+    using qwt::viewfw::DeclareFormPath;
+    EXPECT_EQ(DeclareFormPath("/t/单位_综合所得申报_202601.xlsx", false), "/t/单位_综合所得申报_202601.xlsx");
+    EXPECT_EQ(DeclareFormPath("/t/单位_202601.XLSX", false), "/t/单位_202601.XLSX");
+    EXPECT_EQ(DeclareFormPath("/t/单位_202601", false), "/t/单位_202601.xlsx");
+    EXPECT_EQ(DeclareFormPath("/t/单位_202601.xls", false), "/t/单位_202601.xls.xlsx");
+    EXPECT_EQ(DeclareFormPath("/t/大厅_202601.zip", true), "/t/大厅_202601.zip");
+    EXPECT_EQ(DeclareFormPath("/t/大厅_202601", true), "/t/大厅_202601.zip");
+}
+
 }  // namespace declare_memo_cases

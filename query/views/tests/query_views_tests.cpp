@@ -382,6 +382,20 @@ TEST_F(QueryViewTest, TheDetailPagesItsLinesCapsThePageSizeAndExportsEveryLineIn
     EXPECT_EQ(out, "1 7 员工7\n28000 -\n");
 }
 
+TEST_F(QueryViewTest, TheDetailIsCaptionedByTheFamilyOfItsReturn) {
+    QWT_REQUIRE_VIEWSENV();
+    EXPECT_EQ(DetailCaption("SB0701"), "综合所得预扣预缴明细查看");
+    EXPECT_EQ(DetailCaption("SB0702"), "分类所得代扣代缴明细查看");
+    EXPECT_EQ(DetailCaption("SB0703"), "非居民所得代扣代缴明细查看");
+    EXPECT_EQ(DetailCaption("SB0636"), "限售股转让所得扣缴明细查看");
+    TDeclareReportInfo row;
+    row.SDYF = "202601";
+    row.BBLB = "SB0703";
+    row.SBLSH = "S1";
+    TFrm_QueryReportMXInfo dialog(row);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "非居民所得代扣代缴明细查看");
+}
+
 TEST(QueryDetailRows, TheFormsRowsFollowTheLineCount) {
     struct Case {
         const char* bblb;

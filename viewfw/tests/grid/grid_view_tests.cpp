@@ -815,6 +815,31 @@ TEST_F(GridFixture, AutoSizeColumnAndColumnCursors) {
     EXPECT_EQ(t->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
+// A Latin name, an identity number and an account are shown whole: their columns widen to the
+// longest text listed; a column of short texts keeps its set width.
+TEST_F(GridFixture, NamesDocumentNumbersAndAccountsAreShownWhole) {
+    const PropTable table = MakeRowTable(
+        {{"XM", PropKind::Text}, {"ZZHM", PropKind::Text}, {"GH", PropKind::Text}, {"JKZH", PropKind::Text}});
+    RowSet set;
+    set.Add(&table, {std::string("JOHN SMITH"), std::string("110101198501010012"), std::string("1"),
+                     std::string("6222020200112233445")});
+    set.Add(&table, {std::string("李四"), std::string("E12345678"), std::string("2"), std::string("")});
+    AddColumn("姓名", "XM", 0, 40);
+    AddColumn("证件号码", "ZZHM", 0, 60);
+    AddColumn("工号", "GH", 0, 50);
+    AddColumn("缴款账户", "JKZH", 0, 50);
+    grid->BuildGrid();
+    panel->show();
+    Fill(set);
+    TVSTTree* t = grid->MainTree();
+    const QFontMetrics fm(t->font());
+    for (const auto& [column, text] : {std::pair{0, "JOHN SMITH"}, std::pair{1, "110101198501010012"},
+                                       std::pair{3, "6222020200112233445"}})
+        EXPECT_GE(t->header()->sectionSize(column), fm.horizontalAdvance(QString::fromLatin1(text)) + 8)
+            << text << " is cut";
+    EXPECT_EQ(t->header()->sectionSize(2), 50) << "a column of short texts keeps its set width";
+}
+
 TEST_F(GridFixture, FooterShowsTheSummariesUnderTheirColumns) {
     const PropTable* table = &PayTable();
     RowSet set;
