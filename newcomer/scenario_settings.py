@@ -83,7 +83,9 @@ def _choose_source(run, option):
     radio = window.one(cls="QRadioButton", text=option)
     if not radio:
         raise StepFailed("the calculation page offers no \"%s\"" % option)
-    run.click(window, radio)
+    # On its circle, as a person clicks an option (the button's rect may run on past its text).
+    x, y, _, h = radio["rect"]
+    run.stage.click_in(window, x + 8, y + h // 2, what=option)
     window = _settings(run, ready=lambda w: (w.one(cls="QRadioButton", text=option) or {}).get("checked"))
     run.click(window, window.one(cls="QPushButton", text="确定"))
     run.answer(SOURCE_CHANGED, "确定")

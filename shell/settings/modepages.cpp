@@ -25,7 +25,8 @@ std::string PayMode(const SettingsServices& s, const char* fallback) {
 
 QRadioButton* Option(QWidget* body, QVBoxLayout* layout, const char* caption, const char* note = nullptr) {
     auto* button = new QRadioButton(QString::fromUtf8(caption), body);
-    layout->addWidget(button);
+    // As wide as its circle and text: a click beside them would change nothing.
+    layout->addWidget(button, 0, Qt::AlignLeft);
     if (note) {
         auto* label = new QLabel(QString::fromUtf8(note), body);
         label->setWordWrap(true);

@@ -224,10 +224,12 @@ void TPopControl::paintEvent(QPaintEvent*) {
     const QFontMetrics fm(font());
     p.setFont(font());
     p.setPen(ToQColor(textColor));
-    const int left = (W - fm.horizontalAdvance(shown) - 20) / 2;
+    const bool menu = !isSignalConnected(QMetaMethod::fromSignal(&TPopControl::customClick));
+    const int left = (W - fm.horizontalAdvance(shown) - (menu ? 20 : 0)) / 2;
     const int top = (H - fm.height()) / 2;
     p.drawText(QRect(left, top, W, fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
-    DrawArrowGlyph(p, W - 15, (H - 5) / 2 + 5, false, chevron);
+    // The arrow promises a menu: a control whose click runs its action at once shows none.
+    if (menu) DrawArrowGlyph(p, W - 15, (H - 5) / 2 + 5, false, chevron);
 }
 
 TGuideButton::TGuideButton(QWidget* parent) : QWidget(parent) {

@@ -792,6 +792,7 @@ void Tfrm_YKYJCalcTax::DoSetReCalcMode(const std::string& code) {
     disconnect(pcntrl_ReCalc, &kit::TPopControl::customClick, this, nullptr);
     const bool choice = pastPeriodCorrection_ && (code == "0101" || sameText(code, "0402"));
     if (!choice) connect(pcntrl_ReCalc, &kit::TPopControl::customClick, this, &Tfrm_YKYJCalcTax::btnReCalcClick);
+    pcntrl_ReCalc->update();  // its arrow shows only while a click drops its menu
 }
 
 void Tfrm_YKYJCalcTax::btnReCalcClick() {
@@ -842,6 +843,8 @@ void Tfrm_YKYJCalcTax::DoReCalcTax(IStringList* nsrids, const std::string& param
         ReloadCurrent();
         PostRefresh();
         ShowTSLHZInfo();
+        // A quick recalculation shows no progress box: the clerk is told that it ran.
+        GetUIService()->ShowInfo("重新计算完成。", 0);
     }
 }
 

@@ -238,6 +238,19 @@ TEST_F(ButtonForm, MenuShowsVisibleEntriesUpToTheLimitAndReportsEnabledChoices) 
     ASSERT_TRUE(pop->Menu()->isVisible());
     pop->DropDownToggle();
     EXPECT_FALSE(pop->Menu()->isVisible());
+
+    // A control whose click runs its action at once shows no arrow: it has no menu to promise.
+    const QRect arrow(pop->width() - 20, 0, 20, pop->height());
+    const QImage withMenu = pop->grab(arrow).toImage();
+    QSignalSpy clicked(pop, &TPopControl::customClick);
+    pop->update();
+    const QImage direct = pop->grab(arrow).toImage();
+    EXPECT_NE(withMenu, direct) << "the arrow stayed on a control whose click opens no menu";
+    const QRgb face = direct.pixel(direct.width() / 2, direct.height() / 2);
+    int other = 0;
+    for (int y = 6; y < direct.height() - 6; ++y)
+        for (int x = 4; x < direct.width() - 6; ++x) other += direct.pixel(x, y) != face ? 1 : 0;
+    EXPECT_EQ(other, 0) << "something is painted where the arrow was";
 }
 
 TEST_F(ButtonForm, GuideButtonPresetsAndPressedLook) {

@@ -214,6 +214,7 @@ TEST_F(CalcView, RecalculationOfAnOrdinaryMonthRunsAtOnceForEveryPayee) {
     for (const auto& m : ui().messages()) EXPECT_EQ(m.find("参数传递异常"), std::string::npos) << m;
     EXPECT_TRUE(WaitFor([this] { return recorder.refreshes > 0; }));
     EXPECT_EQ(view->AllItems()->GetCount(), 1);
+    EXPECT_TRUE(Shown(ui().messages(), "重新计算完成。")) << "the recalculation gave no sign that it ran";
 }
 
 // A correction of January whose February is already declared.
