@@ -315,8 +315,11 @@ HostApp::MainView HostApp::runMainView() {
     };
 #endif
     InstallHostEntries(*frame_, mainViewExports(), std::move(services));
-    // The home page opens functions: the view libraries are there before it.
+    // The home page opens functions: the view libraries are there before it. Loading them and
+    // the home page takes a moment after the login: the splash says what the start is doing.
+    if (!pendingViewLibs_.empty()) frame_->splashStatus("正在加载业务功能……");
     loadViewLibraries();
+    frame_->splashStatus("正在打开首页……");
     std::string showParams;
     return showFrmView(0, win::HandleOf(frame_.get()), &showParams) ? MainView::Shown : MainView::Absent;
 }

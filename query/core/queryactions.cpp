@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/amendtip.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/classincmgr.h"
@@ -103,27 +104,6 @@ public:
 private:
     ComPtr<ISystemBusinessInfo> info_;
     std::string saved_;
-};
-
-// The host-wide value "XSG_AMEND_SKIPTIP" = "1" for exactly the length of StartAmend.
-class AmendTipSkipScope {
-public:
-    AmendTipSkipScope() {
-        if (auto factory = GetServiceFactory()) factory->GetGlobalValues(values_);
-        if (!values_) return;
-        const std::string one = "1";
-        values_->Delete(kName);
-        values_->Add(kName, &one, 1);
-    }
-    ~AmendTipSkipScope() {
-        if (values_) values_->Delete(kName);
-    }
-    AmendTipSkipScope(const AmendTipSkipScope&) = delete;
-    AmendTipSkipScope& operator=(const AmendTipSkipScope&) = delete;
-
-private:
-    static constexpr const char* kName = "XSG_AMEND_SKIPTIP";
-    ComPtr<INamedStringList> values_;
 };
 
 // A family's declaration manager offered under a service GUID (the family's own declaration

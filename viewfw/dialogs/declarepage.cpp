@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "kernel/bo/declare/amendtip.h"
 #include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
@@ -171,7 +172,12 @@ void TDeclarePage::StartAmend() {
     if (!declare) return;
     auto record = family_.Record();
     if (!family_.StateAllows(TDeclareAction::daStartAmend, declare.get(), record.get())) return;
-    if (declare->StartAmend(record.get(), dpg::Progress().get()) != 0)
+    std::int32_t started = 0;
+    {
+        AmendTipSkipScope askedAlready;  // the clerk confirmed above: a manager asks no second time
+        started = declare->StartAmend(record.get(), dpg::Progress().get());
+    }
+    if (started != 0)
         return family_.Refused(TDeclareAction::daStartAmend, dpg::CopyOf(dpg::ErrorOf(declare.get()).get()).get());
     family_.AmendStarted();
 }

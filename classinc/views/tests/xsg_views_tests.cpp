@@ -3,6 +3,8 @@
 // month declared through the desk's declaration step against the stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTest>
 
 #include <QLabel>
@@ -356,7 +358,8 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
         ui().answerFile((dir / "form").string());
         emit sent->ppGenerateReport->popSelect({QStringLiteral("标准表样"), QStringLiteral("export_standard_form")});
         EXPECT_TRUE(SaidExactly("导出申报表成功！")) << testing::PrintToString(ui().messages());
-        EXPECT_TRUE(fs::exists(dir / "form.xls") || fs::exists(dir / "form.xlsx"));
+        EXPECT_TRUE(fs::exists(dir / "form.xlsx")) << "the standard form is the .xlsx workbook it says it is";
+        EXPECT_FALSE(fs::exists(dir / "form.xls.xlsx"));
         fs::remove_all(dir);
     }
     // The list of a declared month takes nothing new.
@@ -365,6 +368,17 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     EXPECT_TRUE(list->IsDeclared);
     EXPECT_FALSE(list->btn_Add->isEnabled());
     delete list;
+
+    // 更正申报 asks the clerk once: the desk's question, not the manager's again.
+    ASSERT_TRUE(sent->btnUpdate->isVisible());
+    ui().clear();
+    ui().clearAnswers();
+    ui().answer(true);
+    Click(sent->btnUpdate);
+    ASSERT_TRUE(WaitFor([&] { return Said("已启动更正申报"); })) << testing::PrintToString(ui().messages());
+    const auto& said = ui().messages();
+    EXPECT_EQ(std::count(said.begin(), said.end(), "是否确认要进行更正（更正后，后续所得月份无需逐月更正）？"), 1)
+        << testing::PrintToString(said);
 }
 
 }  // namespace xsg_cases
