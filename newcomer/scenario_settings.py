@@ -116,3 +116,58 @@ STEPS = [
     ("settings-source", switch_source),
     ("settings-close", close_settings),
 ]
+
+
+# ------------------------------------------------------------------------------------------------
+# February under each calculation source (after the year's February calculation, scenario_year.py)
+
+RECALC_DONE = "重新计算完成"
+
+
+def _recalc(run):
+    """"重新计算" of the calculation view, its questions answered as the year's walk answers them,
+    to its "重新计算完成。"; the view afterwards."""
+    from scenario import message_text
+    import scenario_year as year
+
+    calc = year._calc_view(run)
+    run.click(calc, calc.one(name="pcntrl_ReCalc"))
+    for _ in range(6):
+        box = run.stage.wait_window("the recalculation's result", lambda w: w.cls == "QMessageBox" and w.active)
+        text = message_text(box)
+        if any(k in text for k in ("错误", "异常", "失败", "未获取到")):
+            raise StepFailed("recalculating, the program said: %s" % text)
+        button = box.one(text="取消") if "专项附加扣除" in text else None
+        run.stage.click_to_close(box, button or box.one(text="确定") or box.one(text="是") or box.one(cls="QPushButton"))
+        if RECALC_DONE in text:
+            return year._calc_view(run)
+    raise StepFailed("the recalculation never said it was done")
+
+
+def _february_under(run, option):
+    """"算税方式" set to the option from the host's 系统设置, then February calculated again: the
+    details of the checked payees show the tax worked out by hand."""
+    import scenario_year as year
+
+    open_settings(run)
+    _choose_source(run, option)
+    close_settings(run)
+    calc = _recalc(run)
+    for name in year.CHECKED:
+        year.check_by_hand(run, calc, name, 2)
+
+
+def february_offline(run):
+    """Offline: February from the months the program itself keeps."""
+    _february_under(run, "离线算税")
+
+
+def february_online(run):
+    """Back online: February from what the servers keep, the same figures."""
+    _february_under(run, "在线算税")
+
+
+FEBRUARY_STEPS = [
+    ("feb-calc-offline", february_offline),
+    ("feb-calc-online", february_online),
+]

@@ -870,6 +870,8 @@ STEPS = [
     ("amend-query", amend_query),
     ("feb-import", february_import),
     ("feb-calc", february_calc),
+    # February again under each calculation source, chosen in 系统设置 (scenario_settings.py).
+    *__import__("scenario_settings").FEBRUARY_STEPS,
     ("feb-send", february_send),
     ("feb-nonresident", february_nonresident),
     ("feb-batches", february_batches),
