@@ -10,8 +10,7 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QTest>
-#include <atomic>
-#include <chrono>
+#include <future>
 #include <thread>
 
 #include "kernel/intf/platformmanager.h"
@@ -62,50 +61,48 @@ TEST(NetConfigDialog, ShowsSavesAndRefusesThroughThePlatformManager) {
     EXPECT_EQ(s, "口令1");
 }
 
-// The database re-key of the first start tells its wait through the platform manager: in the host
-// it is a window with the text, shown until the wait is hidden.
-TEST(WaitMessageWindow, ShowsTheManagersWaitUntilItIsHidden) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto pm = makeCom<hostsvc::TPlatformManager>(dir.path().toStdString() + "/");
-    auto ui = makeCom<host::TUIService>();
-    const QString text = QStringLiteral("正在进行系统更新，请务强制关闭软件！");
-    auto shownWith = [&text] {
+// The wait window of the platform manager's wait messages, installed over a UI service.
+class WaitMessageWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        pm = makeCom<hostsvc::TPlatformManager>(dir.path().toStdString() + "/");
+        ui = makeCom<host::TUIService>();
+        host::InstallWaitMessageWindow(pm.get(), static_cast<IUIService*>(ui.get()));
+    }
+    bool shown() const {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text() == text) return true;
         return false;
-    };
-    host::InstallWaitMessageWindow(pm.get(), static_cast<IUIService*>(ui.get()));
-    ASSERT_FALSE(shownWith());
+    }
+    QTemporaryDir dir;
+    ComPtr<hostsvc::TPlatformManager> pm;
+    ComPtr<host::TUIService> ui;
+    const QString text = QStringLiteral("正在进行系统更新，请务强制关闭软件！");
+};
+
+// The database re-key of the first start tells its wait through the platform manager: in the host
+// it is a window with the text, shown until the wait is hidden.
+TEST_F(WaitMessageWindow, ShowsTheManagersWaitUntilItIsHidden) {
+    ASSERT_FALSE(shown());
     pm->ShowWaitMessage(text.toStdString());
-    EXPECT_TRUE(shownWith()) << "shown at once, before the work that follows holds the thread";
+    EXPECT_TRUE(shown()) << "shown at once, before the work that follows holds the thread";
     pm->HideWaitMessage();
-    EXPECT_FALSE(shownWith());
+    EXPECT_FALSE(shown());
 }
 
 // The start re-keys the database on its worker thread: the wait told from there is shown on the
 // main thread while it waits for the worker, and taken down when the re-key ends.
-TEST(WaitMessageWindow, AWaitToldFromAWorkerThreadIsShownOnTheMainThread) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto pm = makeCom<hostsvc::TPlatformManager>(dir.path().toStdString() + "/");
-    auto ui = makeCom<host::TUIService>();
-    const QString text = QStringLiteral("正在进行系统更新，请务强制关闭软件！");
-    auto shownWith = [&text] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text() == text) return true;
-        return false;
-    };
-    host::InstallWaitMessageWindow(pm.get(), static_cast<IUIService*>(ui.get()));
-    std::atomic<bool> release{false};
-    std::thread worker([&] {
+TEST_F(WaitMessageWindow, AWaitToldFromAWorkerThreadIsShownOnTheMainThread) {
+    std::promise<void> release;
+    std::thread worker([this, ended = release.get_future()]() mutable {
         pm->ShowWaitMessage(text.toStdString());
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ended.wait();  // the re-key goes on until the test has looked
         pm->HideWaitMessage();
     });
-    const bool shown = QTest::qWaitFor(shownWith, 10000);
-    release = true;
+    const bool seen = QTest::qWaitFor([this] { return shown(); }, 10000);
+    release.set_value();
     worker.join();
-    EXPECT_TRUE(shown) << "the worker's wait reached no window";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shownWith(); }, 10000)) << "the window stayed after the re-key";
+    EXPECT_TRUE(seen) << "the worker's wait reached no window";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !shown(); }, 10000)) << "the window stayed after the re-key";
 }
