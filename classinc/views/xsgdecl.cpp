@@ -1,5 +1,7 @@
 #include "classinc/views/xsgdecl.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -158,6 +160,14 @@ void Tfrm_XSGSent::Reload() {
     if (auto record = Record(); IsDeclared(record) && !IsAccepted(record) &&
                                 (record->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback)) != 0)
         page_->ScheduleAutoFeedback();
+}
+
+void Tfrm_XSGSent::showEvent(QShowEvent* e) {
+    viewfw::Tfrm_CustomedViewer::showEvent(e);
+    if (!std::exchange(shownOnce_, true)) return;  // the first show follows the docking's reload
+    // A payment stores the month's record through its own copy: the kept one is read again.
+    if (auto declare = GetXSGDeclareManager()) declare->ResetDeclareInfo();
+    RefreshDeclareState();
 }
 
 void Tfrm_XSGSent::RefreshDeclareState() {

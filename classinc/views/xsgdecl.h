@@ -50,6 +50,11 @@ public:
     kit::TQWTSpeedButton* btnCancel = nullptr;
     QPlainTextEdit* mmoJyjg = nullptr;
 
+protected:
+    // Shown again (the clerk back from the payment or another view): the record as stored now,
+    // not as the manager kept it when the panel was last shown.
+    void showEvent(QShowEvent* e) override;
+
 private:
     friend class XSGDeclarePage;
     ComPtr<IQWT_DeclareInfo> Record() const;
@@ -57,6 +62,7 @@ private:
 
     std::unique_ptr<XSGDeclarePage> family_;
     std::unique_ptr<viewfw::TDeclarePage> page_;
+    bool shownOnce_ = false;
 };
 
 // Docks the restricted-share return into parent below what it holds (made on the first call,

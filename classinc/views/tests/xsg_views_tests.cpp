@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "classinc/views/tests/flsdfixture.h"
+#include "kernel/bo/declare/states.h"
+#include "kernel/intf/paydeclare.h"
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "classinc/views/xsgdecl.h"
@@ -368,6 +370,30 @@ TEST_F(XSGViews, TheDeskShowsTheTransfersAndStepThreeSendsTheirReturn) {
     EXPECT_TRUE(list->IsDeclared);
     EXPECT_FALSE(list->btn_Add->isEnabled());
     delete list;
+
+    // Paid through the payment, which stores its own copy of the month's record: the panel shown
+    // again says so at once, not only after the next feedback.
+    {
+        ComPtr<IInterface> service;
+        GetServiceFactory()->GetService(PayFamilySB0636, service);
+        if (!service) GetServiceFactory()->CreateService(PayFamilySB0636.toString(), IPayDeclareFamily::IID, service);
+        auto pay = service.as<IPayDeclareFamily>();
+        ASSERT_TRUE(pay);
+        ComPtr<IQWT_DeclareInfos> records;
+        ASSERT_EQ(pay->LoadDataList(0, records), 0);
+        ComPtr<IQWT_DeclareInfo> paid;
+        for (int i = 0; records && i < records->GetCount() && !paid; ++i) {
+            ComPtr<IQWT_DeclareInfo> r;
+            records->GetItem(i, r);
+            if (r && IsDeclared(r)) paid = r;  // the month declared above
+        }
+        ASSERT_TRUE(paid);
+        paid->SetKKFKBZ(PayDone);
+        ASSERT_EQ(pay->SaveDeclareInfo(paid.get()), 0);
+        sent->hide();
+        sent->show();
+        EXPECT_FALSE(sent->lblSbzt->text().contains(QStringLiteral("待缴款"))) << sent->lblSbzt->text().toStdString();
+    }
 
     // 更正申报 asks the clerk once: the desk's question, not the manager's again.
     ASSERT_TRUE(sent->btnUpdate->isVisible());
