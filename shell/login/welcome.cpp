@@ -17,6 +17,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
+#include "platform/host/anchorage.h"
 #include "shell/login/lazyform.h"
 #include "shell/login/loginparts.h"
 
@@ -94,6 +95,12 @@ void TfrmDozaWelcome::FormShow() {
         LogError(std::string("[TfrmDozaWelcome.FormShow]") + e.what());
     }
     counter_ = 0;
+    // The start's splash stays on top of every window: it goes, and the welcome is painted and
+    // on the screen before the thread is held, so the wait after the login shows the welcome.
+    CloseSplash();
+    raise();
+    repaint();
+    QGuiApplication::sync();
     QThread::msleep(welcome_detail::kShowDelayMs);
     tmShow->start();
 }

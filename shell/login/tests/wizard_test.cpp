@@ -492,3 +492,18 @@ TEST_F(L4Wizard, CompanyManagerCallbackAnswersThreeWhenTheAgentLeaves) {
 
 }  // namespace
 }  // namespace qwt::shell::login::test
+
+namespace qwt::shell::login::test {
+
+// The welcome after the login holds the thread for its count: the start's splash, which stays on
+// top of every window, goes first, or the clerk would look at the splash with nothing happening.
+TEST_F(L4Wizard, TheWelcomeAfterTheLoginTakesTheSplashDown) {
+    QWT_REQUIRE_LOGINENV();
+    auto welcome = CreateWelcomeView();
+    ASSERT_TRUE(welcome);
+    host_.splashClosed = 0;
+    welcome->ShowModal();
+    EXPECT_GE(host_.splashClosed, 1) << "the welcome showed under the splash";
+}
+
+}  // namespace qwt::shell::login::test
