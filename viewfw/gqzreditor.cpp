@@ -98,8 +98,8 @@ std::string amountText(const std::string& propertyText) {
 // The field's name in a refusal: its caption without the required mark, brackets and colon.
 QString fieldName(const char* caption) {
     QString name = QString::fromUtf8(caption);
-    for (const char* cut : {"*", "：", "（其中", "）"}) name.remove(QString::fromUtf8(cut));
-    return name.trimmed();
+    name.remove(QLatin1Char('*')).remove(QStringLiteral("（其中"));
+    return name.section(QStringLiteral("："), 0, 0).trimmed();
 }
 
 // A typed amount read exactly (the view's thousands separators dropped, nothing typed counting as
