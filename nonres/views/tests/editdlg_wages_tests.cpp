@@ -53,6 +53,9 @@ TEST_F(NrWagesTest, TheIncomeIsTakenAsTypedOrRefusedByNameAndTheNextRecordStarts
     };
     WhenModal<TfrmEditWJRZCGZXJ>([&](TfrmEditWJRZCGZXJ& d) {
         CloseWhenDone closer{d};
+        // Active, so that the fields get the focus events the clerk's clicks and Tab give them.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         Pick(d.edtXM, QStringLiteral("收入戊"));
         for (const auto& [typed, refusal] : cases) {
             SCOPED_TRACE(typed);
