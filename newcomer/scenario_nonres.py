@@ -5,7 +5,9 @@ payee, the item 0401 and an income of 10,000.00 give a withholding of 590.00 (20
 10 % less 210.00); the list shows it. A second passport payee, an employee ("雇员"), gets January's
 wage of 30,000.00 in the regular wage item, the formula left unchosen so that the wage is typed
 whole: 3,590.00. Step 3 lists the return as declarable with both (4,180.00) and "发送申报" ends, after
-the feedback, at "申报成功", with the servers' feedback readable in the message area.
+the feedback, at "申报成功", with the servers' feedback readable in the message area. Before that,
+the wage's income typed as -100, 1e20 or 21 digits is refused on saving, each time with the field
+named and the text left as typed, and nothing is saved.
 
 Runs after the declaration query (scenario_query.STEPS): scenario.py chains it. The month's steps
 after the payee are those every family declared in three steps shares (family.py). The scenario's
@@ -110,6 +112,47 @@ def fill_wage(run):
     family.fill_item(run, NR_DESK, WAGE_ITEM, WAGE_DIALOG, EMPLOYEE, WAGE_RECORD)
 
 
+# Amounts a clerk may mistype into the wage's income, each refused on saving with the field named
+# and the text left as typed for correction.
+BAD_INCOMES = [
+    ("-100", "【收入】：[-100]不是正确的金额数据格式：不能为负数。"),
+    ("1e20", "【收入】：[1e20]不是正确的金额数据格式。"),
+    ("123456789012345678901", "【收入】：[123456789012345678901]数据过大或者过小：最多12位。"),
+]
+
+
+def refuse_typed(run, dialog, name, what, cases):
+    """Types each text into the field and leaves it: the field keeps it as typed; "保存" is refused
+    with the message naming the field, and the text is still there to be corrected."""
+    s = _s()
+    for typed, said in cases:
+        run.type_into("%s typed as %s" % (what, typed), dialog, typed, name=name)
+        run.stage.key("Tab")
+        run.widget("%s left reading %s" % (what, typed), dialog, name=name,
+                   pred=lambda w, t=typed: w.get("text") == t)
+        run.click_named("the dialog's save button", dialog, name="btnSave")
+        text = s.expect_message(run, "saving %s as %s" % (what, typed), said)
+        if text != said:
+            raise StepFailed("saving %s as %s, the program said %r, not %r" % (what, typed, text, said))
+        run.widget("%s kept as %s" % (what, typed), dialog, name=name, pred=lambda w, t=typed: w.get("text") == t)
+
+
+def refuse_bad_incomes(run):
+    """"添加" on the wage list once more: mistyped incomes are each refused by name, and the dialog
+    closed without saving leaves the list as it was (step 3's total then counts nothing more)."""
+    lst = run.stage.wait_until("the wage list", lambda: family.list_view(run))
+    before = lst.texts()
+    run.click(lst, lst.one(name="btn_Add"))
+    run.front("the record dialog", **WAGE_DIALOG)
+    refuse_typed(run, WAGE_DIALOG, "edtEdtSRE", "the income", BAD_INCOMES)
+    run.click_named("the dialog's close button", WAGE_DIALOG, name="btnCancel")
+    run.answer("尚未保存", "不保存")
+    run.stage.wait_gone("the record dialog to close", lambda w: w.name == WAGE_DIALOG["name"])
+    lst = run.stage.wait_until("the wage list", lambda: family.list_view(run))
+    if lst.texts() != before:
+        raise StepFailed("the wage list changed after the refused saves: %s, before %s" % (lst.texts(), before))
+
+
 def check_return(run):
     """Back from the list to the steps; step 3 lists the return as declarable."""
     family.back_to_desk(run, NR_DESK)
@@ -125,6 +168,7 @@ STEPS = [
     ("nr-open", open_nonresident),
     ("nr-fill", fill_labour),
     ("nr-wage", fill_wage),
+    ("nr-refuse", refuse_bad_incomes),
     ("nr-check", check_return),
     ("nr-declare", declare_nonresident),
 ]

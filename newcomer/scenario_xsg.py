@@ -4,7 +4,9 @@ payee 张三 is chosen from the month's payees and the transfer typed: 1,000 sha
 make an income of 12,500.00; a cost of 8,000.00 and 100.00 of fees make 8,100.00 to deduct, which
 leaves 4,400.00 taxable at 20 %: 880.00 to withhold (checked to the cent in the editor before the
 save, and in the list after it). Step 3 then shows "限售股转让所得扣缴表" below the classified return,
-with 880.00; its own "发送申报" and the feedback end at "申报成功" in its own message area.
+with 880.00; its own "发送申报" and the feedback end at "申报成功" in its own message area. Before
+the transfer is typed, the share count typed as -100, 1e20 or 21 digits is refused on saving, the
+field named and the text kept; the return then counts the one transfer only.
 
 Runs after the classified-income month (scenario.py chains it there).
 """
@@ -40,6 +42,12 @@ COMPUTED = [
     ("edtSJYNSE", "880.00", "the tax to withhold"),
 ]
 XSG_TAX = "880.00"
+# Share counts a clerk may mistype, each refused on saving with the field named, the text kept.
+BAD_SHARES = [
+    ("-100", "【转让股数】：[-100]不是正确的数值数据格式：不能为负数。"),
+    ("1e20", "【转让股数】：[1e20]不是正确的数值数据格式。"),
+    ("123456789012345678901", "【转让股数】：[123456789012345678901]数据过大或者过小：最多9位。"),
+]
 
 
 def _s():
@@ -80,6 +88,8 @@ def fill_transfer(run):
     payee = s.PAYEES[0]
     family.choose_in_combo(run, XSG_DIALOG, "cbxNsr", "%s（%s）" % (payee["name"], payee["id"]), "the payee")
     run.widget("the payee's number shown", XSG_DIALOG, name="edtZZHM", pred=lambda w: w.get("text") == payee["id"])
+    from scenario_nonres import refuse_typed
+    refuse_typed(run, XSG_DIALOG, "edtZRGS", "the shares", BAD_SHARES)
     for name, text, what in TYPED:
         _type_field(run, name, text, what)
     for name, amount, what in COMPUTED:

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
 
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -94,16 +95,20 @@ std::string amountText(const std::string& propertyText) {
     return AmountText(value ? *value : Currency());
 }
 
-// "%.2f" of a typed number, 0 for a text that is none.
-std::string typedAmount(const QString& text, int decimals) {
-    bool ok = false;
-    const double value = text.trimmed().remove(QLatin1Char(',')).toDouble(&ok);
-    return QString::number(ok ? value : 0.0, 'f', decimals).toStdString();
+// The field's name in a refusal: its caption without the required mark, brackets and colon.
+QString fieldName(const char* caption) {
+    QString name = QString::fromUtf8(caption);
+    name.remove(QLatin1Char('*')).remove(QStringLiteral("（其中"));
+    return name.section(QStringLiteral("："), 0, 0).trimmed();
 }
 
-Currency currencyOf(const QString& text, int decimals) {
-    const auto value = Currency::parse(typedAmount(text, decimals));
-    return value ? *value : Currency();
+// A typed amount read exactly (the view's thousands separators dropped, nothing typed counting as
+// 0); none, with the refusal naming the field, for a text that is no amount of the decimals.
+std::optional<Currency> typedAmount(const QString& text, int decimals, const char* caption, QString& refusal) {
+    const QString t = text.trimmed().remove(QLatin1Char(','));
+    refusal = kit::AmountRefusal(t, fieldName(caption), decimals, false);
+    if (!refusal.isEmpty()) return std::nullopt;
+    return Currency::parse(t.isEmpty() ? std::string("0") : t.toStdString(), RoundMode::HalfUp);
 }
 
 std::string provinceName(const std::string& code) {
@@ -363,13 +368,23 @@ bool TGQZREditorBase::StoreCell(int row, int column, const QString& text) {
     if (!line || column < 3 || column > 17) return false;
     const std::string t = text.toStdString();
     std::string v;
+    Currency amount;
+    if (column >= 4 && column <= 8) {
+        QString refusal;
+        const auto typed = ge::typedAmount(text, column == 5 ? 4 : 2, ge::kColumns[column].Caption, refusal);
+        if (!typed) {
+            GetUIService()->ShowInfo(refusal.toStdString(), 0);
+            return false;
+        }
+        amount = *typed;
+    }
     switch (column) {
         case 3: line->SetCRF_ZRHTBH(text.left(20).toStdString()); break;  // whole characters
-        case 4: line->SetCRF_GQZRFE(ge::currencyOf(text, 2)); break;
-        case 5: line->SetCRF_ZRGQZQYZGFBZ(ge::currencyOf(text, 4)); break;
-        case 6: line->SetCRF_GQZRHTXYJG(ge::currencyOf(text, 2)); break;
-        case 7: line->SetCRF_GQYZ(ge::currencyOf(text, 2)); break;
-        case 8: line->SetCRF_XGHLSF(ge::currencyOf(text, 2)); break;
+        case 4: line->SetCRF_GQZRFE(amount); break;
+        case 5: line->SetCRF_ZRGQZQYZGFBZ(amount); break;
+        case 6: line->SetCRF_GQZRHTXYJG(amount); break;
+        case 7: line->SetCRF_GQYZ(amount); break;
+        case 8: line->SetCRF_XGHLSF(amount); break;
         case 9: line->SetCRF_SFFQDYNS(t == "是"); break;
         case 10: line->SetCRF_BABH(t); break;
         case 11: line->SetCRF_BZ(t); break;
@@ -492,18 +507,29 @@ void TGQZREditorBase::btnDelClick() {
     }
 }
 
-void TGQZREditorBase::ReadHeader() {
+bool TGQZREditorBase::ReadHeader() {
     for (const auto& f : ge::kHeader) {
         const QString text = Edits[f.Property]->text();
         if (std::string(f.Property) == "GQZRSJ") {
             const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
             copy_->SetGQZRSJ(date.isValid() ? encodeDate(date.year(), date.month(), date.day()) : TDateTime(0));
+        } else if (f.Amount) {
+            QString refusal;
+            const auto amount = ge::typedAmount(text, 2, f.Caption, refusal);
+            if (!amount) {
+                // The field keeps what was typed, for correction.
+                GetUIService()->ShowInfo(refusal.toStdString(), 0);
+                Edits[f.Property]->setFocus();
+                return false;
+            }
+            copy_->SetPropValueByName(f.Property, amount->toString(2));
         } else {
-            copy_->SetPropValueByName(f.Property, f.Amount ? ge::typedAmount(text, 2) : text.toStdString());
+            copy_->SetPropValueByName(f.Property, text.toStdString());
         }
     }
     copy_->SetBTZQYDJXH(btzqydjxh_);
     copy_->SetGQZRGRSDSSBLX(rbBTZQYSB_GQZRGRSDSSBLX->isChecked() ? 1 : 0);
+    return true;
 }
 
 bool TGQZREditorBase::Save(bool finalMessage) {
@@ -511,7 +537,7 @@ bool TGQZREditorBase::Save(bool finalMessage) {
     if (declared_ || !copy_) return true;
     auto ui = GetUIService();
     VSTTransferor->EndEdit();
-    ReadHeader();
+    if (!ReadHeader()) return false;
     if (copy_->IsEqual(snapshot_.get())) {
         if (finalMessage) ui->ShowInfo("保存成功。", 0);
         return true;

@@ -62,7 +62,8 @@ protected:
 private:
     ComPtr<IGQZR_MXItem> DetailAt(int row) const;
     ComPtr<IGQZR_MXItem> NewDetail() const;
-    void ReadHeader();
+    // The header's fields into the copy; false, the refused field told, when an amount is none.
+    bool ReadHeader();
     void ResetFigures();
     void SetEnterpriseEditable(bool editable);
     void RefreshGrid();

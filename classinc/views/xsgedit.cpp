@@ -88,10 +88,13 @@ void TfrmXSGEdit::BuildForm() {
     edtMGJSJG->SetDecimalLength(6);  // the price keeps six decimals
     edtZRGS = AddMoney(share, "edtZRGS", "*转让股数", "ZRGS");
     edtZRGS->SetDecimalLength(0);
+    edtZRGS->setMaxLength(9);  // a whole number of shares the record holds (below 2^31)
     edtXSGYZ = AddMoney(share, "edtXSGYZ", "限售股原值", "XSGYZ");
     edtHLSF = AddMoney(share, "edtHLSF", "合理税费", "HLSF");
     edtMSSD = AddMoney(share, "edtMSSD", "免税收入", "MSSD");
     edtJMSE = AddMoney(share, "edtJMSE", "减免税额", "JMSE");
+    // Shares, prices and their costs are never negative.
+    for (auto* e : {edtMGJSJG, edtZRGS, edtXSGYZ, edtHLSF, edtMSSD, edtJMSE}) e->SetAllowNegative(false);
     viewfw::TEditSection tax = NewSection(pnlContent, "pnlTax", "税款计算");
     edtSRE = AddMoney(tax, "edtSRE", "转让收入额", "SRE", true);
     edtYZSFHJ = AddMoney(tax, "edtYZSFHJ", "小计（原值及税费）", "YZSFHJ", true);
@@ -185,6 +188,7 @@ void TfrmXSGEdit::ReadView() {
     auto bo = queryAs<IBusinessObject>(record_.get());
     if (!bo) return;
     for (const auto& f : xed::kTyped) {
+        if (!TypedTextTaken(BoundControl(f.prop))) continue;  // the save refuses it, naming the field
         std::string text = ControlText(BoundControl(f.prop));
         // Thousands separators are the view's, not the value's.
         std::erase(text, ',');
@@ -214,6 +218,7 @@ void TfrmXSGEdit::OnViewChanged(QWidget*) {
 
 bool TfrmXSGEdit::DoSave() {
     if (!record_ || mode_ == 2) return false;
+    if (RefuseTypedFields()) return false;
     std::string nsrid;
     record_->GetNSRID(nsrid);
     if (nsrid.empty()) {

@@ -539,6 +539,7 @@ TfrmEditQTDetail::TfrmEditQTDetail(IQWT_FJM_TaxItem* record, QWidget* parent)
         e->SetInputStyle(kit::TInputStyle::ISNumber);
         e->SetDecimalLength(2);
         e->setMaxLength(12);
+        e->SetCheckedField(QString::fromUtf8(caption).remove(QStringLiteral("：")));
         grid->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea()), row, 0);
         grid->addWidget(e, row, 1);
         connect(e, &kit::TQWTEdit::changed, this, &TfrmEditQTDetail::edtEdtTZDKChange);
@@ -598,7 +599,10 @@ void TfrmEditQTDetail::btnSaveClick() {
     bool passed = true;
     auto check = [&passed](kit::TQWTEdit* e, const char* caption) {
         const auto value = AmountOf(e);
-        if (value && *value < Currency()) {
+        if (const QString refusal = e->TypedRefusal(); !refusal.isEmpty()) {
+            e->SetCustomedHintText(refusal);
+            passed = false;
+        } else if (value && *value < Currency()) {
             e->SetCustomedHintText(QStringLiteral("[%1]不能小于0").arg(QString::fromUtf8(caption)));
             passed = false;
         } else if (!value || *value > eqd::kAmountCap) {

@@ -13,6 +13,8 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/net.h"
 #include "kernel/log.h"
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/payeefields.h"
 #include "kernel/rtl/files.h"
 #include "kernel/info/netfailure.h"
 #include "kernel/rtl/json.h"
@@ -180,6 +182,9 @@ std::vector<Finding> CheckCollectedItem(TNsrItem& item) {
         if (trim(item.text(T_XB)).empty()) out.push_back({"XB", "性别不能为空。"});
         if (!hasDate(item.date(D_CSNY))) out.push_back({"CSNY", "出生日期不能为空。"});
     }
+    if (std::string why = BirthDateRefusal(dayText(item.date(D_CSNY)), dayText(item.date(D_RZSGRQ)), dateToStr(now()));
+        !why.empty())
+        out.push_back({"CSNY", std::move(why)});
     const std::string phone = trim(item.text(T_LXDH));
     if (!phone.empty() && !isMobileNumber(phone)) out.push_back({"LXDH", "手机号码应为以1开头的11位数字。"});
     if (hasDate(item.date(D_LZRQ)) && hasDate(item.date(D_RZSGRQ)) &&

@@ -2,6 +2,7 @@
 
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/payeefields.h"
 #include "kernel/rtl/text.h"
 #include "payees/core/nsrcolumns.h"
 #include "payees/core/nsritem.h"
@@ -72,6 +73,8 @@ std::vector<Finding> CheckNsrItem(const TNsrItem& item) {
         out.push_back({"ZZHM", "证件号码不能为空。"});
     else if (zzlx == kResidentIdCard && !IsValidIdCardNumber(zzhm))
         out.push_back({"ZZHM", "居民身份证号码不正确，应为18位且校验位正确。"});
+    else if (std::string why = DocumentNumberRefusal(zzlx, zzhm); !why.empty())
+        out.push_back({"ZZHM", std::move(why)});
     // Every text the register keeps of a payee may reach a return: one that no XML document can
     // hold is refused here, where the user can still mend it.
     for (const auto& column : kPayeeWorkbookColumns) {

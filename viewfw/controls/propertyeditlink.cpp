@@ -40,11 +40,13 @@ TDateTime MonthDay(const QString& text, bool last) {
 
 namespace {
 
-// The kit's edit in its signed-decimal style: what is typed, pasted or dropped is filtered alike.
-TQWTEdit* MakeAmountEdit(QWidget* parent, int decimals) {
+// The kit's edit in its signed-decimal style, as a checked field: a text that is no amount of the
+// decimals stays as typed with its refusal, which the grid's link tells naming the column.
+TQWTEdit* MakeAmountEdit(QWidget* parent, int decimals, const QString& caption) {
     auto* e = new TQWTEdit(parent);
     e->SetInputStyle(TInputStyle::IsFloat);
     e->SetDecimalLength(decimals);
+    e->SetCheckedField(caption);
     return e;
 }
 
@@ -109,7 +111,7 @@ bool TPropertyEditLink::PrepareEdit(IEditLinkHost* host, EditNode node, int colu
         case ekAmount:
         case ekUnicode: {
             TQWTEdit* e = nullptr;
-            if (kind_ == ekAmount) e = MakeAmountEdit(parent, 2);
+            if (kind_ == ekAmount) e = MakeAmountEdit(parent, 2, host->ColumnCaption(column));
             else if (kind_ == ekUnicode) e = new TQWTUnicodeEdit(parent);
             else e = new TQWTEdit(parent);
             if (kind_ == ekUnicode) e->SetSideLines(0);
@@ -204,6 +206,11 @@ QString TPropertyEditLink::GetEditorText() const {
 
 bool TPropertyEditLink::EndEdit() {
     if (!node_ || !host_) return false;
+    // An amount the cell cannot take stays in the editor as typed, its refusal in the balloon.
+    if (auto* amount = qobject_cast<TQWTEdit*>(editor_.data()); amount && !amount->TypedRefusal().isEmpty()) {
+        amount->setFocus();
+        return false;
+    }
     const QString text = GetEditorText();  // a bad month raises before the cell changes
     host_->SetCellText(node_, column_, text);
     if (onEndEdit_) onEndEdit_(editor_, host_, node_, column_);
@@ -278,7 +285,7 @@ bool TCurrencyEditLink::PrepareEdit(IEditLinkHost* host, EditNode node, int colu
     if (!ok || Kind() != ekText || !Editor()) return ok;
     // The text editor becomes an amount editor with the link's decimals.
     QWidget* parent = host->EditorParent();
-    TQWTEdit* amount = MakeAmountEdit(parent, decimals_);
+    TQWTEdit* amount = MakeAmountEdit(parent, decimals_, host->ColumnCaption(column));
     amount->hide();
     amount->setFont(Editor()->font());
     amount->setPalette(Editor()->palette());

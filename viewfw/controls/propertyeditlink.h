@@ -32,6 +32,8 @@ public:
     // The left and right edge of a column, from the grid's header.
     virtual void ColumnEdges(int column, int& left, int& right) = 0;
     virtual Qt::Alignment ColumnAlignment(int column) = 0;
+    // The column's caption, which names an amount cell in its refusal (none by default).
+    virtual QString ColumnCaption(int) { return {}; }
     // The grid ends the edit (it then calls EndEdit of its link), or cancels it.
     virtual void EndEditNode() = 0;
     virtual void CancelEditNode() = 0;

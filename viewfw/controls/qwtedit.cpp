@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <stdexcept>
 #include <string>
 
@@ -60,7 +61,7 @@ TQWTEdit::TQWTEdit(QWidget* parent) : QLineEdit(parent), TErrorHintOwner(this) {
     setTextMargins(8, 0, 8, 0);
     setAttribute(Qt::WA_Hover);
     connect(this, &QLineEdit::textChanged, this, [this] {
-        textToValue();
+        renewRefusalHint();
         updateColors();
         if (!silent_) emit changed();
     });
@@ -75,35 +76,116 @@ void TQWTEdit::SetInputStyle(TInputStyle s) {
     if (s == TInputStyle::ISText)
         clear();
     else
-        setText(decorated(fixedText(number_)));
+        setText(decorated(fixedText(NumberText())));
+    renewRefusalHint();
 }
 
 void TQWTEdit::SetDecimalLength(int n) {
     if (n == decimalLength_) return;
     decimalLength_ = n;
-    if (numeric()) setText(decorated(fixedText(number_)));
+    if (numeric() && TypedRefusal().isEmpty()) setText(decorated(fixedText(NumberText())));
+    renewRefusalHint();
 }
 
-double TQWTEdit::Value() const { return NumberOr0(number_); }
+double TQWTEdit::Value() const { return NumberOr0(NumberText()); }
 
 void TQWTEdit::SetValue(double v) {
     if (!numeric()) return;
     setText(decorated(QString::number(v, 'f', decimalLength_)));  // read back: ends rounded to the decimals shown
 }
 
+// Read from the text each time, never from a copy kept by the change signal: a view that writes
+// the text with the signals blocked would otherwise leave the number of the record shown before.
 QString TQWTEdit::NumberText() const {
-    if (numeric()) return number_;
-    const QString t = text().trimmed();
+    QString t = text().left(254).trimmed();
+    if (inputStyle_ == TInputStyle::ISPercent && t.endsWith(QLatin1Char('%'))) t.chop(1);
+    if (inputStyle_ == TInputStyle::IsCurrency && t.startsWith(kYuan)) t.remove(0, kYuan.size());
     return t.isEmpty() ? QStringLiteral("0") : t;
 }
 
 std::optional<Currency> TQWTEdit::Amount() const {
+    if (checked_ && !TypedRefusal().isEmpty()) return std::nullopt;
     return Currency::parse(NumberText().toStdString(), RoundMode::HalfUp);
 }
 
 Currency TQWTEdit::RequireAmount() const {
     if (auto amount = Amount()) return *amount;
+    if (checked_) throw std::runtime_error(TypedRefusal().toStdString());
     throw std::runtime_error("填写的数值“" + NumberText().toStdString() + "”不是有效的金额，请检查。");
+}
+
+void TQWTEdit::SetCheckedField(const QString& name) {
+    fieldName_ = name;
+    if (!checked_) {
+        checked_ = true;
+        limit_ = QLineEdit::maxLength();
+        QLineEdit::setMaxLength(32767);
+    }
+    renewRefusalHint();
+}
+
+void TQWTEdit::SetAllowNegative(bool v) {
+    allowNegative_ = v ? 1 : 0;
+    renewRefusalHint();
+}
+
+bool TQWTEdit::AllowNegative() const {
+    return allowNegative_ < 0 ? inputStyle_ == TInputStyle::IsFloat : allowNegative_ == 1;
+}
+
+void TQWTEdit::setMaxLength(int n) {
+    if (!checked_) {
+        QLineEdit::setMaxLength(n);
+        return;
+    }
+    limit_ = n;
+    renewRefusalHint();
+}
+
+QString AmountRefusal(const QString& typed, const QString& name, int decimals, bool allowNegative, int limit) {
+    const QString t = typed.trimmed();
+    if (t.isEmpty()) return {};
+    const QString head = (name.isEmpty() ? QString() : QStringLiteral("【%1】：").arg(name)) + QStringLiteral("[%1]").arg(t);
+    const QString kind = decimals > 0 ? QStringLiteral("金额") : QStringLiteral("数值");
+    const QString badShape = head + QStringLiteral("不是正确的%1数据格式").arg(kind);
+    static const QRegularExpression shape(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!shape.match(t).hasMatch()) return badShape + QStringLiteral("。");
+    if (t.startsWith(QLatin1Char('-')) && !allowNegative) return badShape + QStringLiteral("：不能为负数。");
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    const qsizetype places = dot < 0 ? 0 : t.size() - dot - 1;
+    if (places > std::max(decimals, 0)) {
+        if (decimals <= 0) return badShape + QStringLiteral("：只能填写整数。");
+        return badShape + QStringLiteral("：最多%1位小数。").arg(decimals);
+    }
+    if (t.size() > limit) return head + QStringLiteral("数据过大或者过小：最多%1位。").arg(limit);
+    if (!Currency::parse(t.toStdString(), RoundMode::HalfUp)) return head + QStringLiteral("数据过大或者过小。");
+    return {};
+}
+
+// An emptied field counts as 0, as every numeric field does, and shows 0 when left.
+QString TQWTEdit::TypedRefusal(const QString& name) const {
+    if (!checked_ || !numeric()) return {};
+    QString t = text().trimmed();
+    if (inputStyle_ == TInputStyle::ISPercent && t.endsWith(QLatin1Char('%'))) t.chop(1);
+    if (inputStyle_ == TInputStyle::IsCurrency && t.startsWith(kYuan)) t.remove(0, kYuan.size());
+    return AmountRefusal(t, name.isEmpty() ? fieldName_ : name, decimalLength_, AllowNegative(), limit_);
+}
+
+// A checked field shows its refusal while it stands, and takes back only the hint it put up: a
+// check's message set on the field meanwhile stays.
+void TQWTEdit::renewRefusalHint() {
+    if (!checked_) return;
+    const QString refusal = TypedRefusal();
+    if (refusal == shownRefusal_) return;
+    const bool ours = hint_.text == shownRefusal_;
+    shownRefusal_ = refusal;
+    if (!refusal.isEmpty()) SetCustomedHintText(refusal);
+    else if (ours) SetCustomedHintText({});
+    if (hasFocus()) {
+        releaseBalloon();
+        showBalloon();
+    }
+    update();
 }
 
 void TQWTEdit::SetAmount(Currency v) {
@@ -133,29 +215,22 @@ QString TQWTEdit::fixedText(const QString& number) const {
     return QString::number(shortest, 'f', decimalLength_);
 }
 
-void TQWTEdit::textToValue() {
-    if (!numeric()) return;
-    QString t = text().left(254).trimmed();
-    if (inputStyle_ == TInputStyle::ISPercent && t.endsWith(QLatin1Char('%'))) t.chop(1);
-    if (inputStyle_ == TInputStyle::IsCurrency && t.startsWith(kYuan)) t.remove(0, kYuan.size());
-    number_ = t.isEmpty() ? QStringLiteral("0") : t;
-}
-
+// A refused text stays as typed, for correction, in both steps.
 void TQWTEdit::formatForEditing() {
-    if (numeric()) setText(fixedText(number_));
+    if (numeric() && TypedRefusal().isEmpty()) setText(fixedText(NumberText()));
 }
 
 void TQWTEdit::formatForDisplay() {
-    if (!numeric()) return;
+    if (!numeric() || !TypedRefusal().isEmpty()) return;
     const bool wasSilent = silent_;
     silent_ = true;
     if (text().isEmpty()) setText(QStringLiteral("0"));
     if (inputStyle_ == TInputStyle::ISPercent || inputStyle_ == TInputStyle::IsCurrency) {
-        setText(decorated(fixedText(number_)));
+        setText(decorated(fixedText(NumberText())));
     } else {
         bool ok = false;
-        NumberOr0(number_, &ok);
-        if (ok) setText(fixedText(number_));  // else the text stays as typed (Value is 0)
+        NumberOr0(NumberText(), &ok);
+        if (ok) setText(fixedText(NumberText()));  // else the text stays as typed (Value is 0)
     }
     silent_ = wasSilent;
 }
@@ -210,7 +285,7 @@ void TQWTEdit::updateColors() {
 }
 
 bool TQWTEdit::acceptsInsertion(const QString& inserted, int at) const {
-    if (!numeric()) return true;
+    if (!numeric() || checked_) return true;
     QString t = text();
     if (at >= 0) {
         t.insert(std::min<int>(at, static_cast<int>(t.size())), inserted);
@@ -228,7 +303,7 @@ void TQWTEdit::keyPressEvent(QKeyEvent* e) {
         FocusNextLikeTab(this);
         return;
     }
-    if (!numeric() || e->matches(QKeySequence::Copy)) {
+    if (!numeric() || checked_ || e->matches(QKeySequence::Copy)) {
         QLineEdit::keyPressEvent(e);
         return;
     }

@@ -26,6 +26,12 @@ inline constexpr TSideLines AllSideLines = SL_LEFT | SL_RIGHT | SL_TOP | SL_BUTT
 // only (digits and "."; signed decimals also "-"), at most one "." and at most one "-".
 bool NumericTextAllowed(TInputStyle style, const QString& resulting);
 
+// Why a typed amount is not taken, in the clerk's words ("【收入】：[abc]不是正确的金额数据格式。";
+// no "【】" part without a name): empty when it is a plain decimal of at most `decimals` decimals and
+// `limit` characters within the range of money, negative only when allowed. Empty text is taken.
+QString AmountRefusal(const QString& text, const QString& name, int decimals, bool allowNegative,
+                      int limit = 32767);
+
 // Moves the focus on as Tab would: the kit's answer to Enter.
 void FocusNextLikeTab(QWidget* w);
 
@@ -51,6 +57,23 @@ public:
     Currency RequireAmount() const;
     // Shows an amount with DecimalLength decimals, exactly (halves away from zero past them).
     void SetAmount(Currency v);
+
+    // A checked field (the editors' amount and count fields, the grids' amount cells) takes every
+    // character typed, pasted or dropped and cuts nothing: a text that is no amount the field can
+    // hold is kept as typed, for correction, with the refusal as its error hint, and Amount() has
+    // none. The name is the one its refusals give it.
+    void SetCheckedField(const QString& name);
+    bool CheckedField() const { return checked_; }
+    QString FieldName() const { return fieldName_; }
+    // Whether the field takes a minus: by default the signed-decimal style's.
+    void SetAllowNegative(bool v);
+    bool AllowNegative() const;
+    // The characters a checked field may hold; for any other field QLineEdit's limit, which cuts.
+    void setMaxLength(int n);
+    int maxLength() const { return checked_ ? limit_ : QLineEdit::maxLength(); }
+    // Why a checked field's text is not taken, in the clerk's words and naming the field (the name
+    // given, else the field's own): empty when it is taken, and for an unchecked field.
+    QString TypedRefusal(const QString& name = {}) const;
     Qt::Alignment TextAlignment() const { return alignment() & Qt::AlignHorizontal_Mask; }
     TSideLines SideLines() const { return sideLines_; }
     void SetSideLines(TSideLines s);
@@ -98,7 +121,7 @@ protected:
 private:
     bool numeric() const { return inputStyle_ != TInputStyle::ISText; }
     bool acceptsInsertion(const QString& inserted, int at = -1) const;
-    void textToValue();
+    void renewRefusalHint();
     QString decorated(const QString& fixed) const;
     QString fixedText(const QString& number) const;
     void formatForEditing();
@@ -109,7 +132,11 @@ private:
 
     TInputStyle inputStyle_ = TInputStyle::ISText;
     int decimalLength_ = 0;
-    QString number_ = QStringLiteral("0");  // the bare number of the text: the value behind it, as typed
+    bool checked_ = false;
+    QString fieldName_;
+    int allowNegative_ = -1;  // -1: as the style says
+    int limit_ = 32767;
+    QString shownRefusal_;  // the refusal this field put up as its error hint
     TSideLines sideLines_ = AllSideLines;
     bool tabOnEnter_ = true;
     QString extraTag_;

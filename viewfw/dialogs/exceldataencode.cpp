@@ -185,6 +185,9 @@ bool TExcelDataEncode::scanForKeywords(const std::vector<std::string>& lines) {
                 if (text.empty()) continue;
                 for (const auto& line : lines) {
                     if (text.find(line) == std::string::npos) continue;
+                    // A caption over an empty column (the staff numbers nobody filled in) keys no
+                    // data rows: the scan goes on to the next caption it knows.
+                    if (!columnHasData(col, row)) break;
                     keyColumn_ = col;
                     headerRow_ = row;
                     return true;
@@ -194,6 +197,15 @@ bool TExcelDataEncode::scanForKeywords(const std::vector<std::string>& lines) {
     }
     cells_ = nullptr;
     rowCount_ = colCount_ = 0;
+    return false;
+}
+
+bool TExcelDataEncode::columnHasData(int column, int headerRow) {
+    std::string text;
+    for (int row = headerRow + 1; row < rowCount_; ++row) {
+        GetCellText(column, row, text);
+        if (!trim(text).empty()) return true;
+    }
     return false;
 }
 

@@ -80,6 +80,8 @@ private:
     std::string headerText(int column, int row);
     bool findHeader();
     bool scanForKeywords(const std::vector<std::string>& lines);
+    // Whether some row below the header row holds a text in the column.
+    bool columnHasData(int column, int headerRow);
     void headerBounds();
     void dataBounds();
     void matchColumns();

@@ -353,7 +353,7 @@ protected:
             if (std::find(skipProps_.begin(), skipProps_.end(), b.prop) != skipProps_.end()) continue;
             try {
                 if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
-                    SetPropText(b.prop, e->text().trimmed().toStdString());
+                    if (TypedTextTaken(e)) SetPropText(b.prop, e->text().trimmed().toStdString());
                 } else if (auto* c = qobject_cast<kit::TQWTComboBox*>(b.control)) {
                     ReadDataFromQWTComboBox(c);
                 }
@@ -375,6 +375,8 @@ protected:
             try {
                 BeforeShowControl(b.control);
                 if (b.control == except) continue;
+                // A change elsewhere leaves a refused text where the clerk typed it.
+                if (except && !TypedTextTaken(b.control)) continue;
                 if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
                     const QSignalBlocker block(e);
                     e->setText(QString::fromStdString(PropText(b.prop)));
@@ -416,6 +418,7 @@ protected:
         TraceScope trace(TraceName("DoSave"));
         try {
             if (!record_ || editMode_ == iemView) return false;
+            if (RefuseTypedFields()) return false;
             ReadBaseInfo();
             if (!CheckData()) return false;
             if (manager_->SaveEditedObject(record_.get()) != 0) {
@@ -586,7 +589,8 @@ protected:
     // Only the properties `only` takes (upper case) when it is given.
     void ReadTypedEdits(const std::function<bool(const std::string&)>& only = nullptr) {
         for (const auto& b : Bindings())
-            if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control); e && !e->isReadOnly() && e->isEnabled())
+            if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control);
+                e && !e->isReadOnly() && e->isEnabled() && TypedTextTaken(e))
                 if (!only || only(QString::fromStdString(b.prop).toUpper().toStdString()))
                     SetPropText(b.prop, e->text().trimmed().toStdString());
     }

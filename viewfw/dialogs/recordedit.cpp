@@ -50,6 +50,14 @@ bool SetHintOn(QWidget* w, const QString& text) {
     return false;
 }
 
+// A caption as a refusal names its field: without the required mark and the colon.
+QString FieldName(const char* caption) {
+    QString name = QString::fromUtf8(caption).trimmed();
+    while (name.startsWith(QLatin1Char('*'))) name.remove(0, 1);
+    while (name.endsWith(QStringLiteral("：")) || name.endsWith(QLatin1Char(':'))) name.chop(1);
+    return name.trimmed();
+}
+
 void PlaceField(TEditSection& s, QWidget* field, const char* caption) {
     auto* label = new QLabel(QString::fromUtf8(caption), s.panel);
     label->setObjectName(QStringLiteral("lbl_") + field->objectName().mid(3));
@@ -154,6 +162,7 @@ kit::TQWTEdit* TRecordEditBase::AddMoney(TEditSection& s, const char* name, cons
         e->setReadOnly(true);
         e->SetUnfocusedColor(red::kReadOnlyFieldColor);
     }
+    e->SetCheckedField(red::FieldName(caption));
     red::PlaceField(s, e, caption);
     return e;
 }
@@ -209,6 +218,24 @@ std::string TRecordEditBase::ControlText(const QWidget* control) {
     if (auto* e = qobject_cast<const kit::TQWTEdit*>(control)) return e->text().toStdString();
     if (auto* c = qobject_cast<const kit::TQWTComboBox*>(control)) return c->currentText().toStdString();
     return {};
+}
+
+bool TRecordEditBase::TypedTextTaken(const QWidget* control) {
+    auto* e = qobject_cast<const kit::TQWTEdit*>(control);
+    return !e || e->TypedRefusal().isEmpty();
+}
+
+bool TRecordEditBase::RefuseTypedFields() {
+    for (const auto& b : bindings_) {
+        auto* e = qobject_cast<kit::TQWTEdit*>(b.control);
+        if (!e || e->isReadOnly() || !e->isEnabled() || !ShownWithParent(e)) continue;
+        const QString refusal = e->TypedRefusal();
+        if (refusal.isEmpty()) continue;
+        GetUIService()->ShowInfo(refusal.toStdString(), 0);
+        e->setFocus();
+        return true;
+    }
+    return false;
 }
 
 bool TRecordEditBase::Hookable(QWidget* w) const {

@@ -118,6 +118,12 @@ protected:
     static void SelectComboText(kit::TQWTComboBox* combo, const std::string& text);
     // The text a bound control holds for the record.
     static std::string ControlText(const QWidget* control);
+    // Whether a bound control's text may go into the record: not while a checked amount field
+    // refuses it (the record keeps what it had, and the save is refused).
+    static bool TypedTextTaken(const QWidget* control);
+    // Before a save: the first shown, editable amount field whose text is refused has its refusal
+    // told and the focus, its text kept for correction; true when there was one.
+    bool RefuseTypedFields();
 
     void TakeSnapshot();
     bool IsDataChanged() const;

@@ -93,6 +93,11 @@ TfrmSREDetailsForm::TfrmSREDetailsForm(QWidget* parent) : Tfrm_CustomedDlg(paren
     area->addLayout(body);
     area->addStretch(1);
     for (auto* edit : {edtJNTS, edtJWTS, edtJNZF, edtJWZF}) edit->installEventFilter(this);
+    // What the four take is read as typed, or refused naming the field (the text kept).
+    edtJNTS->SetCheckedField(QStringLiteral("境内工作天数"));
+    edtJWTS->SetCheckedField(QStringLiteral("境外工作天数"));
+    edtJNZF->SetCheckedField(QStringLiteral("境内支付"));
+    edtJWZF->SetCheckedField(QStringLiteral("境外支付"));
 
     btnSave = NewDialogButton(pnl_Bottom, "确定", {76, 35});
     btnCancel = NewDialogButton(pnl_Bottom, "取消", {76, 35}, kit::TModalButtonKind::mbkClose);

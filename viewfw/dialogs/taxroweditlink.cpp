@@ -79,6 +79,13 @@ bool TTaxRowEditLink::EndEdit() {
     IInterface* row = taxrowedit::RowOf(Node());
     if (sameText(text, cell) || !row || !family_) return finish();
     const std::string caption = grid::HeaderCaption(tree_, Column());
+    if (auto* amount = qobject_cast<kit::TQWTEdit*>(Editor())) {
+        const QString refusal = amount->TypedRefusal(QString::fromStdString(caption).remove(QLatin1Char('*')));
+        if (!refusal.isEmpty()) {
+            if (auto ui = GetUIService()) ui->ShowInfo(refusal.toStdString(), 0);
+            return KeepOpen();
+        }
+    }
     try {
         ComPtr<IInterface> edited = family_->CopyOfRow(row);
         if (!edited) return finish();

@@ -71,6 +71,7 @@ private:
     void SetCellText(kit::EditNode node, int column, const QString& text) override;
     void ColumnEdges(int column, int& left, int& right) override { host_->ColumnEdges(column, left, right); }
     Qt::Alignment ColumnAlignment(int column) override { return host_->ColumnAlignment(column); }
+    QString ColumnCaption(int column) override { return host_->ColumnCaption(column); }
     void EndEditNode() override { host_->EndEditNode(); }
     void CancelEditNode() override { host_->CancelEditNode(); }
     void PostKeyDown(int key) override { host_->PostKeyDown(key); }

@@ -922,6 +922,12 @@ Qt::Alignment TVSTTree::ColumnAlignment(int column) {
     return cols[static_cast<std::size_t>(column)].Alignment;
 }
 
+QString TVSTTree::ColumnCaption(int column) {
+    QString caption = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
+    while (caption.startsWith(QLatin1Char('*'))) caption.remove(0, 1);
+    return caption;
+}
+
 void TVSTTree::PostKeyDown(int key) {
     QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
 }

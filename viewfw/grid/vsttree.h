@@ -250,6 +250,7 @@ public:
     void SetCellText(kit::EditNode node, int column, const QString& text) override;
     void ColumnEdges(int column, int& left, int& right) override;
     Qt::Alignment ColumnAlignment(int column) override;
+    QString ColumnCaption(int column) override;
     void PostKeyDown(int key) override;
     void InvalidateNode(kit::EditNode node) override;
     void FocusGrid() override { setFocus(); }

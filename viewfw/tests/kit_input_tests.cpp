@@ -23,6 +23,7 @@
 #include "viewfw/controls/dateedit.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/propertyeditlink.h"
 #include "viewfw/controls/qwtcheckbox.h"
 #include "viewfw/controls/vertlistcontrol.h"
@@ -738,15 +739,25 @@ TEST_F(EditLinks, TheAmountLinkOpensOnTheNumberAndRefusesOtherText) {
     grid.cells[2] = QStringLiteral("不是数字");
     TCurrencyEditLink link(obj.get(), 2, "JMJE");
     Start(link, 2);
-    auto* edit = static_cast<QLineEdit*>(link.Editor());
+    auto* edit = static_cast<TQWTEdit*>(link.Editor());
     EXPECT_EQ(edit->text(), QStringLiteral("0.00"));
-    edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("12a.3"));
-    EXPECT_EQ(edit->text(), QStringLiteral("12.3"));
+    // What is typed or pasted stays as it is; a text that is no amount of two decimals keeps the
+    // editor open with its refusal, and neither the cell nor the object changes.
+    for (const char* typed : {"12a.3", "1234.567", "1e5"}) {
+        SCOPED_TRACE(typed);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromUtf8(typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(typed));
+        EXPECT_FALSE(edit->CustomedHintText().isEmpty());
+        EXPECT_FALSE(link.EndEdit());
+        EXPECT_EQ(obj->jmje_, "");
+        EXPECT_EQ(grid.cells[2], QStringLiteral("不是数字"));
+    }
     edit->clear();
     QApplication::clipboard()->setText(QStringLiteral("9x9"));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);  // what is pasted meets the same filter
-    EXPECT_TRUE(edit->text().isEmpty());
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("9x9"));
+    edit->clear();
     QTest::keyClicks(edit, QStringLiteral("1500.5"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(obj->jmje_, "1500.5");

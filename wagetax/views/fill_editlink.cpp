@@ -69,6 +69,8 @@ bool TPropertyEditLink_TaxBase::PrepareEdit(kit::IEditLinkHost* host, kit::EditN
         edit->SetInputStyle(kit::TInputStyle::IsFloat);
         edit->SetDecimalLength(2);
     }
+    // An amount cell takes what is typed as it is, or refuses it naming the column (EndEdit).
+    if (edit->InputStyle() != kit::TInputStyle::ISText) edit->SetCheckedField({});
     edit->setText(host->CellText(node, column));
     edit->setReadOnly(!info->GetEditable());
     editedProperty_ = prop;
@@ -99,6 +101,13 @@ bool TPropertyEditLink_TaxBase::EndEdit() {
     auto record = row && row->Data() ? queryAs<IQWT_YKYJ_TaxItem>(row->Data()) : ComPtr<IQWT_YKYJ_TaxItem>();
     if (!record) return finish();
     const std::string caption = ColumnCaption();
+    if (auto* amount = qobject_cast<kit::TQWTEdit*>(Editor())) {
+        const QString refusal = amount->TypedRefusal(QString::fromStdString(caption).remove(QLatin1Char('*')));
+        if (!refusal.isEmpty()) {
+            GetUIService()->ShowInfo(refusal.toStdString(), 0);
+            return GoOn();
+        }
+    }
     try {
         std::string sdxm;
         record->GetSDXM(sdxm);

@@ -85,6 +85,8 @@ void TReportEditBase::AddSpecialAdditionalFields(TEditSection& s) {
 void TReportEditBase::CopyBindingsToView(QWidget* sender) {
     for (const auto& b : Bindings()) {
         if (b.control == sender || !ShownWithParent(b.control)) continue;
+        // A change elsewhere leaves a refused text where the clerk typed it.
+        if (sender && !TypedTextTaken(b.control)) continue;
         if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) {
             e->setText(QString::fromStdString(RecordText(b.prop)));
         } else if (auto* c = qobject_cast<kit::TQWTComboBox*>(b.control)) {
@@ -107,6 +109,7 @@ void TReportEditBase::CopyBindingsToRecord() {
         if (!b.control || b.control->isHidden()) continue;
         auto* c = qobject_cast<kit::TQWTComboBox*>(b.control);
         if (!c && !qobject_cast<kit::TQWTEdit*>(b.control)) continue;
+        if (!TypedTextTaken(b.control)) continue;
         // A combo still at its please-choose item holds no value.
         const std::string text = c && ComboPrompt(c->currentText()) ? std::string() : ControlText(b.control);
         try {
@@ -177,6 +180,7 @@ bool TReportEditBase::DoSave() {
     TraceScope trace(TraceName("DoSave"));
     try {
         if (!edit_ || mode_ == remView) return false;
+        if (RefuseTypedFields()) return false;
         SetViewToData();
         if (!CheckData()) return false;
         return StoreRecord();

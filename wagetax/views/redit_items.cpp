@@ -398,6 +398,7 @@ void TFrm_YJYKReportEdit::BuildEarlyRetirementSection(QWidget* client) {
     AddMoney(tqkc, "edtTQTX_NJJCFY", "年均减除费用：", "NJJCFY")->setEnabled(false);
     auto* years = AddText(tqkc, "edtTQTX_YearNum", "分摊年度数：", "YEARNUM");
     years->SetInputStyle(kit::TInputStyle::ISNumber);
+    years->SetCheckedField(QStringLiteral("分摊年度数"));
     AddMoney(tqkc, "edtTQTX_JCFY", "减除费用：", "JCFY")->setEnabled(false);
     AddMoney(tqkc, "edtTQTX_QT", "其他：", "BQQTKC.QT");
     AddMoney(tqkc, "edtTQTX_BQQTKCHJ", "小计：", "BQQTKC.BQQTKCHJ", true)->setEnabled(false);
@@ -436,6 +437,7 @@ void TFrm_YJYKReportEdit::BuildInternalRetirementSection(QWidget* client) {
     auto* months = AddText(ntsr, "edtNTBC_FTYFS", "分摊月份数：", "FTYFS");
     months->SetInputStyle(kit::TInputStyle::ISNumber);
     months->setMaxLength(3);
+    months->SetCheckedField(QStringLiteral("分摊月份数"));
     AddMoney(ntsr, "edtNTBC_YFTSRE", "月分摊收入：", "FTYSRE", true);
     AddMoney(ntsr, "edtNTBC_MSSD", "免税收入：", "MSSD");
     TEditSection ntqt = NewSection(nt.panel, "pnlNTBC_QT", "本期其他扣除");

@@ -191,7 +191,7 @@ TEST_F(FLSDList, ADeclaredMonthIsReadOnly) {
     EXPECT_FALSE(view->DataChanged);
 }
 
-TEST_F(FLSDList, ExportWritesTheMonthAndAWorkbookWithoutTheDocumentColumnIsRefused) {
+TEST_F(FLSDList, ExportWritesTheMonthAndTheWorkbookReadsBack) {
     Manager(FLSDItemKind::ORSD);
     AddRecord(FLSDItemKind::ORSD, AddResident("导出甲"), "", "500.00");
     AddRecord(FLSDItemKind::ORSD, AddResident("导出乙"), "", "700.00");
@@ -205,15 +205,19 @@ TEST_F(FLSDList, ExportWritesTheMonthAndAWorkbookWithoutTheDocumentColumnIsRefus
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(SaidExactly("成功导出2条信息。")) << testing::PrintToString(ui().messages());
 
-    // The export is no import sheet: the column match tells why and the month stays as it was.
+    // The export reads back through the column match (its staff-number column is empty, its document
+    // numbers key the rows): the result panel shows both rows, and the month stays as it was.
     QTimer::singleShot(0, qApp, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<viewfw::TfrmImportExcelRole*>(w); d && d->isVisible()) d->btnNextClick();
     });
     ui().answerFile(file.string());
     view->pc_ImportPopSelect(Entry("N_ImportFile"));
-    EXPECT_FALSE(view->ImportResultWindow());
-    EXPECT_TRUE(Said("证件号码")) << testing::PrintToString(ui().messages());
+    auto* panel = view->ImportResultWindow();
+    ASSERT_TRUE(panel) << testing::PrintToString(ui().messages());
+    EXPECT_NE(panel->lblCounts->text().toStdString().find("共读取【2】条信息"), std::string::npos)
+        << panel->lblCounts->text().toStdString();
+    EXPECT_TRUE(testsupport::CancelImportResult(panel));
     EXPECT_EQ(view->Grid()->DataList().size(), 2u);
     EXPECT_EQ(rows("SELECT NSRID FROM QWT_FLSD_MXB").size(), 2u);
     std::filesystem::remove(file);

@@ -243,6 +243,52 @@ TEST_F(XSGViews, AnEmptiedPriceOrShareCountIsZeroWithoutAnErrorLine) {
     });
 }
 
+// What the clerk types into the share fields is taken as typed or refused naming the field, the
+// text kept for correction, nothing stored and no error line logged.
+TEST_F(XSGViews, TypedSharesAndPricesAreTakenAsTypedOrRefusedByName) {
+    struct Case {
+        const char* field;  // "ZRGS" or "MGJSJG"
+        const char* typed;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"ZRGS", "-100", "【转让股数】：[-100]不是正确的数值数据格式：不能为负数。"},
+        {"ZRGS", "1e20", "【转让股数】：[1e20]不是正确的数值数据格式。"},
+        {"ZRGS", "123456789012345678901", "【转让股数】：[123456789012345678901]数据过大或者过小：最多9位。"},
+        {"ZRGS", "10.5", "【转让股数】：[10.5]不是正确的数值数据格式：只能填写整数。"},
+        {"MGJSJG", "-", "【每股计税价格】：[-]不是正确的金额数据格式。"},
+        {"MGJSJG", "-100", "【每股计税价格】：[-100]不是正确的金额数据格式：不能为负数。"},
+        {"MGJSJG", "abc", "【每股计税价格】：[abc]不是正确的金额数据格式。"},
+        {"MGJSJG", "1.1234567", "【每股计税价格】：[1.1234567]不是正确的金额数据格式：最多6位小数。"},
+    };
+    InNewTransferEditor("限售庚", [&](TfrmXSGEdit& d) {
+        d.ChoosePayee(0);
+        Type(d.edtZQZH, "A123456789");
+        Type(d.edtGPDM, "600001");
+        d.edtGPMC->setText(QStringLiteral("测试股份"));
+        Type(d.edtMGJSJG, "12.5");
+        Type(d.edtZRGS, "1000");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            kit::TQWTEdit* edit = std::string(c.field) == "ZRGS" ? d.edtZRGS : d.edtMGJSJG;
+            const std::size_t before = testsupport::logText().size();
+            Type(edit, c.typed);
+            ui().clear();
+            QTest::mouseClick(d.btnSave, Qt::LeftButton);
+            EXPECT_TRUE(SaidExactly(c.refusal)) << testing::PrintToString(ui().messages());
+            EXPECT_EQ(edit->text().toStdString(), c.typed) << "kept for correction";
+            EXPECT_EQ(d.focusWidget(), edit) << "the refused field takes the focus";
+            EXPECT_FALSE(d.Saved());
+            const std::string log = testsupport::logText().substr(before);
+            EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+            Type(edit, std::string(c.field) == "ZRGS" ? "1000" : "12.5");
+        }
+        // Corrected, the figures are the typed ones.
+        EXPECT_EQ(d.edtSRE->text().toStdString(), "12500.00");
+    });
+    EXPECT_TRUE(rows("SELECT WYID FROM QWT_FLSD_XSGZRSDB").empty());
+}
+
 // A save without a payee, or with a field the record refuses, says why and stores nothing.
 TEST_F(XSGViews, TheEditorRefusesATransferWithoutPayeeOrShares) {
     InNewTransferEditor("限售乙", [&](TfrmXSGEdit& d) {

@@ -174,7 +174,7 @@ TEST_F(NrOtherTest, OtherDeductionsSplitIsCheckedAgainstTheIncome) {
         d.edtEdtQT->setText(QStringLiteral("-1"));
         QTest::mouseClick(d.btnSave, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(d.edtEdtQT->CustomedHintText(), QStringLiteral("[其他]不能小于0"));
+        EXPECT_EQ(d.edtEdtQT->CustomedHintText(), QStringLiteral("【其他】：[-1]不是正确的金额数据格式：不能为负数。"));
         EXPECT_TRUE(d.edtEdtTZDK->CustomedHintText().isEmpty());
         Type(d.edtEdtQT, "200");
         QTest::mouseClick(d.btnSave, Qt::LeftButton);

@@ -38,6 +38,56 @@ TEST_F(NrWagesTest, AFormulaWithDetailsTakesTheIncomeFromThemOnly) {
     ExecuteFJMEditDialog("WJRZCGZXJ", m, nullptr, femAdd);
 }
 
+// The income is taken as typed or refused naming the field, the text kept and nothing stored; after
+// a record's save the cleared editor holds nothing of it.
+TEST_F(NrWagesTest, TheIncomeIsTakenAsTypedOrRefusedByNameAndTheNextRecordStartsEmpty) {
+    QWT_REQUIRE_VIEWSENV();
+    ASSERT_TRUE(AddForeigner("收入戊", 10));
+    auto m = Manager<IQWT_FJM_TaxItemManagerWJRZCGZXJ>();
+    const std::pair<const char*, const char*> cases[] = {
+        {"-100", "【收入】：[-100]不是正确的金额数据格式：不能为负数。"},
+        {"1e20", "【收入】：[1e20]不是正确的金额数据格式。"},
+        {"123456789012345678901", "【收入】：[123456789012345678901]数据过大或者过小：最多12位。"},
+        {"abc", "【收入】：[abc]不是正确的金额数据格式。"},
+        {"1234.567", "【收入】：[1234.567]不是正确的金额数据格式：最多2位小数。"},
+    };
+    WhenModal<TfrmEditWJRZCGZXJ>([&](TfrmEditWJRZCGZXJ& d) {
+        CloseWhenDone closer{d};
+        // Active, so that the fields get the focus events the clerk's clicks and Tab give them.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        Pick(d.edtXM, QStringLiteral("收入戊"));
+        for (const auto& [typed, refusal] : cases) {
+            SCOPED_TRACE(typed);
+            Type(d.edtEdtSRE, typed);
+            QTest::keyClick(d.edtEdtSRE, Qt::Key_Tab);
+            EXPECT_EQ(d.edtEdtSRE->text().toStdString(), typed) << "left as typed";
+            ui().clear();
+            QTest::mouseClick(d.btnSave, Qt::LeftButton);
+            EXPECT_EQ(ui().messages(), std::vector<std::string>{refusal});
+            EXPECT_EQ(d.edtEdtSRE->text().toStdString(), typed) << "kept for correction";
+            EXPECT_FALSE(d.Saved());
+        }
+        Type(d.edtEdtSRE, "10000");
+        ui().clear();
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(Said("新增成功！")) << testing::PrintToString(ui().messages());
+        EXPECT_EQ(d.edtEdtSRE->text(), QStringLiteral("0.00"));
+        d.edtEdtSRE->setFocus();
+        QTest::keyClick(d.edtEdtSRE, Qt::Key_Tab);
+        EXPECT_EQ(d.edtEdtSRE->text(), QStringLiteral("0.00")) << "nothing of the record before";
+        Dismiss(d);
+    });
+    EXPECT_TRUE(ExecuteFJMEditDialog("WJRZCGZXJ", m, nullptr, femAdd));
+    ComPtr<IQWT_FJM_TaxItems> all;
+    m->GetAllTaxItems(all);
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->GetCount(), 1) << "only the corrected record";
+    ComPtr<IQWT_FJM_TaxItem> stored;
+    all->GetTaxItem(0, stored);
+    EXPECT_EQ(stored->GetSRE(), Currency::fromInt(10000));
+}
+
 TEST_F(NrWagesTest, ViewModeLocksEverythingAndClosesWithoutAsking) {
     QWT_REQUIRE_VIEWSENV();
     auto payee = AddForeigner("查看乙", 10);

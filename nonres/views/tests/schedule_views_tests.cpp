@@ -512,6 +512,52 @@ TEST_F(EquitySchedule, SavingRefusesWhatTheRecordsCheckRefuses) {
     EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_GQZR_MXB").empty());
 }
 
+// A typed amount of the header or of a detail cell is read exactly as typed, or refused naming
+// its field: no exponent, letter, minus or third decimal turns into a number.
+TEST_F(EquitySchedule, TypedAmountsAreReadExactlyOrRefusedByName) {
+    equityIncome("甲", "GW1");
+    Tfrm_GQZRFBMain* list = openList();
+    ASSERT_NE(list, nullptr);
+    Tfrm_GQZRFBEditor* editor = openEditor(list, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->Edits["BTZQYKJYWRBM"]->setText(QStringLiteral("91110000MA0000000X"));
+    editor->Edits["GQZRSJ"]->setText(QStringLiteral("2020-01-05"));
+    fillLine(*editor, 0, "HT1");
+    const std::pair<const char*, const char*> header[] = {
+        {"abc", "【被投资企业注册资本（投资额）】：[abc]不是正确的金额数据格式。"},
+        {"1e5", "【被投资企业注册资本（投资额）】：[1e5]不是正确的金额数据格式。"},
+        {"-1", "【被投资企业注册资本（投资额）】：[-1]不是正确的金额数据格式：不能为负数。"},
+        {"12.345", "【被投资企业注册资本（投资额）】：[12.345]不是正确的金额数据格式：最多2位小数。"},
+    };
+    for (const auto& [typed, refusal] : header) {
+        SCOPED_TRACE(typed);
+        editor->Edits["BTZQYZCZB"]->setText(QString::fromUtf8(typed));
+        ui().clear();
+        QTest::mouseClick(editor->btnSave, Qt::LeftButton);
+        EXPECT_EQ(LastMessage(), refusal);
+        EXPECT_EQ(editor->Edits["BTZQYZCZB"]->text().toStdString(), typed) << "kept for correction";
+    }
+    EXPECT_TRUE(rows("SELECT * FROM QWT_FJM_GQZR_MXB").empty());
+    const std::pair<const char*, const char*> cells[] = {
+        {"1e5", "【股权转让份额】：[1e5]不是正确的金额数据格式。"},
+        {"5000.001", "【股权转让份额】：[5000.001]不是正确的金额数据格式：最多2位小数。"},
+    };
+    for (const auto& [typed, refusal] : cells) {
+        SCOPED_TRACE(typed);
+        ui().clear();
+        EXPECT_FALSE(editor->StoreCell(0, 4, QString::fromUtf8(typed)));
+        EXPECT_EQ(LastMessage(), refusal);
+        EXPECT_EQ(editor->CellText(0, 4), QStringLiteral("100.00"));
+    }
+    // The share of the company takes its four decimals exactly.
+    EXPECT_TRUE(editor->StoreCell(0, 5, QStringLiteral("12.3456")));
+    editor->Edits["BTZQYZCZB"]->setText(QStringLiteral("100000.25"));
+    ui().clear();
+    QTest::mouseClick(editor->btnSave, Qt::LeftButton);
+    ASSERT_EQ(LastMessage(), "保存成功。");
+    EXPECT_EQ(editor->Edits["BTZQYZCZB"]->text().toStdString(), "100000.25");
+}
+
 TEST_F(EquitySchedule, TypeChangesResetTransfereesAndSearchIgnoresCase) {
     equityIncome("Abc", "GW1");
     equityIncome("Xyz", "GW2");

@@ -92,6 +92,52 @@ TEST(CollectRules, EachRuleNamesItsField) {
     }
 }
 
+// The document number holds what its type allows, and the birth date is neither after today nor
+// after the hire date, each refused naming its field; the edges are taken.
+TEST(CollectRules, DocumentNumbersAndBirthDatesAreCheckedAsTheServersCheckThem) {
+    const TDateTime today = dateOf(now());
+    struct Case {
+        const char* zzlx;
+        const char* zzhm;
+        TDateTime birth, hired;
+        const char* field;  // empty: accepted
+        const char* message;
+    };
+    const Case cases[] = {
+        {"208", "E12345678", encodeDate(1990, 1, 1), encodeDate(2020, 1, 1), "", ""},
+        {"208", "E12<>#%'&\"", encodeDate(1990, 1, 1), encodeDate(2020, 1, 1), "ZZHM", "证件号码只能由英文字母和数字组成。"},
+        {"208", "X<&>'\"%1", encodeDate(1990, 1, 1), encodeDate(2020, 1, 1), "ZZHM", "证件号码只能由英文字母和数字组成。"},
+        {"227", "E 1234567", encodeDate(1990, 1, 1), encodeDate(2020, 1, 1), "ZZHM", "证件号码只能由英文字母和数字组成。"},
+        {"299", "临时-01", encodeDate(1990, 1, 1), encodeDate(2020, 1, 1), "", ""},
+        {"208", "E1", encodeDate(2030, 1, 1), encodeDate(2020, 1, 1), "CSNY", "出生日期不能晚于当前日期。"},
+        {"208", "E1", TDateTime(today.value + 1), today, "CSNY", "出生日期不能晚于当前日期。"},
+        {"208", "E1", today, today, "", ""},
+        {"208", "E1", encodeDate(2020, 1, 2), encodeDate(2020, 1, 1), "CSNY", "出生日期不能晚于任职受雇从业日期。"},
+        {"208", "E1", encodeDate(2020, 1, 1), encodeDate(2020, 1, 1), "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zzhm) + " " + dateToStr(c.birth));
+        auto p = makeCom<TNsrItem>();
+        p->textRef(T_XM) = "ALICE";
+        p->textRef(T_ZZLX) = c.zzlx;
+        p->textRef(T_ZZHM) = c.zzhm;
+        p->textRef(T_GJ) = "840";
+        p->textRef(T_XB) = "2";
+        p->intRef(I_RZSGLX) = 10;
+        p->dateRef(D_RZSGRQ) = c.hired;
+        p->dateRef(D_CSNY) = c.birth;
+        auto findings = CheckNsrItem(*p);
+        for (auto& f : CheckCollectedItem(*p)) findings.push_back(f);
+        if (!*c.field) {
+            EXPECT_TRUE(findings.empty()) << findings.front().message;
+        } else {
+            ASSERT_EQ(findings.size(), 1u);
+            EXPECT_EQ(findings.front().propName, c.field);
+            EXPECT_EQ(findings.front().message, c.message);
+        }
+    }
+}
+
 TEST_F(CollectTest, NewPayeesAreToBeReportedAndOnlyAReportedChangeReportsAgain) {
     auto p = collected("张三", id1);
     p->SetSBZT(2);  // what the caller says of the report is not taken

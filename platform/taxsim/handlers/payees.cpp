@@ -4,7 +4,9 @@
 //
 // NP001 request  {"djxh", "ryxxList": [{"nsrid", "xm", "zzlx", "zzhm", "gj", "xb", "csny", "nsrzt",
 //                 "rzsglx", "rzsgrq", "lzrq", "lxdh", "sfcj", "sfgl", "sfls", "wjrxm"}, ...]}
-//                 (1 to 1,000 payees; "nsrid", "xm", "zzlx" and "zzhm" required)
+//                 (1 to 1,000 payees; "nsrid", "xm", "zzlx" and "zzhm" required; a document number
+//                 of characters its type does not allow, or a birth date after today or after
+//                 "rzsgrq", refuses the request, code "1005")
 //       answer   data {"bslsh": serial of the report, "count": payees taken}
 // NP002 request  {"djxh", "ryList": [{"nsrid"}, ...]} (1 to 1,000)
 //       answer   data {"fkList": [{"nsrid", "sbzt", "fkxx", "zrrdzdah", "zrrdjxh", "rzzt"}, ...]}:
@@ -26,6 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/rtl/datetime.h"
+#include "kernel/rtl/payeefields.h"
 #include "platform/taxsim/handlers/handlers.h"
 
 namespace qwt::taxsim {
@@ -91,6 +95,10 @@ SimAnswer report(const SimRequest& req, SimContext& ctx) {
         for (const char* key : {"nsrid", "xm", "zzlx", "zzhm"})
             if (MemberText(p, key).empty())
                 return SimAnswer::fail("1004", "第" + std::to_string(n) + "个人员的" + key + "不能为空。");
+        // The servers check the fields as the register does; one payee refused refuses the request.
+        std::string why = DocumentNumberRefusal(MemberText(p, "zzlx"), MemberText(p, "zzhm"));
+        if (why.empty()) why = BirthDateRefusal(MemberText(p, "csny"), MemberText(p, "rzsgrq"), dateToStr(now()));
+        if (!why.empty()) return SimAnswer::fail("1005", "第" + std::to_string(n) + "个人员：" + why);
     }
     const pjson known = identities(ctx);
     const std::string key = "np." + djxh;

@@ -298,3 +298,99 @@ TEST_F(EditForm, BottomSideLineAloneDrawsOnlyTheBottomLine) {
     EXPECT_EQ(qwt::test::PixelOf(*edit, mid, 0), 0xFFFFFF);
     EXPECT_EQ(qwt::test::PixelOf(*edit, 0, edit->height() / 2), 0xFFFFFF);
 }
+
+// A checked field keeps every character the clerk typed and either takes the text as an exact
+// amount or refuses it, naming the field, with the text left for correction.
+TEST_F(EditForm, CheckedFieldTakesTheTypedTextOrRefusesItNamingTheField) {
+    struct Case {
+        TInputStyle style;
+        int decimals;
+        int limit;
+        const char* typed;
+        const char* refusal;  // empty: taken
+        const char* amount;   // the amount taken
+    };
+    const Case cases[] = {
+        {TInputStyle::ISNumber, 2, 12, "10000", "", "10000.00"},
+        {TInputStyle::ISNumber, 2, 12, "1234.56", "", "1234.56"},
+        {TInputStyle::ISNumber, 2, 12, "", "", "0.00"},  // an emptied field counts as 0
+        {TInputStyle::ISNumber, 2, 12, "-100", "【收入】：[-100]不是正确的金额数据格式：不能为负数。", nullptr},
+        {TInputStyle::ISNumber, 2, 12, "1e20", "【收入】：[1e20]不是正确的金额数据格式。", nullptr},
+        {TInputStyle::ISNumber, 2, 12, "abc", "【收入】：[abc]不是正确的金额数据格式。", nullptr},
+        {TInputStyle::ISNumber, 2, 12, "1234.567", "【收入】：[1234.567]不是正确的金额数据格式：最多2位小数。", nullptr},
+        {TInputStyle::ISNumber, 2, 12, "123456789012345678901",
+         "【收入】：[123456789012345678901]数据过大或者过小：最多12位。", nullptr},
+        {TInputStyle::ISNumber, 2, 12, "123456789.01", "", "123456789.01"},  // 12 characters: the edge
+        {TInputStyle::ISNumber, 2, 12, "1234567890.01", "【收入】：[1234567890.01]数据过大或者过小：最多12位。", nullptr},
+        {TInputStyle::IsFloat, 2, 15, "-100", "", "-100.00"},  // the signed style takes one minus
+        {TInputStyle::IsFloat, 2, 15, "--1", "【收入】：[--1]不是正确的金额数据格式。", nullptr},
+        {TInputStyle::IsFloat, 2, 15, "1.2.3", "【收入】：[1.2.3]不是正确的金额数据格式。", nullptr},
+        {TInputStyle::IsFloat, 2, 32767, "9999999999999999", "【收入】：[9999999999999999]数据过大或者过小。", nullptr},
+        {TInputStyle::ISNumber, 0, 9, "1.5", "【收入】：[1.5]不是正确的数值数据格式：只能填写整数。", nullptr},
+        {TInputStyle::ISNumber, 6, 15, "1.123456", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* field = new TQWTEdit(&form);
+        field->SetInputStyle(c.style);
+        field->SetDecimalLength(c.decimals);
+        field->setMaxLength(c.limit);
+        field->SetCheckedField(QStringLiteral("收入"));
+        field->show();
+        field->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        Enter(next);  // leaving formats only what was taken
+        EXPECT_EQ(field->TypedRefusal().toStdString(), c.refusal);
+        if (*c.refusal) {
+            EXPECT_EQ(field->text().toStdString(), c.typed) << "a refused text stays as typed";
+            EXPECT_EQ(field->CustomedHintText().toStdString(), c.refusal);
+            EXPECT_FALSE(field->Amount());
+            EXPECT_THROW(field->RequireAmount(), std::runtime_error);
+        } else {
+            EXPECT_TRUE(field->CustomedHintText().isEmpty());
+            ASSERT_TRUE(field->Amount());
+            if (c.amount) EXPECT_EQ(field->Amount()->toString(2), c.amount);
+        }
+        delete field;
+    }
+}
+
+// A view writing the text with the signals blocked (as the editors fill a cleared record) leaves
+// no number of the record shown before: entering the field shows what it shows.
+TEST_F(EditForm, TextWrittenWithSignalsBlockedLeavesNoEarlierNumber) {
+    edit->SetInputStyle(TInputStyle::ISNumber);
+    edit->SetDecimalLength(2);
+    edit->SetCheckedField(QStringLiteral("收入"));
+    Enter(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("10000"));
+    Leave();
+    {
+        const QSignalBlocker block(edit);
+        edit->setText(QStringLiteral("0.00"));
+    }
+    Enter(edit);
+    EXPECT_EQ(edit->text().toStdString(), "0.00");
+    Leave();
+    EXPECT_EQ(edit->text().toStdString(), "0.00");
+    EXPECT_EQ(edit->Amount()->toString(2), "0.00");
+    EXPECT_EQ(edit->Value(), 0.0);
+}
+
+// A check's message put on the field stays when the field's own refusal goes.
+TEST_F(EditForm, CheckedFieldTakesBackOnlyItsOwnRefusal) {
+    edit->SetInputStyle(TInputStyle::ISNumber);
+    edit->SetDecimalLength(2);
+    edit->SetCheckedField(QStringLiteral("收入"));
+    Enter(edit);
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_FALSE(edit->CustomedHintText().isEmpty());
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_TRUE(edit->CustomedHintText().isEmpty());
+    edit->SetCustomedHintText(QStringLiteral("收入不能小于免税收入"));
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    EXPECT_EQ(edit->CustomedHintText().toStdString(), "收入不能小于免税收入");
+}

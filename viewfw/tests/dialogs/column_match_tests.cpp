@@ -117,6 +117,23 @@ TEST(ExcelDataEncode, ItemsCarryScoreStateAndLetters) {
     EXPECT_EQ(seq->GetImageState(), TImageState::isNone);
 }
 
+// A caption over a column nobody filled in (the staff numbers) keys no rows: the next caption does,
+// and the document numbers are found.
+TEST(ExcelDataEncode, AnEmptyColumnUnderAKnownCaptionDoesNotKeyTheRows) {
+    const std::string dir = scratchDir();
+    const std::string file = dir + "sheet.xlsx";
+    writeSheet(file, {{"工号", "姓名", "证件号码", "本期收入"},
+                      {"", "张三", "110101199001011234", "100"},
+                      {"", "李四", "110101199001015678", "200"}});
+    Loaded l;
+    l.dict->add("GH", "工号");
+    ASSERT_EQ(l.encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0) << l.lastError();
+    EXPECT_EQ(l.impl->GetKeyColumn(), 1);
+    EXPECT_EQ(l.encoder->GetFirstDataRow(), 1);
+    EXPECT_EQ(l.encoder->GetLastDataRow(), 2);
+    EXPECT_EQ(l.fieldAt(2), "ZZHM");
+}
+
 TEST(ExcelDataEncode, BoundsOfHeaderDataAndColumns) {
     const std::string dir = scratchDir();
     const std::string file = dir + "sheet.xlsx";

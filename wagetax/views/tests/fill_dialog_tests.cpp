@@ -319,6 +319,39 @@ print(";".join("%s=%s/%s" % (r[name], show(r[income]), show(r[exempt])) for r in
     EXPECT_TRUE(panel->ShowingFailures);
     EXPECT_TRUE(tree->isVisible());
     ASSERT_TRUE(testsupport::CancelImportResult(view->ImportResultWindow()));
+
+    // The error workbook imports back: its three rows are read (and refused again, uncorrected).
+    testsupport::GoOnWithTheColumnMatch();
+    ui().clear();
+    ui().answerFile(errors.string());
+    ASSERT_TRUE(view->DoImportFromExcel()) << testing::PrintToString(ui().messages());
+    auto* again = view->ImportResultWindow();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->lblCounts->text().toStdString(), "共读取【3】条信息,其中【0】信息正确,【3】条信息有误。");
+    ASSERT_TRUE(testsupport::CancelImportResult(again));
+}
+
+// A mapped workbook whose staff-number column nobody filled in is read by its document numbers.
+TEST_F(FillWorkbooks, AnEmptyStaffNumberColumnLeavesTheRowsToTheDocumentNumbers) {
+    if (python_.empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+    ASSERT_TRUE(testsupport::OfferExcelClass()) << "the spreadsheet class";
+    const std::string first = NewIdNumber(), second = NewIdNumber();
+    addPayee(NewNsrid(), "韩一", first);
+    addPayee(NewNsrid(), "韩二", second);
+    ui().answer(false);  // the empty month's wizard question
+    auto* view = open("0101");
+    ASSERT_TRUE(view);
+    const std::string doc = DocumentName("201");
+    const std::string file = workbook({"工号", "姓名", "证件类型", "证件号码", "本期收入"},
+                                      {{"", "韩一", doc, first, "1000"}, {"", "韩二", doc, second, "2000"}});
+    testsupport::GoOnWithTheColumnMatch();
+    ui().clear();
+    ui().answerFile(file);
+    ASSERT_TRUE(view->DoImportFromExcel()) << testing::PrintToString(ui().messages());
+    auto* panel = view->ImportResultWindow();
+    ASSERT_TRUE(panel) << testing::PrintToString(ui().messages());
+    EXPECT_EQ(panel->lblCounts->text().toStdString(), "共读取【2】条信息,其中【2】信息正确,【0】条信息有误。");
+    ASSERT_TRUE(testsupport::CancelImportResult(panel));
 }
 
 // ---- the check-error list -------------------------------------------------------------------

@@ -222,6 +222,43 @@ TEST_F(ReditEditTest, AddInsertsForTheChosenPayeeAndStartsAnEmptyRecord) {
     EXPECT_GE(all->IndexOfNSRID(nsrid), 0);  // the grid's list holds the new record
 }
 
+// An amount past the field's decimals is refused naming the field, not rounded; after a save the
+// cleared income holds nothing of the record before, whatever is typed next.
+TEST_F(ReditEditTest, AnAmountIsStoredAsTypedAndTheNextRecordStartsEmpty) {
+    QWT_REQUIRE_VIEWSENV();
+    const std::string nsrid = NewNsrid(), id = NewIdNumber();
+    ASSERT_TRUE(AddPayee(nsrid, "李七", id));
+    auto m = wages();
+    ASSERT_TRUE(Loaded(m.get(), "none") == nullptr);
+    WhenModal<TFrm_YJYKReportEdit>([this, id](TFrm_YJYKReportEdit& d) {
+        CloseWhenDone closer{d};
+        Activate(d);
+        Pick(d.edtZZHM, QString::fromStdString(id));
+        auto* income = Ctl<kit::TQWTEdit>(d, "edtSRE_GZXJ");
+        for (const auto& [typed, refusal] :
+             {std::pair{"1234.567", "【本期收入】：[1234.567]不是正确的金额数据格式：最多2位小数。"},
+              std::pair{"abc", "【本期收入】：[abc]不是正确的金额数据格式。"}}) {
+            SCOPED_TRACE(typed);
+            Type(income, typed);
+            ui().clear();
+            QTest::mouseClick(d.btnSave, Qt::LeftButton);
+            EXPECT_EQ(ui().messages(), std::vector<std::string>{refusal});
+            EXPECT_EQ(income->text().toStdString(), typed);
+        }
+        Type(income, "10000");
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_EQ(income->text(), QStringLiteral("0.00"));
+        income->setFocus();
+        QTest::keyClick(income, Qt::Key_Tab);
+        EXPECT_EQ(income->text(), QStringLiteral("0.00")) << "nothing of the record before";
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    ShowYKYJReportEdit(m, nullptr, remAdd, "", [](std::int32_t) {}, {});
+    const auto stored = rows("SELECT SRE FROM QWT_YKYJ_GZXJB WHERE NSRID = '" + nsrid + "'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(Currency::parse(stored[0].at("SRE")), money("10000"));
+}
+
 TEST_F(ReditEditTest, AddingForAPayeeWithARecordLoadsItAndUpdates) {
     QWT_REQUIRE_VIEWSENV();
     const std::string id = NewIdNumber();

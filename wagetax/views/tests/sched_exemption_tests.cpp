@@ -188,11 +188,14 @@ TEST_F(ExemptionSchedule, AnAmountThatIsNoneTellsTheUserWhyAndKeepsTheLine) {
         ASSERT_EQ(d.LineCount(), 1);
         EXPECT_TRUE(EditCell(d.VSTEdit, 0, 1, QString::fromStdString(itemName_)));
         EXPECT_TRUE(EditCell(d.VSTEdit, 0, 2, QString::fromStdString(natureName_)));
-        for (const char* typed : {"三十元", "12.3.4"}) {
-            ui().clear();
-            EditCell(d.VSTEdit, 0, 3, QString::fromUtf8(typed));
-            for (const auto& call : ui().calls())
-                if (call.op == "ShowError") told.push_back(call.args.at(0));
+        // The cell's editor keeps what was typed, with its refusal naming the column.
+        for (const char* typed : {"三十元", "12.3.4", "1.234"}) {
+            EXPECT_FALSE(EditCell(d.VSTEdit, 0, 3, QString::fromUtf8(typed))) << typed;
+            auto* amount = d.VSTEdit->viewport()->findChild<kit::TQWTEdit*>();
+            ASSERT_TRUE(amount);
+            EXPECT_EQ(amount->text().toStdString(), typed);
+            told.push_back(amount->CustomedHintText().toStdString());
+            d.VSTEdit->CancelEditNode();
         }
         ui().clear();
         dirty = !d.DoSave();  // still no amount: refused, as for an empty one
@@ -200,8 +203,9 @@ TEST_F(ExemptionSchedule, AnAmountThatIsNoneTellsTheUserWhyAndKeepsTheLine) {
         d.reject();
     });
     view->btnEditClick();
-    EXPECT_EQ(told, (std::vector<std::string>{"编辑失败：\"三十元\"不是有效的金额",
-                                              "编辑失败：\"12.3.4\"不是有效的金额"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"【减免税额】：[三十元]不是正确的金额数据格式。",
+                                              "【减免税额】：[12.3.4]不是正确的金额数据格式。",
+                                              "【减免税额】：[1.234]不是正确的金额数据格式：最多2位小数。"}));
     EXPECT_TRUE(dirty);
 }
 

@@ -94,6 +94,31 @@ TEST_F(SreDetailTest, ARefusedValueKeepsTheDialogOpenAndTheRecordUnchanged) {
     for (const auto& text : ui().messages()) EXPECT_NE(text, "修改成功！");
 }
 
+// A pay typed past its decimals, or with an exponent, is refused naming the field, not rounded
+// or read as a number; the text stays and the record is unchanged.
+TEST_F(SreDetailTest, AMistypedPayIsRefusedByNameAndKept) {
+    auto r = record(&IQWT_YKYJ_CategoryManager::GetGQJLManager, "0109");
+    ASSERT_TRUE(r);
+    auto equity = r.as<IQWT_YKYJ_TaxItemGQJL>();
+    equity->SetJNZF(money("100"));
+    std::vector<std::string> said;
+    WhenModal<TfrmYKYJSREDetailsEdit>([&](TfrmYKYJSREDetailsEdit& d) {
+        for (const char* typed : {"12.345", "1e3"}) {
+            d.edtJNZF->setText(QString::fromLatin1(typed));
+            ui().clear();
+            QTest::mouseClick(d.btnSave, Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.edtJNZF->text().toStdString(), typed);
+            for (const auto& text : ui().messages()) said.push_back(text);
+        }
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    ShowYKYJSREDetailsEdit(manager_.get(), r.get());
+    EXPECT_EQ(said, (std::vector<std::string>{"保存失败：【境内支付】：[12.345]不是正确的金额数据格式：最多2位小数。",
+                                              "保存失败：【境内支付】：[1e3]不是正确的金额数据格式。"}));
+    EXPECT_EQ(equity->GetJNZF(), money("100"));
+}
+
 TEST_F(SreDetailTest, ARecordOfAnotherItemShowsItsHeaderButNoAmounts) {
     auto r = record(&IQWT_YKYJ_CategoryManager::GetLWBCManager, "0401");
     ASSERT_TRUE(r);
