@@ -38,6 +38,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/support/calcenv.h"
+#include "wagetax/core/tests/support/yearrun.h"
 
 namespace {
 
@@ -110,41 +111,19 @@ std::string payeeId(int i) {
     return id;
 }
 
-// A resident identity number that is distinct per payee and carries a valid check character.
-std::string identityNumber(int i) {
-    char body[18];
-    std::snprintf(body, sizeof body, "110101%04d%02d%02d%03d", 1970 + (i / 336000) % 30, 1 + (i / 28000) % 12,
-                  1 + (i / 1000) % 28, i % 1000);
-    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    static const char checks[] = "10X98765432";
-    int sum = 0;
-    for (int k = 0; k < 17; ++k) sum += (body[k] - '0') * weights[k];
-    return std::string(body) + checks[sum % 11];
-}
-
 // Amounts that differ between payees so that the tax brackets and the rounding vary.
 Currency wageOf(int i) { return Currency::fromInt(4000 + (i % 97) * 350) + Currency::fromRaw((i % 100) * 100); }
 Currency insuranceOf(int i) { return Currency::fromInt(300 + (i % 13) * 40); }
 Currency labourOf(int i) { return Currency::fromInt(800 + (i % 41) * 250); }
 Currency bonusOf(int i) { return Currency::fromInt(3000 + (i % 53) * 1500); }
 
-ComPtr<INsrItems> registerList() {
-    auto reg = TestEnv::get().payees();
-    if (!reg) fail("无法取得纳税人管理接口");
-    if (!reg->IsInitialized()) reg->Init("", 0);
-    ComPtr<INsrItems> list;
-    reg->GetNsrItems(list);
-    if (!list) fail("纳税人管理接口未初始化");
-    return list;
-}
-
 // The payees of one size in the register's loaded list, taken out again from the end (a deletion
 // anywhere else would make every later look-up rebuild the list's index).
 class BenchPayees {
 public:
-    explicit BenchPayees(int n) : list_(registerList()), first_(list_->GetCount()) {
+    explicit BenchPayees(int n) : list_(RegisterPayees()), first_(list_->GetCount()) {
         for (int i = 0; i < n; ++i) {
-            auto p = NewPayee(payeeId(i), "测试员工", "", "201", identityNumber(i));
+            auto p = NewPayee(payeeId(i), "测试员工", "", "201", PayeeIdentityNumber(i));
             p->SetNSRZT(0);
             p->SetSBZT(2);
             p->SetRZSGLX(10);

@@ -78,16 +78,6 @@ std::string statusFile() {
     return root + "Common/dkdjinfo.ini";
 }
 
-ComPtr<INsrItems> loadedList() {
-    auto reg = TestEnv::get().payees();
-    if (!reg) throw std::runtime_error("无法取得纳税人管理接口");
-    if (!reg->IsInitialized()) reg->Init("", 0);
-    ComPtr<INsrItems> list;
-    reg->GetNsrItems(list);
-    if (!list) throw std::runtime_error("纳税人管理接口未初始化");
-    return list;
-}
-
 }  // namespace
 
 std::string PayeeIdentityNumber(int i) {
@@ -147,7 +137,7 @@ YearRun::YearRun(CalcEnv& env, std::vector<YearPayee> payees) : env_(env), payee
     Execute("DELETE FROM QWT_YKYJ_SBZB");
     schedule<IQWT_YKYJ_JMXXManager, EmptyJMXX>(YkyjManagerKind::JMXX);
     schedule<IQWT_YKYJ_SYJKBXManager, EmptySYJKBX>(YkyjManagerKind::SYJKBX);
-    auto list = loadedList();
+    auto list = RegisterPayees();
     firstPayee_ = list->GetCount();
     for (const auto& p : payees_) {
         auto payee = testsupport::NewPayee(p.nsrid, "年度员工", "", "201", p.zzhm);
@@ -164,7 +154,7 @@ YearRun::YearRun(CalcEnv& env, std::vector<YearPayee> payees) : env_(env), payee
 YearRun::~YearRun() {
     // From the end: a deletion anywhere else makes every later look-up rebuild the list's index.
     try {
-        auto list = loadedList();
+        auto list = RegisterPayees();
         for (int at = list->GetCount() - 1; at >= firstPayee_; --at) list->Delete(at);
     } catch (const std::exception&) {
     }
