@@ -290,6 +290,20 @@ TEST(PreviousTaxManagerTest, AListIsStoredColumnForColumnAndARefusedRowTakesTheL
         EXPECT_TRUE(saved->Equals(back.get())) << nsrid << "/" << sdxm;
     }
 
+    // A record whose key is stored already replaces the stored row, and of two records of one key
+    // in a list the later stands.
+    const std::string count = std::string("SELECT COUNT(*) FROM ") + kWyljb;
+    const std::string sreOf = std::string("SELECT SRE FROM ") + kWyljb + " WHERE NSRID = ? AND SDXM = ?";
+    auto twice = makeCom<TYKYJPreviousTaxItems>();
+    twice->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P2", "0101", money("1.11")).get()));
+    twice->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P2", "0101", money("2.22")).get()));
+    ASSERT_EQ(manager->SaveObjects(twice.get(), false, nullptr), 0) << ErrorText(manager.get());
+    EXPECT_EQ(QueryText(count), std::to_string(std::size(cases)));
+    EXPECT_EQ(QueryText(sreOf, {std::string("P2"), std::string("0101")}), "2.22");
+    ASSERT_EQ(manager->SaveObject(Record("P3", "0103", money("3.33")).get()), 0) << ErrorText(manager.get());
+    EXPECT_EQ(QueryText(count), std::to_string(std::size(cases)));
+    EXPECT_EQ(QueryText(sreOf, {std::string("P3"), std::string("0103")}), "3.33");
+
     // The third record's insert is refused: nothing of the run stays, the deletion included.
     const std::string before = QueryText(std::string("SELECT GROUP_CONCAT(NSRID || SDXM || SRE) FROM (SELECT * FROM ") +
                                          kWyljb + " ORDER BY NSRID, SDXM)");
