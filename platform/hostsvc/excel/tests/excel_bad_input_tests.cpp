@@ -163,6 +163,20 @@ TEST(ExcelBadInput, TheFirstSheetReadAheadKeepsTheCapsAndTellsItsDamage) {
     writeFile(damaged, bytes);
     expectRejected(damaged, "压缩项已损坏：xl/worksheets/sheet1.xml");
 
+    // The packed data whole but the check sum the headers give changed: the part unpacks, yet it
+    // is not the part that was packed.
+    std::string wrongSum = readFile(both);
+    for (std::size_t at = wrongSum.find("xl/worksheets/sheet1.xml"); at != std::string::npos;
+         at = wrongSum.find("xl/worksheets/sheet1.xml", at + 1)) {
+        const bool central = wrongSum.compare(at - 46, 4, "PK\x01\x02") == 0;
+        ASSERT_TRUE(central || wrongSum.compare(at - 30, 4, "PK\x03\x04") == 0);
+        const std::size_t crc = at - (central ? 46 : 30) + (central ? 16 : 14);
+        wrongSum[crc] = static_cast<char>(wrongSum[crc] ^ 0x01);
+    }
+    fs::path summed = scratch("read_ahead_wrong_sum.xlsx");
+    writeFile(summed, wrongSum);
+    expectRejected(summed, "压缩项已损坏：xl/worksheets/sheet1.xml");
+
     // Looking for the first worksheet early tells nothing early: with its relationship gone as
     // well, the broken shared strings, read before the sheets, are still what is told.
     fs::path twice = scratch("read_ahead_twice_broken.xlsx");
