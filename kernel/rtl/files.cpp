@@ -255,10 +255,16 @@ std::string LoadFileToString(const std::string& fileName) {
     if (fd < 0) throw std::runtime_error("无法打开文件[" + fileName + "]：" + std::strerror(errno));
     // Deny writers while reading, as the platform's share mode does (advisory on this system).
     ::flock(fd, LOCK_SH);
+    // Read in one piece into a buffer of the file's size (a large answer file was copied chunk by
+    // chunk into a growing string); a file that grows meanwhile is read on to its end.
     std::string data;
-    char buf[65536];
+    struct stat st{};
+    std::size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    data.resize(size > 0 ? size + 1 : 65536);
+    std::size_t have = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (have == data.size()) data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + have, data.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
             int e = errno;
@@ -266,9 +272,10 @@ std::string LoadFileToString(const std::string& fileName) {
             throw std::runtime_error("读取文件[" + fileName + "]失败：" + std::strerror(e));
         }
         if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    data.resize(have);
     return data;
 }
 

@@ -122,7 +122,7 @@ bool runPragma(IDBMechanism* db, const std::string& sql) {
 
 }  // namespace
 
-WidePageCache::WidePageCache(IDBMechanism* db) : db_(db) {
+WidePageCache::WidePageCache(IDBMechanism* db, int kibibytes) : db_(db) {
     if (!db_) return;
     ComPtr<IDBQuery> query;
     db_->NewQuery(0, query);
@@ -133,8 +133,8 @@ WidePageCache::WidePageCache(IDBMechanism* db) : db_(db) {
     // The engine's default is a size in KiB (negative); a cache as large already, or one set in
     // pages on purpose, stays.
     long long before = 0;
-    if (!tryParseInt(size, before) || before >= 0 || -before >= kKibibytes) return;
-    if (runPragma(db_.get(), "PRAGMA cache_size=" + std::to_string(-kKibibytes)))
+    if (!tryParseInt(size, before) || before >= 0 || -before >= kibibytes) return;
+    if (runPragma(db_.get(), "PRAGMA cache_size=" + std::to_string(-kibibytes)))
         restore_ = "PRAGMA cache_size=" + std::to_string(before);
 }
 

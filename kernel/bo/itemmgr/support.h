@@ -175,14 +175,17 @@ struct RecordListSave {
 // then read and decrypted once more. The cache takes back its own size afterwards, freeing the
 // pages past it. Only a tuning: a database that cannot tell or change its size is left as it is.
 // Not for every connection: past the pages read back, a larger cache makes a bulk insert dearer.
+// A month's calculation holds a wider one (kMonthKibibytes) from its download to its last save:
+// it reads and rewrites the month's detail and result pages over and over.
 class WidePageCache {
 public:
-    explicit WidePageCache(IDBMechanism* db);
+    explicit WidePageCache(IDBMechanism* db, int kibibytes = kKibibytes);
     ~WidePageCache();
     WidePageCache(const WidePageCache&) = delete;
     WidePageCache& operator=(const WidePageCache&) = delete;
 
-    static constexpr int kKibibytes = 65536;  // 64 MB
+    static constexpr int kKibibytes = 65536;        // 64 MB
+    static constexpr int kMonthKibibytes = 262144;  // 256 MB
 
 private:
     ComPtr<IDBMechanism> db_;

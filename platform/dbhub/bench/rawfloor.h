@@ -32,9 +32,13 @@ public:
         : path_((std::filesystem::temp_directory_path() / ("qwt_bench_floor_" + std::to_string(::getpid()) + ".db"))
                     .string()) {
         std::filesystem::remove(path_);
-        check(sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), "open");
+        // On the component's own file layer (its gathered writes, registered in the engine when the
+        // component opened `like`) and at its sync level, so that the floor writes the file as the
+        // measured step does; the engine's default layer only where the component's is not there.
+        check(sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileLayer()), "open");
         static constexpr char kKey[] = "bench-floor-key";
         check(sqlite3_key(db_, kKey, static_cast<int>(sizeof kKey - 1)), "key");
+        exec("PRAGMA synchronous = EXTRA");
         ComPtr<IDBQuery> q;
         like->NewQuery(0, q);
         for (const auto& table : tables) {
@@ -66,6 +70,16 @@ public:
     }
     RawFloorDb(const RawFloorDb&) = delete;
     RawFloorDb& operator=(const RawFloorDb&) = delete;
+
+    // The file layer the floor's file is opened on: the component's, or nullptr (the engine's default).
+    static const char* fileLayer() {
+        static constexpr char kComponentLayer[] = "qwt-gathered-writes";
+        return sqlite3_vfs_find(kComponentLayer) ? kComponentLayer : nullptr;
+    }
+    static const char* fileLayerName() {
+        const char* layer = fileLayer();
+        return layer ? layer : "the engine's default";
+    }
 
     void exec(const std::string& sql) { check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), sql.c_str()); }
 

@@ -1,5 +1,6 @@
 #include "platform/hostsvc/excel/zipio.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -40,7 +41,44 @@ std::string entryName(zip_t* za, std::int64_t index) {
     return n ? std::string(n) : std::string();
 }
 
+// A deflated entry that tells its size truly, inflated by libdeflate in one call straight into
+// the text (half the instructions of the zlib stream libzip reads through) and checked against
+// its CRC. False, with nothing kept, for any other entry (stored, encrypted, declared beyond the
+// cap, longer or shorter than declared, damaged): libzip's stream reads it then, with its checks
+// and messages.
+bool inflateWhole(zip_t* za, std::int64_t index, std::uint64_t cap, std::string& out) {
+    constexpr zip_uint64_t kNeeded =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+    zip_stat_t st;
+    if (!statOf(za, index, kNeeded, st) || (st.valid & kNeeded) != kNeeded) return false;
+    if (st.comp_method != ZIP_CM_DEFLATE || st.encryption_method != ZIP_EM_NONE) return false;
+    if (st.size == 0 || st.size > cap || st.comp_size == 0 || st.comp_size > cap) return false;
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+    if (!f) return false;
+    std::string packed(static_cast<size_t>(st.comp_size), '\0');
+    size_t got = 0;
+    while (got < packed.size()) {
+        const zip_int64_t n = zip_fread(f, packed.data() + got, packed.size() - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    zip_fclose(f);
+    if (got != packed.size()) return false;
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!inflater) return false;
+    std::string text(static_cast<size_t>(st.size), '\0');
+    size_t inflated = 0;
+    if (libdeflate_deflate_decompress(inflater.get(), packed.data(), packed.size(), text.data(), text.size(),
+                                      &inflated) != LIBDEFLATE_SUCCESS ||
+        inflated != text.size() || libdeflate_crc32(0, text.data(), text.size()) != st.crc)
+        return false;
+    out = std::move(text);
+    return true;
+}
+
 std::string readEntry(zip_t* za, std::int64_t index, std::uint64_t cap) {
+    if (std::string whole; inflateWhole(za, index, cap, whole)) return whole;
     zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0);
     if (!f) throw ExcelError(std::string(kBadFormat) + "（无法读取压缩项 " + entryName(za, index) + "）");
     auto fail = [&](std::string why) {

@@ -38,6 +38,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/support/calcenv.h"
+#include "wagetax/core/tests/support/yearrun.h"
 
 namespace {
 
@@ -110,41 +111,19 @@ std::string payeeId(int i) {
     return id;
 }
 
-// A resident identity number that is distinct per payee and carries a valid check character.
-std::string identityNumber(int i) {
-    char body[18];
-    std::snprintf(body, sizeof body, "110101%04d%02d%02d%03d", 1970 + (i / 336000) % 30, 1 + (i / 28000) % 12,
-                  1 + (i / 1000) % 28, i % 1000);
-    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    static const char checks[] = "10X98765432";
-    int sum = 0;
-    for (int k = 0; k < 17; ++k) sum += (body[k] - '0') * weights[k];
-    return std::string(body) + checks[sum % 11];
-}
-
 // Amounts that differ between payees so that the tax brackets and the rounding vary.
 Currency wageOf(int i) { return Currency::fromInt(4000 + (i % 97) * 350) + Currency::fromRaw((i % 100) * 100); }
 Currency insuranceOf(int i) { return Currency::fromInt(300 + (i % 13) * 40); }
 Currency labourOf(int i) { return Currency::fromInt(800 + (i % 41) * 250); }
 Currency bonusOf(int i) { return Currency::fromInt(3000 + (i % 53) * 1500); }
 
-ComPtr<INsrItems> registerList() {
-    auto reg = TestEnv::get().payees();
-    if (!reg) fail("无法取得纳税人管理接口");
-    if (!reg->IsInitialized()) reg->Init("", 0);
-    ComPtr<INsrItems> list;
-    reg->GetNsrItems(list);
-    if (!list) fail("纳税人管理接口未初始化");
-    return list;
-}
-
 // The payees of one size in the register's loaded list, taken out again from the end (a deletion
 // anywhere else would make every later look-up rebuild the list's index).
 class BenchPayees {
 public:
-    explicit BenchPayees(int n) : list_(registerList()), first_(list_->GetCount()) {
+    explicit BenchPayees(int n) : list_(RegisterPayees()), first_(list_->GetCount()) {
         for (int i = 0; i < n; ++i) {
-            auto p = NewPayee(payeeId(i), "测试员工", "", "201", identityNumber(i));
+            auto p = NewPayee(payeeId(i), "测试员工", "", "201", PayeeIdentityNumber(i));
             p->SetNSRZT(0);
             p->SetSBZT(2);
             p->SetRZSGLX(10);
@@ -424,6 +403,7 @@ void reportFailure(IYKYJTaxCalcManager* mgr, std::int32_t result) {
 struct SizeResult {
     int payees = 0;
     double setupMs = 0, calcMs = 0, plainMs = 0, nestedMs = 0;
+    double highestRatio = 0;  // of a single sample
 };
 
 void printPhases(const PhaseClock& clock, int n, Clock::time_point callStart, Clock::time_point callEnd) {
@@ -507,7 +487,39 @@ std::uint64_t digestOf(const std::vector<Snapshot>& snaps) {
     return h;
 }
 
-Sample runSample(int n, bool detailed) {
+// The plain inserts of `rows` (flat, then nested) into the floor's database, made once from the
+// program's tables; each starts on emptied tables, outside the figures.
+void runFloor(IDBMechanism* db, const std::vector<Snapshot>& rows, int n, Sample& out) {
+    static std::unique_ptr<RawFloorDb> raw;
+    if (!raw) {
+        std::vector<std::string> tables;
+        for (const auto& t : resultTables()) tables.push_back(t.name);
+        raw = std::make_unique<RawFloorDb>(db, tables);
+        std::printf("  the plain insert's file layer: %s\n", RawFloorDb::fileLayerName());
+    }
+    for (bool nested : {false, true}) {
+        for (const auto& t : resultTables()) raw->exec(std::string("DELETE FROM ") + t.name);
+        const double cpuStart = cpuMs();
+        const long faultStart = faultsNow();
+        const IoCount ioStart = ioNow();
+        const double ms = plainInsert(*raw, rows, nested);
+        if (!nested) {
+            out.plainCpuMs = cpuMs() - cpuStart;
+            out.plainFaults = faultsNow() - faultStart;
+            out.plainIo = ioSince(ioStart);
+        }
+        for (const auto& t : resultTables())
+            if (raw->count(std::string("SELECT COUNT(*) FROM ") + t.name) != n)
+                fail(std::string("基准插入后 ") + t.name + " 行数不符");
+        (nested ? out.nestedMs : out.plainMs) = ms;
+    }
+}
+
+// One sample of one size: the month computed on fresh data and the same rows written by the plain
+// program (flat and nested) straight into the engine, the floor right after the month or, with
+// `floorFirst`, right before it with the rows of the sample before (every sample computes the
+// same rows: the digest shows it). `rows` gives the floor its rows and takes this sample's.
+Sample runSample(int n, bool detailed, bool floorFirst, std::vector<Snapshot>& rows) {
     Sample out;
     CalcEnv env;  // empties the engine's tables
     auto db = TestEnv::get().db();
@@ -520,6 +532,7 @@ Sample runSample(int n, bool detailed) {
     BenchPayees payees(n);
     insertDetails(db.get(), n);
     out.setupMs = msSince(setupStart);
+    if (floorFirst) runFloor(db.get(), rows, n, out);
 
     auto mgr = makeCom<TYKYJTaxCalcManager>();
     auto clock = makeCom<PhaseClock>();
@@ -566,33 +579,8 @@ Sample runSample(int n, bool detailed) {
         printPhases(*clock, n, callStart, callEnd);
     }
 
-    // The baseline's database, made once from the program's tables.
-    static std::unique_ptr<RawFloorDb> raw;
-    if (!raw) {
-        std::vector<std::string> tables;
-        for (const auto& t : resultTables()) tables.push_back(t.name);
-        raw = std::make_unique<RawFloorDb>(db.get(), tables);
-    }
-    // The plain insert first: in the first sample it writes into a file that still has to grow,
-    // as the engine's run did, rather than into the room the nested insert left.
-    for (bool nested : {false, true}) {
-        // The last insert's rows go first, outside the figures: the floor's processor time and
-        // bytes are those of the insert alone.
-        for (const auto& t : resultTables()) raw->exec(std::string("DELETE FROM ") + t.name);
-        const double cpuStart = cpuMs();
-        const long faultStart = faultsNow();
-        const IoCount ioStart = ioNow();
-        const double ms = plainInsert(*raw, snaps, nested);
-        if (!nested) {
-            out.plainCpuMs = cpuMs() - cpuStart;
-            out.plainFaults = faultsNow() - faultStart;
-            out.plainIo = ioSince(ioStart);
-        }
-        for (const auto& t : resultTables())
-            if (raw->count(std::string("SELECT COUNT(*) FROM ") + t.name) != n)
-                fail(std::string("基准插入后 ") + t.name + " 行数不符");
-        (nested ? out.nestedMs : out.plainMs) = ms;
-    }
+    if (!floorFirst) runFloor(db.get(), snaps, n, out);
+    rows = std::move(snaps);
     return out;
 }
 
@@ -621,14 +609,19 @@ SizeResult runSize(int n, int samples) {
     std::printf("== %d payees, %d samples ==\n", n, samples);
     std::vector<double> setup, calc, plain, nested;
     std::uint64_t digest = 0;
+    std::vector<Snapshot> rows;
     for (int k = 0; k < samples; ++k) {
-        const Sample s = runSample(n, k == samples - 1);
+        // Month and floor change places from sample to sample; the first runs the month first,
+        // since the floor writes the month's rows.
+        const bool floorFirst = k % 2 == 1;
+        const Sample s = runSample(n, k == samples - 1, floorFirst, rows);
+        out.highestRatio = std::max(out.highestRatio, s.calcMs / s.plainMs);
         if (k == 0) digest = s.digest;
         if (s.digest != digest) fail("各次计算结果不一致");
-        std::printf("  sample %d: setup %.1f ms (not timed), engine %.1f ms, plain insert %.1f ms, nested %.1f ms, "
-                    "ratio %.2f x (processor time: engine %.1f ms, plain insert %.1f ms)\n",
-                    k + 1, s.setupMs, s.calcMs, s.plainMs, s.nestedMs, s.calcMs / s.plainMs, s.calcCpuMs,
-                    s.plainCpuMs);
+        std::printf("  sample %d (%s first): setup %.1f ms (not timed), engine %.1f ms, plain insert %.1f ms, nested "
+                    "%.1f ms, ratio %.2f x (processor time: engine %.1f ms, plain insert %.1f ms, %.2f x)\n",
+                    k + 1, floorFirst ? "plain insert" : "engine", s.setupMs, s.calcMs, s.plainMs, s.nestedMs,
+                    s.calcMs / s.plainMs, s.calcCpuMs, s.plainCpuMs, s.calcCpuMs / s.plainCpuMs);
         std::printf("    bytes through system calls: engine read %.0f KiB, wrote %.0f KiB; plain insert read %.0f KiB, "
                     "wrote %.0f KiB; page faults: engine %ld, plain insert %ld\n",
                     s.calcIo.readKiB, s.calcIo.writtenKiB, s.plainIo.readKiB, s.plainIo.writtenKiB, s.calcFaults,
@@ -701,6 +694,7 @@ int main(int argc, char** argv) {
         std::printf("RESULT calc_plain_insert_ms_%d %.1f ms\n", r.payees, r.plainMs);
         std::printf("RESULT calc_nested_insert_ms_%d %.1f ms\n", r.payees, r.nestedMs);
         std::printf("RESULT calc_ratio_%d %.2f x\n", r.payees, r.calcMs / r.plainMs);
+        std::printf("RESULT calc_ratio_highest_sample_%d %.2f x\n", r.payees, r.highestRatio);
         if (r.payees == 10000) at10k = &r;
         if (r.payees == 100000) at100k = &r;
     }

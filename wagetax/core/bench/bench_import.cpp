@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include <libdeflate.h>
 #include <unistd.h>
 
 #include "kernel/getters.h"
@@ -128,11 +129,20 @@ void readAlone(const std::string& file, int expectedRows) {
     if (rows != expectedRows + 1 || bytes == 0) fail("read " + std::to_string(rows) + " rows");
 }
 
-// The floor's reading: every part the reader opens inflated and passed over once.
-std::size_t inflateParts(const std::string& file) {
-    const std::size_t tags = InflateWorkbookParts(file);
+// The floor's reading: every part the reader opens inflated and passed over once, through
+// libzip's stream or by libdeflate whole.
+std::size_t inflateParts(const std::string& file, bool whole) {
+    const std::size_t tags = whole ? InflateWorkbookPartsWhole(file) : InflateWorkbookParts(file);
     if (tags == 0) fail("the floor inflated nothing");
     return tags;
+}
+
+// The faster of the two in this sample, the one that ran first changing from sample to sample.
+Timing fasterInflating(const std::string& file, int sample) {
+    const bool wholeFirst = sample % 2 == 1;
+    const Timing first = timed([&] { inflateParts(file, wholeFirst); });
+    const Timing second = timed([&] { inflateParts(file, !wholeFirst); });
+    return first.wall <= second.wall ? first : second;
 }
 
 constexpr const char* kSaveColumns =
@@ -243,7 +253,7 @@ int main(int argc, char** argv) {
             importFaults;
         for (int s = 0; s < samples; ++s) {
             clearMonth(db.get());
-            const Timing inflating = timed([&] { inflateParts(file); });
+            const Timing inflating = fasterInflating(file, s);
             rawDb.exec("DELETE FROM QWT_YKYJ_GZXJB");
             const Timing inserting = timed([&] { plainInsert(rawDb, rows); });
             inflate.push_back(inflating.wall);

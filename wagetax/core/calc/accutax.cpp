@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -189,11 +187,15 @@ void appendSubNode(TMainNodes& nodes, TMainSubNodeData sub) {
     node.subNodes.push_back(std::move(sub));
 }
 
+// The unpacked answer in one piece (LoadFileToString reads it at its size); false when it cannot be read.
 bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    try {
+        out = LoadFileToString(path);
+        return true;
+    } catch (const std::exception& e) {
+        LogError(std::string("读取反馈文件失败：") + e.what());
+        return false;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
@@ -64,43 +65,6 @@ std::string detailTableFor(const std::vector<std::pair<std::string, std::string>
         if (name == result) return value;
     return {};
 }
-
-// The connection's page cache while a month is computed. The run reads and rewrites the month's
-// detail and result pages over and over: with the engine's small cache each of them is decrypted
-// and encrypted again every time it is needed. The cache the connection had is given back at the
-// end, since a large one makes bulk inserts dearer.
-class RunPageCache {
-public:
-    explicit RunPageCache(IDBMechanism* db) : db_(db) {
-        ComPtr<IDBQuery> query;
-        db_->NewQuery(0, query);
-        std::string error;
-        if (!query || !OpenBound(query.get(), "PRAGMA cache_size", {}, error) || query->Eof()) return;
-        std::string text;
-        query->GetFirstText(text);
-        query->Close();
-        if (!tryParseInt(text, previous_)) return;
-        ComPtr<IDBCommand> command;
-        db_->NewCommand(0, command);
-        set_ = command && ExecBound(command.get(), Format("PRAGMA cache_size = %d", kRunCacheKiB), {}, error);
-    }
-    ~RunPageCache() {
-        if (!set_) return;
-        ComPtr<IDBCommand> command;
-        db_->NewCommand(0, command);
-        std::string error;
-        if (!command || !ExecBound(command.get(), Format("PRAGMA cache_size = %d", previous_), {}, error))
-            LogError(Format("TYKYJTaxCalcManager 恢复数据库页缓存失败，原因：%s。", error));
-    }
-    RunPageCache(const RunPageCache&) = delete;
-    RunPageCache& operator=(const RunPageCache&) = delete;
-
-private:
-    static constexpr int kRunCacheKiB = -262144;  // negative: a size in KiB, 256 MB at most
-    IDBMechanism* db_;
-    long long previous_ = 0;
-    bool set_ = false;
-};
 
 // Begins the operation's transaction; false with the database failure recorded.
 bool beginTrans(std::optional<TransactionGuard>& trans, IDBMechanism* db, IErrorInfo* error, const char* operation) {
@@ -351,13 +315,17 @@ std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgress
     std::int32_t result = -1;
     ComPtr<IProgressView> view;
     std::optional<CalcRun> run;
-    std::optional<RunPageCache> cache;  // after the run: given back once the run's database is done
+    // The connection's page cache while the month is computed (a workflow holds it wide from its
+    // download on): with the engine's small cache every detail and result page the run reads and
+    // rewrites over and over is decrypted and encrypted again each time. Declared before the run:
+    // given back once the run's database is done.
+    std::optional<WidePageCache> cache;
     std::optional<TransactionGuard> trans;  // after the run: ends before the run's database goes
     try {
         view = ViewOr(progress);
         view->Start(kCalcText, 100, kProgressCaption);
         run.emplace();
-        cache.emplace(run->db());
+        cache.emplace(run->db(), WidePageCache::kMonthKibibytes);
         run->setAmend(amendFlag_);
         if (beginTrans(trans, run->db(), errorInfo_.get(), "DoCalcTax")) {
             run->setFreshTables(tablesWithoutMonth(*run));

@@ -2,10 +2,12 @@
 
 #include <exception>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
 
 namespace qwt::wagetax {
@@ -108,6 +110,9 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
         r.params = params;
         r.pastPeriodCorrection = pastPeriodCorrection;
         if (questions) r.askUpdateJcfy = [questions] { return questions->AskUpdateJcfy(); };
+        // Wide from the previous months' download and save to the month's last row, not only
+        // while the month is computed: the download's save and the month read the same pages.
+        WidePageCache cache(CalcDB().get(), WidePageCache::kMonthKibibytes);
         auto result = qwt::wagetax::RunCalcWorkflow(s, r);
         notice = std::move(result.notice);
         done = result.done;

@@ -12,6 +12,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/log.h"
@@ -35,6 +36,7 @@ constexpr std::int32_t kCaught = 1000001;
 constexpr const char* kLoadFailed = "查询往月累计数据失败。";
 constexpr const char* kTooEarly = "当前系统已不支持下载2019年8月及之前属期的累计数据。";
 constexpr const char* kSaveFailed = "往期申报数据获取失败：%s";
+constexpr const char* kNotARecord = "第%d条不是往期累计数据，无法保存。";
 constexpr const char* kDownloading = "正在下载累计数据，请稍候...";
 constexpr const char* kNoPreviousData =
     "%s%s月份的申报信息，如果是新登记注册单位，可忽略本提示；如果不是，请先%s%s月申报表%s，然后再点击【重新计算】"
@@ -47,10 +49,14 @@ constexpr const char* kLocal = "tbsLocal";
 const std::string kSelectRows = std::string("SELECT * FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ?";
 const std::string kCountRows = std::string("SELECT COUNT(*) FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ?";
 const std::string kDeleteRows = std::string("DELETE FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ?";
-const std::string kInsertRow = std::string("INSERT OR REPLACE INTO ") + kWyljb +
-                               "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, GXBZ, "
-                               "ZNJYZC, SYLRZC, ZFDKLXZC,ZFZJZC,JXJYZC,ZYKCDJZE, FY, JCFY) VALUES (?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// A record of a key stored already replaces the stored row. The replacing insert costs the
+// engine ten times a plain one a row even where nothing is replaced, so a row goes in plainly and
+// only one the plain insert refuses goes again through the replacing one.
+const std::string kRowColumns =
+    "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, GXBZ, ZNJYZC, SYLRZC, ZFDKLXZC,ZFZJZC,"
+    "JXJYZC,ZYKCDJZE, FY, JCFY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const std::string kInsertRow = std::string("INSERT INTO ") + kWyljb + kRowColumns;
+const std::string kReplaceRow = std::string("INSERT OR REPLACE INTO ") + kWyljb + kRowColumns;
 const std::string kAnyRow = std::string("SELECT 1 FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
 const std::string kSummaryRows = std::string("SELECT SDXM, SUM(SRE) AS SRE, SUM(MSSR) AS MSSR FROM ") + kWyljb +
                                  " WHERE KJYWRID = ? AND  SDYF = ? GROUP BY SDXM";
@@ -112,6 +118,63 @@ Currency summaryAmount(const std::string& text) {
     if (!value) throw std::invalid_argument("'" + text + "' is not a valid floating point value");
     return *value;
 }
+
+// The row insert of the previous-period table, prepared once on its own command and run with a
+// whole row per record through the command's row run (bound value by value where there is none).
+// The five expense columns the servers no longer send are stored as 0.
+class PreviousRowSave {
+public:
+    explicit PreviousRowSave(IDBMechanism* db) : insert_(db, kInsertRow), replace_(db, kReplaceRow) {}
+    bool ready() const { return insert_.command && replace_.command; }
+    bool run(IYKYJPreviousTaxItem* item, std::string& error) {
+        item->GetSDYF(sdyf_);
+        item->GetNSRID(nsrid_);
+        item->GetSDXM(sdxm_);
+        const double none = StoredReal(Currency());
+        RowValues(row_)
+            .integer(item->GetKJYWRID())
+            .text(sdyf_)
+            .text(nsrid_)
+            .text(sdxm_)
+            .real(StoredReal(item->GetSRE()))
+            .real(StoredReal(item->GetMSSR()))
+            .real(StoredReal(item->GetZXKC()))
+            .real(StoredReal(item->GetZXFJKC()))
+            .real(StoredReal(item->GetQTKC()))
+            .real(StoredReal(item->GetJMSE()))
+            .real(StoredReal(item->GetYKJSE()))
+            .integer(item->GetGXBZ())
+            .real(none)
+            .real(none)
+            .real(none)
+            .real(none)
+            .real(none)
+            .real(StoredReal(item->GetZYKCDJZE()))
+            .real(StoredReal(item->GetFY()))
+            .real(StoredReal(item->GetJCFY()));
+        // A refused plain insert changed nothing; the replacing one tells the failure that counts.
+        return insert_.run(row_, error) || replace_.run(row_, error);
+    }
+
+private:
+    // One statement prepared on a command of its own, run with a whole row.
+    struct Statement {
+        Statement(IDBMechanism* db, const std::string& sql) {
+            db->NewCommand(0, command);
+            if (!command) return;
+            command->AddSQL(sql);
+            rowRun = queryAs<IDBRowRun>(command.get());
+        }
+        bool run(const std::vector<DBRowValue>& row, std::string& error) {
+            return ExecPreparedRow(command.get(), rowRun.get(), row, error);
+        }
+        ComPtr<IDBCommand> command;
+        ComPtr<IDBRowRun> rowRun;
+    };
+    Statement insert_, replace_;
+    std::vector<DBRowValue> row_;  // reused from record to record; its texts point at the three below
+    std::string sdyf_, nsrid_, sdxm_;
+};
 
 }  // namespace
 
@@ -291,13 +354,19 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
     summaryDirty_ = true;
     try {
         auto view = ViewOr(progress);
+        // The connection asked once for the whole list, and one statement prepared for every row.
         auto db = CalcDB();
-        ComPtr<IDBCommand> command;
-        db->NewCommand(0, command);
         TransactionGuard trans(db.get(), false);
         if (!trans.opened()) {
             errorInfo_->SetError(1, trans.failureMessage(kDbFailed));
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 开始事务失败，原因：%s。", trans.failure()));
+            return -1;
+        }
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        if (!command) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError("TYKYJPreviousTaxManager.SaveObjects LCommand = nil。");
             return -1;
         }
         std::string reason;
@@ -306,11 +375,26 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】失败，原因：%s。", kDeleteRows, reason));
             return -1;
         }
+        PreviousRowSave save(db.get());
+        if (!save.ready()) {
+            errorInfo_->SetError(1, kDbFailed);
+            LogError("TYKYJPreviousTaxManager.SaveObjects LCommand = nil。");
+            return -1;
+        }
         const int count = items ? items->GetCount() : 0;
         for (int i = 0; i < count; ++i) {
             ComPtr<IYKYJPreviousTaxItem> record;
             items->GetPreTaxItem(i, record);
-            if (SaveObject(record.get()) != 0) return -1;
+            if (!record) {
+                errorInfo_->SetError(1, Format(kNotARecord, i + 1));
+                LogError(Format("TYKYJPreviousTaxManager.SaveObjects 第%d条不是往期累计数据。", i + 1));
+                return -1;  // the guard takes the whole list back, the deletion included
+            }
+            if (!save.run(record.get(), reason)) {
+                errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
+                LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】异常，原因：%s。", kReplaceRow, reason));
+                return -1;
+            }
             AdvanceProgress(view.get(), i + 1, count);
         }
         if (!trans.commit()) {
@@ -329,41 +413,16 @@ std::int32_t TYKYJPreviousTaxManager::SaveObject(IYKYJPreviousTaxItem* item) {
     try {
         if (!item) return -1;
         auto db = CalcDB();
-        ComPtr<IDBCommand> command;
-        db->NewCommand(0, command);
-        if (!command) {
+        PreviousRowSave save(db.get());
+        if (!save.ready()) {
             errorInfo_->SetError(1, kDbFailed);
             LogError("TYKYJPreviousTaxManager.SaveObject LCommand = nil。");
             return -1;
         }
-        std::string sdyf, nsrid, sdxm;
-        item->GetSDYF(sdyf);
-        item->GetNSRID(nsrid);
-        item->GetSDXM(sdxm);
-        const SqlValues values{std::int64_t{item->GetKJYWRID()},
-                               sdyf,
-                               nsrid,
-                               sdxm,
-                               item->GetSRE(),
-                               item->GetMSSR(),
-                               item->GetZXKC(),
-                               item->GetZXFJKC(),
-                               item->GetQTKC(),
-                               item->GetJMSE(),
-                               item->GetYKJSE(),
-                               std::int64_t{item->GetGXBZ()},
-                               Currency(),
-                               Currency(),
-                               Currency(),
-                               Currency(),
-                               Currency(),
-                               item->GetZYKCDJZE(),
-                               item->GetFY(),
-                               item->GetJCFY()};
         std::string reason;
-        if (!ExecBound(command.get(), kInsertRow, values, reason)) {
+        if (!save.run(item, reason)) {
             errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
-            LogError(Format("TYKYJPreviousTaxManager.SaveObject 执行SQL【%s】异常，原因：%s。", kInsertRow, reason));
+            LogError(Format("TYKYJPreviousTaxManager.SaveObject 执行SQL【%s】异常，原因：%s。", kReplaceRow, reason));
             return -1;
         }
         return 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <libdeflate.h>
+
 #include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/workbook.h"
@@ -54,10 +56,12 @@ double readOnce(const std::string& path, long& check) {
     return seconds(t0);
 }
 
-// The floor: every part a reader opens inflated and passed over once (inflatefloor.h).
-double floorOnce(const std::string& path, long& check) {
+// The floor: every part a reader opens inflated and passed over once (inflatefloor.h), through
+// libzip's stream or by libdeflate whole.
+double floorOnce(const std::string& path, long& check, bool whole) {
     auto t0 = std::chrono::steady_clock::now();
-    const std::size_t tags = qwt::bench::InflateWorkbookParts(path);
+    const std::size_t tags =
+        whole ? qwt::bench::InflateWorkbookPartsWhole(path) : qwt::bench::InflateWorkbookParts(path);
     if (tags == 0) return -1;
     check += static_cast<long>(tags);
     return seconds(t0);
@@ -105,12 +109,20 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--open") return openOnly(argv[2]);
     std::string path = (std::filesystem::temp_directory_path() / "qwt_bench_xlsx.xlsx").string();
     double write = 1e9;
-    std::vector<double> reads, floors, ratios;
+    std::vector<double> reads, floors, ratios, libzipFloors, libdeflateFloors;
     long check = 0;
     for (int rep = 0; rep < 3; ++rep) write = std::min(write, writeOnce(path));
     // Floor and read in turns, so that a loaded machine weighs on both alike.
+    // The floor of a sample is the faster of libzip's and libdeflate's inflating (which runs first
+    // changes from sample to sample).
     for (int rep = 0; rep < 7; ++rep) {
-        double f = floorOnce(path, check);
+        const bool deflateFirst = rep % 2 == 1;
+        const double first = floorOnce(path, check, deflateFirst);
+        const double second = floorOnce(path, check, !deflateFirst);
+        const double byLibzip = deflateFirst ? second : first, byLibdeflate = deflateFirst ? first : second;
+        libzipFloors.push_back(byLibzip);
+        libdeflateFloors.push_back(byLibdeflate);
+        double f = byLibzip < 0 || byLibdeflate < 0 ? -1 : std::min(byLibzip, byLibdeflate);
         double r = readOnce(path, check);
         if (r < 0 || f < 0) {
             std::printf("reading failed\n");
@@ -132,7 +144,11 @@ int main(int argc, char** argv) {
     std::printf("cells read (check) %ld\n", check);
     std::printf("floor (inflate every part read + one pass) %.3f s, read %.3f s (median ratio %.2fx), write %.3f s\n",
                 base, read, median(ratios), write);
+    std::printf("floor by libzip %.3f s, by libdeflate %.3f s (medians); the faster of the two each sample\n",
+                median(libzipFloors), median(libdeflateFloors));
     std::printf("RESULT xlsx_read_vs_floor %.2f x\n", median(ratios));
+    std::printf("RESULT xlsx_floor_libzip_s %.3f s\n", median(libzipFloors));
+    std::printf("RESULT xlsx_floor_libdeflate_s %.3f s\n", median(libdeflateFloors));
     std::printf("RESULT xlsx_read_rows_per_s %.0f rows/s\n", kRows / read);
     std::printf("RESULT xlsx_write_rows_per_s %.0f rows/s\n", kRows / write);
     std::printf("RESULT xlsx_read_50k_s %.3f s\n", read);

@@ -32,6 +32,18 @@ void expectRejected(const fs::path& bad, const std::string& expect, const excel:
     EXPECT_EQ(t, "7");
 }
 
+// Changes a field of an entry's local header (at `local` past its start) and of its central
+// directory record (at `central`) alike, through `change`, in the archive's bytes.
+template <class Change>
+void patchEntryHeaders(std::string& bytes, const std::string& name, std::size_t local, std::size_t central,
+                       Change&& change) {
+    for (std::size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1)) {
+        const bool isCentral = bytes.compare(at - 46, 4, "PK\x01\x02") == 0;
+        ASSERT_TRUE(isCentral || bytes.compare(at - 30, 4, "PK\x03\x04") == 0);
+        change(at - (isCentral ? 46 : 30) + (isCentral ? central : local));
+    }
+}
+
 }  // namespace
 
 TEST(ExcelBadInput, DamagedOrForeignFiles) {
@@ -134,13 +146,8 @@ TEST(ExcelBadInput, TheFirstSheetReadAheadKeepsTheCapsAndTellsItsDamage) {
     expectRejected(both, "文件过大或压缩比异常", total);  // by the sizes the archive declares
     // The sheet's entry declaring 4 KB: found as it unpacks, after the strings, against what they left.
     std::string lying = readFile(both);
-    for (std::size_t at = lying.find("xl/worksheets/sheet1.xml"); at != std::string::npos;
-         at = lying.find("xl/worksheets/sheet1.xml", at + 1)) {
-        const bool central = lying.compare(at - 46, 4, "PK\x01\x02") == 0;
-        ASSERT_TRUE(central || lying.compare(at - 30, 4, "PK\x03\x04") == 0);
-        const std::size_t size = at - (central ? 46 : 30) + (central ? 24 : 22);
-        lying.replace(size, 4, std::string("\x00\x10\x00\x00", 4));
-    }
+    patchEntryHeaders(lying, "xl/worksheets/sheet1.xml", 22, 24,
+                      [&](std::size_t size) { lying.replace(size, 4, std::string("\x00\x10\x00\x00", 4)); });
     fs::path liar = scratch("read_ahead_lying.xlsx");
     writeFile(liar, lying);
     expectRejected(liar, "文件过大或压缩比异常，拒绝打开（xl/worksheets/sheet1.xml）", total);
@@ -162,6 +169,15 @@ TEST(ExcelBadInput, TheFirstSheetReadAheadKeepsTheCapsAndTellsItsDamage) {
     fs::path damaged = scratch("read_ahead_damaged.xlsx");
     writeFile(damaged, bytes);
     expectRejected(damaged, "压缩项已损坏：xl/worksheets/sheet1.xml");
+
+    // The packed data whole but the check sum the headers give changed: the part unpacks, yet it
+    // is not the part that was packed.
+    std::string wrongSum = readFile(both);
+    patchEntryHeaders(wrongSum, "xl/worksheets/sheet1.xml", 14, 16,
+                      [&](std::size_t crc) { wrongSum[crc] = static_cast<char>(wrongSum[crc] ^ 0x01); });
+    fs::path summed = scratch("read_ahead_wrong_sum.xlsx");
+    writeFile(summed, wrongSum);
+    expectRejected(summed, "压缩项已损坏：xl/worksheets/sheet1.xml");
 
     // Looking for the first worksheet early tells nothing early: with its relationship gone as
     // well, the broken shared strings, read before the sheets, are still what is told.

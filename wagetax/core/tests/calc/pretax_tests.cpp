@@ -2,6 +2,7 @@
 // month's rows, the totals per income item, the per-agent source setting and the download guards.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "kernel/intf/gvconfig.h"
@@ -221,6 +222,104 @@ TEST(PreviousTaxManagerTest, SaveObjectsReplacesTheMonthInOneTransaction) {
     EXPECT_EQ(manager->SaveObjects(broken.get(), true, nullptr), -1);
     EXPECT_EQ(QueryText(count, {std::string("201901")}), "2");
     EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kWyljb + " WHERE SDXM = ?", {std::string("0400")}), "0");
+}
+
+// A list saved through the one prepared statement stores every column as the record holds it
+// (amounts at two decimals, the five expense columns the servers no longer send as 0) and loads
+// back equal; a row the database refuses in the middle of the list takes the whole list back.
+TEST(PreviousTaxManagerTest, AListIsStoredColumnForColumnAndARefusedRowTakesTheListBack) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    for (const char* id : {"P1", "P2", "P3"}) AddPayee(id);
+    struct Case {
+        const char* nsrid;
+        const char* sdxm;
+        int base;  // each amount column gets base + its place, in cents, so that no two agree
+        std::uint32_t gxbz;
+    };
+    const Case cases[] = {{"P1", "0101", 100000, 1}, {"P1", "0400", 2000, 0}, {"P2", "0101", 555501, 1},
+                          {"P3", "0103", 7, 0}};
+    const char* const amountColumns[] = {"SRE", "MSSR", "ZXKC", "ZXFJKC", "QTKC", "JMSE", "YKJSE", "ZYKCDJZE", "FY", "JCFY"};
+    auto cents = [](int raw) { return Currency::fromRaw(std::int64_t{raw} * 100); };
+    auto items = makeCom<TYKYJPreviousTaxItems>();
+    for (const Case& c : cases) {
+        auto r = Record(c.nsrid, c.sdxm);
+        r->SetSRE(cents(c.base + 0));
+        r->SetMSSR(cents(c.base + 1));
+        r->SetZXKC(cents(c.base + 2));
+        r->SetZXFJKC(cents(c.base + 3));
+        r->SetQTKC(cents(c.base + 4));
+        r->SetJMSE(cents(c.base + 5));
+        r->SetYKJSE(cents(c.base + 6));
+        r->SetZYKCDJZE(cents(c.base + 7));
+        r->SetFY(cents(c.base + 8));
+        r->SetJCFY(cents(c.base + 9));
+        r->SetGXBZ(c.gxbz);
+        items->Add(static_cast<IYKYJPreviousTaxItem*>(r.get()));
+    }
+    InsertPrevious("P9", "0101", "1");  // the month's earlier row, replaced
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+    ASSERT_EQ(manager->SaveObjects(items.get(), true, nullptr), 0) << ErrorText(manager.get());
+
+    const auto rows = QueryRows(std::string("SELECT * FROM ") + kWyljb + " ORDER BY NSRID, SDXM");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Case& c = cases[i];
+        const auto& row = rows[i];
+        SCOPED_TRACE(std::string(c.nsrid) + "/" + c.sdxm);
+        EXPECT_EQ(row.at("KJYWRID"), std::to_string(TestEnv::AgentId));
+        EXPECT_EQ(row.at("SDYF"), TestEnv::Month);
+        EXPECT_EQ(row.at("NSRID"), c.nsrid);
+        EXPECT_EQ(row.at("SDXM"), c.sdxm);
+        EXPECT_EQ(row.at("GXBZ"), std::to_string(c.gxbz));
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(amountOf(row, amountColumns[k]), cents(c.base + k)) << amountColumns[k];
+        for (const char* none : {"ZNJYZC", "SYLRZC", "ZFDKLXZC", "ZFZJZC", "JXJYZC"})
+            EXPECT_EQ(amountOf(row, none), Currency()) << none;
+    }
+    ComPtr<IYKYJPreviousTaxItems> loaded;
+    ASSERT_EQ(manager->LoadData(loaded, nullptr), 0) << ErrorText(manager.get());
+    ASSERT_EQ(loaded->GetCount(), items->GetCount());
+    for (int i = 0; i < items->GetCount(); ++i) {
+        ComPtr<IYKYJPreviousTaxItem> saved, back;
+        items->GetPreTaxItem(i, saved);
+        std::string nsrid, sdxm;
+        saved->GetNSRID(nsrid);
+        saved->GetSDXM(sdxm);
+        loaded->FindItem(nsrid, sdxm, back);
+        ASSERT_TRUE(back) << nsrid << "/" << sdxm;
+        EXPECT_TRUE(saved->Equals(back.get())) << nsrid << "/" << sdxm;
+    }
+
+    // A record whose key is stored already replaces the stored row, and of two records of one key
+    // in a list the later stands.
+    const std::string count = std::string("SELECT COUNT(*) FROM ") + kWyljb;
+    const std::string sreOf = std::string("SELECT SRE FROM ") + kWyljb + " WHERE NSRID = ? AND SDXM = ?";
+    auto twice = makeCom<TYKYJPreviousTaxItems>();
+    twice->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P2", "0101", money("1.11")).get()));
+    twice->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P2", "0101", money("2.22")).get()));
+    ASSERT_EQ(manager->SaveObjects(twice.get(), false, nullptr), 0) << ErrorText(manager.get());
+    EXPECT_EQ(QueryText(count), std::to_string(std::size(cases)));
+    EXPECT_EQ(QueryText(sreOf, {std::string("P2"), std::string("0101")}), "2.22");
+    ASSERT_EQ(manager->SaveObject(Record("P3", "0103", money("3.33")).get()), 0) << ErrorText(manager.get());
+    EXPECT_EQ(QueryText(count), std::to_string(std::size(cases)));
+    EXPECT_EQ(QueryText(sreOf, {std::string("P3"), std::string("0103")}), "3.33");
+
+    // The third record's insert is refused: nothing of the run stays, the deletion included.
+    const std::string before = QueryText(std::string("SELECT GROUP_CONCAT(NSRID || SDXM || SRE) FROM (SELECT * FROM ") +
+                                         kWyljb + " ORDER BY NSRID, SDXM)");
+    auto again = makeCom<TYKYJPreviousTaxItems>();
+    again->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P1", "0101", money("9")).get()));
+    again->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P1", "0402", money("9")).get()));
+    again->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P2", "0101", money("9")).get()));
+    again->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P3", "0101", money("9")).get()));
+    {
+        qwt::testsupport::RefusedWrites refuse(kWyljb, "P2");
+        EXPECT_EQ(manager->SaveObjects(again.get(), true, nullptr), -1);
+    }
+    EXPECT_EQ(ErrorText(manager.get()), DbRefused());
+    EXPECT_EQ(QueryText(std::string("SELECT GROUP_CONCAT(NSRID || SDXM || SRE) FROM (SELECT * FROM ") + kWyljb +
+                        " ORDER BY NSRID, SDXM)"),
+              before);
 }
 
 TEST(PreviousTaxManagerTest, SummaryTotalsTheWageGroupOverComprehensiveItems) {

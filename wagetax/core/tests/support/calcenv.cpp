@@ -46,18 +46,8 @@ std::vector<std::string>& addedPayees() {
     return ids;
 }
 
-ComPtr<INsrItems> loadedPayees() {
-    auto register_ = TestEnv::get().payees();
-    if (!register_) throw std::runtime_error("无法取得纳税人管理接口");
-    if (!register_->IsInitialized()) register_->Init("", 0);
-    ComPtr<INsrItems> list;
-    register_->GetNsrItems(list);
-    if (!list) throw std::runtime_error("纳税人管理接口未初始化");
-    return list;
-}
-
 void removeAddedPayees() {
-    auto list = loadedPayees();
+    auto list = RegisterPayees();
     // Last added first: the payees sit at the end of the list, where a deletion is cheap.
     for (auto it = addedPayees().rbegin(); it != addedPayees().rend(); ++it) {
         int at = list->IndexOfNSRID(*it);
@@ -79,6 +69,17 @@ void registerServicesOnce() {
 }
 
 }  // namespace
+
+ComPtr<INsrItems> RegisterPayees() {
+    auto register_ = TestEnv::get().payees();
+    if (!register_) throw std::runtime_error("无法取得纳税人管理接口");
+    if (!register_->IsInitialized()) register_->Init("", 0);
+    ComPtr<INsrItems> list;
+    register_->GetNsrItems(list);
+    if (!list) throw std::runtime_error("纳税人管理接口未初始化");
+    return list;
+}
+
 
 CalcDeclareManager::CalcDeclareManager() : error(CreateErrorInfo()) {
     auto record = makeCom<TQWT_DeclareInfo>();
@@ -197,7 +198,7 @@ ComPtr<INsrItem> AddPayee(const std::string& nsrid, const std::string& xm, const
     payee->SetRZSGLX(10);
     payee->SetSFKCJCFY(1);
     payee->SetRZSGRQ(encodeDate(2018, 1, 1));
-    auto list = loadedPayees();
+    auto list = RegisterPayees();
     int at = list->IndexOfNSRID(nsrid);
     if (at >= 0) list->Delete(at);
     list->AddNsr(payee.get());

@@ -88,6 +88,9 @@ public:
     void setMonth(const std::string& sdyf) const;
 };
 
+// The staff register's loaded list, the register initialised first where it is not yet.
+ComPtr<INsrItems> RegisterPayees();
+
 // A payee put into the staff register's loaded list for the life of the current CalcEnv (taken out
 // at its end). Normal state, submitted ("报送成功"), employee (10), basic deduction taken, hired
 // 2018-01-01, not departed.
