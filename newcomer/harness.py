@@ -32,9 +32,9 @@ LOST_CLICK_GUARD = 15.0
 # the walk concludes that a window it looks for did not come: a hint can follow the last loading box
 # by tens of milliseconds (seen 17-24 ms), later still on a loaded machine.
 SETTLE = 1.5
-# A finding of a lost click (a click the program did not take, made again) fails the walk when set:
-# NEWCOMER_LOST_CLICK_FATAL=1 (or 0) sets it from outside.
-LOST_CLICK_FATAL = os.environ.get("NEWCOMER_LOST_CLICK_FATAL", "0") == "1"
+# A finding of a lost click (a click the program did not take, made again) fails the walk: the
+# program takes every click now. NEWCOMER_LOST_CLICK_FATAL=0 lets the walk click again instead.
+LOST_CLICK_FATAL = os.environ.get("NEWCOMER_LOST_CLICK_FATAL", "1") != "0"
 # A window seen unpainted for this long that then closes by itself (a progress box whose work kept
 # it from painting) fails the next step: a person saw an empty box. One that closes sooner is a note.
 UNPAINTED_BOUND = 3.0
