@@ -124,6 +124,7 @@ endfunction()
 # otherwise costs more than the cases themselves. Each shard writes its cases' times to
 # test-reports/ (scripts/slowest lists them, scripts/skips the skipped cases).
 set(QWT_CASES_PER_SHARD 25 CACHE STRING "Test cases per test process")
+option(QWT_TEST_REVERSE "Run every shard's cases a second time, in the reverse of the order they ran in" ON)
 function(qwt_add_test name)
   if(NOT QWT_BUILD_TESTS)
     return()
@@ -190,7 +191,8 @@ function(qwt_add_test name)
   # QWT_TEST: the test programs share a precompiled header (cmake/pch.cmake).
   set_target_properties(${name} PROPERTIES QWT_TEST ON QWT_READS_APP ON)
   qwt_test_code(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Our main in place of GoogleTest's: it records the order the cases ran in and runs it reversed.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock qwt_gtest_main)
   target_compile_definitions(${name} PRIVATE QWT_APP_DIR="${QWT_APP_DIR}"
                              QWT_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   # The sanitizer tree builds only the programs its pass runs.
@@ -223,10 +225,18 @@ function(qwt_add_test name)
     set(filter "--gtest_filter=-${alone}")
   endif()
   foreach(i RANGE ${last})
+    set(order ${reports}/${name}-${i}.order)
     add_test(NAME ${name}/${i}
              COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${reports}/${name}-${i}.xml ${filter})
-    set_tests_properties(${name}/${i} PROPERTIES LABELS ${label}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    set_tests_properties(${name}/${i} PROPERTIES LABELS ${label} FIXTURES_SETUP ${name}-${i}-order
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};QWT_TEST_ORDER_FILE=${order}")
+    # The shard's cases again, in the reverse of the order they just ran in (testing/main): an
+    # order dependence between two of them fails one of the two runs, whatever the seed.
+    if(QWT_TEST_REVERSE)
+      add_test(NAME ${name}/${i}/reverse COMMAND ${name})
+      set_tests_properties(${name}/${i}/reverse PROPERTIES LABELS ${label} FIXTURES_REQUIRED ${name}-${i}-order
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QWT_TEST_REVERSE_OF=${order}")
+    endif()
   endforeach()
   foreach(case IN LISTS T_ALONE)
     add_test(NAME ${name}/${case}
@@ -245,12 +255,27 @@ function(qwt_tests_run_apply)
   if(NOT QWT_BUILD_TESTS)
     return()
   endif()
+  # A program links a test framework whatever names it: GoogleTest's imported targets, its plain
+  # library names or flags, a path to its archive, or a library of ours that links any of them.
+  set(framework "^(GTest::.*|gtest|gtest_main|gmock|gmock_main|-lgtest.*|-lgmock.*|.*/libg(test|mock)[^/]*)$")
+  # The benchmarks (scripts/bench) may link the tests' fixtures, and with them the framework.
+  get_property(benches GLOBAL PROPERTY QWT_BENCHMARKS)
   _qwt_targets_of_type("^EXECUTABLE$" targets)
   set(nowhere "")
   foreach(t IN LISTS targets)
     get_target_property(excluded ${t} EXCLUDE_FROM_ALL)
-    get_target_property(libs ${t} LINK_LIBRARIES)
-    if(excluded OR NOT libs MATCHES "GTest::")
+    if(excluded OR t IN_LIST benches)
+      continue()
+    endif()
+    _qwt_pch_closure(${t} closure)
+    set(links OFF)
+    foreach(lib IN LISTS closure)
+      if(lib MATCHES "${framework}")
+        set(links ON)
+        break()
+      endif()
+    endforeach()
+    if(NOT links)
       continue()
     endif()
     get_target_property(run ${t} QWT_TEST_RUN)

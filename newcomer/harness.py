@@ -28,6 +28,13 @@ POLL = 0.15
 PAINT_GUARD = GUARD
 # How long a closing click may take before it counts as not taken.
 LOST_CLICK_GUARD = 15.0
+# How long the program must stay idle (the same windows on show, no progress box among them) before
+# the walk concludes that a window it looks for did not come: a hint can follow the last loading box
+# by tens of milliseconds (seen 17-24 ms), later still on a loaded machine.
+SETTLE = 1.5
+# A finding of a lost click (a click the program did not take, made again) fails the walk: the
+# program takes every click now. NEWCOMER_LOST_CLICK_FATAL=0 lets the walk click again instead.
+LOST_CLICK_FATAL = os.environ.get("NEWCOMER_LOST_CLICK_FATAL", "1") != "0"
 # A window seen unpainted for this long that then closes by itself (a progress box whose work kept
 # it from painting) fails the next step: a person saw an empty box. One that closes sooner is a note.
 UNPAINTED_BOUND = 3.0
@@ -43,6 +50,12 @@ QT_ENGLISH = {"OK", "Cancel", "Yes", "No", "Save", "Open", "Close", "Apply", "Di
 
 class StepFailed(Exception):
     pass
+
+
+def busy(window):
+    """A window that says the program is still at work: a progress box (Qt's own or one with a
+    progress bar)."""
+    return "Progress" in window.cls or any(w.get("class") == "QProgressBar" for w in window.widgets)
 
 
 def _run(argv, env=None, timeout=30, check=True):
@@ -481,8 +494,8 @@ class Stage:
                                              % (gone["what"], unpainted_for, gone["why"]))
             else:
                 self.notes.append(gone["what"])
-                print("newcomer: note: %s closed %.1f s after it was first seen, before it was seen painted (%s)"
-                      % (gone["what"], unpainted_for, gone["why"]), flush=True)
+                self._keep("note: %s closed %.1f s after it was first seen, before it was seen painted (%s)"
+                           % (gone["what"], unpainted_for, gone["why"]))
         for w in windows:
             if w.tool or w.rect[2] <= 0 or w.rect[3] <= 0:
                 continue
@@ -544,8 +557,8 @@ class Stage:
             key = (w.wid, w.believed, tuple(w.rect[:2]))
             if key not in self.misplaced:
                 self.misplaced.add(key)
-                print("newcomer: finding: %r believes it is at (%d, %d) but shows at (%d, %d)"
-                      % (w, w.believed[0], w.believed[1], w.rect[0], w.rect[1]), flush=True)
+                self.finding("%r believes it is at (%d, %d) but shows at (%d, %d)"
+                             % (w, w.believed[0], w.believed[1], w.rect[0], w.rect[1]))
 
     def _x_origin(self, wid):
         if not wid:
@@ -558,6 +571,41 @@ class Stage:
     def wait_window(self, what, match, guard=GUARD):
         """The first visible top-level window match(window) accepts."""
         return _wait_until(what, lambda: next((w for w in self.windows() if match(w)), None), guard)
+
+    def wait_settled(self, what, came, ready, guard=GUARD):
+        """Waits for a window that may come: came(windows)'s value as soon as it is true; None once
+        ready(windows) has held on a settled screen, the same windows on show and none of them busy,
+        for SETTLE seconds. A screen that keeps changing or stays busy past the guard fails."""
+        state = {"ids": None, "since": time.monotonic()}
+
+        def look():
+            windows = self.windows()
+            found = came(windows)
+            if found:
+                return found, None
+            now = time.monotonic()
+            ids = frozenset(w.wid for w in windows)
+            if ids != state["ids"] or any(busy(w) for w in windows) or not ready(windows):
+                state["ids"], state["since"] = ids, now
+                return None
+            return (None, True) if now - state["since"] >= SETTLE else None
+        return _wait_until("%s, or the screen settled without it" % what, look, guard)[0]
+
+    def finding(self, text, lost_click=False):
+        """Prints a finding of the walk and keeps it in the shots folder's findings.txt (a green run
+        prints none of the walk's output; scripts/test lists that file); a lost click fails the
+        walk when LOST_CLICK_FATAL is set."""
+        self._keep("finding: %s" % text)
+        if lost_click and LOST_CLICK_FATAL:
+            raise StepFailed("lost click (NEWCOMER_LOST_CLICK_FATAL): %s" % text)
+
+    def _keep(self, line):
+        print("newcomer: %s" % line, flush=True)
+        fd = os.open(os.path.join(self.shots, "findings.txt"), os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600)
+        try:
+            os.write(fd, (line + "\n").encode("utf-8"))
+        finally:
+            os.close(fd)
 
     def wait_gone(self, what, match, guard=GUARD):
         _wait_until(what, lambda: not any(match(w) for w in self.windows()), guard)
@@ -616,8 +664,8 @@ class Stage:
         except StepFailed:
             if not still_clickable():
                 return _wait_until(what, done)
-        print("newcomer: finding: a click for %s had no effect after %.0f s; clicking again"
-              % (what, LOST_CLICK_GUARD), flush=True)
+        self.finding("a click for %s had no effect after %.0f s; clicking again" % (what, LOST_CLICK_GUARD),
+                     lost_click=True)
         click()
         return _wait_until(what, done)
 
@@ -635,8 +683,8 @@ class Stage:
         again = still and still.one(text=_plain(widget["text"]) if widget.get("text") else None,
                                    name=widget.get("name"), cls=widget.get("class"))
         if again:
-            print("newcomer: finding: the click on \"%s\" of %r was not taken after %.0f s; clicking again"
-                  % (widget.get("text") or widget.get("name"), still, LOST_CLICK_GUARD), flush=True)
+            self.finding("the click on \"%s\" of %r was not taken after %.0f s; clicking again"
+                         % (widget.get("text") or widget.get("name"), still, LOST_CLICK_GUARD), lost_click=True)
             self.click_widget(still, again)
         self.wait_gone(what, lambda w: w.wid == window.wid)
 

@@ -5,13 +5,16 @@
 // texts. Each is a dialog with a label and a button; the UI probe describes them like the
 // program's own, so the look judges them the same way. Each takes a sixth of the screen, none over
 // another. Started with "closing", the click opens instead two dialogs that never paint and close
-// by themselves, one after a second, one after eight.
+// by themselves, one after a second, one after eight. Started with "late", the click shows a progress
+// box (not modal, as a background one is) for two seconds, and a hint 50 ms after it closed; with
+// "quiet", the same box and no hint.
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -134,12 +137,35 @@ int closing() {
     return QApplication::exec();
 }
 
+int late(bool hint) {
+    QProgressDialog progress(QStringLiteral("正在加载数据，请稍候..."), QString(), 0, 0);
+    progress.setObjectName(QStringLiteral("progress"));
+    progress.setWindowModality(Qt::NonModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.close();
+    QDialog shown;
+    fill(&shown, QStringLiteral("hint"), 2);
+    Sheet sheet([&] {
+        progress.show();
+        QTimer::singleShot(2000, &progress, [&] {
+            progress.close();
+            if (hint) QTimer::singleShot(50, &shown, &QDialog::show);
+        });
+    });
+    sheet.show();
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qwt::uiprobe::installUiProbe();
     if (argc > 1 && QByteArray(argv[1]) == "closing") return closing();
+    if (argc > 1 && QByteArray(argv[1]) == "late") return late(true);
+    if (argc > 1 && QByteArray(argv[1]) == "quiet") return late(false);
 
     QDialog painted;
     fill(&painted, QStringLiteral("painted"), 0);

@@ -7,13 +7,15 @@ its texts, and passes one that paints as it should: first on made-up screens (th
 criterion), then on real windows of the planted program shown on an Xvfb display of its own with a
 window manager, through the same calls the run makes before every click and after every step. A
 window that never paints and closes by itself fails the next step once it was seen unpainted for
-the bound, and is a note when it closed sooner.
+the bound, and is a note when it closed sooner. A hint that comes 50 ms after the last progress box
+closed is found, and without one the walk concludes only on a screen settled for the bound.
 """
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -309,6 +311,55 @@ class ClosingByThemselves(unittest.TestCase):
         # Told once: the step after goes on.
         self.stage.look_before_input()
         self.assertTrue(all("'soon'" in note for note in self.stage.notes), self.stage.notes)
+
+
+def _hint(windows):
+    return next((w for w in windows if w.name == "hint" and w.rect[2] > 0), None)
+
+
+def _sheet_alone(windows):
+    """What the walk's "ready" looks like here: the main window on show with nothing modal over it."""
+    return not any(w.modal for w in windows) and any(w.name == "sheet" for w in windows)
+
+
+class LateHint(unittest.TestCase):
+    """A hint 50 ms after the last progress box closed: the walk waits for a settled screen."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_planted(cls, "late")
+
+    def setUp(self):
+        self.poll = harness.POLL
+        harness.POLL = 0.01
+
+    def tearDown(self):
+        harness.POLL = self.poll
+
+    def test_the_hint_after_the_progress_box_is_found(self):
+        # Polled fast, the box is seen gone within milliseconds of closing: the hint is still 50 ms
+        # away, and a look that concluded on that screen would find no hint.
+        self.stage.wait_window("the progress box", lambda w: w.name == "progress")
+        self.stage.wait_gone("the progress box to close", lambda w: w.name == "progress")
+        found = self.stage.wait_settled("the hint", _hint, _sheet_alone)
+        self.assertIsNotNone(found, "concluded there was no hint")
+        self.assertEqual(found.name, "hint")
+
+
+class NoHint(unittest.TestCase):
+    """The same progress box and no hint: none, concluded only once the box has gone for the bound."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_planted(cls, "quiet")
+
+    def test_no_hint_is_concluded_on_a_settled_screen_only(self):
+        self.stage.wait_window("the progress box", lambda w: w.name == "progress")
+        began = time.monotonic()
+        self.assertIsNone(self.stage.wait_settled("the hint", _hint, _sheet_alone))
+        # The box shows two seconds from the click: the verdict waits for it and the bound after.
+        self.assertGreaterEqual(time.monotonic() - began, harness.SETTLE)
+        self.assertFalse(any(w.name == "progress" for w in self.stage.windows()))
 
 
 if __name__ == "__main__":

@@ -623,15 +623,11 @@ def _modal_over(run):
 def acknowledge_deduction_hint(run):
     """The hint to download the special deductions first, which a person reads, ticks "本月不再提示"
     on and closes; it comes when the fill view opens."""
-    def look():
-        for w in run.stage.windows():
-            if w.cls.endswith("Tfrm_ZxfjkcHint"):
-                return w
-            if _ready(run, w) and w.one(name="btn_Add"):
-                return "no hint"
-        return None
-    hint = run.stage.wait_until("the fill view or the deduction hint", look)
-    if hint == "no hint":
+    # The hint can come a moment after the fill view shows ready: "no hint" only on a settled screen.
+    hint = run.stage.wait_settled(
+        "the deduction hint", lambda ws: next((w for w in ws if w.cls.endswith("Tfrm_ZxfjkcHint")), None),
+        lambda ws: not any(w.modal for w in ws) and any(w.name == MAIN["name"] and w.one(name="btn_Add") for w in ws))
+    if hint is None:
         return
     kw = dict(cls="Tfrm_ZxfjkcHint")
     run.click_named("\"本月不再提示\"", kw, name="chk1")
@@ -648,14 +644,12 @@ def fill_wages(run):
     run.stage.click_in(view, *centre(cell["rect"]), what="正常工资薪金")
     acknowledge_deduction_hint(run)
 
-    def fill_or_question():
-        for w in run.stage.windows():
-            if w.cls == "QMessageBox" and "导入正常工资薪金数据向导" in message_text(w):
-                return "question"
-            if w.one(name="btn_Add") and not _modal_over(run):
-                return "fill"
-        return None
-    if run.stage.wait_until("the wage fill view", fill_or_question) == "question":
+    # The question can follow the fill view's loading: "no question" only on a settled screen.
+    question = run.stage.wait_settled(
+        "the import wizard's question", lambda ws: next((w for w in ws if w.cls == "QMessageBox" and
+                                                         "导入正常工资薪金数据向导" in message_text(w)), None),
+        lambda ws: not any(w.modal for w in ws) and any(w.one(name="btn_Add") for w in ws))
+    if question:
         # The wages are entered by hand here, not through the import wizard.
         run.answer("导入正常工资薪金数据向导", "否")
     open_wage_editor(run)

@@ -455,8 +455,9 @@ def send_return(run, kind):
                     raise
                 continue
             # Said, so that a second send the program should not have offered is named in the log.
-            print("newcomer: finding: the %s's send showed nothing for 20 s and the desk reads %r / %r;"
-                  " clicking \"发送申报\" again" % (kind, _label(v, "lblSBLX"), _label(v, "lblStatus")), flush=True)
+            run.stage.finding("the %s's send showed nothing for 20 s and the desk reads %r / %r; clicking "
+                              "\"发送申报\" again" % (kind, _label(v, "lblSBLX"), _label(v, "lblStatus")),
+                              lost_click=True)
             run.click(v, s._button(v, "发送申报"))
             continue
         if what == "done":
@@ -734,14 +735,12 @@ def february_import(run):
     open_month(run, 2)
     open_wages(run)
 
-    def list_or_wizard():
-        # One description for both: a box that comes between two would read as unexpected.
-        windows = run.stage.windows()
-        for w in windows:
-            if w.cls == "QMessageBox" and "数据向导" in s.message_text(w):
-                return "wizard"
-        return _fill_view(run, windows=windows) and "list"
-    if run.stage.wait_until("the wage list of February", list_or_wizard) == "wizard":
+    # The wizard's question can follow the list's loading: "no wizard" only on a settled screen.
+    wizard = run.stage.wait_settled(
+        "the data wizard's question", lambda ws: next((w for w in ws if w.cls == "QMessageBox" and
+                                                       "数据向导" in s.message_text(w)), None),
+        lambda ws: _fill_view(run, windows=ws))
+    if wizard:
         run.answer("数据向导", "是")
     else:
         _import_menu(run)

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,17 @@ namespace {
 std::string fixture(const char* name) { return std::string(QWT_FIXTURE_DIR) + "/" + name; }
 
 TEST(DBLoader, LoadsAComponentOnce) {
-    EXPECT_TRUE(LoadDBLibrary(fixture("fakedb.so")));
-    EXPECT_TRUE(LoadDBLibrary(fixture("fakedb.so")));
+    // A copy of its own, which no other case loads, then gone from the disk: a second load that
+    // read the file again would find nothing.
+    test::TempDir dir;
+    const std::string copy = dir.file("once.so");
+    std::filesystem::copy_file(fixture("fakedb.so"), copy);
+    ASSERT_TRUE(LoadDBLibrary(copy));
+    std::filesystem::remove(copy);
+    EXPECT_TRUE(LoadDBLibrary(copy));
+    ComPtr<IDBService> service;
+    EXPECT_TRUE(NewDBService(copy, service));
+    EXPECT_TRUE(service);
 }
 
 TEST(DBLoader, RefusesMissingFilesAndLibrariesWithoutTheExport) {

@@ -90,7 +90,8 @@ protected:
             const int at = loaded_ ? loaded_->IndexOfNSRID(*it) : -1;
             if (at >= 0) loaded_->Delete(at);
         }
-        if (!TestEnv::get().ok()) return;
+        // A set-up that failed before it reached the database leaves nothing to clean.
+        if (!TestEnv::get().ok() || !db_) return;
         clean();
         TestEnv::get().setMonths(TestEnv::Month, TestEnv::Month);
     }

@@ -90,10 +90,10 @@ TEST(G3LaunchLog, ALineThatCannotBeWrittenIsLostQuietly) {
 }
 
 TEST(G3LaunchLog, ProgramFolderIsTheProgramsOwnFolderWithATrailingSlash) {
+    // What the kernel says this process runs, read apart from the launcher's own code.
+    const std::filesystem::path running = std::filesystem::read_symlink("/proc/self/exe");
     const std::string& folder = launcher::GetProgramFolder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(folder + std::filesystem::path(launcher::GetProgramFile()).filename().string(),
-              launcher::GetProgramFile());
+    EXPECT_EQ(folder, running.parent_path().string() + "/");
+    EXPECT_EQ(launcher::GetProgramFile(), running.string());
     EXPECT_EQ(&folder, &launcher::GetProgramFolder());
 }

@@ -72,6 +72,7 @@ TEST_F(G2RegionFiles, DecidedRegionAndEditionAskNothingAndLeaveTheFileAlone) {
     const std::string bytes = "[StaticInfo]\r\nareacode=44\r\n; kept as is\r\n";
     put(kStaticInfoFile, bytes);
     auto before = fs::last_write_time(root_ + kStaticInfoFile);
+    // clock: the file's time moves on first, so that a write below would show in it.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (bool hall : {false, true}) {
         if (hall) put(kHallToolFile, "tool");

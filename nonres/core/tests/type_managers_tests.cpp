@@ -159,6 +159,38 @@ TEST_F(TypeManagersTest, ATreatyNotClaimedReadsNotClaimed) {
     EXPECT_NE(text.find("10"), std::string::npos) << text;
 }
 
+TEST_F(TypeManagersTest, ACompensationImportedWithoutItsExemptPartTakesUpToThreeAverageWages) {
+    // Through the column file the import reads: an exempt income left empty (or 0) becomes the
+    // income up to three local annual average wages; one given stays as given.
+    testsupport::AnnualAverageWage wage("90000");
+    auto m = makeCom<TQWT_FJM_TaxItemManagerJCLDHTYCXBC>();
+    ASSERT_EQ(m->Init(), 0);
+    ComPtr<IColumnInfos> columns;
+    m->GetColumnInfos(columns);
+    const int mssd = columns->IndexOfPropName("MSSD");
+    ASSERT_GE(mssd, 0);
+    struct Case {
+        const char* income;
+        const char* given;
+        const char* exempt;
+    } cases[] = {
+        {"300000", "", "270000"},          // past three wages: three wages
+        {"270000.01", "", "270000"},       // a cent past the edge
+        {"270000", "", "270000"},          // on it
+        {"200000", "", "200000"},          // between two and three wages: the whole income
+        {"269999.99", "0", "269999.99"},   // 0 reads as not given
+        {"300000", "1000", "1000"},        // given: kept
+    };
+    for (const auto& c : cases) {
+        ComPtr<IQWT_FJM_TaxItem> r;
+        m->NewTaxItem(r, "0108");
+        ASSERT_TRUE(r);
+        r->SetSRE(money(c.income));
+        m->SetTextByColumn(r.get(), mssd, c.given);
+        EXPECT_EQ(r->GetMSSD().toString(2), money(c.exempt).toString(2)) << "income " << c.income << ", given \"" << c.given << "\"";
+    }
+}
+
 TEST_F(TypeManagersTest, PickingALoadedRecordByCode) {
     auto lgh = makeCom<TQWT_FJM_TaxItemManagerLGH>();
     ComPtr<IQWT_FJM_TaxItems> loaded;

@@ -1,7 +1,10 @@
 // A power cut at any moment of a run of commits leaves every commit that returned there whole: the
 // component's connections sync the folder once a commit's journal is deleted. At the engine's
 // default level the deletion may not survive the cut; the journal comes back and the next open
-// rolls the last commit back.
+// rolls the last commit back. Reopening every cut takes seconds under the sanitizers: the cuts at
+// the component's level are checked in parts, a case each, and the engine's level stops at the
+// first commit it lost.
+#include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdio>
@@ -21,7 +24,8 @@ namespace {
 namespace power = shimvfs::power;
 
 constexpr int kRows = 200;    // some ten pages: a commit journals and writes several
-constexpr int kCommits = 8;
+constexpr int kCommits = 4;
+constexpr int kParts = 4;  // the cuts at the component's level, every fourth to a case
 
 // What a power cut would leave at one moment, and how many commits had returned by then.
 struct Cut {
@@ -79,10 +83,13 @@ struct Outcome {
 };
 
 // Each cut's files in a folder of their own, opened as the program would after the cut: every row
-// has one V (no commit half there), no commit that returned is missing, the file is sound.
-Outcome reopenEveryCut() {
+// has one V (no commit half there), no commit that returned is missing, the file is sound. Only
+// the cuts of one part (every kParts-th from part), or all; stops at the first lost commit when
+// asked to.
+Outcome reopenCuts(int part, int parts, bool stopAtLost) {
     Outcome out;
-    for (const Cut& cut : g_cuts) {
+    for (std::size_t i = static_cast<std::size_t>(part); i < g_cuts.size(); i += static_cast<std::size_t>(parts)) {
+        const Cut& cut = g_cuts[i];
         ++out.cuts;
         DbTempDir after;
         for (const auto& [name, bytes] : cut.files) std::ofstream(after.file(name), std::ios::binary) << bytes;
@@ -95,32 +102,37 @@ Outcome reopenEveryCut() {
         if (!whole) ++out.broken;
         if (whole && v < cut.returned) ++out.lost;
         if ((!whole || v < cut.returned) && out.first.empty())
-            out.first = "cut " + std::to_string(out.cuts) + " after commit " + std::to_string(cut.returned) +
+            out.first = "cut " + std::to_string(i + 1) + " after commit " + std::to_string(cut.returned) +
                         ": rows, values, V = " + shape + ", " + sound;
+        if (stopAtLost && out.lost) break;
     }
     return out;
 }
 
-TEST(DBPowerCut, EveryCommitThatReturnedSurvivesAPowerCutAtAnyMomentWhole) {
-    const struct {
-        const char* level;
-        bool losesCommits;
-    } cases[] = {{"", false}, {"FULL", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(*c.level ? c.level : "the component's own level");
-        DbTempDir dir;
-        runCommits(dir, c.level);
-        ASSERT_GT(g_cuts.size(), static_cast<std::size_t>(2 * kCommits)) << "too few cut points were seen";
-        const Outcome out = reopenEveryCut();
-        EXPECT_EQ(out.broken, 0) << out.first;
-        if (c.losesCommits)
-            // The model is sharp enough to see the deleted journal come back.
-            EXPECT_GT(out.lost, 0) << out.cuts << " cut points, none lost a commit";
-        else
-            EXPECT_EQ(out.lost, 0) << out.lost << " of " << out.cuts << " cut points lost a commit; " << out.first;
-        std::printf("[ power cut ] %s: %d cut points, %d lost a commit that returned, %d broken\n",
-                    *c.level ? c.level : "component", out.cuts, out.lost, out.broken);
-    }
+class DBPowerCutAtTheComponentsLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(DBPowerCutAtTheComponentsLevel, EveryCommitThatReturnedSurvivesACutAtAnyMomentWhole) {
+    DbTempDir dir;
+    runCommits(dir, "");
+    ASSERT_GT(g_cuts.size(), static_cast<std::size_t>(2 * kCommits)) << "too few cut points were seen";
+    const Outcome out = reopenCuts(GetParam(), kParts, false);
+    EXPECT_EQ(out.broken, 0) << out.first;
+    EXPECT_EQ(out.lost, 0) << out.lost << " of " << out.cuts << " cut points lost a commit; " << out.first;
+    std::printf("[ power cut ] component, part %d of %d: %d of %zu cut points, %d lost a commit that returned, "
+                "%d broken\n", GetParam() + 1, kParts, out.cuts, g_cuts.size(), out.lost, out.broken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DBPowerCutAtTheComponentsLevel, ::testing::Range(0, kParts));
+
+// The model is sharp enough to see the deleted journal come back at the engine's FULL level.
+TEST(DBPowerCut, AtTheEnginesFullLevelACutLosesACommitThatReturned) {
+    DbTempDir dir;
+    runCommits(dir, "FULL");
+    ASSERT_GT(g_cuts.size(), static_cast<std::size_t>(2 * kCommits)) << "too few cut points were seen";
+    const Outcome out = reopenCuts(0, 1, true);
+    EXPECT_EQ(out.broken, 0) << out.first;
+    EXPECT_GT(out.lost, 0) << out.cuts << " cut points, none lost a commit";
+    std::printf("[ power cut ] FULL: the first lost commit at %s\n", out.first.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testing/main/order_main.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QStackedWidget>
@@ -412,5 +414,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return qwt::testorder::Run();
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 #include <sys/socket.h>
@@ -476,14 +477,53 @@ TEST_F(ClientTest, CancelForgetsRunningRequestsOfTheTagOnly) {
     EXPECT_FALSE(c->FetchAsynResult(0, answer, 0, id, 0));
 }
 
+// The threads of this process, as the kernel counts them.
+int ThreadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+// The open connections to a port of the loopback, as the kernel lists them (/proc/net/tcp: the
+// remote address's port in hexadecimal, state 01 established).
+int ConnectionsTo(int port) {
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);  // the heading
+    int n = 0;
+    while (std::getline(tcp, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const auto colon = remote.find(':');
+        if (colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port && state == "01")
+            ++n;
+    }
+    return n;
+}
+
 TEST_F(ClientTest, ClientWithRequestsUnderWayGoesAwayCleanly) {
     TestServer server;
+    {
+        // The server's threads start with its first request: counted before the client's.
+        std::string answer;
+        ASSERT_TRUE(client()->PostData(server.url("/echo"), "{}", answer));
+    }
+    const int before = ThreadCount();
     {
         auto c = client();
         ASSERT_GT(c->AsynPost(1, server.url("/stall"), "{}"), 0);
         ASSERT_TRUE(server.waitStalled(1, 10000));
-    }  // the destructor aborts the transfer and joins its worker
-    SUCCEED();
+        EXPECT_GT(ThreadCount(), before) << "the transfer runs on a worker of the client's";
+        EXPECT_EQ(ConnectionsTo(server.port()), 1);
+    }
+    // The destructor aborted the transfer without waiting for its answer (the request still waits
+    // at the server), closed its connection and joined its worker (no thread of the client is left).
+    EXPECT_EQ(server.stalled(), 1);
+    EXPECT_EQ(ConnectionsTo(server.port()), 0);
+    EXPECT_EQ(ThreadCount(), before);
+    server.release();
 }
 
 // ---- log, registration ------------------------------------------------------------------------------

@@ -191,8 +191,9 @@ protected:
         if (notice) *notice = text;
     }
 
-    // The month's return sent to the stand-in and taken to its acceptance.
-    void Declare(const std::string& month) {
+    // The month's return sent to the stand-in and taken to its acceptance: a fresh one, or the
+    // amendment StartAmend made of the month's return.
+    void Declare(const std::string& month, ComPtr<IQWT_DeclareInfo> amendment = {}) {
         TestNet::get().putState("nd003.polls", "0");
         // The generator's pension schedule in place of the calculation's double while it writes.
         Schedule<IQWT_YKYJ_SYYLBXManager, EmptySYYLBX>(YkyjManagerKind::SYYLBX);
@@ -207,8 +208,12 @@ protected:
             }
         } restore{*env_};
         auto manager = makeCom<TYKYJDeclareManager>();
-        auto info = makeCom<TYKYJDeclareInfo>();
-        info->InitialiseNew(month);
+        ComPtr<IQWT_DeclareInfo> info = amendment;
+        if (!info) {
+            auto fresh = makeCom<TYKYJDeclareInfo>();
+            fresh->InitialiseNew(month);
+            info = ComPtr<IQWT_DeclareInfo>(static_cast<IQWT_DeclareInfo*>(fresh.get()));
+        }
         ASSERT_EQ(manager->SaveDeclareInfo(info.get()), 0);
         ComPtr<IErrorInfo> error;
         manager->GetErrorInfo(error);
@@ -220,7 +225,64 @@ protected:
         env_->declare->otherMonths[month] = info;
     }
 
+    // The month's accepted return, as the declaration manager loads it.
+    ComPtr<IQWT_DeclareInfo> Accepted(TYKYJDeclareManager& manager, const std::string& month) {
+        ComPtr<IQWT_DeclareInfo> info;
+        manager.LoadData(month, info);
+        EXPECT_TRUE(info) << month;
+        if (info) EXPECT_EQ(info->GetSBFKBZ(), 3) << month << " accepted";
+        return info;
+    }
+
+    // The month's accepted return amended, as the servers see an amendment: C02 paid income
+    // instead, the month calculated again and sent as the amendment of the accepted return,
+    // accepted. The servers keep it in place of the return it amends.
+    void Amend(const std::string& month, std::int64_t income) {
+        auto manager = makeCom<TYKYJDeclareManager>();
+        auto original = Accepted(*manager, month);
+        ASSERT_TRUE(original);
+        std::string sblsh;
+        original->GetSBLSH(sblsh);
+        ASSERT_FALSE(sblsh.empty());
+        auto amendment = makeCom<TYKYJDeclareInfo>();
+        amendment->InitialiseNew(month);
+        amendment->SetSBLX(1);
+        amendment->SetYSBLSH(sblsh);
+        amendment->SetSBCS(original->GetSBCS() + 1);
+        ComPtr<IQWT_DeclareInfo> record(static_cast<IQWT_DeclareInfo*>(amendment.get()));
+        // The calculation's view of the month: its amendment under way.
+        env_->declare->otherMonths[month] = record;
+        ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_GZXJB SET SRE = " + std::to_string(income) +
+                            ", GXBZ = 1 WHERE SDYF = '" + month + "' AND NSRID = 'C02'"));
+        CalculateOnline(month);
+        Declare(month, record);
+    }
+
+    // The month's accepted return invalidated at the servers: the calculation sees it undeclared.
+    void Invalidate(const std::string& month) {
+        auto manager = makeCom<TYKYJDeclareManager>();
+        auto info = Accepted(*manager, month);
+        ASSERT_TRUE(info);
+        ComPtr<IErrorInfo> error;
+        manager->GetErrorInfo(error);
+        ASSERT_EQ(manager->InvalidDeclare(info.get(), nullptr), 0) << ErrorOf(error.get());
+        ASSERT_NE(ErrorOf(error.get()).find("作废成功"), std::string::npos) << ErrorOf(error.get());
+        env_->declare->otherMonths.erase(month);
+    }
+
+    // The month calculated with its earlier months asked of the stand-in.
+    void CalculateOnline(const std::string& month) {
+        TaxBaseSourceScope online(TTaxBaseSource::tbsOnline);
+        Calculate(month);
+    }
+
     std::unique_ptr<CalcEnv> env_;
+};
+
+// The agent's own department for one case, the environment's again after it.
+struct Department {
+    explicit Department(const char* bmbh) { GetGlobalKjywrInfo()->SetBMBH(bmbh); }
+    ~Department() { GetGlobalKjywrInfo()->SetBMBH(TestNet::Bmbh); }
 };
 
 TEST_F(CarryTest, FebruaryCarriesTheJanuaryTheStandInAcceptedOnlineAndTheLocalResultsOffline) {
@@ -254,6 +316,61 @@ TEST_F(CarryTest, FebruaryCarriesTheJanuaryTheStandInAcceptedOnlineAndTheLocalRe
     Calculate("202602");
     EXPECT_EQ(TestNet::get().postCount("ND001"), asked);
     CheckMonth("202602", 2, "offline");
+}
+
+// The earlier months the servers answer are the standing returns of the year: the year before's
+// December carries nothing into January; an amendment stands in place of the return it amends; an
+// invalidated return counts no more; each department answers its own returns (the calculation
+// asks its own department and then each other one, so a department answering another's would
+// count that one twice).
+TEST_F(CarryTest, TheEarlierMonthsAreTheStandingReturnsOfTheYearDepartmentByDepartment) {
+    const Pay& high = kPayees[0];
+    const Pay& low = kPayees[1];
+    {
+        SCOPED_TRACE("the year before's December");
+        Wages("202512", 1);
+        CalculateOnline("202512");
+        Declare("202512");
+        Wages("202601", 1);
+        CalculateOnline("202601");
+        CheckMonth("202601", 1, "January after December");
+        Declare("202601");
+    }
+    {
+        SCOPED_TRACE("an amendment of January");
+        Amend("202601", 30000);
+        ASSERT_EQ(Result("202601", low.nsrid, "SRE").toString(2), "30000.00") << "the amendment calculated";
+        Wages("202602", 2);
+        CalculateOnline("202602");
+        EXPECT_EQ(Result("202602", low.nsrid, "SRE").toString(2), Yuan(30000 + low.income).toString(2));
+        EXPECT_EQ(Result("202602", low.nsrid, "YKJSE").toString(2), Cents(CumulativeTaxCents(30000 - 5000)).toString(2));
+        EXPECT_EQ(Result("202602", high.nsrid, "SRE").toString(2), Yuan(2 * high.income).toString(2));
+    }
+    {
+        SCOPED_TRACE("January invalidated");
+        Invalidate("202601");
+        ASSERT_TRUE(Execute(std::string("DELETE FROM ") + kGzxjJsb + " WHERE SDYF = '202602'"));
+        ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_GZXJB SET GXBZ = 1 WHERE SDYF = '202602'"));
+        CalculateOnline("202602");
+        for (const auto& p : kPayees) {
+            EXPECT_EQ(Result("202602", p.nsrid, "SRE").toString(2), Yuan(p.income).toString(2)) << p.nsrid;
+            EXPECT_EQ(Result("202602", p.nsrid, "YKJSE").toString(2), "0.00") << p.nsrid;
+        }
+    }
+}
+
+TEST_F(CarryTest, EachDepartmentAnswersItsOwnReturns) {
+    {
+        Department other("BM002");
+        Wages("202601", 1);
+        CalculateOnline("202601");
+        Declare("202601");
+    }
+    // Back in the agent's own department, which declared nothing: January comes from the other
+    // department's answer alone, once.
+    Wages("202602", 2);
+    CalculateOnline("202602");
+    CheckMonth("202602", 2, "January of the other department");
 }
 
 }  // namespace
