@@ -83,6 +83,14 @@ protected:
         ASSERT_TRUE(previous_);
         source_ = previous_->GetTaxBaseSource();
         previous_->SetTaxBaseSource(TTaxBaseSource::tbsLocal);
+        // The view pages as the wage list does; each case starts from its default page size,
+        // whatever an earlier case set on the list (a fill case leaves one row a page).
+        ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
+        categoryManager()->GetGZXJManager(wages);
+        ComPtr<IPageInfo> page;
+        if (wages) wages->GetPageInfo(page);
+        ASSERT_TRUE(page);
+        page->SetPageSize(1000);
     }
     void TearDown() override {
         if (auto* v = LivingCalcTax()) delete v;
