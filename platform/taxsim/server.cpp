@@ -164,8 +164,14 @@ void TaxSimServer::install(httplib::Server& server) {
                 return;
             }
             // The handlers' own key space (see the dispatcher's context).
+            SimState::Transaction tx(*state_);
             for (const auto& [key, value] : j.items())
                 state_->put("h." + key, value.is_string() ? value.get<std::string>() : value.dump());
+            if (!tx.commit()) {
+                res.status = 500;
+                res.set_content(errorBody("500", "状态数据库写入失败。"), "application/json; charset=utf-8");
+                return;
+            }
             res.set_content("{}", "application/json; charset=utf-8");
             return;
         }
@@ -175,7 +181,15 @@ void TaxSimServer::install(httplib::Server& server) {
             res.set_content("{}", "application/json; charset=utf-8");
             return;
         }
+        // The request's writes are one transaction, durable before it is answered; a write that
+        // failed answers no success.
+        SimState::Transaction tx(*state_);
         HttpOut out = dispatcher_->post(in);
+        if (!tx.commit()) {
+            res.status = 500;
+            res.set_content(errorBody("500", "状态数据库写入失败，请求未被接收。"), "application/json; charset=utf-8");
+            return;
+        }
         res.status = out.status;
         res.set_content(std::move(out.body), out.contentType.empty() ? "text/plain; charset=utf-8" : out.contentType);
     });

@@ -1,8 +1,8 @@
 // The stand-in's answers for the earlier months' accumulated amounts (ND001).
 //
-// They come from the comprehensive-income returns the stand-in accepted: for the month of the
-// request's "skssqq", the standing returns (declare.cpp) of the agent for the earlier months of
-// the same year, per department (the "bmbh" each return was sent with), one income part per payee
+// They come from the comprehensive-income returns the stand-in accepted, as their rows were kept
+// when each was taken (kept.cpp): for the month of the request's "skssqq", the standing returns
+// (declare.cpp) of the agent for the earlier months of the same year, per department (the "bmbh" each return was sent with), one income part per payee
 // ("zrrdah" of the rows) and income item. An item withheld cumulatively (wages "0101", continuous
 // labour "0402", "0403", "0489") takes the accumulated amounts of its latest month's row; any other
 // item sums its rows' amounts over the months (its "ljjbjcfy" the largest). "ljyyjse" is the
@@ -35,6 +35,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/taxsim/handlers/handlers.h"
+#include "platform/taxsim/state.h"
 
 namespace qwt::taxsim {
 
@@ -45,70 +46,49 @@ using ojson = nlohmann::ordered_json;
 constexpr const char* kAnswerFile = "ykyjPreDownload.json";
 
 // The members of an income part with the row element each comes from.
-constexpr std::pair<const char*, const char*> kPartAmounts[] = {
-    {"ljsre", "ljsre"},           {"ljfy", "ljfy"},       {"ljmssr", "ljmssr"}, {"ljzxkchj", "ljzxkcHj"},
-    {"ljqtkchj", "ljqtkcHj"},     {"ljzykcdjze", "ljzykcdjze"}, {"ljjmse", "ljjmse"}, {"ljyyjse", "ljyiyujse"},
-    {"ybtse", "ybtse"},           {"ljjbjcfy", "ljjbjcfy"},
-};
-
-Currency amountIn(const std::map<std::string, std::string>& row, const char* element) {
-    const auto it = row.find(element);
-    return it == row.end() ? Currency() : Currency::parse(trim(it->second)).value_or(Currency());
-}
-
-// The departments' income parts built from the standing returns of the months of the year before
-// month ("yyyyMM"), in the order the departments and payees first appear.
+// The departments' income parts the standing returns of the months of the year before month
+// ("yyyyMM") carry, read from the kept rows (never the returns' texts): of an item withheld
+// cumulatively its latest month's rows, of any other item every row. Departments and parts in
+// the order their rows come (by month and return).
 ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
     struct Part {
-        std::string zrrdah, sdxm, lastMonth;
-        Currency amounts[std::size(kPartAmounts)];
+        std::string zrrdah, sdxm;
+        Currency amounts[std::size(kCarriedAmounts)];
     };
-    auto declarations = StandingDeclarations(ctx, djxh);
-    std::erase_if(declarations, [&](const ojson& d) {
-        const std::string m = MemberText(d, "sdyf");
-        return MemberText(d, "ywlxDm") != kComprehensive || m.size() != 6 || m.compare(0, 4, month, 0, 4) != 0 ||
-               m >= month;
-    });
-    std::stable_sort(declarations.begin(), declarations.end(),
-                     [](const ojson& a, const ojson& b) { return MemberText(a, "sdyf") < MemberText(b, "sdyf"); });
     struct Dept {
         std::string bmbh;
         std::vector<Part> parts;
         std::map<std::pair<std::string, std::string>, std::size_t> byPayeeItem;  // into parts
     };
+    long long yyyymm = 0;
+    if (month.size() != 6 || !tryParseInt(month, yyyymm)) return ojson::object();
+    EnsureAgentsRows(ctx, djxh);
     std::vector<Dept> depts;
-    for (const auto& d : declarations) {
-        const std::string bmbh = MemberText(d, "bmbh"), sdyf = MemberText(d, "sdyf");
-        auto dept = std::find_if(depts.begin(), depts.end(), [&](const Dept& e) { return e.bmbh == bmbh; });
-        if (dept == depts.end()) dept = depts.insert(depts.end(), Dept{bmbh, {}, {}});
-        for (const auto& row : KeptReturnRows(ctx, d)) {
-            const auto zrrdah = row.find("zrrdah"), sdxm = row.find("sdxmdm");
-            if (zrrdah == row.end() || sdxm == row.end() || trim(zrrdah->second).empty()) continue;
-            std::pair<std::string, std::string> key{trim(zrrdah->second), trim(sdxm->second)};
-            auto [at, added] = dept->byPayeeItem.try_emplace(key, dept->parts.size());
-            if (added) dept->parts.push_back(Part{key.first, key.second, {}, {}});
-            Part* part = &dept->parts[at->second];
-            // A later month's row of a cumulative item carries the year so far; the rows of one
-            // month (several payments) and of any other item add up.
-            if (IsCumulativeItem(part->sdxm) && part->lastMonth != sdyf)
-                for (auto& a : part->amounts) a = Currency();
-            part->lastMonth = sdyf;
-            for (std::size_t i = 0; i < std::size(kPartAmounts); ++i) {
-                const Currency v = amountIn(row, kPartAmounts[i].second);
-                if (std::string(kPartAmounts[i].first) == "ljjbjcfy")
-                    part->amounts[i] = std::max(part->amounts[i], v);
-                else
-                    part->amounts[i] += v;
-            }
-        }
-    }
+    std::map<std::string, std::size_t> deptAt;
+    constexpr std::size_t kBasicDeduction = std::size(kCarriedAmounts) - 1;  // "ljjbjcfy": the largest
+    ctx.store().carried(djxh, kComprehensive, static_cast<int>(yyyymm / 100), static_cast<int>(yyyymm % 100),
+                        [&](const SimState::CarriedRow& row) {
+                            if (row.zrrdah.empty()) return;
+                            auto [d, newDept] = deptAt.try_emplace(row.bmbh, depts.size());
+                            if (newDept) depts.push_back(Dept{row.bmbh, {}, {}});
+                            Dept& dept = depts[d->second];
+                            auto [at, added] = dept.byPayeeItem.try_emplace({row.zrrdah, row.sdxm}, dept.parts.size());
+                            if (added) dept.parts.push_back(Part{row.zrrdah, row.sdxm, {}});
+                            Part& part = dept.parts[at->second];
+                            // The rows of one month (several payments) and of any other item add up.
+                            for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
+                                const Currency v = Currency::fromRaw(row.amounts[i]);
+                                part.amounts[i] = i == kBasicDeduction ? std::max(part.amounts[i], v) : part.amounts[i] + v;
+                            }
+                        });
     ojson out = ojson::object();
     for (const auto& dept : depts) {
         if (dept.parts.empty()) continue;
         ojson list = ojson::array();
         for (const auto& p : dept.parts) {
             ojson part{{"zrrdah", p.zrrdah}, {"sdxmDm", p.sdxm}};
-            for (std::size_t i = 0; i < std::size(kPartAmounts); ++i) part[kPartAmounts[i].first] = p.amounts[i].toString(2);
+            for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i)
+                part[kCarriedAmounts[i].first] = p.amounts[i].toString(2);
             list.push_back(std::move(part));
         }
         out[dept.bmbh] = std::move(list);

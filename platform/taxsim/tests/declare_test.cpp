@@ -329,8 +329,9 @@ TEST_F(DeclareServices, StateAndInvalidation) {
     EXPECT_EQ(invalidate(sblsh).json["data"]["errorMessage"], "该申报已作废。");
 
     // A paid declaration stays; the state key overrides the record state.
-    const std::string paid = declared("YB-2")["data"]["sblsh"];
-    state({{"nm002.paid." + declared("YB-2")["data"]["sbxh"].get<std::string>(), "1"}});
+    const auto second = declared("YB-2")["data"];
+    const std::string paid = second["sblsh"];
+    state({{"nm002.paid." + second["sbxh"].get<std::string>(), "1"}});
     EXPECT_EQ(invalidate(paid).json["data"]["errorMessage"], "该申报已缴款，不能作废。");
     state({{"nd004.sbjlzt", "0"}});
     EXPECT_EQ(stateOf(paid).json["data"]["sbjlzt"], 0);
