@@ -350,43 +350,48 @@ bool SimState::keptReturn(const std::string& yblsh, KeptReturn* out) {
 // earlier standing rows point past it when it stops, to it when it starts; its own rows point
 // to the next later month standing.
 bool SimState::nextOf(const std::string& yblsh, bool standing, int month) {
-    Stmt groups(db_, "SELECT DISTINCT r.zrrdah, r.sdxm, r.next, r.djxh, r.ywlx, r.bmbh, r.year FROM kept_rows r"
-                     " JOIN kept_returns k ON k.id = r.ret WHERE k.yblsh = ?1");
-    groups.bind(1, yblsh);
+    struct Row {
+        std::int64_t rowid, next;
+        std::string zrrdah, sdxm;
+    };
+    KeptReturn r;
+    if (!keptReturn(yblsh, &r)) return false;
+    std::vector<Row> rows;
+    {
+        Stmt all(db_, "SELECT rowid, next, zrrdah, sdxm FROM kept_rows WHERE ret = (SELECT id FROM kept_returns"
+                      " WHERE yblsh = ?1)");
+        all.bind(1, yblsh);
+        while (all.row()) rows.push_back({all.integer(0), all.integer(1), all.text(2), all.text(3)});
+    }
     Stmt later(db_, "SELECT MIN(month) FROM kept_rows WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2 AND bmbh = ?3"
                     " AND year = ?4 AND zrrdah = ?5 AND sdxm = ?6 AND month > ?7");
-    Stmt mine(db_, "UPDATE kept_rows SET next = ?1 WHERE ret = (SELECT id FROM kept_returns WHERE yblsh = ?2)"
-                   " AND zrrdah = ?3 AND sdxm = ?4");
+    Stmt mine(db_, "UPDATE kept_rows SET next = ?1 WHERE rowid = ?2");
     Stmt earlier(db_, "UPDATE kept_rows SET next = ?1 WHERE standing = 1 AND djxh = ?2 AND ywlx = ?3 AND bmbh = ?4"
                       " AND year = ?5 AND zrrdah = ?6 AND sdxm = ?7 AND month < ?8 AND next >= ?9 AND next <= ?10");
+    const std::int64_t year = r.year, m = month;
     bool ok = true;
-    while (groups.row()) {
-        const std::string zrrdah = groups.text(0), sdxm = groups.text(1), djxh = groups.text(3), ywlx = groups.text(4),
-                          bmbh = groups.text(5);
-        const std::int64_t year = groups.integer(6);
-        std::int64_t next = groups.integer(2);
+    for (const Row& row : rows) {
+        std::int64_t next = row.next;
+        earlier.reset();
         if (standing) {
             next = 99;
             later.reset();
-            later.bind(1, djxh).bind(2, ywlx).bind(3, bmbh).bind(4, year).bind(5, zrrdah).bind(6, sdxm);
-            later.bind(7, std::int64_t{month});
+            later.bind(1, r.djxh).bind(2, r.ywlx).bind(3, r.bmbh).bind(4, year).bind(5, row.zrrdah).bind(6, row.sdxm);
+            later.bind(7, m);
             if (later.row() && later.integer(0) > 0) next = later.integer(0);
             later.reset();
+            QWT_SIM_WRITE_POINT();
             mine.reset();
-            mine.bind(1, next).bind(2, yblsh).bind(3, zrrdah).bind(4, sdxm);
+            mine.bind(1, next).bind(2, row.rowid);
             ok = mine.run() && ok;
             // Earlier rows that pointed past this month now point to it.
-            earlier.reset();
-            earlier.bind(1, std::int64_t{month}).bind(2, djxh).bind(3, ywlx).bind(4, bmbh).bind(5, year);
-            earlier.bind(6, zrrdah).bind(7, sdxm).bind(8, std::int64_t{month}).bind(9, std::int64_t{month + 1});
-            earlier.bind(10, std::int64_t{99});
+            earlier.bind(1, m).bind(9, m + 1).bind(10, std::int64_t{99});
         } else {
             // Earlier rows that pointed to this month now point where its rows pointed.
-            earlier.reset();
-            earlier.bind(1, next).bind(2, djxh).bind(3, ywlx).bind(4, bmbh).bind(5, year).bind(6, zrrdah);
-            earlier.bind(7, sdxm).bind(8, std::int64_t{month}).bind(9, std::int64_t{month});
-            earlier.bind(10, std::int64_t{month});
+            earlier.bind(1, next).bind(9, m).bind(10, m);
         }
+        earlier.bind(2, r.djxh).bind(3, r.ywlx).bind(4, r.bmbh).bind(5, year).bind(6, row.zrrdah).bind(7, row.sdxm);
+        earlier.bind(8, m);
         QWT_SIM_WRITE_POINT();
         ok = earlier.run() && ok;
     }
@@ -440,7 +445,7 @@ void SimState::carried(const std::string& djxh, const std::string& ywlx, int yea
     // month is month or later); of the others every row before month.
     Stmt st(db_, "SELECT bmbh, zrrdah, sdxm, month, cumulative, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 FROM kept_rows"
                  " WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2 AND year = ?3 AND cumulative = ?4 AND next >= ?5"
-                 " AND month < ?6 ORDER BY month, ret, rowno");
+                 " AND month < ?6");
     CarriedRow c;
     for (const bool cumulative : {true, false}) {
         st.reset();

@@ -49,8 +49,14 @@ constexpr const char* kAnswerFile = "ykyjPreDownload.json";
 // The departments' income parts the standing returns of the months of the year before month
 // ("yyyyMM") carry, read from the kept rows (never the returns' texts): of an item withheld
 // cumulatively its latest month's rows, of any other item every row. Departments and parts in
-// the order their rows come (by month and return).
-ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
+// the order their rows come.
+// A text as a JSON string.
+std::string quoted(const std::string& text) { return ojson(text).dump(); }
+
+// Each department with its parts as a JSON array's text, in order.
+using DeptParts = std::vector<std::pair<std::string, std::string>>;
+
+DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
     struct Part {
         std::string zrrdah, sdxm;
         Currency amounts[std::size(kCarriedAmounts)];
@@ -61,7 +67,7 @@ ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::stri
         std::map<std::pair<std::string, std::string>, std::size_t> byPayeeItem;  // into parts
     };
     long long yyyymm = 0;
-    if (month.size() != 6 || !tryParseInt(month, yyyymm)) return ojson::object();
+    if (month.size() != 6 || !tryParseInt(month, yyyymm)) return {};
     EnsureAgentsRows(ctx, djxh);
     std::vector<Dept> depts;
     std::map<std::string, std::size_t> deptAt;
@@ -81,17 +87,26 @@ ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::stri
                                 part.amounts[i] = i == kBasicDeduction ? std::max(part.amounts[i], v) : part.amounts[i] + v;
                             }
                         });
-    ojson out = ojson::object();
+    // Written as text: a hundred thousand parts as JSON values would cost more than the query.
+    DeptParts out;
     for (const auto& dept : depts) {
         if (dept.parts.empty()) continue;
-        ojson list = ojson::array();
+        std::string list = "[";
+        list.reserve(dept.parts.size() * 260);
         for (const auto& p : dept.parts) {
-            ojson part{{"zrrdah", p.zrrdah}, {"sdxmDm", p.sdxm}};
-            for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i)
-                part[kCarriedAmounts[i].first] = p.amounts[i].toString(2);
-            list.push_back(std::move(part));
+            if (list.size() > 1) list += ',';
+            list += "{\"zrrdah\":" + quoted(p.zrrdah) + ",\"sdxmDm\":" + quoted(p.sdxm);
+            for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
+                list += ",\"";
+                list += kCarriedAmounts[i].first;
+                list += "\":\"";
+                list += p.amounts[i].toString(2);
+                list += '"';
+            }
+            list += '}';
         }
-        out[dept.bmbh] = std::move(list);
+        list += ']';
+        out.emplace_back(dept.bmbh, std::move(list));
     }
     return out;
 }
@@ -108,23 +123,35 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
     const std::string raw = ctx.get("nd001.data");
     if (!raw.empty()) return SimAnswer::ok(raw);
     const std::string month = start.substr(0, 4) + start.substr(5, 2);
-    auto depts = StateJson<ojson>(ctx, "nd001." + djxh + "." + month);
-    if (!depts.is_object()) depts = partsFromReturns(ctx, djxh, month);
+    DeptParts depts;
+    const auto seeded = StateJson<ojson>(ctx, "nd001." + djxh + "." + month);
+    if (seeded.is_object()) {
+        for (const auto& [code, parts] : seeded.items())
+            depts.emplace_back(code, parts.is_array() ? parts.dump() : std::string());
+    } else {
+        depts = partsFromReturns(ctx, djxh, month);
+    }
 
-    ojson content = ojson::object();
-    content["wqsbljslbDTOList"] = ojson::array();
-    content["wqsbWfhbmbhDTOList"] = ojson::array();
-    auto own = depts.find(bmbh);
-    if (own != depts.end() && own->is_array())
-        content["wqsbljslbDTOList"].push_back(
-            ojson{{"xh", "1"}, {"bmbh", bmbh}, {"yspzzyxx", ""}, {"sbwqsjDTOList", *own}});
+    // Compact, as the servers write it: a value follows its colon directly.
+    std::string content = "{\"wqsbljslbDTOList\":[";
+    for (const auto& [code, parts] : depts)
+        if (code == bmbh && !parts.empty()) {
+            content += "{\"xh\":\"1\",\"bmbh\":" + quoted(bmbh) + ",\"yspzzyxx\":\"\",\"sbwqsjDTOList\":";
+            content += parts;
+            content += '}';
+            break;
+        }
+    content += "],\"wqsbWfhbmbhDTOList\":[";
     if (MemberText(req.body, "sftshqqtbmsj") == "Y") {
         int xh = 0;
-        for (const auto& [code, parts] : depts.items())
-            if (code != bmbh) content["wqsbWfhbmbhDTOList"].push_back(ojson{{"xh", std::to_string(++xh)}, {"bmbh", code}});
+        for (const auto& [code, parts] : depts)
+            if (code != bmbh) {
+                if (xh++) content += ',';
+                content += "{\"xh\":\"" + std::to_string(xh) + "\",\"bmbh\":" + quoted(code) + "}";
+            }
     }
-    // Compact, as the servers write it: a value follows its colon directly.
-    const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content.dump());
+    content += "]}";
+    const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content);
     if (archive.empty()) return SimAnswer::fail("10500", "生成反馈文件失败。");
     return SimAnswer::ok(Base64EncodeStr(archive));
 }

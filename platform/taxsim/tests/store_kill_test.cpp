@@ -19,74 +19,23 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "kernel/rtl/base64.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/taxsim/state.h"
+#include "platform/taxsim/tests/standin.h"
 #include "platform/taxsim/tests/support.h"
-
-extern char** environ;
 
 namespace store_kill_test {
 
 using json = nlohmann::ordered_json;
 
 // The stand-in program on a state folder, with the fault switch set at exitAt (0: none).
-struct Standin {
-    pid_t pid = 0;
-    int port = -1;
-    int status = -1;
-    Standin(const std::string& folder, long long exitAt) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("QWT_TAXSIM_EXIT_AT_WRITE=", 0) != 0) env.emplace_back(*e);
-        if (exitAt > 0) env.push_back("QWT_TAXSIM_EXIT_AT_WRITE=" + std::to_string(exitAt));
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> args{QWT_TAXSIM_EXE, "--port", "0", "--state", folder, "--file-key", "test-file-key"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        if (posix_spawn(&pid, QWT_TAXSIM_EXE, &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        FILE* out = fdopen(fds[0], "r");
-        char line[128];
-        if (out && std::fgets(line, sizeof line, out) && std::string(line).rfind("PORT ", 0) == 0)
-            port = std::atoi(line + 5);
-        if (out) fclose(out);
-    }
-    // Whether it ended by itself (the fault switch); waits for it then.
-    bool ended() {
-        if (pid <= 0) return true;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = 0;
-            return true;
-        }
-        return false;
-    }
-    void waitEnd() {
-        if (pid > 0) waitpid(pid, &status, 0);
-        pid = 0;
-    }
-    ~Standin() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, &status, 0);
-        }
-    }
-};
+std::unique_ptr<taxsim_test::StandinProcess> standinAt(const std::string& folder, long long exitAt) {
+    return std::make_unique<taxsim_test::StandinProcess>(
+        QWT_TAXSIM_EXE, std::vector<std::string>{"--port", "0", "--state", folder, "--file-key", "test-file-key"},
+        std::vector<std::string>{"QWT_TAXSIM_EXIT_AT_WRITE=" + (exitAt > 0 ? std::to_string(exitAt) : std::string())});
+}
 
 std::string comprehensive(const std::string& month, const std::vector<std::vector<std::string>>& payees) {
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><taxML><head><skssqq>" + month + "-01</skssqq><skssqz>" +
@@ -198,13 +147,13 @@ void expectWhole(const std::string& folder, long long at) {
 bool walk(const std::string& folder, long long exitAt, json& end) {
     std::map<std::string, std::string> serials;
     bool killed = false;
-    auto standin = std::make_unique<Standin>(folder, exitAt);
+    auto standin = standinAt(folder, exitAt);
     const auto way = clientWay();
     for (std::size_t i = 0; i < way.size(); ++i) {
         const Step& step = way[i];
         bool done = false;
         for (int attempt = 0; attempt < 10 && !done; ++attempt) {
-            const auto answer = post(standin->port, step.code, step.body(serials));
+            const auto answer = post(standin->port(), step.code, step.body(serials));
             if (answer) {
                 done = step.done(*answer, serials);
                 continue;
@@ -214,13 +163,13 @@ bool walk(const std::string& folder, long long exitAt, json& end) {
             EXPECT_FALSE(killed) << "a second kill";
             killed = true;
             expectWhole(folder, exitAt);
-            standin = std::make_unique<Standin>(folder, 0);
+            standin = standinAt(folder, 0);
         }
         EXPECT_TRUE(done) << step.code << " " << step.yblsh << " after a kill before write " << exitAt;
         if (!done) return killed;
     }
     // What the stand-in then answers: March carries February's standing return.
-    const auto march = post(standin->port, "ND001",
+    const auto march = post(standin->port(), "ND001",
                             json{{"djxh", "10011234567890"}, {"bmbh", "BM001"}, {"sftshqqtbmsj", "Y"},
                                  {"skssqq", "2026-03-01"}, {"skssqz", "2026-03-31"}});
     std::vector<qwt::hostsvc::ZipEntry> entries;
