@@ -1,6 +1,7 @@
 #include "platform/taxsim/server.h"
 
 #include <httplib.h>
+#include <malloc.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <stdlib.h>
@@ -191,7 +192,11 @@ void TaxSimServer::install(httplib::Server& server) {
             return;
         }
         res.status = out.status;
+        // A large return or answer leaves its parsed pieces freed in the thread's heap: given
+        // back to the system, so that the months kept never add up in the stand-in's memory.
+        const bool large = in.body.size() + out.body.size() > (1u << 20);
         res.set_content(std::move(out.body), out.contentType.empty() ? "text/plain; charset=utf-8" : out.contentType);
+        if (large) malloc_trim(0);
     });
     // Everything else: the JSON error answer.
     auto unknown = [](const httplib::Request& req, httplib::Response& res) { answerUnknown(req, res); };

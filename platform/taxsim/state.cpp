@@ -159,14 +159,16 @@ bool SimState::open(const std::string& folder, std::string* error) {
             if (std::filesystem::exists(file + journal, ec)) MakeFilePrivate(file + journal);
         }
     }
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         if (error) *error = std::string("无法打开状态数据库：") + (db_ ? sqlite3_errmsg(db_) : file.c_str());
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
     }
-    // A second stand-in on the same folder waits for the file instead of failing at once.
+    // Every use of the connection holds mutex_ (the engine's own lock per call would be taken a
+    // million times for one answer of 100,000 rows). A second stand-in on the same folder waits
+    // for the file instead of failing at once.
     sqlite3_busy_timeout(db_, 5000);
     // A request is one commit, synced before it is answered: what the stand-in accepted is on
     // disk before the client hears it was taken, as the servers' acceptance is.

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,13 +65,14 @@ DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::
     struct Dept {
         std::string bmbh;
         std::vector<Part> parts;
-        std::map<std::pair<std::string, std::string>, std::size_t> byPayeeItem;  // into parts
+        std::unordered_map<std::string, std::size_t> byPayeeItem;  // "zrrdah\x1fsdxm" into parts
     };
     long long yyyymm = 0;
     if (month.size() != 6 || !tryParseInt(month, yyyymm)) return {};
     EnsureAgentsRows(ctx, djxh);
     std::vector<Dept> depts;
     std::map<std::string, std::size_t> deptAt;
+    std::string key;
     constexpr std::size_t kBasicDeduction = std::size(kCarriedAmounts) - 1;  // "ljjbjcfy": the largest
     ctx.store().carried(djxh, kComprehensive, static_cast<int>(yyyymm / 100), static_cast<int>(yyyymm % 100),
                         [&](const SimState::CarriedRow& row) {
@@ -78,7 +80,8 @@ DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::
                             auto [d, newDept] = deptAt.try_emplace(row.bmbh, depts.size());
                             if (newDept) depts.push_back(Dept{row.bmbh, {}, {}});
                             Dept& dept = depts[d->second];
-                            auto [at, added] = dept.byPayeeItem.try_emplace({row.zrrdah, row.sdxm}, dept.parts.size());
+                            key.assign(row.zrrdah).append(1, '\x1f').append(row.sdxm);
+                            auto [at, added] = dept.byPayeeItem.try_emplace(key, dept.parts.size());
                             if (added) dept.parts.push_back(Part{row.zrrdah, row.sdxm, {}});
                             Part& part = dept.parts[at->second];
                             // The rows of one month (several payments) and of any other item add up.
@@ -151,7 +154,9 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
             }
     }
     content += "]}";
-    const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content);
+    // The fastest deflate: at the default level packing a hundred thousand parts cost more than
+    // everything else the answer does.
+    const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content, 1);
     if (archive.empty()) return SimAnswer::fail("10500", "生成反馈文件失败。");
     return SimAnswer::ok(Base64EncodeStr(archive));
 }

@@ -300,6 +300,31 @@ TEST_F(EarlierMonths, SeededStateAnswersInPlaceOfTheAcceptedReturns) {
     EXPECT_EQ(parts(earlier("2026-03")).size(), 2u);
 }
 
+TEST_F(EarlierMonths, AReturnAnOlderStateKeptAsTextAloneAnswersAndOneNumberedTwiceCountsOnce) {
+    // As an older stand-in left them: the declaration's record and its text, no rows, and the
+    // return under two numbers (it was stopped between the writes of its serials).
+    const json decl{{"yblsh", "OLD"},       {"ywlxDm", kComprehensive}, {"djxh", kAgent},      {"bmbh", "BM001"},
+                    {"sdyf", "202601"},     {"skssqq", "2026-01-01"},   {"skssqz", "2026-01-31"}, {"sblx", "0"},
+                    {"ybtse", "5470.00"},   {"status", "accepted"},     {"sblsh", "1001202601000000002"},
+                    {"sbxh", "2001202601000000002"}, {"sbsj", "2026-02-05 10:00:00"}};
+    state({{"decl.OLD", decl.dump()}, {"decl.taxml.OLD", comprehensive("2026-01", kJanuary)}, {"decl.seq", "2"},
+           {"decl.bynum.1", "OLD"}, {"decl.bynum.2", "OLD"}, {"decl.sblsh.1001202601000000002", "OLD"}});
+    auto got = parts(earlier("2026-02"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got["ZRR001/0101"]["ybtse"], "4540.00");
+    const auto listed = periods(2026, 1, 1);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["qySbjlList"].size(), 1u) << "listed once";
+    EXPECT_EQ(listed[0]["bqsrhjhj"], "121000.00");
+    // An amendment of it replaces it in the rows made from its text.
+    auto amendedRows = kJanuary;
+    amendedRows[0].ybtse = "4600.00";
+    declare("OLD-2", "2026-01", comprehensive("2026-01", amendedRows), "1001202601000000002");
+    got = parts(earlier("2026-02"));
+    EXPECT_EQ(got["ZRR001/0101"]["ybtse"], "4600.00");
+    EXPECT_EQ(post("NM016", {{"sbxhs", json::array()}}).json["data"].size(), 1u);
+}
+
 TEST_F(EarlierMonths, EveryFamilysAcceptedReturnIsKeptAndListed) {
     const std::vector<Cells> rows = {{{"nsrxm", "甲"}, {"sfzjlxdm", "201"}, {"sfzjhm", "110101199001011234"},
                                       {"sre", "2000.00"}, {"ybtse", "400.00"}}};
