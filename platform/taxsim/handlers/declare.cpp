@@ -211,8 +211,8 @@ std::string checkArchive(const SimReturnKind& kind, const std::string& ywbw, Sim
     std::vector<hostsvc::ZipEntry> entries;
     std::string error;
     if (!hostsvc::UnzipInMemory(archive, maxEntries, maxBytes, entries, &error)) return "申报数据包无法解压：" + error;
-    const std::string* taxml = nullptr;
-    for (const auto& e : entries) {
+    std::string* taxml = nullptr;
+    for (auto& e : entries) {
         if (e.name == kind.returnFile) {
             taxml = &e.data;
             continue;
@@ -226,9 +226,11 @@ std::string checkArchive(const SimReturnKind& kind, const std::string& ywbw, Sim
         if (!parsed) return "申报数据包中的【" + e.name + "】不是有效的XML：" + parsed.description() + "。";
     }
     if (!taxml) return std::string("申报数据包中缺少申报表") + kind.returnFile + "。";
-    returnXml = *taxml;
-    if (kind.check) return kind.check(*taxml, skssqq, skssqz, tax);
-    return checkReturn(kind, *taxml, skssqq, skssqz, tax);
+    const std::string fault = kind.check ? kind.check(*taxml, skssqq, skssqz, tax)
+                                         : checkReturn(kind, *taxml, skssqq, skssqz, tax);
+    // Moved, not copied: a return of 100,000 rows is some forty megabytes.
+    if (fault.empty()) returnXml = std::move(*taxml);
+    return fault;
 }
 
 // --- The declarations kept in the state -----------------------------------------------------------
@@ -352,7 +354,7 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     d["sblsh"] = MemberText(before, "sblsh");
     d["sbxh"] = MemberText(before, "sbxh");
     saveDeclaration(ctx, d);
-    if (!KeepReturnRows(ctx, d, returnXml)) return answer(refuse("申报表数据保存失败，请稍后重新申报。"));
+    if (!KeepReturnRows(ctx, d, std::move(returnXml))) return answer(refuse("申报表数据保存失败，请稍后重新申报。"));
     return answer(SimAnswer::ok());
 }
 

@@ -176,7 +176,8 @@ using KeptCells = std::map<std::string, std::string>;
 KeptCells DecodeCells(const std::string& cells);
 // Keeps the rows of a return taken (its declaration as kept, its text), standing when the
 // declaration stands; false when the state could not keep them.
-bool KeepReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl, const std::string& xml);
+// The text is parsed in place (and spoiled).
+bool KeepReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl, std::string xml);
 // The rows of a declaration kept, from its kept text once when an older state holds none; false
 // when there are none to keep.
 bool EnsureReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl);

@@ -51,12 +51,13 @@ namespace {
 Currency amountOfCell(const char* text) { return Currency::parse(trim(text)).value_or(Currency()); }
 
 // The return's rows read from its text: the kept rows and the sum of their income.
-std::vector<SimState::KeptRow> rowsOfText(const std::string& ywlxDm, const std::string& xml, Currency& income) {
+// The text is parsed in place: no second copy of a large return.
+std::vector<SimState::KeptRow> rowsOfText(const std::string& ywlxDm, std::string& xml, Currency& income) {
     std::vector<SimState::KeptRow> rows;
     const SimReturnRows& shape = ReturnRowsOf(ywlxDm);
     pugi::xml_document doc;
     income = Currency();
-    if (xml.empty() || !doc.load_buffer(xml.data(), xml.size())) return rows;
+    if (xml.empty() || !doc.load_buffer_inplace(xml.data(), xml.size())) return rows;
     pugi::xml_node list = doc.document_element();
     for (const char* step : shape.listPath) list = ChildNamed(list, step);
     const bool comprehensive = ywlxDm == kComprehensive;
@@ -101,7 +102,7 @@ std::string kindOf(const nlohmann::ordered_json& decl) {
 
 }  // namespace
 
-bool KeepReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl, const std::string& xml) {
+bool KeepReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl, std::string xml) {
     SimState::KeptReturn r;
     r.yblsh = MemberText(decl, "yblsh");
     r.djxh = MemberText(decl, "djxh");
@@ -122,9 +123,9 @@ bool EnsureReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl) {
     const std::string yblsh = MemberText(decl, "yblsh");
     if (yblsh.empty()) return false;
     if (ctx.store().keptReturn(yblsh)) return true;
-    const std::string xml = ctx.get("decl.taxml." + yblsh);
+    std::string xml = ctx.get("decl.taxml." + yblsh);
     if (xml.empty()) return false;
-    return KeepReturnRows(ctx, decl, xml);
+    return KeepReturnRows(ctx, decl, std::move(xml));
 }
 
 void SetReturnStanding(SimContext& ctx, const nlohmann::ordered_json& decl) {
