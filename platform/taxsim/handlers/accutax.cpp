@@ -23,6 +23,7 @@
 // {"code", "message"} fails every request with them; "nd001.data" holding a text answers it as
 // "data" in place of the archive (no archive, or one with entries the client must refuse).
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -51,8 +52,38 @@ constexpr const char* kAnswerFile = "ykyjPreDownload.json";
 // ("yyyyMM") carry, read from the kept rows (never the returns' texts): of an item withheld
 // cumulatively its latest month's rows, of any other item every row. Departments and parts in
 // the order their rows come.
-// A text as a JSON string.
-std::string quoted(const std::string& text) { return ojson(text).dump(); }
+// A text as a JSON string; one that needs no escape as it stands.
+std::string quoted(const std::string& text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == '"' || c == '\\') return ojson(text).dump();
+    std::string out;
+    out.reserve(text.size() + 2);
+    return out.append(1, '"').append(text).append(1, '"');
+}
+
+// An amount as its text with two decimals; Currency's own for one with more.
+void appendAmount(std::string& out, Currency amount) {
+    const std::int64_t raw = amount.raw();
+    if (raw % 100 != 0 || raw == INT64_MIN) {
+        out += amount.toString(2);
+        return;
+    }
+    std::uint64_t cents = static_cast<std::uint64_t>(raw < 0 ? -raw : raw) / 100;
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    *--p = static_cast<char>('0' + cents % 10);
+    cents /= 10;
+    *--p = static_cast<char>('0' + cents % 10);
+    cents /= 10;
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + cents % 10);
+        cents /= 10;
+    } while (cents);
+    if (raw < 0) *--p = '-';
+    out.append(p, end);
+}
 
 // Each department with its parts as a JSON array's text, in order.
 using DeptParts = std::vector<std::pair<std::string, std::string>>;
@@ -103,7 +134,7 @@ DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::
                 list += ",\"";
                 list += kCarriedAmounts[i].first;
                 list += "\":\"";
-                list += p.amounts[i].toString(2);
+                appendAmount(list, p.amounts[i]);
                 list += '"';
             }
             list += '}';
