@@ -38,6 +38,7 @@ public:
         return *this;
     }
     bool row() { return st_ && sqlite3_step(st_) == SQLITE_ROW; }
+    int step() { return st_ ? sqlite3_step(st_) : SQLITE_MISUSE; }
     bool run() {
         if (!st_) return false;
         int rc = sqlite3_step(st_);
@@ -74,7 +75,7 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS kept_rows(ret INTEGER NOT NULL, rowno INTEGER NOT NULL, djxh TEXT NOT NULL,"
     " ywlx TEXT NOT NULL, bmbh TEXT NOT NULL, year INTEGER NOT NULL, month INTEGER NOT NULL, kind TEXT NOT NULL,"
     " standing INTEGER NOT NULL, zrrdah TEXT NOT NULL, sdxm TEXT NOT NULL, cumulative INTEGER NOT NULL,"
-    " next INTEGER NOT NULL DEFAULT 99, a0 INTEGER, a1 INTEGER, a2 INTEGER, a3 INTEGER, a4 INTEGER, a5 INTEGER,"
+    " next INTEGER NOT NULL DEFAULT 99, income INTEGER NOT NULL DEFAULT 0, a0 INTEGER, a1 INTEGER, a2 INTEGER, a3 INTEGER, a4 INTEGER, a5 INTEGER,"
     " a6 INTEGER, a7 INTEGER, a8 INTEGER, a9 INTEGER, cells TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS kept_rows_ret ON kept_rows(ret, rowno);"
     "CREATE INDEX IF NOT EXISTS kept_rows_carry ON kept_rows(djxh, ywlx, year, cumulative, next, month)"
@@ -310,9 +311,9 @@ bool SimState::keepReturn(const KeptReturn& r, const std::vector<KeptRow>& rows)
     wrote(ret.run());
     const std::int64_t id = sqlite3_last_insert_rowid(db_);
     Stmt row(db_, "INSERT INTO kept_rows(ret, rowno, djxh, ywlx, bmbh, year, month, kind, standing, zrrdah, sdxm,"
-                  " cumulative, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, cells)"
+                  " cumulative, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, cells, income)"
                   " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
-                  " ?20, ?21, ?22)");
+                  " ?20, ?21, ?22, ?23)");
     std::int64_t n = 0;
     for (const auto& k : rows) {
         QWT_SIM_WRITE_POINT();
@@ -321,7 +322,7 @@ bool SimState::keepReturn(const KeptReturn& r, const std::vector<KeptRow>& rows)
         row.bind(7, std::int64_t{r.month}).bind(8, r.kind).bind(9, k.zrrdah).bind(10, k.sdxm);
         row.bind(11, std::int64_t{k.cumulative ? 1 : 0});
         for (int i = 0; i < kAmounts; ++i) row.bind(12 + i, k.amounts[i]);
-        row.bindStatic(22, k.cells);
+        row.bindStatic(22, k.cells).bind(23, k.income);
         wrote(row.run());
     }
     return tx.commit();
@@ -463,6 +464,19 @@ void SimState::carried(const std::string& djxh, const std::string& ywlx, int yea
             each(c);
         }
     }
+}
+
+bool SimState::yearly(const std::string& djxh, const std::string& ywlx, int year,
+                      const std::function<void(const std::string&, int, std::int64_t)>& each) {
+    std::lock_guard lock(mutex_);
+    Stmt st(db_, "SELECT zrrdah, COUNT(DISTINCT month), SUM(income) FROM kept_rows WHERE standing = 1 AND djxh = ?1"
+                 " AND ywlx = ?2 AND year = ?3 AND cumulative = 1 AND zrrdah <> '' GROUP BY zrrdah"
+                 " ORDER BY MIN(rowid)");
+    if (!st) return false;
+    st.bind(1, djxh).bind(2, ywlx).bind(3, std::int64_t{year});
+    int rc = SQLITE_ROW;
+    while ((rc = st.step()) == SQLITE_ROW) each(st.text(0), static_cast<int>(st.integer(1)), st.integer(2));
+    return rc == SQLITE_DONE;
 }
 
 void SimState::personRows(const std::string& djxh, const std::string& zrrdah, int from, int to,

@@ -44,6 +44,7 @@ public:
     struct KeptRow {
         std::string zrrdah, sdxm;
         bool cumulative = false;
+        std::int64_t income = 0;  // the family's income element (Currency raw)
         std::int64_t amounts[kAmounts] = {};
         std::string cells;
     };
@@ -111,6 +112,11 @@ public:
     // cumulatively the rows of its latest month, of any other item every row.
     void carried(const std::string& djxh, const std::string& ywlx, int year, int month,
                  const std::function<void(const CarriedRow&)>& each);
+    // Per payee of an item withheld cumulatively, in the order they first came: the months of the
+    // year with a standing row and the sum of those rows' income; false when the engine failed
+    // (a sum past its range among them).
+    bool yearly(const std::string& djxh, const std::string& ywlx, int year,
+                const std::function<void(const std::string& zrrdah, int months, std::int64_t income)>& each);
     // One payee's rows of the standing returns of an agent, months (yyyyMM) from to to.
     void personRows(const std::string& djxh, const std::string& zrrdah, int from, int to,
                     const std::function<void(const std::string& ywlx, int yyyymm, const std::string& cells)>& each);

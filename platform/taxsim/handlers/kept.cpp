@@ -75,7 +75,10 @@ std::vector<SimState::KeptRow> rowsOfText(const std::string& ywlxDm, std::string
             if (name == "zrrdah") kept.zrrdah = trim(text);
             else if (name == "sdxmdm") kept.sdxm = trim(text);
             // The return was checked when it was taken: an amount that does not read counts nothing.
-            if (name == shape.income) income += amountOfCell(text);
+            if (name == shape.income) {
+                kept.income = amountOfCell(text).raw();
+                income += Currency::fromRaw(kept.income);
+            }
             if (!comprehensive) continue;
             for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i)
                 if (name == kCarriedAmounts[i].second) kept.amounts[i] = amountOfCell(text).raw();
