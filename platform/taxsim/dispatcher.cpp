@@ -147,6 +147,7 @@ public:
     explicit StateContext(SimState& state) : state_(state) {}
     std::string get(const std::string& key) override { return state_.get("h." + key); }
     void put(const std::string& key, const std::string& value) override { state_.put("h." + key, value); }
+    SimState& store() override { return state_; }
 
 private:
     SimState& state_;

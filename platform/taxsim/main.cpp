@@ -1,6 +1,7 @@
 // qwt-taxsim [options] (or the older form "qwt-taxsim N"): serves the tax-server stand-in on
 // 127.0.0.1 until SIGINT or SIGTERM. Prints "PORT <n>" and, with HTTPS, "TLSPORT <n>" once it
 // listens (0 = a free port). "--help" lists the options with their defaults.
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -71,6 +72,9 @@ std::string programFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each connection has its thread, and each thread its own heap by default: a few heaps keep
+    // what large returns freed from piling up once per thread.
+    mallopt(M_ARENA_MAX, 2);
     qwt::taxsim::TaxSimOptions options;
     bool keyGiven = false;
     bool stateGiven = false;

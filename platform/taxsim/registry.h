@@ -87,12 +87,16 @@ struct SimAnswer {
     static SimAnswer unknownService(const std::string& code);
 };
 
-// Durable key-value state the handlers may keep between requests (declarations sent, paid, ...).
+class SimState;
+
+// Durable key-value state the handlers may keep between requests (declarations sent, paid, ...),
+// and the stand-in's own tables of the returns it took (the state's, see state.h).
 class SimContext {
 public:
     virtual ~SimContext() = default;
     virtual std::string get(const std::string& key) = 0;
     virtual void put(const std::string& key, const std::string& value) = 0;
+    virtual SimState& store() = 0;
 };
 
 using Handler = std::function<SimAnswer(const SimRequest&, SimContext&)>;

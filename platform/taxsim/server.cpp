@@ -1,6 +1,7 @@
 #include "platform/taxsim/server.h"
 
 #include <httplib.h>
+#include <malloc.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <stdlib.h>
@@ -164,8 +165,14 @@ void TaxSimServer::install(httplib::Server& server) {
                 return;
             }
             // The handlers' own key space (see the dispatcher's context).
+            SimState::Transaction tx(*state_);
             for (const auto& [key, value] : j.items())
                 state_->put("h." + key, value.is_string() ? value.get<std::string>() : value.dump());
+            if (!tx.commit()) {
+                res.status = 500;
+                res.set_content(errorBody("500", "状态数据库写入失败。"), "application/json; charset=utf-8");
+                return;
+            }
             res.set_content("{}", "application/json; charset=utf-8");
             return;
         }
@@ -175,9 +182,21 @@ void TaxSimServer::install(httplib::Server& server) {
             res.set_content("{}", "application/json; charset=utf-8");
             return;
         }
+        // The request's writes are one transaction, durable before it is answered; a write that
+        // failed answers no success.
+        SimState::Transaction tx(*state_);
         HttpOut out = dispatcher_->post(in);
+        if (!tx.commit()) {
+            res.status = 500;
+            res.set_content(errorBody("500", "状态数据库写入失败，请求未被接收。"), "application/json; charset=utf-8");
+            return;
+        }
         res.status = out.status;
+        // A large return or answer leaves its parsed pieces freed in the thread's heap: given
+        // back to the system, so that the months kept never add up in the stand-in's memory.
+        const bool large = in.body.size() + out.body.size() > (1u << 20);
         res.set_content(std::move(out.body), out.contentType.empty() ? "text/plain; charset=utf-8" : out.contentType);
+        if (large) malloc_trim(0);
     });
     // Everything else: the JSON error answer.
     auto unknown = [](const httplib::Request& req, httplib::Response& res) { answerUnknown(req, res); };

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -27,11 +28,17 @@ public:
         if (st_) sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
+    // A large text the statement reads in place (value outlives the statement's step).
+    Stmt& bindStatic(int i, const std::string& v) {
+        if (st_) sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        return *this;
+    }
     Stmt& bind(int i, std::int64_t v) {
         if (st_) sqlite3_bind_int64(st_, i, v);
         return *this;
     }
     bool row() { return st_ && sqlite3_step(st_) == SQLITE_ROW; }
+    int step() { return st_ ? sqlite3_step(st_) : SQLITE_MISUSE; }
     bool run() {
         if (!st_) return false;
         int rc = sqlite3_step(st_);
@@ -42,6 +49,9 @@ public:
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
     }
     std::int64_t integer(int col) { return sqlite3_column_int64(st_, col); }
+    void reset() {
+        if (st_) sqlite3_reset(st_);
+    }
 
 private:
     sqlite3_stmt* st_ = nullptr;
@@ -54,13 +64,81 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS async_requests(serial TEXT PRIMARY KEY, channel TEXT NOT NULL,"
     " code TEXT NOT NULL, request TEXT NOT NULL, polls INTEGER NOT NULL DEFAULT 0,"
     " created TEXT NOT NULL DEFAULT (datetime('now')));"
-    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    // The returns taken and their rows. A row repeats its return's place so that the answers
+    // about earlier months read one index; "standing" marks the rows of each month's standing
+    // return, "next" the next month of the same payee and item that has standing rows (99 none):
+    // what a month carries of a cumulative item are the standing rows with month < m <= next.
+    "CREATE TABLE IF NOT EXISTS kept_returns(id INTEGER PRIMARY KEY, yblsh TEXT NOT NULL UNIQUE,"
+    " djxh TEXT NOT NULL, ywlx TEXT NOT NULL, bmbh TEXT NOT NULL, year INTEGER NOT NULL, month INTEGER NOT NULL,"
+    " kind TEXT NOT NULL, standing INTEGER NOT NULL, rows INTEGER NOT NULL, income INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS kept_rows(ret INTEGER NOT NULL, rowno INTEGER NOT NULL, djxh TEXT NOT NULL,"
+    " ywlx TEXT NOT NULL, bmbh TEXT NOT NULL, year INTEGER NOT NULL, month INTEGER NOT NULL, kind TEXT NOT NULL,"
+    " standing INTEGER NOT NULL, zrrdah TEXT NOT NULL, sdxm TEXT NOT NULL, cumulative INTEGER NOT NULL,"
+    " next INTEGER NOT NULL DEFAULT 99, income INTEGER NOT NULL DEFAULT 0, a0 INTEGER, a1 INTEGER, a2 INTEGER, a3 INTEGER, a4 INTEGER, a5 INTEGER,"
+    " a6 INTEGER, a7 INTEGER, a8 INTEGER, a9 INTEGER, cells TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS kept_rows_ret ON kept_rows(ret, rowno);"
+    "CREATE INDEX IF NOT EXISTS kept_rows_carry ON kept_rows(djxh, ywlx, year, cumulative, next, month)"
+    " WHERE standing = 1;"
+    "CREATE INDEX IF NOT EXISTS kept_rows_group ON kept_rows(djxh, ywlx, bmbh, year, zrrdah, sdxm, month)"
+    " WHERE standing = 1;"
+    "CREATE INDEX IF NOT EXISTS kept_rows_person ON kept_rows(djxh, zrrdah, year, month) WHERE standing = 1;";
+
+// The write the fault switch ends the stand-in before (tests of a kill at every write).
+long long exitAtFromEnvironment() {
+    const char* v = std::getenv("QWT_TAXSIM_EXIT_AT_WRITE");
+    if (!v || !*v) return 0;
+    char* end = nullptr;
+    const long long n = std::strtoll(v, &end, 10);
+    return end && *end == '\0' && n > 0 ? n : 0;
+}
 
 }  // namespace
 
 SimState::~SimState() { close(); }
 
 bool SimState::exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+void SimState::wrote(bool ok) {
+    if (!ok && depth_ > 0) failed_ = true;
+}
+
+// Counts the write about to be made; the fault switch ends the process before it.
+#define QWT_SIM_WRITE_POINT()                                   \
+    do {                                                        \
+        if (exitAt_ > 0 && ++writes_ >= exitAt_) ::_exit(86);   \
+    } while (0)
+
+SimState::Transaction::Transaction(SimState& state) : state_(state), lock_(state.mutex_) {
+    if (!state_.db_) return;
+    if (state_.depth_ == 0) {
+        state_.failed_ = !state_.exec("BEGIN IMMEDIATE");
+    }
+    ++state_.depth_;
+    open_ = true;
+}
+
+SimState::Transaction::~Transaction() {
+    if (!open_) return;
+    if (--state_.depth_ == 0) state_.exec("ROLLBACK");
+}
+
+bool SimState::Transaction::commit() {
+    if (!open_) return state_.db_ != nullptr;
+    open_ = false;
+    if (--state_.depth_ > 0) return !state_.failed_;
+    if (state_.failed_) {
+        state_.exec("ROLLBACK");
+        return false;
+    }
+    {
+        SimState& s = state_;
+        if (s.exitAt_ > 0 && ++s.writes_ >= s.exitAt_) ::_exit(86);
+    }
+    if (state_.exec("COMMIT")) return true;
+    state_.exec("ROLLBACK");
+    return false;
+}
 
 bool SimState::open(const std::string& folder, std::string* error) {
     std::lock_guard lock(mutex_);
@@ -82,20 +160,23 @@ bool SimState::open(const std::string& folder, std::string* error) {
             if (std::filesystem::exists(file + journal, ec)) MakeFilePrivate(file + journal);
         }
     }
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         if (error) *error = std::string("无法打开状态数据库：") + (db_ ? sqlite3_errmsg(db_) : file.c_str());
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
     }
-    // A second stand-in on the same folder waits for the file instead of failing at once.
+    // Every use of the connection holds mutex_ (the engine's own lock per call would be taken a
+    // million times for one answer of 100,000 rows). A second stand-in on the same folder waits
+    // for the file instead of failing at once.
     sqlite3_busy_timeout(db_, 5000);
-    // Every request writes a counter and the last request: a write-ahead journal without a sync
-    // per commit keeps that cheap, and the state still survives a restart of the stand-in.
+    // A request is one commit, synced before it is answered: what the stand-in accepted is on
+    // disk before the client hears it was taken, as the servers' acceptance is.
     if (!folder.empty()) {
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA synchronous=FULL");
+        exitAt_ = exitAtFromEnvironment();
     }
     if (!exec(kSchema)) {
         if (error) *error = std::string("无法建立状态数据库：") + sqlite3_errmsg(db_);
@@ -115,8 +196,9 @@ void SimState::close() {
 void SimState::count(const std::string& channel, const std::string& code) {
     std::lock_guard lock(mutex_);
     // The library's SQLite predates upserts: insert a zero row when missing, then count.
-    Stmt(db_, "INSERT OR IGNORE INTO counters(channel, code, n) VALUES(?1, ?2, 0)").bind(1, channel).bind(2, code).run();
-    Stmt(db_, "UPDATE counters SET n = n + 1 WHERE channel = ?1 AND code = ?2").bind(1, channel).bind(2, code).run();
+    QWT_SIM_WRITE_POINT();
+    wrote(Stmt(db_, "INSERT OR IGNORE INTO counters(channel, code, n) VALUES(?1, ?2, 0)").bind(1, channel).bind(2, code).run());
+    wrote(Stmt(db_, "UPDATE counters SET n = n + 1 WHERE channel = ?1 AND code = ?2").bind(1, channel).bind(2, code).run());
 }
 
 std::int64_t SimState::countOf(const std::string& code, const std::string& channel) {
@@ -140,7 +222,8 @@ std::string SimState::countsByChannel(const std::string& code) {
 
 void SimState::setLast(const std::string& record) {
     std::lock_guard lock(mutex_);
-    Stmt(db_, "INSERT OR REPLACE INTO last_request(id, record) VALUES(1, ?1)").bind(1, record).run();
+    QWT_SIM_WRITE_POINT();
+    wrote(Stmt(db_, "INSERT OR REPLACE INTO last_request(id, record) VALUES(1, ?1)").bind(1, record).run());
 }
 
 std::string SimState::last() {
@@ -151,14 +234,15 @@ std::string SimState::last() {
 
 void SimState::putAsync(const AsyncEntry& e) {
     std::lock_guard lock(mutex_);
-    Stmt(db_, "INSERT OR REPLACE INTO async_requests(serial, channel, code, request, polls)"
-              " VALUES(?1, ?2, ?3, ?4, ?5)")
-        .bind(1, e.serial)
-        .bind(2, e.channel)
-        .bind(3, e.code)
-        .bind(4, e.request)
-        .bind(5, static_cast<std::int64_t>(e.polls))
-        .run();
+    QWT_SIM_WRITE_POINT();
+    wrote(Stmt(db_, "INSERT OR REPLACE INTO async_requests(serial, channel, code, request, polls)"
+                    " VALUES(?1, ?2, ?3, ?4, ?5)")
+              .bind(1, e.serial)
+              .bind(2, e.channel)
+              .bind(3, e.code)
+              .bind(4, e.request)
+              .bind(5, static_cast<std::int64_t>(e.polls))
+              .run());
 }
 
 bool SimState::getAsync(const std::string& serial, AsyncEntry& out) {
@@ -176,7 +260,10 @@ bool SimState::getAsync(const std::string& serial, AsyncEntry& out) {
 
 int SimState::nextPoll(const std::string& serial) {
     std::lock_guard lock(mutex_);
-    if (!Stmt(db_, "UPDATE async_requests SET polls = polls + 1 WHERE serial = ?1").bind(1, serial).run()) return 0;
+    QWT_SIM_WRITE_POINT();
+    const bool ok = Stmt(db_, "UPDATE async_requests SET polls = polls + 1 WHERE serial = ?1").bind(1, serial).run();
+    wrote(ok);
+    if (!ok) return 0;
     if (sqlite3_changes(db_) == 0) return 0;
     Stmt st(db_, "SELECT polls FROM async_requests WHERE serial = ?1");
     st.bind(1, serial);
@@ -192,12 +279,213 @@ std::string SimState::get(const std::string& key) {
 
 void SimState::put(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
-    Stmt(db_, "INSERT OR REPLACE INTO kv(key, value) VALUES(?1, ?2)").bind(1, key).bind(2, value).run();
+    QWT_SIM_WRITE_POINT();
+    wrote(Stmt(db_, "INSERT OR REPLACE INTO kv(key, value) VALUES(?1, ?2)").bind(1, key).bindStatic(2, value).run());
 }
 
 void SimState::reset() {
     std::lock_guard lock(mutex_);
-    exec("BEGIN; DELETE FROM counters; DELETE FROM last_request; DELETE FROM async_requests; DELETE FROM kv; COMMIT;");
+    Transaction tx(*this);
+    wrote(exec("DELETE FROM counters; DELETE FROM last_request; DELETE FROM async_requests; DELETE FROM kv;"
+               " DELETE FROM kept_rows; DELETE FROM kept_returns;"));
+    tx.commit();
+}
+
+bool SimState::keepReturn(const KeptReturn& r, const std::vector<KeptRow>& rows) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(*this);
+    QWT_SIM_WRITE_POINT();
+    {
+        Stmt old(db_, "SELECT id FROM kept_returns WHERE yblsh = ?1");
+        old.bind(1, r.yblsh);
+        if (old.row()) {
+            const std::int64_t id = old.integer(0);
+            wrote(Stmt(db_, "DELETE FROM kept_rows WHERE ret = ?1").bind(1, id).run());
+            wrote(Stmt(db_, "DELETE FROM kept_returns WHERE id = ?1").bind(1, id).run());
+        }
+    }
+    Stmt ret(db_, "INSERT INTO kept_returns(yblsh, djxh, ywlx, bmbh, year, month, kind, standing, rows, income)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9)");
+    ret.bind(1, r.yblsh).bind(2, r.djxh).bind(3, r.ywlx).bind(4, r.bmbh).bind(5, std::int64_t{r.year});
+    ret.bind(6, std::int64_t{r.month}).bind(7, r.kind).bind(8, static_cast<std::int64_t>(rows.size())).bind(9, r.income);
+    wrote(ret.run());
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    Stmt row(db_, "INSERT INTO kept_rows(ret, rowno, djxh, ywlx, bmbh, year, month, kind, standing, zrrdah, sdxm,"
+                  " cumulative, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, cells, income)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
+                  " ?20, ?21, ?22, ?23)");
+    std::int64_t n = 0;
+    for (const auto& k : rows) {
+        QWT_SIM_WRITE_POINT();
+        row.reset();
+        row.bind(1, id).bind(2, n++).bind(3, r.djxh).bind(4, r.ywlx).bind(5, r.bmbh).bind(6, std::int64_t{r.year});
+        row.bind(7, std::int64_t{r.month}).bind(8, r.kind).bind(9, k.zrrdah).bind(10, k.sdxm);
+        row.bind(11, std::int64_t{k.cumulative ? 1 : 0});
+        for (int i = 0; i < kAmounts; ++i) row.bind(12 + i, k.amounts[i]);
+        row.bindStatic(22, k.cells).bind(23, k.income);
+        wrote(row.run());
+    }
+    return tx.commit();
+}
+
+bool SimState::keptReturn(const std::string& yblsh, KeptReturn* out) {
+    std::lock_guard lock(mutex_);
+    Stmt st(db_, "SELECT yblsh, djxh, ywlx, bmbh, year, month, kind, standing, rows, income FROM kept_returns"
+                 " WHERE yblsh = ?1");
+    st.bind(1, yblsh);
+    if (!st.row()) return false;
+    if (out) {
+        out->yblsh = st.text(0);
+        out->djxh = st.text(1);
+        out->ywlx = st.text(2);
+        out->bmbh = st.text(3);
+        out->year = static_cast<int>(st.integer(4));
+        out->month = static_cast<int>(st.integer(5));
+        out->kind = st.text(6);
+        out->standing = st.integer(7) != 0;
+        out->rows = st.integer(8);
+        out->income = st.integer(9);
+    }
+    return true;
+}
+
+// Keeps "next" true around a return whose rows start or stop standing: a payee's and item's
+// earlier standing rows point past it when it stops, to it when it starts; its own rows point
+// to the next later month standing.
+bool SimState::nextOf(const std::string& yblsh, bool standing, int month) {
+    struct Row {
+        std::int64_t rowid, next;
+        std::string zrrdah, sdxm;
+    };
+    KeptReturn r;
+    if (!keptReturn(yblsh, &r)) return false;
+    std::vector<Row> rows;
+    {
+        Stmt all(db_, "SELECT rowid, next, zrrdah, sdxm FROM kept_rows WHERE ret = (SELECT id FROM kept_returns"
+                      " WHERE yblsh = ?1)");
+        all.bind(1, yblsh);
+        while (all.row()) rows.push_back({all.integer(0), all.integer(1), all.text(2), all.text(3)});
+    }
+    Stmt later(db_, "SELECT MIN(month) FROM kept_rows WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2 AND bmbh = ?3"
+                    " AND year = ?4 AND zrrdah = ?5 AND sdxm = ?6 AND month > ?7");
+    Stmt mine(db_, "UPDATE kept_rows SET next = ?1 WHERE rowid = ?2");
+    Stmt earlier(db_, "UPDATE kept_rows SET next = ?1 WHERE standing = 1 AND djxh = ?2 AND ywlx = ?3 AND bmbh = ?4"
+                      " AND year = ?5 AND zrrdah = ?6 AND sdxm = ?7 AND month < ?8 AND next >= ?9 AND next <= ?10");
+    const std::int64_t year = r.year, m = month;
+    bool ok = true;
+    for (const Row& row : rows) {
+        std::int64_t next = row.next;
+        earlier.reset();
+        if (standing) {
+            next = 99;
+            later.reset();
+            later.bind(1, r.djxh).bind(2, r.ywlx).bind(3, r.bmbh).bind(4, year).bind(5, row.zrrdah).bind(6, row.sdxm);
+            later.bind(7, m);
+            if (later.row() && later.integer(0) > 0) next = later.integer(0);
+            later.reset();
+            QWT_SIM_WRITE_POINT();
+            mine.reset();
+            mine.bind(1, next).bind(2, row.rowid);
+            ok = mine.run() && ok;
+            // Earlier rows that pointed past this month now point to it.
+            earlier.bind(1, m).bind(9, m + 1).bind(10, std::int64_t{99});
+        } else {
+            // Earlier rows that pointed to this month now point where its rows pointed.
+            earlier.bind(1, next).bind(9, m).bind(10, m);
+        }
+        earlier.bind(2, r.djxh).bind(3, r.ywlx).bind(4, r.bmbh).bind(5, year).bind(6, row.zrrdah).bind(7, row.sdxm);
+        earlier.bind(8, m);
+        QWT_SIM_WRITE_POINT();
+        ok = earlier.run() && ok;
+    }
+    return ok;
+}
+
+bool SimState::setStanding(const std::string& yblsh, bool standing, const std::string& kind) {
+    std::lock_guard lock(mutex_);
+    KeptReturn r;
+    if (!keptReturn(yblsh, &r)) return false;
+    Transaction tx(*this);
+    if (r.standing != standing) {
+        // Stopping: the neighbours are mended while its rows still stand; starting: after.
+        if (!standing) wrote(nextOf(yblsh, false, r.month));
+        QWT_SIM_WRITE_POINT();
+        wrote(Stmt(db_, "UPDATE kept_rows SET standing = ?1, kind = ?2 WHERE ret = (SELECT id FROM kept_returns"
+                        " WHERE yblsh = ?3)")
+                  .bind(1, std::int64_t{standing ? 1 : 0})
+                  .bind(2, kind)
+                  .bind(3, yblsh)
+                  .run());
+        if (standing) wrote(nextOf(yblsh, true, r.month));
+    } else {
+        QWT_SIM_WRITE_POINT();
+        wrote(Stmt(db_, "UPDATE kept_rows SET kind = ?1 WHERE ret = (SELECT id FROM kept_returns WHERE yblsh = ?2)")
+                  .bind(1, kind)
+                  .bind(2, yblsh)
+                  .run());
+    }
+    QWT_SIM_WRITE_POINT();
+    wrote(Stmt(db_, "UPDATE kept_returns SET standing = ?1, kind = ?2 WHERE yblsh = ?3")
+              .bind(1, std::int64_t{standing ? 1 : 0})
+              .bind(2, kind)
+              .bind(3, yblsh)
+              .run());
+    return tx.commit();
+}
+
+void SimState::rowsOf(const std::string& yblsh, const std::function<void(const std::string& cells)>& each) {
+    std::lock_guard lock(mutex_);
+    Stmt st(db_, "SELECT r.cells FROM kept_rows r JOIN kept_returns k ON k.id = r.ret WHERE k.yblsh = ?1"
+                 " ORDER BY r.rowno");
+    st.bind(1, yblsh);
+    while (st.row()) each(st.text(0));
+}
+
+void SimState::carried(const std::string& djxh, const std::string& ywlx, int year, int month,
+                       const std::function<void(const CarriedRow&)>& each) {
+    std::lock_guard lock(mutex_);
+    // Of a cumulative item the rows of its latest month before month (those whose next standing
+    // month is month or later); of the others every row before month.
+    Stmt st(db_, "SELECT bmbh, zrrdah, sdxm, month, cumulative, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 FROM kept_rows"
+                 " WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2 AND year = ?3 AND cumulative = ?4 AND next >= ?5"
+                 " AND month < ?6");
+    CarriedRow c;
+    for (const bool cumulative : {true, false}) {
+        st.reset();
+        st.bind(1, djxh).bind(2, ywlx).bind(3, std::int64_t{year}).bind(4, std::int64_t{cumulative ? 1 : 0});
+        st.bind(5, std::int64_t{cumulative ? month : 0}).bind(6, std::int64_t{month});
+        while (st.row()) {
+            c.bmbh = st.text(0);
+            c.zrrdah = st.text(1);
+            c.sdxm = st.text(2);
+            c.month = static_cast<int>(st.integer(3));
+            c.cumulative = st.integer(4) != 0;
+            for (int i = 0; i < kAmounts; ++i) c.amounts[i] = st.integer(5 + i);
+            each(c);
+        }
+    }
+}
+
+bool SimState::yearly(const std::string& djxh, const std::string& ywlx, int year,
+                      const std::function<void(const std::string&, int, std::int64_t)>& each) {
+    std::lock_guard lock(mutex_);
+    Stmt st(db_, "SELECT zrrdah, COUNT(DISTINCT month), SUM(income) FROM kept_rows WHERE standing = 1 AND djxh = ?1"
+                 " AND ywlx = ?2 AND year = ?3 AND cumulative = 1 AND zrrdah <> '' GROUP BY zrrdah"
+                 " ORDER BY MIN(rowid)");
+    if (!st) return false;
+    st.bind(1, djxh).bind(2, ywlx).bind(3, std::int64_t{year});
+    int rc = SQLITE_ROW;
+    while ((rc = st.step()) == SQLITE_ROW) each(st.text(0), static_cast<int>(st.integer(1)), st.integer(2));
+    return rc == SQLITE_DONE;
+}
+
+void SimState::personRows(const std::string& djxh, const std::string& zrrdah, int from, int to,
+                          const std::function<void(const std::string&, int, const std::string&)>& each) {
+    std::lock_guard lock(mutex_);
+    Stmt st(db_, "SELECT ywlx, year * 100 + month, cells FROM kept_rows WHERE standing = 1 AND djxh = ?1"
+                 " AND zrrdah = ?2 AND year * 100 + month BETWEEN ?3 AND ?4 ORDER BY year, month, ret, rowno");
+    st.bind(1, djxh).bind(2, zrrdah).bind(3, std::int64_t{from}).bind(4, std::int64_t{to});
+    while (st.row()) each(st.text(0), static_cast<int>(st.integer(1)), st.text(2));
 }
 
 }  // namespace qwt::taxsim

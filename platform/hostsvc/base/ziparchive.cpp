@@ -159,7 +159,7 @@ bool ZipFileList(const std::vector<std::string>& files, const std::string& zipFi
     return true;
 }
 
-std::string ZipOneEntry(const std::string& name, const std::string& content) {
+std::string ZipOneEntry(const std::string& name, const std::string& content, int level) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -172,8 +172,12 @@ std::string ZipOneEntry(const std::string& name, const std::string& content) {
     zip_source_keep(buffer);  // read back after the archive is closed
     std::string bytes;
     zip_source_t* file = zip_source_buffer(archive, content.data(), content.size(), 0);
-    bool ok = file && zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8) >= 0;
-    if (!ok && file) zip_source_free(file);
+    const zip_int64_t index = file ? zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8) : -1;
+    bool ok = index >= 0;
+    if (!ok && file) zip_source_free(file);  // the archive owns it once added
+    if (ok && level > 0)
+        ok = zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                      static_cast<zip_uint32_t>(level)) == 0;
     if (zip_close(archive) != 0) {
         zip_discard(archive);
         ok = false;

@@ -11,7 +11,8 @@ namespace qwt::hostsvc {
 bool ZipFileList(const std::vector<std::string>& files, const std::string& zipFile, std::string* error = nullptr);
 
 // An archive made in memory holding one entry of the given bytes; empty on failure.
-std::string ZipOneEntry(const std::string& name, const std::string& content);
+// level: the deflate level, 1 (fastest) to 9; 0 the library's default.
+std::string ZipOneEntry(const std::string& name, const std::string& content, int level = 0);
 
 // Archives with more entries than this are refused before anything is unpacked.
 inline constexpr std::uint64_t kMaxUnzipEntries = 10000;

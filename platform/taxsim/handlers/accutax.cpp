@@ -1,8 +1,8 @@
 // The stand-in's answers for the earlier months' accumulated amounts (ND001).
 //
-// They come from the comprehensive-income returns the stand-in accepted: for the month of the
-// request's "skssqq", the standing returns (declare.cpp) of the agent for the earlier months of
-// the same year, per department (the "bmbh" each return was sent with), one income part per payee
+// They come from the comprehensive-income returns the stand-in accepted, as their rows were kept
+// when each was taken (kept.cpp): for the month of the request's "skssqq", the standing returns
+// (declare.cpp) of the agent for the earlier months of the same year, per department (the "bmbh" each return was sent with), one income part per payee
 // ("zrrdah" of the rows) and income item. An item withheld cumulatively (wages "0101", continuous
 // labour "0402", "0403", "0489") takes the accumulated amounts of its latest month's row; any other
 // item sums its rows' amounts over the months (its "ljjbjcfy" the largest). "ljyyjse" is the
@@ -23,8 +23,10 @@
 // {"code", "message"} fails every request with them; "nd001.data" holding a text answers it as
 // "data" in place of the archive (no archive, or one with entries the client must refuse).
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "kernel/rtl/text.h"
 #include "platform/hostsvc/base/ziparchive.h"
 #include "platform/taxsim/handlers/handlers.h"
+#include "platform/taxsim/state.h"
 
 namespace qwt::taxsim {
 
@@ -45,73 +48,99 @@ using ojson = nlohmann::ordered_json;
 constexpr const char* kAnswerFile = "ykyjPreDownload.json";
 
 // The members of an income part with the row element each comes from.
-constexpr std::pair<const char*, const char*> kPartAmounts[] = {
-    {"ljsre", "ljsre"},           {"ljfy", "ljfy"},       {"ljmssr", "ljmssr"}, {"ljzxkchj", "ljzxkcHj"},
-    {"ljqtkchj", "ljqtkcHj"},     {"ljzykcdjze", "ljzykcdjze"}, {"ljjmse", "ljjmse"}, {"ljyyjse", "ljyiyujse"},
-    {"ybtse", "ybtse"},           {"ljjbjcfy", "ljjbjcfy"},
-};
-
-Currency amountIn(const std::map<std::string, std::string>& row, const char* element) {
-    const auto it = row.find(element);
-    return it == row.end() ? Currency() : Currency::parse(trim(it->second)).value_or(Currency());
+// The departments' income parts the standing returns of the months of the year before month
+// ("yyyyMM") carry, read from the kept rows (never the returns' texts): of an item withheld
+// cumulatively its latest month's rows, of any other item every row. Departments and parts in
+// the order their rows come.
+// A text as a JSON string; one that needs no escape as it stands.
+std::string quoted(const std::string& text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == '"' || c == '\\') return ojson(text).dump();
+    std::string out;
+    out.reserve(text.size() + 2);
+    return out.append(1, '"').append(text).append(1, '"');
 }
 
-// The departments' income parts built from the standing returns of the months of the year before
-// month ("yyyyMM"), in the order the departments and payees first appear.
-ojson partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
+// An amount as its text with two decimals; Currency's own for one with more.
+void appendAmount(std::string& out, Currency amount) {
+    const std::int64_t raw = amount.raw();
+    if (raw % 100 != 0 || raw == INT64_MIN) {
+        out += amount.toString(2);
+        return;
+    }
+    std::uint64_t cents = static_cast<std::uint64_t>(raw < 0 ? -raw : raw) / 100;
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    *--p = static_cast<char>('0' + cents % 10);
+    cents /= 10;
+    *--p = static_cast<char>('0' + cents % 10);
+    cents /= 10;
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + cents % 10);
+        cents /= 10;
+    } while (cents);
+    if (raw < 0) *--p = '-';
+    out.append(p, end);
+}
+
+// Each department with its parts as a JSON array's text, in order.
+using DeptParts = std::vector<std::pair<std::string, std::string>>;
+
+DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
     struct Part {
-        std::string zrrdah, sdxm, lastMonth;
-        Currency amounts[std::size(kPartAmounts)];
+        std::string zrrdah, sdxm;
+        Currency amounts[std::size(kCarriedAmounts)];
     };
-    auto declarations = StandingDeclarations(ctx, djxh);
-    std::erase_if(declarations, [&](const ojson& d) {
-        const std::string m = MemberText(d, "sdyf");
-        return MemberText(d, "ywlxDm") != kComprehensive || m.size() != 6 || m.compare(0, 4, month, 0, 4) != 0 ||
-               m >= month;
-    });
-    std::stable_sort(declarations.begin(), declarations.end(),
-                     [](const ojson& a, const ojson& b) { return MemberText(a, "sdyf") < MemberText(b, "sdyf"); });
     struct Dept {
         std::string bmbh;
         std::vector<Part> parts;
-        std::map<std::pair<std::string, std::string>, std::size_t> byPayeeItem;  // into parts
+        std::unordered_map<std::string, std::size_t> byPayeeItem;  // "zrrdah\x1fsdxm" into parts
     };
+    long long yyyymm = 0;
+    if (month.size() != 6 || !tryParseInt(month, yyyymm)) return {};
+    EnsureAgentsRows(ctx, djxh);
     std::vector<Dept> depts;
-    for (const auto& d : declarations) {
-        const std::string bmbh = MemberText(d, "bmbh"), sdyf = MemberText(d, "sdyf");
-        auto dept = std::find_if(depts.begin(), depts.end(), [&](const Dept& e) { return e.bmbh == bmbh; });
-        if (dept == depts.end()) dept = depts.insert(depts.end(), Dept{bmbh, {}, {}});
-        for (const auto& row : KeptReturnRows(ctx, d)) {
-            const auto zrrdah = row.find("zrrdah"), sdxm = row.find("sdxmdm");
-            if (zrrdah == row.end() || sdxm == row.end() || trim(zrrdah->second).empty()) continue;
-            std::pair<std::string, std::string> key{trim(zrrdah->second), trim(sdxm->second)};
-            auto [at, added] = dept->byPayeeItem.try_emplace(key, dept->parts.size());
-            if (added) dept->parts.push_back(Part{key.first, key.second, {}, {}});
-            Part* part = &dept->parts[at->second];
-            // A later month's row of a cumulative item carries the year so far; the rows of one
-            // month (several payments) and of any other item add up.
-            if (IsCumulativeItem(part->sdxm) && part->lastMonth != sdyf)
-                for (auto& a : part->amounts) a = Currency();
-            part->lastMonth = sdyf;
-            for (std::size_t i = 0; i < std::size(kPartAmounts); ++i) {
-                const Currency v = amountIn(row, kPartAmounts[i].second);
-                if (std::string(kPartAmounts[i].first) == "ljjbjcfy")
-                    part->amounts[i] = std::max(part->amounts[i], v);
-                else
-                    part->amounts[i] += v;
-            }
-        }
-    }
-    ojson out = ojson::object();
+    std::map<std::string, std::size_t> deptAt;
+    std::string key;
+    constexpr std::size_t kBasicDeduction = std::size(kCarriedAmounts) - 1;  // "ljjbjcfy": the largest
+    ctx.store().carried(djxh, kComprehensive, static_cast<int>(yyyymm / 100), static_cast<int>(yyyymm % 100),
+                        [&](const SimState::CarriedRow& row) {
+                            if (row.zrrdah.empty()) return;
+                            auto [d, newDept] = deptAt.try_emplace(row.bmbh, depts.size());
+                            if (newDept) depts.push_back(Dept{row.bmbh, {}, {}});
+                            Dept& dept = depts[d->second];
+                            key.assign(row.zrrdah).append(1, '\x1f').append(row.sdxm);
+                            auto [at, added] = dept.byPayeeItem.try_emplace(key, dept.parts.size());
+                            if (added) dept.parts.push_back(Part{row.zrrdah, row.sdxm, {}});
+                            Part& part = dept.parts[at->second];
+                            // The rows of one month (several payments) and of any other item add up.
+                            for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
+                                const Currency v = Currency::fromRaw(row.amounts[i]);
+                                part.amounts[i] = i == kBasicDeduction ? std::max(part.amounts[i], v) : part.amounts[i] + v;
+                            }
+                        });
+    // Written as text: a hundred thousand parts as JSON values would cost more than the query.
+    DeptParts out;
     for (const auto& dept : depts) {
         if (dept.parts.empty()) continue;
-        ojson list = ojson::array();
+        std::string list = "[";
+        list.reserve(dept.parts.size() * 260);
         for (const auto& p : dept.parts) {
-            ojson part{{"zrrdah", p.zrrdah}, {"sdxmDm", p.sdxm}};
-            for (std::size_t i = 0; i < std::size(kPartAmounts); ++i) part[kPartAmounts[i].first] = p.amounts[i].toString(2);
-            list.push_back(std::move(part));
+            if (list.size() > 1) list += ',';
+            list += "{\"zrrdah\":" + quoted(p.zrrdah) + ",\"sdxmDm\":" + quoted(p.sdxm);
+            for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
+                list += ",\"";
+                list += kCarriedAmounts[i].first;
+                list += "\":\"";
+                appendAmount(list, p.amounts[i]);
+                list += '"';
+            }
+            list += '}';
         }
-        out[dept.bmbh] = std::move(list);
+        list += ']';
+        out.emplace_back(dept.bmbh, std::move(list));
     }
     return out;
 }
@@ -128,23 +157,37 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
     const std::string raw = ctx.get("nd001.data");
     if (!raw.empty()) return SimAnswer::ok(raw);
     const std::string month = start.substr(0, 4) + start.substr(5, 2);
-    auto depts = StateJson<ojson>(ctx, "nd001." + djxh + "." + month);
-    if (!depts.is_object()) depts = partsFromReturns(ctx, djxh, month);
+    DeptParts depts;
+    const auto seeded = StateJson<ojson>(ctx, "nd001." + djxh + "." + month);
+    if (seeded.is_object()) {
+        for (const auto& [code, parts] : seeded.items())
+            depts.emplace_back(code, parts.is_array() ? parts.dump() : std::string());
+    } else {
+        depts = partsFromReturns(ctx, djxh, month);
+    }
 
-    ojson content = ojson::object();
-    content["wqsbljslbDTOList"] = ojson::array();
-    content["wqsbWfhbmbhDTOList"] = ojson::array();
-    auto own = depts.find(bmbh);
-    if (own != depts.end() && own->is_array())
-        content["wqsbljslbDTOList"].push_back(
-            ojson{{"xh", "1"}, {"bmbh", bmbh}, {"yspzzyxx", ""}, {"sbwqsjDTOList", *own}});
+    // Compact, as the servers write it: a value follows its colon directly.
+    std::string content = "{\"wqsbljslbDTOList\":[";
+    for (const auto& [code, parts] : depts)
+        if (code == bmbh && !parts.empty()) {
+            content += "{\"xh\":\"1\",\"bmbh\":" + quoted(bmbh) + ",\"yspzzyxx\":\"\",\"sbwqsjDTOList\":";
+            content += parts;
+            content += '}';
+            break;
+        }
+    content += "],\"wqsbWfhbmbhDTOList\":[";
     if (MemberText(req.body, "sftshqqtbmsj") == "Y") {
         int xh = 0;
-        for (const auto& [code, parts] : depts.items())
-            if (code != bmbh) content["wqsbWfhbmbhDTOList"].push_back(ojson{{"xh", std::to_string(++xh)}, {"bmbh", code}});
+        for (const auto& [code, parts] : depts)
+            if (code != bmbh) {
+                if (xh++) content += ',';
+                content += "{\"xh\":\"" + std::to_string(xh) + "\",\"bmbh\":" + quoted(code) + "}";
+            }
     }
-    // Compact, as the servers write it: a value follows its colon directly.
-    const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content.dump());
+    content += "]}";
+    // The fastest deflate: at the default level packing a hundred thousand parts cost more than
+    // everything else the answer does.
+    const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content, 1);
     if (archive.empty()) return SimAnswer::fail("10500", "生成反馈文件失败。");
     return SimAnswer::ok(Base64EncodeStr(archive));
 }

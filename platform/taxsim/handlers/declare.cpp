@@ -211,8 +211,8 @@ std::string checkArchive(const SimReturnKind& kind, const std::string& ywbw, Sim
     std::vector<hostsvc::ZipEntry> entries;
     std::string error;
     if (!hostsvc::UnzipInMemory(archive, maxEntries, maxBytes, entries, &error)) return "申报数据包无法解压：" + error;
-    const std::string* taxml = nullptr;
-    for (const auto& e : entries) {
+    std::string* taxml = nullptr;
+    for (auto& e : entries) {
         if (e.name == kind.returnFile) {
             taxml = &e.data;
             continue;
@@ -226,9 +226,11 @@ std::string checkArchive(const SimReturnKind& kind, const std::string& ywbw, Sim
         if (!parsed) return "申报数据包中的【" + e.name + "】不是有效的XML：" + parsed.description() + "。";
     }
     if (!taxml) return std::string("申报数据包中缺少申报表") + kind.returnFile + "。";
-    returnXml = *taxml;
-    if (kind.check) return kind.check(*taxml, skssqq, skssqz, tax);
-    return checkReturn(kind, *taxml, skssqq, skssqz, tax);
+    const std::string fault = kind.check ? kind.check(*taxml, skssqq, skssqz, tax)
+                                         : checkReturn(kind, *taxml, skssqq, skssqz, tax);
+    // Moved, not copied: a return of 100,000 rows is some forty megabytes.
+    if (fault.empty()) returnXml = std::move(*taxml);
+    return fault;
 }
 
 // --- The declarations kept in the state -----------------------------------------------------------
@@ -267,12 +269,13 @@ void giveSerials(SimContext& ctx, ojson& d) {
 Currency taxOf(const ojson& d) { return Currency::parse(MemberText(d, "ybtse")).value_or(Currency()); }
 
 // An accepted return becomes its month's standing one: the one it amends (or any other still
-// counted for the same agent, kind, department and month) stops counting.
+// counted for the same agent, kind, department and month) stops counting, its kept rows too.
 void supersedeOthers(SimContext& ctx, const ojson& d) {
     for (auto other : StandingDeclarations(ctx, MemberText(d, "djxh"))) {
         if (!SameMonthsReturn(other, d)) continue;
         other["supersededBy"] = MemberText(d, "yblsh");
         saveDeclaration(ctx, other);
+        SetReturnStanding(ctx, other);
     }
 }
 
@@ -282,6 +285,7 @@ void invalidateReplaced(SimContext& ctx, const ojson& d) {
         if (!SameMonthsReturn(other, d) || MemberText(other, "supersededBy").empty()) continue;
         other["status"] = "invalidated";
         saveDeclaration(ctx, other);
+        SetReturnStanding(ctx, other);
     }
 }
 
@@ -314,12 +318,20 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     if (month.empty()) return answer(refuse("申报请求的税款所属期有误：skssqq须为某月首日，skssqz须为同月末日。"));
     const std::string refusal = ctx.get("nd002.refuse");
     if (!refusal.empty()) return answer(refuse(refusal));
+    std::lock_guard lock(g_declarations);
+    // The same request again (its answer lost, say) is the same declaration: it keeps what it was
+    // given and is never taken twice. Only one that failed is taken anew, under its serials.
+    const ojson before = loadDeclaration(ctx, yblsh);
+    const std::string beforeStatus = MemberText(before, "status");
+    if (beforeStatus == "processing" || beforeStatus == "accepted" || beforeStatus == "invalidated")
+        return answer(SimAnswer::ok());
     Currency tax;
     std::string returnXml;
     const std::string fault = checkArchive(*kind, MemberText(b, "ywbw"), ctx, skssqq, skssqz, tax, returnXml);
     if (!fault.empty()) return answer(refuse(fault));
-    // The return's rows, whole: the earlier months' amounts (accutax.cpp), the basic-deduction
-    // list (kc6w.cpp) and the query services (query.cpp) answer from them.
+    // The return's text, whole, and its rows in the state's tables (kept.cpp): the earlier
+    // months' amounts (accutax.cpp), the basic-deduction list (kc6w.cpp) and the query services
+    // (query.cpp) answer from the rows.
     ctx.put("decl.taxml." + yblsh, returnXml);
 
     ojson d = ojson::object();
@@ -339,12 +351,10 @@ SimAnswer sendDeclaration(const SimRequest& req, SimContext& ctx) {
     d["status"] = "processing";
     d["polls"] = 0;
     d["result"] = "";
-    d["sblsh"] = "";
-    d["sbxh"] = "";
-    {
-        std::lock_guard lock(g_declarations);
-        saveDeclaration(ctx, d);
-    }
+    d["sblsh"] = MemberText(before, "sblsh");
+    d["sbxh"] = MemberText(before, "sbxh");
+    saveDeclaration(ctx, d);
+    if (!KeepReturnRows(ctx, d, std::move(returnXml))) return answer(refuse("申报表数据保存失败，请稍后重新申报。"));
     return answer(SimAnswer::ok());
 }
 
@@ -403,6 +413,7 @@ SimAnswer feedback(const SimRequest& req, SimContext& ctx) {
             d["reason"] = failureReason(ctx);
         }
         saveDeclaration(ctx, d);
+        if (result == "1") SetReturnStanding(ctx, d);
     }
     if (result == "10043") {
         SimAnswer a;  // a successful exchange that says the declaration failed
@@ -467,6 +478,7 @@ SimAnswer invalidate(const SimRequest& req, SimContext& ctx) {
     }
     d["status"] = "invalidated";
     saveDeclaration(ctx, d);
+    SetReturnStanding(ctx, d);
     invalidateReplaced(ctx, d);
     data["zfjg"] = "1";
     return SimAnswer::ok(data);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "kernel/rtl/text.h"
 #include "platform/taxsim/clock.h"
@@ -91,9 +92,12 @@ std::vector<nlohmann::ordered_json> AcceptedDeclarations(SimContext& ctx, const 
     long long count = 0;
     if (!tryParseInt(trim(ctx.get("decl.seq")), count)) return out;
     count = std::min(count, kMaxWalked);
+    // A return numbered twice (an older stand-in could give a return a second number when it was
+    // stopped between its writes) counts once.
+    std::unordered_set<std::string> seen;
     for (long long n = 1; n <= count; ++n) {
         const std::string yblsh = ctx.get("decl.bynum." + std::to_string(n));
-        if (yblsh.empty()) continue;
+        if (yblsh.empty() || !seen.insert(yblsh).second) continue;
         auto d = StateJson<nlohmann::ordered_json>(ctx, "decl." + yblsh);
         if (!d.is_object() || MemberText(d, "djxh") != djxh || MemberText(d, "status") != "accepted") continue;
         out.push_back(std::move(d));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -153,9 +154,42 @@ std::vector<nlohmann::ordered_json> AcceptedDeclarations(SimContext& ctx, const 
 // the same agent, kind, department and month is accepted ("supersededBy" names its "yblsh"); an
 // invalidated standing return leaves its month without one.
 std::vector<nlohmann::ordered_json> StandingDeclarations(SimContext& ctx, const std::string& djxh);
-// The rows of an accepted return as it was taken, each by element name ("zrrdah", "sdxmdm",
-// "ljsre", ...); none when its document was not kept.
-std::vector<std::map<std::string, std::string>> KeptReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl);
+// The members of an earlier months' income part with the row element each comes from, as the
+// kept rows hold them (handlers/kept.cpp).
+inline constexpr std::pair<const char*, const char*> kCarriedAmounts[] = {
+    {"ljsre", "ljsre"},     {"ljfy", "ljfy"},     {"ljmssr", "ljmssr"},         {"ljzxkchj", "ljzxkcHj"},
+    {"ljqtkchj", "ljqtkcHj"}, {"ljzykcdjze", "ljzykcdjze"}, {"ljjmse", "ljjmse"}, {"ljyyjse", "ljyiyujse"},
+    {"ybtse", "ybtse"},     {"ljjbjcfy", "ljjbjcfy"},
+};
+// Where a family's return holds its rows: the path of elements from the document element to the
+// rows' list, the row element and the element summed as the return's income; the comprehensive
+// return's for an unknown kind.
+struct SimReturnRows {
+    const char* ywlxDm;
+    std::vector<const char*> listPath;
+    const char* row;
+    const char* income;
+};
+const SimReturnRows& ReturnRowsOf(const std::string& ywlxDm);
+// A kept row by element name ("zrrdah", "sdxmdm", "ljsre", ...).
+using KeptCells = std::map<std::string, std::string>;
+KeptCells DecodeCells(const std::string& cells);
+// Keeps the rows of a return taken (its declaration as kept, its text), standing when the
+// declaration stands; false when the state could not keep them.
+// The text is parsed in place (and spoiled).
+bool KeepReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl, std::string xml);
+// The rows of a declaration kept, from its kept text once when an older state holds none; false
+// when there are none to keep.
+bool EnsureReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl);
+// The kept rows follow the declaration's state: standing while it is accepted and not replaced,
+// with its kind (normal, amendment, invalidated).
+void SetReturnStanding(SimContext& ctx, const nlohmann::ordered_json& decl);
+// The rows of an accepted return as it was taken; none when its document was not kept.
+std::vector<KeptCells> KeptReturnRows(SimContext& ctx, const nlohmann::ordered_json& decl);
+// Its number of rows and their income; false when its rows were not kept.
+bool KeptReturnSums(SimContext& ctx, const nlohmann::ordered_json& decl, long long& rows, Currency& income);
+// Every accepted return of the agent has its rows kept (an older state's, once).
+void EnsureAgentsRows(SimContext& ctx, const std::string& djxh);
 // Whether two kept declarations are returns of the same agent, kind, department and month.
 bool SameMonthsReturn(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
 // What a declaration still owes: its tax less the largest tax of a paid return it replaced

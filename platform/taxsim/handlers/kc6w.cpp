@@ -39,6 +39,7 @@
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/text.h"
 #include "platform/taxsim/handlers/handlers.h"
+#include "platform/taxsim/state.h"
 
 namespace qwt::taxsim {
 
@@ -87,31 +88,24 @@ bool failureDue(const SimRequest& req, SimContext& ctx, const std::string& code,
     return true;
 }
 
-// The list the accepted returns of the year before the year of the deduction give.
+// The list the accepted returns of the year before the year of the deduction give, from their
+// kept rows (one query of the year's, never the returns' texts); null when it cannot be read.
 ojson listFromReturns(SimContext& ctx, const std::string& djxh, const std::string& year) {
     long long y = 0;
     if (!tryParseInt(trim(year), y)) return ojson::array();
-    const std::string before = std::to_string(y - 1);
     struct Income {
-        std::set<std::string> months;
+        int months = 0;
         Currency total;
     };
     std::map<std::string, Income> payees;
     std::vector<std::string> order;
-    for (const auto& d : StandingDeclarations(ctx, djxh)) {
-        const std::string month = MemberText(d, "sdyf");
-        if (MemberText(d, "ywlxDm") != "A061005019" || month.compare(0, 4, before) != 0) continue;
-        for (const auto& row : KeptReturnRows(ctx, d)) {
-            const auto zrrdah = row.find("zrrdah"), sdxm = row.find("sdxmdm"), sre = row.find("bqsre");
-            if (zrrdah == row.end() || sdxm == row.end() || trim(zrrdah->second).empty()) continue;
-            const std::string item = trim(sdxm->second);
-            if (!IsCumulativeItem(item)) continue;
-            auto [it, added] = payees.try_emplace(trim(zrrdah->second));
-            if (added) order.push_back(it->first);
-            it->second.months.insert(month);
-            if (sre != row.end()) it->second.total += Currency::parse(trim(sre->second)).value_or(Currency());
-        }
-    }
+    EnsureAgentsRows(ctx, djxh);
+    if (!ctx.store().yearly(djxh, kComprehensive, static_cast<int>(y - 1),
+                            [&](const std::string& zrrdah, int months, std::int64_t income) {
+                                payees[zrrdah] = Income{months, Currency::fromRaw(income)};
+                                order.push_back(zrrdah);
+                            }))
+        return nullptr;
     auto confirmed = nlohmann::json::parse(ctx.get("nd007.confirmed." + djxh + "." + year), nullptr, false);
     if (!confirmed.is_object()) confirmed = nlohmann::json::object();
     ojson list = ojson::array();
@@ -126,7 +120,7 @@ ojson listFromReturns(SimContext& ctx, const std::string& djxh, const std::strin
     std::set<std::string> listed;
     for (const auto& zrrdah : order) {
         const auto& income = payees[zrrdah];
-        if (income.months.size() != 12 || income.total > cap) continue;
+        if (income.months != 12 || income.total > cap) continue;
         entry(zrrdah, true);
         listed.insert(zrrdah);
     }
@@ -151,6 +145,7 @@ SimAnswer listPage(const SimRequest& req, SimContext& ctx) {
     ojson kept = ojson::array();
     ojson all = StateJson<ojson>(ctx, "nd006." + djxh + "." + year);
     if (!all.is_array()) all = listFromReturns(ctx, djxh, year);
+    if (all.is_null()) return SimAnswer::fail("10500", "读取已申报数据失败。");
     if (all.is_array())
         for (const auto& element : all)
             if (matches(element, req, "kczz") && matches(element, req, "sfkcqnjcfy")) kept.push_back(element);

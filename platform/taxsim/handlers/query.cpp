@@ -29,14 +29,13 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <pugixml.hpp>
 
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/text.h"
 #include "platform/taxsim/clock.h"
 #include "platform/taxsim/handlers/handlers.h"
-#include "platform/taxsim/handlers/xmlnames.h"
+#include "platform/taxsim/state.h"
 
 namespace qwt::taxsim {
 
@@ -77,14 +76,10 @@ bool validMonth(const std::string& m) {
     return m.size() == 6 && tryParseInt(m, v) && v % 100 >= 1 && v % 100 <= 12;
 }
 
-// How the query reads each family's kept return: where its rows
-// lie (the path of elements from the document element to the rows' list), the row element summed
-// as the return's income, and the detail members the query's detail records take from a row.
+// How the query shows each family's kept rows: the detail members the query's detail records
+// take from a row (where the rows lie and what their income is: kept.cpp's ReturnRowsOf).
 struct ReturnShape {
     const char* ywlxDm;
-    std::vector<const char*> listPath;
-    const char* row;
-    const char* income;
     std::vector<std::pair<const char*, const char*>> detail;  // member, row element
     const char* sffjmgr;  // "是" for non-residents; none where the record has no such member
 };
@@ -118,13 +113,10 @@ const std::vector<std::pair<const char*, const char*>> kShareDetail = {
 
 const std::vector<ReturnShape>& returnShapes() {
     static const std::vector<ReturnShape> shapes = {
-        {kComprehensive, {"body", "zhsdykyjbgbLjMxLb"}, "zhsdykyjbgbLjMx", "bqsre",
-         kComprehensiveDetail, "否"},
-        {"A061005018", {"body", "flsddkdjbgbMxLb"}, "flsddkdjbgbMx", "sre", kMonthDetail, "否"},
-        {"A061005020", {"body", "fjmdkdjbgbMxLb"}, "fjmdkdjbgbMx", "sre", kMonthDetail, "是"},
-        {"A061005002",
-         {"xsgzrsdkjgrsdsbgbBzds", "xsgzrsdkjgrsdsbgbBody", "xsgzrsdkjgrsdsbgb"}, "xsgzrsdkjgrsdsbgbMx", "zrsre",
-         kShareDetail, nullptr},
+        {kComprehensive, kComprehensiveDetail, "否"},
+        {"A061005018", kMonthDetail, "否"},
+        {"A061005020", kMonthDetail, "是"},
+        {"A061005002", kShareDetail, nullptr},
     };
     return shapes;
 }
@@ -136,44 +128,26 @@ const ReturnShape& shapeOf(const std::string& ywlxDm) {
     return returnShapes().front();
 }
 
-// A declaration the stand-in accepted, with what its kept return says.
+// A declaration the stand-in accepted, with what its kept rows say.
 struct Accepted {
     qjson decl;
     const ReturnShape* shape = nullptr;
-    std::vector<std::map<std::string, std::string>> rows;  // the return's detail rows, by element
-    Currency income;                                         // the rows' sum of the shape's income
+    long long rows = 0;  // the return's rows
+    Currency income;     // the rows' sum of the family's income
 };
 
-void readReturn(const std::string& xml, Accepted& out) {
-    pugi::xml_document doc;
-    if (xml.empty() || !doc.load_buffer(xml.data(), xml.size())) return;
-    pugi::xml_node list = doc.document_element();
-    for (const char* step : out.shape->listPath) list = ChildNamed(list, step);
-    for (auto row : list.children()) {
-        if (row.type() != pugi::node_element || LocalName(row.name()) != out.shape->row) continue;
-        std::map<std::string, std::string> cells;
-        for (auto e : row.children())
-            if (e.type() == pugi::node_element) cells[LocalName(e.name())] = e.text().get();
-        // The return was checked when it was taken: an amount that does not read counts nothing.
-        out.income += Currency::parse(trim(cells[out.shape->income])).value_or(Currency());
-        out.rows.push_back(std::move(cells));
-    }
-}
-
-Accepted acceptedOf(SimContext& ctx, const qjson& d, const std::string& yblsh) {
+Accepted acceptedOf(SimContext& ctx, const qjson& d) {
     Accepted a;
     a.decl = d;
     a.shape = &shapeOf(MemberText(d, "ywlxDm"));
-    readReturn(ctx.get("decl.taxml." + yblsh), a);
+    KeptReturnSums(ctx, d, a.rows, a.income);
     return a;
 }
 
-// The accepted (not invalidated) returns of an agent, of every family, oldest first; standing
-// only: without those an amendment replaced.
-std::vector<Accepted> acceptedOf(SimContext& ctx, const std::string& djxh, bool standingOnly) {
+// The accepted (not invalidated) returns of an agent, of every family, oldest first.
+std::vector<Accepted> acceptedOf(SimContext& ctx, const std::string& djxh) {
     std::vector<Accepted> out;
-    for (const auto& d : standingOnly ? StandingDeclarations(ctx, djxh) : AcceptedDeclarations(ctx, djxh))
-        out.push_back(acceptedOf(ctx, d, MemberText(d, "yblsh")));
+    for (const auto& d : AcceptedDeclarations(ctx, djxh)) out.push_back(acceptedOf(ctx, d));
     return out;
 }
 
@@ -188,7 +162,7 @@ qjson declarationRow(const Accepted& a) {
     return qjson{{"sdyf", month},
                  {"sbbmc", FormOf(a.shape->ywlxDm).name},
                  {"sblx", MemberText(a.decl, "sblx") == "1" ? "更正申报" : "正常申报"},
-                 {"sbrc", static_cast<long long>(a.rows.size())},
+                 {"sbrc", a.rows},
                  {"bqsrhjhj", a.income.toString(2)},
                  {"ybtsehj", MemberText(a.decl, "ybtse")},
                  {"sbsj", MemberText(a.decl, "sbsj")},
@@ -222,7 +196,7 @@ SimAnswer declarationRecords(const SimRequest& req, SimContext& ctx) {
         bool counts = true;
     };
     std::map<std::string, std::vector<Listed>, std::greater<>> byMonth;
-    for (const auto& a : acceptedOf(ctx, djxh, false)) {
+    for (const auto& a : acceptedOf(ctx, djxh)) {
         qjson row = declarationRow(a);
         const std::string month = MemberText(row, "sdyf");
         if (month >= from && month <= to)
@@ -281,8 +255,8 @@ SimAnswer declarationDetail(const SimRequest& req, SimContext& ctx) {
         const qjson d = StateJson<qjson>(ctx, "decl." + yblsh);
         if (!d.is_object() || MemberText(d, "djxh") != djxh)
             return SimAnswer::fail(kCodeUnknownSerial, "未找到申报流水号为" + sblsh + "的申报。");
-        const Accepted a = acceptedOf(ctx, d, yblsh);
-        for (const auto& r : a.rows) rows.push_back(detailRowOf(*a.shape, r));
+        const ReturnShape& shape = shapeOf(MemberText(d, "ywlxDm"));
+        for (const auto& r : KeptReturnRows(ctx, d)) rows.push_back(detailRowOf(shape, r));
     }
     const std::string sdxm = trim(MemberText(b, "sdxmdm")), name = trim(MemberText(b, "nsrxm"));
     const std::string zzlx = trim(MemberText(b, "sfzjlxdm")), zzhm = trim(MemberText(b, "sfzjhm"));
@@ -299,6 +273,105 @@ SimAnswer declarationDetail(const SimRequest& req, SimContext& ctx) {
 
 // --- NQ203 ---------------------------------------------------------------------------------------
 
+// One row's members under the names a per-person list takes them (member, row element).
+using Members = std::vector<std::pair<const char*, const char*>>;
+
+qjson membersOf(const KeptCells& r, const std::string& period, const Members& members) {
+    qjson row{{"skssqq", period}, {"sdxmDm", cell(r, "sdxmdm")}};
+    for (const auto& [member, element] : members) row[member] = cell(r, element);
+    return row;
+}
+
+// The comprehensive row's members, each of the same element unless named otherwise.
+const Members& comprehensiveMembers() {
+    static const Members members = [] {
+        Members m;
+        for (const char* e : {"bqsre", "bqfy", "bqmssr", "jbylbxf", "sybxf", "zfgjj", "nj", "syjkbx", "syylbx",
+                              "yxkcdsf", "bqzykcdjze", "ljsre", "ljjbjcfy", "ljznjyzc", "ljzfdklxzc", "ljzfzjzc",
+                              "ljsylrzc", "ljjxjyzc", "ljzykcdjze", "ljynssde", "sskcs", "ljynse", "ljjmse", "ybtse",
+                              "bz"})
+            m.emplace_back(e, e);
+        for (const auto& p : Members{{"jbjcfy", "yjbjcfy"},
+                                     {"jbylbxf1", "jbyilbxf"},
+                                     {"qtkcqt", "qtje"},
+                                     {"ljzxkchj", "ljzxkcHj"},
+                                     {"ljzxfjkchj", "ljzxfjkcHj"},
+                                     {"ljqtkchj", "ljqtkcHj"},
+                                     {"ljykjse", "ljyingkjse"},
+                                     {"ljyyjse", "ljyiyujse"}})
+            m.push_back(p);
+        return m;
+    }();
+    return members;
+}
+
+// A classified row: the month's amounts; 已扣缴 is what was to be withheld, 已缴 what was
+// withheld before, as on the comprehensive list.
+const Members kClassifiedMembers = {
+    {"sre", "sre"},       {"mssr", "mssr"},   {"sqkcxmccyz", "ccyz"}, {"sqkcxmyxkcdsf", "yxkcdsf"},
+    {"qtkcqt", "qtje"},   {"jbjcfy", "jcfy"}, {"zykcdjzje", "zykcdjze"}, {"jjbl", "jjbl"},
+    {"ynssde", "ynssde"}, {"sl1", "sl1"},     {"sskcs", "sskcs"},     {"ynse", "ynse"},
+    {"jmse", "jmse"},     {"ykjse1", "yingkjse"}, {"yjse", "yikjse"}, {"ybtse", "ybtse"},
+    {"bz", "bz"},
+};
+const Members kNonresidentMembers = {
+    {"sre", "sre"},         {"fy", "fy"},         {"mssr", "mssr"},         {"sqkcxmccyz", "ccyz"},
+    {"sqkcxmyxkcdsf", "yxkcdsf"}, {"qtkcqt", "qtje"}, {"sqkcxmhj", "sqkcxmhj"}, {"jbjcfy", "jcfy"},
+    {"zykcdjzje", "zykcdjze"}, {"jjbl", "jjbl"},   {"ynssde", "ynssde"},     {"sl1", "sl1"},
+    {"sskcs", "sskcs"},     {"ynse", "ynse"},     {"xdsl", "xdsl"},         {"jmse", "jmse"},
+    {"yjse", "yikjse"},     {"ybtse", "ybtse"},   {"bz", "bz"},
+};
+const Members kShareMembers = {
+    {"zqzh", "zqzhh"},  {"gpdm", "gpDm"},          {"gpmc", "gpmc"},   {"mgjsjg", "mgjsjg"},
+    {"zrgfs", "zrgs"},  {"zrsre", "zrsre"},        {"xsgyzhhlsfxj", "xj"}, {"xsgyz", "xsgyz"},
+    {"hlsf", "hlsf"},   {"ynssde", "ynssde"},      {"kjse", "kjse"},
+};
+// The summary's members of each family's row.
+const Members kComprehensiveSummary = {
+    {"sre", "bqsre"}, {"mssr", "bqmssr"}, {"jcfy", "yjbjcfy"}, {"ybtse", "ybtse"}, {"yjse", "ljyiyujse"}};
+const Members kMonthSummary = {
+    {"sre", "sre"},          {"mssr", "mssr"},         {"jcfy", "jcfy"},   {"sqkcxmccyz", "ccyz"},
+    {"sqkcxmyxkcdsf", "yxkcdsf"}, {"qtkcqt", "qtje"},  {"zykcdjzje", "zykcdjze"}, {"bqjmse", "jmse"},
+    {"ykjse", "yingkjse"},   {"yjse", "yikjse"},       {"ybtse", "ybtse"}};
+const Members kShareSummary = {{"sre", "zrsre"}, {"ykjse", "kjse"}, {"ybtse", "kjse"}};
+
+// One person's declarations of every family, from the kept rows of the agent's standing
+// returns of the months from to to: the summary and each family's own list.
+qjson personLists(SimContext& ctx, const std::string& djxh, const std::string& zrrdah, const std::string& from,
+                  const std::string& to) {
+    qjson hz = qjson::array(), zhsd = qjson::array(), flsd = qjson::array(), xsg = qjson::array(),
+          fjm = qjson::array();
+    long long first = 0, last = 0;
+    if (!tryParseInt(from, first) || !tryParseInt(to, last)) return qjson::object();
+    EnsureAgentsRows(ctx, djxh);
+    ctx.store().personRows(djxh, zrrdah, static_cast<int>(first), static_cast<int>(last),
+                           [&](const std::string& ywlx, int yyyymm, const std::string& cells) {
+                               const KeptCells r = DecodeCells(cells);
+                               const std::string period = monthStart(std::to_string(yyyymm));
+                               if (ywlx == kComprehensive) {
+                                   qjson row = membersOf(r, period, comprehensiveMembers());
+                                   row["sl1"] = cell(r, "sl1").empty() ? std::string("0") : cell(r, "sl1");
+                                   zhsd.push_back(std::move(row));
+                                   hz.push_back(membersOf(r, period, kComprehensiveSummary));
+                               } else if (ywlx == "A061005018") {
+                                   flsd.push_back(membersOf(r, period, kClassifiedMembers));
+                                   hz.push_back(membersOf(r, period, kMonthSummary));
+                               } else if (ywlx == "A061005020") {
+                                   fjm.push_back(membersOf(r, period, kNonresidentMembers));
+                                   hz.push_back(membersOf(r, period, kMonthSummary));
+                               } else if (ywlx == "A061005002") {
+                                   // Its rows carry no item: the restricted-share transfer's own.
+                                   qjson row = membersOf(r, period, kShareMembers);
+                                   row["sdxmDm"] = "0903";
+                                   xsg.push_back(std::move(row));
+                                   qjson sum = membersOf(r, period, kShareSummary);
+                                   sum["sdxmDm"] = "0903";
+                                   hz.push_back(std::move(sum));
+                               }
+                           });
+    return qjson{{"hzList", hz}, {"zhsdList", zhsd}, {"flsdList", flsd}, {"xsgzrList", xsg}, {"fjmsdList", fjm}};
+}
+
 SimAnswer personDeclarations(const SimRequest& req, SimContext& ctx) {
     if (req.token().empty()) return NoTokenAnswer();
     if (auto r = refusedBy(ctx, "NQ203"); isRefused(r)) return r;
@@ -312,41 +385,7 @@ SimAnswer personDeclarations(const SimRequest& req, SimContext& ctx) {
     const qjson seeded = StateJson<qjson>(ctx, "query.person." + zrrdah);
     if (seeded.is_object()) return SimAnswer::ok(seeded);
 
-    qjson hz = qjson::array(), zhsd = qjson::array();
-    for (const auto& a : acceptedOf(ctx, djxh, true)) {
-        const std::string month = MemberText(a.decl, "sdyf");
-        // The other families' lists stay empty: only the comprehensive rows are built here.
-        if (month < from || month > to || a.shape != &returnShapes().front()) continue;
-        for (const auto& r : a.rows) {
-            if (cell(r, "zrrdah") != zrrdah) continue;
-            const std::string period = monthStart(month);
-            qjson row{{"skssqq", period}, {"sdxmDm", cell(r, "sdxmdm")}};
-            for (const char* e : {"bqsre", "bqfy", "bqmssr", "jbylbxf", "sybxf", "zfgjj", "nj", "syjkbx", "syylbx",
-                                  "yxkcdsf", "bqzykcdjze", "ljsre", "ljjbjcfy", "ljznjyzc", "ljzfdklxzc", "ljzfzjzc",
-                                  "ljsylrzc", "ljjxjyzc", "ljzykcdjze", "ljynssde", "sskcs", "ljynse", "ljjmse",
-                                  "ybtse", "bz"})
-                row[e] = cell(r, e);
-            row["jbjcfy"] = cell(r, "yjbjcfy");
-            row["jbylbxf1"] = cell(r, "jbyilbxf");
-            row["qtkcqt"] = cell(r, "qtje");
-            row["ljzxkchj"] = cell(r, "ljzxkcHj");
-            row["ljzxfjkchj"] = cell(r, "ljzxfjkcHj");
-            row["ljqtkchj"] = cell(r, "ljqtkcHj");
-            row["ljykjse"] = cell(r, "ljyingkjse");
-            row["ljyyjse"] = cell(r, "ljyiyujse");
-            row["sl1"] = cell(r, "sl1").empty() ? std::string("0") : cell(r, "sl1");
-            zhsd.push_back(row);
-            hz.push_back(qjson{{"skssqq", period},
-                               {"sdxmDm", cell(r, "sdxmdm")},
-                               {"sre", cell(r, "bqsre")},
-                               {"mssr", cell(r, "bqmssr")},
-                               {"jcfy", cell(r, "yjbjcfy")},
-                               {"ybtse", cell(r, "ybtse")},
-                               {"yjse", cell(r, "ljyiyujse")}});
-        }
-    }
-    return SimAnswer::ok(qjson{{"hzList", hz}, {"zhsdList", zhsd}, {"flsdList", qjson::array()},
-                               {"xsgzrList", qjson::array()}, {"fjmsdList", qjson::array()}});
+    return SimAnswer::ok(personLists(ctx, djxh, zrrdah, from, to));
 }
 
 // --- NQ204 ---------------------------------------------------------------------------------------
@@ -414,10 +453,6 @@ SimAnswer taxCertificate(const SimRequest& req, SimContext& ctx) {
 }
 
 }  // namespace
-
-std::vector<std::map<std::string, std::string>> KeptReturnRows(SimContext& ctx, const qjson& decl) {
-    return acceptedOf(ctx, decl, MemberText(decl, "yblsh")).rows;
-}
 
 void RegisterQueryHandlers(HandlerRegistry& registry) {
     registry.addEverywhere("NQ201", declarationRecords);

@@ -329,8 +329,9 @@ TEST_F(DeclareServices, StateAndInvalidation) {
     EXPECT_EQ(invalidate(sblsh).json["data"]["errorMessage"], "该申报已作废。");
 
     // A paid declaration stays; the state key overrides the record state.
-    const std::string paid = declared("YB-2")["data"]["sblsh"];
-    state({{"nm002.paid." + declared("YB-2")["data"]["sbxh"].get<std::string>(), "1"}});
+    const auto second = declared("YB-2")["data"];
+    const std::string paid = second["sblsh"];
+    state({{"nm002.paid." + second["sbxh"].get<std::string>(), "1"}});
     EXPECT_EQ(invalidate(paid).json["data"]["errorMessage"], "该申报已缴款，不能作废。");
     state({{"nd004.sbjlzt", "0"}});
     EXPECT_EQ(stateOf(paid).json["data"]["sbjlzt"], 0);
@@ -378,4 +379,40 @@ TEST_F(DeclareServices, NetworkFailureKeepsTheDeclarationButLosesTheAnswer) {
                           sendBody("YB-3", ywbwOf(goodReturn())).dump(), "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(nlohmann::json::parse(res->body)["errorCode"], "10404");
+}
+
+TEST_F(DeclareServices, TheSameSendAgainIsTheSameDeclarationUnderItsOneSerial) {
+    // Its answer lost, the client sends it again: once accepted, and again after that.
+    state({{"nd002.netfail", "1"}});
+    EXPECT_EQ(post("ND002", sendBody("YB-1", ywbwOf(goodReturn()))).status, 502);
+    state({{"nd002.netfail", ""}});
+    EXPECT_EQ(post("ND002", sendBody("YB-1", ywbwOf(goodReturn()))).json["type"], "SUCCESS");
+    EXPECT_EQ(feedback("YB-1").json["errorCode"], "10042");
+    const auto first = feedback("YB-1").json["data"];
+    ASSERT_EQ(first["sbjg"], "1") << first.dump();
+    EXPECT_EQ(post("ND002", sendBody("YB-1", ywbwOf(goodReturn()))).json["type"], "SUCCESS");
+    const auto again = feedback("YB-1").json["data"];
+    EXPECT_EQ(again["sbjg"], "1") << "still accepted, not taken anew";
+    EXPECT_EQ(again["sblsh"], first["sblsh"]);
+    EXPECT_EQ(again["sbxh"], first["sbxh"]);
+    auto kept = [&](const std::string& key) {
+        auto res = cli_->Get(("/_sim/state?key=" + key).c_str());
+        return res ? nlohmann::json::parse(res->body)[key] : nlohmann::json();
+    };
+    EXPECT_EQ(kept("decl.seq"), "1") << "numbered once";
+    EXPECT_TRUE(kept("decl.bynum.2").is_null());
+
+    // One that failed is taken anew under its serials.
+    state({{"nd003.result", "0"}});
+    EXPECT_EQ(post("ND002", sendBody("YB-2", ywbwOf(goodReturn()))).json["type"], "SUCCESS");
+    feedback("YB-2");
+    const auto failed = feedback("YB-2").json["data"];
+    ASSERT_EQ(failed["sbjg"], "0") << failed.dump();
+    state({{"nd003.result", "1"}});
+    EXPECT_EQ(post("ND002", sendBody("YB-2", ywbwOf(goodReturn()))).json["type"], "SUCCESS");
+    feedback("YB-2");
+    const auto accepted = feedback("YB-2").json["data"];
+    EXPECT_EQ(accepted["sbjg"], "1") << accepted.dump();
+    EXPECT_EQ(accepted["sblsh"], failed["sblsh"]);
+    EXPECT_EQ(kept("decl.seq"), "2");
 }

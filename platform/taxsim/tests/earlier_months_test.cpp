@@ -300,6 +300,31 @@ TEST_F(EarlierMonths, SeededStateAnswersInPlaceOfTheAcceptedReturns) {
     EXPECT_EQ(parts(earlier("2026-03")).size(), 2u);
 }
 
+TEST_F(EarlierMonths, AReturnAnOlderStateKeptAsTextAloneAnswersAndOneNumberedTwiceCountsOnce) {
+    // As an older stand-in left them: the declaration's record and its text, no rows, and the
+    // return under two numbers (it was stopped between the writes of its serials).
+    const json decl{{"yblsh", "OLD"},       {"ywlxDm", kComprehensive}, {"djxh", kAgent},      {"bmbh", "BM001"},
+                    {"sdyf", "202601"},     {"skssqq", "2026-01-01"},   {"skssqz", "2026-01-31"}, {"sblx", "0"},
+                    {"ybtse", "5470.00"},   {"status", "accepted"},     {"sblsh", "1001202601000000002"},
+                    {"sbxh", "2001202601000000002"}, {"sbsj", "2026-02-05 10:00:00"}};
+    state({{"decl.OLD", decl.dump()}, {"decl.taxml.OLD", comprehensive("2026-01", kJanuary)}, {"decl.seq", "2"},
+           {"decl.bynum.1", "OLD"}, {"decl.bynum.2", "OLD"}, {"decl.sblsh.1001202601000000002", "OLD"}});
+    auto got = parts(earlier("2026-02"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got["ZRR001/0101"]["ybtse"], "4540.00");
+    const auto listed = periods(2026, 1, 1);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["qySbjlList"].size(), 1u) << "listed once";
+    EXPECT_EQ(listed[0]["bqsrhjhj"], "121000.00");
+    // An amendment of it replaces it in the rows made from its text.
+    auto amendedRows = kJanuary;
+    amendedRows[0].ybtse = "4600.00";
+    declare("OLD-2", "2026-01", comprehensive("2026-01", amendedRows), "1001202601000000002");
+    got = parts(earlier("2026-02"));
+    EXPECT_EQ(got["ZRR001/0101"]["ybtse"], "4600.00");
+    EXPECT_EQ(post("NM016", {{"sbxhs", json::array()}}).json["data"].size(), 1u);
+}
+
 TEST_F(EarlierMonths, EveryFamilysAcceptedReturnIsKeptAndListed) {
     const std::vector<Cells> rows = {{{"nsrxm", "甲"}, {"sfzjlxdm", "201"}, {"sfzjhm", "110101199001011234"},
                                       {"sre", "2000.00"}, {"ybtse", "400.00"}}};
@@ -349,6 +374,80 @@ TEST_F(EarlierMonths, EveryFamilysAcceptedReturnIsKeptAndListed) {
     }
     // Only the comprehensive family's rows are earlier months' amounts.
     EXPECT_EQ(parts(earlier("2026-02")).size(), 2u);
+}
+
+TEST_F(EarlierMonths, OnePersonsDeclarationsOfEveryFamilyAreAnsweredInTheFamilysOwnList) {
+    const std::vector<Cells> classified = {{{"nsrxm", "甲"}, {"sfzjlxdm", "201"}, {"sfzjhm", "110101199001011234"},
+                                            {"zrrdah", "ZRRX"}, {"sdxmdm", "0601"}, {"sre", "2000.00"},
+                                            {"ccyz", "100.00"}, {"jcfy", "400.00"}, {"ynssde", "1500.00"},
+                                            {"sl1", "0.2"}, {"ynse", "300.00"}, {"yingkjse", "300.00"},
+                                            {"yikjse", "0.00"}, {"ybtse", "300.00"}}};
+    const std::vector<Cells> nonresident = {{{"nsrxm", "甲"}, {"sfzjlxdm", "201"}, {"sfzjhm", "110101199001011234"},
+                                             {"zrrdah", "ZRRX"}, {"sdxmdm", "0400"}, {"sre", "5000.00"}, {"fy", "1000.00"},
+                                             {"ynssde", "4000.00"}, {"sl1", "0.2"}, {"xdsl", "0.1"},
+                                             {"ynse", "400.00"}, {"yikjse", "0.00"}, {"ybtse", "400.00"}}};
+    const std::string share =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><taxML xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:type=\"xsgzrsdkjgrsdsbgbYwbw\"><xsgzrsdkjgrsdsbgbBzds><xsgzrsdkjgrsdsbgbHead><skssqq>2026-01-01"
+        "</skssqq><skssqz>2026-01-31</skssqz><kjrs>1</kjrs></xsgzrsdkjgrsdsbgbHead><xsgzrsdkjgrsdsbgbBody>"
+        "<xsgzrsdkjgrsdsbgb><xsgzrsdkjgrsdsbgbMx><nsrxm>甲</nsrxm><sfzjlxDm>201</sfzjlxDm><sfzjhm>110101199001"
+        "011234</sfzjhm><zrrdah>ZRRX</zrrdah><zqzhh>A001</zqzhh><gpDm>600000</gpDm><zrsre>10000.00</zrsre><xj>1500.00"
+        "</xj><ynssde>8500.00</ynssde><sl1>0.2</sl1><kjse>1700.00</kjse></xsgzrsdkjgrsdsbgbMx></xsgzrsdkjgrsdsbgb>"
+        "<xsgzrsdkjgrsdsbgbHj><xjhj>1500.00</xjhj><ynssdehj>8500.00</ynssdehj><kjsehj>1700.00</kjsehj>"
+        "</xsgzrsdkjgrsdsbgbHj></xsgzrsdkjgrsdsbgbBody></xsgzrsdkjgrsdsbgbBzds></taxML>";
+    declare("P-ZH", "2026-01",
+            comprehensive("2026-01", {{"ZRRX", "0101", "8000.00", "8000.00", "5000.00", "0.00", "0.00", "90.00"}}));
+    declare("P-FL", "2026-01",
+            monthReturn("flsddkdjbgbMxLb", "flsddkdjbgbMx", "flsddkdjbgbMxHj", classified, {{"hjSre", "2000.00"}}, "2026-01"),
+            "", "BM001", "A061005018", "TaxMLBd_A061005018.xml");
+    declare("P-FJ", "2026-01",
+            monthReturn("fjmdkdjbgbMxLb", "fjmdkdjbgbMx", "fjmdkdjbgbMxHj", nonresident, {{"hjSre", "5000.00"}}, "2026-01"),
+            "", "BM001", "A061005020", "TaxMLBd_A061005020.xml");
+    declare("P-XS", "2026-01", share, "", "BM001", "A061005002", "TaxMLBd_BDA0610137.xml");
+    // Another person's rows and a month outside the span stay out.
+    declare("P-FJ2", "2026-03",
+            monthReturn("fjmdkdjbgbMxLb", "fjmdkdjbgbMx", "fjmdkdjbgbMxHj", nonresident, {{"hjSre", "5000.00"}}, "2026-03"),
+            "", "BM001", "A061005020", "TaxMLBd_A061005020.xml");
+
+    const auto a = post("NQ203", {{"zrrdah", "ZRRX"}, {"skssqq", localMidnightMs(2026, 1, 1)},
+                                  {"skssqz", localMidnightMs(2026, 2, 28)}});
+    ASSERT_EQ(a.type(), "SUCCESS") << a.body;
+    const auto& d = a.json["data"];
+    ASSERT_EQ(d["zhsdList"].size(), 1u) << d.dump();
+    ASSERT_EQ(d["flsdList"].size(), 1u) << d.dump();
+    ASSERT_EQ(d["fjmsdList"].size(), 1u) << d.dump();
+    ASSERT_EQ(d["xsgzrList"].size(), 1u) << d.dump();
+    EXPECT_EQ(d["hzList"].size(), 4u) << "each family's row in the summary";
+    const auto& fl = d["flsdList"][0];
+    EXPECT_EQ(fl["skssqq"], "2026-01-01");
+    EXPECT_EQ(fl["sdxmDm"], "0601");
+    EXPECT_EQ(fl["sre"], "2000.00");
+    EXPECT_EQ(fl["sqkcxmccyz"], "100.00");
+    EXPECT_EQ(fl["jbjcfy"], "400.00");
+    EXPECT_EQ(fl["ykjse1"], "300.00");
+    EXPECT_EQ(fl["ybtse"], "300.00");
+    const auto& fj = d["fjmsdList"][0];
+    EXPECT_EQ(fj["sre"], "5000.00");
+    EXPECT_EQ(fj["fy"], "1000.00");
+    EXPECT_EQ(fj["xdsl"], "0.1");
+    EXPECT_EQ(fj["ybtse"], "400.00");
+    const auto& xs = d["xsgzrList"][0];
+    EXPECT_EQ(xs["zqzh"], "A001");
+    EXPECT_EQ(xs["gpdm"], "600000");
+    EXPECT_EQ(xs["zrsre"], "10000.00");
+    EXPECT_EQ(xs["xsgyzhhlsfxj"], "1500.00");
+    EXPECT_EQ(xs["kjse"], "1700.00");
+    EXPECT_EQ(d["zhsdList"][0]["bqsre"], "8000.00");
+
+    // An invalidated return is out of the person's declarations.
+    const std::string sblsh = post("NQ201", {{"skssqq", localMidnightMs(2026, 3, 1)}, {"skssqz", localMidnightMs(2026, 3, 28)}})
+                                  .json["data"][0]["qySbjlList"][0]["sblsh"];
+    const auto gone = post("ND005", {{"ywlxDm", "A061005020"}, {"sblsh", sblsh}, {"skssqq", "2026-03-01"},
+                                     {"skssqz", "2026-03-31"}});
+    ASSERT_EQ(gone.json["data"]["zfjg"], "1") << gone.body;
+    const auto year = post("NQ203", {{"zrrdah", "ZRRX"}, {"skssqq", localMidnightMs(2026, 1, 1)},
+                                     {"skssqz", localMidnightMs(2026, 12, 31)}});
+    EXPECT_EQ(year.json["data"]["fjmsdList"].size(), 1u) << year.body;
 }
 
 TEST_F(EarlierMonths, TheYearlyBasicDeductionListComesFromTheYearBeforesReturns) {

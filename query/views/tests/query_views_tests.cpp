@@ -690,6 +690,50 @@ TEST_F(QueryViewTest, AFailedPersonQueryNeverLeavesAnEarlierExportsSuccessInTheE
     EXPECT_EQ(text.find("导出成功"), std::string::npos);
 }
 
+TEST_F(QueryViewTest, APersonsNonResidentAndClassifiedReturnsFillTheirOwnTabsFromTheStandIn) {
+    QWT_REQUIRE_VIEWSENV();
+    // Two returns the stand-in accepted, as its state keeps them (record and text).
+    auto decl = [](const char* yblsh, const char* ywlx, const char* sblsh) {
+        return json{{"yblsh", yblsh},        {"djxh", TestNet::Djxh},   {"nsrsbh", "91110000TEST00001X"},
+                    {"bmbh", TestNet::Bmbh},  {"sdyf", "202401"},       {"skssqq", "2024-01-01"},
+                    {"skssqz", "2024-01-31"}, {"sblx", "0"},            {"ybtse", "400.00"},
+                    {"status", "accepted"},  {"sblsh", sblsh},         {"sbxh", std::string("X") + sblsh},
+                    {"sbsj", "2024-02-10 10:00:00"}, {"ywlxDm", ywlx}};
+    };
+    auto taxml = [](const char* list, const char* row, const char* cells) {
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><taxML><head><skssqq>2024-01-01</skssqq>"
+                           "<skssqz>2024-01-31</skssqz></head><body><") + list + "><" + row + ">" + cells + "</" + row +
+               "></" + list + "></body></taxML>";
+    };
+    const std::string nonres =
+        taxml("fjmdkdjbgbMxLb", "fjmdkdjbgbMx",
+              "<nsrxm>JOHN SMITH</nsrxm><zrrdah>ZRRNR01</zrrdah><sdxmdm>0400</sdxmdm><sre>5000.00</sre><fy>1000.00</fy>"
+              "<ynssde>4000.00</ynssde><sl1>0.2</sl1><ynse>800.00</ynse><ybtse>400.00</ybtse><xdsl>0.1</xdsl>");
+    const std::string classified =
+        taxml("flsddkdjbgbMxLb", "flsddkdjbgbMx",
+              "<nsrxm>JOHN SMITH</nsrxm><zrrdah>ZRRNR01</zrrdah><sdxmdm>0601</sdxmdm><sre>2000.00</sre>"
+              "<ynssde>1600.00</ynssde><sl1>0.2</sl1><ynse>320.00</ynse><ybtse>320.00</ybtse>");
+    for (const auto& [k, v] : std::initializer_list<std::pair<std::string, json>>{
+             {"decl.YNR1", decl("YNR1", "A061005020", "SNR1").dump()}, {"decl.taxml.YNR1", nonres},
+             {"decl.YFL1", decl("YFL1", "A061005018", "SFL1").dump()}, {"decl.taxml.YFL1", classified},
+             {"decl.seq", "2"}, {"decl.bynum.1", "YNR1"}, {"decl.bynum.2", "YFL1"}})
+        ASSERT_TRUE(TestNet::get().putState(k, v));
+    TGRSBDataProvider provider;
+    ASSERT_EQ(provider.Init(), 0);
+    ASSERT_EQ(provider.LoadData("202401", "202412", "JOHN SMITH", "227", "P1234567", "840", "ZRRNR01", nullptr), 0);
+    ASSERT_EQ(provider.List(4).Count(), 1) << "the non-resident tab";
+    ASSERT_EQ(provider.List(2).Count(), 1) << "the classified tab";
+    EXPECT_EQ(provider.List(0).Count(), 2) << "both in the summary";
+    EXPECT_EQ(provider.List(1).Count(), 0);
+    std::string text;
+    provider.List(4).Items(0)->GetPropValueByName("SRE", text);
+    EXPECT_EQ(text, "5000.00");
+    provider.List(4).Items(0)->GetPropValueByName("XDSL", text);
+    EXPECT_EQ(text, "10");
+    provider.List(2).Items(0)->GetPropValueByName("YBTSE", text);
+    EXPECT_EQ(text, "320.00");
+}
+
 TEST(QueryPersonLists, AmountsSortByValueNotByText) {
     TGRSBInfos list;
     for (const char* amount : {"20.00", "3.00", "100.00"}) {
