@@ -30,6 +30,7 @@ namespace qwt {
 inline constexpr std::int32_t kItemMgrReportFile = 2;
 inline constexpr std::int32_t kItemMgrCaught = 1000001;
 inline constexpr std::int32_t kItemMgrNoColumns = 1000003;
+inline constexpr std::int32_t kItemMgrMonthDeclared = 2002004;  // a change of a month whose return is declared
 inline constexpr std::int32_t kItemMgrQueryFailed = 2002007;
 inline constexpr std::int32_t kItemMgrNoRecord = 2002008;
 inline constexpr std::int32_t kItemMgrBadSaveType = 2002009;

@@ -26,6 +26,7 @@
 #include "kernel/intf/nonres.h"
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/intf/payees.h"
+#include "nonres/core/declare/declare_schema.h"
 
 namespace qwt::nonres {
 
@@ -110,6 +111,7 @@ struct FJMItemFamily {
     static constexpr bool kBatchKeysUpdate = true;
     static ComPtr<IDBMechanism> Database() { return NonresDatabase(); }
     static std::string IncomeMonth();
+    static constexpr const char* kDeclareTable = kFJMDeclareTable;
     static TDateTime NoDate() { return TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate); }
     static void NewCondition(Manager& m, ComPtr<Condition>& out);
     static std::int32_t LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values);

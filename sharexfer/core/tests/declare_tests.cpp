@@ -336,6 +336,59 @@ TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
     EXPECT_EQ(stored()["SBCS"], "2");
 }
 
+// A declared month is locked in the core, judged on the records' own month: with January
+// declared and February worked on last, a January record can be neither changed nor deleted, and
+// January takes no import; February beside it stays open, and so does January once its amendment
+// is open.
+TEST_F(XsgDeclareTest, ADeclaredMonthIsLockedWhicheverMonthWasWorkedOnLast) {
+    ComPtr<IQWT_FLSD_XSGItems> january;
+    ASSERT_EQ(mgr_->QueryObjects(nullptr, january, nullptr, nullptr), 0) << lastError();
+    ASSERT_EQ(january->GetCount(), 2);
+    declareAndAccept();
+    const std::string rows = "SELECT WYID, SDYF, MGJSJG, SRE, YNSE FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12 ORDER BY WYID";
+
+    TestEnv::get().setMonths("202002", "202002");
+    ASSERT_EQ(insert({record("P1", 10, "3")}), 0) << lastError();
+    EXPECT_FALSE(declare_->IsDeclared());  // February's return, whatever was loaded before
+    const auto withFebruary = QueryRows(TestEnv::get().db().get(), rows);
+
+    ComPtr<IQWT_FLSD_XSGItem> one;
+    january->GetTaxItem(0, one);
+    ASSERT_TRUE(one);
+    one->SetPropValueByName("MGJSJG", "20");
+    one->CalcTax_HS();
+    ComPtr<IQWT_FLSD_XSGItems> list;
+    mgr_->NewTaxItems(list);
+    list->AddTaxItem(one.get());
+    std::int32_t code = 0;
+    EXPECT_EQ(mgr_->SaveObjects(list.get(), "SAVETYPE=UPDATE;", nullptr), -1);
+    EXPECT_EQ(lastError(&code), "您本月[2020年01月]数据已经申报，不能修改明细数据！");
+    EXPECT_EQ(code, 2002004);
+    EXPECT_EQ(mgr_->DeleteObjects({TextOf(one.get(), "WYID")}, nullptr), -1);
+    EXPECT_EQ(lastError(), "您本月[2020年01月]数据已经申报，不能删除数据！");
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), rows), withFebruary);
+
+    TestEnv::get().setMonths(kMonth, kMonth);
+    EXPECT_TRUE(declare_->IsDeclared());
+    std::int32_t valid = 0, failed = 0;
+    ComPtr<IItems> errors;
+    EXPECT_EQ(mgr_->ImportObjects("/nonexistent/限售股.xlsx", valid, nullptr, "", errors, failed), -1);
+    EXPECT_EQ(lastError(&code), "发放月份[202001]的数据已经正常申报，不能再重新生成数据！");
+    EXPECT_EQ(code, 2002003);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), rows), withFebruary);
+
+    // The amendment opened: January's records take the change again.
+    declare_->GetDeclareInfo(info_);
+    ASSERT_TRUE(info_);
+    ComPtr<INamedStringList> values;
+    GetServiceFactory()->GetGlobalValues(values);
+    const std::string yes = "1";
+    values->Add("XSG_AMEND_SKIPTIP", &yes, 1);
+    ASSERT_EQ(declare_->StartAmend(info_.get(), nullptr), 0) << errorText();
+    values->Delete("XSG_AMEND_SKIPTIP");
+    EXPECT_EQ(mgr_->SaveObjects(list.get(), "SAVETYPE=UPDATE;", nullptr), 0) << lastError();
+}
+
 // The families' invalidation walk (support/invalidwalk.h) over the restricted-share return.
 TEST_F(XsgDeclareTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     std::string month;

@@ -22,6 +22,7 @@
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjrecords.h"
+#include "wagetax/core/declare/declare_schema.h"
 
 namespace qwt::wagetax {
 
@@ -64,6 +65,7 @@ struct YKYJItemFamily {
     static constexpr bool kBatchKeysUpdate = false;
     static ComPtr<IDBMechanism> Database();
     static std::string IncomeMonth();
+    static constexpr const char* kDeclareTable = wagetax::kDeclareTable;
     static TDateTime NoDate() { return MinDateTime; }
     static void NewCondition(Manager& m, ComPtr<Condition>& out);
     static std::int32_t LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values);
