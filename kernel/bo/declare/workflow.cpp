@@ -218,9 +218,19 @@ bool SendDeclareRequest(const std::string& code, bool& businessError, std::strin
             nlohmann::json answer;
             if (ParseDeclareAnswer(answerText, answer)) businessError = sameText(DeclareAnswerText(answer, "type"), "ERROR");
         }
+        // The servers' answer, when there is one, for the caller that reads a refusal.
+        request->GetResponseData(response);
         return false;
     }
     request->GetResponseData(response);
+    return true;
+}
+
+bool SendFeedbackRequest(const std::string& code, std::string& response, std::string& requestText, IErrorInfo* error) {
+    bool businessError = true;
+    if (SendDeclareRequest(code, businessError, response, requestText, error)) return true;
+    if (!IsUnknownReturnAnswer(response)) return false;
+    if (error) error->Reset();
     return true;
 }
 

@@ -99,6 +99,8 @@ std::int32_t TFJMDeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView* 
     ForceCryptScope forceCrypt("TFJMDeclareManager.Declare");
     try {
         if (!GuardWorkflow(WorkflowOp::Declare, info)) return -1;
+        if (!DeclareSendGatesPass(this, DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF), progress, error_.get()))
+            return -1;
         return DoDeclare(info, DeclareProgressView(progress).get()) ? 0 : -1;
     } catch (const std::exception& e) {
         return caught("Declare", e.what());

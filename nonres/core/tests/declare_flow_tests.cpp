@@ -39,6 +39,7 @@
 #include "platform/hostsvc/schedule/testing/donations.h"
 #include "testing/support/checks.h"
 #include "testing/support/invalidwalk.h"
+#include "testing/support/lostwalk.h"
 #include "testing/support/net.h"
 #include "testing/support/python.h"
 
@@ -170,6 +171,7 @@ protected:
         p->SetGJ(gj);
         p->SetZRRDJXH("DJ" + nsrid);
         p->SetZRRDZDAH("DA" + nsrid);
+        p->SetSBZT(2);  // reported to the servers
         const int at = loaded_->IndexOfNSRID(nsrid);
         if (at >= 0) loaded_->Delete(at);
         loaded_->AddNsr(p.get());
@@ -488,6 +490,42 @@ TEST_F(FJMFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
     ASSERT_TRUE(TestNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
     EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
+}
+
+// The send's own gates, whichever view asks: a month before its declaration period and a payee
+// not reported successfully each stop it before anything is locked or sent.
+TEST_F(FJMFlowTest, TheSendStopsOutsideTheDeclarationPeriodAndWithAPayeeNotReported) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    TestEnv::get().setMonths("209912", "209912");
+    EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
+    EXPECT_EQ(errorText(), "当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
+    TestEnv::get().setMonths(kFlowMonth, kFlowMonth);
+    ComPtr<INsrItem> p;
+    loaded_->GetNsrItemByNSRID("FJM-P2", p);
+    ASSERT_TRUE(p);
+    p->SetSBZT(1);  // sent, its answer still to come
+    EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
+    EXPECT_EQ(errorText(), "您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送"
+                           "成功后，再提交申报。");
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 0);
+    EXPECT_FALSE(IsDeclared(info.get()));
+    p->SetSBZT(2);
+    declareAndAccept(info.get());
+}
+
+// The families' lost-send walk (support/lostwalk.h): the request cut on the way.
+TEST_F(FJMFlowTest, ASendCutBeforeTheServersIsDeclaredAgainAfterTheFeedback) {
+    fillMonth();
+    testsupport::WalkLostSend(manager_.get(), testsupport::LoopRelay::Loss::Cut,
+                              [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+}
+
+// The families' lost-invalidation walk (support/lostwalk.h).
+TEST_F(FJMFlowTest, AnInvalidationLostOnTheWayIsSettledByTheNextFeedback) {
+    fillMonth();
+    testsupport::WalkLostInvalidation(manager_.get(), "QWT_FJM_SBZB", [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 // The families' invalidation walk (support/invalidwalk.h) over the non-resident return.

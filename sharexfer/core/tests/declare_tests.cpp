@@ -24,6 +24,7 @@
 #include "sharexfer/core/declare/reportgen.h"
 #include "sharexfer/core/tests/xsgenv.h"
 #include "testing/support/invalidwalk.h"
+#include "testing/support/lostwalk.h"
 #include "testing/support/python.h"
 
 namespace qwt::sharexfer::test {
@@ -387,6 +388,22 @@ TEST_F(XsgDeclareTest, ADeclaredMonthIsLockedWhicheverMonthWasWorkedOnLast) {
     ASSERT_EQ(declare_->StartAmend(info_.get(), nullptr), 0) << errorText();
     values->Delete("XSG_AMEND_SKIPTIP");
     EXPECT_EQ(mgr_->SaveObjects(list.get(), "SAVETYPE=UPDATE;", nullptr), 0) << lastError();
+}
+
+// The families' lost-send walk (support/lostwalk.h): the request dropped on the way.
+TEST_F(XsgDeclareTest, ASendDroppedBeforeTheServersIsDeclaredAgainAfterTheFeedback) {
+    testsupport::WalkLostSend(declare_.get(), testsupport::LoopRelay::Loss::Drop, [this](IQWT_DeclareInfo* r) {
+        info_ = r;
+        declareAndAccept();
+    });
+}
+
+// The families' lost-invalidation walk (support/lostwalk.h).
+TEST_F(XsgDeclareTest, AnInvalidationLostOnTheWayIsSettledByTheNextFeedback) {
+    testsupport::WalkLostInvalidation(declare_.get(), kXSGDeclareTable, [this](IQWT_DeclareInfo* r) {
+        info_ = r;
+        declareAndAccept();
+    });
 }
 
 // The families' invalidation walk (support/invalidwalk.h) over the restricted-share return.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/declare/steps.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/intf/ykyj.h"
 
@@ -108,7 +109,8 @@ private:
     bool ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response, std::string& summary,
                            bool secondStage);
     std::int32_t DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest, IProgressView* progress);
-    bool ParseInvalidData(IQWT_DeclareInfo* copy, const std::string& response);
+    // The shared workflow steps over this manager's save and working copy.
+    DeclareSteps steps();
     // True when storing info moves an accepted return into another payment or feedback state than
     // the row still stored holds (no row: false).
     bool statusChangeDue(IQWT_DeclareInfo* info);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testing/support/invalidwalk.h"
+#include "testing/support/lostwalk.h"
 #include "testing/support/net.h"
 #include "wagetax/core/tests/declare/workflow_fixture.h"
 
@@ -26,6 +27,32 @@ TEST_F(InvalidTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     ASSERT_EQ(manager_->Init(), 0);
     manager_->SetSDYF(kMonth);
     WalkInvalidation(manager_.get(), kMonth, [this](IQWT_DeclareInfo* r) {
+        ASSERT_EQ(manager_->Declare(r, nullptr), 0) << errorText();
+        ASSERT_EQ(manager_->FeedBack(r, nullptr), 0) << errorText();
+        ASSERT_EQ(r->GetSBFKBZ(), 3);
+    });
+}
+
+// The families' lost-send walk (support/lostwalk.h): the request cut on the way.
+TEST_F(InvalidTest, ASendCutBeforeTheServersIsDeclaredAgainAfterTheFeedback) {
+    fillMonth();
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
+    ASSERT_EQ(manager_->Init(), 0);
+    manager_->SetSDYF(kMonth);
+    qwt::testsupport::WalkLostSend(manager_.get(), qwt::testsupport::LoopRelay::Loss::Cut, [this](IQWT_DeclareInfo* r) {
+        ASSERT_EQ(manager_->Declare(r, nullptr), 0) << errorText();
+        ASSERT_EQ(manager_->FeedBack(r, nullptr), 0) << errorText();
+        ASSERT_EQ(r->GetSBFKBZ(), 3);
+    });
+}
+
+// The families' lost-invalidation walk (support/lostwalk.h).
+TEST_F(InvalidTest, AnInvalidationLostOnTheWayIsSettledByTheNextFeedback) {
+    fillMonth();
+    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
+    ASSERT_EQ(manager_->Init(), 0);
+    manager_->SetSDYF(kMonth);
+    qwt::testsupport::WalkLostInvalidation(manager_.get(), "QWT_YKYJ_SBZB", [this](IQWT_DeclareInfo* r) {
         ASSERT_EQ(manager_->Declare(r, nullptr), 0) << errorText();
         ASSERT_EQ(manager_->FeedBack(r, nullptr), 0) << errorText();
         ASSERT_EQ(r->GetSBFKBZ(), 3);
