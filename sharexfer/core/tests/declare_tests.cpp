@@ -481,6 +481,29 @@ TEST_F(XsgDeclareTest, AZeroRateOrAMissingNumberRefusesTheDocument) {
     EXPECT_EQ(text, "存在异常数据，请联系主管税务机关。");
 }
 
+// A name with CR LF in it is written so that an XML parser reads the CR LF back, not a lone LF.
+TEST_F(XsgDeclareTest, ANameWithCrLfIsReadBackWhole) {
+    Exec("UPDATE QWT_NSRJCXXZB SET XM = ? WHERE KJYWRID=12 AND NSRID='P2'", {std::string("Anna\r\nLee")});
+    TXSGReportFileGenerator generator;
+    generator.Hold(info_.get());
+    std::string doc;
+    ASSERT_TRUE(generator.BusinessDocument(doc));
+    EXPECT_NE(doc.find("<nsrxm>Anna&#13;\nLee</nsrxm>"), std::string::npos);
+    const std::string python = testsupport::PythonWith("xml.etree.ElementTree");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("xsgcrlf" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    { std::ofstream(dir / "doc.xml", std::ios::binary) << doc; }
+    const std::string out = testsupport::RunPythonScript(python, dir,
+        "import sys, xml.etree.ElementTree as ET\n"
+        "ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}\n"
+        "root = ET.parse(sys.argv[1]).getroot()\n"
+        "print('|'.join(repr(r.find('t:nsrxm', ns).text) for r in root.findall('.//t:xsgzrsdkjgrsdsbgbMx', ns)))\n",
+        "'" + (dir / "doc.xml").string() + "'");
+    fs::remove_all(dir);
+    EXPECT_EQ(trim(out), "'张三'|'Anna\\r\\nLee'");
+}
+
 TEST_F(XsgDeclareTest, ANameOutsideGbkStaysWholeAndControlTextRefusesTheDocument) {
     TXSGReportFileGenerator generator;
     generator.Hold(info_.get());
