@@ -160,7 +160,7 @@ bool TQWT_FLSD_DeclareManager::doDeclare(IQWT_DeclareInfo* info, IProgressView* 
         return generateDocuments(r, package, view);
     };
     parts.logSent = [](IQWT_DeclareInfo* r) {
-        WriteOperationLog(Format("所得月份[%s]报表类别[%s]：发送申报信息。", DeclareInfoText(r, &IQWT_DeclareInfo::GetSDYF),
+        return WriteOperationLog(Format("所得月份[%s]报表类别[%s]：发送申报信息。", DeclareInfoText(r, &IQWT_DeclareInfo::GetSDYF),
                                  kFLSDReportCategory));
     };
     parts.caught = [this](const std::exception& e) { caught("DoDeclare", e); };

@@ -74,7 +74,7 @@ std::int32_t FinishInvalidation(const DeclareFamily& family, IErrorInfo* error, 
     error->Assign(message.get());
     info->CopyFrom(answered.get());
     progress->SetPosition(100);
-    WriteDeclareOperationLog(family, info, "作废申报");
+    if (!WriteDeclareOperationLog(family, info, "作废申报")) NoteUnloggedAction(error, "作废申报");
     return 0;
 }
 

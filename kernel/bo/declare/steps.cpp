@@ -88,7 +88,7 @@ bool DeclareSteps::Send(IQWT_DeclareInfo* info, IProgressView* progress, const D
                 progress->ProcessMessages();
                 if (sent) {
                     result = true;
-                    parts.logSent(info);
+                    if (!parts.logSent(info)) NoteUnloggedAction(error_, "发送申报");
                 }
             }
         }

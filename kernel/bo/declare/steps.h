@@ -22,8 +22,8 @@ struct DeclareSendParts {
     // Writes the return's documents into one archive, its path in package; false with the reason
     // in the manager's error information.
     std::function<bool(IQWT_DeclareInfo*, std::string& package, IProgressView*)> generate;
-    // The family's operation-log line of a return sent.
-    std::function<void(IQWT_DeclareInfo*)> logSent;
+    // The family's operation-log line of a return sent; false when it could not be stored.
+    std::function<bool(IQWT_DeclareInfo*)> logSent;
     // Logs an exception of the sending into the manager's error information.
     std::function<void(const std::exception&)> caught;
     // A host state held while the request is out (none: nothing is held).

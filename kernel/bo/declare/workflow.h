@@ -60,8 +60,12 @@ bool SendDeclareRequest(const std::string& code, bool& businessError, std::strin
 // answer that they hold no such return (IsUnknownReturnAnswer) is an answer to read, not a failure.
 bool SendFeedbackRequest(const std::string& code, std::string& response, std::string& requestText, IErrorInfo* error);
 
-// The agent's operation-log line of a workflow action ("发送申报", "获取反馈", ...) on the record.
-void WriteDeclareOperationLog(const DeclareFamily& family, IQWT_DeclareInfo* info, const char* action);
+// The agent's operation-log line of a workflow action ("发送申报", "获取反馈", ...) on the record;
+// false when it could not be stored.
+bool WriteDeclareOperationLog(const DeclareFamily& family, IQWT_DeclareInfo* info, const char* action);
+// Tells, after the message error holds, that the action itself was done but its operation-log line
+// could not be stored: a failure met after the action's own commit is never left unsaid.
+void NoteUnloggedAction(IErrorInfo* error, const char* action);
 
 // The payment table's return code of the record's payment flag (JKZB, by agent and WYSBH): 0 (also
 // when there is no such row or table), or -1 with code 1000002 in error.

@@ -133,8 +133,8 @@ inline constexpr std::int32_t kDefaultPageSize = 1000;
 // The current withholding agent's id; raises when there is no agent.
 std::int32_t RequiredAgentId();
 
-// One line of the operation log (table RZB); nothing when the log cannot be reached.
-void WriteOperationLog(const std::string& text);
+// One line of the operation log (table RZB); false when it could not be stored or reached.
+bool WriteOperationLog(const std::string& text);
 
 // The system business information's income and withholding months; raises when it cannot be had.
 void SystemMonths(std::string& sdyf, std::string& kjyf);

@@ -112,7 +112,7 @@ bool TFJMDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progre
     parts.generate = [this](IQWT_DeclareInfo* r, std::string& package, IProgressView* view) {
         return GenerateReportFile(r, package, view);
     };
-    parts.logSent = [](IQWT_DeclareInfo* r) { WriteDeclareOperationLog(FJMDeclareFamily(), r, "发送申报"); };
+    parts.logSent = [](IQWT_DeclareInfo* r) { return WriteDeclareOperationLog(FJMDeclareFamily(), r, "发送申报"); };
     parts.caught = [this](const std::exception& e) { caught("DoDeclare", e.what()); };
     parts.tag = "TFJMDeclareManager.DoDeclare";
     return steps().Send(info, progress, parts);

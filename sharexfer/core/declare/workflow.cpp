@@ -78,8 +78,8 @@ bool TQWT_XSGZR_DeclareManager::before201909(IQWT_DeclareInfo* info) {
     return true;
 }
 
-void TQWT_XSGZR_DeclareManager::writeActionLog(IQWT_DeclareInfo* info, const char* action) {
-    WriteOperationLog(Format("ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：%s。", info->GetKJYWRID(),
+bool TQWT_XSGZR_DeclareManager::writeActionLog(IQWT_DeclareInfo* info, const char* action) {
+    return WriteOperationLog(Format("ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：%s。", info->GetKJYWRID(),
                              agentText(&IKjywrInfo::GetKJYWRBM), agentText(&IKjywrInfo::GetDJXH),
                              infoText(info, &IQWT_DeclareInfo::GetSDYF), kXSGCaption, action));
 }
@@ -209,7 +209,7 @@ bool TQWT_XSGZR_DeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView*
         package = files.front();
         return true;
     };
-    parts.logSent = [this](IQWT_DeclareInfo* r) { writeActionLog(r, "发送申报"); };
+    parts.logSent = [this](IQWT_DeclareInfo* r) { return writeActionLog(r, "发送申报"); };
     parts.caught = [this](const std::exception& e) { caught("DoDeclare", e); };
     parts.tag = "TQWT_XSGZR_DeclareManager.DoDeclare";
     return steps().Send(info, progress, parts);
@@ -306,7 +306,7 @@ std::int32_t TQWT_XSGZR_DeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info,
     info->CopyFrom(copy.get());
     run->SetPosition(100);
     ResetDeclareInfo();
-    writeActionLog(info, "作废申报");
+    if (!writeActionLog(info, "作废申报")) NoteUnloggedAction(error_.get(), "作废申报");
     return 0;
 }
 

@@ -135,6 +135,18 @@ TEST_F(XsgDeclareTest, ANetworkFailureKeepsTheLockAndARefusalReleasesIt) {
     EXPECT_TRUE(declare_->IsDeclared() || IsDeclared(info_));
 }
 
+// A send whose operation-log line cannot be stored after it went still answers its success, and
+// says that the line is missing.
+TEST_F(XsgDeclareTest, ASendWhoseLogLineCannotBeStoredSaysSo) {
+    Exec("ALTER TABLE RZB RENAME TO RZB_AWAY");
+    struct Back {
+        ~Back() { Exec("ALTER TABLE RZB_AWAY RENAME TO RZB"); }
+    } back;
+    ASSERT_EQ(declare_->Declare(info_.get(), nullptr), 0) << errorText();
+    EXPECT_TRUE(IsSendLocked(info_.get()));
+    EXPECT_NE(errorText().find("【发送申报】已完成，但操作日志未能写入"), std::string::npos) << errorText();
+}
+
 TEST_F(XsgDeclareTest, ABusinessRefusalReturnsTheRecordToDeclarable) {
     ASSERT_TRUE(TestNet::get().putState("nd002.refuse", "申报表数据有误。"));
     EXPECT_EQ(declare_->Declare(info_.get(), nullptr), -1);

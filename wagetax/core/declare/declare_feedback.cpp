@@ -140,7 +140,7 @@ std::int32_t TYKYJDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_
         if (current_.get() != info) current_ = nullptr;
     }
     info->CopyFrom(copy.get());
-    writeOperationLog(info, "作废申报");
+    if (!writeOperationLog(info, "作废申报")) NoteUnloggedAction(error_.get(), "作废申报");
     return 0;
 }
 

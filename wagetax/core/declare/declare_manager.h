@@ -92,7 +92,7 @@ private:
     bool guardWorkflow(WorkflowOp op, IQWT_DeclareInfo* info, IProgressView* given, ComPtr<IProgressView>& progress);
     void LogRefusedAction(IQWT_DeclareInfo* info, TDeclareAction action);
     // The agent's operation-log line of a workflow action ("发送申报", "获取反馈", ...).
-    void writeOperationLog(IQWT_DeclareInfo* info, const char* action);
+    bool writeOperationLog(IQWT_DeclareInfo* info, const char* action);
 
     // Sending (declare_send.cpp).
     bool DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
