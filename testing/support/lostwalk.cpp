@@ -31,23 +31,35 @@ struct RoutedThrough {
     bool ok = false;
 };
 
+// The manager's return of the month, and its month.
+ComPtr<IQWT_DeclareInfo> lostWalkReturn(IQWT_DeclareManager* manager, std::string& month) {
+    ComPtr<IQWT_DeclareInfo> record;
+    manager->GetDeclareInfo(record);
+    if (record) record->GetSDYF(month);
+    return record;
+}
+
+// Runs meanwhile with the cloud channel through a relay that loses the next request of code as
+// said, and expects it lost.
+void throughRelay(const char* code, LoopRelay::Loss how, const std::function<void()>& meanwhile) {
+    LoopRelay relay(TestNet::get().standIn().port());
+    ASSERT_TRUE(relay.ok()) << relay.error();
+    RoutedThrough route(relay.port());
+    ASSERT_TRUE(route.ok);
+    relay.loseNext(code, how);
+    meanwhile();
+    EXPECT_EQ(relay.lost(), 1) << code;
+}
+
 }  // namespace
 
 void WalkLostSend(IQWT_DeclareManager* manager, LoopRelay::Loss how,
                   const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept) {
-    ComPtr<IQWT_DeclareInfo> record;
-    manager->GetDeclareInfo(record);
-    ASSERT_TRUE(record) << lostSendError(manager);
     std::string month;
-    record->GetSDYF(month);
-    {
-        LoopRelay relay(TestNet::get().standIn().port());
-        ASSERT_TRUE(relay.ok()) << relay.error();
-        RoutedThrough route(relay.port());
-        ASSERT_TRUE(route.ok);
-        relay.loseNext("ND002", how);
+    ComPtr<IQWT_DeclareInfo> record = lostWalkReturn(manager, month);
+    ASSERT_TRUE(record) << lostSendError(manager);
+    throughRelay("ND002", how, [&] {
         EXPECT_EQ(manager->Declare(record.get(), nullptr), -1);
-        EXPECT_EQ(relay.lost(), 1);
         EXPECT_EQ(TestNet::get().postCount("ND002"), 0) << "the servers never had it";
         // Its answer may still come: the return waits for it and is not sent twice.
         EXPECT_TRUE(AwaitsFeedback(record.get()));
@@ -55,8 +67,9 @@ void WalkLostSend(IQWT_DeclareManager* manager, LoopRelay::Loss how,
         EXPECT_EQ(manager->Declare(record.get(), nullptr), -1);
         EXPECT_EQ(TestNet::get().postCount("ND002"), 0);
         // The feedback: the servers hold no return of its serial.
-        ASSERT_EQ(manager->FeedBack(record.get(), nullptr), 0) << lostSendError(manager);
-    }
+        EXPECT_EQ(manager->FeedBack(record.get(), nullptr), 0) << lostSendError(manager);
+    });
+    if (::testing::Test::HasFailure()) return;
     EXPECT_TRUE(IsToDeclareAgain(record.get()));
     EXPECT_NE(record->GetAllowedActions() & declareActionBit(TDeclareAction::daDeclare), 0u);
     EXPECT_EQ(lostSendAnswer(record.get()).rfind("税务机关未收到本次申报，请重新申报。", 0), 0u) << lostSendAnswer(record.get());
@@ -72,11 +85,9 @@ void WalkLostSend(IQWT_DeclareManager* manager, LoopRelay::Loss how,
 
 void WalkLostInvalidation(IQWT_DeclareManager* manager, const std::string& table,
                           const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept) {
-    ComPtr<IQWT_DeclareInfo> record;
-    manager->GetDeclareInfo(record);
-    ASSERT_TRUE(record) << lostSendError(manager);
     std::string month;
-    record->GetSDYF(month);
+    ComPtr<IQWT_DeclareInfo> record = lostWalkReturn(manager, month);
+    ASSERT_TRUE(record) << lostSendError(manager);
     declareAndAccept(record.get());
     if (::testing::Test::HasFatalFailure()) return;
     const std::string history = "SELECT SBCS, SBFKBZ, ZFBZ, SBLSH <> '' AS KEPT FROM " + table +
@@ -84,13 +95,7 @@ void WalkLostInvalidation(IQWT_DeclareManager* manager, const std::string& table
     auto rows = [&] { return QueryRows(TestEnv::get().db().get(), history); };
     ASSERT_EQ(rows().size(), 1u);
     auto lose = [&](LoopRelay::Loss how) {
-        LoopRelay relay(TestNet::get().standIn().port());
-        ASSERT_TRUE(relay.ok()) << relay.error();
-        RoutedThrough route(relay.port());
-        ASSERT_TRUE(route.ok);
-        relay.loseNext("ND005", how);
-        EXPECT_EQ(manager->InvalidDeclare(record.get(), nullptr), -1);
-        EXPECT_EQ(relay.lost(), 1);
+        throughRelay("ND005", how, [&] { EXPECT_EQ(manager->InvalidDeclare(record.get(), nullptr), -1); });
         EXPECT_NE(lostSendError(manager).find("作废请求已发出但未收到答复"), std::string::npos) << lostSendError(manager);
         // The intent was stored before the request went.
         EXPECT_TRUE(IsInvalidationUnderway(record.get()));
@@ -129,6 +134,24 @@ void WalkLostInvalidation(IQWT_DeclareManager* manager, const std::string& table
     ASSERT_TRUE(newest) << lostSendError(manager);
     EXPECT_EQ(newest->GetSBCS(), 2);
     EXPECT_TRUE(IsFreshReturn(newest.get()));
+}
+
+void WalkSendGates(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record, INsrItem* payee, const std::string& month,
+                   const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept) {
+    TestEnv::get().setMonths("209912", "209912");
+    EXPECT_EQ(manager->Declare(record, nullptr), -1);
+    EXPECT_EQ(lostSendError(manager), "当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
+    TestEnv::get().setMonths(month, month);
+    for (const std::int32_t state : {1, 3}) {  // sent and its answer to come; refused by the servers
+        payee->SetSBZT(state);
+        EXPECT_EQ(manager->Declare(record, nullptr), -1);
+        EXPECT_EQ(lostSendError(manager), "您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过"
+                                          "【人员信息采集】功能报送成功后，再提交申报。");
+    }
+    EXPECT_EQ(TestNet::get().postCount("ND002"), 0);
+    EXPECT_FALSE(IsDeclared(record));
+    payee->SetSBZT(2);
+    declareAndAccept(record);
 }
 
 }  // namespace qwt::testsupport

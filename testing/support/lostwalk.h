@@ -7,11 +7,12 @@
 // And an invalidation lost the same way, its intent kept before it went: dropped before the
 // servers, the next feedback finds the return still theirs and takes the intent back; carried out
 // but its answer lost, the next feedback makes the month's next count and the accepted return
-// stays in the month's history.
+// stays in the month's history. And the send's own gates, whichever view asks.
 #include <functional>
 #include <string>
 
 #include "kernel/intf/declareinfo.h"
+#include "kernel/intf/payees.h"
 #include "testing/support/relay.h"
 
 namespace qwt::testsupport {
@@ -25,5 +26,11 @@ void WalkLostSend(IQWT_DeclareManager* manager, LoopRelay::Loss how,
 // records, read for the month's history.
 void WalkLostInvalidation(IQWT_DeclareManager* manager, const std::string& table,
                           const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept);
+
+// The send's gates in the manager's own send: a month before its declaration period (the periods
+// moved to December 2099 a moment) and payee, one of the month's, not reported successfully each
+// stop it before anything is locked or sent; with month back and payee reported it goes.
+void WalkSendGates(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record, INsrItem* payee, const std::string& month,
+                   const std::function<void(IQWT_DeclareInfo*)>& declareAndAccept);
 
 }  // namespace qwt::testsupport

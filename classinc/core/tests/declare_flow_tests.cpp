@@ -543,27 +543,16 @@ TEST_F(FLSDFlowTest, EarlyMonthsRefusedActionsAndUnreportedPayeesStopBeforeAnyth
     EXPECT_EQ(stored[0]["SBBZ"], "1") << "not locked";
 }
 
-// The send's own gates, whichever view asks: a month before its declaration period and a payee
-// not reported successfully each stop it before anything is locked or sent.
+// The send's own gates (support/lostwalk.h), whichever view asks.
 TEST_F(FLSDFlowTest, TheSendStopsOutsideTheDeclarationPeriodAndWithAPayeeNotReported) {
     fillMonth();
     auto info = monthRecord();
     ASSERT_TRUE(info);
-    TestEnv::get().setMonths("209912", "209912");
-    EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
-    EXPECT_EQ(errorText(), "当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
-    TestEnv::get().setMonths(kFlowMonth, kFlowMonth);
     ComPtr<INsrItem> p;
     loaded_->GetNsrItemByNSRID(added_.front(), p);
     ASSERT_TRUE(p);
-    p->SetSBZT(3);  // refused by the servers
-    EXPECT_EQ(manager_->Declare(info.get(), nullptr), -1);
-    EXPECT_EQ(errorText(), "您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送"
-                           "成功后，再提交申报。");
-    EXPECT_EQ(TestNet::get().postCount("ND002"), 0);
-    EXPECT_FALSE(IsDeclared(info.get()));
-    p->SetSBZT(2);
-    declareAndAccept(info.get());
+    testsupport::WalkSendGates(manager_.get(), info.get(), p.get(), kFlowMonth,
+                               [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 // The families' lost-send walk (support/lostwalk.h): the request dropped on the way.

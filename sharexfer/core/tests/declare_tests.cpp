@@ -69,6 +69,20 @@ protected:
         ASSERT_TRUE(IsAccepted(info_));
     }
 
+    // What python3's XML parser prints of the document with script (root and ns given), trimmed.
+    static std::string pythonReads(const std::string& python, const std::string& doc, const char* script) {
+        const fs::path dir = fs::temp_directory_path() / ("xsgdoc" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        { std::ofstream(dir / "doc.xml", std::ios::binary) << doc; }
+        const std::string whole = std::string("import sys, xml.etree.ElementTree as ET\n"
+                                              "ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}\n"
+                                              "root = ET.parse(sys.argv[1]).getroot()\n") + script;
+        const std::string out =
+            testsupport::RunPythonScript(python, dir, whole.c_str(), "'" + (dir / "doc.xml").string() + "'");
+        fs::remove_all(dir);
+        return trim(out);
+    }
+
     ComPtr<IQWT_DeclareInfo> info_;
 };
 
@@ -444,21 +458,13 @@ TEST_F(XsgDeclareTest, TheDocumentsAreWellFormedAndCarryEveryRow) {
     EXPECT_NE(doc.find("<mgjsjg>12.345678</mgjsjg><zrgs>1000</zrgs><zrsre>12345.68</zrsre>"), std::string::npos);
     EXPECT_NE(doc.find("<sl1>0.2</sl1>"), std::string::npos);
     if (python.empty()) GTEST_SKIP() << "python3 is not installed";
-    const fs::path dir = fs::temp_directory_path() / ("xsgdoc" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    { std::ofstream(dir / "doc.xml", std::ios::binary) << doc; }
-    const std::string out = testsupport::RunPythonScript(python, dir,
-        "import sys, xml.etree.ElementTree as ET\n"
-        "ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}\n"
-        "root = ET.parse(sys.argv[1]).getroot()\n"
+    const std::string out = pythonReads(python, doc,
         "rows = root.findall('.//t:xsgzrsdkjgrsdsbgbMx', ns)\n"
         "names = [r.find('t:nsrxm', ns).text for r in rows]\n"
         "total = sum(float(r.find('t:kjse', ns).text) for r in rows)\n"
         "hj = float(root.find('.//t:kjsehj', ns).text)\n"
-        "print(len(rows), '|'.join(names), '%.2f' % total, '%.2f' % hj)\n",
-        "'" + (dir / "doc.xml").string() + "'");
-    fs::remove_all(dir);
-    EXPECT_EQ(trim(out), "2 张三|Müller <&> 5498.77 5498.77");
+        "print(len(rows), '|'.join(names), '%.2f' % total, '%.2f' % hj)\n");
+    EXPECT_EQ(out, "2 张三|Müller <&> 5498.77 5498.77");
 }
 
 TEST_F(XsgDeclareTest, TheCertificateGroupsRecordsAndFailsRatherThanDropping) {
@@ -503,17 +509,9 @@ TEST_F(XsgDeclareTest, ANameWithCrLfIsReadBackWhole) {
     EXPECT_NE(doc.find("<nsrxm>Anna&#13;\nLee</nsrxm>"), std::string::npos);
     const std::string python = testsupport::PythonWith("xml.etree.ElementTree");
     if (python.empty()) GTEST_SKIP() << "python3 is not installed";
-    const fs::path dir = fs::temp_directory_path() / ("xsgcrlf" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    { std::ofstream(dir / "doc.xml", std::ios::binary) << doc; }
-    const std::string out = testsupport::RunPythonScript(python, dir,
-        "import sys, xml.etree.ElementTree as ET\n"
-        "ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}\n"
-        "root = ET.parse(sys.argv[1]).getroot()\n"
-        "print('|'.join(repr(r.find('t:nsrxm', ns).text) for r in root.findall('.//t:xsgzrsdkjgrsdsbgbMx', ns)))\n",
-        "'" + (dir / "doc.xml").string() + "'");
-    fs::remove_all(dir);
-    EXPECT_EQ(trim(out), "'张三'|'Anna\\r\\nLee'");
+    const std::string out = pythonReads(python, doc,
+        "print('|'.join(repr(r.find('t:nsrxm', ns).text) for r in root.findall('.//t:xsgzrsdkjgrsdsbgbMx', ns)))\n");
+    EXPECT_EQ(out, "'张三'|'Anna\\r\\nLee'");
 }
 
 TEST_F(XsgDeclareTest, ANameOutsideGbkStaysWholeAndControlTextRefusesTheDocument) {
