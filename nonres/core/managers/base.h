@@ -26,7 +26,6 @@
 #include "kernel/intf/nonres.h"
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/intf/payees.h"
-#include "nonres/core/declare/declare_schema.h"
 
 namespace qwt::nonres {
 
@@ -111,7 +110,8 @@ struct FJMItemFamily {
     static constexpr bool kBatchKeysUpdate = true;
     static ComPtr<IDBMechanism> Database() { return NonresDatabase(); }
     static std::string IncomeMonth();
-    static constexpr const char* kDeclareTable = kFJMDeclareTable;
+    // The declaration records a declared month is judged by (declare_schema.cpp checks it is theirs).
+    static constexpr const char* kDeclareTable = "QWT_FJM_SBZB";
     static TDateTime NoDate() { return TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate); }
     static void NewCondition(Manager& m, ComPtr<Condition>& out);
     static std::int32_t LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values);
