@@ -134,9 +134,51 @@ def declare_xsg(run):
     family.declare(run, XSG_DESK)
 
 
+def _home_month(run):
+    """The month the home page holds, as its month field reads."""
+    s = _s()
+    s.go_home(run)
+    field = s.home(run).one(name="dtSDYF")
+    m = re.search(r"(\d{4})\D?(\d{1,2})", (field or {}).get("text", ""))
+    if not m:
+        raise StepFailed("the home page's month reads %r" % (field or {}).get("text"))
+    return int(m.group(2))
+
+
+def declared_month_locked(run):
+    """Another month's restricted-share list, opened from the home page, takes records (that month
+    is not declared); the month just declared, opened the same way after it, says it is declared
+    and takes no new record: the lock follows the month shown, not the month the declaration
+    manager loaded first or last."""
+    s = _s()
+    month = _home_month(run)
+    s.choose_month(run, month + 1 if month < 12 else month - 1)
+    open_xsg(run)
+    _open_list(run)
+    s.go_home(run)
+    s.choose_month(run, month)
+    open_xsg(run)
+    view = run.stage.wait_until("the restricted-share row's 填写", lambda: family.desk_view(
+        run, CI_DESK, lambda w: family.fill_cell(w, XSG_ITEM)))
+    cell = family.fill_cell(view, XSG_ITEM)
+    run.stage.click_in(view, cell["rect"][0] + 12, cell["rect"][1] + cell["rect"][3] // 2, "the row's \"填写\"")
+    run.answer("数据已经申报，不能修改明细数据", "确定")
+
+    def locked():
+        for w in run.stage.windows():
+            if w.cls == "QMessageBox":
+                raise StepFailed("the program said: %s" % s.message_text(w))
+            if s._ready(run, w) and w.one(name="frmXSGList") and w.one(name="btn_Add", enabled=False):
+                return w
+        return None
+    run.stage.wait_until("the declared month's restricted-share list, its 添加 not offered", locked)
+    s.go_home(run)
+
+
 STEPS = [
     ("xsg-open", open_xsg),
     ("xsg-fill", fill_transfer),
     ("xsg-check", check_xsg_return),
     ("xsg-declare", declare_xsg),
+    ("xsg-declared-month-locked", declared_month_locked),
 ]

@@ -605,7 +605,7 @@ std::int32_t TGlobalVars::DoCheckDOZAReged(const std::string& nsrsbh) {
     return result;
 }
 
-void TGlobalVars::WriteDOZALog(const std::string& text) {
+bool TGlobalVars::WriteDOZALog(const std::string& text) {
     TraceScope trace("TGlobalVars.WriteDOZALog");
     try {
         auto db = getGlobalDBMechanism();
@@ -621,11 +621,13 @@ void TGlobalVars::WriteDOZALog(const std::string& text) {
         if (!ExecCommand(cmd.get(), "INSERT INTO RZB (KJYWRID, YHM, CZSJ, CZNR) VALUES(?, 'Test', ?, ?)",
                          {agentId, time, text}, err))
             throw std::runtime_error(err);
+        return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TGlobalVars.WriteDOZALog]") + e.what());
     } catch (...) {
         LogError(std::string("[TGlobalVars.WriteDOZALog]") + kUnknownError);
     }
+    return false;
 }
 
 }  // namespace qwt

@@ -55,7 +55,7 @@ public:
     void SetKjywrInfo(IKjywrInfo* info) override;
     std::int32_t Init(const std::string& params) override;
     std::int32_t DoCheckDOZAReged(const std::string& nsrsbh) override;
-    void WriteDOZALog(const std::string& text) override;
+    bool WriteDOZALog(const std::string& text) override;
     void NewKjywrInfo(ComPtr<IKjywrInfo>& out) override;
     void GetDBConfigKey(std::string& out) override { out = settings_.dbConfigKey; }
     void GetFileKey(std::string& out) override { out = settings_.fileKey; }

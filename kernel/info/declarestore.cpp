@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/itemtexts.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
@@ -111,6 +112,34 @@ bool DeclareTable::NewestOfMonth(IDBMechanism* db, std::int64_t agent, const std
                 "SELECT * FROM " + table_ + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS = (SELECT MAX(SBCS) FROM " +
                     table_ + " WHERE KJYWRID = ? AND SDYF = ?)",
                 {agent, sdyf, agent, sdyf}, out, sql, reason);
+}
+
+bool ReadMonthLocked(IDBMechanism* db, const std::string& table, std::int64_t agent, const std::string& sdyf,
+                     bool& locked, std::string& reason) {
+    locked = false;
+    reason.clear();
+    if (!db) {
+        reason = "数据库未连接";
+        return false;
+    }
+    if (!db->TableExists(table)) return true;
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    const std::string sql = "SELECT max(SBBZ = 2) FROM " + table + " WHERE KJYWRID = ? AND SDYF = ? AND SBCS = " +
+                            "(SELECT MAX(SBCS) FROM " + table + " WHERE KJYWRID = ? AND SDYF = ?)";
+    if (!query || !OpenQuery(query.get(), sql, {agent, sdyf, agent, sdyf}, reason)) {
+        if (reason.empty()) reason = "查询申报信息失败";
+        return false;
+    }
+    std::string text;
+    if (!query->Eof()) query->GetFirstText(text);
+    query->Close();
+    locked = text == "1";
+    return true;
+}
+
+std::string LockedMonthText(const std::string& sdyf, bool deleting) {
+    return "您本月[" + ItemMonthText(sdyf) + "]数据已经申报，" + (deleting ? "不能删除数据！" : "不能修改明细数据！");
 }
 
 bool DeclareTable::NewestPerMonth(IDBMechanism* db, std::int64_t agent, Records& out, std::string& sql,

@@ -86,6 +86,14 @@ private:
     RecordMaker make_;
 };
 
+// Whether the agent's month is locked by its return in table: the month's newest record (the
+// greatest count) is declared (SBBZ 2: sent, or accepted), so no amendment was opened after it. A
+// table not made yet holds no return. False, with the database's reason, when it cannot be read.
+bool ReadMonthLocked(IDBMechanism* db, const std::string& table, std::int64_t agent, const std::string& sdyf,
+                     bool& locked, std::string& reason);
+// The clerk's words of a change refused on such a month ("您本月[yyyy年MM月]数据已经申报，…").
+std::string LockedMonthText(const std::string& sdyf, bool deleting);
+
 // The status code of a declaration's flags (SBBZ, SBFKBZ, KKFKBZ): SBBZ 0 gives 0, 1 gives 3, 3
 // gives 99; SBBZ 2 gives 4 before an accepted answer (SBFKBZ 3), then by KKFKBZ 0 or 2 -> 5,
 // 1 -> 7, 3 -> 8, 4 -> 9; anything else -1.

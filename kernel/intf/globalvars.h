@@ -74,7 +74,8 @@ struct IGlobalVars : virtual IInterface {
     virtual void SetKjywrInfo(IKjywrInfo* info) = 0;
     virtual std::int32_t Init(const std::string& params) = 0;
     virtual std::int32_t DoCheckDOZAReged(const std::string& nsrsbh) = 0;
-    virtual void WriteDOZALog(const std::string& text) = 0;
+    // One line of the operation log; false (the reason logged) when it could not be stored.
+    virtual bool WriteDOZALog(const std::string& text) = 0;
     virtual void NewKjywrInfo(ComPtr<IKjywrInfo>& out) = 0;
     virtual void GetDBConfigKey(std::string& out) = 0;
     virtual void GetFileKey(std::string& out) = 0;

@@ -1,5 +1,6 @@
 #include "kernel/rtl/logmask.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -606,6 +607,121 @@ bool isSecretName(std::string_view name) {
     return false;
 }
 
-std::string maskSecrets(std::string_view text) { return maskNumbers(PairMasker(text).run()); }
+namespace {
+
+// Case-insensitive comparison of s at i with an ASCII word.
+bool wordAt(std::string_view s, std::size_t i, std::string_view word) {
+    if (i + word.size() > s.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (asciiLower(s[i + k]) != asciiLower(word[k])) return false;
+    return true;
+}
+
+// The shapes a name and its separator do not show: a PEM private-key block (its body up to the
+// END line, or to the end of the text when cut), a command-line option of a secret name with its
+// value after blanks ("--file-key K"), the body of a multipart form field of a secret name
+// (name="mm", up to the next boundary line), and a document number with letters in it (a
+// passport's "E12345678") after "zzhm" or "zjhm", all but its last four characters.
+std::string maskShapes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = asciiLower(s[i]);
+        if (c != '-' && c != 'n' && c != 'z') {
+            out += s[i++];
+            continue;
+        }
+        if (s.compare(i, 11, "-----BEGIN ") == 0) {
+            const std::size_t headEnd = s.find("-----", i + 11);
+            const std::string_view label =
+                headEnd == std::string_view::npos ? std::string_view() : s.substr(i + 11, headEnd - i - 11);
+            if (label.size() >= 11 && endsWith(label, "PRIVATE KEY") && label.find('\n') == std::string_view::npos) {
+                const std::size_t bodyStart = headEnd + 5;
+                out.append(s, i, bodyStart - i);
+                out += kMask;
+                const std::size_t end = s.find("-----END ", bodyStart);
+                i = end == std::string_view::npos ? n : end;
+                continue;
+            }
+        }
+        if (s.compare(i, 2, "--") == 0 && (i == 0 || isSpace(s[i - 1]))) {
+            std::size_t q = i + 2;
+            while (q < n && isKeyChar(s[q])) ++q;
+            if (q > i + 2 && q < n && isBlank(s[q]) && isSecretName(s.substr(i + 2, q - i - 2))) {
+                std::size_t v = q;
+                while (v < n && isBlank(s[v])) ++v;
+                std::size_t e = v;
+                while (e < n && !isSpace(s[e])) ++e;
+                if (e > v && s.compare(v, 2, "--") != 0) {
+                    out.append(s, i, v - i);
+                    out += kMask;
+                    i = e;
+                    continue;
+                }
+            }
+        }
+        if (wordAt(s, i, "name=\"") && (i == 0 || !isKeyChar(s[i - 1]))) {
+            const std::size_t nameEnd = s.find('"', i + 6);
+            const std::size_t lineEnd = s.find('\n', i);
+            if (nameEnd != std::string_view::npos && nameEnd < lineEnd &&
+                isSecretName(s.substr(i + 6, nameEnd - i - 6))) {
+                // The part's head ends at its blank line; its body runs to the next boundary.
+                const std::size_t lineStart = s.rfind('\n', i);
+                const std::string_view headLine = s.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1,
+                                                           i - (lineStart == std::string_view::npos ? 0 : lineStart + 1));
+                std::size_t blank = s.find("\n\r\n", nameEnd);
+                std::size_t bodyStart = blank == std::string_view::npos ? blank : blank + 3;
+                const std::size_t plainBlank = s.find("\n\n", nameEnd);
+                if (plainBlank != std::string_view::npos && plainBlank < blank) bodyStart = plainBlank + 2;
+                if (headLine.find("form-data") != std::string_view::npos && bodyStart != std::string_view::npos) {
+                    std::size_t bodyEnd = s.find("\n--", bodyStart);
+                    if (bodyEnd == std::string_view::npos) bodyEnd = n;
+                    else if (bodyEnd > bodyStart && s[bodyEnd - 1] == '\r') --bodyEnd;
+                    out.append(s, i, bodyStart - i);
+                    out += kMask;
+                    i = std::max(bodyEnd, bodyStart);
+                    continue;
+                }
+            }
+        }
+        if ((wordAt(s, i, "zzhm") || wordAt(s, i, "zjhm")) && (i == 0 || !isKeyChar(s[i - 1])) &&
+            (i + 4 >= n || !isKeyChar(s[i + 4]))) {
+            std::size_t v = i + 4;
+            // The separators a key and its value are written with: quotes (plain, escaped,
+            // URL-encoded), "=", ":", "：", "%3A", "%3D" and blanks.
+            for (std::size_t step = 0; step < 6 && v < n; ++step) {
+                if (s[v] == '"' || s[v] == '\'' || s[v] == '=' || s[v] == ':' || isBlank(s[v])) ++v;
+                else if (s[v] == '\\' && v + 1 < n && s[v + 1] == '"') v += 2;
+                else if (wordAt(s, v, "%22") || wordAt(s, v, "%3A") || wordAt(s, v, "%3D")) v += 3;
+                else if (s.compare(v, 3, "：") == 0) v += 3;
+                else break;
+            }
+            std::size_t e = v;
+            bool letter = false;
+            while (e < n && isAlnum(s[e])) {
+                if (!isDigit(s[e])) letter = true;
+                ++e;
+            }
+            // An identity number's check letter alone makes no passport: those keep their own mask.
+            const bool onlyCheckLetter = e > v && !isDigit(s[e - 1]) && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(v),
+                                                                                    s.begin() + static_cast<std::ptrdiff_t>(e - 1), isDigit);
+            if (letter && !onlyCheckLetter && e - v > 4) {
+                out.append(s, i, v - i);
+                out.append(e - v - 4, '*');
+                out.append(s, e - 4, 4);
+                i = e;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string maskSecrets(std::string_view text) { return maskNumbers(PairMasker(maskShapes(text)).run()); }
 
 }  // namespace qwt

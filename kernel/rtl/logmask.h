@@ -32,6 +32,11 @@ bool isSecretName(std::string_view name);
 // - the credential after "Bearer", the password of "scheme://user:password@host" (up to the
 //   authority's last "@") and a signed web
 //   token on its own ("eyJ..." in three parts joined by ".");
+// - the body of a PEM private-key block ("-----BEGIN … PRIVATE KEY-----", to its END line or the
+//   end of the text), the value after blanks of a command-line option of a secret name
+//   ("--file-key K"), the body of a multipart form field of a secret name (name="mm", up to the
+//   next boundary line), and all but the last four characters of a document number with letters
+//   in it (a passport's) after "zzhm" or "zjhm";
 // - identity numbers (18 characters, or 15 digits, with a birth date in place), also glued to
 //   other digits, mobile numbers (11 digits from 13 to 19), fixed lines ("010-62345678") and
 //   bank-card numbers (16 to 19 digits passing the card check digit or starting with 62), also

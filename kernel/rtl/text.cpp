@@ -571,6 +571,8 @@ std::string XmlEscape(std::string_view s) {
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             case '\'': out += "&apos;"; break;
+            // A parser turns a raw CR LF into LF: the reference keeps the CR.
+            case '\r': out += "&#13;"; break;
             default: out += c;
         }
     }

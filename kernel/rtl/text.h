@@ -77,7 +77,8 @@ std::string intToStr(long long v);
 std::string HexUpper(std::string_view bytes);
 bool HexDecode(std::string_view hex, std::string& bytes);
 
-// The text as XML character data or an attribute value in either quotes (& < > " ' escaped).
+// The text as XML character data or an attribute value in either quotes (& < > " ' escaped, a CR
+// as "&#13;" so that a parser reads a CR LF back whole).
 std::string XmlEscape(std::string_view s);
 // A double-quoted item of a delimited text starting at text[p] == '"': its content with doubled
 // quotes made single; p moves past the closing quote (or to the end when there is none).

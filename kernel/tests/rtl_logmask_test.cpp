@@ -190,6 +190,28 @@ TEST(RtlLogMask, VerificationCodesAndThePaymentsNumbers) {
     });
 }
 
+// The shapes no "name=value" shows: a key file's option on a command line, a PEM private key, a
+// passport's number beside its type, and a multipart form's password field.
+TEST(RtlLogMask, OptionsKeyBlocksPassportsAndFormFields) {
+    expectMasked({
+        {"filecipher enc a.db b.db --file-key K3y-Secret --out x", "filecipher enc a.db b.db --file-key *** --out x"},
+        {"run --file-key=K3y", "run --file-key=***"},
+        {"run --file-name a.txt", "run --file-name a.txt"},
+        {"key:\n-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkq\nhkiG9w0B\n-----END PRIVATE KEY-----\nok",
+         "key:\n-----BEGIN PRIVATE KEY-----***-----END PRIVATE KEY-----\nok"},
+        {"-----BEGIN RSA PRIVATE KEY-----\nMIIEow", "-----BEGIN RSA PRIVATE KEY-----***"},
+        {"-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----",
+         "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----"},
+        {"{\"zzlx\":\"414\",\"zzhm\":\"E12345678\"}", "{\"zzlx\":\"414\",\"zzhm\":\"*****5678\"}"},
+        {"ZZHM=G1234567X&xm=a", "ZZHM=*****567X&xm=a"},
+        {"zjhm=110101900307123;", "zjhm=110101******123;"},  // an identity number keeps its own mask
+        {"--b\r\nContent-Disposition: form-data; name=\"mm\"\r\n\r\nAbc-123\r\n--b\r\n"
+         "Content-Disposition: form-data; name=\"zh\"\r\n\r\nu1\r\n--b--",
+         "--b\r\nContent-Disposition: form-data; name=\"mm\"\r\n\r\n***\r\n--b\r\n"
+         "Content-Disposition: form-data; name=\"zh\"\r\n\r\nu1\r\n--b--"},
+    });
+}
+
 TEST(RtlLogMask, AmountsDatesAndPeriodsStayReadable) {
     expectMasked({
         {"sre=999999.99 ljsre=13800138000.00 se=0.13800138000", "sre=999999.99 ljsre=13800138000.00 se=0.13800138000"},

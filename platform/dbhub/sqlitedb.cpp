@@ -28,8 +28,9 @@ constexpr int kBusyTimeoutMs = 5000;
 // timeout before each failure, and leaves the transaction open for another attempt.
 constexpr int kCommitAttempts = 3;
 
-// What the user is told of an engine failure of the whole database (not of one statement): the
-// likely cause in Chinese, then the engine's own words.
+// What the user is told of an engine failure, whichever statement met it (a full disk fails an
+// INSERT as it fails a COMMIT): the likely cause in Chinese, then the engine's own words; a text
+// explained already stays as it is.
 std::string explainEngineFailure(int rc, const std::string& engineText) {
     const char* cause = nullptr;
     switch (rc & 0xFF) {
@@ -44,7 +45,7 @@ std::string explainEngineFailure(int rc, const std::string& engineText) {
         case SQLITE_NOTADB: cause = "数据库文件已损坏"; break;
         default: break;
     }
-    if (!cause) return engineText;
+    if (!cause || startsText(engineText, cause)) return engineText;
     return std::string(cause) + "（" + engineText + "）";
 }
 
@@ -230,7 +231,7 @@ void Connection::setConnectionString(const std::string& text) {
 }
 
 std::string Connection::engineError() const {
-    return db_ ? std::string(sqlite3_errmsg(db_)) : std::string("数据库未连接");
+    return db_ ? explainEngineFailure(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)) : std::string("数据库未连接");
 }
 
 bool Connection::open() {
@@ -355,7 +356,7 @@ bool Connection::exec(const char* sql) {
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
     lastExecCode_ = rc;
     if (rc != SQLITE_OK) {
-        lastError_ = msg ? msg : sqlite3_errstr(rc);
+        lastError_ = explainEngineFailure(rc, msg ? msg : sqlite3_errstr(rc));
         sqlite3_free(msg);
         return false;
     }

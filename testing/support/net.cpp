@@ -49,12 +49,7 @@ void TestNet::start() {
     standIn_.start(env.programFolder() + "../taxsim");
     fixDay();
     // The cloud channel's server: the stand-in over plain HTTP.
-    writeFile(env.programFolder() + "AppModules/RAZERO/AppComs/Net/NetCommunication.ncc",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><COMMUNICATIONS><COMM1>"
-              "<NAME>GRSDSFSJSCOMMUNICATION</NAME><SERVERS><SERVER><SERVERIP>http://127.0.0.1</SERVERIP>"
-              "<SERVERACTION>doza/json</SERVERACTION><PORT>" +
-                  std::to_string(standIn_.port()) +
-                  "</PORT></SERVER></SERVERS><TIMEOUT>20</TIMEOUT></COMM1></COMMUNICATIONS></ROOT>\n");
+    writeCloudServer(standIn_.port());
     // The tax-insurance service platform's server: the same stand-in.
     writeFile(env.programFolder() + "AppModules/RAZERO/AppComs/Net/SxfwCommunication.ncc",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SXFW><SERVERIP>http://127.0.0.1</SERVERIP><PORT>" +
@@ -67,6 +62,20 @@ void TestNet::start() {
     factory->RegisterService(IDKDJCompanyManager::IID, static_cast<IDKDJCompanyManager*>(g_company.get()));
     factory->RegisterService(IIdentityManager::IID, static_cast<IIdentityManager*>(g_identity.get()));
     factory->RegisterService(ISBMMManager::IID, static_cast<ISBMMManager*>(g_sbmm.get()));
+}
+
+void TestNet::writeCloudServer(int port) const {
+    writeFile(TestEnv::get().programFolder() + "AppModules/RAZERO/AppComs/Net/NetCommunication.ncc",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><COMMUNICATIONS><COMM1>"
+              "<NAME>GRSDSFSJSCOMMUNICATION</NAME><SERVERS><SERVER><SERVERIP>http://127.0.0.1</SERVERIP>"
+              "<SERVERACTION>doza/json</SERVERACTION><PORT>" +
+                  std::to_string(port) +
+                  "</PORT></SERVER></SERVERS><TIMEOUT>20</TIMEOUT></COMM1></COMMUNICATIONS></ROOT>\n");
+}
+
+bool TestNet::routeCloud(int port) const {
+    writeCloudServer(port > 0 ? port : standIn_.port());
+    return static_cast<bool>(cloud());
 }
 
 void TestNet::fixDay() const {
@@ -102,6 +111,7 @@ ComPtr<INetManager> TestNet::sxfw() const {
 }
 
 void TestNet::reset() const {
+    writeCloudServer(standIn_.port());
     standIn_.post("/_sim/reset", "{}");
     fixDay();
     g_identity->loginToken = "good-token";

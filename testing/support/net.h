@@ -39,6 +39,11 @@ public:
     // The global tax-insurance service platform's manager, initialised; none when it cannot be had.
     ComPtr<INetManager> sxfw() const;
 
+    // The cloud channel sent to a loopback port of the test's own (a relay in front of the
+    // stand-in), or back to the stand-in with port 0; the channel initialised again. False when it
+    // cannot be.
+    bool routeCloud(int port) const;
+
     // The stand-in's state emptied (its day fixed, see fixDay), the login token good, the agent's
     // DJXH and BMBH set (after TestEnv's reset, which makes a fresh agent record).
     void reset() const;
@@ -48,6 +53,7 @@ private:
     void start();
     // The stand-in's day ("sim.today") set before every deadline of the tests' months.
     void fixDay() const;
+    void writeCloudServer(int port) const;
 
     std::string error_;
     qwt::test::StandIn standIn_;

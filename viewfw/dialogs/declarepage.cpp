@@ -10,6 +10,7 @@
 
 #include "kernel/bo/declare/amendtip.h"
 #include "kernel/bo/declare/desk.h"
+#include "kernel/bo/declare/flowparts.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
@@ -88,26 +89,15 @@ void TDeclarePage::Run(TDeclareAction command) {
 }
 
 void TDeclarePage::Send() {
-    auto periods = GetGlobalSystemBusinessInfo();
-    if (periods && !periods->IsInDeclareTime()) {
-        dpg::Info("当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
-        return;
-    }
     auto declare = family_.Manager("发送申报");
     if (!declare) return;
     std::string month;
-    if (periods) periods->GetSDYF(month);
+    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
     auto progress = dpg::Progress();
-    ComPtr<IStringList> ids;
-    if (declare->LoadAllNsridListBySDYF(month, ids, progress.get()) != 0) {
-        dpg::Info(dpg::MessageOf(dpg::ErrorOf(declare.get()).get()));
-        return;
-    }
-    auto payees = TryGetTaxNsrManager();
-    if (!payees) throw std::runtime_error("创建人员管理接口失败，无法检查人员报送状态。");
-    if (ids && payees->HasDeclareFailData(ids.get(), progress.get())) {
-        dpg::Info("您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，"
-                  "再提交申报。");
+    // The core's gates of a send (period, payees reported), asked before the family's checks.
+    ComPtr<IErrorInfo> refused = CreateErrorInfo();
+    if (!DeclareSendGatesPass(declare.get(), month, progress.get(), refused.get())) {
+        dpg::Info(dpg::MessageOf(refused.get()));
         return;
     }
     auto record = family_.Record();

@@ -21,6 +21,7 @@
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/declare/workflow.h"
 #include "kernel/getters.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
@@ -118,7 +119,15 @@ std::int32_t TQWT_FLSD_DeclareManager::Declare(IQWT_DeclareInfo* info, IProgress
     ForceCryptScope forceCrypt("TQWT_FLSD_DeclareManager.Declare");
     try {
         if (recordRefused(error_.get(), info)) return -1;
+        // A return sent and waiting for its answer is not sent twice; the feedback settles it.
+        if (!(info->GetAllowedActions() & declareActionBit(TDeclareAction::daDeclare))) {
+            error_->SetError(1, "当前申报记录不可执行申报操作。");
+            LogError(RefusedDeclareActionText(info, TDeclareAction::daDeclare));
+            return -1;
+        }
         if (!unreportedPayeesChecked()) return -1;
+        if (!DeclareSendGatesPass(this, DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF), progress, error_.get()))
+            return -1;
         return doDeclare(info, DeclareProgressView(progress).get()) ? 0 : -1;
     } catch (const std::exception& e) {
         return caught("Declare", e);
@@ -151,7 +160,7 @@ bool TQWT_FLSD_DeclareManager::doDeclare(IQWT_DeclareInfo* info, IProgressView* 
         return generateDocuments(r, package, view);
     };
     parts.logSent = [](IQWT_DeclareInfo* r) {
-        WriteOperationLog(Format("所得月份[%s]报表类别[%s]：发送申报信息。", DeclareInfoText(r, &IQWT_DeclareInfo::GetSDYF),
+        return WriteOperationLog(Format("所得月份[%s]报表类别[%s]：发送申报信息。", DeclareInfoText(r, &IQWT_DeclareInfo::GetSDYF),
                                  kFLSDReportCategory));
     };
     parts.caught = [this](const std::exception& e) { caught("DoDeclare", e); };

@@ -22,6 +22,7 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/payees.h"
+#include "classinc/core/records/declareinfo.h"
 
 namespace qwt::classinc {
 
@@ -76,6 +77,7 @@ struct FLSDItemFamily {
     static constexpr bool kBatchKeysUpdate = true;
     static ComPtr<IDBMechanism> Database() { return ClassincDatabase(); }
     static std::string IncomeMonth();
+    static constexpr const char* kDeclareTable = kFLSDDeclareTable;
     static TDateTime NoDate() { return TDateTime(IQWT_FLSD_TaxQueryCondition::NoConditionDate); }
     // The statement of a record by its SAVETYPE, from the plans of the save under way.
     static bool RecordStatement(Manager& m, Item* item, SaveStatement& out);

@@ -30,6 +30,7 @@
 #include "kernel/tests/support/passes.h"
 #include "testing/support/checks.h"
 #include "testing/support/invalidwalk.h"
+#include "testing/support/lostwalk.h"
 #include "testing/support/net.h"
 #include "testing/support/python.h"
 
@@ -105,6 +106,7 @@ protected:
         p->SetGJ("156");
         p->SetZRRDJXH("DJ" + nsrid);
         p->SetZRRDZDAH("DA" + nsrid);
+        p->SetSBZT(2);  // reported to the servers
         std::string detailed;
         GetCodeDict(&ICodeDictService::GetSBFSCodeDict)->GetDetailDeclareCode(detailed);
         p->SetSBFS(std::stoi(detailed));
@@ -540,6 +542,31 @@ TEST_F(FLSDFlowTest, EarlyMonthsRefusedActionsAndUnreportedPayeesStopBeforeAnyth
     auto stored = rows("SELECT SBBZ FROM QWT_FLSD_SBZB WHERE SDYF = '201910'");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["SBBZ"], "1") << "not locked";
+}
+
+// The send's own gates (support/lostwalk.h), whichever view asks.
+TEST_F(FLSDFlowTest, TheSendStopsOutsideTheDeclarationPeriodAndWithAPayeeNotReported) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    ComPtr<INsrItem> p;
+    loaded_->GetNsrItemByNSRID(added_.front(), p);
+    ASSERT_TRUE(p);
+    testsupport::WalkSendGates(manager_.get(), info.get(), p.get(), kFlowMonth,
+                               [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+}
+
+// The families' lost-send walk (support/lostwalk.h): the request dropped on the way.
+TEST_F(FLSDFlowTest, ASendDroppedBeforeTheServersIsDeclaredAgainAfterTheFeedback) {
+    fillMonth();
+    testsupport::WalkLostSend(manager_.get(), testsupport::LoopRelay::Loss::Drop,
+                              [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+}
+
+// The families' lost-invalidation walk (support/lostwalk.h).
+TEST_F(FLSDFlowTest, AnInvalidationLostOnTheWayIsSettledByTheNextFeedback) {
+    fillMonth();
+    testsupport::WalkLostInvalidation(manager_.get(), "QWT_FLSD_SBZB", [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 // The families' invalidation walk (support/invalidwalk.h) over the classified-income return.

@@ -19,6 +19,10 @@ constexpr const char* kFeedbackUnreadable = "反馈报文无法解析，请重�
 constexpr const char* kInvalidUnreadable = "作废反馈报文无法解析，请重试或联系主管税务机关。";
 constexpr const char* kPaymentUnreadable = "缴款状态反馈报文无法解析，请稍后重试或联系主管税务机关。";
 constexpr const char* kNoDetail = "没有返回明细状态。";
+// The servers' answer that they hold no return of the serial asked ("未找到…的申报。").
+constexpr const char* kUnknownReturnCode = "10044";
+constexpr const char* kNotReceived = "税务机关未收到本次申报，请重新申报。";
+constexpr const char* kInvalidationNotReceived = "税务机关未收到作废请求，申报仍然有效，如需作废请重新作废。";
 constexpr const char* kNoPaymentItems = "缴款状态反馈缺少缴款明细，无法确认缴款状态，请稍后重试或联系主管税务机关。";
 // Payment items of one return are a handful; far more is no answer of the servers.
 constexpr std::size_t kMaxPaymentItems = 1000;
@@ -69,9 +73,48 @@ std::string answerSummaryLine(IQWT_DeclareInfo* copy) {
     return "申报反馈信息：" + answerTextOf(copy, &IQWT_DeclareInfo::GetSBFKXX) + "\r\n";
 }
 
+// The servers hold no return of the serial asked: the request never reached them, or they ended
+// before keeping it. Nothing was declared, so the return is to be declared again (a new send makes
+// a new serial), and the clerk is told that the servers did not receive it.
+DeclareAnswerResult answerNotReceived(IQWT_DeclareInfo* copy, const nlohmann::json& answer) {
+    copy->SetSBBZ(1);
+    copy->SetSBFKBZ(0);
+    copy->SetSBSJ(MinDateTime);
+    copy->SetFKSJ(now());
+    copy->SetYBLSH("");
+    copy->SetSBLSH("");
+    copy->SetSBXH("");
+    copy->SetKKFKBZ(0);
+    copy->SetZFBZ(-2);
+    const std::string said = trim(DeclareAnswerText(answer, "errorMessage"));
+    copy->SetSBFKXX(said.empty() ? std::string(kNotReceived) : std::string(kNotReceived) + "（" + said + "）");
+    return answerStored(answerSummaryLine(copy));
+}
+
+// An invalidation carried out: the month starts over with its next declaration count, a fresh
+// normal return (the return invalidated keeps its own row and count).
+void answerNextCount(const DeclareFamily& family, const DeclareAnswerAgent& agent, IQWT_DeclareInfo* copy) {
+    copy->SetSBLX(0);
+    copy->SetSBBZ(0);
+    copy->SetSBCS(copy->GetSBCS() + 1);
+    std::string wysbh;
+    NewWYSBH(family.reportKind, agent.kjywrbm, 0, copy->GetSBCS(), wysbh);
+    copy->SetWYSBH(wysbh);
+    copy->SetSBFKBZ(0);
+    copy->SetKKFKBZ(0);
+    copy->SetZFBZ(-2);
+    copy->SetYBLSH("");
+    copy->SetSBLSH("");
+    copy->SetSBXH("");
+    copy->SetYSBLSH("");
+    copy->SetSBFKXX("");
+    copy->SetKKFKXX("");
+}
+
 // The answer of the servers' record state (ND004).
 DeclareAnswerResult answerRecordState(const DeclareFamily& family, IQWT_DeclareInfo* copy, const nlohmann::json& answer,
                                     const DeclareAnswerAgent& agent) {
+    if (sameText(DeclareAnswerText(answer, "errorCode"), kUnknownReturnCode)) return answerNotReceived(copy, answer);
     const std::string answerDjxh = DeclareAnswerText(answer, "data.djxh");
     if (!sameText(answerDjxh, agent.djxh)) {
         const char* message = "反馈结果异常：登记序号输入与输出不一致。";
@@ -94,27 +137,34 @@ DeclareAnswerResult answerRecordState(const DeclareFamily& family, IQWT_DeclareI
                                        stateText, message));
     }
     const int state = DeclareAnswerInt(stateText, -1);
-    if (state != 0 && state != 3) {
+    if (state == 3) {
+        // Invalidated at the servers (by a request whose answer never came back, say): the month
+        // starts its next count as an answered invalidation does, the return they had stays in
+        // its history.
+        answerNextCount(family, agent, copy);
+        copy->SetFKSJ(now());
+        return answerStored();
+    }
+    if (state != 0) {
+        // Still the servers' return: an invalidation asked of them never reached them.
+        if (copy->GetZFBZ() == -1) {
+            copy->SetZFBZ(-2);
+            copy->SetFKSJ(now());
+            copy->SetSBFKXX(kInvalidationNotReceived);
+            return answerStored(std::string("作废反馈信息：") + kInvalidationNotReceived + "\r\n");
+        }
         DeclareAnswerResult r;
         r.ok = true;
         return r;
     }
-    if (state == 0) {
-        // The servers dropped the record: an amendment is to be declared again, a normal return
-        // is undeclared.
-        if (copy->GetSBLX() == 1) {
-            copy->SetSBBZ(1);
-            copy->SetSBFKBZ(4);
-        } else {
-            copy->SetSBBZ(0);
-            copy->SetSBFKBZ(0);
-            copy->SetYSBLSH("");
-        }
+    // The servers dropped the record: an amendment is to be declared again, a normal return is
+    // undeclared.
+    if (copy->GetSBLX() == 1) {
+        copy->SetSBBZ(1);
+        copy->SetSBFKBZ(4);
     } else {
-        // Invalidated at the servers: a fresh normal return.
         copy->SetSBBZ(0);
         copy->SetSBFKBZ(0);
-        copy->SetSBLX(0);
         copy->SetYSBLSH("");
     }
     copy->SetKKFKBZ(0);
@@ -129,6 +179,7 @@ DeclareAnswerResult answerRecordState(const DeclareFamily& family, IQWT_DeclareI
 // The answer of the declaration's result (ND003).
 DeclareAnswerResult answerResult(const DeclareFamily& family, IQWT_DeclareInfo* copy, const nlohmann::json& answer, const std::string& response) {
     const std::string errorCode = DeclareAnswerText(answer, "errorCode");
+    if (sameText(errorCode, kUnknownReturnCode)) return answerNotReceived(copy, answer);
     if (sameText(errorCode, "10043")) {
         copy->SetSBBZ(1);
         copy->SetSBFKBZ(4);
@@ -230,6 +281,11 @@ int DeclareAnswerInt(const std::string& text, int def) {
     return static_cast<int>(value);
 }
 
+bool IsUnknownReturnAnswer(const std::string& response) {
+    nlohmann::json answer;
+    return ParseDeclareAnswer(response, answer) && sameText(DeclareAnswerText(answer, "errorCode"), kUnknownReturnCode);
+}
+
 DeclareAnswerResult ReadFeedbackAnswer(const DeclareFamily& family, IQWT_DeclareInfo* copy, const std::string& response,
                                        const DeclareAnswerAgent& agent, bool secondStage) {
     nlohmann::json answer;
@@ -255,21 +311,7 @@ DeclareAnswerResult ReadInvalidAnswer(const DeclareFamily& family, IQWT_DeclareI
         return answerRefused(head + "校验出错，反馈和本地申报流水号不匹配。", {});
     const bool invalidated = DeclareAnswerInt(DeclareAnswerText(answer, "data.zfjg"), 0) == 1;
     if (invalidated) {
-        // The month starts over with the next declaration count.
-        copy->SetSBLX(0);
-        copy->SetSBBZ(0);
-        copy->SetSBCS(copy->GetSBCS() + 1);
-        std::string wysbh;
-        NewWYSBH(family.reportKind, agent.kjywrbm, 0, copy->GetSBCS(), wysbh);
-        copy->SetWYSBH(wysbh);
-        copy->SetSBFKBZ(0);
-        copy->SetKKFKBZ(0);
-        copy->SetZFBZ(-2);
-        copy->SetYBLSH("");
-        copy->SetSBLSH("");
-        copy->SetSBXH("");
-        copy->SetSBFKXX("");
-        copy->SetKKFKXX("");
+        answerNextCount(family, agent, copy);
     } else {
         copy->SetZFBZ(0);
         copy->SetSBFKXX(trim(DeclareAnswerText(answer, "data.errorMessage")));

@@ -55,6 +55,9 @@ struct DeclareAnswerAgent {
     std::string kjywrbm;  // taxpayer identification number
 };
 
+// The servers' answer that they hold no return of the serial asked (errorCode 10044, "未找到…的
+//申报。"): the request that was to make it never reached them, or they ended before keeping it.
+bool IsUnknownReturnAnswer(const std::string& response);
 // A feedback answer (ND003 in the first stage, ND004 in the second) worked into copy.
 DeclareAnswerResult ReadFeedbackAnswer(const DeclareFamily& family, IQWT_DeclareInfo* copy, const std::string& response,
                                        const DeclareAnswerAgent& agent, bool secondStage);

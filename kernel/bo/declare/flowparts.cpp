@@ -1,6 +1,9 @@
 #include "kernel/bo/declare/flowparts.h"
 
 #include "kernel/bo/declare/workflow.h"
+#include "kernel/getters.h"
+#include "kernel/intf/globalvars.h"
+#include "kernel/intf/payees.h"
 #include "kernel/info/progress.h"
 #include "kernel/rendezvous.h"
 
@@ -14,6 +17,35 @@ std::string DeclareInfoText(IQWT_DeclareInfo* info, void (IQWT_DeclareInfo::*get
 
 ComPtr<IProgressView> DeclareProgressView(IProgressView* given) {
     return given ? ComPtr<IProgressView>(given) : DefaultProgressView();
+}
+
+bool DeclareSendGatesPass(IQWT_DeclareManager* manager, const std::string& month, IProgressView* progress,
+                          IErrorInfo* error) {
+    ComPtr<ISystemBusinessInfo> periods = GetGlobalSystemBusinessInfo();
+    if (!periods) throw ServiceError("创建全局访问接口失败！");
+    if (!periods->IsInDeclareTime()) {
+        error->SetError(1, "当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
+        return false;
+    }
+    ComPtr<IStringList> ids;
+    if (manager->LoadAllNsridListBySDYF(month, ids, progress) != 0) {
+        ComPtr<IErrorInfo> reason;
+        manager->GetErrorInfo(reason);
+        if (reason && reason.get() != error) error->Assign(reason.get());
+        std::string text;
+        error->GetErrorMsg(text);
+        if (text.empty()) error->SetError(1, "读取本月申报人员失败，无法检查人员报送状态。");
+        return false;
+    }
+    if (!ids || ids->GetCount() == 0) return true;
+    ComPtr<ITaxNsrManager> payees = TryGetTaxNsrManager();
+    if (!payees) throw ServiceError("创建人员管理接口失败，无法检查人员报送状态。");
+    if (payees->HasDeclareFailData(ids.get(), DeclareProgressView(progress).get())) {
+        error->SetError(1, "您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送"
+                           "成功后，再提交申报。");
+        return false;
+    }
+    return true;
 }
 
 void CarryIntoAmendment(IQWT_DeclareInfo* replaced, IQWT_DeclareInfo* amend) {
@@ -42,7 +74,7 @@ std::int32_t FinishInvalidation(const DeclareFamily& family, IErrorInfo* error, 
     error->Assign(message.get());
     info->CopyFrom(answered.get());
     progress->SetPosition(100);
-    WriteDeclareOperationLog(family, info, "作废申报");
+    if (!WriteDeclareOperationLog(family, info, "作废申报")) NoteUnloggedAction(error, "作废申报");
     return 0;
 }
 

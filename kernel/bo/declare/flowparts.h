@@ -24,6 +24,12 @@ void CarryIntoAmendment(IQWT_DeclareInfo* replaced, IQWT_DeclareInfo* amend);
 // Whether latest (the month's newest record, none for none) is the record info.
 bool IsLatestDeclare(IQWT_DeclareInfo* latest, IQWT_DeclareInfo* info);
 
+// The gates every family's send passes first, whichever view asks: the month within its legal
+// declaration period, and every payee with records of the month (their ids read by the family's
+// manager) reported to the servers successfully. False with the clerk's message in error.
+bool DeclareSendGatesPass(IQWT_DeclareManager* manager, const std::string& month, IProgressView* progress,
+                          IErrorInfo* error);
+
 // The close of an invalidation the servers answered (answered: the record as they left it): the
 // answer's message, in error, stays the agent's whatever storing does; store keeps the answered
 // record and may hand back the one to keep instead (false: -1, its reason in error). Then info

@@ -88,7 +88,7 @@ bool DeclareSteps::Send(IQWT_DeclareInfo* info, IProgressView* progress, const D
                 progress->ProcessMessages();
                 if (sent) {
                     result = true;
-                    parts.logSent(info);
+                    if (!parts.logSent(info)) NoteUnloggedAction(error_, "发送申报");
                 }
             }
         }
@@ -119,9 +119,8 @@ bool DeclareSteps::Feedback(IQWT_DeclareInfo* info, std::string& message) {
     TraceScope trace(std::string(family_.managerName) + ".ParseFeedBackData");
     const bool bySerial = info->GetSBFKBZ() == 3 && !recordText(info, &IQWT_DeclareInfo::GetSBLSH).empty();
     std::string text = DeclareFeedbackRequest(info, bySerial);
-    bool unlock = true;
     std::string response;
-    if (!SendDeclareRequest(bySerial ? "ND004" : "ND003", unlock, response, text, error_)) return false;
+    if (!SendFeedbackRequest(bySerial ? "ND004" : "ND003", response, text, error_)) return false;
     ComPtr<IQWT_DeclareInfo> copy = copy_(info);
     const DeclareAnswerResult read = ReadFeedbackAnswer(family_, copy.get(), response, CurrentAnswerAgent(), bySerial);
     if (!read.ok) {
@@ -132,7 +131,7 @@ bool DeclareSteps::Feedback(IQWT_DeclareInfo* info, std::string& message) {
     message += read.summary;
     if (read.store) {
         // A feedback whose new state could not be kept is no success: the save's reason stays.
-        if (!save_(copy.get())) return false;
+        if (!SaveAnswered(info, copy.get())) return false;
         info->CopyFrom(copy.get());
     }
     // An accepted amendment settles its payment at once; its outcome is the feedback shown.
@@ -146,19 +145,70 @@ bool DeclareSteps::Feedback(IQWT_DeclareInfo* info, std::string& message) {
     return true;
 }
 
+bool DeclareSteps::SaveAnswered(IQWT_DeclareInfo* info, IQWT_DeclareInfo* answered) {
+    if (answered->GetSBCS() <= info->GetSBCS()) return save_(answered);
+    // Invalidated at the servers: the return they had stays in the month's history, marked so,
+    // beside the month's next count, both or neither.
+    ComPtr<IDBMechanism> db = GetGlobalDBMechanism();
+    if (!db) throw ServiceError("创建全局访问接口失败！");
+    TransactionGuard transaction(db.get());
+    ComPtr<IQWT_DeclareInfo> closed = copy_(info);
+    closed->SetZFBZ(1);
+    if (!save_(closed.get()) || !save_(answered)) return false;
+    if (!transaction.commit()) {
+        error_->SetError(1, DbFailureMessage(kStepsDbFailed, transaction.failure()));
+        return false;
+    }
+    return true;
+}
+
 bool DeclareSteps::Invalidation(IQWT_DeclareInfo* info, IProgressView* progress, ComPtr<IQWT_DeclareInfo>& copy) {
     progress->Start("正在作废申报记录，请稍候...", 100, kDeclareFlowCaption);
+    // The intent is kept before the request goes: whatever becomes of the answer (a failure, a
+    // kill), the next feedback asks the servers and settles it.
+    const std::int32_t before = info->GetZFBZ();
+    ComPtr<IQWT_DeclareInfo> marked = copy_(info);
+    marked->SetZFBZ(-1);
+    if (!save_(marked.get())) return false;
+    info->SetZFBZ(-1);
     copy = copy_(info);
     std::string text = DeclareInvalidRequest(family_, copy.get());
     progress->SetPosition(60 - DeclareRandomStep());
     progress->ProcessMessages();
-    bool unlock = true;
+    bool refused = true;
     std::string response;
-    if (!SendDeclareRequest("ND005", unlock, response, text, error_)) return false;
+    if (!SendDeclareRequest("ND005", refused, response, text, error_)) {
+        std::string reason;
+        error_->GetErrorMsg(reason);
+        if (refused) {
+            // Refused before anything was done: the intent is taken back.
+            ComPtr<IErrorInfo> kept = CreateErrorInfo();
+            kept->Assign(error_);
+            marked->SetZFBZ(before);
+            if (!save_(marked.get())) return false;
+            info->SetZFBZ(before);
+            error_->Assign(kept.get());
+            return false;
+        }
+        error_->SetError(1, reason + (reason.empty() ? "" : "\r\n") +
+                                "作废请求已发出但未收到答复，请稍后【获取反馈】确认作废结果。");
+        return false;
+    }
     const DeclareAnswerResult read = ReadInvalidAnswer(family_, copy.get(), response, CurrentAnswerAgent());
     if (!read.logLine.empty()) LogError(read.logLine);
     error_->SetError(1, read.ok ? read.summary : read.message);
-    return read.ok;
+    if (!read.ok) return false;
+    // Invalidated: the return the servers had is marked so in the history before the month's
+    // next count is kept (a kill in between leaves it to the next feedback).
+    if (copy->GetSBCS() > info->GetSBCS()) {
+        ComPtr<IErrorInfo> kept = CreateErrorInfo();
+        kept->Assign(error_);
+        ComPtr<IQWT_DeclareInfo> closed = copy_(info);
+        closed->SetZFBZ(1);
+        if (!save_(closed.get())) return false;
+        error_->Assign(kept.get());
+    }
+    return true;
 }
 
 std::int32_t DeclareSteps::Payment(IQWT_DeclareInfo* info, int mode, IDBMechanism* db, std::int64_t agent) {

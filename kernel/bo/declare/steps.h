@@ -22,8 +22,8 @@ struct DeclareSendParts {
     // Writes the return's documents into one archive, its path in package; false with the reason
     // in the manager's error information.
     std::function<bool(IQWT_DeclareInfo*, std::string& package, IProgressView*)> generate;
-    // The family's operation-log line of a return sent.
-    std::function<void(IQWT_DeclareInfo*)> logSent;
+    // The family's operation-log line of a return sent; false when it could not be stored.
+    std::function<bool(IQWT_DeclareInfo*)> logSent;
     // Logs an exception of the sending into the manager's error information.
     std::function<void(const std::exception&)> caught;
     // A host state held while the request is out (none: nothing is held).
@@ -58,9 +58,16 @@ public:
     // an accepted amendment then asks its payment state (mode 1), whose outcome is the message.
     bool Feedback(IQWT_DeclareInfo* info, std::string& message);
     // Asks the servers to invalidate the record and reads their answer into copy (a new working
-    // copy). The agent's message (also of a refusal by the servers) is in the error information
-    // as code 1; false when the request failed or the answer was refused.
+    // copy). The intent is stored first (ZFBZ -1, "作废处理中"), taken back when the servers refuse
+    // the request, kept when its answer is lost so that the next feedback settles it; an
+    // invalidation carried out marks the return the servers had (ZFBZ 1) in the history. The
+    // agent's message (also of a refusal by the servers) is in the error information as code 1;
+    // false when the request failed or the answer was refused.
     bool Invalidation(IQWT_DeclareInfo* info, IProgressView* progress, ComPtr<IQWT_DeclareInfo>& copy);
+    // Stores a record the servers' answer changed: when they invalidated the return (the answer
+    // starts the month's next count) the return they had is kept in the history marked so (ZFBZ 1)
+    // together with the next count, in one transaction. False with the reason.
+    bool SaveAnswered(IQWT_DeclareInfo* info, IQWT_DeclareInfo* answered);
     // Asks the payment state and saves it with (mode 2) the payment table's code, together or
     // not at all: 0, or -1 with the reason.
     std::int32_t Payment(IQWT_DeclareInfo* info, int mode, IDBMechanism* db, std::int64_t agent);

@@ -218,22 +218,42 @@ bool SendDeclareRequest(const std::string& code, bool& businessError, std::strin
             nlohmann::json answer;
             if (ParseDeclareAnswer(answerText, answer)) businessError = sameText(DeclareAnswerText(answer, "type"), "ERROR");
         }
+        // The servers' answer, when there is one, for the caller that reads a refusal.
+        request->GetResponseData(response);
         return false;
     }
     request->GetResponseData(response);
     return true;
 }
 
-void WriteDeclareOperationLog(const DeclareFamily& family, IQWT_DeclareInfo* info, const char* action) {
+bool SendFeedbackRequest(const std::string& code, std::string& response, std::string& requestText, IErrorInfo* error) {
+    bool businessError = true;
+    if (SendDeclareRequest(code, businessError, response, requestText, error)) return true;
+    if (!IsUnknownReturnAnswer(response)) return false;
+    if (error) error->Reset();
+    return true;
+}
+
+bool WriteDeclareOperationLog(const DeclareFamily& family, IQWT_DeclareInfo* info, const char* action) {
     ComPtr<IKjywrInfo> agent = GetGlobalKjywrInfo();
     std::string kjywrbm, djxh;
     if (agent) {
         agent->GetKJYWRBM(kjywrbm);
         agent->GetDJXH(djxh);
     }
-    WriteOperationLog(Format("ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：", info->GetKJYWRID(), kjywrbm, djxh,
-                             flowRecordText(info, &IQWT_DeclareInfo::GetSDYF), family.reportCategory) +
-                      action + "。");
+    return WriteOperationLog(Format("ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：", info->GetKJYWRID(), kjywrbm,
+                                    djxh, flowRecordText(info, &IQWT_DeclareInfo::GetSDYF), family.reportCategory) +
+                             action + "。");
+}
+
+void NoteUnloggedAction(IErrorInfo* error, const char* action) {
+    const std::string note = Format("【%s】已完成，但操作日志未能写入，请检查磁盘空间或数据库后查看日志。", action);
+    LogError(note);
+    if (!error) return;
+    std::string text;
+    error->GetErrorMsg(text);
+    const std::int32_t code = error->GetErrorCode();
+    error->SetError(code == 0 ? 1 : code, text.empty() ? note : text + "\r\n" + note);
 }
 
 std::int32_t UpdatePaymentTableCode(const DeclareFamily& family, IDBMechanism* db, std::int64_t agent,

@@ -52,12 +52,20 @@ std::string DeclarePaymentRequest(IQWT_DeclareInfo* info);
 // Posts requestText (emptied) under the service code through the cloud channel. True with the
 // answer's text in response; false with the network manager's error in error and businessError
 // telling whether the servers refused (or the request was never sent), so that a locked return is
-// to be unlocked; for "ND002" an answer of type "ERROR" also counts as a refusal.
+// to be unlocked; for "ND002" an answer of type "ERROR" also counts as a refusal. A refusal's
+// answer, when the servers gave one, is in response too.
 bool SendDeclareRequest(const std::string& code, bool& businessError, std::string& response, std::string& requestText,
                         IErrorInfo* error);
+// A feedback request (ND003, ND004) posted as SendDeclareRequest posts it, except that the servers'
+// answer that they hold no such return (IsUnknownReturnAnswer) is an answer to read, not a failure.
+bool SendFeedbackRequest(const std::string& code, std::string& response, std::string& requestText, IErrorInfo* error);
 
-// The agent's operation-log line of a workflow action ("发送申报", "获取反馈", ...) on the record.
-void WriteDeclareOperationLog(const DeclareFamily& family, IQWT_DeclareInfo* info, const char* action);
+// The agent's operation-log line of a workflow action ("发送申报", "获取反馈", ...) on the record;
+// false when it could not be stored.
+bool WriteDeclareOperationLog(const DeclareFamily& family, IQWT_DeclareInfo* info, const char* action);
+// Tells, after the message error holds, that the action itself was done but its operation-log line
+// could not be stored: a failure met after the action's own commit is never left unsaid.
+void NoteUnloggedAction(IErrorInfo* error, const char* action);
 
 // The payment table's return code of the record's payment flag (JKZB, by agent and WYSBH): 0 (also
 // when there is no such row or table), or -1 with code 1000002 in error.

@@ -21,6 +21,7 @@
 //       static constexpr bool kBatchKeysUpdate = true;       // a key met twice in one INSERT list updates
 //       static ComPtr<IDBMechanism> Database();
 //       static std::string IncomeMonth();                    // the month saves and deletions take
+//       static constexpr const char* kDeclareTable = "...";   // the family's declaration records
 //       static TDateTime NoDate();                           // a condition's "no date" value
 //       static void NewCondition(Manager&, ComPtr<Condition>&);
 //       static std::int32_t LoadSql(Manager&, Condition*, std::string& sql, BoundValues& values);
@@ -57,6 +58,7 @@
 #include "kernel/bo/keyeditems.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/com/com.h"
+#include "kernel/info/declarestore.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/info/sqlbind.h"
@@ -152,7 +154,14 @@ public:
     // reason (an UPDATE that touched no row, where the family counts it, with its own text).
     template <class AfterSave>
     std::int32_t SaveStatementFrame(const SaveStatement& statement, const std::string& saveType,
-                                    AfterSave&& afterSave);
+                                    AfterSave&& afterSave, const std::string& month = {});
+    // Refuses a change of month while its return is declared and not being amended (error 2002004
+    // in the clerk's words, "…不能修改明细数据！" or, deleting, "…不能删除数据！"), whichever view
+    // asks; a month whose return cannot be read is refused too. 0 when the month is open.
+    std::int32_t RefuseLockedMonth(const std::string& month, bool deleting);
+    // The same for every month the records belong to (their SDYF; the income month for a record
+    // without one).
+    std::int32_t RefuseLockedMonths(Items* items, bool deleting);
     // The month deletion behind DELFFYF and DELETEBySJLY; range "from,to" of data sources or blank.
     std::int32_t DeleteMonth(const std::string& month, const std::string& range, IProgressView* progress);
     // The month's totals of the item for its summary row: "select <sums>, count(distinct NSRID)
@@ -474,6 +483,8 @@ std::int32_t ItemManagerCore<Family>::SaveObjectsFrame(Items* items, Options& op
     return RunItemOperation(Initialized, [&] { return m.Init(); }, progress,
                             [&](const char* op, const char* what) { Fail(op, what); }, "SaveObjects",
                             [&](IProgressView* view) -> std::int32_t {
+                                if (RefuseLockedMonths(items, ParamOf(options, "SAVETYPE") == "DELETE") != 0)
+                                    return -1;
                                 auto db = Family::Database();
                                 // Given back its size after the commit or the rollback.
                                 WidePageCache cache(db.get());
@@ -566,7 +577,7 @@ std::int32_t ItemManagerCore<Family>::SaveList(Items* items, const std::string& 
 template <class Family>
 template <class AfterSave>
 std::int32_t ItemManagerCore<Family>::SaveStatementFrame(const SaveStatement& statement, const std::string& saveType,
-                                                         AfterSave&& afterSave) {
+                                                         AfterSave&& afterSave, const std::string& month) {
     constexpr const char* kNoRow = "数据库中没有可更新的记录。";
     if (statement.empty()) {
         std::string known;
@@ -575,6 +586,7 @@ std::int32_t ItemManagerCore<Family>::SaveStatementFrame(const SaveStatement& st
             ErrorInfo->SetError(kItemMgrBadSaveType, Format("设置保存数据集出错，不支持的保存类型参数[%s]！", saveType));
         return -1;
     }
+    if (RefuseLockedMonth(month.empty() ? Family::IncomeMonth() : month, saveType == "DELETE") != 0) return -1;
     auto db = Family::Database();
     TransactionGuard transaction(db.get());
     ComPtr<IDBCommand> command;
@@ -599,8 +611,42 @@ std::int32_t ItemManagerCore<Family>::SaveStatementFrame(const SaveStatement& st
 }
 
 template <class Family>
+std::int32_t ItemManagerCore<Family>::RefuseLockedMonth(const std::string& month, bool deleting) {
+    bool locked = false;
+    std::string reason;
+    auto db = Family::Database();
+    if (!ReadMonthLocked(db.get(), Family::kDeclareTable, RequiredAgentId(), month, locked, reason)) {
+        LogError(std::string(self().ClassName()) + ".RefuseLockedMonth 读取申报信息失败", reason);
+        ErrorInfo->SetError(1, DbFailureMessage("读取申报信息失败，不能修改明细数据。", reason));
+        return -1;
+    }
+    if (!locked) return 0;
+    ErrorInfo->SetError(kItemMgrMonthDeclared, LockedMonthText(month, deleting));
+    return -1;
+}
+
+template <class Family>
+std::int32_t ItemManagerCore<Family>::RefuseLockedMonths(Items* items, bool deleting) {
+    std::unordered_set<std::string> months;
+    std::string month;
+    const int count = items ? items->GetCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IInterface> entry;
+        items->GetItem(i, entry);
+        auto record = entry.template as<IBusinessObject>();
+        if (!record) continue;
+        month.clear();
+        if (record->HasProperty("SDYF")) record->GetPropValueByName("SDYF", month);
+        if (month.empty()) month = Family::IncomeMonth();
+        if (months.insert(month).second && RefuseLockedMonth(month, deleting) != 0) return -1;
+    }
+    return 0;
+}
+
+template <class Family>
 std::int32_t ItemManagerCore<Family>::DeleteMonth(const std::string& month, const std::string& range,
                                                   IProgressView* progress) {
+    if (RefuseLockedMonth(month, true) != 0) return -1;
     std::string table, caption, itemFilter;
     self().GetTableName(table);
     self().GetSDXMMC(caption);

@@ -93,9 +93,9 @@ std::int32_t RequiredAgentId() {
     return agent->GetKJYWRID();
 }
 
-void WriteOperationLog(const std::string& text) {
+bool WriteOperationLog(const std::string& text) {
     ComPtr<IGlobalVars> gv = GetGlobalVars();
-    if (gv) gv->WriteDOZALog(text);
+    return gv && gv->WriteDOZALog(text);
 }
 
 std::string CommandError(IDBCommand* command) {

@@ -30,6 +30,7 @@ namespace qwt {
 inline constexpr std::int32_t kItemMgrReportFile = 2;
 inline constexpr std::int32_t kItemMgrCaught = 1000001;
 inline constexpr std::int32_t kItemMgrNoColumns = 1000003;
+inline constexpr std::int32_t kItemMgrMonthDeclared = 2002004;  // a change of a month whose return is declared
 inline constexpr std::int32_t kItemMgrQueryFailed = 2002007;
 inline constexpr std::int32_t kItemMgrNoRecord = 2002008;
 inline constexpr std::int32_t kItemMgrBadSaveType = 2002009;
@@ -132,8 +133,8 @@ inline constexpr std::int32_t kDefaultPageSize = 1000;
 // The current withholding agent's id; raises when there is no agent.
 std::int32_t RequiredAgentId();
 
-// One line of the operation log (table RZB); nothing when the log cannot be reached.
-void WriteOperationLog(const std::string& text);
+// One line of the operation log (table RZB); false when it could not be stored or reached.
+bool WriteOperationLog(const std::string& text);
 
 // The system business information's income and withholding months; raises when it cannot be had.
 void SystemMonths(std::string& sdyf, std::string& kjyf);

@@ -38,7 +38,7 @@ public:
     void SetKjywrInfo(IKjywrInfo*) override {}
     std::int32_t Init(const std::string&) override { return 0; }
     std::int32_t DoCheckDOZAReged(const std::string&) override { return 0; }
-    void WriteDOZALog(const std::string&) override {}
+    bool WriteDOZALog(const std::string&) override { return true; }
     void NewKjywrInfo(ComPtr<IKjywrInfo>&) override {}
     void GetDBConfigKey(std::string& out) override { out.clear(); }
     void GetFileKey(std::string& out) override { out = fileKey; }

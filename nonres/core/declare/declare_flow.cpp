@@ -99,6 +99,8 @@ std::int32_t TFJMDeclareManager::Declare(IQWT_DeclareInfo* info, IProgressView* 
     ForceCryptScope forceCrypt("TFJMDeclareManager.Declare");
     try {
         if (!GuardWorkflow(WorkflowOp::Declare, info)) return -1;
+        if (!DeclareSendGatesPass(this, DeclareInfoText(info, &IQWT_DeclareInfo::GetSDYF), progress, error_.get()))
+            return -1;
         return DoDeclare(info, DeclareProgressView(progress).get()) ? 0 : -1;
     } catch (const std::exception& e) {
         return caught("Declare", e.what());
@@ -110,7 +112,7 @@ bool TFJMDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progre
     parts.generate = [this](IQWT_DeclareInfo* r, std::string& package, IProgressView* view) {
         return GenerateReportFile(r, package, view);
     };
-    parts.logSent = [](IQWT_DeclareInfo* r) { WriteDeclareOperationLog(FJMDeclareFamily(), r, "发送申报"); };
+    parts.logSent = [](IQWT_DeclareInfo* r) { return WriteDeclareOperationLog(FJMDeclareFamily(), r, "发送申报"); };
     parts.caught = [this](const std::exception& e) { caught("DoDeclare", e.what()); };
     parts.tag = "TFJMDeclareManager.DoDeclare";
     return steps().Send(info, progress, parts);

@@ -3,12 +3,17 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "kernel/getters.h"
 #include "kernel/info/dbschema.h"
+#include "nonres/core/managers/base.h"
 #include "nonres/core/records/declareinfo.h"
 
 namespace qwt::nonres {
+
+// The item managers, a layer below, judge a declared month by the same table.
+static_assert(std::string_view(FJMItemFamily::kDeclareTable) == kFJMDeclareTable);
 
 namespace {
 

@@ -110,6 +110,8 @@ struct FJMItemFamily {
     static constexpr bool kBatchKeysUpdate = true;
     static ComPtr<IDBMechanism> Database() { return NonresDatabase(); }
     static std::string IncomeMonth();
+    // The declaration records a declared month is judged by (declare_schema.cpp checks it is theirs).
+    static constexpr const char* kDeclareTable = "QWT_FJM_SBZB";
     static TDateTime NoDate() { return TDateTime(IQWT_FJM_TaxQueryCondition::NoConditionDate); }
     static void NewCondition(Manager& m, ComPtr<Condition>& out);
     static std::int32_t LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values);

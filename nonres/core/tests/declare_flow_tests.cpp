@@ -39,6 +39,7 @@
 #include "platform/hostsvc/schedule/testing/donations.h"
 #include "testing/support/checks.h"
 #include "testing/support/invalidwalk.h"
+#include "testing/support/lostwalk.h"
 #include "testing/support/net.h"
 #include "testing/support/python.h"
 
@@ -170,6 +171,7 @@ protected:
         p->SetGJ(gj);
         p->SetZRRDJXH("DJ" + nsrid);
         p->SetZRRDZDAH("DA" + nsrid);
+        p->SetSBZT(2);  // reported to the servers
         const int at = loaded_->IndexOfNSRID(nsrid);
         if (at >= 0) loaded_->Delete(at);
         loaded_->AddNsr(p.get());
@@ -488,6 +490,31 @@ TEST_F(FJMFlowTest, ThePaymentCoreReadsAndSettlesTheFamilysDeclarations) {
     ASSERT_TRUE(TestNet::get().putState("nm002.paid." + flowText(found.get(), &IQWT_DeclareInfo::GetSBXH), "1"));
     ASSERT_EQ(family->GetTaxPaymentResult(found.get(), nullptr), 0);
     EXPECT_EQ(flowStatus(found.get()), "申报成功,缴款成功");
+}
+
+// The send's own gates (support/lostwalk.h), whichever view asks.
+TEST_F(FJMFlowTest, TheSendStopsOutsideTheDeclarationPeriodAndWithAPayeeNotReported) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    ComPtr<INsrItem> p;
+    loaded_->GetNsrItemByNSRID("FJM-P2", p);
+    ASSERT_TRUE(p);
+    testsupport::WalkSendGates(manager_.get(), info.get(), p.get(), kFlowMonth,
+                               [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+}
+
+// The families' lost-send walk (support/lostwalk.h): the request cut on the way.
+TEST_F(FJMFlowTest, ASendCutBeforeTheServersIsDeclaredAgainAfterTheFeedback) {
+    fillMonth();
+    testsupport::WalkLostSend(manager_.get(), testsupport::LoopRelay::Loss::Cut,
+                              [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+}
+
+// The families' lost-invalidation walk (support/lostwalk.h).
+TEST_F(FJMFlowTest, AnInvalidationLostOnTheWayIsSettledByTheNextFeedback) {
+    fillMonth();
+    testsupport::WalkLostInvalidation(manager_.get(), "QWT_FJM_SBZB", [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 // The families' invalidation walk (support/invalidwalk.h) over the non-resident return.

@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/bo/itemtexts.h"
 #include "kernel/info/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"
+#include "nonres/core/declare/declare_schema.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/records/taxitem_wages.h"
 #include "nonres/core/schema.h"
@@ -375,6 +378,34 @@ TEST_F(NonresItemManagerTest, ABatchEditRefusesAZeroDivisorAndADeclaredMonth) {
     EXPECT_EQ(manager_->ModifyEntireColumn(both.get(), sre.get(), nullptr, "=", "1"), -1);
     EXPECT_EQ(error().first, 2002004);
     EXPECT_EQ(a->GetSRE(), money("100.25"));
+}
+
+// A month whose return is declared takes no list save, single save or month deletion, judged in
+// the core against the declaration records whatever the summary store says; once its amendment is
+// open (a newer count not yet sent) it takes them again.
+TEST_F(NonresItemManagerTest, ADeclaredReturnLocksItsMonthsRecordsInTheCore) {
+    std::string cmd = "SAVETYPE=INSERT;";
+    ASSERT_EQ(manager_->SaveObjects(list({record("P1", "1").get()}).get(), cmd, nullptr), 0) << error().second;
+    EnsureFJMDeclareSchema(db_.get());
+    struct Clean {
+        std::function<void()> run;
+        ~Clean() { run(); }
+    } clean{[this] { exec("DELETE FROM QWT_FJM_SBZB"); }};
+    exec(Format("INSERT INTO QWT_FJM_SBZB (KJYWRID, SDYF, SBCS, SBLX, SBBZ, SBFKBZ) VALUES (%d, '%s', 1, 0, 2, 3)",
+                TestEnv::AgentId, TestEnv::Month));
+    const std::string locked = "您本月[" + ItemMonthText(TestEnv::Month) + "]数据已经申报，";
+    EXPECT_EQ(manager_->SaveObjects(list({record("P2", "2").get()}).get(), cmd, nullptr), -1);
+    EXPECT_EQ(error(), std::make_pair(2002004, locked + "不能修改明细数据！"));
+    EXPECT_EQ(manager_->SaveObject(record("P3", "3").get(), cmd), -1);
+    EXPECT_EQ(error(), std::make_pair(2002004, locked + "不能修改明细数据！"));
+    std::string wholeMonth = "SAVETYPE=DELFFYF;";
+    EXPECT_EQ(manager_->SaveObjects(nullptr, wholeMonth, nullptr), -1);
+    EXPECT_EQ(error(), std::make_pair(2002004, locked + "不能删除数据！"));
+    EXPECT_EQ(monthRows(), 1);
+    exec(Format("INSERT INTO QWT_FJM_SBZB (KJYWRID, SDYF, SBCS, SBLX, SBBZ, SBFKBZ) VALUES (%d, '%s', 2, 1, 1, 0)",
+                TestEnv::AgentId, TestEnv::Month));
+    EXPECT_EQ(manager_->SaveObjects(list({record("P2", "2").get()}).get(), cmd, nullptr), 0) << error().second;
+    EXPECT_EQ(monthRows(), 2);
 }
 
 // A wage manager whose copy of the previous month only counts its calls.

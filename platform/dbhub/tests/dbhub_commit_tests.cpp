@@ -3,6 +3,8 @@
 // works on; a database busy for a moment is waited for, not failed.
 #include <sqlcipher/sqlite3.h>
 
+#include <memory>
+
 #include "kernel/info/transaction.h"
 #include "platform/dbhub/tests/dbhub_env.h"
 #include "platform/dbhub/tests/dbhub_vfs.h"
@@ -70,6 +72,34 @@ TEST(DBCommit, AFullDiskFailsTheCommitWithItsCauseAndKeepsNothingOfTheTransactio
     EXPECT_TRUE(again.commit()) << again.failure();
     EXPECT_EQ(scalar(db.get(), "SELECT count(*) FROM T"), "2");
     EXPECT_EQ(scalar(db.get(), "PRAGMA integrity_check"), "ok");
+}
+
+// A statement the full disk fails, outside a transaction (its own commit) or inside one, tells the
+// same cause in Chinese as a failed commit does, so that every operation's message ("…原因：…")
+// names it.
+TEST(DBCommit, AStatementAFullDiskFailsTellsItsCauseInChinese) {
+    DbTempDir dir;
+    faulty::Installed vfs;
+    ComPtr<IDBMechanism> db = tableOfOne(dir);
+    // More than the page cache keeps back (2 MB): the statement must write pages itself.
+    const std::string big = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                            "INSERT INTO T (NAME) SELECT printf('%0500d', i) FROM n";
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+        std::unique_ptr<TransactionGuard> tx;
+        if (inTransaction) tx = std::make_unique<TransactionGuard>(db.get(), false);
+        ComPtr<IDBCommand> command;
+        db->NewCommand(0, command);
+        ASSERT_TRUE(command);
+        faulty::g_diskFull = true;
+        const bool ran = command->ExecSQL(inTransaction ? big : "INSERT INTO T (NAME) VALUES ('丙')");
+        faulty::g_diskFull = false;
+        std::string told;
+        command->GetLastError(told);
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(told.rfind("磁盘或临时目录的空间已满（", 0), 0u) << told;
+        EXPECT_NE(told.find("disk is full"), std::string::npos) << told;
+    }
 }
 
 TEST(DBCommit, ADatabaseBusyForAMomentIsWaitedForAndTheCommitGoesThrough) {

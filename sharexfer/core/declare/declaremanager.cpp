@@ -90,8 +90,11 @@ void TQWT_XSGZR_DeclareManager::ResetDeclareInfo() {
     loaded_ = false;
 }
 
+// Judged on the current income month's record, not on whichever month was loaded last.
 bool TQWT_XSGZR_DeclareManager::IsDeclared() {
-    return current_ && (current_->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback)) != 0;
+    ComPtr<IQWT_DeclareInfo> info;
+    GetDeclareInfo(info);
+    return info && (info->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback)) != 0;
 }
 
 bool TQWT_XSGZR_DeclareManager::ownRecord(IQWT_DeclareInfo* info) {
@@ -155,10 +158,12 @@ void TQWT_XSGZR_DeclareManager::GetDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) {
         error_->Reset();
         auto agent = GetGlobalKjywrInfo();
         if (!agent) throw ServiceError("创建全局访问接口失败！");
+        // The record is the current income month's: a month switched since the last load is read anew.
+        sdyf_ = XSGCurrentSDYF();
         if (current_) {
             std::string month;
             current_->GetSDYF(month);
-            if (month == XSGCurrentSDYF() && current_->GetKJYWRID() == agent->GetKJYWRID()) {
+            if (month == sdyf_ && current_->GetKJYWRID() == agent->GetKJYWRID()) {
                 out = current_;
                 return;
             }

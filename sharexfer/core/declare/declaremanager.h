@@ -82,7 +82,7 @@ private:
     // The family's record, or none with code 1 "参数异常。".
     bool ownRecord(IQWT_DeclareInfo* info);
     bool before201909(IQWT_DeclareInfo* info);
-    void writeActionLog(IQWT_DeclareInfo* info, const char* action);
+    bool writeActionLog(IQWT_DeclareInfo* info, const char* action);
     std::int32_t caught(const char* operation, const std::exception& e);
 
     ComPtr<IErrorInfo> error_;

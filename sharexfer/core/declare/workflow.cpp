@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "kernel/bo/declare/answers.h"
+#include "kernel/bo/declare/flowparts.h"
 #include "kernel/bo/declare/steps.h"
 #include "kernel/bo/declare/workflow.h"
 #include "kernel/bo/declareinfo.h"
@@ -77,8 +78,8 @@ bool TQWT_XSGZR_DeclareManager::before201909(IQWT_DeclareInfo* info) {
     return true;
 }
 
-void TQWT_XSGZR_DeclareManager::writeActionLog(IQWT_DeclareInfo* info, const char* action) {
-    WriteOperationLog(Format("ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：%s。", info->GetKJYWRID(),
+bool TQWT_XSGZR_DeclareManager::writeActionLog(IQWT_DeclareInfo* info, const char* action) {
+    return WriteOperationLog(Format("ID[%d]税号[%s]登记序号[%s]所得月份[%s]报表类别[%s]：%s。", info->GetKJYWRID(),
                              agentText(&IKjywrInfo::GetKJYWRBM), agentText(&IKjywrInfo::GetDJXH),
                              infoText(info, &IQWT_DeclareInfo::GetSDYF), kXSGCaption, action));
 }
@@ -165,12 +166,6 @@ std::int32_t TQWT_XSGZR_DeclareManager::Declare(IQWT_DeclareInfo* info, IProgres
     TraceScope trace(std::string(kFlowTag) + "Declare");
     ForceCryptScope forceCrypt("[TQWT_XSGZR_DeclareManager.Declare]");
     try {
-        auto periods = GetGlobalSystemBusinessInfo();
-        if (!periods) throw ServiceError("创建全局访问接口失败！");
-        if (!periods->IsInDeclareTime()) {
-            error_->SetError(1, "当前所选税款所属月份未到法定申报期，您无法提交申报表，请于法定申报期内办理申报。");
-            return -1;
-        }
         if (!ownRecord(info) || before201909(info)) return -1;
         if (!(info->GetAllowedActions() & declareActionBit(TDeclareAction::daDeclare))) {
             error_->SetError(1, "当前申报记录不可执行申报操作。");
@@ -185,16 +180,7 @@ std::int32_t TQWT_XSGZR_DeclareManager::Declare(IQWT_DeclareInfo* info, IProgres
             if (text.empty()) error_->SetError(1, "当前申报数据不可执行申报操作。");
             return -1;
         }
-        ComPtr<IStringList> ids;
-        if (LoadAllNsridListBySDYF(XSGCurrentSDYF(), ids, nullptr) != 0) return -1;
-        auto register_ = TryGetTaxNsrManager();
-        if (register_ && ids && ids->GetCount() > 0) {
-            ComPtr<IProgressView> view = DefaultProgressView();
-            if (register_->HasDeclareFailData(ids.get(), view.get())) {
-                error_->SetError(1, "您准备提交的申报表中，存在人员信息报送状态不是【报送成功】的人员，请先通过【人员信息采集】功能报送成功后，再提交申报。");
-                return -1;
-            }
-        }
+        if (!DeclareSendGatesPass(this, XSGCurrentSDYF(), progress, error_.get())) return -1;
         std::string text;
         if (!DOcheckNSRDjxh(text)) return -1;
         ComPtr<IProgressView> view(progress);
@@ -223,7 +209,7 @@ bool TQWT_XSGZR_DeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView*
         package = files.front();
         return true;
     };
-    parts.logSent = [this](IQWT_DeclareInfo* r) { writeActionLog(r, "发送申报"); };
+    parts.logSent = [this](IQWT_DeclareInfo* r) { return writeActionLog(r, "发送申报"); };
     parts.caught = [this](const std::exception& e) { caught("DoDeclare", e); };
     parts.tag = "TQWT_XSGZR_DeclareManager.DoDeclare";
     return steps().Send(info, progress, parts);
@@ -320,7 +306,7 @@ std::int32_t TQWT_XSGZR_DeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info,
     info->CopyFrom(copy.get());
     run->SetPosition(100);
     ResetDeclareInfo();
-    writeActionLog(info, "作废申报");
+    if (!writeActionLog(info, "作废申报")) NoteUnloggedAction(error_.get(), "作废申报");
     return 0;
 }
 

@@ -600,6 +600,22 @@ std::int32_t TQWT_FLSD_XSGMgr::DeleteObjects(const std::vector<std::string>& wyi
             db->NewCommand(0, command);
             std::string reason;
             const std::int64_t agent = RequiredAgentId();
+            // Each row's own month decides, as its stored return stands.
+            std::unordered_set<std::string> months;
+            for (const auto& wyid : wyids) {
+                ComPtr<IDBQuery> query;
+                db->NewQuery(0, query);
+                if (!query || !OpenQuery(query.get(), std::string("SELECT SDYF FROM ") + kXSGTable +
+                                                          " WHERE KJYWRID = ? AND WYID = ?",
+                                         {agent, wyid}, reason)) {
+                    ErrorInfo->SetError(1000002, reason);
+                    return -1;
+                }
+                std::string month;
+                if (!query->Eof()) query->GetFirstText(month);
+                query->Close();
+                if (!month.empty() && months.insert(month).second && RefuseLockedMonth(month, true) != 0) return -1;
+            }
             for (const auto& wyid : wyids) {
                 if (!ExecCommand(command.get(), std::string("delete from ") + kXSGTable + " where KJYWRID = ? and WYID=?",
                                  {agent, wyid}, reason)) {

@@ -16,6 +16,7 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/sharexfer.h"
+#include "sharexfer/core/records/schema.h"
 
 namespace qwt::sharexfer {
 
@@ -39,6 +40,7 @@ struct XSGItemFamily {
     static constexpr bool kBatchKeysUpdate = false;
     static ComPtr<IDBMechanism> Database();
     static std::string IncomeMonth();
+    static constexpr const char* kDeclareTable = kXSGDeclareTable;
     static void NewCondition(Manager& m, ComPtr<Condition>& out);
     static std::int32_t LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values);
     static std::int32_t MakeRecord(Manager& m, ComPtr<Item>& out, const std::string& sdxm);

@@ -160,11 +160,17 @@ std::int32_t TQWT_FLSD_XSGMgr::ImportObjects(const std::string& fileName, std::i
         [&](const char* op, const char* what) { return caught(op, std::runtime_error(what)); }, "ImportObjects",
         [&](IProgressView* view) -> std::int32_t {
             validCount = errorCount = 0;
-            auto declare = GetXSGDeclareManager();
-            ComPtr<IQWT_DeclareInfo> info;
-            declare->GetDeclareInfo(info);
-            if (declare->IsDeclared()) {
-                ErrorInfo->SetError(2002003, Format("发放月份[%s]的数据已经正常申报，不能再重新生成数据！", XSGCurrentSDYF()));
+            // The month the rows go into, as its stored return stands.
+            const std::string month = XSGCurrentSDYF();
+            bool locked = false;
+            std::string reason;
+            if (!ReadMonthLocked(GetGlobalDBMechanism().get(), kXSGDeclareTable, RequiredAgentId(), month, locked,
+                                 reason)) {
+                ErrorInfo->SetError(1000002, DbFailureMessage("读取申报信息失败。", reason));
+                return -1;
+            }
+            if (locked) {
+                ErrorInfo->SetError(2002003, Format("发放月份[%s]的数据已经正常申报，不能再重新生成数据！", month));
                 return -1;
             }
             ComPtr<IQWT_FLSD_XSGItems> items;

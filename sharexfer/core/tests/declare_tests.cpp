@@ -24,6 +24,7 @@
 #include "sharexfer/core/declare/reportgen.h"
 #include "sharexfer/core/tests/xsgenv.h"
 #include "testing/support/invalidwalk.h"
+#include "testing/support/lostwalk.h"
 #include "testing/support/python.h"
 
 namespace qwt::sharexfer::test {
@@ -66,6 +67,20 @@ protected:
         EXPECT_TRUE(IsSendLocked(info_.get()));
         ASSERT_EQ(declare_->FeedBack(info_.get(), nullptr), 0) << errorText();
         ASSERT_TRUE(IsAccepted(info_));
+    }
+
+    // What python3's XML parser prints of the document with script (root and ns given), trimmed.
+    static std::string pythonReads(const std::string& python, const std::string& doc, const char* script) {
+        const fs::path dir = fs::temp_directory_path() / ("xsgdoc" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        { std::ofstream(dir / "doc.xml", std::ios::binary) << doc; }
+        const std::string whole = std::string("import sys, xml.etree.ElementTree as ET\n"
+                                              "ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}\n"
+                                              "root = ET.parse(sys.argv[1]).getroot()\n") + script;
+        const std::string out =
+            testsupport::RunPythonScript(python, dir, whole.c_str(), "'" + (dir / "doc.xml").string() + "'");
+        fs::remove_all(dir);
+        return trim(out);
     }
 
     ComPtr<IQWT_DeclareInfo> info_;
@@ -132,6 +147,18 @@ TEST_F(XsgDeclareTest, ANetworkFailureKeepsTheLockAndARefusalReleasesIt) {
     EXPECT_EQ(stored()["SBBZ"], "2");
     EXPECT_EQ(stored()["SBFKBZ"], "5");
     EXPECT_TRUE(declare_->IsDeclared() || IsDeclared(info_));
+}
+
+// A send whose operation-log line cannot be stored after it went still answers its success, and
+// says that the line is missing.
+TEST_F(XsgDeclareTest, ASendWhoseLogLineCannotBeStoredSaysSo) {
+    Exec("ALTER TABLE RZB RENAME TO RZB_AWAY");
+    struct Back {
+        ~Back() { Exec("ALTER TABLE RZB_AWAY RENAME TO RZB"); }
+    } back;
+    ASSERT_EQ(declare_->Declare(info_.get(), nullptr), 0) << errorText();
+    EXPECT_TRUE(IsSendLocked(info_.get()));
+    EXPECT_NE(errorText().find("【发送申报】已完成，但操作日志未能写入"), std::string::npos) << errorText();
 }
 
 TEST_F(XsgDeclareTest, ABusinessRefusalReturnsTheRecordToDeclarable) {
@@ -336,6 +363,75 @@ TEST_F(XsgDeclareTest, InvalidatingMakesAFreshAttemptOfTheMonth) {
     EXPECT_EQ(stored()["SBCS"], "2");
 }
 
+// A declared month is locked in the core, judged on the records' own month: with January
+// declared and February worked on last, a January record can be neither changed nor deleted, and
+// January takes no import; February beside it stays open, and so does January once its amendment
+// is open.
+TEST_F(XsgDeclareTest, ADeclaredMonthIsLockedWhicheverMonthWasWorkedOnLast) {
+    ComPtr<IQWT_FLSD_XSGItems> january;
+    ASSERT_EQ(mgr_->QueryObjects(nullptr, january, nullptr, nullptr), 0) << lastError();
+    ASSERT_EQ(january->GetCount(), 2);
+    declareAndAccept();
+    const std::string rows = "SELECT WYID, SDYF, MGJSJG, SRE, YNSE FROM QWT_FLSD_XSGZRSDB WHERE KJYWRID=12 ORDER BY WYID";
+
+    TestEnv::get().setMonths("202002", "202002");
+    ASSERT_EQ(insert({record("P1", 10, "3")}), 0) << lastError();
+    EXPECT_FALSE(declare_->IsDeclared());  // February's return, whatever was loaded before
+    const auto withFebruary = QueryRows(TestEnv::get().db().get(), rows);
+
+    ComPtr<IQWT_FLSD_XSGItem> one;
+    january->GetTaxItem(0, one);
+    ASSERT_TRUE(one);
+    one->SetPropValueByName("MGJSJG", "20");
+    one->CalcTax_HS();
+    ComPtr<IQWT_FLSD_XSGItems> list;
+    mgr_->NewTaxItems(list);
+    list->AddTaxItem(one.get());
+    std::int32_t code = 0;
+    EXPECT_EQ(mgr_->SaveObjects(list.get(), "SAVETYPE=UPDATE;", nullptr), -1);
+    EXPECT_EQ(lastError(&code), "您本月[2020年01月]数据已经申报，不能修改明细数据！");
+    EXPECT_EQ(code, 2002004);
+    EXPECT_EQ(mgr_->DeleteObjects({TextOf(one.get(), "WYID")}, nullptr), -1);
+    EXPECT_EQ(lastError(), "您本月[2020年01月]数据已经申报，不能删除数据！");
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), rows), withFebruary);
+
+    TestEnv::get().setMonths(kMonth, kMonth);
+    EXPECT_TRUE(declare_->IsDeclared());
+    std::int32_t valid = 0, failed = 0;
+    ComPtr<IItems> errors;
+    EXPECT_EQ(mgr_->ImportObjects("/nonexistent/限售股.xlsx", valid, nullptr, "", errors, failed), -1);
+    EXPECT_EQ(lastError(&code), "发放月份[202001]的数据已经正常申报，不能再重新生成数据！");
+    EXPECT_EQ(code, 2002003);
+    EXPECT_EQ(QueryRows(TestEnv::get().db().get(), rows), withFebruary);
+
+    // The amendment opened: January's records take the change again.
+    declare_->GetDeclareInfo(info_);
+    ASSERT_TRUE(info_);
+    ComPtr<INamedStringList> values;
+    GetServiceFactory()->GetGlobalValues(values);
+    const std::string yes = "1";
+    values->Add("XSG_AMEND_SKIPTIP", &yes, 1);
+    ASSERT_EQ(declare_->StartAmend(info_.get(), nullptr), 0) << errorText();
+    values->Delete("XSG_AMEND_SKIPTIP");
+    EXPECT_EQ(mgr_->SaveObjects(list.get(), "SAVETYPE=UPDATE;", nullptr), 0) << lastError();
+}
+
+// The families' lost-send walk (support/lostwalk.h): the request dropped on the way.
+TEST_F(XsgDeclareTest, ASendDroppedBeforeTheServersIsDeclaredAgainAfterTheFeedback) {
+    testsupport::WalkLostSend(declare_.get(), testsupport::LoopRelay::Loss::Drop, [this](IQWT_DeclareInfo* r) {
+        info_ = r;
+        declareAndAccept();
+    });
+}
+
+// The families' lost-invalidation walk (support/lostwalk.h).
+TEST_F(XsgDeclareTest, AnInvalidationLostOnTheWayIsSettledByTheNextFeedback) {
+    testsupport::WalkLostInvalidation(declare_.get(), kXSGDeclareTable, [this](IQWT_DeclareInfo* r) {
+        info_ = r;
+        declareAndAccept();
+    });
+}
+
 // The families' invalidation walk (support/invalidwalk.h) over the restricted-share return.
 TEST_F(XsgDeclareTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
     std::string month;
@@ -362,21 +458,13 @@ TEST_F(XsgDeclareTest, TheDocumentsAreWellFormedAndCarryEveryRow) {
     EXPECT_NE(doc.find("<mgjsjg>12.345678</mgjsjg><zrgs>1000</zrgs><zrsre>12345.68</zrsre>"), std::string::npos);
     EXPECT_NE(doc.find("<sl1>0.2</sl1>"), std::string::npos);
     if (python.empty()) GTEST_SKIP() << "python3 is not installed";
-    const fs::path dir = fs::temp_directory_path() / ("xsgdoc" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    { std::ofstream(dir / "doc.xml", std::ios::binary) << doc; }
-    const std::string out = testsupport::RunPythonScript(python, dir,
-        "import sys, xml.etree.ElementTree as ET\n"
-        "ns = {'t': 'http://www.chinatax.gov.cn/dataspec/'}\n"
-        "root = ET.parse(sys.argv[1]).getroot()\n"
+    const std::string out = pythonReads(python, doc,
         "rows = root.findall('.//t:xsgzrsdkjgrsdsbgbMx', ns)\n"
         "names = [r.find('t:nsrxm', ns).text for r in rows]\n"
         "total = sum(float(r.find('t:kjse', ns).text) for r in rows)\n"
         "hj = float(root.find('.//t:kjsehj', ns).text)\n"
-        "print(len(rows), '|'.join(names), '%.2f' % total, '%.2f' % hj)\n",
-        "'" + (dir / "doc.xml").string() + "'");
-    fs::remove_all(dir);
-    EXPECT_EQ(trim(out), "2 张三|Müller <&> 5498.77 5498.77");
+        "print(len(rows), '|'.join(names), '%.2f' % total, '%.2f' % hj)\n");
+    EXPECT_EQ(out, "2 张三|Müller <&> 5498.77 5498.77");
 }
 
 TEST_F(XsgDeclareTest, TheCertificateGroupsRecordsAndFailsRatherThanDropping) {
@@ -409,6 +497,21 @@ TEST_F(XsgDeclareTest, AZeroRateOrAMissingNumberRefusesTheDocument) {
     EXPECT_FALSE(generator.BusinessDocument(doc));
     generator.GetErrorInfo()->GetErrorMsg(text);
     EXPECT_EQ(text, "存在异常数据，请联系主管税务机关。");
+}
+
+// A name with CR LF in it is written so that an XML parser reads the CR LF back, not a lone LF.
+TEST_F(XsgDeclareTest, ANameWithCrLfIsReadBackWhole) {
+    Exec("UPDATE QWT_NSRJCXXZB SET XM = ? WHERE KJYWRID=12 AND NSRID='P2'", {std::string("Anna\r\nLee")});
+    TXSGReportFileGenerator generator;
+    generator.Hold(info_.get());
+    std::string doc;
+    ASSERT_TRUE(generator.BusinessDocument(doc));
+    EXPECT_NE(doc.find("<nsrxm>Anna&#13;\nLee</nsrxm>"), std::string::npos);
+    const std::string python = testsupport::PythonWith("xml.etree.ElementTree");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    const std::string out = pythonReads(python, doc,
+        "print('|'.join(repr(r.find('t:nsrxm', ns).text) for r in root.findall('.//t:xsgzrsdkjgrsdsbgbMx', ns)))\n");
+    EXPECT_EQ(out, "'张三'|'Anna\\r\\nLee'");
 }
 
 TEST_F(XsgDeclareTest, ANameOutsideGbkStaysWholeAndControlTextRefusesTheDocument) {

@@ -48,7 +48,10 @@ public:
     ComPtr<FakePeriods> periods = makeCom<FakePeriods>();
     std::vector<std::string> agentLog;
     void GetGlobalSystemBusinessInfo(ComPtr<ISystemBusinessInfo>& out) override { out = periods; }
-    void WriteDOZALog(const std::string& text) override { agentLog.push_back(text); }
+    bool WriteDOZALog(const std::string& text) override {
+        agentLog.push_back(text);
+        return true;
+    }
 };
 
 struct DialogEnv {

@@ -217,9 +217,17 @@ private:
     int Lookup(const std::string& name) const {
         if (!columnsKnown_) return -1;
         const std::string bytes = utf8_ ? name : toGbk(name);
-        const int column = slots_[crc_update(seed_, bytes.c_str(), true) % kSlotCount] - 1;
-        if (column < 0) return -1;
-        return SameAsciiFolded(ColumnName(column), bytes.c_str()) ? column : -1;
+        return ColumnAt(crc_update(seed_, bytes.c_str(), true), bytes.c_str());
+    }
+    // The column of a name by its hash: its slot, or (when two names share every seed's slot) the
+    // slots after it, until the name is found or an empty slot says it is no column.
+    int ColumnAt(std::uint32_t hash, const char* name) const {
+        for (std::size_t slot = hash % kSlotCount, tried = 0; slots_[slot] != 0 && tried < kSlotCount;
+             slot = (slot + 1) % kSlotCount, ++tried) {
+            const int column = slots_[slot] - 1;
+            if (SameAsciiFolded(ColumnName(column), name)) return column;
+        }
+        return -1;
     }
 
     class Scanner;
@@ -439,10 +447,8 @@ private:
     void store(Cell cell, bool nested, bool valueNonAscii) {
         if (inRecord_) {
             if (o_.columnsKnown_) {
-                const int column = placed_ >= 0 ? placed_ : o_.slots_[hash_ % kSlotCount] - 1;
-                if (column >= 0 &&
-                    (placed_ >= 0 || SameAsciiFolded(o_.ColumnName(column), valueName_ ? valueName_ : "")))
-                    o_.PutCell(o_.rowCount_, column, cell, nested, valueNonAscii);
+                const int column = placed_ >= 0 ? placed_ : o_.ColumnAt(hash_, valueName_ ? valueName_ : "");
+                if (column >= 0) o_.PutCell(o_.rowCount_, column, cell, nested, valueNonAscii);
                 ++field_;
             } else if (curName_ >= 0) {
                 o_.pending_.push_back(Pending{curName_, cell, nested, valueNonAscii});
@@ -665,7 +671,6 @@ void TFastParseJsonEx::DetermineColumns(std::size_t pos) {
         }
     }
     const int count = static_cast<int>(columnName_.size());
-    std::array<int, kMaxFields> slotOf{};
     int found = -1;
     for (int seed = 0; seed <= kMaxSeed && found < 0; ++seed) {
         std::array<bool, kSlotCount> used{};
@@ -674,17 +679,20 @@ void TFastParseJsonEx::DetermineColumns(std::size_t pos) {
             const int slot = crc_update(static_cast<std::uint16_t>(seed), names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(c)])], true) % kSlotCount;
             if (used[static_cast<std::size_t>(slot)]) distinct = false;
             used[static_cast<std::size_t>(slot)] = true;
-            slotOf[static_cast<std::size_t>(c)] = slot;
         }
         if (distinct) found = seed;
     }
-    // No seed separates the names (two names with one hash under every seed): a table
-    // without columns would drop every value, so the input is refused instead.
-    if (found < 0) RaiseParseError(pos);
-
-    seed_ = static_cast<std::uint16_t>(found);
+    // No seed separates the names (two names of one length whose bytes differ where the hash
+    // cannot tell, which no seed changes): they are placed in the slots after their own, where
+    // the look-ups that compare names find them.
+    (void)pos;
+    seed_ = static_cast<std::uint16_t>(found < 0 ? 0 : found);
     slots_.fill(0);
-    for (int c = 0; c < count; ++c) slots_[static_cast<std::size_t>(slotOf[static_cast<std::size_t>(c)])] = static_cast<std::uint8_t>(c + 1);
+    for (int c = 0; c < count; ++c) {
+        std::size_t slot = crc_update(seed_, names_[static_cast<std::size_t>(columnName_[static_cast<std::size_t>(c)])], true) % kSlotCount;
+        while (slots_[slot] != 0) slot = (slot + 1) % kSlotCount;
+        slots_[slot] = static_cast<std::uint8_t>(c + 1);
+    }
     fieldCount_ = count;
     columnsKnown_ = true;
     OpenRow();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/declare/steps.h"
 #include "kernel/info/transaction.h"
 #include "kernel/info/declarestore.h"
 #include "kernel/getters.h"
@@ -55,9 +56,8 @@ bool TYKYJDeclareManager::DoFeedBack(IQWT_DeclareInfo* info, IProgressView* prog
     const std::string sblsh = recordText(info, &IQWT_DeclareInfo::GetSBLSH);
     const bool secondStage = info->GetSBFKBZ() == 3 && !sblsh.empty();
     std::string text = DeclareFeedbackRequest(info, secondStage);
-    bool businessError = true;
     std::string response;
-    if (!DoSendRequestJSon(secondStage ? "ND004" : "ND003", businessError, response, text)) return false;
+    if (!SendFeedbackRequest(secondStage ? "ND004" : "ND003", response, text, error_.get())) return false;
     std::string summary;
     if (!ParseFeedBackData(info, response, summary, secondStage)) return false;
 
@@ -85,9 +85,14 @@ bool TYKYJDeclareManager::ParseFeedBackData(IQWT_DeclareInfo* info, const std::s
     }
     summary += read.summary;
     if (!read.store) return true;
-    if (SaveDeclareInfo(copy.get()) != 0) return false;
+    if (!steps().SaveAnswered(info, copy.get())) return false;
     info->CopyFrom(copy.get());
     return true;
+}
+
+DeclareSteps TYKYJDeclareManager::steps() {
+    return DeclareSteps(YkyjDeclareFamily(), error_.get(), [this](IQWT_DeclareInfo* r) { return SaveDeclareInfo(r) == 0; },
+                        [](IQWT_DeclareInfo* r) { return declareWorkingCopy(r); });
 }
 
 std::int32_t TYKYJDeclareManager::InvalidDeclare(IQWT_DeclareInfo* info, IProgressView* progress) {
@@ -118,16 +123,10 @@ std::int32_t TYKYJDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_
         IProgressView* view;
         ~Finish() { view->Finish(); }
     } finish{progress};
-    progress->Start("正在作废申报记录，请稍候...", 100, kDeclareProgressCaption);
-    progress->SetPosition(10);
-    ComPtr<IQWT_DeclareInfo> copy = declareWorkingCopy(info);
-    std::string text = DeclareInvalidRequest(YkyjDeclareFamily(), copy.get());
-    progress->SetPosition(60 - DeclareRandomStep());
-    progress->ProcessMessages();
-    bool businessError = true;
-    std::string response;
-    if (!DoSendRequestJSon("ND005", businessError, response, text)) return -1;
-    if (!ParseInvalidData(copy.get(), response)) return -1;
+    ComPtr<IQWT_DeclareInfo> copy;
+    // The intent stored before the request goes (the shared steps): a failure or a kill after it is
+    // settled by the next feedback.
+    if (!steps().Invalidation(info, progress, copy)) return -1;
     progress->SetPosition(100);
     // Only the latest return of the month is stored; an older one changes in memory alone.
     if (latest && recordText(latest, &IQWT_DeclareInfo::GetSBXH) == recordText(info, &IQWT_DeclareInfo::GetSBXH)) {
@@ -141,17 +140,8 @@ std::int32_t TYKYJDeclareManager::DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_
         if (current_.get() != info) current_ = nullptr;
     }
     info->CopyFrom(copy.get());
-    writeOperationLog(info, "作废申报");
+    if (!writeOperationLog(info, "作废申报")) NoteUnloggedAction(error_.get(), "作废申报");
     return 0;
-}
-
-bool TYKYJDeclareManager::ParseInvalidData(IQWT_DeclareInfo* copy, const std::string& response) {
-    TraceScope trace(std::string(kDeclareTag) + "ParseInvalidData");
-    const DeclareAnswerResult read = ReadInvalidAnswer(YkyjDeclareFamily(), copy, response, CurrentAnswerAgent());
-    if (!read.logLine.empty()) LogError(read.logLine);
-    // The answer's message is the agent's, whatever the servers decided.
-    error_->SetError(1, read.ok ? read.summary : read.message);
-    return read.ok;
 }
 
 bool TYKYJDeclareManager::statusChangeDue(IQWT_DeclareInfo* info) {

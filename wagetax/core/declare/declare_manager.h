@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
+#include "kernel/bo/declare/steps.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/intf/ykyj.h"
 
@@ -91,7 +92,7 @@ private:
     bool guardWorkflow(WorkflowOp op, IQWT_DeclareInfo* info, IProgressView* given, ComPtr<IProgressView>& progress);
     void LogRefusedAction(IQWT_DeclareInfo* info, TDeclareAction action);
     // The agent's operation-log line of a workflow action ("发送申报", "获取反馈", ...).
-    void writeOperationLog(IQWT_DeclareInfo* info, const char* action);
+    bool writeOperationLog(IQWT_DeclareInfo* info, const char* action);
 
     // Sending (declare_send.cpp).
     bool DoDeclare(IQWT_DeclareInfo* info, IProgressView* progress);
@@ -108,7 +109,8 @@ private:
     bool ParseFeedBackData(IQWT_DeclareInfo* info, const std::string& response, std::string& summary,
                            bool secondStage);
     std::int32_t DoInvalidDeclare(IQWT_DeclareInfo* info, IQWT_DeclareInfo* latest, IProgressView* progress);
-    bool ParseInvalidData(IQWT_DeclareInfo* copy, const std::string& response);
+    // The shared workflow steps over this manager's save and working copy.
+    DeclareSteps steps();
     // True when storing info moves an accepted return into another payment or feedback state than
     // the row still stored holds (no row: false).
     bool statusChangeDue(IQWT_DeclareInfo* info);

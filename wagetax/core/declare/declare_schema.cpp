@@ -3,12 +3,17 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "kernel/info/dbschema.h"
 #include "kernel/info/declarestore.h"
+#include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/declare_info.h"
 
 namespace qwt::wagetax {
+
+// The item managers, a layer below, judge a declared month by the same table.
+static_assert(std::string_view(YKYJItemFamily::kDeclareTable) == kDeclareTable);
 
 namespace {
 

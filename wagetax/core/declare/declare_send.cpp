@@ -47,7 +47,7 @@ bool TYKYJDeclareManager::DoDeclare(IQWT_DeclareInfo* info, IProgressView* progr
         package = files.front();
         return true;
     };
-    parts.logSent = [this](IQWT_DeclareInfo* r) { writeOperationLog(r, "发送申报"); };
+    parts.logSent = [this](IQWT_DeclareInfo* r) { return writeOperationLog(r, "发送申报"); };
     parts.caught = [this](const std::exception& e) { caught("DoDeclare", e.what()); };
     parts.whileSending = [] { return std::static_pointer_cast<void>(std::make_shared<DeclareBusyState>()); };
     parts.tag = "TYKYJDeclareManager.DoDeclare";

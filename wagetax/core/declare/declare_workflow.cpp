@@ -85,8 +85,8 @@ void TYKYJDeclareManager::LogRefusedAction(IQWT_DeclareInfo* info, TDeclareActio
     LogError(RefusedDeclareActionText(info, action));
 }
 
-void TYKYJDeclareManager::writeOperationLog(IQWT_DeclareInfo* info, const char* action) {
-    WriteDeclareOperationLog(YkyjDeclareFamily(), info, action);
+bool TYKYJDeclareManager::writeOperationLog(IQWT_DeclareInfo* info, const char* action) {
+    return WriteDeclareOperationLog(YkyjDeclareFamily(), info, action);
 }
 
 }  // namespace qwt::wagetax

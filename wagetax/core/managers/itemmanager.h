@@ -64,6 +64,8 @@ struct YKYJItemFamily {
     static constexpr bool kBatchKeysUpdate = false;
     static ComPtr<IDBMechanism> Database();
     static std::string IncomeMonth();
+    // The declaration records a declared month is judged by (declare_schema.h checks it is theirs).
+    static constexpr const char* kDeclareTable = "QWT_YKYJ_SBZB";
     static TDateTime NoDate() { return MinDateTime; }
     static void NewCondition(Manager& m, ComPtr<Condition>& out);
     static std::int32_t LoadSql(Manager& m, Condition* condition, std::string& sql, BoundValues& values);

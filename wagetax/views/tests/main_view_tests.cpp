@@ -61,8 +61,10 @@ protected:
         ViewsTest::TearDown();
     }
 
-    // Removes the month's wage records through their manager, which keeps the sub-table's totals.
+    // Removes the month's wage records through their manager, which keeps the sub-table's totals;
+    // a declared month refuses it, so the case's return is put back undeclared first.
     void clearWages() {
+        declare(0, 0);
         ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages;
         categoryManager()->GetGZXJManager(wages);
         ASSERT_EQ(wages->SaveObjects(nullptr, "SAVETYPE=DELFFYF;", nullptr), 0);

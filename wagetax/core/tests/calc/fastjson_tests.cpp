@@ -176,6 +176,24 @@ TEST(FastJson, NamesDifferingInCaseShareTheirColumn) {
     }
 }
 
+// Two names of one length whose hashes agree under every seed (the hash is linear in the bytes, so
+// no seed parts them): each keeps its own column, in the list and in a lone record.
+TEST(FastJson, TwoNamesOfOneHashUnderEverySeedKeepTheirOwnColumns) {
+    const std::string cr = "]]\r]]a", plain = "]]]]aa";
+    for (std::uint16_t seed : {0, 1, 77, 255})
+        ASSERT_EQ(crc_update(seed, cr.c_str(), true) % 1000, crc_update(seed, plain.c_str(), true) % 1000) << seed;
+    auto list = ParseText(R"([{"]]\r]]a":1,"]]]]aa":2},{"]]]]aa":3,"]]\r]]a":4}])");
+    ASSERT_EQ(list->FieldCount(), 2);
+    EXPECT_EQ(Text(list.get(), 0, cr), "1");
+    EXPECT_EQ(Text(list.get(), 0, plain), "2");
+    EXPECT_EQ(Text(list.get(), 1, cr), "4");
+    EXPECT_EQ(Text(list.get(), 1, plain), "3");
+    auto record = ParseText(R"({"]]\r]]a":1,"]]]]aa":2})");
+    ASSERT_EQ(record->FieldCount(), 2);
+    EXPECT_EQ(Text(record.get(), 0, cr), "1");
+    EXPECT_EQ(Text(record.get(), 0, plain), "2");
+}
+
 TEST(FastJson, NamesTheFirstRecordLacksAreSkippedNeverStoredInAnotherColumn) {
     // A payee row, then the same payee with 20,000 extra names; many of them share a slot with a
     // column under any seed, and every one carries a value that must not land anywhere.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testing/support/invalidwalk.h"
+#include "testing/support/lostwalk.h"
 #include "testing/support/net.h"
 #include "wagetax/core/tests/declare/workflow_fixture.h"
 
@@ -18,18 +19,37 @@ namespace workflow_invalid_cases {  // named: batched compilation puts other fil
 
 using namespace workflow_fixture;
 
-class InvalidTest : public WorkflowTest {};
-
-TEST_F(InvalidTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
-    fillMonth();
-    ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
-    ASSERT_EQ(manager_->Init(), 0);
-    manager_->SetSDYF(kMonth);
-    WalkInvalidation(manager_.get(), kMonth, [this](IQWT_DeclareInfo* r) {
+class InvalidTest : public WorkflowTest {
+protected:
+    // The month filled, answered accepted at the first feedback, and the manager on it.
+    void readyMonth() {
+        fillMonth();
+        ASSERT_TRUE(TestNet::get().putState("nd003.polls", "0"));
+        ASSERT_EQ(manager_->Init(), 0);
+        manager_->SetSDYF(kMonth);
+    }
+    void declareAndAccept(IQWT_DeclareInfo* r) {
         ASSERT_EQ(manager_->Declare(r, nullptr), 0) << errorText();
         ASSERT_EQ(manager_->FeedBack(r, nullptr), 0) << errorText();
         ASSERT_EQ(r->GetSBFKBZ(), 3);
-    });
+    }
+};
+
+TEST_F(InvalidTest, AnInvalidatedMonthIsAFreshReturnAndAPaidOneIsRefused) {
+    readyMonth();
+    WalkInvalidation(manager_.get(), kMonth, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+}
+
+// The families' lost-send walk (support/lostwalk.h): the request cut on the way.
+TEST_F(InvalidTest, ASendCutBeforeTheServersIsDeclaredAgainAfterTheFeedback) {
+    readyMonth();
+    qwt::testsupport::WalkLostSend(manager_.get(), qwt::testsupport::LoopRelay::Loss::Cut, [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
+}
+
+// The families' lost-invalidation walk (support/lostwalk.h).
+TEST_F(InvalidTest, AnInvalidationLostOnTheWayIsSettledByTheNextFeedback) {
+    readyMonth();
+    qwt::testsupport::WalkLostInvalidation(manager_.get(), "QWT_YKYJ_SBZB", [this](IQWT_DeclareInfo* r) { declareAndAccept(r); });
 }
 
 TEST_F(InvalidTest, AMonthBeforeTheClientsFirstIsRefusedBeforeAnythingIsSent) {
