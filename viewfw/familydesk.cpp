@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/popmenu.h"
@@ -305,7 +306,7 @@ QString TFamilyDesk::ScheduleCellText(grid::TVSTNode* node, int column) const {
     if (!node || !node->Data()) return {};
     const TDeskScheduleRow row = ScheduleRowOf(node);
     if (!row.valid) return {};
-    const bool known = row.state >= 1 && row.state <= 4;
+    const bool known = IsFillState(row.state);
     switch (column) {
         case 0: return fdd::q(row.name);
         case 1: return ScheduleStateText(row.state, row.equity);

@@ -43,19 +43,20 @@ TEST(ReliefScheduleFill, StateMarkAndHintOverTheLists) {
 TEST(ReliefScheduleFill, NamedStatesOnEachSideOfTheirCodes) {
     struct Case {
         std::int32_t state;
-        bool filled, waits, rowUnfilled;
+        bool filled, waits, rowUnfilled, known;
     } const cases[] = {
-        {kFillNone, false, false, false},
-        {kJMStateUnfilled, false, true, true},
-        {kJMStateConsistent, true, false, false},
-        {kJMStateInconsistent, false, true, false},
-        {kJMStateEmpty, true, false, false},
-        {5, false, false, false},
+        {kFillNone, false, false, false, false},
+        {kJMStateUnfilled, false, true, true, true},
+        {kJMStateConsistent, true, false, false, true},
+        {kJMStateInconsistent, false, true, false, true},
+        {kJMStateEmpty, true, false, false, true},
+        {5, false, false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsScheduleFilled(c.state), c.filled) << c.state;
         EXPECT_EQ(ScheduleWaits(c.state), c.waits) << c.state;
         EXPECT_EQ(IsRowUnfilled(c.state), c.rowUnfilled) << c.state;
+        EXPECT_EQ(IsFillState(c.state), c.known) << c.state;
     }
     EXPECT_EQ(ListFillState(true, kJMStateUnfilled), kJMStateEmpty);
     EXPECT_EQ(ListFillState(false, kJMStateInconsistent), kJMStateInconsistent);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/bo/declare/states.h"
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/gvconfig.h"
@@ -195,7 +196,7 @@ void Tfrm_YKYJView_Main::UpdateStepHints() {
         b->SetGuideStyleIndex(shown ? 0 : 1);
     };
     hint(btnTaxCalc, NeedRecalc == 1, "(请重新计税)");
-    hint(btnTXFB, ScheduleState == 3, "(有附表待完善)");
+    hint(btnTXFB, ScheduleWaits(ScheduleState), "(有附表待完善)");
     hint(btnSBBBS, NeedFeedback == 1, "(请及时获取反馈)");
 }
 
@@ -232,32 +233,32 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
             states.push_back([&] {
                 ComPtr<IQWT_JMSummarys> list;
                 jm->GetJMSummarys(list);
-                return list ? list->GetVerifyState() : 4;
+                return list ? list->GetVerifyState() : kJMStateEmpty;
             });
             states.push_back([&] {
                 ComPtr<IQWT_JMSummarys> list;
                 jm->GetMSSDSummarys(list);
-                return list ? list->GetVerifyState() : 4;
+                return list ? list->GetVerifyState() : kJMStateEmpty;
             });
         }
         if (syjkbx)
             states.push_back([&] {
                 ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> list;
                 syjkbx->GetSYJKBXSummarys(list);
-                return list ? list->GetVerifyState() : 4;
+                return list ? list->GetVerifyState() : kJMStateEmpty;
             });
         if (syylbx)
             states.push_back([&] {
                 ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> list;
                 syylbx->GetSYYLBXSummarys(list);
-                return list ? list->GetVerifyState() : 4;
+                return list ? list->GetVerifyState() : kJMStateEmpty;
             });
-        states.push_back([&] { return DonationSummary ? DonationSummary->GetFillState() : 4; });
-        ScheduleState = 4;
+        states.push_back([&] { return DonationSummary ? DonationSummary->GetFillState() : kJMStateEmpty; });
+        ScheduleState = kJMStateEmpty;
         for (auto& state : states) {
             const std::int32_t s = state();
-            if (s != 2 && s != 4) {
-                ScheduleState = 3;
+            if (!IsScheduleFilled(s)) {
+                ScheduleState = kJMStateInconsistent;
                 break;
             }
         }

@@ -4,6 +4,8 @@
 
 namespace qwt {
 
+bool IsFillState(std::int32_t state) { return state >= kJMStateUnfilled && state <= kJMStateEmpty; }
+
 bool IsRowUnfilled(std::int32_t rowState) { return rowState == kJMStateUnfilled; }
 
 bool IsScheduleFilled(std::int32_t state) { return state == kJMStateConsistent || state == kJMStateEmpty; }

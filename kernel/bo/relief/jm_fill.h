@@ -16,6 +16,8 @@ namespace qwt {
 // (kJMState* of the exemption lists); 0 no known state.
 inline constexpr std::int32_t kFillNone = 0;
 
+// One of the four fill states (1 to 4).
+bool IsFillState(std::int32_t state);
 // A row of a schedule (a summary, a treaty item) left unfilled (its own state 1).
 bool IsRowUnfilled(std::int32_t rowState);
 // Filled, or nothing to fill (2 or 4): the schedule step's hint leaves it alone.
