@@ -104,12 +104,8 @@ public:
         if (refusal) dvd::Info(*refusal);
         return !refusal;
     }
-    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override {
-        if (view_.SendAllowed) return true;
-        const std::string problems = view_.CheckCanDeclare();
-        dvd::ShowErrorText(problems.empty() ? std::string("申报校验不通过，请核对。") : problems);
-        return false;
-    }
+    const DeskPreparation& Prepared() override { return view_.Prepared; }
+    void SendRefused(const std::string& text) override { dvd::ShowErrorText(text); }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         // A send whose answer was lost stays locked for the feedback: the state line and the

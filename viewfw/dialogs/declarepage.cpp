@@ -110,7 +110,10 @@ void TDeclarePage::Send() {
         return;
     }
     auto record = family_.Record();
-    if (!family_.SendChecksPass(declare.get(), record.get())) return;
+    if (const auto refusal = DeskRefusesSend(declare.get(), family_.Prepared(), record.get())) {
+        family_.SendRefused(*refusal);
+        return;
+    }
     if (declare->Declare(record.get(), progress.get()) != 0) {
         // A send whose answer was lost stays locked for the feedback: the page shows it.
         family_.Refused(TDeclareAction::daDeclare, dpg::CopyOf(dpg::ErrorOf(declare.get()).get()).get());
@@ -242,6 +245,8 @@ bool TDeclarePage::FilterEvent(QObject* watched, QEvent* e) {
         SetDeclareMemoHover(links.memo, e->type() == QEvent::Enter);
     return false;
 }
+
+void DeclarePageFamily::SendRefused(const std::string& text) { dpg::Info(text); }
 
 TDeclareCommandFailure ButtonCommandFailure(TDeclareAction command, const char* pageClass) {
     const std::string page = std::string("[") + pageClass + ".";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/declareinfo.h"
 #include "viewfw/declarehead.h"
 
@@ -52,8 +53,11 @@ public:
     virtual void Starting(TDeclareAction) {}
     // The family's own refusal of a state its record allowed the command in (told, then false).
     virtual bool StateAllows(TDeclareAction, IQWT_DeclareManager*, IQWT_DeclareInfo*) { return true; }
-    // The family's checks of the return before a send (told, then false).
-    virtual bool SendChecksPass(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) = 0;
+    // What the page made ready for its desk when it opened (PrepareDesk): the send is judged at the
+    // click by a fresh desk over it (DeskRefusesSend), the desk alone.
+    virtual const DeskPreparation& Prepared() = 0;
+    // The desk's refusal of a send, told as the page tells a refusal.
+    virtual void SendRefused(const std::string& text);
     // Whether a record the servers answered may be offered the payment at all.
     virtual bool PaymentDue(IQWT_DeclareInfo*) { return true; }
     // The state, kind and commands shown again from the record.

@@ -166,7 +166,7 @@ void Tfrm_YKYJReportDeclare::DoDeclare() {
     auto manager = DeclareManager();
     auto view = HostProgress();
     ComPtr<IQWT_DeclareFindings> findings;
-    if (manager->CheckBeforeSend(MonthDesk.root.persons, MonthDesk.MaySend(), view.get(), findings) != 0 || !findings) {
+    if (manager->CheckBeforeSend(Prepared, view.get(), findings) != 0 || !findings) {
         info(ErrorText(errorOf(manager.get()).get()));
         return;
     }
@@ -234,16 +234,14 @@ void Tfrm_YKYJReportDeclare::ExportFindings(const std::string& findingsFile) {
 void Tfrm_YKYJReportDeclare::DoFeedBack(std::string& result) {
     AddTextToMemo("", true);
     auto manager = DeclareManager();
-    const bool correction =
-        IsAmendment(DeclareInfo) && RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBLSH).empty();
-    if (manager->FeedBack(DeclareInfo.get(), HostProgress().get()) != 0) {
+    bool laterMonths = false;
+    if (manager->FeedBackAfterSend(DeclareInfo.get(), HostProgress().get(), laterMonths) != 0) {
         viewfw::ShowResultMessage("获取反馈失败", errorOf(manager.get()).get(), "关闭");
     } else {
         AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), false, true);
-        if (correction && IsDeclared(DeclareInfo) && IsAccepted(DeclareInfo) &&
-            manager->IsDeclaredNextSDYF(DeclareInfo.get()) == 1) {
-            info("更正申报成功，请逐月更正后面属期的申报表。");
-            result = Format("%s=%s", "tips", "1");
+        if (laterMonths) {
+            info(kLaterMonthsTip);
+            result = Format("%s=%s", "tips", "1");  // the host's action result: the tip was told
         }
     }
     RefreshUI();

@@ -319,6 +319,13 @@ std::optional<std::string> DeskSendRefusal(const Desk& desk, IQWT_DeclareInfo* r
     return text;
 }
 
+std::optional<std::string> DeskRefusesSend(IQWT_DeclareManager* manager, const DeskPreparation& prepared,
+                                           IQWT_DeclareInfo* record) {
+    auto desk = queryAs<IQWT_DeclareDesk>(manager);
+    if (!desk) return std::string("获取申报台接口失败！");
+    return DeskSendRefusal(desk->GetDesk(prepared), record);
+}
+
 std::optional<std::string> DeskStaleRefusal(IQWT_DeclareInfo* record, bool recordsChanged, const std::string& text) {
     if (!IsCalculationStale(record, recordsChanged)) return std::nullopt;
     return text;

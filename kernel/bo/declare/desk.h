@@ -161,6 +161,11 @@ std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record);
 // failures ("<action>失败：<reason>"), then the findings that stop it; a return stopped by
 // neither has no payees or failed its checks, said so.
 std::optional<std::string> DeskSendRefusal(const Desk& desk, IQWT_DeclareInfo* record);
+// The send gate at the click, one call for every family: a fresh desk of the manager's family over
+// what its page prepared, and its refusal (DeskSendRefusal), none when it lets the send go. A
+// manager that answers no desk refuses, naming the desk's service.
+std::optional<std::string> DeskRefusesSend(IQWT_DeclareManager* manager, const DeskPreparation& prepared,
+                                           IQWT_DeclareInfo* record);
 
 // Whether a return's calculation is older than its records: a return still to be declared (a new
 // month, one back to be declared, an amendment being prepared) whose records changed after its
