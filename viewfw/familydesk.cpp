@@ -26,21 +26,6 @@ const QColor kText(0x33, 0x33, 0x33);
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string amount(Currency value) { return FormatCurrency("0.00", value); }
 
-QWidget* Arrow(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(46, 36);
-    QPixmap arrow(46, 36);
-    arrow.fill(Qt::transparent);
-    QPainter p(&arrow);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 204, 212), 2));
-    p.drawLine(20, 12, 26, 18);
-    p.drawLine(26, 18, 20, 24);
-    p.end();
-    label->setPixmap(arrow);
-    return label;
-}
-
 QLabel* TitleBar(QWidget* panel, QVBoxLayout* layout, const char* title) {
     auto* bar = new QWidget(panel);
     bar->setFixedHeight(48);
@@ -101,6 +86,22 @@ std::string HitTestOperationWord(int x, int columnLeft, int columnWidth, const s
     return {};
 }
 
+QWidget* NewStepArrow(QWidget* parent, int width) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(width, 36);
+    QPixmap arrow(width, 36);
+    arrow.fill(Qt::transparent);
+    QPainter p(&arrow);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(200, 204, 212), 2));
+    const int tip = width / 2 + 3;  // the chevron's point, its arms 6 px to the left
+    p.drawLine(tip - 6, 12, tip, 18);
+    p.drawLine(tip, 18, tip - 6, 24);
+    p.end();
+    label->setPixmap(arrow);
+    return label;
+}
+
 QString ScheduleStateText(int state, bool equity) {
     switch (state) {
         case 1: return equity ? QStringLiteral("未填写") : QStringLiteral("待完善");
@@ -140,8 +141,8 @@ TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)
         b->SetText(QString::fromUtf8(captions[i]));
         *buttons[i] = b;
         row->addWidget(b, i == 2 ? 1 : 0);
-        if (i == 0) row->addWidget(btnSplt1 = fdd::Arrow(pnlTop));
-        if (i == 1) row->addWidget(btnSplt2 = fdd::Arrow(pnlTop));
+        if (i == 0) row->addWidget(btnSplt1 = NewStepArrow(pnlTop, 46));
+        if (i == 1) row->addWidget(btnSplt2 = NewStepArrow(pnlTop, 46));
     }
     // Through the virtual slots: a family adds its work to entering a step.
     connect(btnTXBB, &kit::TGuideButton::clicked, this, [this] { btnTXBBClick(); });

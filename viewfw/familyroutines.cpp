@@ -73,6 +73,11 @@ ComPtr<IProgressView> Progress() {
     return progress;
 }
 
+ComPtr<IProgressView> BackgroundProgress() {
+    // The host's progress view until it offers one without a modal box.
+    return Progress();
+}
+
 std::string MessageOf(IErrorInfo* info) {
     std::string msg;
     if (info) info->GetErrorMsg(msg);

@@ -7,6 +7,7 @@
 // manager, its checks, its names and texts, and how its page shows a state, a result or a refusal.
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kernel/com/com.h"
@@ -33,6 +34,18 @@ struct TDeclareCommandFailure {
 TDeclareCommandFailure ButtonCommandFailure(TDeclareAction command, const char* pageClass);
 // A return the servers accepted whose tax is still to pay: the payment may be offered.
 bool AcceptedAndUnpaid(IQWT_DeclareInfo* record);
+
+// What a page does once a send went, every family alike: the wait for the servers' answer; the
+// fetch when the wait elapsed or the clerk asked for it at once (fetch: true when it told the
+// clerk something that takes the place of "申报成功。", the later months to amend), else
+// waitClosed; then the payment offered, or what became of the return told.
+struct TAfterSendSteps {
+    std::function<ComPtr<IQWT_DeclareInfo>()> record;
+    std::function<bool()> fetch;
+    std::function<void()> waitClosed;
+    std::function<bool()> offerPayment;  // true when the payment was offered
+};
+void RunAfterSend(const TAfterSendSteps& steps);
 
 // What a family's declaration page does for the shared commands. The commands are the record's
 // (TDeclareAction); daPay stands for the payment state behind "(更新)".
@@ -140,7 +153,8 @@ private:
     std::string Trace(const char* what) const;
 
     DeclarePageFamily& family_;
-    QTimer* pending_;  // owned by the page's widget
+    QTimer* pending_;          // owned by the page's widget
+    bool background_ = false;  // the automatic fetch runs: its progress in the background
 };
 
 }  // namespace qwt::viewfw

@@ -30,6 +30,7 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/familydesk.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/selectviews.h"
 #include "wagetax/views/viewopeners.h"
@@ -52,22 +53,6 @@ constexpr StepInfo kSteps[4] = {{"1 收入及减除填写", "TXBB"},
                                 {"2 税款计算", "SKJS"},
                                 {"3 附表填写", "TXFB"},
                                 {"4 申报表报送", "SBBBS"}};
-
-// The arrow between two steps.
-QWidget* NewSeparator(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(34, 36);
-    QPixmap arrow(34, 36);
-    arrow.fill(Qt::transparent);
-    QPainter p(&arrow);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 204, 212), 2));
-    p.drawLine(14, 12, 20, 18);
-    p.drawLine(20, 18, 14, 24);
-    p.end();
-    label->setPixmap(arrow);
-    return label;
-}
 
 }  // namespace mainview_detail
 
@@ -104,7 +89,7 @@ Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::Tfrm_CustomedV
         *buttons[i] = b;
         menu->addWidget(b);
         if (i < 3) {
-            *splits[i] = mvd::NewSeparator(pnlMenu);
+            *splits[i] = viewfw::NewStepArrow(pnlMenu, 34);
             menu->addWidget(*splits[i]);
         }
     }
