@@ -184,7 +184,7 @@ void TFrmFLSDMgr::btnSBBBSClick() {
 
 void TFrmFLSDMgr::CleanReliefOrphans() {
     try {
-        ClearReliefOrphans(GetFLSDJMXXManager().get());
+        ClearReliefOrphans(GetFLSDJMXXManager().get(), "[TFrmFLSDMgr.CleanReliefOrphans]");
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("清除无效减免附表", "[TFrmFLSDMgr.CleanReliefOrphans]", e);
     }

@@ -5,6 +5,7 @@
 
 #include "kernel/bo/declare/confirmations.h"
 #include "kernel/getters.h"
+#include "kernel/intf/classincsched.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -234,6 +235,20 @@ bool LoadDeskDonations(IQWT_ScheduleManager* schedules, const std::string& month
     out.donations = nullptr;
     out.failures.push_back({"查询捐赠扣除附表", where, reason, stops});
     return false;
+}
+
+bool CleanDeskReliefOrphans(IQWT_FLSD_JMXXManager* relief, const std::string& where, DeskPreparation& out) {
+    if (!relief) return true;
+    ComPtr<IQWT_FLSD_JMSummarys> orphans;
+    relief->GetOrphanSummarys(orphans);
+    if (!orphans || orphans->GetCount() == 0) return true;
+    if (relief->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
+        out.failures.push_back({"清除", where, DeskErrorText(relief), true});
+        return false;
+    }
+    out.notes.push_back("减免附表本月存在无效数据，已经自动清除。");
+    orphans->Clear();
+    return true;
 }
 
 bool LoadDeskInvitations(IQWT_DeclareManager* manager, const std::string& where, DeskPreparation& out) {

@@ -18,6 +18,8 @@
 
 namespace qwt {
 
+struct IQWT_FLSD_JMXXManager;
+
 // A finding of the stale-calculation gate: the return's calculation is older than its records.
 inline constexpr const char* kDeskFindingStale = "stale";
 // What the gate tells the clerk: calculate again before the return may go. A family whose return
@@ -127,6 +129,12 @@ Desk BuildDesk(DeskFamilyPart& part, const std::string& where);
 bool LoadDeskDonations(IQWT_ScheduleManager* schedules, const std::string& month, std::int32_t module,
                        const std::string& where, bool stops, DeskPreparation& out,
                        ComPtr<IQWT_JZKCSummarys>* invalid = nullptr);
+
+// The classified-income relief lines of the month that match no summary any more, deleted as the
+// desk's preparation deletes them: the note "减免附表本月存在无效数据，已经自动清除。" into out.notes
+// when there were some; a deletion refused is a failure "清除" that stops (out.failures). False
+// when it failed; true also when there was nothing to clear or no relief manager.
+bool CleanDeskReliefOrphans(IQWT_FLSD_JMXXManager* relief, const std::string& where, DeskPreparation& out);
 
 // The month's payees still to confirm an invitation into out.pending, and the time they are
 // judged against into out.invitationTime: asked for the manager's month's record as
