@@ -103,13 +103,14 @@ QWidget* NewStepArrow(QWidget* parent, int width) {
 }
 
 QString ScheduleStateText(int state, bool equity) {
-    switch (state) {
-        case 1: return equity ? QStringLiteral("未填写") : QStringLiteral("待完善");
-        case 3: return equity ? QStringLiteral("部分未填写") : QStringLiteral("待完善");
-        case 2: return QStringLiteral("已填写");
-        case 4: return QStringLiteral("无需填写");
-        default: return {};
+    switch (FillMarkOf(state)) {
+        case FillMark::Unfilled: return equity ? QStringLiteral("未填写") : QStringLiteral("待完善");
+        case FillMark::Partly: return equity ? QStringLiteral("部分未填写") : QStringLiteral("待完善");
+        case FillMark::Filled: return QStringLiteral("已填写");
+        case FillMark::NothingToFill: return QStringLiteral("无需填写");
+        case FillMark::None: break;
     }
+    return {};
 }
 
 TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "classinc/views/ciaccess.h"
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/kitdraw.h"
@@ -170,12 +171,14 @@ std::string Tfrm_QtfbBase::GetColumnPropName(int column) const {
 bool Tfrm_QtfbBase::IsOperationColumn(int column) const { return sameText(GetColumnPropName(column), "CZ"); }
 
 std::string Tfrm_QtfbBase::GetTXZTText(int state) {
-    switch (state) {
-        case 1: return "未填写";
-        case 2: return "已填写";
-        case 3: return "填写不完整";
-        default: return {};
+    switch (FillMarkOf(state)) {
+        case FillMark::Unfilled: return "未填写";
+        case FillMark::Filled: return "已填写";
+        case FillMark::Partly: return "填写不完整";
+        case FillMark::NothingToFill:
+        case FillMark::None: break;
     }
+    return {};
 }
 
 void Tfrm_QtfbBase::GetCellText(grid::TVSTNode* node, int column, QString& text) {

@@ -44,19 +44,22 @@ TEST(ReliefScheduleFill, NamedStatesOnEachSideOfTheirCodes) {
     struct Case {
         std::int32_t state;
         bool filled, waits, rowUnfilled, known;
+        FillMark mark;
     } const cases[] = {
-        {kFillNone, false, false, false, false},
-        {kJMStateUnfilled, false, true, true, true},
-        {kJMStateConsistent, true, false, false, true},
-        {kJMStateInconsistent, false, true, false, true},
-        {kJMStateEmpty, true, false, false, true},
-        {5, false, false, false, false},
+        {-1, false, false, false, false, FillMark::None},
+        {kFillNone, false, false, false, false, FillMark::None},
+        {kJMStateUnfilled, false, true, true, true, FillMark::Unfilled},
+        {kJMStateConsistent, true, false, false, true, FillMark::Filled},
+        {kJMStateInconsistent, false, true, false, true, FillMark::Partly},
+        {kJMStateEmpty, true, false, false, true, FillMark::NothingToFill},
+        {5, false, false, false, false, FillMark::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsScheduleFilled(c.state), c.filled) << c.state;
         EXPECT_EQ(ScheduleWaits(c.state), c.waits) << c.state;
         EXPECT_EQ(IsRowUnfilled(c.state), c.rowUnfilled) << c.state;
         EXPECT_EQ(IsFillState(c.state), c.known) << c.state;
+        EXPECT_EQ(FillMarkOf(c.state), c.mark) << c.state;
     }
     EXPECT_EQ(ListFillState(true, kJMStateUnfilled), kJMStateEmpty);
     EXPECT_EQ(ListFillState(false, kJMStateInconsistent), kJMStateInconsistent);

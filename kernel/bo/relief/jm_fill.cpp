@@ -14,6 +14,16 @@ bool ScheduleWaits(std::int32_t state) { return state == kJMStateUnfilled || sta
 
 std::int32_t ListFillState(bool empty, std::int32_t state) { return empty ? kJMStateEmpty : state; }
 
+FillMark FillMarkOf(std::int32_t state) {
+    switch (state) {
+        case kJMStateUnfilled: return FillMark::Unfilled;
+        case kJMStateConsistent: return FillMark::Filled;
+        case kJMStateInconsistent: return FillMark::Partly;
+        case kJMStateEmpty: return FillMark::NothingToFill;
+        default: return FillMark::None;
+    }
+}
+
 ScheduleList ScheduleListOf(IQWT_JMSummarys* list) {
     if (!list || list->GetCount() == 0) return {};
     return {false, list->GetVerifyState()};

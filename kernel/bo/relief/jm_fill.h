@@ -27,6 +27,10 @@ bool ScheduleWaits(std::int32_t state);
 // A list's line state: nothing to fill (4) when it is empty, else the list's own state.
 std::int32_t ListFillState(bool empty, std::int32_t state);
 
+// A fill state by name, for a desk that words each one: None for a code of no known state.
+enum class FillMark { None, Unfilled, Filled, Partly, NothingToFill };
+FillMark FillMarkOf(std::int32_t state);
+
 // A list of a schedule as the rule reads it.
 struct ScheduleList {
     bool empty = true;
