@@ -35,7 +35,8 @@ bool RowsPass(const std::vector<DeskRow>& rows) {
 const DeskWording& FLSDDeskPart::Wording() const {
     static const DeskWording wording = [] {
         DeskWording w;
-        w.order = {DeskSection::Pending, DeskSection::Items, DeskSection::Return, DeskSection::Schedules};
+        w.order = {DeskSection::Empty, DeskSection::Pending, DeskSection::Items, DeskSection::Return,
+                   DeskSection::Schedules};
         w.returnRefused = "%s不可申报，请填写完整。";
         w.scheduleHead = "%s不可申报，请填写完整。";
         w.pendingTail.clear();

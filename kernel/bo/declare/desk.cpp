@@ -159,7 +159,8 @@ void Build(DeskFamilyPart& part, const std::string& where, Desk& desk, Sections&
         }
     }
     const bool noItems = desk.root.children.empty();
-    if (!w.returnAlone && noItems) {
+    if (!w.returnAlone && noItems) desk.root.declarable = false;
+    if (!w.returnAlone && part.MonthEmpty().value_or(noItems)) {
         desk.root.declarable = false;
         sections[DeskSection::Empty].push_back({kDeskFindingEmpty, w.emptyText, true, w.emptyReplaces});
     }

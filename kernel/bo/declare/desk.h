@@ -100,6 +100,9 @@ public:
     virtual DeskRow Totals() = 0;
     // The enabled items, by category, in the desk's order.
     virtual std::vector<DeskItemGroup> Items(bool declared) = 0;
+    // Whether the month is empty by the family's own rule (its finding DeskWording::emptyText);
+    // none: when no item is shown. A month with no item shown is not declarable either way.
+    virtual std::optional<bool> MonthEmpty() { return std::nullopt; }
     // The return's own refusals that name no item (none when declared).
     virtual std::vector<std::string> ReturnProblems(bool) { return {}; }
     // The schedules, in the desk's order.
