@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "classinc/views/ciaccess.h"
-#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/kitdraw.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/familyroutines.h"
 #include "viewfw/schedlist.h"
 
 namespace qwt::classinc::views {
@@ -170,16 +170,7 @@ std::string Tfrm_QtfbBase::GetColumnPropName(int column) const {
 
 bool Tfrm_QtfbBase::IsOperationColumn(int column) const { return sameText(GetColumnPropName(column), "CZ"); }
 
-std::string Tfrm_QtfbBase::GetTXZTText(int state) {
-    switch (FillMarkOf(state)) {
-        case FillMark::Unfilled: return "未填写";
-        case FillMark::Filled: return "已填写";
-        case FillMark::Partly: return "填写不完整";
-        case FillMark::NothingToFill:
-        case FillMark::None: break;
-    }
-    return {};
-}
+std::string Tfrm_QtfbBase::GetTXZTText(int state) { return viewfw::family::GetFillStateText(state); }
 
 void Tfrm_QtfbBase::GetCellText(grid::TVSTNode* node, int column, QString& text) {
     const std::string prop = GetColumnPropName(column);
