@@ -248,7 +248,7 @@ std::string ExportFormParams(const std::string& entryName) {
 
 bool OfferPaymentAfterDeclare(IQWT_DeclareInfo* record) {
     auto config = GetGlobalSysConfig();
-    if (!config || config->GetPayType() != 1 || !DeskOffersPaymentAfterSend(record)) return false;
+    if (!config || !PaysInClient(config->GetPayType()) || !DeskOffersPaymentAfterSend(record)) return false;
     auto ui = GetUIService();
     if (ui && ui->Confirm("申报成功，是否立即办理缴税业务？", 0)) {
         std::string params = "CloseOldForm=1;";  // the host may write its answer into it

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "viewfw/controls/popmenu.h"
@@ -24,21 +25,6 @@ const QColor kText(0x33, 0x33, 0x33);
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string amount(Currency value) { return FormatCurrency("0.00", value); }
-
-QWidget* Arrow(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(46, 36);
-    QPixmap arrow(46, 36);
-    arrow.fill(Qt::transparent);
-    QPainter p(&arrow);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 204, 212), 2));
-    p.drawLine(20, 12, 26, 18);
-    p.drawLine(26, 18, 20, 24);
-    p.end();
-    label->setPixmap(arrow);
-    return label;
-}
 
 QLabel* TitleBar(QWidget* panel, QVBoxLayout* layout, const char* title) {
     auto* bar = new QWidget(panel);
@@ -100,14 +86,31 @@ std::string HitTestOperationWord(int x, int columnLeft, int columnWidth, const s
     return {};
 }
 
+QWidget* NewStepArrow(QWidget* parent, int width) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(width, 36);
+    QPixmap arrow(width, 36);
+    arrow.fill(Qt::transparent);
+    QPainter p(&arrow);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(200, 204, 212), 2));
+    const int tip = width / 2 + 3;  // the chevron's point, its arms 6 px to the left
+    p.drawLine(tip - 6, 12, tip, 18);
+    p.drawLine(tip, 18, tip - 6, 24);
+    p.end();
+    label->setPixmap(arrow);
+    return label;
+}
+
 QString ScheduleStateText(int state, bool equity) {
-    switch (state) {
-        case 1: return equity ? QStringLiteral("未填写") : QStringLiteral("待完善");
-        case 3: return equity ? QStringLiteral("部分未填写") : QStringLiteral("待完善");
-        case 2: return QStringLiteral("已填写");
-        case 4: return QStringLiteral("无需填写");
-        default: return {};
+    switch (FillMarkOf(state)) {
+        case FillMark::Unfilled: return equity ? QStringLiteral("未填写") : QStringLiteral("待完善");
+        case FillMark::Partly: return equity ? QStringLiteral("部分未填写") : QStringLiteral("待完善");
+        case FillMark::Filled: return QStringLiteral("已填写");
+        case FillMark::NothingToFill: return QStringLiteral("无需填写");
+        case FillMark::None: break;
     }
+    return {};
 }
 
 TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)
@@ -139,8 +142,8 @@ TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)
         b->SetText(QString::fromUtf8(captions[i]));
         *buttons[i] = b;
         row->addWidget(b, i == 2 ? 1 : 0);
-        if (i == 0) row->addWidget(btnSplt1 = fdd::Arrow(pnlTop));
-        if (i == 1) row->addWidget(btnSplt2 = fdd::Arrow(pnlTop));
+        if (i == 0) row->addWidget(btnSplt1 = NewStepArrow(pnlTop, 46));
+        if (i == 1) row->addWidget(btnSplt2 = NewStepArrow(pnlTop, 46));
     }
     // Through the virtual slots: a family adds its work to entering a step.
     connect(btnTXBB, &kit::TGuideButton::clicked, this, [this] { btnTXBBClick(); });
@@ -305,7 +308,7 @@ QString TFamilyDesk::ScheduleCellText(grid::TVSTNode* node, int column) const {
     if (!node || !node->Data()) return {};
     const TDeskScheduleRow row = ScheduleRowOf(node);
     if (!row.valid) return {};
-    const bool known = row.state >= 1 && row.state <= 4;
+    const bool known = IsFillState(row.state);
     switch (column) {
         case 0: return fdd::q(row.name);
         case 1: return ScheduleStateText(row.state, row.equity);

@@ -35,6 +35,9 @@ namespace qwt::viewfw {
 std::string HitTestOperationWord(int x, int columnLeft, int columnWidth, const std::string& cellText,
                                  int (*widthOf)(const std::string& text, const void* context), const void* context);
 
+// The arrow between two step buttons of a desk, width pixels wide and 36 high, every family alike.
+QWidget* NewStepArrow(QWidget* parent, int width);
+
 // The text of a schedule's fill state: 1 and 3 "待完善" ("未填写" and "部分未填写" for the
 // equity-transfer schedule), 2 "已填写", 4 "无需填写", anything else empty.
 QString ScheduleStateText(int state, bool equity);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/businessobject.h"
@@ -40,12 +41,14 @@ void CallFunc(const char* where, const std::string& funcCode, const std::string&
 
 // These families' own texts: the withholding family's helper names 0, 3 and 4 otherwise.
 std::string GetFillStateText(int state) {
-    switch (state) {
-        case 1: return "未填写";
-        case 2: return "已填写";
-        case 3: return "填写不完整";
-        default: return {};
+    switch (FillMarkOf(state)) {
+        case FillMark::Unfilled: return "未填写";
+        case FillMark::Filled: return "已填写";
+        case FillMark::Partly: return "填写不完整";
+        case FillMark::NothingToFill:
+        case FillMark::None: break;
     }
+    return {};
 }
 
 bool IsDeclareSuccessText(const std::string& text) { return text.rfind("申报成功", 0) == 0; }
@@ -70,6 +73,13 @@ bool Ask(const std::string& question) {
 ComPtr<IProgressView> Progress() {
     ComPtr<IProgressView> progress;
     if (auto ui = GetUIService()) ui->GetProgressView(progress);
+    return progress;
+}
+
+ComPtr<IProgressView> BackgroundProgress() {
+    // Work the clerk did not start shows no modal box that could take his clicks.
+    ComPtr<IProgressView> progress;
+    if (auto ui = GetUIService()) ui->GetBackgroundProgressView(progress);
     return progress;
 }
 

@@ -86,6 +86,10 @@ protected:
 void Info(const std::string& message);      // an information box
 bool Ask(const std::string& question);      // yes or no; true for yes
 ComPtr<IProgressView> Progress();           // the "Default" UI service's, none without it
+// The progress of work the clerk did not start (the automatic feedback fetch), which must show no
+// modal box: every page asks it here, the one place that switches it to the host's background
+// progress.
+ComPtr<IProgressView> BackgroundProgress();
 std::string MessageOf(IErrorInfo* info);    // empty for none
 std::string RecordText(IQWT_DeclareInfo* record, void (IQWT_DeclareInfo::*getter)(std::string&));
 template <class M>

@@ -176,7 +176,7 @@ TGQZREditorBase::TGQZREditorBase(TGQZRFamily family, std::intptr_t preHandle, in
         allowed = !declared_ && node && column >= 3 && column <= 17;
         if (allowed && column == 13) {
             auto line = DetailAt(node->Index());
-            allowed = line && line->GetSRF_SRFLX() != 1;
+            allowed = line && !IsTransfereePerson(line->GetSRF_SRFLX());
         }
     };
     VSTTransferor->OnCreateEditor = [this](grid::TVSTNode* node, int column,
@@ -225,8 +225,10 @@ TGQZREditorBase::TGQZREditorBase(TGQZRFamily family, std::intptr_t preHandle, in
     for (auto* b : {btnAdd, btnDel, btnPre, btnNext, btnSave, btnBack}) bottom->addWidget(b);
     layout->addLayout(bottom);
 
-    connect(rbKJYWRSB_GQZRGRSDSSBLX, &QRadioButton::clicked, this, [this] { ChooseDeclarationType(0); });
-    connect(rbBTZQYSB_GQZRGRSDSSBLX, &QRadioButton::clicked, this, [this] { ChooseDeclarationType(1); });
+    connect(rbKJYWRSB_GQZRGRSDSSBLX, &QRadioButton::clicked, this,
+            [this] { ChooseDeclarationType(kEquityAgentDeclares); });
+    connect(rbBTZQYSB_GQZRGRSDSSBLX, &QRadioButton::clicked, this,
+            [this] { ChooseDeclarationType(kEquityEnterpriseDeclares); });
     connect(btnAdd, &kit::TQWTSpeedButton::clicked, this, &TGQZREditorBase::btnAddClick);
     connect(btnDel, &kit::TQWTSpeedButton::clicked, this, &TGQZREditorBase::btnDelClick);
     connect(btnPre, &kit::TQWTSpeedButton::clicked, this, [this] { Page(-1); });
@@ -293,7 +295,7 @@ void TGQZREditorBase::ShowRow() {
     snapshot_->GetMXItems(lines);
     if (lines && lines->GetCount() == 0) {
         ComPtr<IGQZR_MXItem> line = NewDetail();
-        if (line->GetSRF_SRFLX() == 2 && snapshot_->GetGQZRGRSDSSBLX() == 0) {
+        if (TransfereeIsTheAgent(line->GetSRF_SRFLX(), snapshot_->GetGQZRGRSDSSBLX())) {
             line->SetSRF_KJYWRBM(agentCode_);
             line->SetSRF_KJYWRMC(agentName_);
         }
@@ -301,7 +303,7 @@ void TGQZREditorBase::ShowRow() {
     }
     snapshot_->Clone(copy_);
     copy_->GetBTZQYDJXH(btzqydjxh_);
-    const bool enterprise = copy_->GetGQZRGRSDSSBLX() == 1;
+    const bool enterprise = copy_->GetGQZRGRSDSSBLX() == kEquityEnterpriseDeclares;
     rbBTZQYSB_GQZRGRSDSSBLX->setChecked(enterprise);
     rbKJYWRSB_GQZRGRSDSSBLX->setChecked(!enterprise);
     for (const auto& f : ge::kHeader) {
@@ -347,7 +349,7 @@ QString TGQZREditorBase::CellText(int row, int column) const {
         case 9: v = line->GetCRF_SFFQDYNS() ? "是" : "否"; break;
         case 10: line->GetCRF_BABH(v); break;
         case 11: line->GetCRF_BZ(v); break;
-        case 12: v = line->GetSRF_SRFLX() == 1 ? "自然人" : "组织"; break;
+        case 12: v = IsTransfereePerson(line->GetSRF_SRFLX()) ? "自然人" : "组织"; break;
         case 13: {
             std::string code;
             line->GetSRF_SZSF(code);
@@ -356,7 +358,7 @@ QString TGQZREditorBase::CellText(int row, int column) const {
         }
         case 14: line->GetSRF_KJYWRBM(v); break;
         case 15: line->GetSRF_KJYWRMC(v); break;
-        case 16: v = line->GetSRF_YGQCRFGX() == 1 ? "直系亲属" : "非直系亲属"; break;
+        case 16: v = line->GetSRF_YGQCRFGX() == kTransfereeFamily ? "直系亲属" : "非直系亲属"; break;
         case 17: line->GetSRF_BZ(v); break;
         default: break;
     }
@@ -389,17 +391,17 @@ bool TGQZREditorBase::StoreCell(int row, int column, const QString& text) {
         case 10: line->SetCRF_BABH(t); break;
         case 11: line->SetCRF_BZ(t); break;
         case 12: {
-            const std::int32_t type = t == "自然人" ? 1 : 2;
+            const std::int32_t type = t == "自然人" ? kTransfereePerson : kTransfereeOrganisation;
             if (type == line->GetSRF_SRFLX()) break;
             line->SetSRF_SRFLX(type);
-            if (type == 2 && copy_->GetGQZRGRSDSSBLX() == 0) {
+            if (TransfereeIsTheAgent(type, copy_->GetGQZRGRSDSSBLX())) {
                 line->SetSRF_KJYWRBM(agentCode_);
                 line->SetSRF_KJYWRMC(agentName_);
             } else {
                 line->SetSRF_KJYWRBM("");
                 line->SetSRF_KJYWRMC("");
             }
-            if (type == 1) line->SetSRF_SZSF("");
+            if (IsTransfereePerson(type)) line->SetSRF_SZSF("");
             break;
         }
         case 13: {
@@ -417,7 +419,7 @@ bool TGQZREditorBase::StoreCell(int row, int column, const QString& text) {
             line->GetSRF_KJYWRMC(v);
             if (!sameText(v, t)) line->SetSRF_KJYWRMC(t);
             break;
-        case 16: line->SetSRF_YGQCRFGX(t == "直系亲属" ? 1 : 2); break;
+        case 16: line->SetSRF_YGQCRFGX(t == "直系亲属" ? kTransfereeFamily : kTransfereeNotFamily); break;
         default: line->SetSRF_BZ(t); break;
     }
     VSTTransferor->viewport()->update();
@@ -437,9 +439,9 @@ void TGQZREditorBase::ResetFigures() {
 }
 
 void TGQZREditorBase::ChooseDeclarationType(int type) {
-    rbBTZQYSB_GQZRGRSDSSBLX->setChecked(type == 1);
-    rbKJYWRSB_GQZRGRSDSSBLX->setChecked(type == 0);
-    if (type == 1) {
+    rbBTZQYSB_GQZRGRSDSSBLX->setChecked(type == kEquityEnterpriseDeclares);
+    rbKJYWRSB_GQZRGRSDSSBLX->setChecked(type == kEquityAgentDeclares);
+    if (type == kEquityEnterpriseDeclares) {
         Edits["BTZQYKJYWRBM"]->setText(q(agentCode_));
         Edits["BTZQYMC"]->setText(q(agentName_));
         btzqydjxh_ = agentDjxh_;
@@ -458,8 +460,9 @@ void TGQZREditorBase::ChooseDeclarationType(int type) {
         std::string code, name;
         line->GetSRF_KJYWRBM(code);
         line->GetSRF_KJYWRMC(name);
-        if (line->GetSRF_SRFLX() != 2 || !sameText(code, agentCode_) || !sameText(name, agentName_)) {
-            line->SetSRF_SRFLX(2);
+        if (line->GetSRF_SRFLX() != kTransfereeOrganisation || !sameText(code, agentCode_) ||
+            !sameText(name, agentName_)) {
+            line->SetSRF_SRFLX(kTransfereeOrganisation);
             line->SetSRF_KJYWRBM(agentCode_);
             line->SetSRF_KJYWRMC(agentName_);
             changed = true;
@@ -473,7 +476,7 @@ void TGQZREditorBase::btnAddClick() {
     try {
         ComPtr<IGQZR_MXItem> line = NewDetail();
         if (rbKJYWRSB_GQZRGRSDSSBLX->isChecked()) {
-            line->SetSRF_SRFLX(2);
+            line->SetSRF_SRFLX(kTransfereeOrganisation);
             line->SetSRF_KJYWRBM(agentCode_);
             line->SetSRF_KJYWRMC(agentName_);
         }
@@ -528,7 +531,7 @@ bool TGQZREditorBase::ReadHeader() {
         }
     }
     copy_->SetBTZQYDJXH(btzqydjxh_);
-    copy_->SetGQZRGRSDSSBLX(rbBTZQYSB_GQZRGRSDSSBLX->isChecked() ? 1 : 0);
+    copy_->SetGQZRGRSDSSBLX(rbBTZQYSB_GQZRGRSDSSBLX->isChecked() ? kEquityEnterpriseDeclares : kEquityAgentDeclares);
     return true;
 }
 

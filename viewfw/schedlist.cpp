@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <filesystem>
 
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/dicts.h"
@@ -242,7 +243,7 @@ TScheduleGridBehaviour::TScheduleGridBehaviour(grid::TVSTTree* tree, Options opt
     tree_->OnPaintText = [this](grid::TVSTNode* node, int, grid::TVSTPaintText& text) {
         text.TextColor = QColor(51, 51, 51);
         const int state = node && options_.StateOf ? options_.StateOf(node->Data()) : 0;
-        if (!text.Selected) text.Background = (state == 1 || state == 3) ? QColor(252, 236, 203) : QColor(Qt::white);
+        if (!text.Selected) text.Background = ScheduleWaits(state) ? QColor(252, 236, 203) : QColor(Qt::white);
     };
     tree_->OnAfterCellPaint = [this](QPainter& painter, grid::TVSTNode*, int column, const QRect& cell) {
         if (column != options_.OperateColumn) return;

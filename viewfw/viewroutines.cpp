@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
@@ -53,13 +54,14 @@ std::string JoinCheckMessages(const std::string& json, const char* where) {
 }
 
 std::string GetFillStateText(int state) {
-    switch (state) {
-        case 1: return "未填写";
-        case 2: return "已填写";
-        case 3: return "待完善";
-        case 4: return "无需填写";
-        default: return "全部";
+    switch (FillMarkOf(state)) {
+        case FillMark::Unfilled: return "未填写";
+        case FillMark::Filled: return "已填写";
+        case FillMark::Partly: return "待完善";
+        case FillMark::NothingToFill: return "无需填写";
+        case FillMark::None: break;
     }
+    return "全部";  // the filter's choice of every state
 }
 
 std::string MakeSelectPromptText(const std::string& text) {

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/getters.h"
+#include "viewfw/failurereport.h"
 #include "viewfw/viewroutines.h"
 
 namespace qwt::classinc::views {
@@ -67,18 +69,14 @@ ComPtr<IFLSD_GQZRFB_Manager> GetFLSDGQZRFBManager() {
     return viewfw::GuardedService<IFLSD_GQZRFB_Manager>(svctext::GQZRFB);
 }
 
-bool ClearReliefOrphans(IQWT_FLSD_JMXXManager* jm) {
-    if (!jm) return true;
-    ComPtr<IQWT_FLSD_JMSummarys> orphans;
-    jm->GetOrphanSummarys(orphans);
-    if (!orphans || orphans->GetCount() == 0) return true;
-    if (jm->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
-        viewfw::ShowResultMessage("清除失败", viewfw::family::ErrorOf(jm).get(), "关闭");
-        return false;
-    }
-    if (auto ui = GetUIService()) ui->ShowInfo("减免附表本月存在无效数据，已经自动清除。", 0);
-    orphans->Clear();
-    return true;
+bool ClearReliefOrphans(IQWT_FLSD_JMXXManager* jm, const char* where) {
+    // The desk's own cleaning, its note or its refusal told.
+    DeskPreparation cleaned;
+    const bool done = CleanDeskReliefOrphans(jm, where, cleaned);
+    for (const auto& note : cleaned.notes)
+        if (auto ui = GetUIService()) ui->ShowInfo(note, 0);
+    for (const auto& failure : cleaned.failures) viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
+    return done;
 }
 
 }  // namespace qwt::classinc::views

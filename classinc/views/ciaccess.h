@@ -51,9 +51,10 @@ ComPtr<IQWT_FLSD_JMXXManager> GetFLSDJMXXManager();
 ComPtr<IQWT_FLSD_JZXXManager> GetFLSDJZXXManager();
 ComPtr<IFLSD_GQZRFB_Manager> GetFLSDGQZRFBManager();
 
-// Deletes the month's relief lines that match no summary any more and tells the user. False when
-// the manager refused (its reason shown); true also when there was nothing to clear.
-bool ClearReliefOrphans(IQWT_FLSD_JMXXManager* jm);
+// The desk's cleaning of the month's relief lines that match no summary any more
+// (CleanDeskReliefOrphans), its note or its refusal told. False when the manager refused; true
+// also when there was nothing to clear.
+bool ClearReliefOrphans(IQWT_FLSD_JMXXManager* jm, const char* where);
 
 // The host's services.
 using viewfw::GetMenuManager;

@@ -104,12 +104,8 @@ public:
         if (refusal) dvd::Info(*refusal);
         return !refusal;
     }
-    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*) override {
-        if (view_.SendAllowed) return true;
-        const std::string problems = view_.CheckCanDeclare();
-        dvd::ShowErrorText(problems.empty() ? std::string("申报校验不通过，请核对。") : problems);
-        return false;
-    }
+    const DeskPreparation& Prepared() override { return view_.Prepared; }
+    void SendRefused(const std::string& text) override { dvd::ShowErrorText(text); }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         // A send whose answer was lost stays locked for the feedback: the state line and the
@@ -278,10 +274,9 @@ void Tfrm_FLSDSent::tmrInitTimer() {
         RefreshDeclareState();
         page_->AutoFeedback();  // a month the desk fetches the answer of by itself is, at once
         RefreshGrid();
-        auto record = Record();
         QApplication::processEvents();
-        if (!record || record->GetSBRS() == 0) {
-            AppendTitledLog(dvd::kCheckTitle, "当前月份申报数据未填写！");
+        if (!EmptyMonth.empty()) {
+            AppendTitledLog(dvd::kCheckTitle, EmptyMonth);
         } else {
             std::string text;
             for (const auto& line : PendingLines) text += (text.empty() ? "" : "\r\n") + line;
@@ -323,6 +318,7 @@ void Tfrm_FLSDSent::InitNodeItems() {
     Rows.clear();
     Findings.clear();
     PendingLines.clear();
+    EmptyMonth.clear();
     Feedback.clear();
     SendAllowed = false;
     auto desk = GetFLSDDeclareManager().as<IQWT_DeclareDesk>();
@@ -337,8 +333,10 @@ void Tfrm_FLSDSent::InitNodeItems() {
         Findings.push_back(failure.action + "失败：" + failure.reason);
     }
     for (const auto& finding : found.findings) {
-        // The invitations head the check log; the rest is what a refused send tells.
+        // The invitations head the check log, an empty month's finding alone takes its place; the
+        // rest is what a refused send tells.
         if (finding.code == kDeskFindingPending) PendingLines.push_back(finding.text);
+        else if (finding.code == kDeskFindingEmpty) EmptyMonth = finding.text;
         else Findings.push_back(finding.text);
     }
     SendAllowed = found.MaySend();

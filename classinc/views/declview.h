@@ -69,6 +69,7 @@ public:
     std::vector<DeskRow> Rows;  // the desk's lines: the return, then its schedules
     std::vector<std::string> Findings;                // the desk's findings that stop the send
     std::vector<std::string> PendingLines;            // the desk's invitations, told by the check log
+    std::string EmptyMonth;                           // the desk's empty-month finding; empty: none
     bool SendAllowed = false;                         // the desk lets the send go
     std::vector<std::string> Feedback;                // the servers' answers the desk shows
     // The month as the core made it ready: its donations, its invitations still to be confirmed.

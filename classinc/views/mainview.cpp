@@ -10,6 +10,7 @@
 #include "classinc/views/viewentry.h"
 #include "classinc/views/xsgaccess.h"
 #include "classinc/views/xsgdecl.h"
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
@@ -183,7 +184,7 @@ void TFrmFLSDMgr::btnSBBBSClick() {
 
 void TFrmFLSDMgr::CleanReliefOrphans() {
     try {
-        ClearReliefOrphans(GetFLSDJMXXManager().get());
+        ClearReliefOrphans(GetFLSDJMXXManager().get(), "[TFrmFLSDMgr.CleanReliefOrphans]");
     } catch (const std::exception& e) {
         viewfw::ReportActionFailure("清除无效减免附表", "[TFrmFLSDMgr.CleanReliefOrphans]", e);
     }
@@ -192,10 +193,12 @@ void TFrmFLSDMgr::CleanReliefOrphans() {
 void TFrmFLSDMgr::LoadSharedSchedule() {
     SharedSchedule = nullptr;
     SharedInvalid = nullptr;
-    auto schedules = GetScheduleManager();
-    if (!schedules) return;
-    // Its answer is not looked at: a schedule that cannot be read shows no state.
-    schedules->LoadSchedules(SharedSchedule, SharedInvalid, nullptr, 1, Month, 2);
+    // Through the desk's own load: a schedule that cannot be read shows no state, and says why.
+    DeskPreparation loaded;
+    LoadDeskDonations(GetScheduleManager().get(), Month, 2, "[TFrmFLSDMgr.LoadSharedSchedule]", false, loaded,
+                      &SharedInvalid);
+    SharedSchedule = loaded.donations;
+    for (const auto& failure : loaded.failures) viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
 }
 
 void TFrmFLSDMgr::ReadXSGTotals() {

@@ -65,7 +65,7 @@ public:
         return result;
     }
     // The stored lines of payees, items or modes the month's income no longer carries.
-    bool ClearOrphans() override { return ClearReliefOrphans(manager_.get()); }
+    bool ClearOrphans() override { return ClearReliefOrphans(manager_.get(), "[TfrmJMSXMgr.ClearOrphans]"); }
     std::int32_t SaveImported(IQWT_JMSummarys* list, IProgressView* progress) override {
         // No statement kind: the manager replaces each imported summary's stored lines itself.
         return manager_->SaveObjects(Own<IQWT_FLSD_JMSummarys>(list).get(), std::string(), progress);

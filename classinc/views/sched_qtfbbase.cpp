@@ -13,6 +13,7 @@
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/familyroutines.h"
 #include "viewfw/schedlist.h"
 
 namespace qwt::classinc::views {
@@ -169,14 +170,7 @@ std::string Tfrm_QtfbBase::GetColumnPropName(int column) const {
 
 bool Tfrm_QtfbBase::IsOperationColumn(int column) const { return sameText(GetColumnPropName(column), "CZ"); }
 
-std::string Tfrm_QtfbBase::GetTXZTText(int state) {
-    switch (state) {
-        case 1: return "未填写";
-        case 2: return "已填写";
-        case 3: return "填写不完整";
-        default: return {};
-    }
-}
+std::string Tfrm_QtfbBase::GetTXZTText(int state) { return viewfw::family::GetFillStateText(state); }
 
 void Tfrm_QtfbBase::GetCellText(grid::TVSTNode* node, int column, QString& text) {
     const std::string prop = GetColumnPropName(column);

@@ -43,16 +43,9 @@ public:
     void Starting(TDeclareAction command) override {
         if (command == TDeclareAction::daDeclare || command == TDeclareAction::daFeedback) view_.mmoJyjg->clear();
     }
-    // The desk's gate (payees, totals up to date with the records); the declaration manager checks
-    // the rest when it is asked to send and its refusal is told.
-    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo* record) override {
-        auto desk = GetXSGDeclareManager().as<IQWT_DeclareDesk>();
-        const Desk found = desk ? desk->GetDesk({})
-                                : FailedDesk("限售股转让所得", "[Tfrm_XSGSent.SendChecksPass]", svctext::XSGDeclare.failure);
-        const auto refusal = DeskSendRefusal(found, record);
-        if (refusal) viewfw::family::Info(*refusal);
-        return !refusal;
-    }
+    // The restricted-share desk prepares nothing: its gate is the payees and totals up to date
+    // with the records; the declaration manager checks the rest when it is asked to send.
+    const DeskPreparation& Prepared() override { return prepared_; }
     void RefreshState() override { view_.RefreshDeclareState(); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         if (command == TDeclareAction::daDeclare) view_.RefreshDeclareState();
@@ -82,6 +75,9 @@ public:
         if (auto xsg = GetFLSDXSGMgr()) xsg->GetExportMgr(exporter);
         return exporter;
     }
+
+private:
+    const DeskPreparation prepared_;
 };
 
 Tfrm_XSGSent::Tfrm_XSGSent(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
@@ -156,10 +152,8 @@ void Tfrm_XSGSent::Reload() {
     TraceScope trace("Tfrm_XSGSent.Reload");
     if (auto declare = GetXSGDeclareManager()) declare->Init();
     RefreshDeclareState();
-    // A month sent before and waiting for its answer asks for it at once.
-    if (auto record = Record(); IsDeclared(record) && !IsAccepted(record) &&
-                                (record->GetAllowedActions() & declareActionBit(TDeclareAction::daFeedback)) != 0)
-        page_->ScheduleAutoFeedback();
+    // A month sent before and waiting for its answer asks for it at once, as the page decides.
+    page_->ScheduleAutoFeedback();
 }
 
 void Tfrm_XSGSent::showEvent(QShowEvent* e) {

@@ -105,29 +105,30 @@ Currency SixTimesTaxOfSixth(Currency taxable, Currency rate, Currency quick) {
     return RoundMoney(taxable.mul(rate, RoundMode::Down) - quick.mulInt(6), 2);
 }
 
+namespace {
+// An exact product to the cent, halves away from zero: perCent of its units make a cent.
+Currency CentsOf(WideProduct product, WideProduct perCent) {
+    WideProduct q = product / perCent;
+    const WideProduct r = product % perCent;
+    if ((r < 0 ? -r : r) * 2 >= perCent) q += product < 0 ? -1 : 1;
+    const WideProduct raw = q * (Currency::Scale / 100);
+    if (raw > INT64_MAX || raw < INT64_MIN) throw std::overflow_error("金额超出范围。");
+    return Currency::fromRaw(static_cast<std::int64_t>(raw));
+}
+}  // namespace
+
 Currency SharesTimesPrice(std::int64_t shares, double price) {
     constexpr std::int64_t kMillionths = 1'000'000;
     const double scaled = std::nearbyint(price * static_cast<double>(kMillionths));
     if (!(std::fabs(scaled) < 9e18)) throw std::overflow_error("金额超出范围。");
     const WideProduct product = static_cast<WideProduct>(shares) * static_cast<WideProduct>(scaled);
-    // Millionths to hundredths, halves away from zero.
-    constexpr WideProduct kStep = kMillionths / 100;
-    WideProduct q = product / kStep;
-    const WideProduct r = product % kStep;
-    if ((r < 0 ? -r : r) * 2 >= kStep) q += product < 0 ? -1 : 1;
-    const WideProduct raw = q * (Currency::Scale / 100);
-    if (raw > INT64_MAX || raw < INT64_MIN) throw std::overflow_error("金额超出范围。");
-    return Currency::fromRaw(static_cast<std::int64_t>(raw));
+    return CentsOf(product, kMillionths / 100);  // millionths to hundredths
 }
 
 Currency RoundedPercent(Currency amount, int percent) {
-    // One division of an exact integer: where a percentage divides the scale evenly (20 %, 25 %)
-    // it is the amount over the quotient, which no product can overflow.
-    constexpr std::int64_t whole = 100 * Currency::Scale;
-    if (percent > 0 && whole % percent == 0)
-        return RoundAmount(static_cast<double>(amount.raw()) / static_cast<double>(whole / percent), 2);
-    const long double product = static_cast<long double>(amount.raw()) * percent;
-    return RoundAmount(static_cast<double>(product / whole), 2);
+    // Reckoned on the amount's own digits: ten-thousandths times the percentage over 100 x 100
+    // gives cents, halves away from zero, as the host's rounding of the true value would.
+    return CentsOf(static_cast<WideProduct>(amount.raw()) * percent, 100 * (Currency::Scale / 100));
 }
 
 Currency ExemptQuarter(Currency income) {

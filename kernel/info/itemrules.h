@@ -58,8 +58,8 @@ int IndexOfRecordMessage(const std::string& listText, const std::string& propNam
 std::int32_t MonthCountFromText(const std::string& text);
 std::string MonthCountToText(std::int32_t count);
 
-// round2(amount x percent %) through the host's rounding, from the exact product so that the
-// host rounds the true value.
+// round2(amount x percent %), halves away from zero, reckoned exactly in decimal: no host
+// service is asked and no amount, however large, loses a cent on the way.
 Currency RoundedPercent(Currency amount, int percent);
 
 // The tax-free quarter of an income (the pension items, the income item "9999"): a quarter of the

@@ -11,8 +11,9 @@
 
 namespace qwt {
 
-// An item's arrears as downloaded: status (-1 nothing to pay here, 6 state unknown), amount owed,
-// late fee and deadline.
+// An item's arrears as downloaded: status (kArrearsNothingHere, or a payment status of
+// kernel/intf/pay.h: PayUnclear the state unknown), amount owed, late fee and deadline.
+inline constexpr std::int32_t kArrearsNothingHere = -1;
 struct ISCJYArrears : virtual IInterface {
     static constexpr Guid IID = Guid::parse("{A6C1F0D2-3B47-4E58-9C61-7D82E9F0A101}");
     virtual std::int32_t GetStatus() = 0;

@@ -24,6 +24,24 @@ inline constexpr std::int32_t kGQZRStateFilled = 2;      // every record has one
 inline constexpr std::int32_t kGQZRStateIncomplete = 3;  // some have, some not
 inline constexpr std::int32_t kGQZRStateEmpty = 4;       // no records
 
+// The transferee of a detail line (SRF_SRFLX).
+inline constexpr std::int32_t kTransfereePerson = 1;
+inline constexpr std::int32_t kTransfereeOrganisation = 2;
+// The transferee's tie to the transferor (SRF_YGQCRFGX): immediate family, or not.
+inline constexpr std::int32_t kTransfereeFamily = 1;
+inline constexpr std::int32_t kTransfereeNotFamily = 2;
+// Who declares a record's return (GQZRGRSDSSBLX).
+inline constexpr std::int32_t kEquityAgentDeclares = 0;
+inline constexpr std::int32_t kEquityEnterpriseDeclares = 1;
+
+// A natural-person transferee has no province of its own to choose.
+inline bool IsTransfereePerson(std::int32_t srflx) { return srflx == kTransfereePerson; }
+// An organisation transferee of a return the agent declares withholds as the agent: the line
+// carries the agent's code and name.
+inline bool TransfereeIsTheAgent(std::int32_t srflx, std::int32_t sblx) {
+    return srflx == kTransfereeOrganisation && sblx == kEquityAgentDeclares;
+}
+
 // One detail line; the same identity in every family.
 struct IGQZR_MXItem : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{63CB652E-43A3-479F-AC23-F4703EEA4FEA}");

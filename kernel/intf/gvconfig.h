@@ -19,6 +19,10 @@ enum class TSSLMethod : std::uint8_t { smSSLv2, smSSLv23, smSSLv3, smTLSv1 };
 // The system configuration: switches, limits and server identifiers, read from "SysConfig.dat".
 // Number getters with a strict rule raise std::invalid_argument when the stored text is no
 // whole number (the conversion error reaches the caller by contract).
+// The payment type (PayType): 1 the agent pays the withheld tax in the client.
+inline constexpr std::int32_t kPayTypeInClient = 1;
+inline bool PaysInClient(std::int32_t payType) { return payType == kPayTypeInClient; }
+
 struct ISysConfig : virtual IBaseGlobalVar {
     static constexpr Guid IID = Guid::parse("{78F170DC-039B-4138-81F8-60DEF3FD51E0}");
     using Parent = IBaseGlobalVar;
@@ -241,6 +245,11 @@ protected:
 };
 
 // One withholding agent (the employer that withholds and declares).
+// The agent's branch-filing flag (FBMSBBABZ): 1 its branches file on their own (registered), 0 not.
+inline constexpr std::int32_t kBranchFilingRegistered = 1;
+inline constexpr std::int32_t kBranchFilingNone = 0;
+inline bool FilesByBranch(std::int32_t flag) { return flag == kBranchFilingRegistered; }
+
 struct IKjywrInfo : virtual IBusinessObject {
     static constexpr Guid IID = Guid::parse("{95A8C451-12D2-479B-B6A8-9ADED215A301}");
     using Parent = IBusinessObject;

@@ -84,9 +84,8 @@ struct IUIService : virtual IInterface {
     virtual void GetBusyHint(ComPtr<IBusyHint>& out) = 0;
     virtual void GetProgressView(ComPtr<IProgressView>& out) = 0;
     // The progress of work the user did not start (a load or a fetch the program begins on its
-    // own): shown where it takes no click and blocks no window, never as a modal box. A service
-    // without such a place gives its usual progress view.
-    virtual void GetBackgroundProgressView(ComPtr<IProgressView>& out) { GetProgressView(out); }
+    // own): shown where it takes no click and blocks no window, never as a modal box.
+    virtual void GetBackgroundProgressView(ComPtr<IProgressView>& out) = 0;
 
 protected:
     ~IUIService() = default;

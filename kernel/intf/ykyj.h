@@ -8,6 +8,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/declareinfo.h"
 #include "kernel/intf/excelcolumns.h"
 #include "kernel/intf/servicefactory.h"
@@ -413,15 +414,24 @@ protected:
 
 // The declaration manager of comprehensive income: the operations of every family's manager
 // (kernel/intf/declareinfo.h), then its own.
+// What the clerk is told when an accepted amendment leaves later months to amend.
+inline constexpr const char* kLaterMonthsTip = "更正申报成功，请逐月更正后面属期的申报表。";
+
 struct IYKYJDeclareManager : virtual IQWT_DeclareManager {
     static constexpr Guid IID = Guid::parse("{05E9BDA7-7BC4-43E1-8EC2-7931D667FC55}");
     using Parent = IQWT_DeclareManager;
-    // The eleven checks before the current month's return is sent, in their order. totalPersons:
-    // the payees the return shows; dataChecked: the view's data checks all passed. The run stops
-    // at the first finding that blocks; the findings that ask the user come before it, in order.
-    // 0 with the findings (none: the return may be sent), -1 when the checks could not run.
-    virtual std::int32_t CheckBeforeSend(std::int32_t totalPersons, bool dataChecked, IProgressView* progress,
+    // The eleven checks before the current month's return is sent, in their order, over a fresh
+    // desk of the month (built over what the page prepared): its payees and whether it lets the
+    // send go are the desk's alone. The run stops at the first finding that blocks; the findings
+    // that ask the user come before it, in order. 0 with the findings (none: the return may be
+    // sent), -1 when the checks could not run.
+    virtual std::int32_t CheckBeforeSend(const DeskPreparation& prepared, IProgressView* progress,
                                          ComPtr<IQWT_DeclareFindings>& out) = 0;
+    // The feedback of a return after its send or at the agent's command (FeedBack), with what the
+    // clerk is told next: laterMonths set when the answer accepted an amendment not sent before
+    // while a later month is already declared (those months are to be amended one by one,
+    // kLaterMonthsTip). Returns FeedBack's result.
+    virtual std::int32_t FeedBackAfterSend(IQWT_DeclareInfo* info, IProgressView* progress, bool& laterMonths) = 0;
     // The return's totals of each income item of the current month, one entry per item of the
     // return in its fixed order, also for the items without payees; 0, or -1 with the reason.
     virtual std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) = 0;

@@ -43,19 +43,23 @@ TEST(ReliefScheduleFill, StateMarkAndHintOverTheLists) {
 TEST(ReliefScheduleFill, NamedStatesOnEachSideOfTheirCodes) {
     struct Case {
         std::int32_t state;
-        bool filled, waits, rowUnfilled;
+        bool filled, waits, rowUnfilled, known;
+        FillMark mark;
     } const cases[] = {
-        {kFillNone, false, false, false},
-        {kJMStateUnfilled, false, true, true},
-        {kJMStateConsistent, true, false, false},
-        {kJMStateInconsistent, false, true, false},
-        {kJMStateEmpty, true, false, false},
-        {5, false, false, false},
+        {-1, false, false, false, false, FillMark::None},
+        {kFillNone, false, false, false, false, FillMark::None},
+        {kJMStateUnfilled, false, true, true, true, FillMark::Unfilled},
+        {kJMStateConsistent, true, false, false, true, FillMark::Filled},
+        {kJMStateInconsistent, false, true, false, true, FillMark::Partly},
+        {kJMStateEmpty, true, false, false, true, FillMark::NothingToFill},
+        {5, false, false, false, false, FillMark::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsScheduleFilled(c.state), c.filled) << c.state;
         EXPECT_EQ(ScheduleWaits(c.state), c.waits) << c.state;
         EXPECT_EQ(IsRowUnfilled(c.state), c.rowUnfilled) << c.state;
+        EXPECT_EQ(IsFillState(c.state), c.known) << c.state;
+        EXPECT_EQ(FillMarkOf(c.state), c.mark) << c.state;
     }
     EXPECT_EQ(ListFillState(true, kJMStateUnfilled), kJMStateEmpty);
     EXPECT_EQ(ListFillState(false, kJMStateInconsistent), kJMStateInconsistent);

@@ -38,5 +38,40 @@ TEST(ExemptQuarter, HoldsATaxFreeAmountToTheQuarter) {
     EXPECT_EQ(ExemptAtMostQuarter(money("0.01"), money("0.0199")), money("0"));
 }
 
+TEST(RoundedPercent, ThePercentageToTheCentHalvesAwayFromZeroWithNoHostService) {
+    // No base-function set is registered here: the rule is the amount's own arithmetic.
+    struct Case {
+        const char* amount;
+        int percent;
+        const char* part;
+    } const cases[] = {
+        {"4000.00", 20, "800.00"},
+        {"4000.01", 20, "800.00"},
+        // Each percentage on each side of half a cent.
+        {"0.025", 20, "0.01"},    // 0.005
+        {"0.0249", 20, "0.00"},   // 0.00498
+        {"0.0334", 15, "0.01"},   // 0.00501
+        {"0.0333", 15, "0.00"},   // 0.004995
+        {"0.02", 25, "0.01"},     // 0.005
+        {"0.0199", 25, "0.00"},   // 0.004975
+        {"0.0167", 30, "0.01"},   // 0.00501
+        {"0.0166", 30, "0.00"},   // 0.00498
+        {"0.0834", 6, "0.01"},    // 0.005004
+        {"0.0833", 6, "0.00"},    // 0.004998
+        {"-0.025", 20, "-0.01"},
+        {"-0.0249", 20, "0.00"},
+        {"1234.5625", 20, "246.91"},  // 246.9125
+        {"1234.5675", 20, "246.91"},  // 246.9135
+        {"1234.5725", 20, "246.91"},  // 246.9145
+        {"1234.5775", 20, "246.92"},  // 246.9155
+        // Past the digits a double holds: the part of the exact amount.
+        {"90071992547409.93", 20, "18014398509481.99"},
+        {"922337203685477.5807", 20, "184467440737095.52"},
+        {"922337203685477.5807", 30, "276701161105643.27"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundedPercent(money(c.amount), c.percent), money(c.part)) << c.amount << " x " << c.percent << " %";
+}
+
 }  // namespace
 }  // namespace qwt

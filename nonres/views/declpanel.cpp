@@ -389,15 +389,7 @@ public:
         view_.Messages.clear();
         view_.mmoInfo->clear();
     }
-    bool SendChecksPass(IQWT_DeclareManager* declare, IQWT_DeclareInfo* record) override {
-        if (auto refusal = DeskSendRefusal(record)) {
-            dpd::Info(*refusal);
-            return false;
-        }
-        if (declare->CanDeclare()) return true;
-        viewfw::ShowResultMessage("发送申报", dpd::ErrorOf(declare).get(), "关闭");
-        return false;
-    }
+    const DeskPreparation& Prepared() override { return view_.Prepared; }
     void RefreshState() override { view_.RefreshSentPanel(false); }
     void Refused(TDeclareAction command, IErrorInfo* reason) override {
         if (command == TDeclareAction::daFeedback) {

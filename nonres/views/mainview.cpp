@@ -13,6 +13,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
 #include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
@@ -295,14 +296,16 @@ void TFrmFJMMgr::DoClearAction(IQWT_FJM_ReportItem* row) {
 void TFrmFJMMgr::LoadDonationScheduleState() {
     DonationState = nullptr;
     DonationCompanion = nullptr;
-    auto schedules = viewfw::GetScheduleManager();
     auto declare = GetFJMDeclareManager();
-    if (!schedules || !declare) return;
+    if (!declare) return;
     std::string month;
     declare->GetSDYF(month);
-    if (schedules->LoadSchedules(DonationState, DonationCompanion, nullptr, 1, month, 3) != 0) {
-        LogWarning(std::string("[TFrmFJMMgr.LoadDonationScheduleState]") + mvd::ErrorText(schedules.get()));
-    }
+    // Through the desk's own load: a schedule that cannot be read shows no state, and says why.
+    DeskPreparation loaded;
+    LoadDeskDonations(viewfw::GetScheduleManager().get(), month, 3, "[TFrmFJMMgr.LoadDonationScheduleState]", false,
+                      loaded, &DonationCompanion);
+    DonationState = loaded.donations;
+    for (const auto& failure : loaded.failures) viewfw::ReportActionFailure(failure.action, failure.where, failure.reason);
 }
 
 void TFrmFJMMgr::LoadScheduleGrid() {

@@ -89,6 +89,8 @@ public:
     void GetTextFileViewer(ComPtr<ITextFileViewer>& out) override;
     void GetBusyHint(ComPtr<IBusyHint>& out) override;
     void GetProgressView(ComPtr<IProgressView>& out) override;
+    // The script answers both alike: it drives no window.
+    void GetBackgroundProgressView(ComPtr<IProgressView>& out) override { GetProgressView(out); }
 
     // Used by the double's viewer and hint.
     void record(std::string op, std::vector<std::string> args, std::string answer = {});

@@ -538,7 +538,7 @@ void Tfrm_QWTHomePage::OnFinalEvent() {
         if (auto agent = GetGlobalKjywrInfo()) {
             std::string bmbh;
             agent->GetBMBH(bmbh);
-            if (agent->GetFBMSBBABZ() == 1 && bmbh.empty()) {
+            if (FilesByBranch(agent->GetFBMSBBABZ()) && bmbh.empty()) {
                 if (auto platform = GetGlobalPlatformManager()) platform->PrepareDepartmentDialog();
                 if (const auto& showSetBMBH = State().showSetBMBH) showSetBMBH();
             }

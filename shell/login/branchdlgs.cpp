@@ -11,6 +11,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/company.h"
+#include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "platform/host/qtext.h"
@@ -268,7 +269,7 @@ bool TFrmAddCompanyBMXX::numberTaken(const QString& number) {
         std::string bm, bmbh;
         other->GetKJYWRBM(bm);
         other->GetBMBH(bmbh);
-        if (sameText(bm, kjywrbm) && other->GetFBMSBBABZ() == 1 && other->GetFBMSBSFQY() == enabled &&
+        if (sameText(bm, kjywrbm) && FilesByBranch(other->GetFBMSBBABZ()) && other->GetFBMSBSFQY() == enabled &&
             sameText(trim(bmbh), s(number)))
             return true;
     }
@@ -281,7 +282,7 @@ void TFrmAddCompanyBMXX::btnSaveClick() {
         if (!company_) return;
         const QString bmbh = TypedText(edtBMBH, kBMBHPlaceholder);
         const QString bmmc = TypedText(edtBMMC, kBMMCPlaceholder);
-        if (company_->GetFBMSBBABZ() == 1 && numberTaken(bmbh)) {
+        if (FilesByBranch(company_->GetFBMSBBABZ()) && numberTaken(bmbh)) {
             RefuseInput(edtBMBH, "当前部门编号已被本企业使用，请输入其他部门编号。");
             return;
         }

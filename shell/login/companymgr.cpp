@@ -627,7 +627,7 @@ void TFrmCompanyMgrView::RefreshKjywrInfos() {
         deptColumns_ = false;
         bizColumn_ = false;
         for (const auto& c : all) {
-            deptColumns_ = deptColumns_ || c->GetFBMSBBABZ() == 1;
+            deptColumns_ = deptColumns_ || FilesByBranch(c->GetFBMSBBABZ());
             bizColumn_ = bizColumn_ || HasBizIncome(c.get());
             if (!bm.empty() && KjywrText(c.get(), &IKjywrInfo::GetKJYWRBM).find(bm) == std::string::npos) continue;
             if (!mc.empty() && KjywrText(c.get(), &IKjywrInfo::GetKJYWRMC).find(mc) == std::string::npos) continue;
@@ -701,11 +701,11 @@ std::string TFrmCompanyMgrView::CellText(IKjywrInfo* company, int row, int colum
         return KjywrText(company, &IKjywrInfo::GetKJYWRMC);
     case cmd::cBM: {
         const std::string bmbh = KjywrText(company, &IKjywrInfo::GetBMBH);
-        if (company->GetFBMSBBABZ() != 1 || !company->GetFBMSBSFQY() || bmbh.empty()) return {};
+        if (!FilesByBranch(company->GetFBMSBBABZ()) || !company->GetFBMSBSFQY() || bmbh.empty()) return {};
         return KjywrText(company, &IKjywrInfo::GetBMMC) + "[" + bmbh + "]";
     }
     case cmd::cFBMSB:
-        if (company->GetFBMSBBABZ() != 1) return "未备案";
+        if (!FilesByBranch(company->GetFBMSBBABZ())) return "未备案";
         return company->GetFBMSBSFQY() ? "已启用" : "未启用";
     case cmd::cZHSD:
         return DeclareStateText(company);

@@ -4,6 +4,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
@@ -179,7 +180,7 @@ void Tfrm_CompanyInfo::FormShow() {
     set(edtBMBH, &IKjywrInfo::GetBMBH);
     cbbIsListed->setCurrentIndex(agent->GetSFSS() ? 0 : 1);
     edtTotalCapitalStock->setText(QString::fromStdString(agent->GetGSGBZE().toString(2)));
-    const bool branches = agent->GetFBMSBBABZ() == 1;
+    const bool branches = FilesByBranch(agent->GetFBMSBBABZ());
     lblBMBH->setVisible(branches);
     edtBMBH->setVisible(branches);
     edtBMBH->setReadOnly(!branches);
@@ -190,7 +191,7 @@ void Tfrm_CompanyInfo::btnSaveClick() {
         auto& agent = services_.agent;
         if (!agent || !services_.companies) return;
         const std::string number = trim(Text(edtBMBH));
-        if (agent->GetFBMSBBABZ() == 1) {
+        if (FilesByBranch(agent->GetFBMSBBABZ())) {
             if (number.empty()) return showInfo("请输入部门编号。");
             if (services_.departmentNumberValid && !services_.departmentNumberValid(number))
                 return showInfo("部门编号只能为三位以内的数字");

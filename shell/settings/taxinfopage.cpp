@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
@@ -96,7 +97,7 @@ void Tfrm_TaxInfoMgr::DoSave(SaveMode mode) {
         if (services_.ui) services_.ui->GetProgressView(progress);
         if (progress) progress->ShowProgress("正在处理，请稍候....", 100, "进度");
         fillGrid(copy->GetGXSJ(), agent->GetGXSJ());
-        if (copy->GetFBMSBBABZ() != agent->GetFBMSBBABZ() && agent->GetFBMSBBABZ() == 0) {
+        if (copy->GetFBMSBBABZ() != agent->GetFBMSBBABZ() && agent->GetFBMSBBABZ() == kBranchFilingNone) {
             Tfrm_CancelDepHint hint(this);
             hint.exec();
         }

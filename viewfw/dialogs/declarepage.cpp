@@ -62,8 +62,15 @@ void TDeclarePage::AutoFeedback() {
     if (auto* desk = qobject_cast<QWidget*>(pending_->parent()); desk && !desk->isVisible()) return;
     std::string month;
     if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
-    if (DeskFetchesFeedbackItself(family_.Record().get(), month) && family_.OffersFeedback())
+    if (DeskFetchesFeedbackItself(family_.Record().get(), month) && family_.OffersFeedback()) {
+        // Work the clerk did not start: its progress in the background.
+        background_ = true;
+        struct Lower {
+            bool& flag;
+            ~Lower() { flag = false; }
+        } lower{background_};
         Run(TDeclareAction::daFeedback);
+    }
 }
 
 void TDeclarePage::Run(TDeclareAction command) {
@@ -101,7 +108,10 @@ void TDeclarePage::Send() {
         return;
     }
     auto record = family_.Record();
-    if (!family_.SendChecksPass(declare.get(), record.get())) return;
+    if (const auto refusal = DeskRefusesSend(declare.get(), family_.Prepared(), record.get())) {
+        family_.SendRefused(*refusal);
+        return;
+    }
     if (declare->Declare(record.get(), progress.get()) != 0) {
         // A send whose answer was lost stays locked for the feedback: the page shows it.
         family_.Refused(TDeclareAction::daDeclare, dpg::CopyOf(dpg::ErrorOf(declare.get()).get()).get());
@@ -111,18 +121,28 @@ void TDeclarePage::Send() {
     AfterSend();
 }
 
-void TDeclarePage::AfterSend() {
-    const int answer = ShowFeedbackWaiting(dpg::RecordText(family_.Record().get(), &IQWT_DeclareInfo::GetWYSBH), "");
-    if (answer == FeedbackWaitElapsed || answer == FeedbackWaitFetchNow) Run(TDeclareAction::daFeedback);
-    else family_.WaitClosed();
+void RunAfterSend(const TAfterSendSteps& steps) {
+    const int answer = ShowFeedbackWaiting(dpg::RecordText(steps.record().get(), &IQWT_DeclareInfo::GetWYSBH), "");
+    bool told = false;
+    if (answer == FeedbackWaitElapsed || answer == FeedbackWaitFetchNow) told = steps.fetch();
+    else steps.waitClosed();
     if (answer == FeedbackWaitElapsed) {
-        OfferPayment();
+        steps.offerPayment();
     } else if (answer == FeedbackWaitFetchNow) {
-        auto record = family_.Record();
+        auto record = steps.record();
         if (IsSendLocked(record)) dpg::Info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
         else if (IsRefused(record)) dpg::Info("申报失败。");
-        else if (IsAccepted(record) && !OfferPayment()) dpg::Info("申报成功。");
+        else if (IsAccepted(record) && !told && !steps.offerPayment()) dpg::Info("申报成功。");
     }
+}
+
+void TDeclarePage::AfterSend() {
+    RunAfterSend({[this] { return family_.Record(); },
+                  [this] {
+                      Run(TDeclareAction::daFeedback);
+                      return false;
+                  },
+                  [this] { family_.WaitClosed(); }, [this] { return OfferPayment(); }});
 }
 
 bool TDeclarePage::OfferPayment() {
@@ -134,7 +154,8 @@ bool TDeclarePage::OfferPayment() {
 void TDeclarePage::Feedback() {
     auto declare = family_.Manager("获取反馈");
     if (!declare) return;
-    const bool fetched = declare->FeedBack(family_.Record().get(), dpg::Progress().get()) == 0;
+    auto progress = background_ ? family::BackgroundProgress() : dpg::Progress();
+    const bool fetched = declare->FeedBack(family_.Record().get(), progress.get()) == 0;
     auto result = dpg::CopyOf(dpg::ErrorOf(declare.get()).get());
     if (!fetched) return family_.Refused(TDeclareAction::daFeedback, result.get());
     family_.ShowResult(result.get());
@@ -238,6 +259,8 @@ bool TDeclarePage::FilterEvent(QObject* watched, QEvent* e) {
         SetDeclareMemoHover(links.memo, e->type() == QEvent::Enter);
     return false;
 }
+
+void DeclarePageFamily::SendRefused(const std::string& text) { dpg::Info(text); }
 
 TDeclareCommandFailure ButtonCommandFailure(TDeclareAction command, const char* pageClass) {
     const std::string page = std::string("[") + pageClass + ".";

@@ -7,9 +7,11 @@
 // manager, its checks, its names and texts, and how its page shows a state, a result or a refusal.
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/declaredesk.h"
 #include "kernel/intf/declareinfo.h"
 #include "viewfw/declarehead.h"
 
@@ -33,6 +35,18 @@ TDeclareCommandFailure ButtonCommandFailure(TDeclareAction command, const char* 
 // A return the servers accepted whose tax is still to pay: the payment may be offered.
 bool AcceptedAndUnpaid(IQWT_DeclareInfo* record);
 
+// What a page does once a send went, every family alike: the wait for the servers' answer; the
+// fetch when the wait elapsed or the clerk asked for it at once (fetch: true when it told the
+// clerk something that takes the place of "申报成功。", the later months to amend), else
+// waitClosed; then the payment offered, or what became of the return told.
+struct TAfterSendSteps {
+    std::function<ComPtr<IQWT_DeclareInfo>()> record;
+    std::function<bool()> fetch;
+    std::function<void()> waitClosed;
+    std::function<bool()> offerPayment;  // true when the payment was offered
+};
+void RunAfterSend(const TAfterSendSteps& steps);
+
 // What a family's declaration page does for the shared commands. The commands are the record's
 // (TDeclareAction); daPay stands for the payment state behind "(更新)".
 class DeclarePageFamily {
@@ -52,8 +66,11 @@ public:
     virtual void Starting(TDeclareAction) {}
     // The family's own refusal of a state its record allowed the command in (told, then false).
     virtual bool StateAllows(TDeclareAction, IQWT_DeclareManager*, IQWT_DeclareInfo*) { return true; }
-    // The family's checks of the return before a send (told, then false).
-    virtual bool SendChecksPass(IQWT_DeclareManager* manager, IQWT_DeclareInfo* record) = 0;
+    // What the page made ready for its desk when it opened (PrepareDesk): the send is judged at the
+    // click by a fresh desk over it (DeskRefusesSend), the desk alone.
+    virtual const DeskPreparation& Prepared() = 0;
+    // The desk's refusal of a send, told as the page tells a refusal.
+    virtual void SendRefused(const std::string& text);
     // Whether a record the servers answered may be offered the payment at all.
     virtual bool PaymentDue(IQWT_DeclareInfo*) { return true; }
     // The state, kind and commands shown again from the record.
@@ -136,7 +153,8 @@ private:
     std::string Trace(const char* what) const;
 
     DeclarePageFamily& family_;
-    QTimer* pending_;  // owned by the page's widget
+    QTimer* pending_;          // owned by the page's widget
+    bool background_ = false;  // the automatic fetch runs: its progress in the background
 };
 
 }  // namespace qwt::viewfw

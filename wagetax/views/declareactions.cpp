@@ -27,7 +27,9 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/declarehead.h"
 #include "viewfw/descrypt.h"
+#include "viewfw/dialogs/declarepage.h"
 #include "viewfw/dialogs/feedbackwaitdlg.h"
+#include "viewfw/familyroutines.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/runstat.h"
 #include "viewfw/viewroutines.h"
@@ -166,7 +168,7 @@ void Tfrm_YKYJReportDeclare::DoDeclare() {
     auto manager = DeclareManager();
     auto view = HostProgress();
     ComPtr<IQWT_DeclareFindings> findings;
-    if (manager->CheckBeforeSend(MonthDesk.root.persons, MonthDesk.MaySend(), view.get(), findings) != 0 || !findings) {
+    if (manager->CheckBeforeSend(Prepared, view.get(), findings) != 0 || !findings) {
         info(ErrorText(errorOf(manager.get()).get()));
         return;
     }
@@ -234,16 +236,16 @@ void Tfrm_YKYJReportDeclare::ExportFindings(const std::string& findingsFile) {
 void Tfrm_YKYJReportDeclare::DoFeedBack(std::string& result) {
     AddTextToMemo("", true);
     auto manager = DeclareManager();
-    const bool correction =
-        IsAmendment(DeclareInfo) && RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetSBLSH).empty();
-    if (manager->FeedBack(DeclareInfo.get(), HostProgress().get()) != 0) {
+    bool laterMonths = false;
+    // The automatic fetch is work the clerk did not start: its progress in the background.
+    auto progress = InTimer ? viewfw::family::BackgroundProgress() : HostProgress();
+    if (manager->FeedBackAfterSend(DeclareInfo.get(), progress.get(), laterMonths) != 0) {
         viewfw::ShowResultMessage("获取反馈失败", errorOf(manager.get()).get(), "关闭");
     } else {
         AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), false, true);
-        if (correction && IsDeclared(DeclareInfo) && IsAccepted(DeclareInfo) &&
-            manager->IsDeclaredNextSDYF(DeclareInfo.get()) == 1) {
-            info("更正申报成功，请逐月更正后面属期的申报表。");
-            result = Format("%s=%s", "tips", "1");
+        if (laterMonths) {
+            info(kLaterMonthsTip);
+            result = Format("%s=%s", "tips", "1");  // the host's action result: the tip was told
         }
     }
     RefreshUI();
@@ -314,23 +316,15 @@ bool Tfrm_YKYJReportDeclare::ConfirmPayeeIdentity(const std::string& text) {
 }
 
 void Tfrm_YKYJReportDeclare::AfterDeclare() {
-    const int answer = viewfw::ShowFeedbackWaiting(RecordText(DeclareInfo.get(), &IQWT_DeclareInfo::GetWYSBH), "");
-    std::string result;
-    if (answer == viewfw::FeedbackWaitElapsed) {
-        DoFeedBack(result);
-        OfferPayment();
-    } else if (answer == viewfw::FeedbackWaitFetchNow) {
-        DoFeedBack(result);
-        if (IsSendLocked(DeclareInfo)) {
-            info("当前暂未获取到申报结果，您后续可以通过【获取反馈】按钮手动获取申报结果。");
-        } else if (IsRefused(DeclareInfo)) {
-            info("申报失败。");
-        } else if (IsAccepted(DeclareInfo)) {
-            std::string tips;
-            GetBaseFuncs()->GetParamByKey(result, "tips", tips);
-            if (tips != "1" && !OfferPayment()) info("申报成功。");
-        }
-    }
+    viewfw::RunAfterSend({[this] { return DeclareInfo; },
+                          [this] {
+                              std::string result;
+                              DoFeedBack(result);
+                              std::string tips;
+                              GetBaseFuncs()->GetParamByKey(result, "tips", tips);
+                              return tips == "1";  // the later months' tip takes the place of success
+                          },
+                          [] {}, [this] { return OfferPayment(); }});
 }
 
 bool Tfrm_YKYJReportDeclare::OfferPayment() { return viewfw::OfferPaymentAfterDeclare(DeclareInfo.get()); }

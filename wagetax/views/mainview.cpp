@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/bo/declare/states.h"
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/info/transaction.h"
 #include "kernel/intf/gvconfig.h"
@@ -29,6 +30,7 @@
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/familydesk.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/selectviews.h"
 #include "wagetax/views/viewopeners.h"
@@ -51,22 +53,6 @@ constexpr StepInfo kSteps[4] = {{"1 收入及减除填写", "TXBB"},
                                 {"2 税款计算", "SKJS"},
                                 {"3 附表填写", "TXFB"},
                                 {"4 申报表报送", "SBBBS"}};
-
-// The arrow between two steps.
-QWidget* NewSeparator(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(34, 36);
-    QPixmap arrow(34, 36);
-    arrow.fill(Qt::transparent);
-    QPainter p(&arrow);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 204, 212), 2));
-    p.drawLine(14, 12, 20, 18);
-    p.drawLine(20, 18, 14, 24);
-    p.end();
-    label->setPixmap(arrow);
-    return label;
-}
 
 }  // namespace mainview_detail
 
@@ -103,7 +89,7 @@ Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::Tfrm_CustomedV
         *buttons[i] = b;
         menu->addWidget(b);
         if (i < 3) {
-            *splits[i] = mvd::NewSeparator(pnlMenu);
+            *splits[i] = viewfw::NewStepArrow(pnlMenu, 34);
             menu->addWidget(*splits[i]);
         }
     }
@@ -195,7 +181,7 @@ void Tfrm_YKYJView_Main::UpdateStepHints() {
         b->SetGuideStyleIndex(shown ? 0 : 1);
     };
     hint(btnTaxCalc, NeedRecalc == 1, "(请重新计税)");
-    hint(btnTXFB, ScheduleState == 3, "(有附表待完善)");
+    hint(btnTXFB, ScheduleWaits(ScheduleState), "(有附表待完善)");
     hint(btnSBBBS, NeedFeedback == 1, "(请及时获取反馈)");
 }
 
@@ -232,32 +218,32 @@ void Tfrm_YKYJView_Main::InitYKYJData() {
             states.push_back([&] {
                 ComPtr<IQWT_JMSummarys> list;
                 jm->GetJMSummarys(list);
-                return list ? list->GetVerifyState() : 4;
+                return list ? list->GetVerifyState() : kJMStateEmpty;
             });
             states.push_back([&] {
                 ComPtr<IQWT_JMSummarys> list;
                 jm->GetMSSDSummarys(list);
-                return list ? list->GetVerifyState() : 4;
+                return list ? list->GetVerifyState() : kJMStateEmpty;
             });
         }
         if (syjkbx)
             states.push_back([&] {
                 ComPtr<IQWT_YKYJ_SYJKBXSummaryItems> list;
                 syjkbx->GetSYJKBXSummarys(list);
-                return list ? list->GetVerifyState() : 4;
+                return list ? list->GetVerifyState() : kJMStateEmpty;
             });
         if (syylbx)
             states.push_back([&] {
                 ComPtr<IQWT_YKYJ_SYYLBXSummaryItems> list;
                 syylbx->GetSYYLBXSummarys(list);
-                return list ? list->GetVerifyState() : 4;
+                return list ? list->GetVerifyState() : kJMStateEmpty;
             });
-        states.push_back([&] { return DonationSummary ? DonationSummary->GetFillState() : 4; });
-        ScheduleState = 4;
+        states.push_back([&] { return DonationSummary ? DonationSummary->GetFillState() : kJMStateEmpty; });
+        ScheduleState = kJMStateEmpty;
         for (auto& state : states) {
             const std::int32_t s = state();
-            if (s != 2 && s != 4) {
-                ScheduleState = 3;
+            if (!IsScheduleFilled(s)) {
+                ScheduleState = kJMStateInconsistent;
                 break;
             }
         }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/com/com.h"
+#include "kernel/intf/schedjm.h"
 #include "viewfw/baseforms.h"
 
 namespace qwt {
@@ -32,7 +33,7 @@ public:
     std::int32_t HostArgument = 0;
     std::string SDYF;
     bool UserClick = true;
-    std::int32_t ScheduleState = 4;
+    std::int32_t ScheduleState = kJMStateEmpty;
     std::int32_t NeedRecalc = 0;
     std::int32_t NeedFeedback = 0;
     ComPtr<IQWT_JZKCSummarys> DonationSummary;

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_match.h"
@@ -22,6 +23,7 @@
 #include "kernel/rtl/format.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/kitdraw.h"
+#include "viewfw/familydesk.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
@@ -439,33 +441,18 @@ void Tfrm_SelectFuB::InitNodeItems() {
             sup::ShowInfo(sup::ErrorOf(schedules.get()));
 
         auto listState = [](std::int32_t records, std::int32_t state) -> std::string {
-            if (records == 0) return "无需填写";
-            return state == 2 ? "已填写" : "待完善";
+            return viewfw::ScheduleStateText(ListFillState(records == 0, state), false).toStdString();
         };
 
         TFuBShowItem jmRow{"06-03-01-00", "减免事项附表", 0, Currency(), {}};
         ComPtr<IQWT_JMSummarys> lists[2];
         jm->GetJMSummarys(lists[0]);
         jm->GetMSSDSummarys(lists[1]);
-        std::set<std::string> payees;
-        std::int32_t states[2] = {4, 4};
-        for (int l = 0; l < 2; ++l) {
-            if (!lists[l]) continue;
-            states[l] = lists[l]->GetVerifyState();
-            jmRow.Amount = jmRow.Amount + lists[l]->GetMXJMJE();
-            for (int i = 0; i < lists[l]->GetCount(); ++i) {
-                ComPtr<IQWT_JMSummary> s;
-                lists[l]->GetItem(i, s);
-                if (!s || s->GetVerifyState() == kJMStateUnfilled) continue;
-                std::string nsrid;
-                s->GetNSRID(nsrid);
-                payees.insert(nsrid);
-            }
-        }
-        jmRow.Persons = static_cast<std::int32_t>(payees.size());
-        if (states[0] == 4 && states[1] == 4) jmRow.State = "无需填写";
-        else if ((states[0] == 2 || states[0] == 4) && (states[1] == 2 || states[1] == 4)) jmRow.State = "已填写";
-        else jmRow.State = "待完善";
+        for (const auto& list : lists)
+            if (list) jmRow.Amount = jmRow.Amount + list->GetMXJMJE();
+        const ReliefScheduleLine relief = ReadReliefSchedule(lists[0].get(), lists[1].get());
+        jmRow.Persons = relief.persons;
+        jmRow.State = viewfw::ScheduleStateText(relief.state, false).toStdString();
         items_.push_back(jmRow);
 
         TFuBShowItem health{"06-03-02-00", "商业健康保险附表", 0, Currency(), "无需填写"};

@@ -35,7 +35,8 @@ bool RowsPass(const std::vector<DeskRow>& rows) {
 const DeskWording& FLSDDeskPart::Wording() const {
     static const DeskWording wording = [] {
         DeskWording w;
-        w.order = {DeskSection::Pending, DeskSection::Items, DeskSection::Return, DeskSection::Schedules};
+        w.order = {DeskSection::Empty, DeskSection::Pending, DeskSection::Items, DeskSection::Return,
+                   DeskSection::Schedules};
         w.returnRefused = "%s不可申报，请填写完整。";
         w.scheduleHead = "%s不可申报，请填写完整。";
         w.pendingTail.clear();
@@ -267,18 +268,8 @@ DeskPreparation TQWT_FLSD_DeclareManager::PrepareDesk() {
     DeskPreparation out;
     try {
         // Relief lines that match no summary any more go first.
-        if (auto relief = GetFLSDManager(FLSDManager::JMXX).as<IQWT_FLSD_JMXXManager>()) {
-            ComPtr<IQWT_FLSD_JMSummarys> orphans;
-            relief->GetOrphanSummarys(orphans);
-            if (orphans && orphans->GetCount() > 0) {
-                if (relief->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
-                    out.failures.push_back({"清除", kWhere, DeskErrorText(relief.get()), true});
-                    return out;
-                }
-                out.notes.push_back("减免附表本月存在无效数据，已经自动清除。");
-                orphans->Clear();
-            }
-        }
+        auto relief = GetFLSDManager(FLSDManager::JMXX).as<IQWT_FLSD_JMXXManager>();
+        if (!CleanDeskReliefOrphans(relief.get(), kWhere, out)) return out;
         std::string month;
         GetSDYF(month);
         auto schedules = GetFLSDHostScheduleManager();

@@ -4,6 +4,7 @@
 // and why not, the findings that stop a send, the state rules of the commands and the export
 // gate. The declaration manager answers it through IQWT_DeclareDesk; the desk view only shows it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     IQWT_DeclareInfo* Record() override { return record_.get(); }
     DeskRow Totals() override;
     std::vector<DeskItemGroup> Items(bool declared) override;
+    // The month is empty when its return has no payees (none without a return), whatever items
+    // are shown: its finding heads the others, and the page shows it alone in its check log.
+    std::optional<bool> MonthEmpty() override { return found_.persons <= 0; }
     std::vector<DeskSchedule> Schedules(bool declared) override;
     std::vector<std::string> PendingInvitations() override { return found_.pending; }
     std::vector<DeskFailure> Failures() override { return found_.failures; }

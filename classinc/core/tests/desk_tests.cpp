@@ -63,6 +63,7 @@ Desk BuildFLSDDesk(FLSDDeskFound found) {
 }
 
 constexpr const char* kRootRefused = "一般分类所得不可申报，请填写完整。";
+constexpr const char* kEmptyMonth = "当前月份申报数据未填写！";
 constexpr const char* kInvitation = "姓名【张三】证件类型【居民身份证】证件号码【110101199003070011】状态为：待确认。";
 
 TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
@@ -79,8 +80,14 @@ TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
          {3, {Category("利息股息红利所得", 1, {Row("利息股息红利所得", 3, true, "", 1000)})},
           {Row("减免事项附表", 0), Row("捐赠扣除附表", 0)}},
          true, {}, {"利息股息红利所得"}, 1000},
-        {"no payees in the return",
-         {0, {}, {Row("减免事项附表", 0)}}, false, {kRootRefused}, {}, 0},
+        {"no payees in the return: the empty month heads the findings",
+         {0, {}, {Row("减免事项附表", 0)}}, false, {kEmptyMonth, kRootRefused}, {}, 0},
+        // The month is empty by the return's payees, not by the items shown.
+        {"one payee in the return and no item shown: refused, but no empty month",
+         {1, {Category("偶然所得", 1, {Row("偶然所得", 0)})}, {}}, false, {kRootRefused}, {}, 0},
+        {"an item shown but no payees in the return: the empty month",
+         {0, {Category("偶然所得", 1, {Row("偶然所得", 1, true, "", 10)})}, {}},
+         false, {kEmptyMonth, kRootRefused}, {"偶然所得"}, 10},
         {"an invitation still to be confirmed heads the findings",
          {3, {Category("利息股息红利所得", 1, {Row("利息股息红利所得", 3, true, "", 1000)})}, {}, {kInvitation}},
          false, {kInvitation, kRootRefused}, {"利息股息红利所得"}, 1000},
@@ -97,7 +104,8 @@ TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
          true, {}, {"财产转让所得"}, 150},
         {"an incomplete schedule is shown even when empty, its finding after the return's",
          {0, {}, {Row("减免事项附表", 0, false, "待完善"), Row("股权转让附表", 2)}},
-         false, {kRootRefused, "减免事项附表不可申报，请填写完整。"}, {"减免事项附表(附表)", "股权转让附表(附表)"}, 0},
+         false, {kEmptyMonth, kRootRefused, "减免事项附表不可申报，请填写完整。"},
+         {"减免事项附表(附表)", "股权转让附表(附表)"}, 0},
         {"a complete schedule with entries is shown and lets the send go",
          {1, {Category("偶然所得", 1, {Row("偶然所得", 1, true, "", 10)})}, {Row("捐赠扣除附表", 1)}},
          true, {}, {"偶然所得", "捐赠扣除附表(附表)"}, 10},
@@ -106,6 +114,9 @@ TEST(FLSDDesk, RowsAndFindingsFollowTheMonthsItemsSchedulesAndInvitations) {
         const Desk desk = BuildFLSDDesk(c.found);
         EXPECT_EQ(desk.MaySend(), c.maySend) << c.name;
         EXPECT_EQ(Texts(desk), c.findings) << c.name;
+        // The page tells the empty month by its kind, alone in its check log.
+        for (const auto& f : desk.findings)
+            EXPECT_EQ(f.code == kDeskFindingEmpty, f.text == kEmptyMonth) << c.name;
         EXPECT_EQ(Captions(desk.root.children), c.rows) << c.name;
         EXPECT_EQ(desk.root.sre, Currency::fromInt(c.sre)) << c.name;
         EXPECT_EQ(desk.root.caption, kFLSDDeskRootCaption);

@@ -59,6 +59,9 @@ TEST_F(RecordsTest, KnownAnswersToTheCent) {
         {"lease 4,000", made<Lease>("0899", "4000"), false, {{"JCFY", "800.00"}, {"YNSSDE", "3200.00"}}},
         {"lease 4,000.01", made<Lease>("0899", "4000.01"), false, {{"JCFY", "800.00"}, {"YNSSDE", "3200.01"}}},
         {"lease 4,000.03", made<Lease>("0899", "4000.03"), false, {{"JCFY", "800.01"}, {"YNSSDE", "3200.02"}}},
+        // The fifth on each side of half a cent.
+        {"lease 4,000.025", made<Lease>("0899", "4000.025"), false, {{"JCFY", "800.01"}}},
+        {"lease 4,000.0249", made<Lease>("0899", "4000.0249"), false, {{"JCFY", "800.00"}}},
         {"lease 5,000", made<Lease>("0899", "5000"), false,
          {{"JCFY", "1000.00"}, {"YNSSDE", "4000.00"}, {"YNSE", "800.00"}}},
         {"lease 500", made<Lease>("0899", "500"), false, {{"JCFY", "800.00"}, {"YNSSDE", "0.00"}, {"YNSE", "0.00"}}},

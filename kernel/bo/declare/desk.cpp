@@ -5,6 +5,7 @@
 
 #include "kernel/bo/declare/confirmations.h"
 #include "kernel/getters.h"
+#include "kernel/intf/classincsched.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -158,7 +159,8 @@ void Build(DeskFamilyPart& part, const std::string& where, Desk& desk, Sections&
         }
     }
     const bool noItems = desk.root.children.empty();
-    if (!w.returnAlone && noItems) {
+    if (!w.returnAlone && noItems) desk.root.declarable = false;
+    if (!w.returnAlone && part.MonthEmpty().value_or(noItems)) {
         desk.root.declarable = false;
         sections[DeskSection::Empty].push_back({kDeskFindingEmpty, w.emptyText, true, w.emptyReplaces});
     }
@@ -234,6 +236,20 @@ bool LoadDeskDonations(IQWT_ScheduleManager* schedules, const std::string& month
     out.donations = nullptr;
     out.failures.push_back({"查询捐赠扣除附表", where, reason, stops});
     return false;
+}
+
+bool CleanDeskReliefOrphans(IQWT_FLSD_JMXXManager* relief, const std::string& where, DeskPreparation& out) {
+    if (!relief) return true;
+    ComPtr<IQWT_FLSD_JMSummarys> orphans;
+    relief->GetOrphanSummarys(orphans);
+    if (!orphans || orphans->GetCount() == 0) return true;
+    if (relief->SaveObjects(orphans.get(), "SAVETYPE=DELETE;", nullptr) != 0) {
+        out.failures.push_back({"清除", where, DeskErrorText(relief), true});
+        return false;
+    }
+    out.notes.push_back("减免附表本月存在无效数据，已经自动清除。");
+    orphans->Clear();
+    return true;
 }
 
 bool LoadDeskInvitations(IQWT_DeclareManager* manager, const std::string& where, DeskPreparation& out) {
@@ -317,6 +333,13 @@ std::optional<std::string> DeskSendRefusal(const Desk& desk, IQWT_DeclareInfo* r
     std::string text;
     for (const auto& line : lines) text += (text.empty() ? "" : "\r\n") + line;
     return text;
+}
+
+std::optional<std::string> DeskRefusesSend(IQWT_DeclareManager* manager, const DeskPreparation& prepared,
+                                           IQWT_DeclareInfo* record) {
+    auto desk = queryAs<IQWT_DeclareDesk>(manager);
+    if (!desk) return std::string("获取申报台接口失败！");
+    return DeskSendRefusal(desk->GetDesk(prepared), record);
 }
 
 std::optional<std::string> DeskStaleRefusal(IQWT_DeclareInfo* record, bool recordsChanged, const std::string& text) {

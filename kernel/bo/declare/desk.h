@@ -18,6 +18,8 @@
 
 namespace qwt {
 
+struct IQWT_FLSD_JMXXManager;
+
 // A finding of the stale-calculation gate: the return's calculation is older than its records.
 inline constexpr const char* kDeskFindingStale = "stale";
 // What the gate tells the clerk: calculate again before the return may go. A family whose return
@@ -98,6 +100,9 @@ public:
     virtual DeskRow Totals() = 0;
     // The enabled items, by category, in the desk's order.
     virtual std::vector<DeskItemGroup> Items(bool declared) = 0;
+    // Whether the month is empty by the family's own rule (its finding DeskWording::emptyText);
+    // none: when no item is shown. A month with no item shown is not declarable either way.
+    virtual std::optional<bool> MonthEmpty() { return std::nullopt; }
     // The return's own refusals that name no item (none when declared).
     virtual std::vector<std::string> ReturnProblems(bool) { return {}; }
     // The schedules, in the desk's order.
@@ -127,6 +132,12 @@ Desk BuildDesk(DeskFamilyPart& part, const std::string& where);
 bool LoadDeskDonations(IQWT_ScheduleManager* schedules, const std::string& month, std::int32_t module,
                        const std::string& where, bool stops, DeskPreparation& out,
                        ComPtr<IQWT_JZKCSummarys>* invalid = nullptr);
+
+// The classified-income relief lines of the month that match no summary any more, deleted as the
+// desk's preparation deletes them: the note "减免附表本月存在无效数据，已经自动清除。" into out.notes
+// when there were some; a deletion refused is a failure "清除" that stops (out.failures). False
+// when it failed; true also when there was nothing to clear or no relief manager.
+bool CleanDeskReliefOrphans(IQWT_FLSD_JMXXManager* relief, const std::string& where, DeskPreparation& out);
 
 // The month's payees still to confirm an invitation into out.pending, and the time they are
 // judged against into out.invitationTime: asked for the manager's month's record as
@@ -161,6 +172,11 @@ std::optional<std::string> DeskSendRefusal(IQWT_DeclareInfo* record);
 // failures ("<action>失败：<reason>"), then the findings that stop it; a return stopped by
 // neither has no payees or failed its checks, said so.
 std::optional<std::string> DeskSendRefusal(const Desk& desk, IQWT_DeclareInfo* record);
+// The send gate at the click, one call for every family: a fresh desk of the manager's family over
+// what its page prepared, and its refusal (DeskSendRefusal), none when it lets the send go. A
+// manager that answers no desk refuses, naming the desk's service.
+std::optional<std::string> DeskRefusesSend(IQWT_DeclareManager* manager, const DeskPreparation& prepared,
+                                           IQWT_DeclareInfo* record);
 
 // Whether a return's calculation is older than its records: a return still to be declared (a new
 // month, one back to be declared, an amendment being prepared) whose records changed after its

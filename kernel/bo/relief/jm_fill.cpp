@@ -4,6 +4,8 @@
 
 namespace qwt {
 
+bool IsFillState(std::int32_t state) { return state >= kJMStateUnfilled && state <= kJMStateEmpty; }
+
 bool IsRowUnfilled(std::int32_t rowState) { return rowState == kJMStateUnfilled; }
 
 bool IsScheduleFilled(std::int32_t state) { return state == kJMStateConsistent || state == kJMStateEmpty; }
@@ -11,6 +13,16 @@ bool IsScheduleFilled(std::int32_t state) { return state == kJMStateConsistent |
 bool ScheduleWaits(std::int32_t state) { return state == kJMStateUnfilled || state == kJMStateInconsistent; }
 
 std::int32_t ListFillState(bool empty, std::int32_t state) { return empty ? kJMStateEmpty : state; }
+
+FillMark FillMarkOf(std::int32_t state) {
+    switch (state) {
+        case kJMStateUnfilled: return FillMark::Unfilled;
+        case kJMStateConsistent: return FillMark::Filled;
+        case kJMStateInconsistent: return FillMark::Partly;
+        case kJMStateEmpty: return FillMark::NothingToFill;
+        default: return FillMark::None;
+    }
+}
 
 ScheduleList ScheduleListOf(IQWT_JMSummarys* list) {
     if (!list || list->GetCount() == 0) return {};

@@ -16,6 +16,8 @@ namespace qwt {
 // (kJMState* of the exemption lists); 0 no known state.
 inline constexpr std::int32_t kFillNone = 0;
 
+// One of the four fill states (1 to 4).
+bool IsFillState(std::int32_t state);
 // A row of a schedule (a summary, a treaty item) left unfilled (its own state 1).
 bool IsRowUnfilled(std::int32_t rowState);
 // Filled, or nothing to fill (2 or 4): the schedule step's hint leaves it alone.
@@ -24,6 +26,10 @@ bool IsScheduleFilled(std::int32_t state);
 bool ScheduleWaits(std::int32_t state);
 // A list's line state: nothing to fill (4) when it is empty, else the list's own state.
 std::int32_t ListFillState(bool empty, std::int32_t state);
+
+// A fill state by name, for a desk that words each one: None for a code of no known state.
+enum class FillMark { None, Unfilled, Filled, Partly, NothingToFill };
+FillMark FillMarkOf(std::int32_t state);
 
 // A list of a schedule as the rule reads it.
 struct ScheduleList {

@@ -76,6 +76,12 @@ const DeskWording& FJMDeskWording() {
     return wording;
 }
 
+std::vector<std::string> FJMDeskPart::ReturnProblems(bool declared) {
+    if (declared || !s_.returnRefusal) return {};
+    if (auto refusal = s_.returnRefusal()) return {std::move(*refusal)};
+    return {};
+}
+
 DeskRow FJMDeskPart::Totals() {
     DeskRow row;
     if (IQWT_DeclareInfo* info = s_.record.get()) {
@@ -250,6 +256,13 @@ Desk TFJMDeclareManager::GetDesk(const DeskPreparation& prepared) {
     try {
         FJMDeskSources sources = ManagerSources(*this, prepared);
         sources.recordsChanged = BringSummaryUp(sources.record.get());
+        // The payees' registration check the send asks stops it on the desk, so that the desk
+        // alone decides the send.
+        sources.returnRefusal = [this]() -> std::optional<std::string> {
+            if (CanDeclare()) return std::nullopt;
+            const std::string text = DeskErrorText(this);
+            return text.empty() ? std::string("申报校验不通过，请核对。") : text;
+        };
         FJMDeskPart part(std::move(sources));
         return BuildDesk(part, kDeskWhere);
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 // stops an item, the relief, equity-transfer and donation schedules with their checks. The
 // services come from the caller, so that the desk is built from any of them.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct FJMDeskSources {
     std::vector<std::string> pending;           // the pending invitations' lines
     std::vector<DeskFailure> failures;          // what the preparation could not do, carried
     bool recordsChanged = false;                // the return's totals are not its records' sums
+    // The return's own check before a send (its payees reported), asked while it is to be
+    // declared: the refusal's text, none when it passes; unset: none.
+    std::function<std::optional<std::string>()> returnRefusal;
     // An item manager that could not be made: logged, the item is left out.
     std::function<void(const std::string&)> logFailure;
 };
@@ -44,6 +48,7 @@ public:
     DeskRow Totals() override;
     std::vector<DeskItemGroup> Items(bool declared) override;
     std::vector<DeskSchedule> Schedules(bool declared) override;
+    std::vector<std::string> ReturnProblems(bool declared) override;
     std::vector<std::string> PendingInvitations() override { return s_.pending; }
     std::vector<DeskFailure> Failures() override { return s_.failures; }
     bool RecordsChanged() override { return s_.recordsChanged; }

@@ -449,6 +449,32 @@ TEST_F(FJMFlowTest, AnAmendedReturnIsSummedAgainBeforeItsSendAndRefusedWhileItCa
     EXPECT_EQ(sent.value("ybtse", ""), "5530.00");
 }
 
+// The payees' registration check is the desk's own finding: the desk alone refuses the send at the
+// click, and lets it go once every payee of the month has been reported.
+TEST_F(FJMFlowTest, APayeeNeverReportedStopsTheSendOnTheDeskItself) {
+    fillMonth();
+    auto info = monthRecord();
+    ASSERT_TRUE(info);
+    const std::string text = "存在人员信息采集后，从未报送成功过的人员，请从【人员信息采集】菜单进行【报送】和【获取反馈】。";
+    auto said = [&](const Desk& desk) {
+        for (const auto& f : desk.findings)
+            if (f.text == text) return f.blocks;
+        return false;
+    };
+    // A payee of the month registered but never reported: no archive number.
+    exec("DELETE FROM QWT_NSRJCXXZB WHERE NSRID = 'FJM-P1'");
+    exec("INSERT INTO QWT_NSRJCXXZB (KJYWRID, NSRID, XM, ZZLX, ZZHM, ZRRDZDAH) VALUES (12, 'FJM-P1', '约翰·史密斯', '201', "
+         "'E10000001', '')");
+    const Desk refused = impl_->GetDesk({});
+    EXPECT_TRUE(said(refused));
+    EXPECT_FALSE(refused.MaySend());
+    EXPECT_NE(DeskRefusesSend(impl_.get(), {}, info.get()).value_or("").find(text), std::string::npos);
+    exec("UPDATE QWT_NSRJCXXZB SET ZRRDZDAH = 'DAFJM-P1' WHERE NSRID = 'FJM-P1'");
+    EXPECT_FALSE(said(impl_->GetDesk({})));
+    EXPECT_EQ(DeskRefusesSend(impl_.get(), {}, info.get()).value_or("").find(text), std::string::npos);
+    EXPECT_EQ(DeskRefusesSend(nullptr, {}, info.get()), std::optional<std::string>("获取申报台接口失败！"));
+}
+
 TEST_F(FJMFlowTest, ARefusedOrUnsentReturnLeavesTheMonthEditableALostAnswerKeepsItLocked) {
     fillMonth();
     auto info = monthRecord();

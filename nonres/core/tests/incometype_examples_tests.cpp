@@ -43,6 +43,11 @@ TEST_F(IncomeTypeExamplesTest, WorkedExamplesGiveTheirFiguresToTheCent) {
          {{"FY", "2000"}, {"ZYCB", "0"}, {"YNSSDE", "8000"}, {"SL", "10"}, {"SSKCS", "210"}, {"YNSE", "590"}}},
         {"0402 commission", [] { return calculated<TQWT_FJM_TaxItemLWBC>("0402", "10000"); },
          {{"FY", "2000"}, {"ZYCB", "2000"}, {"SQKCXMHJ", "2000"}, {"YNSSDE", "6000"}, {"YNSE", "390"}}},
+        // The fifth on each side of half a cent.
+        {"0401 a fifth at half a cent", [] { return calculated<TQWT_FJM_TaxItemLWBC>("0401", "10000.025"); },
+         {{"FY", "2000.01"}}},
+        {"0401 a fifth below half a cent", [] { return calculated<TQWT_FJM_TaxItemLWBC>("0401", "10000.0249"); },
+         {{"FY", "2000"}}},
         {"0499 like 0401", [] { return calculated<TQWT_FJM_TaxItemLWBC>("0499", "10000"); },
          {{"ZYCB", "0"}, {"YNSE", "590"}}},
         {"0401 treaty relief 100",

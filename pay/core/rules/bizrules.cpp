@@ -13,8 +13,15 @@ bool UnionPayWantsArrears(ISCJYTaxPayItem* item) {
     return item->GetJKZT() == PayFailed || (item->GetJKZT() == PayNone && item->GetLockFlag() == 0);
 }
 
+ArrearsStep StepAfterArrears(ISCJYArrears* arrears) {
+    if (!arrears) return ArrearsStep::Keep;
+    if (arrears->GetStatus() == kArrearsNothingHere) return ArrearsStep::Drop;
+    if (arrears->GetStatus() == PayUnclear) return ArrearsStep::AskResultThenDrop;
+    return ArrearsStep::Keep;
+}
+
 std::vector<std::int32_t> StatesOfChoice(int index, const std::string& related) {
-    if (index < 1) return {0, 2, 5, 6};
+    if (index < 1) return {PayNone, PayFailed, PayPending, PayUnclear};
     const std::string t = trim(related);
     if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return {-1};
     return {std::stoi(t)};

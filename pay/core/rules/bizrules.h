@@ -16,6 +16,11 @@ namespace qwt::pay::biz {
 // payment under way has locked.
 bool UnionPayWantsArrears(ISCJYTaxPayItem* item);
 
+// What a download's arrears do to the list's item: it stays; it leaves (nothing to pay here); or
+// its payment result is asked and then it leaves (its state unknown).
+enum class ArrearsStep { Keep, Drop, AskResultThenDrop };
+ArrearsStep StepAfterArrears(ISCJYArrears* arrears);
+
 // The payment states a load asks for: the four open states 0, 2, 5, 6 while the state choice is at
 // its prompt (index below 1), else the chosen entry's number (-1 when it is no number).
 std::vector<std::int32_t> StatesOfChoice(int index, const std::string& related);

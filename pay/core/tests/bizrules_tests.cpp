@@ -79,6 +79,33 @@ TEST(BizRulesTest, AnItemsPaymentStateIsAskedByNameAndTheUnionPayListSkipsALocke
     EXPECT_FALSE(UnionPayWantsArrears(nullptr));
 }
 
+// A download's arrears: their status only.
+class TArrears : public ComObject<ISCJYArrears> {
+public:
+    std::int32_t status = 0;
+    std::int32_t GetStatus() override { return status; }
+    Currency GetYBTYE() override { return Currency(); }
+    Currency GetZNJ() override { return Currency(); }
+    void GetJKQX(std::string& o) override { o.clear(); }
+};
+
+TEST(BizRulesTest, ADownloadsArrearsKeepDropOrAskTheResultOfTheirItemByStatus) {
+    struct Case {
+        std::int32_t status;
+        ArrearsStep step;
+    } const cases[] = {
+        {kArrearsNothingHere, ArrearsStep::Drop},       {PayNone, ArrearsStep::Keep},
+        {PayFailed, ArrearsStep::Keep},                 {PayPending, ArrearsStep::Keep},
+        {PayUnclear, ArrearsStep::AskResultThenDrop},   {PayUnclear + 1, ArrearsStep::Keep},
+    };
+    for (const Case& c : cases) {
+        auto arrears = makeCom<TArrears>();
+        arrears->status = c.status;
+        EXPECT_EQ(StepAfterArrears(arrears.get()), c.step) << c.status;
+    }
+    EXPECT_EQ(StepAfterArrears(nullptr), ArrearsStep::Keep);
+}
+
 TEST(BizRulesTest, FolderAndFileNamesOfSavedCodes) {
     EXPECT_EQ(QRFolderName(1, "20260316"), "经营所得个人所得税预缴纳税申报扫码缴税凭证_20260316");
     EXPECT_EQ(QRFolderName(2, "20260316"), "经营所得个人所得税年度汇缴申报扫码缴税凭证_20260316");

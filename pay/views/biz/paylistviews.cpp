@@ -242,10 +242,10 @@ void TScjyPayListView::DownloadQSXX() {
         items_->GetItem(i, item);
         ComPtr<ISCJYArrears> arrears;
         if (item) item->GetArrears(arrears);
-        if (!arrears) continue;
-        if (arrears->GetStatus() == -1) {
+        const ArrearsStep step = StepAfterArrears(arrears.get());
+        if (step == ArrearsStep::Drop) {
             items_->Delete(i);
-        } else if (arrears->GetStatus() == 6) {
+        } else if (step == ArrearsStep::AskResultThenDrop) {
             manager_->QueryItemPayResult(item.get(), nullptr);
             items_->Delete(i);
         }
@@ -319,7 +319,7 @@ ComPtr<ISCJYTaxPayItems> TScjyPayListView::PayableSelection(std::string& refusal
 
 TfrmSFXYJSView::TfrmSFXYJSView(QWidget* parent)
     : TScjyPayListView("TfrmSFXYJSView", ScjyAgreement,
-                       {{"待缴款", 0}, {"缴款待反馈", 5}, {"缴款状态不明", 6}, {"缴款失败", 2}},
+                       {{"待缴款", PayNone}, {"缴款待反馈", PayPending}, {"缴款状态不明", PayUnclear}, {"缴款失败", PayFailed}},
                        columns({{"缴款状态", "JKZT", 85},
                                 {"缴税期限", "JKQX", 100},
                                 {"欠税金额", "YBTYE", 145, 1},
@@ -514,7 +514,7 @@ void TScjyPayListView::AddTips(const std::vector<std::vector<TipPart>>& lines) {
 }
 
 TfrmYHDCXJSView::TfrmYHDCXJSView(QWidget* parent)
-    : TScjyPayListView("TfrmYHDCXJSView", ScjyBankVoucher, {{"待缴款", 0}, {"缴款状态不明", 6}},
+    : TScjyPayListView("TfrmYHDCXJSView", ScjyBankVoucher, {{"待缴款", PayNone}, {"缴款状态不明", PayUnclear}},
                        columns({{"欠税金额", "YBTYE", 145, 1},
                                 {"滞纳金", "ZNJ", 145, 1},
                                 {"打印状态", "DYZT", 100},
@@ -598,7 +598,7 @@ void TfrmYHDCXJSView::btnZFJSPZClick() {
 // --- UnionPay ------------------------------------------------------------------------------------
 
 TfrmYLJSView::TfrmYLJSView(QWidget* parent)
-    : TScjyPayListView("TfrmYLJSView", ScjyUnionPay, {{"待缴款", 0}, {"缴款待反馈", 5}, {"缴款状态不明", 6}},
+    : TScjyPayListView("TfrmYLJSView", ScjyUnionPay, {{"待缴款", PayNone}, {"缴款待反馈", PayPending}, {"缴款状态不明", PayUnclear}},
                        columns({{"缴款状态", "JKZT", 85},
                                 {"缴税期限", "JKQX", 100},
                                 {"欠税金额", "YBTYE", 140, 1},
@@ -757,7 +757,7 @@ bool ShowFrmYLJKHint() {
 // --- QR codes ------------------------------------------------------------------------------------
 
 TfrmSMJSView::TfrmSMJSView(QWidget* parent)
-    : TScjyPayListView("TfrmSMJSView", ScjyQRCode, {{"待缴款", 0}, {"缴款状态不明", 6}},
+    : TScjyPayListView("TfrmSMJSView", ScjyQRCode, {{"待缴款", PayNone}, {"缴款状态不明", PayUnclear}},
                        columns({{"缴款状态", "JKZT", 105},
                                 {"缴税期限", "JKQX", 100},
                                 {"欠税金额", "YBTYE", 140, 1},

@@ -53,8 +53,9 @@ public:
     void GetNormalDeclareByAmend(IQWT_DeclareInfo* amend, ComPtr<IQWT_DeclareInfo>& out) override;
     // The checks before a send (declare_sendgate.cpp) and the return's per-item totals
     // (declare_totals.cpp).
-    std::int32_t CheckBeforeSend(std::int32_t totalPersons, bool dataChecked, IProgressView* progress,
+    std::int32_t CheckBeforeSend(const DeskPreparation& prepared, IProgressView* progress,
                                  ComPtr<IQWT_DeclareFindings>& out) override;
+    std::int32_t FeedBackAfterSend(IQWT_DeclareInfo* info, IProgressView* progress, bool& laterMonths) override;
     std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) override;
     // The declaration desk (desk.h, declare_desk.cpp): the return's rows and the findings of its
     // checks; the checks before an export (error information set only when one could not run).

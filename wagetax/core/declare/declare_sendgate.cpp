@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kernel/bo/declare/states.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
@@ -29,11 +30,13 @@ ComPtr<IErrorInfo> copyOf(IErrorInfo* source) {
 
 }  // namespace
 
-std::int32_t TYKYJDeclareManager::CheckBeforeSend(std::int32_t totalPersons, bool dataChecked,
-                                                  IProgressView* progress, ComPtr<IQWT_DeclareFindings>& out) {
+std::int32_t TYKYJDeclareManager::CheckBeforeSend(const DeskPreparation& prepared, IProgressView* progress,
+                                                  ComPtr<IQWT_DeclareFindings>& out) {
     TraceScope trace(std::string(kDeclareTag) + "CheckBeforeSend");
     out = nullptr;
     try {
+        // The desk that decides the send, fresh: the view shows it, never hands its verdict back.
+        const Desk desk = GetDesk(prepared);
         ComPtr<IStringList> ids;
         SendGateSources s;
         s.inDeclareTime = [] {
@@ -97,11 +100,24 @@ std::int32_t TYKYJDeclareManager::CheckBeforeSend(std::int32_t totalPersons, boo
             }
             return a;
         };
-        out = NewDeclareFindings(RunSendGate(s, totalPersons, dataChecked));
+        out = NewDeclareFindings(RunSendGate(s, desk.root.persons, desk.MaySend()));
         return 0;
     } catch (const std::exception& e) {
         return caught("CheckBeforeSend", e.what());
     }
+}
+
+std::int32_t TYKYJDeclareManager::FeedBackAfterSend(IQWT_DeclareInfo* info, IProgressView* progress,
+                                                   bool& laterMonths) {
+    laterMonths = false;
+    // An amendment the servers had no serial of before: its acceptance is news to the later months.
+    std::string serial;
+    if (info) info->GetSBLSH(serial);
+    const bool unsentAmendment = IsAmendment(info) && serial.empty();
+    const std::int32_t result = FeedBack(info, progress);
+    if (result == 0 && unsentAmendment && ::qwt::IsDeclared(info) && IsAccepted(info))
+        laterMonths = IsDeclaredNextSDYF(info) == 1;
+    return result;
 }
 
 }  // namespace qwt::wagetax

@@ -254,5 +254,43 @@ TEST_F(WorkflowTest, InvalidationIsRefusedOnceTheNextMonthIsDeclared) {
     EXPECT_EQ(info->GetSBCS(), 1);
 }
 
+// The after-send step's answer: the later months are to be amended exactly when the servers
+// accepted an amendment not sent before while a later month stands declared.
+TEST_F(WorkflowTest, TheLaterMonthsTipFollowsAnAcceptedAmendmentWithALaterMonthDeclared) {
+    struct Case {
+        const char* name;
+        std::int32_t sblx;
+        bool nextDeclared;
+        bool tip;
+    } const cases[] = {
+        {"an amendment, the next month declared", 1, true, true},
+        {"an amendment, the next month not declared", 1, false, false},
+        {"a normal return, the next month declared", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        fillMonth();
+        TestNet::get().putState("nd003.polls", "0");
+        auto info = newReturn(c.sblx);
+        if (c.nextDeclared) {
+            auto next = makeCom<TYKYJDeclareInfo>();
+            next->InitialiseNew(kNextMonth);
+            next->SetSBBZ(2);
+            storeAsIs(next.get());
+        }
+        ASSERT_EQ(manager_->Declare(info.get(), nullptr), 0) << errorText();
+        bool laterMonths = !c.tip;
+        ASSERT_EQ(manager_->FeedBackAfterSend(info.get(), nullptr, laterMonths), 0) << errorText();
+        ASSERT_EQ(info->GetSBFKBZ(), 3);
+        EXPECT_EQ(laterMonths, c.tip);
+        // Once it was sent, a later fetch is no news to the later months.
+        laterMonths = true;
+        ASSERT_EQ(manager_->FeedBackAfterSend(info.get(), nullptr, laterMonths), 0) << errorText();
+        EXPECT_FALSE(laterMonths);
+    }
+}
+
 }  // namespace workflow_feedback_cases
 }  // namespace qwt::wagetax::test

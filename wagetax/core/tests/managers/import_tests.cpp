@@ -728,6 +728,7 @@ public:
     void GetTextFileViewer(ComPtr<ITextFileViewer>& out) override { out = nullptr; }
     void GetBusyHint(ComPtr<IBusyHint>& out) override { out = nullptr; }
     void GetProgressView(ComPtr<IProgressView>& out) override { out = nullptr; }
+    void GetBackgroundProgressView(ComPtr<IProgressView>& out) override { out = nullptr; }
 };
 
 class WagesWithTemplate : public ImportManager {

@@ -56,6 +56,7 @@ public:
     void GetTextFileViewer(ComPtr<ITextFileViewer>& out) override { out = nullptr; }
     void GetBusyHint(ComPtr<IBusyHint>& out) override { out = nullptr; }
     void GetProgressView(ComPtr<IProgressView>& out) override { out = nullptr; }
+    void GetBackgroundProgressView(ComPtr<IProgressView>& out) override { out = nullptr; }
 };
 
 class ZbxSyylbxTest : public SyylbxTest {

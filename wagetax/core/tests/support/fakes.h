@@ -60,9 +60,13 @@ public:
     }
     std::int32_t IsDeclaredNextSDYF(IQWT_DeclareInfo*) override { return nextDeclared; }
     void GetNormalDeclareByAmend(IQWT_DeclareInfo*, ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
-    std::int32_t CheckBeforeSend(std::int32_t, bool, IProgressView*, ComPtr<IQWT_DeclareFindings>& out) override {
+    std::int32_t CheckBeforeSend(const DeskPreparation&, IProgressView*, ComPtr<IQWT_DeclareFindings>& out) override {
         out = nullptr;
         return 0;
+    }
+    std::int32_t FeedBackAfterSend(IQWT_DeclareInfo* info, IProgressView* progress, bool& laterMonths) override {
+        laterMonths = false;
+        return FeedBack(info, progress);
     }
     std::int32_t GetItemTotals(ComPtr<IQWT_DeclareItemTotals>& out) override {
         out = nullptr;
