@@ -23,6 +23,7 @@
 #include "wagetax/core/schedules/syjkbx_manager.h"
 #include "wagetax/core/schedules/syylbx_manager.h"
 #include "wagetax/core/tests/support/calcenv.h"
+#include "wagetax/core/tests/support/yearrun.h"
 
 namespace qwt::wagetax::test {
 
@@ -122,39 +123,6 @@ void CheckMonth(const std::string& month, int months, const char* how) {
     }
 }
 
-// The return's schedules, none filled this month: each loads empty.
-class EmptyJMXX : public TQWT_YKYJ_JMXXManager {
-public:
-    std::int32_t Init(const std::string&) override { return 0; }
-};
-class EmptySYJKBX : public TQWT_YKYJ_SYJKBXManager {
-public:
-    std::int32_t Init(const std::string&, bool) override { return 0; }
-};
-class EmptySYYLBX : public TQWT_YKYJ_SYYLBXManager {
-public:
-    std::int32_t Init(const std::string&, bool) override { return 0; }
-};
-
-template <class Interface, class Manager>
-void Schedule(YkyjManagerKind kind) {
-    SetManagerConstructor(kind, [] { return ComPtr<IInterface>(static_cast<Interface*>(makeCom<Manager>().get())); });
-}
-
-// The declaration-status file an accepted return writes for other programs.
-std::string StatusFile() {
-    std::string root;
-    GetGlobalPlatformManager()->GetPlatformRoot(root);
-    if (!root.empty() && root.back() != '/') root += '/';
-    return root + "Common/dkdjinfo.ini";
-}
-
-std::string ErrorOf(IErrorInfo* e) {
-    std::string text;
-    if (e) e->GetErrorMsg(text);
-    return text;
-}
-
 class CarryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,8 +131,8 @@ protected:
         ASSERT_TRUE(TestNet::get().cloud()) << "the cloud channel is pointed at the stand-in when it is initialised";
         EnsureDeclareSchema(TestEnv::get().db().get());
         Execute("DELETE FROM QWT_YKYJ_SBZB");
-        Schedule<IQWT_YKYJ_JMXXManager, EmptyJMXX>(YkyjManagerKind::JMXX);
-        Schedule<IQWT_YKYJ_SYJKBXManager, EmptySYJKBX>(YkyjManagerKind::SYJKBX);
+        LoadScheduleEmpty(YkyjManagerKind::JMXX);
+        LoadScheduleEmpty(YkyjManagerKind::SYJKBX);
         for (const auto& p : kPayees) {
             auto payee = AddPayee(p.nsrid, p.name, p.zzhm);
             payee->SetZRRDZDAH(p.zrrdah);
@@ -175,7 +143,7 @@ protected:
         if (!TestEnv::get().ok()) return;
         Execute("DELETE FROM QWT_YKYJ_SBZB");
         std::error_code ec;
-        std::filesystem::remove(StatusFile(), ec);
+        std::filesystem::remove(DeclarationStatusFile(), ec);
     }
 
     // The month calculated as the calculation view's 重新计算 does: the earlier months fetched
@@ -186,8 +154,8 @@ protected:
         std::string text;
         std::int32_t done = 0;
         ASSERT_EQ(calc->RunCalcWorkflow(1, nullptr, "", "JCFY=1;", false, nullptr, nullptr, text, done), 0)
-            << ErrorOf(calc->errorInfo());
-        EXPECT_TRUE(done & kCalcDoneCalculated) << text << " " << ErrorOf(calc->errorInfo());
+            << ErrorMessage(calc->errorInfo());
+        EXPECT_TRUE(done & kCalcDoneCalculated) << text << " " << ErrorMessage(calc->errorInfo());
         if (notice) *notice = text;
     }
 
@@ -196,7 +164,7 @@ protected:
     void Declare(const std::string& month, ComPtr<IQWT_DeclareInfo> amendment = {}) {
         TestNet::get().putState("nd003.polls", "0");
         // The generator's pension schedule in place of the calculation's double while it writes.
-        Schedule<IQWT_YKYJ_SYYLBXManager, EmptySYYLBX>(YkyjManagerKind::SYYLBX);
+        LoadScheduleEmpty(YkyjManagerKind::SYYLBX);
         ReleaseCategoryManagers();
         struct Restore {
             CalcEnv& env;
@@ -217,8 +185,8 @@ protected:
         ASSERT_EQ(manager->SaveDeclareInfo(info.get()), 0);
         ComPtr<IErrorInfo> error;
         manager->GetErrorInfo(error);
-        ASSERT_EQ(manager->Declare(info.get(), nullptr), 0) << ErrorOf(error.get());
-        ASSERT_EQ(manager->FeedBack(info.get(), nullptr), 0) << ErrorOf(error.get());
+        ASSERT_EQ(manager->Declare(info.get(), nullptr), 0) << ErrorMessage(error.get());
+        ASSERT_EQ(manager->FeedBack(info.get(), nullptr), 0) << ErrorMessage(error.get());
         ASSERT_EQ(info->GetSBFKBZ(), 3) << "accepted";
         // The calculation's view of the month: declared.
         info->SetSBBZ(2);
@@ -265,8 +233,8 @@ protected:
         ASSERT_TRUE(info);
         ComPtr<IErrorInfo> error;
         manager->GetErrorInfo(error);
-        ASSERT_EQ(manager->InvalidDeclare(info.get(), nullptr), 0) << ErrorOf(error.get());
-        ASSERT_NE(ErrorOf(error.get()).find("作废成功"), std::string::npos) << ErrorOf(error.get());
+        ASSERT_EQ(manager->InvalidDeclare(info.get(), nullptr), 0) << ErrorMessage(error.get());
+        ASSERT_NE(ErrorMessage(error.get()).find("作废成功"), std::string::npos) << ErrorMessage(error.get());
         env_->declare->otherMonths.erase(month);
     }
 

@@ -45,6 +45,7 @@ std::int64_t cumulativeTaxCents(std::int64_t taxableYuan) {
 Currency yuan(std::int64_t value) { return Currency::fromInt(value); }
 Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
+
 // The return's schedules, none filled in these months: each loads empty.
 class EmptyJMXX : public TQWT_YKYJ_JMXXManager {
 public:
@@ -64,21 +65,29 @@ void schedule(YkyjManagerKind kind) {
     SetManagerConstructor(kind, [] { return ComPtr<IInterface>(static_cast<Interface*>(makeCom<Manager>().get())); });
 }
 
-std::string errorOf(IErrorInfo* e) {
+}  // namespace
+
+void LoadScheduleEmpty(YkyjManagerKind kind) {
+    switch (kind) {
+    case YkyjManagerKind::JMXX: return schedule<IQWT_YKYJ_JMXXManager, EmptyJMXX>(kind);
+    case YkyjManagerKind::SYJKBX: return schedule<IQWT_YKYJ_SYJKBXManager, EmptySYJKBX>(kind);
+    case YkyjManagerKind::SYYLBX: return schedule<IQWT_YKYJ_SYYLBXManager, EmptySYYLBX>(kind);
+    default: throw std::logic_error("no empty schedule of that kind");
+    }
+}
+
+std::string ErrorMessage(IErrorInfo* e) {
     std::string text;
     if (e) e->GetErrorMsg(text);
     return text;
 }
 
-// The declaration-status file an accepted return writes for other programs.
-std::string statusFile() {
+std::string DeclarationStatusFile() {
     std::string root;
     GetGlobalPlatformManager()->GetPlatformRoot(root);
     if (!root.empty() && root.back() != '/') root += '/';
     return root + "Common/dkdjinfo.ini";
 }
-
-}  // namespace
 
 std::string PayeeIdentityNumber(int i) {
     char body[18];
@@ -135,8 +144,8 @@ std::string YearMonth(int year, int month) {
 YearRun::YearRun(CalcEnv& env, std::vector<YearPayee> payees) : env_(env), payees_(std::move(payees)) {
     EnsureDeclareSchema(TestEnv::get().db().get());
     Execute("DELETE FROM QWT_YKYJ_SBZB");
-    schedule<IQWT_YKYJ_JMXXManager, EmptyJMXX>(YkyjManagerKind::JMXX);
-    schedule<IQWT_YKYJ_SYJKBXManager, EmptySYJKBX>(YkyjManagerKind::SYJKBX);
+    LoadScheduleEmpty(YkyjManagerKind::JMXX);
+    LoadScheduleEmpty(YkyjManagerKind::SYJKBX);
     auto list = RegisterPayees();
     firstPayee_ = list->GetCount();
     for (const auto& p : payees_) {
@@ -161,7 +170,7 @@ YearRun::~YearRun() {
     if (!TestEnv::get().ok()) return;
     Execute("DELETE FROM QWT_YKYJ_SBZB");
     std::error_code ec;
-    std::filesystem::remove(statusFile(), ec);
+    std::filesystem::remove(DeclarationStatusFile(), ec);
 }
 
 void YearRun::writeWages(const std::string& month, int number) {
@@ -202,8 +211,8 @@ std::string YearRun::calculate(const std::string& month, IProgressView* progress
     std::string notice;
     std::int32_t done = 0;
     if (calc->RunCalcWorkflow(1, nullptr, "", "JCFY=1;", false, nullptr, progress, notice, done) != 0)
-        return "计算失败：" + errorOf(calc->errorInfo());
-    if (!(done & kCalcDoneCalculated)) return "未计算：" + notice + " " + errorOf(calc->errorInfo());
+        return "计算失败：" + ErrorMessage(calc->errorInfo());
+    if (!(done & kCalcDoneCalculated)) return "未计算：" + notice + " " + ErrorMessage(calc->errorInfo());
     if (!notice.empty()) return "计算提示：" + notice;
     return {};
 }
@@ -253,7 +262,7 @@ std::vector<std::string> YearRun::check(const std::string& month, int months, st
 std::string YearRun::declare(const std::string& month) {
     TestNet::get().putState("nd003.polls", "0");
     // The generator's pension schedule in place of the calculation's double while it writes.
-    schedule<IQWT_YKYJ_SYYLBXManager, EmptySYYLBX>(YkyjManagerKind::SYYLBX);
+    LoadScheduleEmpty(YkyjManagerKind::SYYLBX);
     ReleaseCategoryManagers();
     struct Restore {
         CalcEnv& env;
@@ -269,9 +278,9 @@ std::string YearRun::declare(const std::string& month) {
     info->InitialiseNew(month);
     ComPtr<IErrorInfo> error;
     manager->GetErrorInfo(error);
-    if (manager->SaveDeclareInfo(info.get()) != 0) return "保存申报记录失败：" + errorOf(error.get());
-    if (manager->Declare(info.get(), nullptr) != 0) return "申报失败：" + errorOf(error.get());
-    if (manager->FeedBack(info.get(), nullptr) != 0) return "获取反馈失败：" + errorOf(error.get());
+    if (manager->SaveDeclareInfo(info.get()) != 0) return "保存申报记录失败：" + ErrorMessage(error.get());
+    if (manager->Declare(info.get(), nullptr) != 0) return "申报失败：" + ErrorMessage(error.get());
+    if (manager->FeedBack(info.get(), nullptr) != 0) return "获取反馈失败：" + ErrorMessage(error.get());
     if (info->GetSBFKBZ() != 3) return "申报未成功（反馈标志 " + std::to_string(info->GetSBFKBZ()) + "）";
     // The calculation's view of the month: declared.
     info->SetSBBZ(2);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {
@@ -36,6 +37,14 @@ std::string PayeeIdentityNumber(int i);
 
 // The months of a year: "<year>01" to "<year>12".
 std::string YearMonth(int year, int month);
+
+// One of the return's schedules (JMXX, SYJKBX or SYYLBX) loading empty, none being filled: the
+// manager the factory makes for `kind` from now on.
+void LoadScheduleEmpty(YkyjManagerKind kind);
+// The text of an error information, empty for none.
+std::string ErrorMessage(IErrorInfo* e);
+// The declaration-status file an accepted return writes for other programs.
+std::string DeclarationStatusFile();
 
 // A year's run over a CalcEnv: the payees in the staff register's loaded list (taken out again at
 // the end, from the end of the list), the return's schedules loading empty.
