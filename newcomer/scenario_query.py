@@ -163,9 +163,142 @@ def open_each_family_detail(run):
         run.stage.wait_gone("the details of %s to close" % name, lambda w: w.wid == dlg.wid)
 
 
+# The payees the per-person query must find on their family's tab, and what their row there shows:
+# (name, tab, item, income, tax), all of January: 李四's classified income is the lease, JOHN
+# SMITH's non-resident one the labour remuneration.
+PERSON_QUERIES = [
+    ("李四", "分类所得申报表", "其他财产租赁所得", "4000.00", "640.00"),
+    ("JOHN SMITH", "非居民所得申报表", "一般劳务报酬所得", "10000.00", "590.00"),
+]
+
+
+def person_view(run):
+    """The main frame while it shows the per-person query with its search panel open."""
+    s = _s()
+    return next((w for w in run.stage.windows()
+                 if s._ready(run, w) and w.one(name="TTFrm_QueryGRSBReport") and w.one(name="edtXM")), None)
+
+
+def _choose_person(run, name, number):
+    """The name combo set as a person does with the keyboard: clicked, then the arrow keys, each
+    taken before the next, until it shows the payee; the identity number beside it must then follow."""
+    view = run.stage.wait_until("the per-person query", lambda: person_view(run))
+    run.click(view, view.one(name="edtXM"))
+
+    def shown():
+        v = person_view(run)
+        combo = v and v.one(name="edtXM")
+        return (combo.get("text") or "").strip() if combo else None
+    text, direction = shown(), "Down"
+    for _ in range(40):
+        if text == name or (text or "").startswith(name + "["):
+            break
+        before = text
+        run.stage.key(direction)
+        try:
+            text = run.stage.wait_until("the name combo to move on from \"%s\"" % before,
+                                        lambda: (lambda t: t if t is not None and t != before else None)(shown()),
+                                        guard=5)
+        except StepFailed:
+            if direction == "Up":
+                raise StepFailed("the name combo never showed \"%s\" (it stays at \"%s\")" % (name, before))
+            direction = "Up"  # the end of the list: the payee lies above
+    else:
+        raise StepFailed("the name combo never showed \"%s\"" % name)
+
+    def number_follows():
+        v = person_view(run)
+        edit = v and v.one(name="edtZZHM")
+        return v if edit and (edit.get("text") or "").strip() == number else None
+    try:
+        run.stage.wait_until("the identity number %s beside %s" % (number, name), number_follows, guard=10)
+    except StepFailed:
+        v = person_view(run)
+        raise StepFailed("choosing %s, the identity number reads \"%s\", not %s" % (
+            name, (v.one(name="edtZZHM") or {}).get("text") if v else None, number))
+
+
+def _tab_rows(view, kind):
+    """The rows the tab's grid shows, as {row: its visible cells' texts}."""
+    rows = {}
+    for g, c in view.cells():
+        if g.get("name") == "grid%d" % kind:
+            rows.setdefault(c["row"], []).append((c.get("text") or "").strip())
+    return rows
+
+
+def find_each_person(run):
+    """"员工申报明细查询" from the home page: for each payee, chosen by name in the search panel and
+    searched over the year so far, the family's tab lists a row of January with the item and the
+    payee's income, and, the grid scrolled sideways as a person does with the wheel, its tax. The
+    screen is judged once it settled: an answer the program gives in a box (such as "未查询到…")
+    fails the step with its text."""
+    s = _s()
+    _home_link(run, "btnQuery02", "员工申报明细查询")
+    run.stage.wait_until("the per-person query", lambda: person_view(run))
+    from scenario_nonres import NONRES
+    numbers = dict({p["name"]: p["id"] for p in s.PAYEES}, **{NONRES["name"]: NONRES["id"]})
+    # The tab of each family, as the view numbers its grids.
+    kinds = {"综合所得申报表": 1, "分类所得申报表": 2, "限售股所得申报表": 3, "非居民所得申报表": 4}
+
+    def box(windows):
+        return next((w for w in windows if w.cls == "QMessageBox"), None)
+    for name, tab, item, income, tax in PERSON_QUERIES:
+        kind = kinds[tab]
+        _choose_person(run, name, numbers[name])
+        view = run.stage.wait_until("the per-person query", lambda: person_view(run))
+        run.click(view, view.one(name="btnSearch"))
+        said = run.stage.wait_settled("the answer for %s" % name, box, lambda ws: person_view(run))
+        if said:
+            raise StepFailed("searching %s, the program said: %s" % (name, s.message_text(said)))
+        view = run.stage.wait_until("the per-person query", lambda: person_view(run))
+        button = view.one(cls="QPushButton", text=tab)
+        if not button:
+            raise StepFailed("the per-person query has no tab \"%s\": %s" % (tab, view.texts()[:30]))
+        run.click(view, button)
+
+        def row_of(v):
+            return next((r for r, texts in _tab_rows(v, kind).items() if _period_text() in texts
+                         and item in texts and s._has_amount(texts, income)), None) if v else None
+
+        def listed(windows):
+            v = person_view(run)
+            return box(windows) or (v if row_of(v) is not None else None)
+        shown = run.stage.wait_settled("%s's row on \"%s\"" % (name, tab), listed, lambda ws: person_view(run))
+        if shown and shown.cls == "QMessageBox":
+            raise StepFailed("on \"%s\" of %s, the program said: %s" % (tab, name, s.message_text(shown)))
+        if not shown:
+            v = person_view(run)
+            raise StepFailed("\"%s\" of %s lists %s, no row of %s, %s, %s" % (
+                tab, name, list(_tab_rows(v, kind).values()) if v else None, _period_text(), item, income))
+        row = row_of(shown)
+        # The tax lies right of the window: the grid scrolled sideways until the row shows it.
+        grid = next(g for g in shown.widgets if g.get("name") == "grid%d" % kind)
+        seen = _tab_rows(shown, kind).get(row, [])
+        for _ in range(12):
+            if s._has_amount(seen, tax):
+                break
+            x, y = centre(grid["rect"])
+            run.stage.expect_on_top(shown, x, y, "the grid of \"%s\"" % tab)
+            run.stage.xdo("mousemove", x, y, "click", 7)
+            before = seen
+            try:
+                run.stage.wait_until("the grid of \"%s\" scrolled" % tab, lambda: (
+                    lambda v: v if v and _tab_rows(v, kind).get(row, []) != before else None)(person_view(run)),
+                    guard=5)
+            except StepFailed:
+                break  # the grid's right edge: nothing more to show
+            shown = person_view(run)
+            seen = _tab_rows(shown, kind).get(row, []) if shown else []
+        if not s._has_amount(seen, tax):
+            raise StepFailed("the row of %s on \"%s\" never shows the tax %s (at its right: %s)" % (
+                name, tab, tax, seen))
+
+
 FAMILY_STEPS = [
     ("query-families", find_each_family),
     ("query-family-details", open_each_family_detail),
+    ("query-persons", find_each_person),
 ]
 
 
