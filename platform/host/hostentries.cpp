@@ -78,7 +78,8 @@ void InstallHostEntries(MainFrame& frame, ExportLookup lookup, HostEntryServices
     auto command = [&lookup](const char* name) { return reinterpret_cast<CommandFn>(lookup(name)); };
     MainFrame* f = &frame;
 
-    // The settings window: one at a time, modal over the frame (a page's boxes open over it).
+    // The settings window: one at a time, a window of its own over the frame that blocks nothing
+    // (no lasting work runs in it; a page's boxes open over it, their owner being the active dialog).
     auto window = std::make_shared<QPointer<SettingsWindow>>();
     frame.registerHostFunction("01010-01-09", [f, lookup, owner, window, net = services.netConfig](
                                                   const std::string&, const std::string& params) -> std::intptr_t {
@@ -89,7 +90,6 @@ void InstallHostEntries(MainFrame& frame, ExportLookup lookup, HostEntryServices
         }
         auto* w = new SettingsWindow(MainViewSettingsEntries(lookup, owner, net), params, f);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowModality(Qt::ApplicationModal);
         *window = w;
         w->show();
         return 0;  // a window of its own, no page in the frame

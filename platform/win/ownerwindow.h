@@ -9,12 +9,16 @@
 namespace qwt::win {
 
 // The modal window in front of the user (a dialog over the main window, the login window before
-// the main window shows), else the main window while it shows, else none. A box owned by the
+// the main window shows), else the active dialog of the program (a window of its own over the main
+// window, such as the settings), else the main window while it shows, else none. A box owned by the
 // main window behind a modal dialog would hand the focus back to that blocked main window when it
 // closes, and the dialog would be left without it.
 inline QWidget* OwnerWindowFor(const QWidget* window, QWidget* mainWindow) {
     auto usable = [window](QWidget* w) { return w && w != window && w->isVisible() && !w->isMinimized(); };
     if (QWidget* modal = QApplication::activeModalWidget(); usable(modal)) return modal->window();
+    if (QWidget* active = QApplication::activeWindow(); usable(active) && active->inherits("QDialog") &&
+        !active->inherits("QProgressDialog"))
+        return active;
     if (usable(mainWindow)) return mainWindow;
     return nullptr;
 }

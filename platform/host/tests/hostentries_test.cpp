@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/win/ownerwindow.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -157,7 +159,12 @@ TEST(HostEntries, TheToolBarOffersTheLibrarysCommandsAndServesTheSettings) {
     EXPECT_TRUE(frame.openForPlatform("01010-01-09", params));
     SettingsWindow* window = shownSettingsWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    // Settings run no lasting work: the window blocks nothing, and a box a page opens is owned by it.
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    EXPECT_EQ(win::OwnerWindowFor(nullptr, &frame), window);
     EXPECT_EQ(window->entryTitles().size(), 11);
     EXPECT_TRUE(frame.openForPlatform("01010-01-09", params));
     EXPECT_EQ(shownSettingsWindow(), window) << "opened again, the one window comes forward";
