@@ -143,7 +143,7 @@ kit::TQWTEdit* AddSearchEdit(QWidget* parent, QHBoxLayout* row, const char* name
     row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
     auto* edit = new kit::TQWTEdit(parent);
     edit->setObjectName(QString::fromUtf8(name));
-    edit->setMaxLength(40);
+    edit->SetMaxLength(40);
     edit->setFixedWidth(140);
     row->addWidget(edit);
     return edit;

@@ -141,7 +141,7 @@ kit::TQWTEdit* TfrmFLSDEditBase::AddAmount(viewfw::TEditSection& s, const char* 
     auto* e = AddMoney(s, name, caption, prop, false);
     e->SetInputStyle(kit::TInputStyle::IsFloat);
     e->SetDecimalLength(2);
-    e->setMaxLength(maxLength);
+    e->SetMaxLength(maxLength);
     if (readOnly) MakeReadOnly(e);
     return e;
 }
@@ -206,7 +206,7 @@ void TfrmFLSDEditBase::BuildForm(const char* comboName) {
     edtEdtYSBSE = AddAmount(secTax, "edtEdtYSBSE", "已缴税额：", "YKJSE", true, 11);
     edtEdtSJYNSE = AddAmount(secTax, "edtEdtSJYNSE", "应补（退）税额：", "YBTSE", true, 11);
     edtEdtBZ = AddText(secTax, "edtEdtBZ", "备注：", "BZ");
-    edtEdtBZ->setMaxLength(256);
+    edtEdtBZ->SetMaxLength(256);
     FillItemCombo();
 }
 

@@ -88,7 +88,7 @@ void TfrmXSGEdit::BuildForm() {
     edtMGJSJG->SetDecimalLength(6);  // the price keeps six decimals
     edtZRGS = AddMoney(share, "edtZRGS", "*转让股数", "ZRGS");
     edtZRGS->SetDecimalLength(0);
-    edtZRGS->setMaxLength(9);  // a whole number of shares the record holds (below 2^31)
+    edtZRGS->SetMaxLength(9);  // a whole number of shares the record holds (below 2^31)
     edtXSGYZ = AddMoney(share, "edtXSGYZ", "限售股原值", "XSGYZ");
     edtHLSF = AddMoney(share, "edtHLSF", "合理税费", "HLSF");
     edtMSSD = AddMoney(share, "edtMSSD", "免税收入", "MSSD");

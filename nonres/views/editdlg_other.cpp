@@ -538,7 +538,7 @@ TfrmEditQTDetail::TfrmEditQTDetail(IQWT_FJM_TaxItem* record, QWidget* parent)
         e->setObjectName(QString::fromLatin1(name));
         e->SetInputStyle(kit::TInputStyle::ISNumber);
         e->SetDecimalLength(2);
-        e->setMaxLength(12);
+        e->SetMaxLength(12);
         e->SetCheckedField(QString::fromUtf8(caption).remove(QStringLiteral("：")));
         grid->addWidget(new QLabel(QString::fromUtf8(caption), ClientArea()), row, 0);
         grid->addWidget(e, row, 1);

@@ -118,7 +118,7 @@ void TfrmFJMEditBase::BuildForm() {
     edtEdtYSBSE = AddMoneyField(secTax, "edtEdtYSBSE", "已缴税额：", false, 11);
     edtEdtSJYNSE = AddMoneyField(secTax, "edtEdtSJYNSE", "应补（退）税额：", true, 11);
     edtEdtBZ = AddText(secTax, "edtEdtBZ", "备注：", "BZ");
-    edtEdtBZ->setMaxLength(256);
+    edtEdtBZ->SetMaxLength(256);
 
     pnlTips = new QWidget(client);
     pnlTips->setObjectName(QStringLiteral("pnlTips"));
@@ -134,7 +134,7 @@ kit::TQWTEdit* TfrmFJMEditBase::AddMoneyField(viewfw::TEditSection& s, const cha
                                               bool readOnly, int maxLength) {
     auto* e = AddMoney(s, name, caption, name + 3, false);
     e->SetInputStyle(kit::TInputStyle::ISNumber);
-    e->setMaxLength(maxLength);
+    e->SetMaxLength(maxLength);
     if (readOnly) MakeReadOnly(e);
     return e;
 }

@@ -63,7 +63,7 @@ kit::TQWTEdit* edit(QWidget* parent, QGridLayout* grid, int row, int column, con
     grid->addWidget(new QLabel(QString::fromUtf8(caption), parent), row, column, Qt::AlignRight);
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
+    if (maxLength > 0) e->SetMaxLength(maxLength);
     grid->addWidget(e, row, column + 1);
     return e;
 }

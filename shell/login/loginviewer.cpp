@@ -92,7 +92,7 @@ int LvTextToInt(const std::string& text, int def) {
 kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    e->SetMaxLength(maxLength);
     e->setFrame(false);
     return e;
 }

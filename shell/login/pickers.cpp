@@ -53,7 +53,7 @@ int Jitter(int upTo) { return static_cast<int>(QRandomGenerator::global()->bound
 kit::TQWTEdit* Edit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
-    e->setMaxLength(maxLength);
+    e->SetMaxLength(maxLength);
     e->setFixedHeight(28);
     return e;
 }

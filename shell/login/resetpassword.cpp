@@ -128,7 +128,7 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     edtQRMM->setObjectName(QStringLiteral("edtQRMM"));
     const std::pair<QLabel*, kit::TQWTEdit*> entries[] = {{lblXMM, edtXMM}, {lblQRMM, edtQRMM}};
     for (const auto& [label, edit] : entries) {
-        edit->setMaxLength(20);
+        edit->SetMaxLength(20);
         edit->setEchoMode(QLineEdit::Password);
         label->setMinimumWidth(140);
         edit->setFixedWidth(200);

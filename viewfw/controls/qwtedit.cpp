@@ -133,7 +133,7 @@ bool TQWTEdit::AllowNegative() const {
     return allowNegative_ < 0 ? inputStyle_ == TInputStyle::IsFloat : allowNegative_ == 1;
 }
 
-void TQWTEdit::setMaxLength(int n) {
+void TQWTEdit::SetMaxLength(int n) {
     if (!checked_) {
         QLineEdit::setMaxLength(n);
         return;

@@ -68,9 +68,11 @@ public:
     // Whether the field takes a minus: by default the signed-decimal style's.
     void SetAllowNegative(bool v);
     bool AllowNegative() const;
-    // The characters a checked field may hold; for any other field QLineEdit's limit, which cuts.
-    void setMaxLength(int n);
-    int maxLength() const { return checked_ ? limit_ : QLineEdit::maxLength(); }
+    // The characters a checked field may hold, a longer text refused naming the field; for any
+    // other field QLineEdit's limit. QLineEdit's own setter is hidden: called on a checked field it
+    // would cut what the clerk typed.
+    void SetMaxLength(int n);
+    int MaxLength() const { return checked_ ? limit_ : QLineEdit::maxLength(); }
     // Why a checked field's text is not taken, in the clerk's words and naming the field (the name
     // given, else the field's own): empty when it is taken, and for an unchecked field.
     QString TypedRefusal(const QString& name = {}) const;
@@ -129,6 +131,9 @@ private:
     void updateColors();
     void showBalloon();
     void releaseBalloon();
+
+    using QLineEdit::maxLength;
+    using QLineEdit::setMaxLength;
 
     TInputStyle inputStyle_ = TInputStyle::ISText;
     int decimalLength_ = 0;

@@ -74,7 +74,7 @@ TFrm_EditCol::TFrm_EditCol(const TEditColGrid& grid, const TEditColContext& cont
     body->addWidget(BtnOperater, 1, 1);
     EditValue = new kit::TQWTEdit(ClientArea());
     EditValue->setObjectName("EditValue");
-    EditValue->setMaxLength(12);
+    EditValue->SetMaxLength(12);
     EditValue->installEventFilter(this);
     cbxEditValue = new kit::TQWTComboBox(ClientArea());
     cbxEditValue->setObjectName("cbxEditValue");
@@ -168,7 +168,7 @@ void TFrm_EditCol::CBoxColSelect() {
     }
     EditValue->show();
     cbxEditValue->hide();
-    EditValue->setMaxLength(input.MaxLength);
+    EditValue->SetMaxLength(input.MaxLength);
     if (input.Kind == TEditValueKind::Date) {
         EditValue->SetInputStyle(kit::TInputStyle::ISText);
         EditValue->clear();

@@ -98,7 +98,7 @@ bool TExcelRoleVstEditLink::PrepareEdit(kit::IEditLinkHost* host, kit::EditNode 
                 e->SetInputStyle(kit::TInputStyle::ISNumber);
                 e->SetDecimalLength(inputMode_ == erimDecimal ? decimals_ : 0);
             }
-            if (maxLength_ > 0) e->setMaxLength(maxLength_);
+            if (maxLength_ > 0) e->SetMaxLength(maxLength_);
             e->setReadOnly(false);
             e->setText(cell);
             leaveWatch_ = new LeaveWatch(this, cell);

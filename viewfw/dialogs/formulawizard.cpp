@@ -95,7 +95,7 @@ TfrmFormulaWizard::TfrmFormulaWizard(TFormulaWizardDicts dicts, QWidget* parent)
     formulaRow->addWidget(new QLabel(QStringLiteral("适用公式："), client));
     edtEdtSYGS = new kit::TQWTEdit(client);
     edtEdtSYGS->setReadOnly(true);
-    edtEdtSYGS->setMaxLength(80);
+    edtEdtSYGS->SetMaxLength(80);
     edtEdtSYGS->setStyleSheet("background:#F0F0F5");  // 16118512
     formulaRow->addWidget(edtEdtSYGS, 1);
     col->addLayout(formulaRow);

@@ -684,7 +684,7 @@ private:
         edtZZHM = search("edtZZHM", "证件号码：", "ZZHM", 0, 4);
         edtEdtZZLX = new kit::TQWTEdit(pnlNSRInfo);
         edtEdtZZLX->setObjectName(QStringLiteral("edtEdtZZLX"));
-        edtEdtZZLX->setMaxLength(80);
+        edtEdtZZLX->SetMaxLength(80);
         edtEdtZZLX->setFixedSize(200, 30);
         MakeReadOnly(edtEdtZZLX);
         grid->addWidget(new QLabel(QStringLiteral("证件类型："), pnlNSRInfo), 1, 0);

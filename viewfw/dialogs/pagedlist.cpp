@@ -117,7 +117,7 @@ kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
     e->setFixedSize(204, 34);
-    e->setMaxLength(40);
+    e->SetMaxLength(40);
     return e;
 }
 

@@ -154,7 +154,7 @@ kit::TQWTEdit* TRecordEditBase::AddMoney(TEditSection& s, const char* name, cons
     e->SetInputStyle(kit::TInputStyle::IsFloat);
     e->SetDecimalLength(2);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setMaxLength(15);
+    e->SetMaxLength(15);
     e->SetValue(0);
     e->SetExtraTag(QString::fromLatin1(tag));
     e->setFixedSize(200, 30);

@@ -25,7 +25,7 @@ kit::TQWTEdit* NewAmountEdit(QWidget* parent, const char* tag, bool readOnly) {
     edit->SetInputStyle(kit::TInputStyle::IsFloat);
     edit->SetDecimalLength(2);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setMaxLength(12);
+    edit->SetMaxLength(12);
     edit->setFixedSize(160, 34);
     edit->SetValue(0);
     edit->setReadOnly(readOnly);

@@ -262,7 +262,7 @@ void TFrm_YJYKReportEdit::BuildForm() {
     }
     edtZZLX = AddText(nsr, "edtZZLX", "证件类型：", "ZZLX");
     edtZZLX->setReadOnly(true);
-    edtZZLX->setMaxLength(80);
+    edtZZLX->SetMaxLength(80);
     edtQSRQ = new kit::TqxMosselDateEdit(nsr.panel);
     AddField(nsr, edtQSRQ, "edtQSRQ", "所得期间起：");
     edtZZRQ = new kit::TqxMosselDateEdit(nsr.panel);
@@ -436,7 +436,7 @@ void TFrm_YJYKReportEdit::BuildInternalRetirementSection(QWidget* client) {
     AddMoney(ntsr, "edtNTBC_SRE", "一次性补偿收入：", "SRE");
     auto* months = AddText(ntsr, "edtNTBC_FTYFS", "分摊月份数：", "FTYFS");
     months->SetInputStyle(kit::TInputStyle::ISNumber);
-    months->setMaxLength(3);
+    months->SetMaxLength(3);
     months->SetCheckedField(QStringLiteral("分摊月份数"));
     AddMoney(ntsr, "edtNTBC_YFTSRE", "月分摊收入：", "FTYSRE", true);
     AddMoney(ntsr, "edtNTBC_MSSD", "免税收入：", "MSSD");

@@ -334,7 +334,7 @@ TEST_F(EditForm, CheckedFieldTakesTheTypedTextOrRefusesItNamingTheField) {
         auto* field = new TQWTEdit(&form);
         field->SetInputStyle(c.style);
         field->SetDecimalLength(c.decimals);
-        field->setMaxLength(c.limit);
+        field->SetMaxLength(c.limit);
         field->SetCheckedField(QStringLiteral("收入"));
         field->show();
         field->setFocus(Qt::TabFocusReason);

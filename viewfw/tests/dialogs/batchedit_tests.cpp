@@ -181,7 +181,7 @@ TEST(BatchEditDialog, ColumnChoiceSetsOperatorAndValueEntry) {
     EXPECT_TRUE(dlg.BtnOperater->isEnabled());
     EXPECT_EQ(dlg.EditValue->InputStyle(), kit::TInputStyle::ISNumber);
     EXPECT_EQ(dlg.EditValue->DecimalLength(), 2);
-    EXPECT_EQ(dlg.EditValue->maxLength(), 16);
+    EXPECT_EQ(dlg.EditValue->MaxLength(), 16);
     dlg.OperatorMenu->actions()[4]->trigger();
     EXPECT_EQ(dlg.Operator(), eoDivide);
     EXPECT_EQ(dlg.BtnOperater->text(), "÷ ");
@@ -192,12 +192,12 @@ TEST(BatchEditDialog, ColumnChoiceSetsOperatorAndValueEntry) {
     EXPECT_EQ(dlg.Operator(), eoAssign);
     EXPECT_FALSE(dlg.BtnOperater->isEnabled());
     EXPECT_EQ(dlg.EditValue->DecimalLength(), 0);
-    EXPECT_EQ(dlg.EditValue->maxLength(), 9);
+    EXPECT_EQ(dlg.EditValue->MaxLength(), 9);
 
     dlg.CBoxCol->setCurrentText("入职日期");
     dlg.CBoxColSelect();
     EXPECT_EQ(dlg.EditValue->InputStyle(), kit::TInputStyle::ISText);
-    EXPECT_EQ(dlg.EditValue->maxLength(), 10);
+    EXPECT_EQ(dlg.EditValue->MaxLength(), 10);
     EXPECT_TRUE(dlg.EditValue->text().isEmpty());
 }
 

@@ -92,7 +92,7 @@ TEST(ExcelRoleEditLink, TextEditorByInputMode) {
         EXPECT_FALSE(edit->isVisibleTo(&grid.parent));
         EXPECT_FALSE(edit->isReadOnly());
         EXPECT_EQ(edit->InputStyle(), c.style);
-        EXPECT_EQ(edit->maxLength(), c.maxLength);
+        EXPECT_EQ(edit->MaxLength(), c.maxLength);
         if (c.style != kit::TInputStyle::ISText) {
             EXPECT_EQ(edit->DecimalLength(), c.shownDecimals);
         }
