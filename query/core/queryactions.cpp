@@ -13,6 +13,7 @@
 #include "kernel/intf/classincmgr.h"
 #include "kernel/intf/company.h"
 #include "kernel/intf/globalvars.h"
+#include "kernel/intf/gvconfig.h"
 #include "kernel/intf/identity.h"
 #include "kernel/intf/nonresdeclare.h"
 #include "kernel/intf/paydeclare.h"
@@ -459,7 +460,7 @@ ActionResult InvalidateFromQuery(TDeclareReportInfo* row) {
     auto agent = GetGlobalKjywrInfo();
     std::string bmbh;
     if (agent) agent->GetBMBH(bmbh);
-    if (agent && agent->GetFBMSBBABZ() == 1 && !bmbh.empty() && row->YWWYM.find('_') != std::string::npos &&
+    if (agent && FilesByBranch(agent->GetFBMSBBABZ()) && !bmbh.empty() && row->YWWYM.find('_') != std::string::npos &&
         row->YWWYM.find("_" + bmbh + "_") == std::string::npos) {
         info("不允许作废其他部门的申报记录。");
         return ActionResult::Refused;
