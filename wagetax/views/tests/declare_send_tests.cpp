@@ -198,12 +198,8 @@ TEST_F(DeclareViewTest, PaymentIsOfferedAndItsResultUpdated) {
 }
 
 TEST_F(DeclareViewTest, ACorrectionStartsAndIsRevoked) {
-    TestNet::get().putState("nd003.polls", "0");
-    fillMonth();
-    auto* view = openView();
+    auto* view = openSentMonth();
     ASSERT_NE(view, nullptr);
-    answerFeedbackWait(true);
-    ASSERT_TRUE(clickAction(view, "Declare"));
     ASSERT_NE(view->ActionButton("StartAmend"), nullptr) << view->lblStatus->text().toStdString();
 
     ui().clear();
@@ -225,12 +221,8 @@ TEST_F(DeclareViewTest, ACorrectionStartsAndIsRevoked) {
 // An amendment the servers had no serial of, accepted while the next month stands declared: the
 // clerk is told to amend the later months one by one, in place of "申报成功。".
 TEST_F(DeclareViewTest, AnAcceptedCorrectionWithTheNextMonthDeclaredAsksForTheLaterMonthsInstead) {
-    TestNet::get().putState("nd003.polls", "0");
-    fillMonth();
-    auto* view = openView();
+    auto* view = openSentMonth();
     ASSERT_NE(view, nullptr);
-    answerFeedbackWait(true);
-    ASSERT_TRUE(clickAction(view, "Declare"));
     ui().answer(true);
     ASSERT_TRUE(clickAction(view, "StartAmend"));
     ASSERT_NE(view->ActionButton("Declare"), nullptr) << view->lblStatus->text().toStdString();
