@@ -102,6 +102,16 @@ QWidget* NewStepArrow(QWidget* parent, int width) {
     return label;
 }
 
+kit::TGuideButton* NewStepButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new kit::TGuideButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFixedHeight(36);
+    b->setCursor(Qt::PointingHandCursor);
+    b->SetGuideStyleIndex(1);
+    b->SetText(QString::fromUtf8(caption));
+    return b;
+}
+
 QString ScheduleStateText(int state, bool equity) {
     switch (FillMarkOf(state)) {
         case FillMark::Unfilled: return equity ? QStringLiteral("未填写") : QStringLiteral("待完善");
@@ -134,12 +144,7 @@ TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)
     const char* names[3] = {"btnTXBB", "btnTXFB", "btnSBBBS"};
     kit::TGuideButton** buttons[3] = {&btnTXBB, &btnTXFB, &btnSBBBS};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new kit::TGuideButton(pnlTop);
-        b->setObjectName(names[i]);
-        b->setFixedHeight(36);
-        b->setCursor(Qt::PointingHandCursor);
-        b->SetGuideStyleIndex(1);
-        b->SetText(QString::fromUtf8(captions[i]));
+        auto* b = NewStepButton(pnlTop, names[i], captions[i]);
         *buttons[i] = b;
         row->addWidget(b, i == 2 ? 1 : 0);
         if (i == 0) row->addWidget(btnSplt1 = NewStepArrow(pnlTop, 46));

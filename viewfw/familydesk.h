@@ -37,6 +37,9 @@ std::string HitTestOperationWord(int x, int columnLeft, int columnWidth, const s
 
 // The arrow between two step buttons of a desk, width pixels wide and 36 high, every family alike.
 QWidget* NewStepArrow(QWidget* parent, int width);
+// A step's guide button of a desk, every family alike: 36 high, the hand cursor, the plain style
+// (no hint), its object name and caption.
+kit::TGuideButton* NewStepButton(QWidget* parent, const char* name, const char* caption);
 
 // The text of a schedule's fill state: 1 and 3 "待完善" ("未填写" and "部分未填写" for the
 // equity-transfer schedule), 2 "已填写", 4 "无需填写", anything else empty.

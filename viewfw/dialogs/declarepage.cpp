@@ -60,17 +60,18 @@ void TDeclarePage::AutoFeedback() {
     // The automatic fetch belongs to the open desk: a clerk who left it within the second is busy
     // elsewhere, and a progress box of a fetch would come over that work and take its clicks.
     if (auto* desk = qobject_cast<QWidget*>(pending_->parent()); desk && !desk->isVisible()) return;
+    // Work the clerk did not start: its progress in the background, and no command of his starts
+    // while it runs.
+    background_ = true;
+    struct Lower {
+        bool& flag;
+        ~Lower() { flag = false; }
+    } lower{background_};
+    family_.AutoFeedbackDue();
     std::string month;
     if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
-    if (DeskFetchesFeedbackItself(family_.Record().get(), month) && family_.OffersFeedback()) {
-        // Work the clerk did not start: its progress in the background.
-        background_ = true;
-        struct Lower {
-            bool& flag;
-            ~Lower() { flag = false; }
-        } lower{background_};
+    if (DeskFetchesFeedbackItself(family_.Record().get(), month) && family_.OffersFeedback())
         Run(TDeclareAction::daFeedback);
-    }
 }
 
 void TDeclarePage::Run(TDeclareAction command) {
@@ -83,7 +84,7 @@ void TDeclarePage::Run(TDeclareAction command) {
     try {
         switch (command) {
             case TDeclareAction::daDeclare: Send(); break;
-            case TDeclareAction::daFeedback: Feedback(); break;
+            case TDeclareAction::daFeedback: laterMonthsTold_ = Feedback(); break;
             case TDeclareAction::daCancel: Invalidate(); break;
             case TDeclareAction::daStartAmend: StartAmend(); break;
             case TDeclareAction::daRevokeAmend: RevokeAmend(); break;
@@ -98,20 +99,9 @@ void TDeclarePage::Run(TDeclareAction command) {
 void TDeclarePage::Send() {
     auto declare = family_.Manager("发送申报");
     if (!declare) return;
-    std::string month;
-    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
     auto progress = dpg::Progress();
-    // The core's gates of a send (period, payees reported), asked before the family's checks.
-    ComPtr<IErrorInfo> refused = CreateErrorInfo();
-    if (!DeclareSendGatesPass(declare.get(), month, progress.get(), refused.get())) {
-        dpg::Info(dpg::MessageOf(refused.get()));
-        return;
-    }
     auto record = family_.Record();
-    if (const auto refusal = DeskRefusesSend(declare.get(), family_.Prepared(), record.get())) {
-        family_.SendRefused(*refusal);
-        return;
-    }
+    if (!family_.SendChecksPass(declare.get(), record.get(), progress.get())) return;
     if (declare->Declare(record.get(), progress.get()) != 0) {
         // A send whose answer was lost stays locked for the feedback: the page shows it.
         family_.Refused(TDeclareAction::daDeclare, dpg::CopyOf(dpg::ErrorOf(declare.get()).get()).get());
@@ -119,6 +109,36 @@ void TDeclarePage::Send() {
     }
     family_.Sent();
     AfterSend();
+    family_.SendEnded();
+}
+
+bool DeclarePageFamily::SendChecksPass(IQWT_DeclareManager* declare, IQWT_DeclareInfo* record,
+                                       IProgressView* progress) {
+    std::string month;
+    if (auto periods = GetGlobalSystemBusinessInfo()) periods->GetSDYF(month);
+    // The core's gates of a send (period, payees reported), asked before the desk's refusal.
+    ComPtr<IErrorInfo> refused = CreateErrorInfo();
+    if (!DeclareSendGatesPass(declare, month, progress, refused.get())) {
+        dpg::Info(dpg::MessageOf(refused.get()));
+        return false;
+    }
+    if (const auto refusal = DeskRefusesSend(declare, Prepared(), record)) {
+        SendRefused(*refusal);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t DeclarePageFamily::FetchFeedback(IQWT_DeclareManager* declare, IQWT_DeclareInfo* record,
+                                              IProgressView* progress, bool& laterMonths) {
+    laterMonths = false;
+    return declare->FeedBack(record, progress);
+}
+
+bool DeclarePageFamily::ExportReturn(bool hall, const std::string& params) {
+    const TDeclareFormExport request = ExportForm(hall, params);
+    auto exporter = Exporter();
+    return ExportDeclareForm(request, exporter.get());
 }
 
 void RunAfterSend(const TAfterSendSteps& steps) {
@@ -139,8 +159,9 @@ void RunAfterSend(const TAfterSendSteps& steps) {
 void TDeclarePage::AfterSend() {
     RunAfterSend({[this] { return family_.Record(); },
                   [this] {
+                      laterMonthsTold_ = false;
                       Run(TDeclareAction::daFeedback);
-                      return false;
+                      return laterMonthsTold_;
                   },
                   [this] { family_.WaitClosed(); }, [this] { return OfferPayment(); }});
 }
@@ -151,15 +172,21 @@ bool TDeclarePage::OfferPayment() {
     return OfferPaymentAfterDeclare(record.get());
 }
 
-void TDeclarePage::Feedback() {
+bool TDeclarePage::Feedback() {
     auto declare = family_.Manager("获取反馈");
-    if (!declare) return;
+    if (!declare) return false;
     auto progress = background_ ? family::BackgroundProgress() : dpg::Progress();
-    const bool fetched = declare->FeedBack(family_.Record().get(), progress.get()) == 0;
+    bool laterMonths = false;
+    const bool fetched = family_.FetchFeedback(declare.get(), family_.Record().get(), progress.get(), laterMonths) == 0;
     auto result = dpg::CopyOf(dpg::ErrorOf(declare.get()).get());
-    if (!fetched) return family_.Refused(TDeclareAction::daFeedback, result.get());
+    if (!fetched) {
+        family_.Refused(TDeclareAction::daFeedback, result.get());
+        return false;
+    }
     family_.ShowResult(result.get());
+    if (laterMonths) family_.LaterMonthsTold();
     family_.RefreshState();
+    return laterMonths;
 }
 
 void TDeclarePage::Invalidate() {
@@ -178,7 +205,7 @@ void TDeclarePage::Invalidate() {
 }
 
 void TDeclarePage::StartAmend() {
-    if (!dpg::Ask("是否确认要进行更正（更正后，后续所得月份无需逐月更正）？")) return;
+    if (!dpg::Ask(family_.AmendQuestion())) return;
     auto declare = family_.Manager("更正申报");
     if (!declare) return;
     auto record = family_.Record();
@@ -235,9 +262,7 @@ bool TDeclarePage::ExportReport(const std::string& params) {
         if (!family_.ExportChecksPass()) return false;
         std::string form;
         if (auto funcs = GetBaseFuncs()) funcs->GetParamByKey(params, "form", form);
-        const TDeclareFormExport request = family_.ExportForm(sameText(form, "hall"), params);
-        auto exporter = family_.Exporter();
-        return ExportDeclareForm(request, exporter.get());
+        return family_.ExportReturn(sameText(form, "hall"), params);
     } catch (const std::exception& e) {
         ReportActionFailure("导出申报表", "[" + Trace("DoGenerateReport") + "]", e);
         return false;

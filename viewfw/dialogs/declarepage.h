@@ -69,8 +69,22 @@ public:
     // What the page made ready for its desk when it opened (PrepareDesk): the send is judged at the
     // click by a fresh desk over it (DeskRefusesSend), the desk alone.
     virtual const DeskPreparation& Prepared() = 0;
+    // The checks before a send, each told as the page tells it; true when the send may go. By
+    // default the core's gates (period, payees reported), then the desk's refusal (SendRefused).
+    // A family whose core runs the whole sequence of checks in one call answers from that call.
+    virtual bool SendChecksPass(IQWT_DeclareManager* declare, IQWT_DeclareInfo* record, IProgressView* progress);
     // The desk's refusal of a send, told as the page tells a refusal.
     virtual void SendRefused(const std::string& text);
+    // The feedback fetched (by default the manager's FeedBack); laterMonths set when the core's
+    // answer leaves later months to amend one by one, which the family then tells (LaterMonthsTold)
+    // in place of "申报成功。".
+    virtual std::int32_t FetchFeedback(IQWT_DeclareManager* declare, IQWT_DeclareInfo* record,
+                                       IProgressView* progress, bool& laterMonths);
+    virtual void LaterMonthsTold() {}
+    // The question before an amendment starts.
+    virtual std::string AmendQuestion() { return "是否确认要进行更正（更正后，后续所得月份无需逐月更正）？"; }
+    // The automatic fetch is due: what the page shows first (the invitations still to confirm).
+    virtual void AutoFeedbackDue() {}
     // Whether a record the servers answered may be offered the payment at all.
     virtual bool PaymentDue(IQWT_DeclareInfo*) { return true; }
     // The state, kind and commands shown again from the record.
@@ -78,9 +92,11 @@ public:
     // A command the manager refused, with its reason; a command's result for the message area.
     virtual void Refused(TDeclareAction command, IErrorInfo* reason) = 0;
     virtual void ShowResult(IErrorInfo* result) = 0;
-    // The send accepted, before the wait; the wait closed without a fetch.
+    // The send accepted, before the wait; the wait closed without a fetch; the send and the steps
+    // after it over.
     virtual void Sent() {}
     virtual void WaitClosed() {}
+    virtual void SendEnded() {}
     // An amendment started or revoked (result: the manager's answer), the payment state fetched.
     virtual void AmendStarted() = 0;
     virtual void AmendRevoked(IErrorInfo* result) = 0;
@@ -89,6 +105,9 @@ public:
     virtual bool ExportChecksPass() = 0;
     virtual TDeclareFormExport ExportForm(bool hall, const std::string& params) = 0;
     virtual ComPtr<IQWT_ExportMgr> Exporter() = 0;
+    // The export itself once the checks passed: by default ExportDeclareForm over ExportForm and
+    // Exporter; a family whose forms are written another way writes them here.
+    virtual bool ExportReturn(bool hall, const std::string& params);
 };
 
 // The part of a family's adapter that reads alike for a page whose commands are its own buttons:
@@ -132,6 +151,8 @@ public:
     QTimer* PendingFeedback() const { return pending_; }
     void ScheduleAutoFeedback();
     void AutoFeedback();
+    // True while the automatic fetch runs (its progress in the background).
+    bool InAutoFeedback() const { return background_; }
 
     // The head's links and the memo's hover: true when the event was the page's.
     struct Links {
@@ -146,7 +167,8 @@ private:
     void Send();
     void AfterSend();
     bool OfferPayment();
-    void Feedback();
+    // True when the family told the later months to amend in place of success.
+    bool Feedback();
     void Invalidate();
     void StartAmend();
     void RevokeAmend();
@@ -155,6 +177,7 @@ private:
     DeclarePageFamily& family_;
     QTimer* pending_;          // owned by the page's widget
     bool background_ = false;  // the automatic fetch runs: its progress in the background
+    bool laterMonthsTold_ = false;  // the last fetch told the later months to amend
 };
 
 }  // namespace qwt::viewfw

@@ -1,9 +1,11 @@
-// The work behind the declaration view's buttons: the checks before a send and the send, the
-// feedback, correction start and revoke, invalidation, the steps after a send (waiting for the
-// feedback, the payment offer, the run statistics), the payment result and the three exports.
+// What the withholding family brings to the shared declaration page (viewfw/dialogs/declarepage):
+// its manager, the findings of its checks before a send, its texts and how the view shows a
+// result or a refusal, the run statistics after a send, and the writers of its two forms.
 #include <QApplication>
 
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -28,8 +30,7 @@
 #include "viewfw/declarehead.h"
 #include "viewfw/descrypt.h"
 #include "viewfw/dialogs/declarepage.h"
-#include "viewfw/dialogs/feedbackwaitdlg.h"
-#include "viewfw/familyroutines.h"
+#include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/runstat.h"
 #include "viewfw/viewroutines.h"
@@ -142,49 +143,132 @@ std::string StandardReportFileName(const std::string& chosen) {
     return name;
 }
 
-void Tfrm_YKYJReportDeclare::DoAction(const std::string& action, std::string& result) {
+// What this family brings to the shared declaration commands. Every command that runs to its end
+// rebuilds the view from the record (Refresh); one that stops at a check leaves it as the check
+// showed it.
+class YKYJDeclarePage final : public viewfw::DeclarePageFamily {
+public:
+    explicit YKYJDeclarePage(Tfrm_YKYJReportDeclare& view) : view_(view) {}
+
+    ComPtr<IQWT_DeclareManager> Manager(const char*) override { return view_.DeclareManager(); }
+    ComPtr<IQWT_DeclareInfo> Record() override { return view_.DeclareInfo; }
+    viewfw::TDeclareCommandFailure Failure(TDeclareAction command) override {
+        if (command == TDeclareAction::daPay) return {"更新缴款状态", "[Tfrm_YKYJReportDeclare.lblUpdateClick]"};
+        return {"申报操作", "[Tfrm_YKYJReportDeclare.DoAction]"};
+    }
+    const char* TraceName() override { return "Tfrm_YKYJReportDeclare"; }
+    bool OffersFeedback() override { return view_.ActionButton("FeedBack") != nullptr; }
+    void Starting(TDeclareAction command) override {
+        command_ = command;
+        if (command == TDeclareAction::daDeclare || command == TDeclareAction::daFeedback) view_.AddTextToMemo("", true);
+    }
+    const DeskPreparation& Prepared() override { return view_.Prepared; }
+    bool SendChecksPass(IQWT_DeclareManager*, IQWT_DeclareInfo*, IProgressView* progress) override {
+        return view_.SendChecksPass(progress);
+    }
+    std::int32_t FetchFeedback(IQWT_DeclareManager*, IQWT_DeclareInfo* record, IProgressView* progress,
+                               bool& laterMonths) override {
+        return view_.DeclareManager()->FeedBackAfterSend(record, progress, laterMonths);
+    }
+    void LaterMonthsTold() override { info(kLaterMonthsTip); }
+    std::string AmendQuestion() override {
+        const bool later = view_.DeclareManager()->IsDeclaredNextSDYF(view_.DeclareInfo.get()) == 1;
+        return later ? "您已对后面的税款所属期进行了综合所得申报，本期更正申报成功后，需要对后面属期进行"
+                       "逐月更正，否则将影响后面属期申报表的算税和报送功能。"
+                     : "是否确认要进行更正申报？";
+    }
+    void AutoFeedbackDue() override {
+        const DeskPreparation& prepared = view_.Prepared;
+        if (prepared.pending && prepared.pending->GetCount() > 0)
+            viewfw::ShowInvitationConfirmation("A061005019", prepared.pending.get(), prepared.invitationTime);
+    }
+    void RefreshState() override { view_.Refresh(); }
+    void Refused(TDeclareAction command, IErrorInfo* reason) override {
+        viewfw::ShowResultMessage(RefusalTitle(command), reason, "关闭");
+        view_.Refresh();
+    }
+    void ShowResult(IErrorInfo* result) override {
+        // An invalidation's answer is followed by the servers' feedback on the record.
+        view_.AddErrorInfoToMemo(kFeedbackTitle, result, command_ == TDeclareAction::daCancel, true);
+    }
+    void Sent() override { view_.startHotTrackZNJYMXB(); }
+    void SendEnded() override { view_.Refresh(); }
+    void AmendStarted() override {
+        view_.AddTextToMemo("更正操作执行成功。", true);
+        viewfw::ShowResultMessage("更正申报", errorOf(view_.DeclareManager().get()).get(), "关闭");
+        view_.Refresh();
+    }
+    void AmendRevoked(IErrorInfo*) override {
+        view_.AddTextToMemo("撤销更正操作执行成功。", true);
+        view_.Refresh();
+    }
+    void PaymentStateFetched(IQWT_DeclareInfo*) override { view_.RefreshUI(); }
+    bool ExportChecksPass() override { return view_.VerifyBeforeGenerateReport(); }
+    viewfw::TDeclareFormExport ExportForm(bool hall, const std::string& params) override {
+        return {hall, "%s_综合所得申报_%s", "%s_综合所得申报_%s", view_.SDYF, params};
+    }
+    ComPtr<IQWT_ExportMgr> Exporter() override {
+        ComPtr<IQWT_ExportMgr> exporter;
+        if (auto category = GetYKYJCategoryManager()) category->GetExportManager(exporter);
+        return exporter;
+    }
+    // The standard form is the declaration manager's workbook, the hall's package a folder.
+    bool ExportReturn(bool hall, const std::string&) override {
+        return hall ? view_.WriteHallForm() : view_.WriteStandardForm();
+    }
+
+private:
+    static const char* RefusalTitle(TDeclareAction command) {
+        switch (command) {
+            case TDeclareAction::daDeclare: return "申报失败";
+            case TDeclareAction::daFeedback: return "获取反馈失败";
+            case TDeclareAction::daCancel: return "作废失败";
+            case TDeclareAction::daStartAmend: return "更正失败";
+            default: return "撤销更正失败";
+        }
+    }
+
+    Tfrm_YKYJReportDeclare& view_;
+    TDeclareAction command_ = TDeclareAction::daNull;
+};
+
+std::unique_ptr<viewfw::DeclarePageFamily> NewYKYJDeclarePage(Tfrm_YKYJReportDeclare& view) {
+    return std::make_unique<YKYJDeclarePage>(view);
+}
+
+void Tfrm_YKYJReportDeclare::Refresh() {
+    RefreshUI();
+    AdjustBottomPanel();
+}
+
+void Tfrm_YKYJReportDeclare::DoAction(const std::string& action) {
     TraceScope trace("Tfrm_YKYJReportDeclare.DoAction");
     if (busy_) return;
     FlagScope busy(busy_);
-    try {
-        if (action == "Declare") DoDeclare();
-        else if (action == "FeedBack") DoFeedBack(result);
-        else if (action == "StartAmend") DoStartAmend();
-        else if (action == "RevokeAmend") DoRevokeAmend();
-        else if (action == "InvalidDeclare") DoInvalidDeclare();
-        else {
-            RefreshUI();
-            AdjustBottomPanel();
-        }
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("申报操作", "[Tfrm_YKYJReportDeclare.DoAction]", e);
-    }
+    static const std::pair<const char*, TDeclareAction> commands[] = {
+        {"Declare", TDeclareAction::daDeclare},         {"FeedBack", TDeclareAction::daFeedback},
+        {"StartAmend", TDeclareAction::daStartAmend},   {"RevokeAmend", TDeclareAction::daRevokeAmend},
+        {"InvalidDeclare", TDeclareAction::daCancel},
+    };
+    for (const auto& [tag, command] : commands)
+        if (action == tag) return page_->Run(command);
+    Refresh();
 }
 
-// The checks are the declaration manager's; the view asks what they ask and shows what they
-// found. Each finding that stops returns before the refresh at the end.
-void Tfrm_YKYJReportDeclare::DoDeclare() {
-    AddTextToMemo("", true);
+// The checks are the declaration manager's, over a fresh desk; the view shows what they found.
+bool Tfrm_YKYJReportDeclare::SendChecksPass(IProgressView* progress) {
     auto manager = DeclareManager();
-    auto view = HostProgress();
     ComPtr<IQWT_DeclareFindings> findings;
-    if (manager->CheckBeforeSend(Prepared, view.get(), findings) != 0 || !findings) {
+    if (manager->CheckBeforeSend(Prepared, progress, findings) != 0 || !findings) {
         info(ErrorText(errorOf(manager.get()).get()));
-        return;
+        return false;
     }
     for (std::int32_t i = 0; i < findings->GetCount(); ++i) {
         ComPtr<IQWT_DeclareFinding> finding;
         findings->GetFinding(i, finding);
-        if (finding && !ShowSendFinding(finding.get())) return;
+        if (finding && !ShowSendFinding(finding.get())) return false;
     }
-    if (manager->Declare(DeclareInfo.get(), view.get()) != 0) {
-        viewfw::ShowResultMessage("申报失败", errorOf(manager.get()).get(), "关闭");
-    } else {
-        startHotTrackZNJYMXB();
-        AfterDeclare();
-    }
-    RefreshUI();
-    AdjustBottomPanel();
+    return true;
 }
 
 bool Tfrm_YKYJReportDeclare::ShowSendFinding(IQWT_DeclareFinding* finding) {
@@ -233,73 +317,6 @@ void Tfrm_YKYJReportDeclare::ExportFindings(const std::string& findingsFile) {
     }
 }
 
-void Tfrm_YKYJReportDeclare::DoFeedBack(std::string& result) {
-    AddTextToMemo("", true);
-    auto manager = DeclareManager();
-    bool laterMonths = false;
-    // The automatic fetch is work the clerk did not start: its progress in the background.
-    auto progress = InTimer ? viewfw::family::BackgroundProgress() : HostProgress();
-    if (manager->FeedBackAfterSend(DeclareInfo.get(), progress.get(), laterMonths) != 0) {
-        viewfw::ShowResultMessage("获取反馈失败", errorOf(manager.get()).get(), "关闭");
-    } else {
-        AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), false, true);
-        if (laterMonths) {
-            info(kLaterMonthsTip);
-            result = Format("%s=%s", "tips", "1");  // the host's action result: the tip was told
-        }
-    }
-    RefreshUI();
-    AdjustBottomPanel();
-}
-
-void Tfrm_YKYJReportDeclare::DoStartAmend() {
-    auto manager = DeclareManager();
-    const bool later = manager->IsDeclaredNextSDYF(DeclareInfo.get()) == 1;
-    if (!GetUIService()->Confirm(later ? "您已对后面的税款所属期进行了综合所得申报，本期更正申报成功后，需要对后面属期进行"
-                                         "逐月更正，否则将影响后面属期申报表的算税和报送功能。"
-                                       : "是否确认要进行更正申报？",
-                                 0))
-        return;
-    if (manager->StartAmend(DeclareInfo.get(), HostProgress().get()) != 0) {
-        viewfw::ShowResultMessage("更正失败", errorOf(manager.get()).get(), "关闭");
-    } else {
-        AddTextToMemo("更正操作执行成功。", true);
-        viewfw::ShowResultMessage("更正申报", errorOf(manager.get()).get(), "关闭");
-    }
-    RefreshUI();
-    AdjustBottomPanel();
-}
-
-void Tfrm_YKYJReportDeclare::DoRevokeAmend() {
-    if (!GetUIService()->Confirm("撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？", 0)) return;
-    auto manager = DeclareManager();
-    if (manager->RevokeAmend(DeclareInfo.get(), HostProgress().get()) != 0)
-        viewfw::ShowResultMessage("撤销更正失败", errorOf(manager.get()).get(), "关闭");
-    else
-        AddTextToMemo("撤销更正操作执行成功。", true);
-    RefreshUI();
-    AdjustBottomPanel();
-}
-
-void Tfrm_YKYJReportDeclare::DoInvalidDeclare() {
-    if (!GetUIService()->Confirm(
-            "您确定要进行作废申报吗？作废后，如未在法定申报期限内重新申报，将产生逾期申报的风险。", 0))
-        return;
-    auto manager = DeclareManager();
-    ComPtr<IQWT_DeclareInfo> record = DeclareInfo;
-    if (manager->InvalidDeclare(record.get(), HostProgress().get()) != 0) {
-        viewfw::ShowResultMessage("作废失败", errorOf(manager.get()).get(), "关闭");
-        RefreshUI();
-        AdjustBottomPanel();
-        return;
-    }
-    AddErrorInfoToMemo(kFeedbackTitle, errorOf(manager.get()).get(), true, true);
-    RefreshUI();
-    AdjustBottomPanel();
-    // The servers' answer is told either way: their refusal is an answer too, and no success.
-    info(DeskInvalidationOutcome(record.get()));
-}
-
 bool Tfrm_YKYJReportDeclare::ConfirmPayeeIdentity(const std::string& text) {
     std::string temp;
     GetBaseFuncs()->GetTempFileName(".~tmp", temp);
@@ -315,33 +332,10 @@ bool Tfrm_YKYJReportDeclare::ConfirmPayeeIdentity(const std::string& text) {
     return pressed == 2;
 }
 
-void Tfrm_YKYJReportDeclare::AfterDeclare() {
-    viewfw::RunAfterSend({[this] { return DeclareInfo; },
-                          [this] {
-                              std::string result;
-                              DoFeedBack(result);
-                              std::string tips;
-                              GetBaseFuncs()->GetParamByKey(result, "tips", tips);
-                              return tips == "1";  // the later months' tip takes the place of success
-                          },
-                          [] {}, [this] { return OfferPayment(); }});
-}
-
-bool Tfrm_YKYJReportDeclare::OfferPayment() { return viewfw::OfferPaymentAfterDeclare(DeclareInfo.get()); }
-
 void Tfrm_YKYJReportDeclare::lblUpdateClick() {
-    TraceScope trace("lblUpdateClick");
     if (Busy()) return;
     FlagScope busy(busy_);
-    try {
-        auto manager = DeclareManager();
-        if (manager->GetTaxPaymentResult(DeclareInfo.get(), HostProgress().get()) == -1)
-            info(ErrorText(errorOf(manager.get()).get()));
-        else
-            RefreshUI();
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("更新缴款状态", "[Tfrm_YKYJReportDeclare.lblUpdateClick]", e);
-    }
+    page_->UpdatePaymentState();
 }
 
 bool Tfrm_YKYJReportDeclare::startHotTrackZNJYMXB() {
@@ -398,6 +392,19 @@ void Tfrm_YKYJReportDeclare::ExportPopSelect(const std::string& name) {
     else if (name == "export_hall_form") DoGenerateHallReport();
 }
 
+// Through the shared page: its checks (VerifyBeforeGenerateReport), then this family's writer.
+int Tfrm_YKYJReportDeclare::DoGenerateReport() {
+    FlagScope busy(busy_);
+    page_->PendingFeedback()->stop();  // the agent's command replaces the automatic fetch
+    return page_->ExportReport(viewfw::ExportFormParams("export_standard_form")) ? 1 : 0;
+}
+
+int Tfrm_YKYJReportDeclare::DoGenerateHallReport() {
+    FlagScope busy(busy_);
+    page_->PendingFeedback()->stop();
+    return page_->ExportReport(viewfw::ExportFormParams("export_hall_form")) ? 1 : 0;
+}
+
 bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
     TraceScope trace("VerifyBeforeGenerateReport");
     ComPtr<IBusyHint> hint;
@@ -434,67 +441,51 @@ bool Tfrm_YKYJReportDeclare::VerifyBeforeGenerateReport() {
     return ok;
 }
 
-int Tfrm_YKYJReportDeclare::DoGenerateReport() {
+bool Tfrm_YKYJReportDeclare::WriteStandardForm() {
     TraceScope trace("DoGenerateReport");
-    FlagScope busy(busy_);
-    try {
-        if (!VerifyBeforeGenerateReport()) return 0;
-        std::string agentName;
-        if (auto agent = GetGlobalKjywrInfo()) agent->GetKJYWRMC(agentName);
-        std::string chosen = Format("%s_综合所得申报_%s", agentName, SDYF);
-        if (!GetUIService()->SaveFileDialog(chosen, "导出申报表信息", kWorkbookExt,
-                                            "导出EXCEL文件（*.xlsx）|*.xlsx"))
-            return 0;
-        const std::string file = StandardReportFileName(chosen);
-        if (fs::exists(file)) {
-            if (!GetUIService()->Confirm(fs::path(file).filename().string() + "文件已存在。\n要替换它吗？", 0)) return 0;
-            if (GetBaseFuncs()->IsFileInUse(file)) {
-                info("\"" + file + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
-                return 0;
-            }
-            std::error_code ec;
-            fs::remove(file, ec);
+    std::string agentName;
+    if (auto agent = GetGlobalKjywrInfo()) agent->GetKJYWRMC(agentName);
+    std::string chosen = Format("%s_综合所得申报_%s", agentName, SDYF);
+    if (!GetUIService()->SaveFileDialog(chosen, "导出申报表信息", kWorkbookExt, "导出EXCEL文件（*.xlsx）|*.xlsx"))
+        return false;
+    const std::string file = StandardReportFileName(chosen);
+    if (fs::exists(file)) {
+        if (!GetUIService()->Confirm(fs::path(file).filename().string() + "文件已存在。\n要替换它吗？", 0)) return false;
+        if (GetBaseFuncs()->IsFileInUse(file)) {
+            info("\"" + file + "\"文件正在被使用，请先关闭该文件，再进行本操作。");
+            return false;
         }
-        auto manager = DeclareManager();
-        if (manager->GenerateReport(DeclareInfo.get(), file, HostProgress().get()) == -1) {
-            info(ErrorText(errorOf(manager.get()).get()));
-            return 0;
-        }
-        info("导出申报表成功！");
-        return 1;
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("导出申报表", "[DoGenerateReport]", e);
-        return 0;
+        std::error_code ec;
+        fs::remove(file, ec);
     }
+    auto manager = DeclareManager();
+    if (manager->GenerateReport(DeclareInfo.get(), file, HostProgress().get()) == -1) {
+        info(ErrorText(errorOf(manager.get()).get()));
+        return false;
+    }
+    info("导出申报表成功！");
+    return true;
 }
 
-int Tfrm_YKYJReportDeclare::DoGenerateHallReport() {
+bool Tfrm_YKYJReportDeclare::WriteHallForm() {
     TraceScope trace("DoGenerateHallReport");
-    FlagScope busy(busy_);
-    try {
-        if (!VerifyBeforeGenerateReport()) return 0;
-        if (!GetUIService()->Confirm(
-                "导出的文件请勿修改，否则可能无法在办税服务厅导入。如需修改，请在扣缴端修改完成后再导出。", 0))
-            return 0;
-        std::string folder;
-        if (!GetUIService()->SelectDirectory(folder, "选择目录")) return 0;
-        if (folder.empty() || folder.back() != '/') folder += '/';
-        ComPtr<IQWT_ExportMgr> exporter;
-        if (auto category = GetYKYJCategoryManager()) category->GetExportManager(exporter);
-        if (!exporter) return 0;
-        if (exporter->ExportHallExcel(folder, "form=hall;", HostProgress().get()) != 0) {
-            ComPtr<IErrorInfo> error;
-            exporter->GetErrorInfo(error);
-            info(ErrorText(error.get()));
-            return 0;
-        }
-        info("导出申报表成功！\r\n注意：请确认已将扣缴端本地最新的人员信息和专项附加扣除信息报送到税务局端，如未报送，请导出一并"
-             "报送。");
-        return 1;
-    } catch (const std::exception& e) {
-        viewfw::ReportActionFailure("导出申报表", "[DoGenerateHallReport]", e);
-        return 0;
+    if (!GetUIService()->Confirm(
+            "导出的文件请勿修改，否则可能无法在办税服务厅导入。如需修改，请在扣缴端修改完成后再导出。", 0))
+        return false;
+    std::string folder;
+    if (!GetUIService()->SelectDirectory(folder, "选择目录")) return false;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    auto exporter = family_->Exporter();
+    if (!exporter) throw std::runtime_error("创建申报表导出管理接口失败！");
+    if (exporter->ExportHallExcel(folder, "form=hall;", HostProgress().get()) != 0) {
+        ComPtr<IErrorInfo> error;
+        exporter->GetErrorInfo(error);
+        info(ErrorText(error.get()));
+        return false;
     }
+    info("导出申报表成功！\r\n注意：请确认已将扣缴端本地最新的人员信息和专项附加扣除信息报送到税务局端，如未报送，请导出一并"
+         "报送。");
+    return true;
 }
 
 void Tfrm_YKYJReportDeclare::pnlStreamInfoClick() { viewfw::ExportMemoLines(mmoInfo); }

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -34,7 +33,7 @@
 #include "viewfw/declarehead.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/desklines.h"
-#include "viewfw/dialogs/invitedlg.h"
+#include "viewfw/dialogs/declarepage.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
@@ -129,10 +128,10 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* parent) : Tfrm_CustomedV
     BuildReportTree();
     main->addWidget(splBottom, 1);
 
-    tmrFK = new QTimer(this);
-    tmrFK->setInterval(1000);
-    tmrFK->setSingleShot(true);
-    connect(tmrFK, &QTimer::timeout, this, [this] { tmrFKTimer(); });
+    family_ = NewYKYJDeclarePage(*this);
+    page_ = std::make_unique<viewfw::TDeclarePage>(*family_, this);
+    page_->links = {lblUpdate, pnlStreamInfo, mmoInfo};
+    tmrFK = page_->PendingFeedback();
 
     g_livingDeclare = this;
     FormCreate();
@@ -235,7 +234,7 @@ void Tfrm_YKYJReportDeclare::FormShow() {
     LastStatusText.clear();
     ShowFeedbackText = true;
     RefreshUI();
-    tmrFK->start();
+    page_->ScheduleAutoFeedback();
 }
 
 void Tfrm_YKYJReportDeclare::FormResize() {
@@ -244,21 +243,13 @@ void Tfrm_YKYJReportDeclare::FormResize() {
 }
 
 bool Tfrm_YKYJReportDeclare::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        if (watched == lblUpdate) {
-            lblUpdateClick();
-            return true;
-        }
-        if (watched == pnlStreamInfo) {
-            pnlStreamInfoClick();
-            return true;
-        }
-    }
-    if (watched == mmoInfo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
-        viewfw::SetDeclareMemoHover(mmoInfo, e->type() == QEvent::Enter);
-    }
+    // "(更新)" waits while a command or the automatic fetch runs.
+    if (watched == lblUpdate && e->type() == QEvent::MouseButtonRelease && Busy()) return true;
+    if (page_ && page_->FilterEvent(watched, e)) return true;
     return Tfrm_CustomedViewer::eventFilter(watched, e);
 }
+
+bool Tfrm_YKYJReportDeclare::Busy() const { return busy_ || (page_ && page_->InAutoFeedback()); }
 
 void Tfrm_YKYJReportDeclare::RefreshUI() {
     TraceScope trace("Tfrm_YKYJReportDeclare.RefreshUI");
@@ -359,8 +350,7 @@ kit::TQWTSpeedButton* Tfrm_YKYJReportDeclare::ActionButton(const std::string& ta
 void Tfrm_YKYJReportDeclare::ActionButtonClick(kit::TQWTSpeedButton* button) {
     if (Busy()) return;
     ShowFeedbackText = false;
-    std::string result;
-    DoAction(button->ExtraTag().toStdString(), result);
+    DoAction(button->ExtraTag().toStdString());
 }
 
 // The month made ready for the desk by the declaration manager (the donations the desk checks and
@@ -550,30 +540,7 @@ bool Tfrm_YKYJReportDeclare::UpdateCurrentModule() {
     return true;
 }
 
-void Tfrm_YKYJReportDeclare::tmrFKTimer() {
-    tmrFK->stop();
-    // The automatic fetch belongs to the open desk: a clerk who left it within the second is busy
-    // elsewhere, and a progress box of a fetch would come over that work and take its clicks.
-    if (!isVisible()) return;
-    InTimer = true;
-    struct Lower {
-        bool& flag;
-        ~Lower() { flag = false; }
-    } lower{InTimer};
-    try {
-        if (Prepared.pending && Prepared.pending->GetCount() > 0)
-            viewfw::ShowInvitationConfirmation("A061005019", Prepared.pending.get(), Prepared.invitationTime);
-        std::string month;
-        GetGlobalSystemBusinessInfo()->GetSDYF(month);
-        if (DeskFetchesFeedbackItself(DeclareInfo.get(), month) && ActionButton("FeedBack")) {
-            std::string result;
-            DoAction("FeedBack", result);
-        }
-    } catch (const std::exception& e) {
-        // Background: the automatic fetch after opening; a failed action inside it tells its own.
-        LogError(std::string("[Tfrm_YKYJReportDeclare.tmrFKTimer]") + e.what());
-    }
-}
+void Tfrm_YKYJReportDeclare::tmrFKTimer() { page_->AutoFeedback(); }
 
 // ---- opener ------------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // record allows, and a message area for the checks and the tax servers' feedback. The work behind
 // the buttons and the exports lives in declareactions.cpp; business rules stay in the managers.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ namespace qwt::grid {
 class TVSTTree;
 class TVSTNode;
 }  // namespace qwt::grid
+namespace qwt::viewfw {
+class DeclarePageFamily;
+class TDeclarePage;
+}  // namespace qwt::viewfw
 
 namespace qwt::wagetax::views {
 
@@ -75,8 +80,8 @@ public:
     std::vector<std::string> MemoLines() const;
 
     // The actions of the buttons ("Declare", "FeedBack", "StartAmend", "RevokeAmend",
-    // "InvalidDeclare"); result becomes "tips=1" after a feedback that asks for monthly corrections.
-    void DoAction(const std::string& action, std::string& result);
+    // "InvalidDeclare"), run by the shared declaration page; any other text only refreshes.
+    void DoAction(const std::string& action);
     // The export pop-up's entries: "export_standard_form", "export_hall_form".
     void ExportPopSelect(const std::string& name);
     int DoGenerateReport();
@@ -88,7 +93,7 @@ public:
     // The action button of an extra tag, none when the record does not allow it.
     kit::TQWTSpeedButton* ActionButton(const std::string& tag) const;
     kit::TPopControl* ExportPop() const { return exportPop_; }
-    bool Busy() const { return busy_ || InTimer; }
+    bool Busy() const;
 
     // State (see the view's description).
     std::string SDYF;
@@ -100,7 +105,6 @@ public:
     std::vector<DeskRow> Rows;
     std::vector<QWidget*> ActionControls;  // children of pnlOperaterRight, left to right
     bool ShowFeedbackText = false;
-    bool InTimer = false;
     std::string LastStatusText;
     // The month as the declaration manager made it ready for the desk at the last refresh: the
     // donations the desk checks and the actions use, the invitations still to be confirmed.
@@ -121,7 +125,7 @@ public:
     QWidget* pnlBottom = nullptr;
     QPlainTextEdit* mmoInfo = nullptr;
     QLabel* pnlStreamInfo = nullptr;
-    QTimer* tmrFK = nullptr;
+    QTimer* tmrFK = nullptr;  // the shared page's automatic feedback fetch
 
 protected:
     void FormShow() override;
@@ -144,19 +148,19 @@ private:
     void OnGetText(grid::TVSTNode* node, int column, QString& text);
     void SignalStatusChange();
 
-    // declareactions.cpp
-    void DoDeclare();
-    void DoFeedBack(std::string& result);
-    void DoStartAmend();
-    void DoRevokeAmend();
-    void DoInvalidDeclare();
+    // declareactions.cpp: what this family brings to the shared declaration page.
+    friend class YKYJDeclarePage;
+    void Refresh();  // RefreshUI and the message area's height: every command's end
+    // The core's checks before a send, each finding shown; true when the send may go on.
+    bool SendChecksPass(IProgressView* progress);
     // Shows one finding of the checks before a send; true when the send may go on.
     bool ShowSendFinding(IQWT_DeclareFinding* finding);
     // Shows the identity findings' text; true for "继续申报".
     bool ConfirmPayeeIdentity(const std::string& text);
-    void AfterDeclare();
-    bool OfferPayment();
     bool VerifyBeforeGenerateReport();
+    // The forms written once the checks passed; true when written.
+    bool WriteStandardForm();
+    bool WriteHallForm();
     void ExportFindings(const std::string& findingsFile);
     bool startHotTrackZNJYMXB();
     ComPtr<IYKYJDeclareManager> DeclareManager() const;
@@ -164,6 +168,11 @@ private:
     std::string typeText_;
     bool busy_ = false;
     kit::TPopControl* exportPop_ = nullptr;  // one of ActionControls
+    std::unique_ptr<viewfw::DeclarePageFamily> family_;
+    std::unique_ptr<viewfw::TDeclarePage> page_;
 };
+
+// What this family brings to the shared declaration page (declareactions.cpp).
+std::unique_ptr<viewfw::DeclarePageFamily> NewYKYJDeclarePage(Tfrm_YKYJReportDeclare& view);
 
 }  // namespace qwt::wagetax::views

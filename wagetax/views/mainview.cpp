@@ -80,12 +80,7 @@ Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::Tfrm_CustomedV
     QWidget** splits[3] = {&btnSplit1, &btnSplit2, &btnSplit3};
     const char* names[4] = {"btnTXBB", "btnTaxCalc", "btnTXFB", "btnSBBBS"};
     for (int i = 0; i < 4; ++i) {
-        auto* b = new kit::TGuideButton(pnlMenu);
-        b->setObjectName(QString::fromLatin1(names[i]));
-        b->setFixedHeight(36);
-        b->setCursor(Qt::PointingHandCursor);
-        b->SetGuideStyleIndex(1);
-        b->SetText(QString::fromUtf8(mvd::kSteps[i].caption));
+        auto* b = viewfw::NewStepButton(pnlMenu, names[i], mvd::kSteps[i].caption);
         *buttons[i] = b;
         menu->addWidget(b);
         if (i < 3) {
@@ -176,13 +171,10 @@ void Tfrm_YKYJView_Main::SelectStep(int step) {
 void Tfrm_YKYJView_Main::RefreshSteps() { UpdateStepHints(); }
 
 void Tfrm_YKYJView_Main::UpdateStepHints() {
-    auto hint = [](kit::TGuideButton* b, bool shown, const char* text) {
-        b->SetTextEx(shown ? QString::fromUtf8(text) : QString());
-        b->SetGuideStyleIndex(shown ? 0 : 1);
-    };
-    hint(btnTaxCalc, NeedRecalc == 1, "(请重新计税)");
-    hint(btnTXFB, ScheduleWaits(ScheduleState), "(有附表待完善)");
-    hint(btnSBBBS, NeedFeedback == 1, "(请及时获取反馈)");
+    using viewfw::TFamilyDesk;
+    TFamilyDesk::SetStepHint(btnTaxCalc, NeedRecalc == 1 ? "请重新计税" : "");
+    TFamilyDesk::SetStepHint(btnTXFB, ScheduleWaits(ScheduleState) ? "有附表待完善" : "");
+    TFamilyDesk::SetStepHint(btnSBBBS, NeedFeedback == 1 ? "请及时获取反馈" : "");
 }
 
 bool Tfrm_YKYJView_Main::Declared() {

@@ -69,6 +69,15 @@ Tfrm_YKYJReportDeclare* DeclareViewTest::openView() {
     return view;
 }
 
+Tfrm_YKYJReportDeclare* DeclareViewTest::openSentMonth() {
+    TestNet::get().putState("nd003.polls", "0");
+    fillMonth();
+    auto* view = openView();
+    if (!view) return nullptr;
+    answerFeedbackWait(true);
+    return clickAction(view, "Declare") ? view : nullptr;
+}
+
 std::vector<std::string> DeclareViewTest::actionCaptions(Tfrm_YKYJReportDeclare* view) {
     std::vector<std::pair<int, std::string>> placed;
     for (QWidget* w : view->ActionControls) {

@@ -49,6 +49,9 @@ protected:
     static bool clickAction(Tfrm_YKYJReportDeclare* view, const std::string& tag);
     // Two payees reported to the servers with wages of 10000.00 each, calculated.
     void fillMonth();
+    // That month opened, sent and its feedback fetched at once from the servers that accept it;
+    // none when the view could not be made or the send found no button.
+    Tfrm_YKYJReportDeclare* openSentMonth();
     // When the feedback wait shows, presses "立即获取" (fetchNow) or "取消"; the watch ends with
     // the test, so that a wait that never showed is not answered in a later one.
     void answerFeedbackWait(bool fetchNow);

@@ -20,12 +20,8 @@ bool holds(const std::vector<std::string>& texts, const std::string& text) {
 }
 
 TEST_F(DeclareViewTest, TheServersRefusalOfAnInvalidationIsToldAsAFailureAndTheirConsentAsDone) {
-    TestNet::get().putState("nd003.polls", "0");
-    fillMonth();
-    auto* view = openView();
+    auto* view = openSentMonth();
     ASSERT_NE(view, nullptr);
-    answerFeedbackWait(true);
-    ASSERT_TRUE(clickAction(view, "Declare"));
     ASSERT_NE(view->ActionButton("InvalidDeclare"), nullptr) << view->lblStatus->text().toStdString();
 
     // The agent is asked first; no sends nothing.

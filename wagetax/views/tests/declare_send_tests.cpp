@@ -198,12 +198,8 @@ TEST_F(DeclareViewTest, PaymentIsOfferedAndItsResultUpdated) {
 }
 
 TEST_F(DeclareViewTest, ACorrectionStartsAndIsRevoked) {
-    TestNet::get().putState("nd003.polls", "0");
-    fillMonth();
-    auto* view = openView();
+    auto* view = openSentMonth();
     ASSERT_NE(view, nullptr);
-    answerFeedbackWait(true);
-    ASSERT_TRUE(clickAction(view, "Declare"));
     ASSERT_NE(view->ActionButton("StartAmend"), nullptr) << view->lblStatus->text().toStdString();
 
     ui().clear();
@@ -220,6 +216,34 @@ TEST_F(DeclareViewTest, ACorrectionStartsAndIsRevoked) {
     EXPECT_EQ(ui().messages().front(), "撤销更正后，申报表当前修改的内容将无法还原，请确认是否要撤销更正？");
     EXPECT_EQ(view->lblSBLX->text().toStdString(), "正常申报");
     EXPECT_EQ(view->lblStatus->text().toStdString().rfind("申报成功", 0), 0u) << view->lblStatus->text().toStdString();
+}
+
+// An amendment the servers had no serial of, accepted while the next month stands declared: the
+// clerk is told to amend the later months one by one, in place of "申报成功。".
+TEST_F(DeclareViewTest, AnAcceptedCorrectionWithTheNextMonthDeclaredAsksForTheLaterMonthsInstead) {
+    auto* view = openSentMonth();
+    ASSERT_NE(view, nullptr);
+    ui().answer(true);
+    ASSERT_TRUE(clickAction(view, "StartAmend"));
+    ASSERT_NE(view->ActionButton("Declare"), nullptr) << view->lblStatus->text().toStdString();
+
+    ComPtr<IQWT_DeclareInfo> next;
+    declareManager()->NewDeclareInfo(next);
+    ASSERT_TRUE(next);
+    next->SetKJYWRID(view->DeclareInfo->GetKJYWRID());
+    next->SetSDYF("201911");
+    next->SetWYSBH("NEXT-MONTH-201911");
+    next->SetSBBZ(2);
+    ASSERT_EQ(declareManager()->SaveDeclareInfo(next.get()), 0);
+    declareManager()->ResetDeclareInfo();
+    view->RefreshUI();
+
+    ui().clear();
+    answerFeedbackWait(true);
+    ASSERT_TRUE(clickAction(view, "Declare"));
+    EXPECT_EQ(view->lblStatus->text().toStdString().rfind("申报成功", 0), 0u) << view->lblStatus->text().toStdString();
+    EXPECT_TRUE(contains(infoTexts(), kLaterMonthsTip)) << ::testing::PrintToString(infoTexts());
+    EXPECT_FALSE(contains(infoTexts(), "申报成功。")) << ::testing::PrintToString(infoTexts());
 }
 
 }  // namespace declare_send_cases
