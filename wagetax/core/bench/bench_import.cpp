@@ -16,6 +16,7 @@
 // Usage: bench_import [--samples N] [rows]   (default 5 samples of 50000)
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -238,47 +239,32 @@ int main(int argc, char** argv) {
         RawFloorDb rawDb(db.get(), {"QWT_YKYJ_GZXJB"});
 
         WorkbookFloor workbookFloor(file);
-        std::vector<double> floor, floorCpu, floorFaults, inflate, insert, read, readVsInflate, import, importCpu,
-            importFaults;
+        ImportSamples samplesOf;
+        std::vector<double> read, readVsInflate;
         for (int s = 0; s < samples; ++s) {
             // Floor and import change places from sample to sample, so that a slow spell of the
             // machine weighs on both.
             auto runFloor = [&] {
                 const Timing inflating = workbookFloor.sample(s);
                 rawDb.exec("DELETE FROM QWT_YKYJ_GZXJB");
-                const Timing inserting = timed([&] { plainInsert(rawDb, rows); });
-                inflate.push_back(inflating.wall);
-                insert.push_back(inserting.wall);
-                floor.push_back(inflating.wall + inserting.wall);
-                floorCpu.push_back(inflating.cpu + inserting.cpu);
-                floorFaults.push_back(inflating.faults + inserting.faults);
+                samplesOf.addFloor(inflating, timed([&] { plainInsert(rawDb, rows); }));
             };
             auto runImport = [&] {
                 clearMonth(db.get());
                 read.push_back(timed([&] { readAlone(file, rows); }).wall);
-                const Timing importing = timed([&] { importAndSave(manager.get(), file, map, rows); });
-                import.push_back(importing.wall);
-                importCpu.push_back(importing.cpu);
-                importFaults.push_back(importing.faults);
+                samplesOf.addImport(timed([&] { importAndSave(manager.get(), file, map, rows); }));
             };
             Alternate(s, runFloor, runImport);
-            readVsInflate.push_back(read.back() / inflate.back());
-            std::printf("sample %d (%s first): floor %.1f ms (inflate %.1f: libzip %.1f, libdeflate %.1f; plain insert "
-                        "%.1f), service reading %.1f ms, import and save %.1f ms (import %.1f, save %.1f), ratio %.2f x\n",
-                        s + 1, s % 2 == 0 ? "floor" : "import", floor.back(), inflate.back(),
-                        workbookFloor.lastLibzip(), workbookFloor.lastLibdeflate(), insert.back(), read.back(),
-                        import.back(), g_importMs, g_saveMs, import.back() / floor.back());
+            readVsInflate.push_back(read.back() / samplesOf.inflate.back());
+            samplesOf.printLast(s, workbookFloor, g_importMs, g_saveMs,
+                                ", service reading " + std::to_string(std::lround(read.back())) + " ms");
         }
         clearMonth(db.get());
         std::filesystem::remove(file);
-        const double ratio = median(import) / median(floor);
-        double highest = 0;
-        int above = 0;
-        for (int s = 0; s < samples; ++s) {
-            const double r = import[static_cast<std::size_t>(s)] / floor[static_cast<std::size_t>(s)];
-            highest = std::max(highest, r);
-            if (r > kTarget) ++above;
-        }
+        const auto& [floor, floorCpu, floorFaults, inflate, insert, import, importCpu, importFaults] = samplesOf;
+        const double ratio = samplesOf.ratio();
+        const double highest = samplesOf.highestRatio();
+        const int above = samplesOf.samplesAbove(kTarget);
         std::printf("RESULT import_floor_ms %.1f ms\n", median(floor));
         std::printf("RESULT import_inflate_ms %.1f ms\n", median(inflate));
         workbookFloor.print("import");

@@ -7,7 +7,6 @@
 // each sample (workbookfloor.h); floor and import change places from sample to sample.
 //
 // Usage: bench_classinc [--samples N] [rows]   (default 3 samples of 100000)
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -163,38 +162,24 @@ int main(int argc, char** argv) {
         if (static_cast<int>(written.rows.size()) != rows) fail("the save wrote " + std::to_string(written.rows.size()));
         RawFloorDb raw(db.get(), {"QWT_FLSD_MXB"});
         WorkbookFloor workbookFloor(file);
-        std::vector<double> floor, inflate, insert, import, floorCpu, importCpu;
+        ImportSamples samplesOf;
         for (int s = 0; s < samples; ++s) {
             auto runFloor = [&] {
                 const Timing inflating = workbookFloor.sample(s);
-                const Timing inserting = timed([&] { plainInsert(raw, written); });
-                inflate.push_back(inflating.wall);
-                insert.push_back(inserting.wall);
-                floor.push_back(inflating.wall + inserting.wall);
-                floorCpu.push_back(inflating.cpu + inserting.cpu);
+                samplesOf.addFloor(inflating, timed([&] { plainInsert(raw, written); }));
             };
             auto runImport = [&] {
                 clearMonth(db.get());
-                const Timing importing = timed([&] { importAndSave(manager.get(), file, mapping.get(), rows); });
-                import.push_back(importing.wall);
-                importCpu.push_back(importing.cpu);
+                samplesOf.addImport(timed([&] { importAndSave(manager.get(), file, mapping.get(), rows); }));
             };
             Alternate(s, runFloor, runImport);
-            std::printf("sample %d (%s first): floor %.1f ms (inflate %.1f: libzip %.1f, libdeflate %.1f; plain insert "
-                        "%.1f), import and save %.1f ms (import %.1f, save %.1f), ratio %.2f x\n",
-                        s + 1, s % 2 == 0 ? "floor" : "import", floor.back(), inflate.back(),
-                        workbookFloor.lastLibzip(), workbookFloor.lastLibdeflate(), insert.back(), import.back(),
-                        g_importMs, g_saveMs, import.back() / floor.back());
+            samplesOf.printLast(s, workbookFloor, g_importMs, g_saveMs);
         }
         clearMonth(db.get());
         std::filesystem::remove(file);
-        const double ratio = median(import) / median(floor);
-        double highest = 0;
-        int above = 0;
-        for (std::size_t s = 0; s < import.size(); ++s) {
-            highest = std::max(highest, import[s] / floor[s]);
-            if (import[s] / floor[s] > 3.0) ++above;
-        }
+        const auto& [floor, floorCpu, floorFaults, inflate, insert, import, importCpu, importFaults] = samplesOf;
+        const double ratio = samplesOf.ratio();
+        const int above = samplesOf.samplesAbove(3.0);
         std::printf("RESULT classinc_floor_ms %.1f ms\n", median(floor));
         std::printf("RESULT classinc_inflate_ms %.1f ms\n", median(inflate));
         workbookFloor.print("classinc");
@@ -203,7 +188,7 @@ int main(int argc, char** argv) {
         std::printf("%d rows: import and save %s (limit 3 x the floor; %d of %d samples above it)\n", rows,
                     ratio <= 3.0 && above == 0 ? "within target" : "ABOVE target", above, samples);
         std::printf("RESULT classinc_import_ratio %.2f x\n", ratio);
-        std::printf("RESULT classinc_import_ratio_highest_sample %.2f x\n", highest);
+        std::printf("RESULT classinc_import_ratio_highest_sample %.2f x\n", samplesOf.highestRatio());
     } catch (const std::exception& e) {
         std::error_code ec;
         std::filesystem::remove(file, ec);
