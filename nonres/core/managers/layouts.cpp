@@ -176,6 +176,22 @@ PropValue recordProp(IQWT_FJM_TaxItem* item, const char* prop) {
 }
 
 // A property's value as the column stores it.
+// The text of a stored date: a month's rows share their period's two dates, so the last two texts
+// made are kept (per thread) instead of formatting the same dates for every row.
+const std::string& heldDateText(TDateTime date) {
+    struct Held {
+        bool held = false;
+        double value = 0;
+        std::string text;
+    };
+    thread_local Held last[2];
+    for (const Held& h : last)
+        if (h.held && h.value == date.value) return h.text;
+    std::swap(last[0], last[1]);  // the older slot makes room
+    last[1] = {true, date.value, dateToStr(date)};
+    return last[1].text;
+}
+
 BoundValue storedBound(const StoredColumn& column, const PropValue& value) {
     switch (column.kind) {
         case SK::Integer:
@@ -186,7 +202,7 @@ BoundValue storedBound(const StoredColumn& column, const PropValue& value) {
             return *text;
         }
         case SK::Date:
-            return dateToStr(prop_detail::fromValue<TDateTime>(value));
+            return heldDateText(prop_detail::fromValue<TDateTime>(value));
         case SK::Amount:
         case SK::ZeroAmount:
             break;

@@ -44,8 +44,16 @@ void TQWT_FJM_TaxItem::CopyFrom(IBusinessObject* source) {
     payee_.hold(payee.get());
 }
 
+// "%d_%s_%s_%s" of agent, payee, month and item, put together in the caller's buffer: the import
+// asks for it several times a row, and formatting it was a twelfth of the import.
 void TQWT_FJM_TaxItem::GetUniqueKey(std::string& out) {
-    out = Format("%d_%s_%s_%s", kjywrid_, nsridText(), sdyf_, sdxm_);
+    out = std::to_string(kjywrid_);
+    out += '_';
+    out += nsridText();
+    out += '_';
+    out += sdyf_;
+    out += '_';
+    out += sdxm_;
 }
 
 // ---- tag ------------------------------------------------------------------------------------

@@ -682,26 +682,23 @@ namespace {
 constexpr std::size_t kCheckedIdBody = 32;  // hex digits drawn from key and a unique value
 constexpr std::size_t kCheckedIdSeal = 16;  // hex digits of the seal under the check text
 
-// The digest and the keyed HMAC of the checked ids, prepared once per thread and check text: a
-// bulk import makes one id per record, and the one-shot calls looked the algorithms up and keyed
-// a new context every time.
+// The block functions are what OpenSSL 3 calls low-level (deprecated for new code, still shipped).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+// The digest and the keyed HMAC of the checked ids, on the digest's own block function with the
+// key's inner and outer states kept per thread and check text: a bulk import makes one id per
+// record, and through the generic digest and MAC contexts (a context copied, parameters looked up
+// and cleansed at every call) an id took about three times as long.
 class CheckedIdHashes {
 public:
-    CheckedIdHashes() {
-        sha256_ = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        digest_ = EVP_MD_CTX_new();
-        if (EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr)) {
-            mac_ = EVP_MAC_CTX_new(hmac);
-            EVP_MAC_free(hmac);  // the context keeps its own reference
-        }
-    }
-    ~CheckedIdHashes() {
-        EVP_MAC_CTX_free(mac_);
-        EVP_MD_CTX_free(digest_);
-        EVP_MD_free(sha256_);
-    }
+    CheckedIdHashes() = default;
     CheckedIdHashes(const CheckedIdHashes&) = delete;
     CheckedIdHashes& operator=(const CheckedIdHashes&) = delete;
+    ~CheckedIdHashes() {
+        OPENSSL_cleanse(&inner_, sizeof inner_);
+        OPENSSL_cleanse(&outer_, sizeof outer_);
+    }
 
     static CheckedIdHashes& local() {
         thread_local CheckedIdHashes hashes;
@@ -709,33 +706,19 @@ public:
     }
 
     bool sha256(std::string_view data, unsigned char (&out)[SHA256_DIGEST_LENGTH]) {
-        unsigned int size = 0;
-        return sha256_ && digest_ && EVP_DigestInit_ex2(digest_, sha256_, nullptr) == 1 &&
-               EVP_DigestUpdate(digest_, data.data(), data.size()) == 1 &&
-               EVP_DigestFinal_ex(digest_, out, &size) == 1 && size == SHA256_DIGEST_LENGTH;
+        SHA256_CTX work;
+        return SHA256_Init(&work) == 1 && SHA256_Update(&work, data.data(), data.size()) == 1 &&
+               SHA256_Final(out, &work) == 1;
     }
 
-    // HMAC-SHA256 of data under key; the key's inner and outer states are kept between calls.
+    // HMAC-SHA256 of data under key (RFC 2104); the key's inner and outer states are kept between calls.
     bool hmac(const std::string& key, std::string_view data, unsigned char (&out)[EVP_MAX_MD_SIZE]) {
-        if (!mac_) return false;
-        if (!keyed_ || key != key_) {
-            keyed_ = false;
-            char digestName[] = "SHA256";
-            const OSSL_PARAM params[] = {
-                OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0), OSSL_PARAM_construct_end()};
-            if (EVP_MAC_init(mac_, reinterpret_cast<const unsigned char*>(key.data()), key.size(), params) != 1)
-                return false;
-            key_ = key;
-            keyed_ = true;
-        } else if (EVP_MAC_init(mac_, nullptr, 0, nullptr) != 1) {  // the same key again
-            keyed_ = false;
-            return false;
-        }
-        std::size_t size = 0;
-        const bool ok = EVP_MAC_update(mac_, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
-                        EVP_MAC_final(mac_, out, &size, EVP_MAX_MD_SIZE) == 1 && size == SHA256_DIGEST_LENGTH;
-        if (!ok) keyed_ = false;
-        return ok;
+        if ((!keyed_ || key != key_) && !keyWith(key)) return false;
+        unsigned char inner[SHA256_DIGEST_LENGTH];
+        SHA256_CTX work = inner_;
+        if (SHA256_Update(&work, data.data(), data.size()) != 1 || SHA256_Final(inner, &work) != 1) return false;
+        work = outer_;
+        return SHA256_Update(&work, inner, sizeof inner) == 1 && SHA256_Final(out, &work) == 1;
     }
 
     // Sixteen random bytes drawn once per thread and process, followed by a count: unique in
@@ -757,13 +740,36 @@ private:
     unsigned char seed_[16] = {};
     std::uint64_t count_ = 0;
     unsigned seededIn_ = 0;
+    bool keyWith(const std::string& key) {
+        keyed_ = false;
+        unsigned char block[SHA256_CBLOCK] = {};
+        // A key longer than the block is hashed first, as the standard has it.
+        if (key.size() > sizeof block) {
+            unsigned char digest[SHA256_DIGEST_LENGTH];
+            if (!sha256(key, digest)) return false;
+            std::memcpy(block, digest, sizeof digest);
+        } else {
+            std::memcpy(block, key.data(), key.size());
+        }
+        unsigned char pad[SHA256_CBLOCK];
+        for (std::size_t i = 0; i < sizeof pad; ++i) pad[i] = static_cast<unsigned char>(block[i] ^ 0x36);
+        if (SHA256_Init(&inner_) != 1 || SHA256_Update(&inner_, pad, sizeof pad) != 1) return false;
+        for (std::size_t i = 0; i < sizeof pad; ++i) pad[i] = static_cast<unsigned char>(block[i] ^ 0x5c);
+        if (SHA256_Init(&outer_) != 1 || SHA256_Update(&outer_, pad, sizeof pad) != 1) return false;
+        OPENSSL_cleanse(block, sizeof block);
+        OPENSSL_cleanse(pad, sizeof pad);
+        key_ = key;
+        keyed_ = true;
+        return true;
+    }
+
     bool seeded_ = false;
-    EVP_MD* sha256_ = nullptr;
-    EVP_MD_CTX* digest_ = nullptr;
-    EVP_MAC_CTX* mac_ = nullptr;
+    SHA256_CTX inner_{}, outer_{};  // the key's states after its padded block
     std::string key_;
     bool keyed_ = false;
 };
+
+#pragma GCC diagnostic pop
 
 std::string checkedIdSeal(const std::string& checkText, std::string_view body) {
     unsigned char mac[EVP_MAX_MD_SIZE];

@@ -2,18 +2,21 @@
 // wage import template, imported through the wage manager and the accepted records saved, against
 // a floor of the same run: inflating every part of the workbook the reader needs with one pass
 // over the inflated bytes, plus a plain prepared insert of the same rows into the same columns
-// the save writes, in one transaction, straight into the engine. Target: import and save within 3x that floor. For
-// reference, the ratio against reading the workbook alone through the spreadsheet service (load
+// the save writes, in one transaction, straight into the engine. Target: import and save within
+// 2.5x that floor in every sample. The workbook's part of the floor is the faster of libzip's and
+// libdeflate's inflating in each sample (workbookfloor.h). For reference, the ratio against reading the workbook alone through the spreadsheet service (load
 // and the text of every cell) is printed too.
 //
-// Each sample runs the floor, the service's reading and the import with its save interleaved on
-// the same file, and the medians are compared.
+// Each sample runs the floor, then the service's reading and the import with its save, on the same
+// file, the floor first in even samples and last in odd ones; the medians are compared, and the
+// highest sample's ratio is printed beside them.
 //
 // The workbook read alone is also set against the floor's inflating, sample by sample.
 //
 // Usage: bench_import [--samples N] [rows]   (default 5 samples of 50000)
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +27,6 @@
 #include <string_view>
 #include <vector>
 
-#include <libdeflate.h>
 #include <unistd.h>
 
 #include "kernel/getters.h"
@@ -32,9 +34,9 @@
 #include "kernel/info/transaction.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
-#include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/bench/workbookfloor.h"
 #include "platform/dbhub/bench/rawfloor.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/managers/storedvalues.h"
@@ -51,6 +53,9 @@ using namespace qwt::wagetax;
 using namespace qwt::wagetax::test;
 using namespace qwt::testsupport;
 using namespace qwt::bench;
+
+// Import and save within this many times the floor, in every sample.
+constexpr double kTarget = 2.5;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -127,22 +132,6 @@ void readAlone(const std::string& file, int expectedRows) {
         }
     excel->CloseWorkBook();
     if (rows != expectedRows + 1 || bytes == 0) fail("read " + std::to_string(rows) + " rows");
-}
-
-// The floor's reading: every part the reader opens inflated and passed over once, through
-// libzip's stream or by libdeflate whole.
-std::size_t inflateParts(const std::string& file, bool whole) {
-    const std::size_t tags = whole ? InflateWorkbookPartsWhole(file) : InflateWorkbookParts(file);
-    if (tags == 0) fail("the floor inflated nothing");
-    return tags;
-}
-
-// The faster of the two in this sample, the one that ran first changing from sample to sample.
-Timing fasterInflating(const std::string& file, int sample) {
-    const bool wholeFirst = sample % 2 == 1;
-    const Timing first = timed([&] { inflateParts(file, wholeFirst); });
-    const Timing second = timed([&] { inflateParts(file, !wholeFirst); });
-    return first.wall <= second.wall ? first : second;
 }
 
 constexpr const char* kSaveColumns =
@@ -249,35 +238,36 @@ int main(int argc, char** argv) {
         writeWorkbook(file, map, rows);
         RawFloorDb rawDb(db.get(), {"QWT_YKYJ_GZXJB"});
 
-        std::vector<double> floor, floorCpu, floorFaults, inflate, insert, read, readVsInflate, import, importCpu,
-            importFaults;
+        WorkbookFloor workbookFloor(file);
+        ImportSamples samplesOf;
+        std::vector<double> read, readVsInflate;
         for (int s = 0; s < samples; ++s) {
-            clearMonth(db.get());
-            const Timing inflating = fasterInflating(file, s);
-            rawDb.exec("DELETE FROM QWT_YKYJ_GZXJB");
-            const Timing inserting = timed([&] { plainInsert(rawDb, rows); });
-            inflate.push_back(inflating.wall);
-            insert.push_back(inserting.wall);
-            floor.push_back(inflating.wall + inserting.wall);
-            floorCpu.push_back(inflating.cpu + inserting.cpu);
-            floorFaults.push_back(inflating.faults + inserting.faults);
-            clearMonth(db.get());
-            read.push_back(timed([&] { readAlone(file, rows); }).wall);
-            readVsInflate.push_back(read.back() / inflate.back());
-            const Timing importing = timed([&] { importAndSave(manager.get(), file, map, rows); });
-            import.push_back(importing.wall);
-            importCpu.push_back(importing.cpu);
-            importFaults.push_back(importing.faults);
-            std::printf("sample %d: floor %.1f ms (inflate %.1f, plain insert %.1f), service reading %.1f ms, "
-                        "import and save %.1f ms (import %.1f, save %.1f)\n",
-                        s + 1, floor.back(), inflate.back(), insert.back(), read.back(), import.back(), g_importMs,
-                        g_saveMs);
+            // Floor and import change places from sample to sample, so that a slow spell of the
+            // machine weighs on both.
+            auto runFloor = [&] {
+                const Timing inflating = workbookFloor.sample(s);
+                rawDb.exec("DELETE FROM QWT_YKYJ_GZXJB");
+                samplesOf.addFloor(inflating, timed([&] { plainInsert(rawDb, rows); }));
+            };
+            auto runImport = [&] {
+                clearMonth(db.get());
+                read.push_back(timed([&] { readAlone(file, rows); }).wall);
+                samplesOf.addImport(timed([&] { importAndSave(manager.get(), file, map, rows); }));
+            };
+            Alternate(s, runFloor, runImport);
+            readVsInflate.push_back(read.back() / samplesOf.inflate.back());
+            samplesOf.printLast(s, workbookFloor, g_importMs, g_saveMs,
+                                ", service reading " + std::to_string(std::lround(read.back())) + " ms");
         }
         clearMonth(db.get());
         std::filesystem::remove(file);
-        const double ratio = median(import) / median(floor);
+        const auto& [floor, floorCpu, floorFaults, inflate, insert, import, importCpu, importFaults] = samplesOf;
+        const double ratio = samplesOf.ratio();
+        const double highest = samplesOf.highestRatio();
+        const int above = samplesOf.samplesAbove(kTarget);
         std::printf("RESULT import_floor_ms %.1f ms\n", median(floor));
         std::printf("RESULT import_inflate_ms %.1f ms\n", median(inflate));
+        workbookFloor.print("import");
         std::printf("RESULT import_plain_insert_ms %.1f ms\n", median(insert));
         std::printf("RESULT import_read_ms %.1f ms\n", median(read));
         std::printf("RESULT import_save_ms %.1f ms\n", median(import));
@@ -288,9 +278,10 @@ int main(int argc, char** argv) {
         // The workbook read alone in the import's layout against inflating its parts, sample by sample.
         std::printf("RESULT import_read_vs_inflate %.2f x\n", median(readVsInflate));
         std::printf("RESULT import_rows_per_s %.0f rows/s\n", rows / (median(import) / 1000.0));
-        std::printf("%d rows: import and save %s (limit 3 x the floor)\n", rows,
-                    ratio <= 3.0 ? "within target" : "ABOVE target");
+        std::printf("%d rows: import and save %s (limit %.1f x the floor; %d of %d samples above it)\n", rows,
+                    ratio <= kTarget && above == 0 ? "within target" : "ABOVE target", kTarget, above, samples);
         std::printf("RESULT import_ratio %.2f x\n", ratio);
+        std::printf("RESULT import_ratio_highest_sample %.2f x\n", highest);
     } catch (const std::exception& e) {
         std::error_code ec;
         std::filesystem::remove(file, ec);

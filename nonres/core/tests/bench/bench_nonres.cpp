@@ -2,7 +2,9 @@
 // the accepted records saved, against a floor of the same run: inflating every part of the
 // workbook the reader needs with one pass over the inflated bytes, plus a plain prepared insert of
 // the same rows into the same columns the save writes, in one transaction, straight into the
-// engine. Target: import and save within 3x that floor.
+// engine. Target: import and save within 3x that floor in every sample. The workbook's part of the
+// floor is the faster of libzip's and libdeflate's inflating in each sample (workbookfloor.h); floor
+// and import change places from sample to sample.
 //
 // Usage: bench_nonres [--samples N] [rows]   (default 3 samples of 100000)
 #include <cstdio>
@@ -24,9 +26,9 @@
 #include "nonres/core/access.h"
 #include "nonres/core/schema.h"
 #include "nonres/core/tests/support/fjmmapping.h"
-#include "platform/hostsvc/excel/bench/inflatefloor.h"
 #include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"
+#include "wagetax/core/bench/workbookfloor.h"
 #include "platform/dbhub/bench/rawfloor.h"
 
 namespace {
@@ -167,39 +169,37 @@ int main(int argc, char** argv) {
         writeWorkbook(file, passport, rows);
         RawFloorDb rawDb(db.get(), {"QWT_FJM_LDSDB"});
 
-        std::vector<double> floor, inflate, insert, import, floorCpu, importCpu, floorFaults, importFaults;
+        WorkbookFloor workbookFloor(file);
+        ImportSamples samplesOf;
         for (int s = 0; s < samples; ++s) {
-            clearMonth(db.get());
-            const Timing inflating = timed([&] {
-                if (InflateWorkbookParts(file) == 0) fail("the floor inflated nothing");
-            });
-            rawDb.exec("DELETE FROM QWT_FJM_LDSDB");
-            const Timing inserting = timed([&] { plainInsert(rawDb, rows); });
-            inflate.push_back(inflating.wall);
-            insert.push_back(inserting.wall);
-            floor.push_back(inflating.wall + inserting.wall);
-            floorCpu.push_back(inflating.cpu + inserting.cpu);
-            floorFaults.push_back(inflating.faults + inserting.faults);
-            clearMonth(db.get());
-            const Timing importing = timed([&] { importAndSave(manager.get(), file, mapping.get(), rows); });
-            import.push_back(importing.wall);
-            importCpu.push_back(importing.cpu);
-            importFaults.push_back(importing.faults);
-            std::printf("sample %d: floor %.1f ms (inflate %.1f, plain insert %.1f), import and save %.1f ms "
-                        "(import %.1f, save %.1f)\n",
-                        s + 1, floor.back(), inflate.back(), insert.back(), import.back(), g_importMs, g_saveMs);
+            auto runFloor = [&] {
+                const Timing inflating = workbookFloor.sample(s);
+                rawDb.exec("DELETE FROM QWT_FJM_LDSDB");
+                samplesOf.addFloor(inflating, timed([&] { plainInsert(rawDb, rows); }));
+            };
+            auto runImport = [&] {
+                clearMonth(db.get());
+                samplesOf.addImport(timed([&] { importAndSave(manager.get(), file, mapping.get(), rows); }));
+            };
+            Alternate(s, runFloor, runImport);
+            samplesOf.printLast(s, workbookFloor, g_importMs, g_saveMs);
         }
         clearMonth(db.get());
         std::filesystem::remove(file);
-        const double ratio = median(import) / median(floor);
+        const auto& [floor, floorCpu, floorFaults, inflate, insert, import, importCpu, importFaults] = samplesOf;
+        const double ratio = samplesOf.ratio();
+        const int above = samplesOf.samplesAbove(3.0);
         std::printf("RESULT nonres_floor_ms %.1f ms\n", median(floor));
+        std::printf("RESULT nonres_inflate_ms %.1f ms\n", median(inflate));
+        workbookFloor.print("nonres");
         std::printf("RESULT nonres_import_save_ms %.1f ms\n", median(import));
         std::printf("RESULT nonres_import_cpu_ratio %.2f x\n", median(importCpu) / median(floorCpu));
         std::printf("RESULT nonres_floor_page_faults %.0f\n", median(floorFaults));
         std::printf("RESULT nonres_page_faults %.0f\n", median(importFaults));
-        std::printf("%d rows: import and save %s (limit 3 x the floor)\n", rows,
-                    ratio <= 3.0 ? "within target" : "ABOVE target");
+        std::printf("%d rows: import and save %s (limit 3 x the floor; %d of %d samples above it)\n", rows,
+                    ratio <= 3.0 && above == 0 ? "within target" : "ABOVE target", above, samples);
         std::printf("RESULT nonres_import_ratio %.2f x\n", ratio);
+        std::printf("RESULT nonres_import_ratio_highest_sample %.2f x\n", samplesOf.highestRatio());
     } catch (const std::exception& e) {
         std::error_code ec;
         std::filesystem::remove(file, ec);

@@ -58,6 +58,12 @@ TEST_F(CheckedIdTest, SealsMatchAnIndependentHmacAcrossCheckTexts) {
         EXPECT_TRUE(funcs->VerifyCheckedId("ZYXWV", second));
         EXPECT_FALSE(funcs->VerifyCheckedId("ZYXWV", first));
     }
+    // A check text longer than the digest's block is hashed into the key first.
+    const std::string longText(75, 'Q');
+    std::string longKey;
+    for (int i = 0; i < 25; ++i) longKey += "QWT";
+    EXPECT_TRUE(funcs->VerifyCheckedId(longKey, body + "9FB843F0E2BDBB0B"));
+    EXPECT_FALSE(funcs->VerifyCheckedId(longText, body + "9FB843F0E2BDBB0B"));
     std::string id;
     funcs->MakeCheckedId("ZYXWV", "key", id);
     EXPECT_TRUE(funcs->VerifyCheckedId("ZYXWV", id));
