@@ -22,6 +22,7 @@
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/fastjson.h"
+#include "wagetax/core/calc/payeefinder.h"
 #include "wagetax/core/calc/pretaxitem.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -202,7 +203,8 @@ bool readWholeFile(const std::string& path, std::string& out) {
 
 // ---- the shared base ---------------------------------------------------------------------------
 
-TBaseDownloader::TBaseDownloader(std::string sdyf) : sdyf_(std::move(sdyf)), errorInfo_(CreateErrorInfo()) {}
+TBaseDownloader::TBaseDownloader(std::string sdyf)
+    : sdyf_(std::move(sdyf)), agent_(CurrentAgentId()), errorInfo_(CreateErrorInfo()) {}
 
 TBaseDownloader::~TBaseDownloader() = default;
 
@@ -215,7 +217,7 @@ bool TBaseDownloader::caught(const std::string& tag, const char* what) {
 
 ComPtr<IYKYJPreviousTaxItem> TBaseDownloader::newRecord(INsrItem* payee, const std::string& sdxm) const {
     auto record = makeCom<TYKYJPreviousTaxItem>();
-    record->SetKJYWRID(CurrentAgentId());
+    record->SetKJYWRID(agent_);
     record->SetNsrItem(payee);
     record->SetSDYF(sdyf_);
     record->SetSDXM(sdxm);
@@ -321,20 +323,26 @@ bool TLocalDownloader::LoadPreAccuData(const std::string& prevSdyf, IYKYJPreviou
         const std::int64_t payeeCount = payees->GetCount();
         std::int64_t read = 0;
         RowReader row(query.get());
+        // The rows come in the order of their payees' ids: each is found next to the one before.
+        PayeeFinder finder(payees.get());
+        using Slot = RowReader::Slot;
+        const Slot nsridAt = row.slot("NSRID"), sdxmAt = row.slot("SDXM"), sreAt = row.slot("SRE"),
+                   mssrAt = row.slot("MSSR"), zxkcAt = row.slot("ZXKC"), qtkcAt = row.slot("QTKC"),
+                   jmseAt = row.slot("JMSE"), ykjseAt = row.slot("YKJSE"), zykcdjzeAt = row.slot("ZYKCDJZE"),
+                   fyAt = row.slot("FY"), jcfyAt = row.slot("JCFY");
         while (row.valid() && !query->Eof()) {
-            ComPtr<INsrItem> payee;
-            payees->GetNsrItemByNSRID(row.text("NSRID"), payee);
+            ComPtr<INsrItem> payee = finder.find(row.text(nsridAt));
             if (payee) {
-                auto record = newRecord(payee.get(), row.text("SDXM"));
-                record->SetSRE(row.amount("SRE"));
-                record->SetMSSR(row.amount("MSSR"));
-                record->SetZXKC(row.amount("ZXKC"));
-                record->SetQTKC(row.amount("QTKC"));
-                record->SetJMSE(row.amount("JMSE"));
-                record->SetYKJSE(row.amount("YKJSE"));
-                record->SetZYKCDJZE(row.amount("ZYKCDJZE"));
-                record->SetFY(row.amount("FY"));
-                record->SetJCFY(row.amount("JCFY"));
+                auto record = newRecord(payee.get(), row.text(sdxmAt));
+                record->SetSRE(row.amount(sreAt));
+                record->SetMSSR(row.amount(mssrAt));
+                record->SetZXKC(row.amount(zxkcAt));
+                record->SetQTKC(row.amount(qtkcAt));
+                record->SetJMSE(row.amount(jmseAt));
+                record->SetYKJSE(row.amount(ykjseAt));
+                record->SetZYKCDJZE(row.amount(zykcdjzeAt));
+                record->SetFY(row.amount(fyAt));
+                record->SetJCFY(row.amount(jcfyAt));
                 items->Add(record.get());
                 // Compared while the new flag is still 0: a stored record waiting for its
                 // recalculation (flag 1) stays marked.

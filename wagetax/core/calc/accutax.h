@@ -43,6 +43,7 @@ protected:
     bool loadExisting(ComPtr<IYKYJPreviousTaxItems>& existing, IProgressView* progress);
 
     std::string sdyf_;
+    std::int32_t agent_ = 0;  // the current agent, asked once per download
     ComPtr<IErrorInfo> errorInfo_;
     bool changed_ = false;
     bool ownDeptHasData_ = false;

@@ -155,6 +155,9 @@ private:
     bool executeQuery(IDBMechanism* db, const std::string& sql, const SqlValues& values, ComPtr<IDBQuery>& out);
 
     ComPtr<IErrorInfo> errorInfo_;
+    // The previous months' list the calculation step's download just saved, for the month's run
+    // that follows it in the same step (RunCalcWorkflow); none outside the step.
+    ComPtr<IYKYJPreviousTaxItems> handedPrevious_;
     bool busy_ = false;
     bool amendFlag_ = false;
     std::vector<std::string> validCodes_;

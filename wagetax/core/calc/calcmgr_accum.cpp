@@ -543,8 +543,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
             errorInfo_->SetError(1, factoryError());
             return -1;
         }
-        ComPtr<IYKYJPreviousTaxItems> previous;
-        if (pretax->LoadData(previous, view.get()) != 0) {
+        // The list the step's download saved just before is the table's month as it stands.
+        ComPtr<IYKYJPreviousTaxItems> previous(run.storedPrevious());
+        if (!previous && pretax->LoadData(previous, view.get()) != 0) {
             ComPtr<IErrorInfo> cause;
             pretax->GetErrorInfo(cause);
             if (cause) errorInfo_->Assign(cause.get());
@@ -824,8 +825,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNonWage(CalcRun& run, IStringList* n
             errorInfo_->SetError(1, factoryError());
             return -1;
         }
+        // Without a payee to calculate the previous months' list is not read at all.
         ComPtr<IYKYJPreviousTaxItems> previous;
-        if (pretax->LoadData(previous, view.get()) != 0) {
+        if (!ids.empty() && pretax->LoadData(previous, view.get()) != 0) {
             ComPtr<IErrorInfo> cause;
             pretax->GetErrorInfo(cause);
             if (cause) errorInfo_->Assign(cause.get());

@@ -24,6 +24,7 @@
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/calc/pretaxitem.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
 #include "kernel/info/hostfuncs.h"
@@ -327,6 +328,9 @@ std::int32_t TYKYJTaxCalcManager::DoCalcTax(const std::string& params, IProgress
         run.emplace();
         cache.emplace(run->db(), WidePageCache::kMonthKibibytes);
         run->setAmend(amendFlag_);
+        if (auto* list = dynamic_cast<TYKYJPreviousTaxItems*>(handedPrevious_.get());
+            list && list->storedAs(run->agent(), run->month()))
+            run->setStoredPrevious(handedPrevious_);
         if (beginTrans(trans, run->db(), errorInfo_.get(), "DoCalcTax")) {
             run->setFreshTables(tablesWithoutMonth(*run));
             busy_ = true;

@@ -28,6 +28,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrecord.h"
+#include "wagetax/core/calc/pretaxitem.h"
 #include "wagetax/core/records/category_manager.h"
 #include "kernel/info/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -247,6 +248,24 @@ const std::string& splitInsertSql() {
     return sql;
 }
 
+// The payee's previous-period flags cleared at the block's end: with the list the run holds as
+// the table stands, the row of the item by its rowid (the list's rows lie side by side, so a block
+// clears them as one range; a payee the list lacks has no row to clear); otherwise by payee and
+// item code (none: every row of the payee).
+void queuePreviousClear(CalcRun& run, const std::string& nsrid, const std::string* code) {
+    if (IYKYJPreviousTaxItems* list = run.storedPrevious(); list && code) {
+        ComPtr<IYKYJPreviousTaxItem> row;
+        list->FindItem(nsrid, *code, row);
+        auto* stored = dynamic_cast<TYKYJPreviousTaxItem*>(row.get());
+        if (!row) return;
+        if (stored && stored->storedRowid() > 0) {
+            run.queueRowClear(kWyljb, stored->storedRowid());
+            return;
+        }
+    }
+    run.queueFlagClear(kWyljb, nsrid, code ? *code : std::string(), std::string());
+}
+
 }  // namespace
 
 std::int32_t TYKYJTaxCalcManager::SaveCalcTax(CalcRun& run, IYKYJCalcItem* item) {
@@ -377,8 +396,7 @@ std::int32_t TYKYJTaxCalcManager::DoRelativeAction(CalcRun& run, const std::stri
                 run.queueFlagClear(table, nsrid, labourRow ? sdzm : std::string(),
                                    labourRow ? wyid : std::string());
             }
-            if (!run.freshAtStart(kWyljb))
-                run.queueFlagClear(kWyljb, nsrid, previousCode ? *previousCode : std::string(), std::string());
+            if (!run.freshAtStart(kWyljb)) queuePreviousClear(run, nsrid, previousCode);
             return 0;
         }
         std::string detailCondition;

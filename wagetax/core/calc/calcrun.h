@@ -19,6 +19,7 @@
 #include "kernel/info/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
+#include "kernel/intf/ykyjcalc.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rendezvous.h"
 #include "wagetax/core/calc/calcitems.h"
@@ -108,6 +109,11 @@ public:
     void setMonthRows(CalcItemKind kind, std::unique_ptr<MonthRows> rows) {
         monthRows_[static_cast<int>(kind)] = std::move(rows);
     }
+    // The previous months' list of the agent's month exactly as the table holds it (saved just
+    // before the run, each record with its rowid: TYKYJPreviousTaxItems::storedAs); none: the
+    // run reads the table.
+    IYKYJPreviousTaxItems* storedPrevious() const { return storedPrevious_.get(); }
+    void setStoredPrevious(ComPtr<IYKYJPreviousTaxItems> list) { storedPrevious_ = std::move(list); }
     // The recalculation flags a payee of a block clears: kept until the block ends and then
     // cleared with a few statements per table (one statement per payee and table cost more than
     // the payee's results). `sdxm` and `wyid` narrow the payee's rows when not empty; with a
@@ -185,6 +191,7 @@ private:
         std::string table, nsrid, sdxm, wyid;
     };
     std::vector<FlagClear> flagClears_;
+    ComPtr<IYKYJPreviousTaxItems> storedPrevious_;
     std::vector<std::pair<std::string, std::vector<std::int64_t>>> rowClears_;  // by table
 };
 

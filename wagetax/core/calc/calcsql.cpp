@@ -174,6 +174,23 @@ ComPtr<IProgressView> ViewOr(IProgressView* progress) {
     return progress ? ComPtr<IProgressView>(progress) : DefaultProgressView();
 }
 
+ListRowInsert::Statement::Statement(IDBMechanism* db, const std::string& sql) {
+    if (db) db->NewCommand(0, command);
+    if (!command) return;
+    command->AddSQL(sql);
+    rowRun = queryAs<IDBRowRun>(command.get());
+}
+
+ListRowInsert::ListRowInsert(IDBMechanism* db, const std::string& insertSql, const std::string& replaceSql)
+    : insert_(db, insertSql), replace_(db, replaceSql) {}
+
+bool ListRowInsert::run(const std::vector<DBRowValue>& row, std::string& error) {
+    if (ExecPreparedRow(insert_.command.get(), insert_.rowRun.get(), row, error)) return true;
+    if (!ExecPreparedRow(replace_.command.get(), replace_.rowRun.get(), row, error)) return false;
+    ++replaced_;
+    return true;
+}
+
 ComPtr<IDBCommand> NewCalcCommand() {
     ComPtr<IDBCommand> command;
     CalcDB()->NewCommand(0, command);

@@ -103,6 +103,29 @@ bool OpenBound(IDBQuery* query, const std::string& sql, const SqlValues& values,
 // Runs one statement with the values bound on the command; false with the engine's text.
 bool ExecBound(IDBCommand* command, const std::string& sql, const SqlValues& values, std::string& error);
 
+// A list's rows saved into a keyed table: the plain insert prepared once on a command of its own
+// and run with a whole row per record; only a row the plain insert refuses (its key stored
+// already) goes again through the replacing insert, which the engine runs ten times slower a row
+// even where it replaces nothing. A refused plain insert changes nothing, so the replacing one
+// tells the failure that counts.
+class ListRowInsert {
+public:
+    ListRowInsert(IDBMechanism* db, const std::string& insertSql, const std::string& replaceSql);
+    bool ready() const { return insert_.command && replace_.command; }
+    bool run(const std::vector<DBRowValue>& row, std::string& error);
+    // The rows that went through the replacing insert so far.
+    int replaced() const { return replaced_; }
+
+private:
+    struct Statement {
+        Statement(IDBMechanism* db, const std::string& sql);
+        ComPtr<IDBCommand> command;
+        ComPtr<IDBRowRun> rowRun;
+    };
+    Statement insert_, replace_;
+    int replaced_ = 0;
+};
+
 // The current row of an open query, its columns found by name at their first read: reading by
 // name costs no more than by position. A NULL or missing column reads as 0 or empty. Valid while
 // the query stays open.

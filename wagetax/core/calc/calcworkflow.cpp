@@ -83,9 +83,10 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
         auto previous = GetPreviousTaxManager();
         s.previousAvailable = [&previous] { return previous != nullptr; };
         s.previousDownloaded = [&previous] { return previous->HasCurrentDataDownloaded(); };
-        s.downloadPrevious = [&previous, progress](std::string& text) {
+        s.downloadPrevious = [this, &previous, progress](std::string& text) {
             ComPtr<IYKYJPreviousTaxItems> list;
             const std::int32_t result = previous->Download("", list, progress);
+            if (result != -1) handedPrevious_ = list;
             if (result != 0 || !list || list->GetCount() == 0) {
                 ComPtr<IErrorInfo> error;
                 previous->GetErrorInfo(error);
@@ -113,6 +114,10 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
         // Wide from the previous months' download and save to the month's last row, not only
         // while the month is computed: the download's save and the month read the same pages.
         WidePageCache cache(CalcDB().get(), WidePageCache::kMonthKibibytes);
+        struct Handover {
+            ComPtr<IYKYJPreviousTaxItems>& list;
+            ~Handover() { list = nullptr; }
+        } handover{handedPrevious_};
         auto result = qwt::wagetax::RunCalcWorkflow(s, r);
         notice = std::move(result.notice);
         done = result.done;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/rtl/json.h"
+#include "kernel/info/sqlbind.h"
 #include "kernel/info/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/intf/httpclient.h"
@@ -46,7 +47,9 @@ constexpr const char* kBusinessCodes[] = {
 
 const std::string kDeleteYear = std::string("DELETE FROM ") + kKc6w + " WHERE KJYWRID = ? AND KCND = ?";
 const std::string kDeleteOne = std::string("DELETE FROM ") + kKc6w + " WHERE KJYWRID = ? AND KCND = ? AND NSRID = ?";
-const std::string kInsertOne =
+// A payee of the year stored already is replaced (ListRowInsert).
+const std::string kInsertOne = std::string("INSERT INTO ") + kKc6w + "(KJYWRID, KCND, NSRID, SFKC) VALUES(?, ?, ?, ?)";
+const std::string kReplaceOne =
     std::string("INSERT OR REPLACE INTO ") + kKc6w + "(KJYWRID, KCND, NSRID, SFKC) VALUES(?, ?, ?, ?)";
 
 bool isBusinessCode(const std::string& code) {
@@ -493,6 +496,12 @@ bool TQWT_YKYJ_Jcfy6wManager::DoSaveData2DB(IQWT_YKYJ_Jcfy6wItems* items, bool d
     const std::string markLabour = "UPDATE " + DetailTableOf(CalcItemKind::Labor) +
                                    " SET GXBZ = ? WHERE KJYWRID = ? AND NSRID = ? AND SDYF = ? AND SDXM IN (?, ?, ?)";
 
+    // Each statement of the loop on a command of its own, so that none is prepared again per row.
+    ListRowInsert insert(db.get(), kInsertOne, kReplaceOne);
+    auto wagesCommand = NewCalcCommand();
+    auto labourCommand = NewCalcCommand();
+    if (!insert.ready() || !command || !wagesCommand || !labourCommand) return failure(kInsertOne, "LCommand = nil");
+    std::vector<DBRowValue> row;
     const int count = items ? items->GetCount() : 0;
     for (int i = 0; i < count; ++i) {
         Advance(view, i, count);
@@ -503,13 +512,13 @@ bool TQWT_YKYJ_Jcfy6wManager::DoSaveData2DB(IQWT_YKYJ_Jcfy6wItems* items, bool d
         item->GetNSRID(nsrid);
         auto payee = PayeeById(nsrid);
         if (!payee) continue;
-        if (!ExecBound(command.get(), kInsertOne, {agent, year, nsrid, std::int64_t{item->GetSFKC()}}, reason))
-            return failure(kInsertOne, reason);
+        RowValues(row).integer(agent).text(year).text(nsrid).integer(item->GetSFKC());
+        if (!insert.run(row, reason)) return failure(kReplaceOne, reason);
         if (declared) continue;
         if (!employee.empty() && intToStr(payee->GetRZSGLX()) == employee) {
-            if (!ExecBound(command.get(), markWages, {std::int64_t{1}, agent, nsrid, month}, reason))
+            if (!ExecBound(wagesCommand.get(), markWages, {std::int64_t{1}, agent, nsrid, month}, reason))
                 return failure(markWages, reason);
-        } else if (!ExecBound(command.get(), markLabour,
+        } else if (!ExecBound(labourCommand.get(), markLabour,
                               {std::int64_t{1}, agent, nsrid, month, labour[0], labour[1], labour[2]}, reason)) {
             return failure(markLabour, reason);
         }

@@ -119,13 +119,29 @@ Currency summaryAmount(const std::string& text) {
     return *value;
 }
 
-// The row insert of the previous-period table, prepared once on its own command and run with a
-// whole row per record through the command's row run (bound value by value where there is none).
-// The five expense columns the servers no longer send are stored as 0.
+// The row insert of the previous-period table for a whole list (ListRowInsert). The five expense
+// columns the servers no longer send are stored as 0.
+// The amounts a record of the list keeps at more than two places: stored rounded, they read back
+// otherwise than the record holds them.
+bool atTwoPlaces(IYKYJPreviousTaxItem* item) {
+    for (Currency amount : {item->GetSRE(), item->GetMSSR(), item->GetZXKC(), item->GetZXFJKC(), item->GetQTKC(),
+                            item->GetJMSE(), item->GetYKJSE(), item->GetZYKCDJZE(), item->GetFY(), item->GetJCFY()})
+        if (amount.raw() % 100 != 0) return false;
+    return true;
+}
+
 class PreviousRowSave {
 public:
-    explicit PreviousRowSave(IDBMechanism* db) : insert_(db, kInsertRow), replace_(db, kReplaceRow) {}
-    bool ready() const { return insert_.command && replace_.command; }
+    explicit PreviousRowSave(IDBMechanism* db) : db_(db), insert_(db, kInsertRow, kReplaceRow) {}
+    bool ready() const { return insert_.ready(); }
+    // Whether every row so far went in as its record holds it, in a row of its own, for the agent's
+    // month, with its rowid kept on the record: then the list reads as the table would.
+    bool asStored() const { return asStored_ && insert_.replaced() == 0; }
+    void expect(std::int64_t agent, const std::string& month) {
+        agent_ = agent;
+        month_ = month;
+        asStored_ = true;
+    }
     bool run(IYKYJPreviousTaxItem* item, std::string& error) {
         item->GetSDYF(sdyf_);
         item->GetNSRID(nsrid_);
@@ -152,26 +168,21 @@ public:
             .real(StoredReal(item->GetZYKCDJZE()))
             .real(StoredReal(item->GetFY()))
             .real(StoredReal(item->GetJCFY()));
-        // A refused plain insert changed nothing; the replacing one tells the failure that counts.
-        return insert_.run(row_, error) || replace_.run(row_, error);
+        if (!insert_.run(row_, error)) return false;
+        if (asStored_) {
+            auto* record = dynamic_cast<TYKYJPreviousTaxItem*>(item);
+            asStored_ = record && item->GetKJYWRID() == agent_ && sdyf_ == month_ && atTwoPlaces(item);
+            if (asStored_) record->setStoredRowid(db_->GetLastInsertRowId());
+        }
+        return true;
     }
 
 private:
-    // One statement prepared on a command of its own, run with a whole row.
-    struct Statement {
-        Statement(IDBMechanism* db, const std::string& sql) {
-            db->NewCommand(0, command);
-            if (!command) return;
-            command->AddSQL(sql);
-            rowRun = queryAs<IDBRowRun>(command.get());
-        }
-        bool run(const std::vector<DBRowValue>& row, std::string& error) {
-            return ExecPreparedRow(command.get(), rowRun.get(), row, error);
-        }
-        ComPtr<IDBCommand> command;
-        ComPtr<IDBRowRun> rowRun;
-    };
-    Statement insert_, replace_;
+    IDBMechanism* db_;
+    bool asStored_ = false;
+    std::int64_t agent_ = 0;
+    std::string month_;
+    ListRowInsert insert_;
     std::vector<DBRowValue> row_;  // reused from record to record; its texts point at the three below
     std::string sdyf_, nsrid_, sdxm_;
 };
@@ -381,6 +392,11 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
             LogError("TYKYJPreviousTaxManager.SaveObjects LCommand = nil。");
             return -1;
         }
+        // Only a list that replaces the whole month can stand for the table afterwards.
+        auto* list = deleteFirst ? dynamic_cast<TYKYJPreviousTaxItems*>(items) : nullptr;
+        const std::int64_t agent = CurrentAgentId();
+        const std::string month = CalcMonth();
+        if (list) save.expect(agent, month);
         const int count = items ? items->GetCount() : 0;
         for (int i = 0; i < count; ++i) {
             ComPtr<IYKYJPreviousTaxItem> record;
@@ -402,6 +418,7 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", trans.failure()));
             return -1;
         }
+        if (list && save.asStored()) list->markStored(agent, month);
         return 0;
     } catch (const std::exception& e) {
         return caught("SaveObjects", e.what());

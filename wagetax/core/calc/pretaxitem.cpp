@@ -43,6 +43,7 @@ bool TYKYJPreviousTaxItem::Equals(IYKYJPreviousTaxItem* other) {
 // ---- the list ---------------------------------------------------------------------------------
 
 int TYKYJPreviousTaxItems::Add(IInterface* item) {
+    stored_ = false;
     const int position = TItems::Add(item);
     // While the index waits for a rebuild the rebuild enters the key; a large load pays once.
     if (!dirty_)
@@ -52,22 +53,26 @@ int TYKYJPreviousTaxItems::Add(IInterface* item) {
 
 void TYKYJPreviousTaxItems::SetItem(int index, IInterface* item) {
     dirty_ = true;
+    stored_ = false;
     TItems::SetItem(index, item);
 }
 
 void TYKYJPreviousTaxItems::Clear() {
     dirty_ = true;
+    stored_ = false;
     index_.clear();
     TItems::Clear();
 }
 
 void TYKYJPreviousTaxItems::Delete(int index) {
     dirty_ = true;
+    stored_ = false;
     TItems::Delete(index);
 }
 
 void TYKYJPreviousTaxItems::Exchange(int a, int b) {
     dirty_ = true;
+    stored_ = false;
     TItems::Exchange(a, b);
 }
 
@@ -77,6 +82,7 @@ void TYKYJPreviousTaxItems::GetPreTaxItem(int index, ComPtr<IYKYJPreviousTaxItem
 
 void TYKYJPreviousTaxItems::SetPreTaxItem(int index, IYKYJPreviousTaxItem* item) {
     dirty_ = true;
+    stored_ = false;
     TItems::SetItem(index, item);
 }
 

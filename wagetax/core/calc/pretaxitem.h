@@ -51,11 +51,15 @@ public:
     void SetFY(Currency value) override { fy_ = value; }
     Currency GetJCFY() override { return jcfy_; }
     void SetJCFY(Currency value) override { jcfy_ = value; }
+    // The rowid of the table row the record was last saved as by a list save; 0: none known.
+    std::int64_t storedRowid() const { return rowid_; }
+    void setStoredRowid(std::int64_t rowid) { rowid_ = rowid; }
 
 private:
     std::string sdxm_;
     Currency sre_, mssr_, zxkc_, zxfjkc_, qtkc_, jmse_, ykjse_, zykcdjze_, fy_, jcfy_;
     std::uint32_t gxbz_ = 0;
+    std::int64_t rowid_ = 0;
 };
 
 // Keyed by payee id followed by the item code (case-sensitive); the index is rebuilt lazily.
@@ -73,11 +77,26 @@ public:
     void FindItem(const std::string& nsrid, const std::string& sdxm, ComPtr<IYKYJPreviousTaxItem>& out) override;
     int IndexOfItem(const std::string& nsrid, const std::string& sdxm) override;
 
+    // Set by the list save that stored exactly these records as the agent's month (each in its own
+    // row, every amount as stored, each record's rowid kept): a calculation that follows reads the
+    // list instead of the table. Any change of the list drops the mark.
+    void markStored(std::int64_t agent, const std::string& month) {
+        stored_ = true;
+        storedAgent_ = agent;
+        storedMonth_ = month;
+    }
+    bool storedAs(std::int64_t agent, const std::string& month) const {
+        return stored_ && storedAgent_ == agent && storedMonth_ == month;
+    }
+
 private:
     void rebuildIndex();
 
     std::unordered_map<std::string, int> index_;  // NSRID followed by SDXM -> position
     bool dirty_ = true;
+    bool stored_ = false;
+    std::int64_t storedAgent_ = 0;
+    std::string storedMonth_;
 };
 
 }  // namespace qwt::wagetax

@@ -284,6 +284,21 @@ TEST_F(CarryTest, FebruaryCarriesTheJanuaryTheStandInAcceptedOnlineAndTheLocalRe
     Calculate("202602");
     EXPECT_EQ(TestNet::get().postCount("ND001"), asked);
     CheckMonth("202602", 2, "offline");
+    // The earlier months' rows the step saved are the calculation's own list: each calculated
+    // payee's row has its flag cleared, and only that row.
+    const std::string flagged = "SELECT GROUP_CONCAT(NSRID || '/' || SDYF || '/' || GXBZ) FROM (SELECT * FROM "
+                                "QWT_YKYJ_WYLJB ORDER BY SDYF, NSRID)";
+    EXPECT_EQ(QueryText(flagged), "C01/202602/0,C02/202602/0");
+
+    // January changed here: C02's earlier months differ, so his row is flagged again by the
+    // download and cleared by the calculation; the other month's row is left as it is.
+    InsertPrevious("C01", "0101", {{"SDYF", std::string("202512")}, {"GXBZ", std::int64_t{1}}});
+    ASSERT_TRUE(Execute(std::string("UPDATE ") + kGzxjFcb + " SET SRE = SRE + 100 WHERE SDYF = '202601' AND NSRID = 'C02'"));
+    ASSERT_TRUE(Execute(std::string("UPDATE ") + kGzxjJsb + " SET SRE = SRE + 100 WHERE SDYF = '202601' AND NSRID = 'C02'"));
+    Calculate("202602");
+    EXPECT_EQ(QueryText(flagged), "C01/202512/1,C01/202602/0,C02/202602/0");
+    EXPECT_EQ(QueryText("SELECT SRE FROM QWT_YKYJ_WYLJB WHERE SDYF = '202602' AND NSRID = 'C02'"),
+              QueryText(std::string("SELECT SRE FROM ") + kGzxjFcb + " WHERE SDYF = '202601' AND NSRID = 'C02'"));
 }
 
 // The earlier months the servers answer are the standing returns of the year: the year before's

@@ -245,6 +245,22 @@ TEST_F(Jcfy6wNetTest, TheServersChoicesFollowTheDeclaration) {
     EXPECT_EQ(Stored(), (std::map<std::string, std::string>{{"A", "1"}, {"B", "0"}}));
 }
 
+// A payee of the year stored already is refused by the plain insert and must still take the new choice.
+TEST_F(Jcfy6wNetTest, ADeclarationReplacesTheStoredChoiceOfAPayee) {
+    FiledPayee("A");
+    FiledPayee("B");
+    ASSERT_TRUE(TestNet::get().putState(
+        kListKey, json::array({{{"zrrdah", "DA-A"}, {"sfqrkc", ""}}, {{"zrrdah", "DA-B"}, {"sfqrkc", ""}}})));
+    InsertRow(kKc6w, {{"KJYWRID", std::int64_t{TestEnv::AgentId}}, {"KCND", std::string("2021")},
+                      {"NSRID", std::string("A")}, {"SFKC", std::int64_t{1}}});
+    auto items = makeCom<TQWT_YKYJ_Jcfy6wItems>();
+    items->AddItem(Item("A", 0).get());
+    items->AddItem(Item("B", 1).get());
+    ComPtr<IQWT_YKYJ_Jcfy6wItems> failed;
+    ASSERT_EQ(manager_->SaveDatas(items.get(), failed, nullptr), 0) << ErrorText(manager_.get());
+    EXPECT_EQ(Stored(), (std::map<std::string, std::string>{{"A", "0"}, {"B", "1"}}));
+}
+
 TEST_F(Jcfy6wNetTest, RefusedAndUnregisteredPayeesAreFailedAndNotStored) {
     FiledPayee("A");
     FiledPayee("B");

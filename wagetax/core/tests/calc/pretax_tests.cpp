@@ -322,6 +322,57 @@ TEST(PreviousTaxManagerTest, AListIsStoredColumnForColumnAndARefusedRowTakesTheL
               before);
 }
 
+// A calculation that follows a list's save reads the list instead of the table only where the
+// list is the month's rows as stored: saved whole over the month, a row of its own per record,
+// every amount as stored; each record then knows its row by rowid. Anything else reads the table.
+TEST(PreviousTaxManagerTest, AListStandsForTheTableOnlyWhenItIsTheMonthAsStored) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    for (const char* id : {"P1", "P2"}) AddPayee(id);
+    struct Case {
+        const char* what;
+        bool deleteFirst;
+        const char* secondId;
+        const char* secondSre;
+        const char* secondMonth;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"the month saved whole", true, "P2", "2.50", TestEnv::Month, true},
+        {"added to the stored month", false, "P2", "2.50", TestEnv::Month, false},
+        {"one key twice: the table keeps the later", true, "P1", "2.50", TestEnv::Month, false},
+        {"an amount stored rounded", true, "P2", "2.505", TestEnv::Month, false},
+        {"a record of another month", true, "P2", "2.50", "201812", false},
+    };
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Execute(std::string("DELETE FROM ") + kWyljb);
+        InsertPrevious("P9", "0101", "1");
+        auto items = makeCom<TYKYJPreviousTaxItems>();
+        items->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P1", "0101", money("1")).get()));
+        auto second = Record(c.secondId, "0101", money(c.secondSre));
+        second->SetSDYF(c.secondMonth);
+        items->Add(static_cast<IYKYJPreviousTaxItem*>(second.get()));
+        ASSERT_EQ(manager->SaveObjects(items.get(), c.deleteFirst, nullptr), 0) << ErrorText(manager.get());
+        EXPECT_EQ(items->storedAs(TestEnv::AgentId, TestEnv::Month), c.stands);
+        if (!c.stands) continue;
+        EXPECT_FALSE(items->storedAs(TestEnv::AgentId, "201812"));
+        for (int i = 0; i < items->GetCount(); ++i) {
+            ComPtr<IYKYJPreviousTaxItem> saved;
+            items->GetPreTaxItem(i, saved);
+            std::string nsrid;
+            saved->GetNSRID(nsrid);
+            EXPECT_EQ(std::to_string(dynamic_cast<TYKYJPreviousTaxItem*>(saved.get())->storedRowid()),
+                      QueryText(std::string("SELECT rowid FROM ") + kWyljb + " WHERE NSRID = ?", {nsrid}))
+                << nsrid;
+        }
+        // A change of the list after the save: the table is read again.
+        items->Add(static_cast<IYKYJPreviousTaxItem*>(Record("P2", "0400", money("3")).get()));
+        EXPECT_FALSE(items->storedAs(TestEnv::AgentId, TestEnv::Month));
+    }
+}
+
 TEST(PreviousTaxManagerTest, SummaryTotalsTheWageGroupOverComprehensiveItems) {
     QWT_REQUIRE_TESTENV();
     CalcEnv env;
