@@ -7,10 +7,10 @@
 
 #include "kernel/agent/agentstore.h"
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/identity.h"

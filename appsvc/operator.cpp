@@ -9,7 +9,7 @@
 #include "appsvc/offlinelock.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/rtl/datetime.h"
 #include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"

@@ -4,7 +4,7 @@
 #include "kernel/rtl/datetime.h"
 #include "platform/win/processes.h"
 #include "shell/base/shellstate.h"
-#include "viewfw/runstat.h"
+#include "platform/win/runstat.h"
 
 namespace qwt::shell {
 
@@ -16,7 +16,7 @@ void WriteKvbLog(const std::string& programFolder, const std::string& programNam
 
 void KvbLog(const std::string& text) {
     std::string folder;
-    viewfw::GetExePath(folder);
+    win::GetExePath(folder);
     WriteKvbLog(folder, State().companionLogName, text);
 }
 

@@ -14,7 +14,7 @@
 #include "shell/home/securitytips.h"
 #include "shell/lifecycle.h"
 #include "shell/login/loginparts.h"
-#include "viewfw/runstat.h"
+#include "platform/win/runstat.h"
 #include "viewfw/failurereport.h"
 
 using namespace qwt;
@@ -30,7 +30,7 @@ std::string hostProgramFile() {
 
 std::string hostProgramFolder() {
     std::string folder;
-    viewfw::GetExePath(folder);
+    win::GetExePath(folder);
     return folder;
 }
 

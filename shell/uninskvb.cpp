@@ -10,7 +10,7 @@
 #include "platform/win/ini.h"
 #include "platform/win/processes.h"
 #include "shell/companion.h"
-#include "viewfw/runstat.h"
+#include "platform/win/runstat.h"
 
 namespace qwt::shell {
 
@@ -28,7 +28,7 @@ long long readUninsCounter(const std::string& file, const char* key) {
 
 UninstallMachine UninstallMachine::Platform() {
     UninstallMachine m;
-    viewfw::GetExePath(m.programFolder);
+    win::GetExePath(m.programFolder);
     m.fixedDrives = [] { return win::FixedDriveRoots(); };
     m.fileExists = [](const std::string& f) {
         std::error_code ec;

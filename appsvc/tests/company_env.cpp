@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 

@@ -12,7 +12,7 @@
 #include "appsvc/tests/company_env.h"
 #include "kernel/getters.h"
 #include "kernel/globalvars/schema.h"
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"

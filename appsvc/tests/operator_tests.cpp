@@ -12,7 +12,7 @@
 #include "appsvc/menu.h"
 #include "appsvc/operator.h"
 #include "kernel/info/columns.h"
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"

@@ -12,7 +12,7 @@
 #include "classinc/core/records/declareinfo.h"
 #include "classinc/core/managers/families.h"
 #include "kernel/getters.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/rendezvous.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "testing/support/env.h"
 #include "wagetax/core/bench/benchtime.h"

@@ -7,7 +7,7 @@
 #include "classinc/core/units.h"
 #include "kernel/bo/declareinfo.h"
 #include "kernel/getters.h"
-#include "kernel/info/collectivepayee.h"
+#include "kernel/rules/collectivepayee.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/log.h"
 

@@ -12,7 +12,7 @@
 #include "kernel/globalvars/dbconnection.h"
 #include "kernel/globalvars/schema.h"
 #include "kernel/globalvars/subapp.h"
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/rendezvous.h"
 #include "kernel/tests/support/env_helpers.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "kernel/info/dbschema.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 

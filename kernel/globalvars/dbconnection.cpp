@@ -11,7 +11,7 @@
 
 #include "kernel/globalvars/globalvars.h"
 #include "kernel/globalvars/schema.h"
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/cipher.h"

@@ -14,7 +14,7 @@
 #include "kernel/globalvars/sysconfig.h"
 #include "kernel/globalvars/userconfig.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/plugin.h"
 #include "kernel/rendezvous.h"

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "kernel/agent/agentstore.h"
-#include "kernel/info/dbschema.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 
 namespace qwt {

@@ -5,8 +5,8 @@
 
 #include "kernel/getters.h"
 #include "kernel/globalvars/sysconfig_rules.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/cipher.h"

@@ -25,7 +25,7 @@ class TItems;
 
 // One payee's income of one classified-income item in one income month. The payee's own fields
 // (NSRID, GH, XM, ZZLX, ZZHM, GJ) come from the linked payee record when there is one, else from
-// the stored copy. ErrorMsg is the message list of the last check (kernel/info/itemrules.h).
+// the stored copy. ErrorMsg is the message list of the last check (kernel/rules/itemrules.h).
 struct IQWT_FLSD_TaxItem : virtual IQWT_FLSD_ImportRow {
     static constexpr Guid IID = Guid::parse("{657CBAED-9DA1-4174-87F7-DF62C9184EA8}");
     using Parent = IQWT_FLSD_ImportRow;

@@ -441,6 +441,10 @@ struct IYKYJDeclareManager : virtual IQWT_DeclareManager {
     // reason in the error information). Runs inside the caller's transaction when there is one.
     virtual std::int32_t ResetDeductionFeedback(std::int32_t kjywrid, const std::string& sblsh,
                                                 const std::string& sbxh) = 0;
+    // The run statistics after a successful send of this return, sent to the cloud service; the
+    // count of failed runs starts again at 0. Nothing of the declaration depends on it: a failure
+    // is logged, and the result is always true.
+    virtual bool SendRunStatistics(IQWT_DeclareInfo* info) = 0;
 
 protected:
     ~IYKYJDeclareManager() = default;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/tests/info_env.h"
 
 namespace qwt {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 
 namespace qwt {
 namespace {

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "kernel/getters.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"

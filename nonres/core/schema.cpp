@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 
 namespace qwt::nonres {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/nonresincome.h"
 #include "kernel/intf/uiservice.h"

@@ -16,7 +16,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/payeefields.h"
 #include "kernel/rtl/files.h"
-#include "kernel/info/netfailure.h"
+#include "kernel/net/netfailure.h"
 #include "kernel/rtl/json.h"
 #include "kernel/rtl/text.h"
 #include "payees/core/nsrcolumns.h"

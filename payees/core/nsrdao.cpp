@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "kernel/bo/querycondition.h"
-#include "kernel/info/dbschema.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "payees/core/nsritem.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "kernel/getters.h"
-#include "kernel/info/collectivepayee.h"
+#include "kernel/rules/collectivepayee.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/log.h"

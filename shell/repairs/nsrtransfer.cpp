@@ -3,7 +3,7 @@
 // register's owner does the work.
 #include <stdexcept>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "shell/repairs/repairframe.h"
 #include "shell/repairs/repairs.h"

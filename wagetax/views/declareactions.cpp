@@ -1,7 +1,6 @@
 // What the withholding family brings to the shared declaration page (viewfw/dialogs/declarepage):
 // its manager, the findings of its checks before a send, its texts and how the view shows a
 // result or a refusal, the run statistics after a send, and the writers of its two forms.
-#include <QApplication>
 
 #include <filesystem>
 #include <memory>
@@ -9,8 +8,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-
-#include <nlohmann/json.hpp>
 
 #include "kernel/bo/declare/desk.h"
 #include "kernel/bo/declare/states.h"
@@ -25,14 +22,11 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "platform/win/ini.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/declarehead.h"
-#include "viewfw/descrypt.h"
 #include "viewfw/dialogs/declarepage.h"
 #include "viewfw/dialogs/invitedlg.h"
 #include "viewfw/failurereport.h"
-#include "viewfw/runstat.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/declareview.h"
@@ -71,50 +65,6 @@ struct FlagScope {
     FlagScope& operator=(const FlagScope&) = delete;
     bool& flag;
 };
-
-std::string programFolder() {
-    std::string folder;
-    viewfw::GetExePath(folder);
-    return folder;
-}
-
-std::string runErrorFolder() { return programFolder() + "AppModules/RAZERO/Logs/"; }
-
-std::string ReadAreaCode() {
-    const std::string file = programFolder() + "AppComs/Main/TQStatic.cfg";
-    if (!fs::exists(file)) return {};
-    return win::ReadIniString(file, "StaticInfo", "areacode", "");
-}
-
-int ReadRunErrorCount() {
-    const std::string folder = runErrorFolder();
-    if (!fs::is_directory(folder)) return 0;
-    long long value = 0;
-    return tryParseInt(trim(win::ReadIniString(folder + "TessaryQWT_RunERR.ini", "TessaryQWT", "RunERR", "0")), value)
-               ? static_cast<int>(value)
-               : 0;
-}
-
-void ResetRunErrorCount() {
-    const std::string folder = runErrorFolder();
-    if (fs::is_directory(folder)) win::WriteIniString(folder + "TessaryQWT_RunERR.ini", "TessaryQWT", "RunERR", "0");
-}
-
-std::string ReadAppVersion(const std::string& fileName) {
-    try {
-        if (!fs::exists(fileName)) return {};
-        std::string plain;
-        if (viewfw::DecryptCheckedText(LoadFileToString(fileName), GetGlobalFileKey(), plain) != 0 || plain.empty())
-            return {};
-        const auto open = plain.find("<VERSION>");
-        const auto close = plain.find("</VERSION>");
-        if (open == std::string::npos || close == std::string::npos || open > close) return {};
-        return plain.substr(open + 9, close - open - 9);
-    } catch (...) {
-        // Background: the run statistics' version field, sent after a send nobody waits on.
-        return {};
-    }
-}
 
 // Copies a file onto a new name (never over an existing file); the system's reason on failure.
 bool copyNew(const std::string& from, const std::string& to, std::string& reason) {
@@ -339,49 +289,8 @@ void Tfrm_YKYJReportDeclare::lblUpdateClick() {
 }
 
 bool Tfrm_YKYJReportDeclare::startHotTrackZNJYMXB() {
-    std::string areaCode;
-    TraceEnter("TQWT_FLSD_DeclareManager.startHotTrackZNJYMXB ver2");
-    try {
-        nlohmann::ordered_json data = nlohmann::ordered_json::object();
-        auto agent = GetGlobalKjywrInfo();
-        auto platform = GetPlatformManager();
-        auto textOf = [](auto* object, auto getter) {
-            std::string out;
-            if (object) (object->*getter)(out);
-            return out;
-        };
-        std::string month;
-        GetGlobalSystemBusinessInfo()->GetSDYF(month);
-        areaCode = ReadAreaCode();
-        data["CJDM"] = "RDCJ000000001";
-        data["DWDJXH"] = textOf(agent.get(), &IKjywrInfo::GetDJXH);
-        data["FBMBH"] = textOf(agent.get(), &IKjywrInfo::GetBMBH);
-        data["SKSSYF"] = month;
-        data["XZQHDM"] = textOf(platform.get(), &IPlatformManager::GetRegionCode);
-        data["CZXTBBH"] = textOf(platform.get(), &IPlatformManager::GetOSVersion);
-        data["AREACODE"] = areaCode;
-        data["SVCPACK"] = textOf(platform.get(), &IPlatformManager::GetServicePack);
-        data["WINVER"] = textOf(platform.get(), &IPlatformManager::GetWindowsVersion);
-        data["RUNFAILED"] = std::to_string(ReadRunErrorCount());
-        std::string mac;
-        if (platform) platform->GetMacAddress(mac);
-        data["MAC"] = mac;
-        data["QWTVER"] = ReadAppVersion(programFolder() + "AppComs/Main/RAZEROAppComs.app");
-        const TDateTime t = now();
-        data["XTRQ"] = dateToStr(t);
-        data["XTCJSJ"] = timeToStr(t);
-        data["NSRS"] = std::to_string(DeclareInfo ? DeclareInfo->GetSBRS() : 0);
-        viewfw::GetRunStatJSON(data, platform && (platform->GetRunStatFlag() || platform->GetRunStatFallbackFlag()));
-        data["KVB"] = "0";  // the guard service of another platform is never installed here
-        data["MAINEXE"] = QApplication::applicationFilePath().section('/', -1).toStdString();
-        if (auto cloud = GetGlobalNetManagerCloud()) cloud->SendHotTrackData(data.dump());
-        ResetRunErrorCount();
-    } catch (const std::exception& e) {
-        // Background: the run statistics never block or change the declaration.
-        LogError(std::string("[TQWT_FLSD_DeclareManager.startHotTrackZNJYMXB]") + e.what());
-    }
-    TraceExit("TQWT_FLSD_DeclareManager.startHotTrackZNJYMXB sAreaCode = " + areaCode);
-    return true;
+    // The core builds, sends and logs them; nothing of the declaration depends on them.
+    return DeclareManager()->SendRunStatistics(DeclareInfo.get());
 }
 
 // ---- exports -----------------------------------------------------------------------------------

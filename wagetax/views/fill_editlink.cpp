@@ -4,7 +4,7 @@
 
 
 #include "kernel/getters.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/uiservice.h"
 #include "kernel/intf/ykyjitems.h"
 #include "kernel/intf/ykyjrecords.h"

@@ -17,7 +17,7 @@
 #include "kernel/bo/declare/states.h"
 #include "kernel/bo/relief/jm_fill.h"
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedjm.h"

@@ -10,7 +10,7 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/declare/answers.h"
 #include "kernel/bo/declare/steps.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/intf/declareinfo.h"
 

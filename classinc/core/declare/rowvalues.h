@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/getters.h"
-#include "kernel/info/storedvalues.h"
+#include "kernel/db/storedvalues.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rendezvous.h"

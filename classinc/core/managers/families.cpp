@@ -4,8 +4,8 @@
 
 #include "classinc/core/access.h"
 #include "classinc/core/records/items.h"
-#include "kernel/info/itemrules.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/rules/itemrules.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 

@@ -7,7 +7,7 @@
 
 #include "classinc/core/managers/manager.h"
 #include "kernel/bo/itemmgr/columnedit.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"

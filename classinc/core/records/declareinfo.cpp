@@ -5,10 +5,10 @@
 #include <string>
 
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
-#include "kernel/info/declarestore.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/declarestore.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/moneysum.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "kernel/getters.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_deduct.h"
 #include "kernel/log.h"

@@ -10,7 +10,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/payeelink.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/classinc.h"
 #include "kernel/intf/dicts.h"
 

@@ -8,7 +8,7 @@
 #include "classinc/core/records/declareinfo.h"
 #include "kernel/bo/equity/gqzr_manager.h"
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/intf/classincmgr.h"
 #include "kernel/intf/declareinfo.h"
 

@@ -9,7 +9,7 @@
 #include "classinc/core/records/declareinfo.h"
 #include "classinc/core/declare/declaremanager.h"
 #include "classinc/core/tests/support/cienv.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "platform/win/ini.h"
 
 namespace qwt::classinc::test {

@@ -12,7 +12,7 @@
 #include "classinc/core/records/items.h"
 #include "classinc/core/records/taxitems.h"
 #include "classinc/core/tests/support/cienv.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 
 namespace qwt::classinc::test {
 namespace {

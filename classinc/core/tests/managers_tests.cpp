@@ -15,7 +15,7 @@
 #include "classinc/core/managers/families.h"
 #include "classinc/core/tests/support/cienv.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"

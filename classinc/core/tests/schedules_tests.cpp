@@ -21,7 +21,7 @@
 #include "kernel/bo/relief/jm_records.h"
 #include "kernel/bo/relief/jm_rules.h"
 #include "kernel/rendezvous.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/classincsched.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"

@@ -4,7 +4,7 @@
 
 #include "kernel/bo/declare/workflow.h"
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"

@@ -9,8 +9,8 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/net.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"

@@ -9,7 +9,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/info/excelsession.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/gvconfig.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/equitysched.h"
 #include "kernel/intf/excel.h"

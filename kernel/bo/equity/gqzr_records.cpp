@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "kernel/getters.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/log.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/payees.h"
 #include "kernel/rtl/datetime.h"

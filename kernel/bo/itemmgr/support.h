@@ -16,7 +16,7 @@
 
 #include "kernel/com/com.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/excel.h"

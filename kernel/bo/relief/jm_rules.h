@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"

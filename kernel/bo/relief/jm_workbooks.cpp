@@ -15,7 +15,7 @@
 #include "kernel/bo/relief/jm_records.h"
 #include "kernel/getters.h"
 #include "kernel/info/excelsession.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"

@@ -17,7 +17,7 @@
 #include "kernel/globalvars/subapp.h"
 #include "kernel/globalvars/sysconfig.h"
 #include "kernel/globalvars/userconfig.h"
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/globalvars_stub.h"
 #include "kernel/tests/support/test_host.h"

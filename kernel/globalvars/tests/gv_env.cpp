@@ -10,7 +10,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/globalvars/dbconnection.h"
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/schedjm.h"
 #include "kernel/intf/schedsyjkbx.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/intf/db.h"
 
 namespace qwt::test {

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/log.h"

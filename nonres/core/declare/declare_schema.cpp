@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/records/declareinfo.h"
 

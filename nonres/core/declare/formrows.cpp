@@ -2,8 +2,8 @@
 
 #include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/getters.h"
-#include "kernel/info/storedvalues.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/storedvalues.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/log.h"

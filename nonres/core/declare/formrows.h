@@ -6,7 +6,7 @@
 
 #include "kernel/bo/declare/taxmldicts.h"
 #include "kernel/com/com.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/info/declarestore.h"
-#include "kernel/info/summaryrows.h"
+#include "kernel/db/declarestore.h"
+#include "kernel/db/summaryrows.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/keyvalues.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/items.h"
-#include "kernel/info/summaryrows.h"
+#include "kernel/db/summaryrows.h"
 #include "kernel/intf/nonresdeclare.h"
 
 namespace qwt::nonres {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"

@@ -21,7 +21,7 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/itemmgr/frame.h"
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/nonres.h"
 #include "kernel/intf/nonresmgr.h"

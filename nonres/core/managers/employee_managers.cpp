@@ -3,12 +3,12 @@
 
 #include <exception>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
-#include "kernel/info/itemrules.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/storedvalues.h"
+#include "kernel/rules/itemrules.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/storedvalues.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/dicts.h"

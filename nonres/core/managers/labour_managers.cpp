@@ -5,7 +5,7 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/log.h"

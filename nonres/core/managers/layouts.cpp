@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/storedvalues.h"
+#include "kernel/db/storedvalues.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"

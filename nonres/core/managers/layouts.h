@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/nonres.h"
 #include "nonres/core/access.h"

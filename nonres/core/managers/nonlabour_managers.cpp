@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/itemrules.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/storedvalues.h"
+#include "kernel/rules/itemrules.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/storedvalues.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"

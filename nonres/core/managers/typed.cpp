@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/nonresitems.h"
 #include "kernel/log.h"

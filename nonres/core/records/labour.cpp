@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kernel/getters.h"
-#include "kernel/info/hostfuncs.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/hostfuncs.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/gvconfig.h"

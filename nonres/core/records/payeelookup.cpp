@@ -1,7 +1,7 @@
 #include "nonres/core/records/payeelookup.h"
 
 #include "kernel/getters.h"
-#include "kernel/info/collectivepayee.h"
+#include "kernel/rules/collectivepayee.h"
 
 namespace qwt::nonres {
 

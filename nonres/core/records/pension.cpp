@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/log.h"
 #include "nonres/core/records/typecalc.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/nonresincome.h"
 #include "nonres/core/records/taxitem.h"
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/log.h"

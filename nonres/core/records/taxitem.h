@@ -12,7 +12,7 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/itemmgr/importedcells.h"
 #include "kernel/bo/payeelink.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/nonres.h"
 

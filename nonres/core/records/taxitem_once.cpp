@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "kernel/getters.h"
-#include "kernel/info/hostfuncs.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/hostfuncs.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/log.h"

@@ -6,15 +6,15 @@
 // one-sixth rule. The equity-incentive record (taxitem_once.h) shares the apportionment.
 #include <string>
 
-#include "kernel/info/apportioned.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/apportioned.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/log.h"
 #include "kernel/intf/nonresitems.h"
 #include "nonres/core/records/taxitem.h"
 
 namespace qwt::nonres {
 
-// The apportioned wage (kernel/info/apportioned.h) on the non-resident record base, with the
+// The apportioned wage (kernel/rules/apportioned.h) on the non-resident record base, with the
 // calculation of SRE and the rules of the days and payments.
 template <class I>
 class TFJMApportionedItem : public TApportionedPay<TQWT_FJM_TaxItem, I> {

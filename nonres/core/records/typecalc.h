@@ -1,13 +1,13 @@
 #pragma once
 // The look-ups the non-resident income types share: the monthly rate table, the rates of the
 // tax-formula dictionary, and the treaty rates of an income item with their check. Percentages,
-// rounding and the formula tax are the kernel's (kernel/info/itemrules.h).
+// rounding and the formula tax are the kernel's (kernel/rules/itemrules.h).
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/nonres.h"
 #include "kernel/rtl/currency.h"
 

@@ -6,7 +6,7 @@
 
 #include "kernel/bo/equity/gqzr_manager.h"
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/intf/declareinfo.h"
 #include "kernel/intf/nonresdeclare.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/bo/declare/desk.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"

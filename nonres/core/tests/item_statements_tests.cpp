@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/dbschema.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/storedvalues.h"
+#include "kernel/db/storedvalues.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/tests/support/query_lines.h"
 #include "nonres/core/managers/layouts.h"

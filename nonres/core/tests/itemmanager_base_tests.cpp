@@ -12,7 +12,7 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/bo/itemtexts.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/getters.h"

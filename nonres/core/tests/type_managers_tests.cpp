@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rendezvous.h"
 #include "kernel/intf/nonresitems.h"

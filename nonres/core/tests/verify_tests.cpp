@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "nonres/core/records/taxitem_once.h"

@@ -6,7 +6,7 @@
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/paycert.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"

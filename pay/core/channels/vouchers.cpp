@@ -7,9 +7,9 @@
 #include <pugixml.hpp>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/dbschema.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "pay/core/channels/workbook.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "pay/core/access.h"

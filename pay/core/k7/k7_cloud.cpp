@@ -8,7 +8,7 @@
 
 #include "kernel/rtl/json.h"
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"

@@ -10,7 +10,7 @@
 #include <pugixml.hpp>
 
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/format.h"

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/dbloader.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/dbloader.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/tests/support/test_host.h"
 #include "payees/core/nsrdao.h"
 #include "payees/core/nsritem.h"

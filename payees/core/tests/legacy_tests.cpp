@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/info/progress.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/tests/support/query_lines.h"
 #include "payees/core/legacytransfer.h"
 #include "payees/core/nsrdao.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/rendezvous.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"

@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 
 namespace qwt::bench {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "platform/dbhub/tests/dbhub_env.h"
 #include "platform/dbhub/tests/dbhub_vfs.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/intf/db.h"
 
 namespace qwt::test {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "platform/dbhub/tests/dbhub_env.h"
 #include "platform/dbhub/tests/dbhub_vfs.h"
 

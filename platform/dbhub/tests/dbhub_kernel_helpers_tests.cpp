@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/dbschema.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/storedvalues.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/storedvalues.h"
+#include "kernel/db/transaction.h"
 #include "platform/dbhub/tests/dbhub_env.h"
 
 namespace qwt::test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "platform/dbhub/tests/dbhub_env.h"
 #include "platform/dbhub/tests/dbhub_vfs.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/intf/reportprinter.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/log.h"

@@ -13,7 +13,7 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/info/netfailure.h"
+#include "kernel/net/netfailure.h"
 #include "kernel/intf/company.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
-#include "kernel/info/cloudpost.h"
+#include "kernel/net/cloudpost.h"
 #include "kernel/info/errorinfo.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/excel.h"

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 
 namespace qwt::scjypay {
 

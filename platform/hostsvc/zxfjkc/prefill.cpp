@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/log.h"
 #include "kernel/rtl/currency.h"

@@ -6,7 +6,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"

@@ -14,7 +14,7 @@
 #include "kernel/bo/declareinfo.h"
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/company.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"

@@ -18,7 +18,7 @@
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/info/excelsession.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/intf/excel.h"

@@ -12,7 +12,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/itemmgr/frame.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/excel.h"
 #include "kernel/intf/sharexfer.h"

@@ -6,8 +6,8 @@
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
-#include "kernel/info/hostfuncs.h"
-#include "kernel/info/transaction.h"
+#include "kernel/rules/hostfuncs.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/info/dbschema.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/declarestore.h"
 #include "sharexfer/core/records/declareinfo.h"
 
 namespace qwt::sharexfer {

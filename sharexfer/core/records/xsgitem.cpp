@@ -6,9 +6,9 @@
 #include <exception>
 
 #include "kernel/getters.h"
-#include "kernel/info/declarestore.h"
-#include "kernel/info/hostfuncs.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/db/declarestore.h"
+#include "kernel/rules/hostfuncs.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"

@@ -13,7 +13,7 @@
 #include "kernel/bo/declare/states.h"
 #include "kernel/bo/declare/taxml.h"
 #include "kernel/bo/declareinfo.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/intf/declaredesk.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/paydeclare.h"

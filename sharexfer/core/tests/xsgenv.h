@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/sharexfer.h"
 #include "sharexfer/core/access.h"

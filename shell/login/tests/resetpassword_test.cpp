@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/dicts.h"

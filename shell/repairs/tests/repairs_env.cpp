@@ -5,7 +5,7 @@
 
 #include "kernel/globalvars/schema.h"
 #include "kernel/globalvars/userconfig.h"
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/query_lines.h"
 #include "kernel/tests/support/test_host.h"

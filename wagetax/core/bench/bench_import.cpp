@@ -30,8 +30,8 @@
 #include <unistd.h>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/datetime.h"
 #include "testing/support/env.h"

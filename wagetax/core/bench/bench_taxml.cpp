@@ -20,8 +20,8 @@
 #include <zlib.h>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "testing/support/env.h"

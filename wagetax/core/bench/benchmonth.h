@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "testing/support/env.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/units.h"

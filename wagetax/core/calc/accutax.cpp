@@ -10,7 +10,7 @@
 
 #include "kernel/rtl/json.h"
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/net.h"
 #include "kernel/log.h"

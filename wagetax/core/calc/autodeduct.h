@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/excel.h"
@@ -21,7 +21,7 @@
 #include "wagetax/core/records/category_manager.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {

@@ -16,8 +16,8 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/errorinfo.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/dicts_region.h"
@@ -30,7 +30,7 @@
 #include "wagetax/core/calc/calcrecord.h"
 #include "wagetax/core/calc/pretaxitem.h"
 #include "wagetax/core/records/category_manager.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {

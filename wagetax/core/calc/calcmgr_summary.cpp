@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/info/progress.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/moneysum.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyjcalc.h"

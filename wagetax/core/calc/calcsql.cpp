@@ -8,9 +8,9 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/storedvalues.h"
+#include "kernel/db/storedvalues.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "kernel/info/storedvalues.h"
+#include "kernel/db/storedvalues.h"
 
 namespace qwt::wagetax {
 

@@ -9,7 +9,7 @@
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/category_manager.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 
 namespace qwt::wagetax {

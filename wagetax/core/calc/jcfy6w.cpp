@@ -7,7 +7,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"
 #include "kernel/log.h"

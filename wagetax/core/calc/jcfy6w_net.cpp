@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/rtl/json.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/intf/httpclient.h"
 #include "kernel/log.h"

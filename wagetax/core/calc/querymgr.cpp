@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/format.h"

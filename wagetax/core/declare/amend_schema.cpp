@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/dbschema.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/declare/declare_schema.h"
 #include "wagetax/core/records/schema.h"

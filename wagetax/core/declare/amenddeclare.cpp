@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/declare/declare_support.h"

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
@@ -23,7 +23,7 @@
 #include "wagetax/core/declare/precheck.h"
 #include "wagetax/core/managers/gzxj_support.h"
 #include "wagetax/core/records/category_manager.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 

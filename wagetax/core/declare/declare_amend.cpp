@@ -8,8 +8,8 @@
 #include <string>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/log.h"

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/bo/declare/steps.h"
-#include "kernel/info/transaction.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/transaction.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/calc/calcsql.h"

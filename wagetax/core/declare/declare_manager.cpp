@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/transaction.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/transaction.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"

@@ -65,6 +65,8 @@ public:
     // repairops.cpp
     std::int32_t ResetDeductionFeedback(std::int32_t kjywrid, const std::string& sblsh,
                                         const std::string& sbxh) override;
+    // runstats.cpp
+    bool SendRunStatistics(IQWT_DeclareInfo* info) override;
 
 private:
     // Writes the record with INSERT OR REPLACE; mark: the row of a record just made for the month.

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/info/dbschema.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/dbschema.h"
+#include "kernel/db/declarestore.h"
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/declare_info.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/bo/declare/workflow.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/intf/ykyj.h"
 
 namespace qwt::wagetax {
@@ -16,7 +16,7 @@ inline constexpr const char* kDeclareProgressCaption = kDeclareFlowCaption;
 // The income family in the status record: comprehensive income.
 inline constexpr const char* kDeclareStatusFamily = "1";
 
-// Writes the return's status entry for other programs (kernel/info/declarestore.h).
+// Writes the return's status entry for other programs (kernel/db/declarestore.h).
 bool WriteDeclareStatusRecord(IQWT_DeclareInfo* info);
 
 // The host's busy state around a request to the tax servers: 4 from construction, 5 at the end.

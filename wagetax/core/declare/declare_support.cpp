@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/rtl/datetime.h"

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "kernel/bo/declare/workflow.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/ykyj.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 
 namespace qwt::wagetax {
 

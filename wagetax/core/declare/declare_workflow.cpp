@@ -3,7 +3,7 @@
 // still handles.
 #include <string>
 
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"

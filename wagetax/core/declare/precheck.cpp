@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/com/com.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"

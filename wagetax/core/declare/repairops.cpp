@@ -3,8 +3,8 @@
 // tables' owner.
 #include <stdexcept>
 
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/declare/declare_manager.h"

@@ -3,10 +3,10 @@
 #include <exception>
 #include <string>
 
-#include "kernel/info/summaryrows.h"
+#include "kernel/db/summaryrows.h"
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/keyvalues.h"

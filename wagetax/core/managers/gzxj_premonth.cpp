@@ -7,8 +7,8 @@
 
 #include "kernel/getters.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
 #include "kernel/intf/ykyjitems.h"
@@ -21,7 +21,7 @@
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/managers/gzxj_manager.h"
 #include "wagetax/core/managers/gzxj_support.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 

@@ -17,7 +17,7 @@
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/itemmgr/frame.h"
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/itemrepairs.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/ykyj.h"

@@ -28,7 +28,7 @@
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/records/columntext.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "kernel/bo/itemmgr/importedcells.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"

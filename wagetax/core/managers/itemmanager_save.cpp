@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "kernel/info/progress.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"
 #include "wagetax/core/managers/storedvalues.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "kernel/info/declared.h"
+#include "kernel/db/declared.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
 #include "wagetax/core/managers/repairrows.h"

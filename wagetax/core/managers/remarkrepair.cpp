@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "kernel/info/declared.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/declared.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/managers/itemmanager.h"

@@ -1,6 +1,6 @@
 #include "wagetax/core/managers/repairrows.h"
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "wagetax/core/records/mgrsupport.h"
 

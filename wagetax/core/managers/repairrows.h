@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 
 namespace qwt::wagetax {

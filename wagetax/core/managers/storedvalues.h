@@ -2,7 +2,7 @@
 // How the item managers read a column of an item table into a record and write an amount back:
 // the kernel's readers, under the names this library has always used.
 #include "kernel/bo/itemmgr/support.h"
-#include "kernel/info/storedvalues.h"
+#include "kernel/db/storedvalues.h"
 
 namespace qwt::wagetax {
 

@@ -7,7 +7,7 @@
 #include "kernel/intf/dicts_region.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 
 namespace qwt::wagetax {
 

@@ -15,7 +15,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 
 namespace qwt::wagetax {
 

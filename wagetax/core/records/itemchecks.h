@@ -9,7 +9,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjrecords.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/rtl/currency.h"
 
 namespace qwt::wagetax {
@@ -90,7 +90,7 @@ void CheckSyylbxCap(RecordChecks& checks, Currency syylbx);
 
 
 // The checks of the days and payments shared by the wage and equity-incentive records, after
-// their own (kernel/info/itemrules.h).
+// their own (kernel/rules/itemrules.h).
 void CheckApportionment(RecordChecks& checks, Currency jnts, Currency jwts, Currency jnzf, Currency jwzf);
 
 // ---- neighbours ----------------------------------------------------------------------------

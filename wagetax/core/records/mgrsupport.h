@@ -8,7 +8,7 @@
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/com/com.h"
 #include "kernel/intf/db.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/dicts.h"
 
 namespace qwt::wagetax {
@@ -16,7 +16,7 @@ namespace qwt::wagetax {
 // The open database with this library's tables in place; raises when there is none.
 ComPtr<IDBMechanism> WagetaxDatabase();
 
-// An employment-type code of the dictionary as a number (the kernel's, kernel/info/itemrules.h).
+// An employment-type code of the dictionary as a number (the kernel's, kernel/rules/itemrules.h).
 using qwt::EmploymentTypeCode;
 
 }  // namespace qwt::wagetax

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 
 namespace qwt::wagetax {
 

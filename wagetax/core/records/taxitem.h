@@ -9,7 +9,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/payeelink.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/bo/itemmgr/importedcells.h"
 

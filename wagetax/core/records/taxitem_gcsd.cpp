@@ -5,7 +5,7 @@
 
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/taxitem_lwbc.h"
 

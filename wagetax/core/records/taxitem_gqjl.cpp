@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"

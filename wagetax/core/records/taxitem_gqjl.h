@@ -5,7 +5,7 @@
 // from which Calc derives the month's income. KCJJCHJ and QTJE stay those of the base (0).
 #include <string>
 
-#include "kernel/info/apportioned.h"
+#include "kernel/rules/apportioned.h"
 #include "kernel/intf/ykyjitems.h"
 #include "wagetax/core/records/taxitem.h"
 

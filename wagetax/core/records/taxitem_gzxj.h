@@ -4,7 +4,7 @@
 // data of an individual without domicile from which Calc derives the month's income.
 #include <string>
 
-#include "kernel/info/apportioned.h"
+#include "kernel/rules/apportioned.h"
 #include "kernel/intf/ykyjitems.h"
 #include "wagetax/core/records/taxitem.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 
 namespace qwt::wagetax {
 

@@ -19,7 +19,7 @@
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "kernel/info/excelsession.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "kernel/bo/relief/jm_import.h"

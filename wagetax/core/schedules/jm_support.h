@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedjm.h"

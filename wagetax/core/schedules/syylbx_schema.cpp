@@ -3,7 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 
 namespace qwt::wagetax {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/com/com.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedzbx.h"

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/info/progress.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/net.h"
 #include "kernel/intf/platformmanager.h"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/schedzbxyl.h"

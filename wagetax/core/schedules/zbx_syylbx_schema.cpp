@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 
 namespace qwt::wagetax {
 

@@ -10,7 +10,7 @@
 #include "kernel/rendezvous.h"
 #include "testing/support/env.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 
 namespace qwt::wagetax::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/company_tables.h"
 #include "kernel/tests/support/query_lines.h"

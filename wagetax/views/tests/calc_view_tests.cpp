@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"

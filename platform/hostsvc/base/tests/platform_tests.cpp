@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/cipher.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/tests/support/query_lines.h"
 #include "platform/hostsvc/base/testing/hosted_database.h"
 #include "platform/hostsvc/zxfjkc/register.h"

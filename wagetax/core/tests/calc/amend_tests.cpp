@@ -6,7 +6,7 @@
 
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/jcfy6w.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/tests/support/calcenv.h"
 
 namespace qwt::wagetax::test {

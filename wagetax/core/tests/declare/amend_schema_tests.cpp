@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "testing/support/checks.h"
 #include "testing/support/env.h"
 #include "wagetax/core/declare/amend_schema.h"

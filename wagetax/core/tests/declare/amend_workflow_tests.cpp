@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 #include "kernel/rtl/datetime.h"
 #include "testing/support/checks.h"
 #include "testing/support/env.h"

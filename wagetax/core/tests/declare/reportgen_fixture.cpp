@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/tests/support/files.h"

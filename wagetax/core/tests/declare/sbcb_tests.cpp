@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "testing/support/checks.h"
 #include "testing/support/env.h"
 #include "wagetax/core/declare/declare_manager.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/servicefactory.h"
 #include "platform/win/ini.h"
 #include "testing/support/net.h"

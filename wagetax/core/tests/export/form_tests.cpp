@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"

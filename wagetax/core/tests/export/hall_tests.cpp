@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/getters.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_match.h"
 #include "kernel/rtl/format.h"

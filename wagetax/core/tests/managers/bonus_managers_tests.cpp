@@ -20,7 +20,7 @@
 #include "wagetax/core/managers/njlq_manager.h"
 #include "wagetax/core/managers/qnj_manager.h"
 #include "wagetax/core/records/category_manager.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/records/schema.h"
 #include "wagetax/core/records/taxitems.h"
 #include "wagetax/core/tests/support/taxitems.h"

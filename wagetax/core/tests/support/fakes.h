@@ -73,6 +73,7 @@ public:
         return 0;
     }
     std::int32_t ResetDeductionFeedback(std::int32_t, const std::string&, const std::string&) override { return 0; }
+    bool SendRunStatistics(IQWT_DeclareInfo*) override { return true; }
 };
 
 class FakeSyylbxManager : public BusinessObject<IQWT_YKYJ_SYYLBXManager> {

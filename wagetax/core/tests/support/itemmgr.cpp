@@ -8,7 +8,7 @@
 #include "kernel/rtl/format.h"
 #include "testing/support/env.h"
 #include "wagetax/core/records/globalaccess.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "wagetax/core/tests/support/taxitems.h"
 
 namespace qwt::wagetax::test {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "testing/support/net.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcworkflow.h"

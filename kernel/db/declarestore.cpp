@@ -1,4 +1,4 @@
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,7 +12,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/transaction.h"
 #include "kernel/log.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/base64.h"

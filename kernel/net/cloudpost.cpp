@@ -1,7 +1,7 @@
-#include "kernel/info/cloudpost.h"
+#include "kernel/net/cloudpost.h"
 
 #include "kernel/getters.h"
-#include "kernel/info/netfailure.h"
+#include "kernel/net/netfailure.h"
 #include "kernel/intf/company.h"
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/net.h"

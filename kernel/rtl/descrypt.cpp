@@ -1,4 +1,4 @@
-#include "viewfw/descrypt.h"
+#include "kernel/rtl/descrypt.h"
 
 #include <openssl/evp.h>
 
@@ -8,7 +8,7 @@
 
 #include "kernel/rtl/text.h"
 
-namespace qwt::viewfw {
+namespace qwt {
 
 namespace {
 
@@ -220,4 +220,4 @@ int DecryptCheckedText(const std::string& data, const std::string& key, std::str
     }
 }
 
-}  // namespace qwt::viewfw
+}  // namespace qwt

@@ -8,9 +8,9 @@
 
 #include "kernel/com/com.h"
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/declarestore.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/declarestore.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/log.h"

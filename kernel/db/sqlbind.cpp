@@ -1,4 +1,4 @@
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 
 namespace qwt {
 

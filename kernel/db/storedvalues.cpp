@@ -1,4 +1,4 @@
-#include "kernel/info/storedvalues.h"
+#include "kernel/db/storedvalues.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/sqlbind.h"
+#include "kernel/db/sqlbind.h"
 #include "kernel/intf/businessobject.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/declareinfo.h"

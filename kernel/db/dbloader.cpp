@@ -1,4 +1,4 @@
-#include "kernel/info/dbloader.h"
+#include "kernel/db/dbloader.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "kernel/info/dbschema.h"
+#include "kernel/db/dbschema.h"
 
 #include <map>
 #include <mutex>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "kernel/getters.h"
-#include "kernel/info/sqlbind.h"
-#include "kernel/info/transaction.h"
+#include "kernel/db/sqlbind.h"
+#include "kernel/db/transaction.h"
 #include "kernel/rtl/text.h"
 
 namespace qwt {

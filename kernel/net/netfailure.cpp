@@ -1,4 +1,4 @@
-#include "kernel/info/netfailure.h"
+#include "kernel/net/netfailure.h"
 
 namespace qwt {
 

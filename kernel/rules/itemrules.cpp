@@ -1,5 +1,5 @@
 #include "kernel/rtl/json.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/getters.h"
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/db.h"
 #include "kernel/intf/dictformula.h"

@@ -1,9 +1,9 @@
-#include "kernel/info/summaryrows.h"
+#include "kernel/db/summaryrows.h"
 
 #include <stdexcept>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/declarestore.h"
+#include "kernel/db/declarestore.h"
 #include "kernel/log.h"
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"

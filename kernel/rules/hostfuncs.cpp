@@ -1,4 +1,4 @@
-#include "kernel/info/hostfuncs.h"
+#include "kernel/rules/hostfuncs.h"
 
 #include <algorithm>
 #include <cmath>

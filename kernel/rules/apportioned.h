@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/bo/businessobject.h"
-#include "kernel/info/itemrules.h"
+#include "kernel/rules/itemrules.h"
 
 namespace qwt {
 

@@ -1,4 +1,4 @@
-#include "kernel/info/collectivepayee.h"
+#include "kernel/rules/collectivepayee.h"
 
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace qwt::viewfw {
+namespace qwt {
 
 // Text cut to Width characters, then padded with Pad (one blank when empty) on the right or the
 // left until it is at least Width characters long. Characters are code points.
@@ -67,4 +67,4 @@ int DecryptCheckedText(const std::string& data, const std::string& key, std::str
 // Upper-case hexadecimal MD5 of bytes.
 std::string Md5HexUpper(const std::string& bytes);
 
-}  // namespace qwt::viewfw
+}  // namespace qwt

@@ -1,17 +1,19 @@
-#include "viewfw/runstat.h"
+#include "platform/win/runstat.h"
 
 #include <filesystem>
 
 #include "kernel/rtl/companionlog.h"
+#include "kernel/rtl/descrypt.h"
+#include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "platform/win/ini.h"
 
-namespace qwt::viewfw {
+namespace qwt::win {
 
 namespace {
 
 // A missing or non-numeric counter reads as 0, as the launcher leaves some unwritten.
-long long readInteger(const win::IniFile& ini, const std::string& section, const std::string& key) {
+long long readInteger(const IniFile& ini, const std::string& section, const std::string& key) {
     long long v = 0;
     return tryParseInt(ini.readString(section, key, ""), v) ? v : 0;
 }
@@ -28,7 +30,7 @@ RunStatValues readRunStat(const std::string& programFolder) {
     const std::filesystem::path dir = std::filesystem::path(file).parent_path();
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) throw std::runtime_error("无法创建目录：" + dir.string());
-    win::IniFile ini;
+    IniFile ini;
     ini.load(file);  // an unreadable file reads as empty
     RunStatValues v;
     v.shRunTime = ini.readString("Lumora_SH", "runTime", "");
@@ -46,16 +48,28 @@ RunStatValues readRunStat(const std::string& programFolder) {
     return v;
 }
 
+// The running program as the system names it; empty when it cannot tell.
+const std::filesystem::path& exeFile() {
+    static const std::filesystem::path exe = [] {
+        std::error_code ec;
+        auto file = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::path() : file;
+    }();
+    return exe;
+}
+
+std::string runErrorFolder(const std::string& programFolder) { return programFolder + "AppModules/RAZERO/Logs/"; }
+
+constexpr const char* kRunErrorFile = "TessaryQWT_RunERR.ini";
+
 }  // namespace
 
 void GetExePath(std::string& path) {
-    static const std::string folder = [] {
-        std::error_code ec;
-        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        return ec ? std::string("./") : exe.parent_path().string() + "/";
-    }();
-    path = folder;
+    const auto& exe = exeFile();
+    path = exe.empty() ? std::string("./") : exe.parent_path().string() + "/";
 }
+
+std::string GetExeName() { return exeFile().filename().string(); }
 
 void GetRunStatJSONFrom(const std::string& programFolder, nlohmann::ordered_json& data, bool flag) {
     const RunStatValues v = readRunStat(programFolder);
@@ -81,4 +95,43 @@ void GetRunStatJSON(nlohmann::ordered_json& data, bool flag) {
     GetRunStatJSONFrom(folder, data, flag);
 }
 
-}  // namespace qwt::viewfw
+std::string ReadAreaCode(const std::string& programFolder) {
+    const std::string file = programFolder + "AppComs/Main/TQStatic.cfg";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
+    return ReadIniString(file, "StaticInfo", "areacode", "");
+}
+
+int ReadRunErrorCount(const std::string& programFolder) {
+    const std::string folder = runErrorFolder(programFolder);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return 0;
+    long long value = 0;
+    return tryParseInt(trim(ReadIniString(folder + kRunErrorFile, "TessaryQWT", "RunERR", "0")), value)
+               ? static_cast<int>(value)
+               : 0;
+}
+
+void ResetRunErrorCount(const std::string& programFolder) {
+    const std::string folder = runErrorFolder(programFolder);
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) WriteIniString(folder + kRunErrorFile, "TessaryQWT", "RunERR", "0");
+}
+
+std::string ReadAppVersion(const std::string& programFolder, const std::string& key) {
+    try {
+        const std::string file = programFolder + "AppComs/Main/RAZEROAppComs.app";
+        if (!std::filesystem::exists(file)) return {};
+        std::string plain;
+        if (DecryptCheckedText(LoadFileToString(file), key, plain) != 0 || plain.empty()) return {};
+        const auto open = plain.find("<VERSION>");
+        const auto close = plain.find("</VERSION>");
+        if (open == std::string::npos || close == std::string::npos || open > close) return {};
+        return plain.substr(open + 9, close - open - 9);
+    } catch (...) {
+        // The version is one field of the run statistics, sent after a send nobody waits on.
+        return {};
+    }
+}
+
+}  // namespace qwt::win

@@ -1,4 +1,4 @@
-#include "kernel/info/declared.h"
+#include "kernel/db/declared.h"
 
 namespace qwt {
 
