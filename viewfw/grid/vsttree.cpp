@@ -31,6 +31,16 @@ void TVSTTreeModel::InitNode(TVSTNode* node) const {
     }
 }
 
+void TVSTTreeModel::InitTopNodes(const std::vector<IInterface*>& objects, TCheckType checkType) {
+    for (TVSTNode& n : top_) {
+        if (n.initialized_) continue;
+        n.initialized_ = true;
+        const auto at = static_cast<std::size_t>(n.index_);
+        if (at < objects.size()) n.data_ = objects[at];
+        n.checkType_ = checkType;
+    }
+}
+
 void TVSTTreeModel::EnsureChildren(TVSTNode* node) const {
     InitNode(node);
     if (node->childCount_ >= 0) return;

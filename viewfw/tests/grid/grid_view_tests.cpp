@@ -844,6 +844,43 @@ TEST_F(GridFixture, RawNodeInitialisationWinsOverTheObjectHandler) {
     EXPECT_EQ(grid->MainTree()->NodeText(n, 0).toStdString(), "a");
 }
 
+// The rows a refresh gives their objects all at once show what each row would have taken from
+// the list one by one: in a sorted grid refreshed with as many rows, the object at its display place,
+// with its check box; a view that initialises the tree's nodes itself still does so for every row.
+TEST_F(GridFixture, RowsTakeTheirObjectsAsTheListHoldsThem) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    for (const char* name : {"b", "a", "c"}) set.Add(table, Pay("1", name, "1", "", {}, 1));
+    AddColumn("姓名", "XM", 1);
+    grid->Options().SetCheckSupport(true);
+    grid->BuildGrid();
+    Fill(set);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"b", "a", "c"}));
+    grid->MainViewer().SortByColumn(0, true);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"a", "b", "c"}));
+    // As many rows again, the list in another order: each display row reads its place in the list.
+    std::vector<RowObject> reversed = set.Objects();
+    std::reverse(reversed.begin(), reversed.end());
+    grid->DataList() = reversed;
+    grid->RefreshData();
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"c", "a", "b"}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(grid->MainTree()->Model()->TopNode(r)->CheckType(), TCheckType::ctCheckBox) << r;
+
+    // The view's own initialisation of the tree's nodes: every row asked of it, none given behind it.
+    int asked = 0;
+    grid->MainTree()->OnInitNode = [&](TVSTNode* node) {
+        ++asked;
+        node->SetData(reversed[2 - static_cast<std::size_t>(node->Index())]);
+    };
+    grid->DataList() = set.Objects();
+    grid->DataList().pop_back();
+    grid->RefreshData();
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(grid->MainTree()->Model()->TopNode(0)->CheckType(), TCheckType::ctNone);
+}
+
 TEST_F(GridFixture, AutoSizeColumnAndColumnCursors) {
     const PropTable* table = &PayTable();
     RowSet set;
