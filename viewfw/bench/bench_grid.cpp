@@ -213,8 +213,11 @@ int main(int argc, char** argv) {
     std::printf("RESULT grid_rows_mb %.1f MB\n", rowsMb);
     std::printf("RESULT grid_open_mb %.1f MB\n", openMb);
     std::printf("RESULT grid_process_mb %.1f MB (the whole process's resident memory at the end)\n", residentMb());
-    std::printf("%d rows: open within 200 ms %s, added memory within 300 MB %s\n", kRows,
-                Median(openMs) <= 200 ? "yes" : "NO", openMb <= 300 ? "yes" : "NO");
+    // The targets: 100 ms up to 100,000 rows, 200 ms at a million; a page scroll within a frame.
+    const double openGoal = kRows <= 100000 ? 100 : 200;
+    std::printf("%d rows: open within %.0f ms %s, added memory within 300 MB %s, page scroll within 16 ms %s\n", kRows,
+                openGoal, Median(openMs) <= openGoal ? "yes" : "NO", openMb <= 300 ? "yes" : "NO",
+                Median(pageMs) <= 16 ? "yes" : "NO");
     std::printf("RESULT grid_open_ratio %.2f x\n", Median(openMs) / std::max(Median(floorMs), 1e-3));
     return 0;
 }
