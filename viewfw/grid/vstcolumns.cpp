@@ -25,12 +25,12 @@ TBusinessObject* ObjectOf(RowObject row) {
 bool IsNull(const GridValue& v) { return std::holds_alternative<std::monostate>(v); }
 
 // The business objects of many rows, found without a counted reference per row. Asking each row
-// (QueryInterface) adds and drops a reference: two locked writes to every row object, each a
-// barrier that lets no later read start early, so that a pass over a million scattered rows waited
-// on memory one row at a time. Where a class's business object lies in its rows is fixed (every
-// interface shares the one IInterface, and the business object is a base of the row's class), so
-// it is asked of the first row of each class and reckoned for the rest. A row whose business object
-// is another object (an aggregate) is asked every time.
+// (QueryInterface) adds and drops a reference: two locked writes to every row object, each waiting
+// for the row's memory and holding back the reads after it, and a pass over a million scattered
+// rows spent a sixth of its time on them. Where a class's business object lies in its rows is
+// fixed (every interface shares the one IInterface, and the business object is a base of the row's
+// class), so it is asked of the first row of each class and reckoned for the rest. A row whose
+// business object is another object (an aggregate) is asked every time.
 class RowObjects {
 public:
     TBusinessObject* Of(RowObject row) {
