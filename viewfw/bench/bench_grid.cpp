@@ -1,7 +1,9 @@
 // The grid with 100,000 rows of 40 columns, offscreen: the time from handing the rows over as the
-// shipped views do (the list emptied, each row pushed, the grid refreshed) to the first paint, against a floor of the same run (copying the rows' list, as the grid takes it, and
-// one pass over it), the memory the first opening adds against the memory of the rows themselves,
-// and the time of a page scroll with its paint. Medians of interleaved samples.
+// shipped views do (the list emptied, each row pushed, the grid refreshed) to the first paint,
+// against two floors of the same run: copying the rows' list, as the grid takes it, and one pass
+// over it; and reading each summed amount of each row once through its property's accessor. Then
+// the memory the first opening adds against the memory of the rows themselves, and the time of a
+// page scroll with its paint. Medians of interleaved samples.
 //
 // Usage: bench_grid [--full | --rows N]   (--full: 1,000,000 rows)
 #include <QApplication>
@@ -117,7 +119,10 @@ int main(int argc, char** argv) {
 
     TVSTFrame* frame = grid.Frame();
 
-    std::vector<double> openMs, totalsOpenMs, floorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
+    std::vector<const PropInfo*> summed;
+    for (int c = 0; c < kColumns; ++c)
+        if (grid.Columns()[c]->Footer().SummaryType == stSum) summed.push_back(table.find(grid.Columns()[c]->PropName));
+    std::vector<double> openMs, totalsOpenMs, floorMs, sumsFloorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
     double openMb = 0;
     for (int sample = 0; sample < 7; ++sample) {
         {
@@ -162,6 +167,18 @@ int main(int argc, char** argv) {
         grid.RefreshData();
         frame->repaint();
         totalsOpenMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        // The least the footer's sums can cost: each summed amount of each row read once through its
+        // property's accessor and added, with the rows and the properties at hand (no grid).
+        {
+            QElapsedTimer f;
+            f.start();
+            std::int64_t total = 0;
+            for (const auto& row : set.rows)
+                for (const PropInfo* prop : summed)
+                    if (const PropValue v = prop->get(*row); const auto* c = std::get_if<Currency>(&v)) total += c->raw();
+            sumsFloorMs.push_back(static_cast<double>(f.nsecsElapsed()) / 1e6);
+            if (total == 0) std::fprintf(stderr, "floor: no amounts\n");
+        }
         // Where the opening's time goes: the footer's sums alone, as the refresh computes them.
         t.restart();
         const double sumCpuStart = CpuMs();
@@ -186,6 +203,8 @@ int main(int argc, char** argv) {
     std::printf("RESULT grid_open_floor_ms %.2f ms\n", Median(floorMs));
     std::printf("  of the opening: refresh %.2f ms (the footer's sums alone %.2f ms), first paint %.2f ms\n",
                 Median(refreshMs), Median(summaryMs), Median(paintMs));
+    std::printf("RESULT grid_sums_floor_ms %.2f ms (the summed amounts read once through their accessors, no grid)\n",
+                Median(sumsFloorMs));
     std::printf("  processor time of this thread: the opening %.2f ms, the footer's sums alone %.2f ms\n",
                 Median(openCpuMs), Median(summaryCpuMs));
     std::printf("  the rows built in %.0f ms, the footer's totals kept on the way\n", buildMs);
@@ -194,8 +213,11 @@ int main(int argc, char** argv) {
     std::printf("RESULT grid_rows_mb %.1f MB\n", rowsMb);
     std::printf("RESULT grid_open_mb %.1f MB\n", openMb);
     std::printf("RESULT grid_process_mb %.1f MB (the whole process's resident memory at the end)\n", residentMb());
-    std::printf("%d rows: open within 200 ms %s, added memory within 300 MB %s\n", kRows,
-                Median(openMs) <= 200 ? "yes" : "NO", openMb <= 300 ? "yes" : "NO");
+    // The targets: 100 ms up to 100,000 rows, 200 ms at a million; a page scroll within a frame.
+    const double openGoal = kRows <= 100000 ? 100 : 200;
+    std::printf("%d rows: open within %.0f ms %s, added memory within 300 MB %s, page scroll within 16 ms %s\n", kRows,
+                openGoal, Median(openMs) <= openGoal ? "yes" : "NO", openMb <= 300 ? "yes" : "NO",
+                Median(pageMs) <= 16 ? "yes" : "NO");
     std::printf("RESULT grid_open_ratio %.2f x\n", Median(openMs) / std::max(Median(floorMs), 1e-3));
     return 0;
 }

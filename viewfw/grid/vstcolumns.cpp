@@ -24,18 +24,76 @@ TBusinessObject* ObjectOf(RowObject row) {
 
 bool IsNull(const GridValue& v) { return std::holds_alternative<std::monostate>(v); }
 
+// The business objects of many rows, found without a counted reference per row. Asking each row
+// (QueryInterface) adds and drops a reference: two locked writes to every row object, each waiting
+// for the row's memory and holding back the reads after it, and a pass over a million scattered
+// rows spent a sixth of its time on them. Where a class's business object lies in its rows is
+// fixed (every interface shares the one IInterface, and the business object is a base of the row's
+// class), so it is asked of the first row of each class and reckoned for the rest. A row whose
+// business object is another object (an aggregate) is asked every time.
+class RowObjects {
+public:
+    TBusinessObject* Of(RowObject row) {
+        if (!row) return nullptr;
+        const std::type_info* type = &typeid(*row);
+        Known* k = Find(type);
+        if (!k) k = &Learn(row, type);
+        switch (k->how) {
+            case How::Offset: return reinterpret_cast<TBusinessObject*>(reinterpret_cast<char*>(row) + k->offset);
+            case How::Ask: return ObjectOf(row);
+            default: return nullptr;
+        }
+    }
+
+private:
+    enum class How : std::uint8_t { Offset, Ask, None };
+    struct Known {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        How how = How::None;
+    };
+
+    Known* Find(const std::type_info* type) {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (known_[i].type == type) return &known_[i];
+        return nullptr;
+    }
+
+    Known& Learn(RowObject row, const std::type_info* type) {
+        Known k{type, 0, How::None};
+        if (TBusinessObject* obj = ObjectOf(row)) {
+            // The same object: its place is the class's; another: the row hands out an object of
+            // its own, asked each time.
+            if (dynamic_cast<void*>(row) == dynamic_cast<void*>(obj)) {
+                k.how = How::Offset;
+                k.offset = reinterpret_cast<char*>(obj) - reinterpret_cast<char*>(row);
+            } else {
+                k.how = How::Ask;
+            }
+        }
+        // A list of more classes than kept asks the last place again and again: slower, still right.
+        const std::size_t at = count_ < kKept ? count_++ : kKept - 1;
+        known_[at] = k;
+        return known_[at];
+    }
+
+    static constexpr std::size_t kKept = 8;
+    Known known_[kKept];
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
 namespace {
 
 // A readable property's value as the grid shows it: a date property gives the date alone,
 // whatever time part it holds; none for a property missing or not readable.
-void ReadProp(const TBusinessObject& obj, const PropInfo* prop, GridValue& out) {
-    out = std::monostate{};
-    if (!prop || !prop->readable()) return;
-    out = prop->get(obj);
+GridValue ReadProp(const TBusinessObject& obj, const PropInfo* prop) {
+    if (!prop || !prop->readable()) return {};
+    GridValue out = prop->get(obj);
     if (prop->kind == PropKind::Date)
         if (auto* dt = std::get_if<TDateTime>(&out)) *dt = dateOf(*dt);
+    return out;
 }
 
 // Reads one field of many rows as the accessor does. The grid's own accessor is read directly,
@@ -51,22 +109,22 @@ public:
 
     // obj: the row's business object, resolved once by the caller for all the fields it reads
     // (only the direct reader uses it).
-    void Read(RowObject row, TBusinessObject* obj, GridValue& out) {
-        out = std::monostate{};
+    GridValue Read(RowObject row, TBusinessObject* obj) {
         if (!direct_) {
+            GridValue out;
             if (accessor_) accessor_->GetValue(row, fieldName_, out);
-            return;
+            return out;
         }
         try {
-            if (!obj) return;
+            if (!obj) return {};
             const PropTable* table = &obj->props();
             if (table != table_) {
                 table_ = table;
                 prop_ = table->find(fieldName_);
             }
-            ReadProp(*obj, prop_, out);
+            return ReadProp(*obj, prop_);
         } catch (const std::exception&) {
-            out = std::monostate{};
+            return {};
         }
     }
 
@@ -90,8 +148,12 @@ public:
     void Add(RowObject row, TBusinessObject* obj) {
         if (refused_) return;
         try {
-            GridValue v;
-            reader_.Read(row, obj, v);
+            GridValue v = reader_.Read(row, obj);
+            // Amounts first: the footer's sums are of money, and a million rows read one each.
+            if (const auto* c = std::get_if<Currency>(&v)) {
+                exact_ = SumAdd(exact_, *c, what_);
+                return;
+            }
             if (IsNull(v)) {
                 auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
                 if (!bo) return;
@@ -146,6 +208,7 @@ std::vector<FieldSum> SumFields(const std::vector<RowObject>& rows, const std::v
     for (const std::string* f : fields) sums.emplace_back(accessor, *f);
     if (sums.empty()) return sums;
     const bool direct = FieldReader::IsDirect(accessor);
+    RowObjects objects;
     constexpr std::size_t kAhead = 8;  // rows whose objects are fetched while earlier ones add
     const std::size_t n = rows.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -154,7 +217,7 @@ std::vector<FieldSum> SumFields(const std::vector<RowObject>& rows, const std::v
         TBusinessObject* obj = nullptr;
         if (direct) {
             try {
-                obj = ObjectOf(row);
+                obj = objects.Of(row);
             } catch (const std::exception&) {
                 obj = nullptr;
             }
@@ -171,7 +234,7 @@ void TPropValueObject::GetValue(RowObject row, const std::string& fieldName, Gri
     try {
         TBusinessObject* obj = ObjectOf(row);
         if (!obj) return;
-        ReadProp(*obj, obj->props().find(fieldName), out);
+        out = ReadProp(*obj, obj->props().find(fieldName));
     } catch (const std::exception&) {
         out = std::monostate{};
     }
@@ -395,6 +458,7 @@ bool NeedsSum(std::uint8_t summaryType) { return summaryType == stSum || summary
 
 struct TVSTListTotals::Sums {
     ComPtr<IPropValue> accessor;
+    RowObjects objects;
     std::vector<std::string> fields;  // reserved whole before the sums refer to them
     std::vector<FieldSum> sums;
     bool direct = false;
@@ -421,7 +485,7 @@ void TVSTListTotals::Add(RowObject row) {
     TBusinessObject* obj = nullptr;
     if (sums_->direct) {
         try {
-            obj = ObjectOf(row);
+            obj = sums_->objects.Of(row);
         } catch (const std::exception&) {
             obj = nullptr;
         }

@@ -31,6 +31,16 @@ void TVSTTreeModel::InitNode(TVSTNode* node) const {
     }
 }
 
+void TVSTTreeModel::InitTopNodes(const std::vector<IInterface*>& objects, TCheckType checkType) {
+    for (TVSTNode& n : top_) {
+        if (n.initialized_) continue;
+        n.initialized_ = true;
+        const auto at = static_cast<std::size_t>(n.index_);
+        if (at < objects.size()) n.data_ = objects[at];
+        n.checkType_ = checkType;
+    }
+}
+
 void TVSTTreeModel::EnsureChildren(TVSTNode* node) const {
     InitNode(node);
     if (node->childCount_ >= 0) return;
@@ -74,7 +84,14 @@ TVSTNode* TVSTTreeModel::ChildNode(TVSTNode* parent, int row) const {
 
 TVSTNode* TVSTTreeModel::NodeAt(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return nullptr;
-    return ChildNode(static_cast<TVSTNode*>(index.internalPointer()), index.row());
+    auto* parent = static_cast<TVSTNode*>(index.internalPointer());
+    if (parent) return ChildNode(parent, index.row());
+    // A top-level row, straight: the view's layout asks this of each of a million rows, twice.
+    const int row = index.row();
+    if (row < 0 || row >= static_cast<int>(top_.size())) return nullptr;
+    TVSTNode* n = TopAt(static_cast<std::size_t>(row));
+    if (!n->initialized_) InitNode(n);
+    return n;
 }
 
 QModelIndex TVSTTreeModel::IndexOf(const TVSTNode* node, int column) const {
@@ -88,7 +105,7 @@ int TVSTTreeModel::TopNodeId(const TVSTNode* node) const {
 }
 
 QModelIndex TVSTTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column < 0 || column >= columnCount(parent)) return {};
+    if (row < 0 || column < 0 || column >= static_cast<int>(columns_.size())) return {};
     if (!parent.isValid()) {
         if (row >= static_cast<int>(top_.size())) return {};
         return createIndex(row, column, nullptr);

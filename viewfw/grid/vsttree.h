@@ -104,6 +104,11 @@ public:
     // The children of an expanded node, asked of the children handler on first request.
     TVSTNode* ChildNode(TVSTNode* parent, int row) const;
     void InitNode(TVSTNode* node) const;
+    // Every top-level row given its object at once, as the tree's own initialisation would give it
+    // one by one (the object at the row's place in `objects`, the check type): the view's layout of
+    // a million rows touches every row, and initialising each on the way cost a handler call per row.
+    // For rows no handler of the view initialises.
+    void InitTopNodes(const std::vector<IInterface*>& objects, TCheckType checkType);
     void SetChecked(TVSTNode* node, bool checked, bool notify = true);
     // Every top-level row checked or not, one change for all.
     void SetAllChecked(bool checked);

@@ -250,10 +250,13 @@ void TVSTMainViewer::Bind() {
     // The data list, columns and accessor are the grid's own; nothing to copy.
 }
 
-void TVSTMainViewer::InstallTextHandlers() {
-    TVSTTree* tree = grid_->MainTree();
-    TVSTGridViewer* g = grid_;
-    tree->OnInitNode = [g](TVSTNode* node) {
+namespace {
+
+// The grid's own initialisation of a node: a named type, so that a refresh can tell whether a
+// view replaced it (and then leaves every node to the view's handler).
+struct GridNodeInit {
+    TVSTGridViewer* g;
+    void operator()(TVSTNode* node) const {
         TVSTEvents& ev = g->Events();
         TVSTTree* t = g->MainTree();
         if (ev.OnInitNodeRaw) {
@@ -274,7 +277,15 @@ void TVSTMainViewer::InstallTextHandlers() {
             if (node->Index() < static_cast<int>(list.size())) node->SetData(list[static_cast<std::size_t>(node->Index())]);
         }
         node->SetCheckType(g->Options().CheckSupport() ? TCheckType::ctCheckBox : TCheckType::ctNone);
-    };
+    }
+};
+
+}  // namespace
+
+void TVSTMainViewer::InstallTextHandlers() {
+    TVSTTree* tree = grid_->MainTree();
+    TVSTGridViewer* g = grid_;
+    tree->OnInitNode = GridNodeInit{g};
     tree->OnInitChildren = [g](TVSTNode* node, int& count) {
         TVSTEvents& ev = g->Events();
         if (!ev.OnInitChildren) return;
@@ -322,6 +333,11 @@ void TVSTMainViewer::RefreshRows() {
     const int count = static_cast<int>(grid_->Rows().size());
     tree->SetRootNodeCount(count);
     if (count == 0) grid_->Frame()->ClearAll();
+    // Rows that only take their object: all at once (what GridNodeInit gives each of them).
+    const TVSTEvents& ev = grid_->Events();
+    if (count > 0 && tree->OnInitNode.target<GridNodeInit>() && !ev.OnInitNodeRaw && !ev.OnInitNodeObject)
+        tree->Model()->InitTopNodes(grid_->Rows(),
+                                    grid_->Options().CheckSupport() ? TCheckType::ctCheckBox : TCheckType::ctNone);
     FitTextColumns();
 }
 

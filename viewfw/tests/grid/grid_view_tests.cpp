@@ -192,6 +192,63 @@ TEST(G1Columns, SumsReadEachRowThroughItsOwnPropertyTable) {
     EXPECT_EQ(counting->calls.load(), 5);
 }
 
+// The sums find each row's business object without asking every row: rows of classes that hold it
+// at other places, mixed in one list, a row that hands out another object as its business object
+// (each one its own), and a row that is none, each count once with their own figure.
+struct IHeldRow : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6F1C2A44-93B0-4E0B-9C51-2D7E8A0B4F10}");
+};
+// Holds a business row of its own and answers for it.
+class THoldingRow : public ComObject<IHeldRow> {
+public:
+    THoldingRow(const PropTable* table, Currency amount) : inner_(makeCom<TGridRow>(table, std::vector<PropValue>{amount})) {}
+    HResult QueryInterface(const Guid& iid, void** out) override {
+        if (iid == IBusinessObject::IID) return inner_->QueryInterface(iid, out);
+        return ComObject<IHeldRow>::QueryInterface(iid, out);
+    }
+
+private:
+    ComPtr<TGridRow> inner_;
+};
+struct Padding {
+    virtual ~Padding() = default;
+    char bytes[40] = {};
+};
+// A business row whose business object lies elsewhere in it than in a plain row.
+class TShiftedRow : public Padding, public TGridRow {
+public:
+    using TGridRow::TGridRow;
+};
+
+TEST(G1Columns, SumsFindEveryRowsOwnObject) {
+    const PropTable table = MakeRowTable({{"SRE", PropKind::Currency}});
+    std::vector<ComPtr<IInterface>> keep;
+    std::vector<RowObject> rows;
+    Currency expected;
+    auto add = [&](ComPtr<IInterface> row, const char* amount) {
+        rows.push_back(row.get());
+        keep.push_back(std::move(row));
+        if (amount) expected = expected + *Currency::parse(amount);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const std::string a = std::to_string(i + 1);
+        add(ComPtr<IInterface>(static_cast<IBusinessObject*>(makeCom<TGridRow>(&table, std::vector<PropValue>{*Currency::parse(a + ".01")}).get())), (a + ".01").c_str());
+        add(ComPtr<IInterface>(static_cast<IBusinessObject*>(makeCom<TShiftedRow>(&table, std::vector<PropValue>{*Currency::parse(a + "0.20")}).get())), (a + "0.20").c_str());
+        add(ComPtr<IInterface>(static_cast<IHeldRow*>(makeCom<THoldingRow>(&table, *Currency::parse(a + "00.03")).get())), (a + "00.03").c_str());
+        add(ComPtr<IInterface>(static_cast<IPropValue*>(makeCom<TPropValueObject>().get())), nullptr);
+    }
+    auto typed = makeCom<TPropValueObject>();
+    EXPECT_EQ(TVSTDataSummary::DoSum(rows, "SRE", typed.get()), GridValue(expected));
+    EXPECT_EQ(expected, *Currency::parse("666.72"));
+    // The totals kept while a list is built find them alike.
+    TVSTColumns cols;
+    cols.Add()->PropName = "SRE";
+    cols[0]->Footer().SummaryType = stSum;
+    TVSTListTotals totals(cols, typed.get());
+    for (RowObject row : rows) totals.Add(row);
+    EXPECT_EQ(totals.Sum("SRE"), GridValue(expected));
+}
+
 // A total past the range of money refuses the sum: skipping the row that overflows would show a
 // wrong total as if it were right. The other columns keep their sums.
 TEST(G1Columns, ASumPastTheRangeOfMoneyIsRefusedNotShortened) {
@@ -785,6 +842,43 @@ TEST_F(GridFixture, RawNodeInitialisationWinsOverTheObjectHandler) {
     EXPECT_EQ(objectCalls, 0);
     EXPECT_EQ(n->CheckType(), TCheckType::ctNone);  // left as the tree set it
     EXPECT_EQ(grid->MainTree()->NodeText(n, 0).toStdString(), "a");
+}
+
+// The rows a refresh gives their objects all at once show what each row would have taken from
+// the list one by one: in a sorted grid refreshed with as many rows, the object at its display place,
+// with its check box; a view that initialises the tree's nodes itself still does so for every row.
+TEST_F(GridFixture, RowsTakeTheirObjectsAsTheListHoldsThem) {
+    const PropTable* table = &PayTable();
+    RowSet set;
+    for (const char* name : {"b", "a", "c"}) set.Add(table, Pay("1", name, "1", "", {}, 1));
+    AddColumn("姓名", "XM", 1);
+    grid->Options().SetCheckSupport(true);
+    grid->BuildGrid();
+    Fill(set);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"b", "a", "c"}));
+    grid->MainViewer().SortByColumn(0, true);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"a", "b", "c"}));
+    // As many rows again, the list in another order: each display row reads its place in the list.
+    std::vector<RowObject> reversed = set.Objects();
+    std::reverse(reversed.begin(), reversed.end());
+    grid->DataList() = reversed;
+    grid->RefreshData();
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"c", "a", "b"}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(grid->MainTree()->Model()->TopNode(r)->CheckType(), TCheckType::ctCheckBox) << r;
+
+    // The view's own initialisation of the tree's nodes: every row asked of it, none given behind it.
+    int asked = 0;
+    grid->MainTree()->OnInitNode = [&](TVSTNode* node) {
+        ++asked;
+        node->SetData(reversed[2 - static_cast<std::size_t>(node->Index())]);
+    };
+    grid->DataList() = set.Objects();
+    grid->DataList().pop_back();
+    grid->RefreshData();
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(grid->MainTree()->Model()->TopNode(0)->CheckType(), TCheckType::ctNone);
 }
 
 TEST_F(GridFixture, AutoSizeColumnAndColumnCursors) {
