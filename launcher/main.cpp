@@ -11,9 +11,9 @@
 #include "launcher/core/startseq.h"
 #include "launcher/msgdlg.h"
 #include "platform/host/displaycheck.h"
+#include "platform/host/probeload.h"
 #include "platform/host/procenv.h"
 #include "platform/qtl10n/qtl10n.h"
-#include "platform/uiprobe/uiprobe.h"
 
 int main(int argc, char** argv) {
     using namespace qwt::launcher;
@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
     qwt::installChineseQtTexts(app);
-    qwt::uiprobe::installUiProbe();
     const std::string folder = GetProgramFolder();
+    if (std::string why; !qwt::host::InstallUiProbeWhenAsked(folder, why)) WriteLaunchLog(folder, "未能加载界面探针模块：" + why);
     LaunchEnv env = LaunchEnv::Platform(folder);
     env.pump = [] { QCoreApplication::processEvents(); };
     env.showMsg = [](int kind, const std::string& text, const std::string& details) {

@@ -144,6 +144,8 @@ TEST_F(G2RegionFiles, CancelledDialogKeepsWhatWasReadAndWritesNothing) {
     EXPECT_EQ(area_, "");
     EXPECT_EQ(edition_, "0");
     EXPECT_EQ(get(kStaticInfoFile), shipped);
+    // The shipped file is kept whole by the time the answer is back, whatever the answer.
+    EXPECT_EQ(get(kStaticInfoBackup), shipped);
     // Without a dialog at all (no display) the answer is the same.
     env_.askRegion = nullptr;
     run();
