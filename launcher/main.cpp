@@ -8,6 +8,7 @@
 #include "launcher/areaselect.h"
 #include "launcher/core/launchenv.h"
 #include "launcher/core/launchlog.h"
+#include "launcher/core/regionfiles.h"
 #include "launcher/core/startseq.h"
 #include "launcher/msgdlg.h"
 #include "platform/host/displaycheck.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
     // Without a display Qt would abort with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
+    // On a first start the region question is the first window: its pictures are decoded
+    // meanwhile. Not before the application object: an image read then raced Qt's start (the
+    // plug-in paths it sets up) and crashed one start in five.
+    if (RegionQuestionDue(GetProgramFolder())) PrefetchAreaArt();
     qwt::installChineseQtTexts(app);
     const std::string folder = GetProgramFolder();
     if (std::string why; !qwt::host::InstallUiProbeWhenAsked(folder, why)) WriteLaunchLog(folder, "未能加载界面探针模块：" + why);

@@ -143,6 +143,12 @@ std::string RegionName(const std::string& code) {
     return {};
 }
 
+bool RegionQuestionDue(const std::string& programFolder) {
+    NameValueList list{{"areacode", ""}};
+    if (!ReadStaticInfo(programFolder, kStaticInfoSection, list)) return false;
+    return ListValue(list, "areacode").empty() || DetectEdition(programFolder) == "0";
+}
+
 void ReadRegionAndEdition(const LaunchEnv& env, std::string& areaCode, std::string& editionCode) {
     NameValueList list;
     bool defaulted = false;

@@ -15,6 +15,10 @@ namespace qwt::launcher {
 // written into it.
 void ReadRegionAndEdition(const LaunchEnv& env, std::string& areaCode, std::string& editionCode);
 
+// Whether ReadRegionAndEdition will ask: the file is there and its area code is empty, or the
+// edition is undecided. Reads only.
+bool RegionQuestionDue(const std::string& programFolder);
+
 // Relative to the program folder.
 inline constexpr const char* kStaticInfoFile = "AppComs/Main/TQStatic.cfg";
 inline constexpr const char* kStaticInfoBackup = "AppComs/Main/TQStatic-empty.cfg";
