@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <future>
+#include <map>
 #include <stdexcept>
 
 #include "launcher/controls/mosselimage.h"
@@ -38,10 +40,27 @@ const char* const kHallName = "办税大厅版";
 
 // Read as PNG and nothing else: left to guess, the reader loads every image-format plug-in of
 // the system before it takes its own PNG reader, which delayed this first window.
-QImage art(const char* name) {
+QImage readArt(const char* name) {
     QImageReader reader(QStringLiteral(":/launcher/%1.png").arg(QLatin1String(name)), "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+// The region dialog's own pictures, which PrefetchAreaArt decodes ahead.
+const char* const kAreaArt[] = {"area_background", "area_arrow", "area_enter", "area_enter_over",
+                                "area_enter_down", "area_close", "area_close_over"};
+using ArtSet = std::map<std::string, QImage>;
+
+std::future<ArtSet>& prefetchedArt() {
+    static std::future<ArtSet> art;
+    return art;
+}
+
+QImage art(const char* name) {
+    static ArtSet ready;
+    if (prefetchedArt().valid()) ready = prefetchedArt().get();
+    if (const auto it = ready.find(name); it != ready.end()) return it->second;
+    return readArt(name);
 }
 
 QString colorCss(TColor c) { return kit::ToQColor(c).name(); }
@@ -512,6 +531,15 @@ bool Tfrm_AreaSelect::eventFilter(QObject* watched, QEvent* e) {
     else if (watched == lblEdition_) OpenEditionPanel();
     else HideEditionPanel();  // the title, the captions and the tips
     return false;
+}
+
+void PrefetchAreaArt() {
+    if (prefetchedArt().valid()) return;
+    prefetchedArt() = std::async(std::launch::async, [] {
+        ArtSet out;
+        for (const char* name : kAreaArt) out.emplace(name, readArt(name));
+        return out;
+    });
 }
 
 bool AskRegionAndEdition(const std::string& programFolder, std::string& areaCode, std::string& editionCode) {

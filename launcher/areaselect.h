@@ -22,6 +22,10 @@ class TMosselImageButton;
 // Shows the region dialog modally for the program folder; true on OK with the chosen area and
 // edition (the values given stay where they were already decided).
 bool AskRegionAndEdition(const std::string& programFolder, std::string& areaCode, std::string& editionCode);
+// Begins decoding the region dialog's pictures on a thread of their own (the background alone
+// took some 4 ms on the first start's path); the dialog takes them from there. Only once the
+// application object exists.
+void PrefetchAreaArt();
 
 // Asks for the tax hall's name before the tax-hall edition is installed. The name is not kept.
 class TfrmDTMCView : public QDialog {

@@ -8,12 +8,13 @@
 #include "launcher/areaselect.h"
 #include "launcher/core/launchenv.h"
 #include "launcher/core/launchlog.h"
+#include "launcher/core/regionfiles.h"
 #include "launcher/core/startseq.h"
 #include "launcher/msgdlg.h"
 #include "platform/host/displaycheck.h"
+#include "platform/host/probeload.h"
 #include "platform/host/procenv.h"
 #include "platform/qtl10n/qtl10n.h"
-#include "platform/uiprobe/uiprobe.h"
 
 int main(int argc, char** argv) {
     using namespace qwt::launcher;
@@ -24,9 +25,13 @@ int main(int argc, char** argv) {
     // Without a display Qt would abort with an English message of its own.
     if (qwt::host::ReportMissingDisplay()) return 1;
     QApplication app(argc, argv);
+    // On a first start the region question is the first window: its pictures are decoded
+    // meanwhile. Not before the application object: an image read then raced Qt's start (the
+    // plug-in paths it sets up) and crashed one start in five.
+    if (RegionQuestionDue(GetProgramFolder())) PrefetchAreaArt();
     qwt::installChineseQtTexts(app);
-    qwt::uiprobe::installUiProbe();
     const std::string folder = GetProgramFolder();
+    if (std::string why; !qwt::host::InstallUiProbeWhenAsked(folder, why)) WriteLaunchLog(folder, "未能加载界面探针模块：" + why);
     LaunchEnv env = LaunchEnv::Platform(folder);
     env.pump = [] { QCoreApplication::processEvents(); };
     env.showMsg = [](int kind, const std::string& text, const std::string& details) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
@@ -77,11 +78,6 @@ bool LoadStaticInfo(const std::string& programFolder, NameValueList& list, bool&
     list.clear();
     for (const char* key : kStaticKeys) list.emplace_back(key, "");
     if (!ReadStaticInfo(programFolder, kStaticInfoSection, list)) return false;
-    if (ListValue(list, "areacode").empty()) {
-        // The file as shipped, kept before the choice is written into it; a failed copy does not
-        // stop the choice.
-        copyFilePrivately(programFolder + kStaticInfoFile, programFolder + kStaticInfoBackup, false);
-    }
     if (ListValue(list, "appType").empty()) {
         SetListValue(list, "appType", kDefaultAppType);
         defaulted = true;
@@ -147,12 +143,32 @@ std::string RegionName(const std::string& code) {
     return {};
 }
 
+bool RegionQuestionDue(const std::string& programFolder) {
+    NameValueList list{{"areacode", ""}};
+    if (!ReadStaticInfo(programFolder, kStaticInfoSection, list)) return false;
+    return ListValue(list, "areacode").empty() || DetectEdition(programFolder) == "0";
+}
+
 void ReadRegionAndEdition(const LaunchEnv& env, std::string& areaCode, std::string& editionCode) {
     NameValueList list;
     bool defaulted = false;
     if (!LoadStaticInfo(env.programFolder, list, defaulted)) return;
     areaCode = ListValue(list, "areacode");
     editionCode = DetectEdition(env.programFolder);
+    // The file as shipped is kept before the choice is written into it (a failed copy does not
+    // stop the choice). The copy is synced, which on a busy disk took longer than the start of
+    // the question's window: it runs beside the question, and the write below waits for it.
+    std::thread backup;
+    if (areaCode.empty())
+        backup = std::thread([folder = env.programFolder] {
+            copyFilePrivately(folder + kStaticInfoFile, folder + kStaticInfoBackup, false);
+        });
+    struct Joined {
+        std::thread& thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } joined{backup};
     if (!areaCode.empty() && editionCode != "0") return;
 
     std::string chosenArea = areaCode, chosenEdition = editionCode;
@@ -166,6 +182,7 @@ void ReadRegionAndEdition(const LaunchEnv& env, std::string& areaCode, std::stri
     if (editionCode == "0") editionCode = chosenEdition;
     // The edition lives in the marker files only; the file is written for a new area, or to
     // fill in the defaults when the area was there already.
+    if (backup.joinable()) backup.join();
     if (newArea || (hadArea && defaulted))
         WriteStaticInfo(env.programFolder, kStaticInfoSection, list);
 }

@@ -10,8 +10,14 @@
 namespace qwt::launcher {
 
 // The area code and edition code ("0" undecided, "1" withholding unit, "2" tax hall), asking
-// through env.askRegion when one is missing. The caller presets "" and "0".
+// through env.askRegion when one is missing. The caller presets "" and "0". An empty area code
+// copies the file over "TQStatic-empty.cfg" (while the question is asked) before anything is
+// written into it.
 void ReadRegionAndEdition(const LaunchEnv& env, std::string& areaCode, std::string& editionCode);
+
+// Whether ReadRegionAndEdition will ask: the file is there and its area code is empty, or the
+// edition is undecided. Reads only.
+bool RegionQuestionDue(const std::string& programFolder);
 
 // Relative to the program folder.
 inline constexpr const char* kStaticInfoFile = "AppComs/Main/TQStatic.cfg";
@@ -36,8 +42,7 @@ bool ReadStaticInfo(const std::string& programFolder, const std::string& section
 // when the file does not exist or cannot be written.
 bool WriteStaticInfo(const std::string& programFolder, const std::string& section, const NameValueList& list);
 // Fills the list with "areacode", "appType" and "InnerVerType", the last two defaulted when
-// missing or empty (defaulted tells whether that happened). An empty area code first copies the
-// file over "TQStatic-empty.cfg". False when the file is missing.
+// missing or empty (defaulted tells whether that happened). False when the file is missing.
 bool LoadStaticInfo(const std::string& programFolder, NameValueList& list, bool& defaulted);
 
 // "0" while the marker exists, else "2" when the hall tool exists, else "1".

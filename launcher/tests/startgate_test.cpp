@@ -117,4 +117,18 @@ TEST_F(G4Startgate, HostGetsItsDecipheredParametersAndTheStartIsLoggedAndCounted
     EXPECT_EQ(qwt::win::ReadIniString(stat, "Lumora_SH", "runWithOutKVB", ""), "1");
 }
 
+// The newcomer run's probe comes from the host's probe module beside the program, opened only when
+// the run asks for it: asked for with no module there, the start says so in its log and goes on.
+TEST_F(G4Startgate, TheUiProbeModuleIsOpenedOnlyWhenAskedFor) {
+    for (const bool asked : {false, true}) {
+        if (asked) ::setenv("QWT_UI_PROBE", (folder + "probe").c_str(), 1);
+        EXPECT_EQ(runStartgate({}), 0);
+        ::unsetenv("QWT_UI_PROBE");
+        EXPECT_TRUE(fs::exists(folder + "TessaryQWT2.got")) << "the start went on";
+        const std::string log = todaysLog();
+        EXPECT_EQ(log.find("未能加载界面探针模块：" + folder + "hostprobe.so") != std::string::npos, asked) << log;
+        fs::remove(folder + "TessaryQWT2.got");
+    }
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QSplashScreen>
 #include <QTimer>
-#include <dlfcn.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,23 +11,10 @@
 #include "kernel/log.h"
 #include "platform/host/hostapp.h"
 #include "platform/host/mainframe.h"
+#include "platform/host/probeload.h"
 #include "platform/qtl10n/qtl10n.h"
 
 namespace {
-
-// The newcomer run's UI probe is a module of its own (it needs Qt's network module), opened only
-// when the run asks for it.
-void installUiProbeWhenAsked(const std::string& programFolder) {
-    const char* asked = std::getenv("QWT_UI_PROBE");
-    if (!asked || !*asked) return;
-    const std::string path = programFolder + "hostprobe.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto install = module ? reinterpret_cast<void (*)()>(dlsym(module, "QwtInstallUiProbe")) : nullptr;
-    if (install)
-        install();
-    else
-        qwt::LogError("[TessaryQWT]未能加载界面探针模块", path);
-}
 
 void loadServiceConfigOrTell(qwt::host::HostApp& host) {
     std::string error;
@@ -46,7 +32,8 @@ extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char*
     QApplication* app = qApp;
     if (!app) return 1;
     qwt::host::HostApp host(qwt::host::ProgramFolder());
-    installUiProbeWhenAsked(host.programFolder());
+    if (std::string why; !qwt::host::InstallUiProbeWhenAsked(host.programFolder(), why))
+        qwt::LogError("[TessaryQWT]未能加载界面探针模块", why);
     if (!qwt::installChineseQtTexts(*app)) qwt::LogError("[TessaryQWT]未找到Qt的中文翻译，按钮文字已设为中文");
 
     host.setPreloaded(preloaded);

@@ -144,6 +144,8 @@ TEST_F(G2RegionFiles, CancelledDialogKeepsWhatWasReadAndWritesNothing) {
     EXPECT_EQ(area_, "");
     EXPECT_EQ(edition_, "0");
     EXPECT_EQ(get(kStaticInfoFile), shipped);
+    // The shipped file is kept whole by the time the answer is back, whatever the answer.
+    EXPECT_EQ(get(kStaticInfoBackup), shipped);
     // Without a dialog at all (no display) the answer is the same.
     env_.askRegion = nullptr;
     run();
@@ -218,6 +220,32 @@ TEST(G2RegionTable, ThirtySixRegionsWithTheCitiesIndented) {
     EXPECT_EQ(t[6].code, "2102");
     EXPECT_EQ(RegionName("4403"), "深圳市");
     EXPECT_EQ(RegionName("99"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The start program decodes the question's pictures ahead only when the question will come: the
+// forecast agrees with the asking in every state of the two files.
+TEST_F(G2RegionFiles, TheQuestionIsForetoldExactlyWhenItIsAsked) {
+    struct Case {
+        const char* cfg;  // nullptr: no file
+        bool marker;
+    };
+    for (const Case c : {Case{nullptr, false}, Case{nullptr, true}, Case{"[StaticInfo]\nareacode=\n", false},
+                         Case{"[StaticInfo]\nareacode=\n", true}, Case{"[StaticInfo]\nareacode=44\n", false},
+                         Case{"[StaticInfo]\nareacode=44\n", true}}) {
+        fs::remove(root_ + kStaticInfoFile);
+        fs::remove(root_ + kEditionMarkerFile);
+        if (c.cfg) put(kStaticInfoFile, c.cfg);
+        if (c.marker) put(kEditionMarkerFile, "tool");
+        const bool due = RegionQuestionDue(root_);
+        answerOk_ = false;  // nothing chosen, so the next case starts from its own files
+        asked_ = 0;
+        run();
+        EXPECT_EQ(due, asked_ == 1) << (c.cfg ? c.cfg : "no file") << (c.marker ? " with the marker" : "");
+    }
 }
 
 }  // namespace
