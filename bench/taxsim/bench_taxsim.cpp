@@ -182,14 +182,18 @@ sqlite3* floorDatabase(const std::string& folder, sqlite3* standinDb) {
     return db;
 }
 
-void declare(httplib::Client& cli, int month, int payees) {
-    const std::string yblsh = "BENCH-" + two(month);
+// The month's send request as the client makes it (built outside the time measured).
+json sendRequest(int month, int payees) {
     const std::string archive = qwt::hostsvc::ZipOneEntry("TaxMLBd_A061005019.xml", monthReturn(month, payees));
-    const json sent = post(cli, "ND002",
-                           json{{"yblsh", yblsh}, {"djxh", kAgent}, {"nsrsbh", "91110000TEST00001X"}, {"sblx", "0"},
-                                {"ysblsh", ""}, {"bmbh", "BM001"}, {"ywbw", qwt::Base64EncodeStr(archive)},
-                                {"skssqq", "2026-" + two(month) + "-01"}, {"skssqz", "2026-" + two(month) + "-" + lastDay(month)},
-                                {"swjgDm", "11101000000"}, {"ywlxDm", "A061005019"}});
+    return json{{"yblsh", "BENCH-" + two(month)}, {"djxh", kAgent}, {"nsrsbh", "91110000TEST00001X"}, {"sblx", "0"},
+                {"ysblsh", ""}, {"bmbh", "BM001"}, {"ywbw", qwt::Base64EncodeStr(archive)},
+                {"skssqq", "2026-" + two(month) + "-01"}, {"skssqz", "2026-" + two(month) + "-" + lastDay(month)},
+                {"swjgDm", "11101000000"}, {"ywlxDm", "A061005019"}};
+}
+
+void declare(httplib::Client& cli, int month, const json& request) {
+    const std::string yblsh = "BENCH-" + two(month);
+    const json sent = post(cli, "ND002", request);
     if (sent.value("type", "") != "SUCCESS") throw std::runtime_error("ND002 refused: " + sent.dump());
     for (int poll = 0; poll < 5; ++poll) {
         const json fb = post(cli, "ND003", json{{"djxh", kAgent}, {"yblsh", yblsh}});
@@ -203,9 +207,10 @@ void accept(httplib::Client& cli, const StandinProcess& standin, sqlite3* floorD
             int month, int payees, Acceptance& a) {
     double o = 0, c = 0, f = 0;
     auto runOurs = [&] {
+        const json request = sendRequest(month, payees);
         const double cpu = standin.cpuMs();
         const auto t = Clock::now();
-        declare(cli, month, payees);
+        declare(cli, month, request);
         o = msSince(t);
         c = standin.cpuMs() - cpu;
     };
