@@ -87,22 +87,22 @@ int exchangeFloor(httplib::Client& cli, const PayRun& run, simdjson::ondemand::p
     {
         simdjson::padded_string answer(arrears->body);
         auto doc = parser.iterate(answer);
-        std::string a, b;
+        // The deduction's line members, each with the arrears line's member it is taken from.
+        static const std::pair<const char*, const char*> members[] = {
+            {"sbxh", "sbxh"}, {"ybtskxh", "ybtskxh"}, {"sjje", "ybtye"}, {"znj", "znj"},
+            {"skssswjgDm", "skssswjgDm"}, {"version", "version"}};
+        std::string scratch;
         for (auto line : doc["data"].get_array()) {
             auto o = line.get_object().value();
             if (count++) lines += ',';
-            lines += "{\"sbxh\":";
-            jsonText(lines, fieldText(o, "sbxh", a));
-            lines += ",\"ybtskxh\":";
-            jsonText(lines, fieldText(o, "ybtskxh", b));
-            lines += ",\"sjje\":";
-            jsonText(lines, fieldText(o, "ybtye", a));
-            lines += ",\"znj\":";
-            jsonText(lines, fieldText(o, "znj", a));
-            lines += ",\"skssswjgDm\":";
-            jsonText(lines, fieldText(o, "skssswjgDm", a));
-            lines += ",\"version\":";
-            jsonText(lines, fieldText(o, "version", a));
+            char sep = '{';
+            for (const auto& [out, in] : members) {
+                lines += sep;
+                sep = ',';
+                jsonText(lines, out);
+                lines += ':';
+                jsonText(lines, fieldText(o, in, scratch));
+            }
             lines += '}';
         }
     }

@@ -61,6 +61,16 @@ std::string quoted(const std::string& text) {
     return out.append(1, '"').append(text).append(1, '"');
 }
 
+// The same, appended in place (a hundred thousand parts make no temporaries).
+void appendQuoted(std::string& out, const std::string& text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == '"' || c == '\\') {
+            out += ojson(text).dump();
+            return;
+        }
+    out.append(1, '"').append(text).append(1, '"');
+}
+
 // An amount as its text with two decimals; Currency's own for one with more.
 void appendAmount(std::string& out, Currency amount) {
     const std::int64_t raw = amount.raw();
@@ -112,6 +122,7 @@ DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::
                             if (newDept) depts.push_back(Dept{row.bmbh, {}, {}});
                             Dept& dept = depts[d->second];
                             key.assign(row.zrrdah).append(1, '\x1f').append(row.sdxm);
+                            if (newDept) dept.byPayeeItem.reserve(1024);
                             auto [at, added] = dept.byPayeeItem.try_emplace(key, dept.parts.size());
                             if (added) dept.parts.push_back(Part{row.zrrdah, row.sdxm, {}});
                             Part& part = dept.parts[at->second];
@@ -129,7 +140,10 @@ DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::
         list.reserve(dept.parts.size() * 260);
         for (const auto& p : dept.parts) {
             if (list.size() > 1) list += ',';
-            list += "{\"zrrdah\":" + quoted(p.zrrdah) + ",\"sdxmDm\":" + quoted(p.sdxm);
+            list += "{\"zrrdah\":";
+            appendQuoted(list, p.zrrdah);
+            list += ",\"sdxmDm\":";
+            appendQuoted(list, p.sdxm);
             for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
                 list += ",\"";
                 list += kCarriedAmounts[i].first;
