@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "kernel/rtl/files.h"
 
@@ -69,20 +71,37 @@ const char* const kSchema =
     // about earlier months read one index; "standing" marks the rows of each month's standing
     // return, "next" the next month of the same payee and item that has standing rows (99 none):
     // what a month carries of a cumulative item are the standing rows with month < m <= next.
+    // A row's id is its return's id times 2^24 plus its place in the return, so a return's rows
+    // are one range of the table; its elements lie apart in kept_cells under the same id, so that
+    // a row's state changes rewrite only its small record. Both indexes lead with what grows
+    // least (the latest rows, a month's rows): a month taken adds to their ends, never to every
+    // page of them, and costs the same whatever the months kept.
     "CREATE TABLE IF NOT EXISTS kept_returns(id INTEGER PRIMARY KEY, yblsh TEXT NOT NULL UNIQUE,"
     " djxh TEXT NOT NULL, ywlx TEXT NOT NULL, bmbh TEXT NOT NULL, year INTEGER NOT NULL, month INTEGER NOT NULL,"
     " kind TEXT NOT NULL, standing INTEGER NOT NULL, rows INTEGER NOT NULL, income INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS kept_rows(ret INTEGER NOT NULL, rowno INTEGER NOT NULL, djxh TEXT NOT NULL,"
-    " ywlx TEXT NOT NULL, bmbh TEXT NOT NULL, year INTEGER NOT NULL, month INTEGER NOT NULL, kind TEXT NOT NULL,"
-    " standing INTEGER NOT NULL, zrrdah TEXT NOT NULL, sdxm TEXT NOT NULL, cumulative INTEGER NOT NULL,"
-    " next INTEGER NOT NULL DEFAULT 99, income INTEGER NOT NULL DEFAULT 0, a0 INTEGER, a1 INTEGER, a2 INTEGER, a3 INTEGER, a4 INTEGER, a5 INTEGER,"
-    " a6 INTEGER, a7 INTEGER, a8 INTEGER, a9 INTEGER, cells TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS kept_rows_ret ON kept_rows(ret, rowno);"
+    "CREATE TABLE IF NOT EXISTS kept_rows(id INTEGER PRIMARY KEY, ret INTEGER NOT NULL, rowno INTEGER NOT NULL,"
+    " djxh TEXT NOT NULL, ywlx TEXT NOT NULL, bmbh TEXT NOT NULL, year INTEGER NOT NULL, month INTEGER NOT NULL,"
+    " kind TEXT NOT NULL, standing INTEGER NOT NULL, zrrdah TEXT NOT NULL, sdxm TEXT NOT NULL,"
+    " cumulative INTEGER NOT NULL, next INTEGER NOT NULL DEFAULT 99, income INTEGER NOT NULL DEFAULT 0,"
+    " a0 INTEGER, a1 INTEGER, a2 INTEGER, a3 INTEGER, a4 INTEGER, a5 INTEGER, a6 INTEGER, a7 INTEGER,"
+    " a8 INTEGER, a9 INTEGER);"
+    "CREATE TABLE IF NOT EXISTS kept_cells(id INTEGER PRIMARY KEY, cells TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS kept_rows_carry ON kept_rows(djxh, ywlx, year, cumulative, next, month)"
     " WHERE standing = 1;"
-    "CREATE INDEX IF NOT EXISTS kept_rows_group ON kept_rows(djxh, ywlx, bmbh, year, zrrdah, sdxm, month)"
-    " WHERE standing = 1;"
-    "CREATE INDEX IF NOT EXISTS kept_rows_person ON kept_rows(djxh, zrrdah, year, month) WHERE standing = 1;";
+    "CREATE INDEX IF NOT EXISTS kept_rows_month ON kept_rows(djxh, year, month, zrrdah, sdxm) WHERE standing = 1;";
+
+// The layout of the kept rows; a state of an older one drops them (and makes them again from each
+// return's kept text, once, when it is first asked about).
+constexpr int kRowsLayout = 2;
+const char* const kDropOldRows =
+    "DROP INDEX IF EXISTS kept_rows_ret; DROP INDEX IF EXISTS kept_rows_carry; DROP INDEX IF EXISTS kept_rows_group;"
+    " DROP INDEX IF EXISTS kept_rows_person; DROP INDEX IF EXISTS kept_rows_month; DROP TABLE IF EXISTS kept_cells;"
+    " DROP TABLE IF EXISTS kept_rows; DROP TABLE IF EXISTS kept_returns;";
+
+// A return's rows: ids first to last.
+constexpr int kRowIdBits = 24;
+std::int64_t firstRowId(std::int64_t ret) { return ret << kRowIdBits; }
+std::int64_t lastRowId(std::int64_t ret) { return firstRowId(ret) + ((std::int64_t{1} << kRowIdBits) - 1); }
 
 // The write the fault switch ends the stand-in before (tests of a kill at every write).
 long long exitAtFromEnvironment() {
@@ -178,7 +197,18 @@ bool SimState::open(const std::string& folder, std::string* error) {
         exec("PRAGMA synchronous=FULL");
         exitAt_ = exitAtFromEnvironment();
     }
-    if (!exec(kSchema)) {
+    // A month taken touches its own rows and the ends of two indexes: room for them in memory, so
+    // that its pages are written once, at the commit (the engine's default of 2 MB spills them
+    // to the journal and reads them back again and again).
+    exec("PRAGMA cache_size = -32768");
+    bool oldRows = false;
+    {
+        Stmt version(db_, "PRAGMA user_version");
+        Stmt table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kept_rows'");
+        oldRows = version.row() && version.integer(0) < kRowsLayout && table.row();
+    }
+    if ((oldRows && !exec(kDropOldRows)) || !exec(kSchema) ||
+        !exec(("PRAGMA user_version = " + std::to_string(kRowsLayout)).c_str())) {
         if (error) *error = std::string("无法建立状态数据库：") + sqlite3_errmsg(db_);
         sqlite3_close(db_);
         db_ = nullptr;
@@ -287,12 +317,14 @@ void SimState::reset() {
     std::lock_guard lock(mutex_);
     Transaction tx(*this);
     wrote(exec("DELETE FROM counters; DELETE FROM last_request; DELETE FROM async_requests; DELETE FROM kv;"
-               " DELETE FROM kept_rows; DELETE FROM kept_returns;"));
+               " DELETE FROM kept_cells; DELETE FROM kept_rows; DELETE FROM kept_returns;"));
     tx.commit();
 }
 
 bool SimState::keepReturn(const KeptReturn& r, const std::vector<KeptRow>& rows) {
     std::lock_guard lock(mutex_);
+    // Past the ids a return's rows have (no return the send's size limit lets in comes near).
+    if (rows.size() >= (std::size_t{1} << kRowIdBits)) return false;
     Transaction tx(*this);
     QWT_SIM_WRITE_POINT();
     {
@@ -300,7 +332,8 @@ bool SimState::keepReturn(const KeptReturn& r, const std::vector<KeptRow>& rows)
         old.bind(1, r.yblsh);
         if (old.row()) {
             const std::int64_t id = old.integer(0);
-            wrote(Stmt(db_, "DELETE FROM kept_rows WHERE ret = ?1").bind(1, id).run());
+            wrote(Stmt(db_, "DELETE FROM kept_cells WHERE id BETWEEN ?1 AND ?2").bind(1, firstRowId(id)).bind(2, lastRowId(id)).run());
+            wrote(Stmt(db_, "DELETE FROM kept_rows WHERE id BETWEEN ?1 AND ?2").bind(1, firstRowId(id)).bind(2, lastRowId(id)).run());
             wrote(Stmt(db_, "DELETE FROM kept_returns WHERE id = ?1").bind(1, id).run());
         }
     }
@@ -309,28 +342,33 @@ bool SimState::keepReturn(const KeptReturn& r, const std::vector<KeptRow>& rows)
     ret.bind(1, r.yblsh).bind(2, r.djxh).bind(3, r.ywlx).bind(4, r.bmbh).bind(5, std::int64_t{r.year});
     ret.bind(6, std::int64_t{r.month}).bind(7, r.kind).bind(8, static_cast<std::int64_t>(rows.size())).bind(9, r.income);
     wrote(ret.run());
-    const std::int64_t id = sqlite3_last_insert_rowid(db_);
-    Stmt row(db_, "INSERT INTO kept_rows(ret, rowno, djxh, ywlx, bmbh, year, month, kind, standing, zrrdah, sdxm,"
-                  " cumulative, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, cells, income)"
-                  " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
-                  " ?20, ?21, ?22, ?23)");
+    const std::int64_t first = firstRowId(sqlite3_last_insert_rowid(db_));
+    Stmt row(db_, "INSERT INTO kept_rows(id, ret, rowno, djxh, ywlx, bmbh, year, month, kind, standing, zrrdah, sdxm,"
+                  " cumulative, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, income)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,"
+                  " ?21, ?22, ?23)");
+    Stmt cells(db_, "INSERT INTO kept_cells(id, cells) VALUES(?1, ?2)");
     std::int64_t n = 0;
     for (const auto& k : rows) {
         QWT_SIM_WRITE_POINT();
         row.reset();
-        row.bind(1, id).bind(2, n++).bind(3, r.djxh).bind(4, r.ywlx).bind(5, r.bmbh).bind(6, std::int64_t{r.year});
-        row.bind(7, std::int64_t{r.month}).bind(8, r.kind).bind(9, k.zrrdah).bind(10, k.sdxm);
-        row.bind(11, std::int64_t{k.cumulative ? 1 : 0});
-        for (int i = 0; i < kAmounts; ++i) row.bind(12 + i, k.amounts[i]);
-        row.bindStatic(22, k.cells).bind(23, k.income);
+        row.bind(1, first + n).bind(2, first >> kRowIdBits).bind(3, n).bind(4, r.djxh).bind(5, r.ywlx).bind(6, r.bmbh);
+        row.bind(7, std::int64_t{r.year}).bind(8, std::int64_t{r.month}).bind(9, r.kind).bind(10, k.zrrdah);
+        row.bind(11, k.sdxm).bind(12, std::int64_t{k.cumulative ? 1 : 0});
+        for (int i = 0; i < kAmounts; ++i) row.bind(13 + i, k.amounts[i]);
+        row.bind(23, k.income);
         wrote(row.run());
+        cells.reset();
+        cells.bind(1, first + n).bindStatic(2, k.cells);
+        wrote(cells.run());
+        ++n;
     }
     return tx.commit();
 }
 
 bool SimState::keptReturn(const std::string& yblsh, KeptReturn* out) {
     std::lock_guard lock(mutex_);
-    Stmt st(db_, "SELECT yblsh, djxh, ywlx, bmbh, year, month, kind, standing, rows, income FROM kept_returns"
+    Stmt st(db_, "SELECT yblsh, djxh, ywlx, bmbh, year, month, kind, standing, rows, income, id FROM kept_returns"
                  " WHERE yblsh = ?1");
     st.bind(1, yblsh);
     if (!st.row()) return false;
@@ -345,58 +383,62 @@ bool SimState::keptReturn(const std::string& yblsh, KeptReturn* out) {
         out->standing = st.integer(7) != 0;
         out->rows = st.integer(8);
         out->income = st.integer(9);
+        out->id = st.integer(10);
     }
     return true;
 }
 
-// Keeps "next" true around a return whose rows start or stop standing: a payee's and item's
-// earlier standing rows point past it when it stops, to it when it starts; its own rows point
-// to the next later month standing.
-bool SimState::nextOf(const std::string& yblsh, bool standing, int month) {
-    struct Row {
-        std::int64_t rowid, next;
-        std::string zrrdah, sdxm;
+// Keeps "next" true around a return whose rows start or stop standing, in a few statements over
+// the whole return (never one per row). Starting: the earlier standing rows of its payees and
+// items that pointed past its month now point to it, and its own rows point to the first later
+// month standing; stopping (called while its rows still stand): those that pointed to it point
+// where its rows pointed. The earlier rows are found by the latest-rows index, its own payees by
+// the month's index.
+bool SimState::nextOf(const KeptReturn& r, bool standing) {
+    const std::int64_t first = firstRowId(r.id), last = lastRowId(r.id);
+    const std::int64_t year = r.year, m = r.month;
+    // A row of this return with the payee and item of the earlier row updated.
+    const char* const sameInReturn =
+        "SELECT %s FROM kept_rows r WHERE r.standing = 1 AND r.djxh = ?1 AND r.year = ?3 AND r.month = ?5"
+        " AND r.zrrdah = kept_rows.zrrdah AND r.sdxm = kept_rows.sdxm AND r.id BETWEEN ?6 AND ?7";
+    auto inReturn = [&](const char* what) {
+        char sql[512];
+        std::snprintf(sql, sizeof sql, sameInReturn, what);
+        return std::string(sql);
     };
-    KeptReturn r;
-    if (!keptReturn(yblsh, &r)) return false;
-    std::vector<Row> rows;
-    {
-        Stmt all(db_, "SELECT rowid, next, zrrdah, sdxm FROM kept_rows WHERE ret = (SELECT id FROM kept_returns"
-                      " WHERE yblsh = ?1)");
-        all.bind(1, yblsh);
-        while (all.row()) rows.push_back({all.integer(0), all.integer(1), all.text(2), all.text(3)});
-    }
-    Stmt later(db_, "SELECT MIN(month) FROM kept_rows WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2 AND bmbh = ?3"
-                    " AND year = ?4 AND zrrdah = ?5 AND sdxm = ?6 AND month > ?7");
-    Stmt mine(db_, "UPDATE kept_rows SET next = ?1 WHERE rowid = ?2");
-    Stmt earlier(db_, "UPDATE kept_rows SET next = ?1 WHERE standing = 1 AND djxh = ?2 AND ywlx = ?3 AND bmbh = ?4"
-                      " AND year = ?5 AND zrrdah = ?6 AND sdxm = ?7 AND month < ?8 AND next >= ?9 AND next <= ?10");
-    const std::int64_t year = r.year, m = month;
+    const std::string earlierSql =
+        std::string("UPDATE kept_rows SET next = ") + (standing ? "?5" : "(" + inReturn("r.next") + " LIMIT 1)") +
+        " WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2 AND year = ?3 AND cumulative = ?4 AND next " +
+        (standing ? ">" : "=") + " ?5 AND month < ?5 AND bmbh = ?8 AND EXISTS (" + inReturn("1") + ")";
     bool ok = true;
-    for (const Row& row : rows) {
-        std::int64_t next = row.next;
-        earlier.reset();
-        if (standing) {
-            next = 99;
-            later.reset();
-            later.bind(1, r.djxh).bind(2, r.ywlx).bind(3, r.bmbh).bind(4, year).bind(5, row.zrrdah).bind(6, row.sdxm);
-            later.bind(7, m);
-            if (later.row() && later.integer(0) > 0) next = later.integer(0);
-            later.reset();
+    {
+        Stmt earlier(db_, earlierSql.c_str());
+        for (const std::int64_t cumulative : {0, 1}) {
             QWT_SIM_WRITE_POINT();
-            mine.reset();
-            mine.bind(1, next).bind(2, row.rowid);
-            ok = mine.run() && ok;
-            // Earlier rows that pointed past this month now point to it.
-            earlier.bind(1, m).bind(9, m + 1).bind(10, std::int64_t{99});
-        } else {
-            // Earlier rows that pointed to this month now point where its rows pointed.
-            earlier.bind(1, next).bind(9, m).bind(10, m);
+            earlier.reset();
+            earlier.bind(1, r.djxh).bind(2, r.ywlx).bind(3, year).bind(4, cumulative).bind(5, m).bind(6, first);
+            earlier.bind(7, last).bind(8, r.bmbh);
+            ok = earlier.run() && ok;
         }
-        earlier.bind(2, r.djxh).bind(3, r.ywlx).bind(4, r.bmbh).bind(5, year).bind(6, row.zrrdah).bind(7, row.sdxm);
-        earlier.bind(8, m);
+    }
+    if (!standing) return ok;
+    // Its own rows: 99 (set when they started standing) unless a later month of the same payee
+    // and item stands; the later months in turn, the nearest first, each taking the rows still 99.
+    std::vector<std::int64_t> laterMonths;
+    {
+        Stmt later(db_, "SELECT DISTINCT month FROM kept_returns WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2"
+                        " AND bmbh = ?3 AND year = ?4 AND month > ?5 ORDER BY month");
+        later.bind(1, r.djxh).bind(2, r.ywlx).bind(3, r.bmbh).bind(4, year).bind(5, m);
+        while (later.row()) laterMonths.push_back(later.integer(0));
+    }
+    Stmt mine(db_, "UPDATE kept_rows SET next = ?5 WHERE id BETWEEN ?6 AND ?7 AND next = 99 AND EXISTS ("
+                   "SELECT 1 FROM kept_rows l WHERE l.standing = 1 AND l.djxh = ?1 AND l.year = ?3 AND l.month = ?5"
+                   " AND l.zrrdah = kept_rows.zrrdah AND l.sdxm = kept_rows.sdxm AND l.ywlx = ?2 AND l.bmbh = ?4)");
+    for (const std::int64_t month : laterMonths) {
         QWT_SIM_WRITE_POINT();
-        ok = earlier.run() && ok;
+        mine.reset();
+        mine.bind(1, r.djxh).bind(2, r.ywlx).bind(3, year).bind(4, r.bmbh).bind(5, month).bind(6, first).bind(7, last);
+        ok = mine.run() && ok;
     }
     return ok;
 }
@@ -406,23 +448,21 @@ bool SimState::setStanding(const std::string& yblsh, bool standing, const std::s
     KeptReturn r;
     if (!keptReturn(yblsh, &r)) return false;
     Transaction tx(*this);
+    const std::int64_t first = firstRowId(r.id), last = lastRowId(r.id);
     if (r.standing != standing) {
         // Stopping: the neighbours are mended while its rows still stand; starting: after.
-        if (!standing) wrote(nextOf(yblsh, false, r.month));
+        if (!standing) wrote(nextOf(r, false));
         QWT_SIM_WRITE_POINT();
-        wrote(Stmt(db_, "UPDATE kept_rows SET standing = ?1, kind = ?2 WHERE ret = (SELECT id FROM kept_returns"
-                        " WHERE yblsh = ?3)")
+        wrote(Stmt(db_, "UPDATE kept_rows SET standing = ?1, kind = ?2, next = 99 WHERE id BETWEEN ?3 AND ?4")
                   .bind(1, std::int64_t{standing ? 1 : 0})
                   .bind(2, kind)
-                  .bind(3, yblsh)
+                  .bind(3, first)
+                  .bind(4, last)
                   .run());
-        if (standing) wrote(nextOf(yblsh, true, r.month));
+        if (standing) wrote(nextOf(r, true));
     } else {
         QWT_SIM_WRITE_POINT();
-        wrote(Stmt(db_, "UPDATE kept_rows SET kind = ?1 WHERE ret = (SELECT id FROM kept_returns WHERE yblsh = ?2)")
-                  .bind(1, kind)
-                  .bind(2, yblsh)
-                  .run());
+        wrote(Stmt(db_, "UPDATE kept_rows SET kind = ?1 WHERE id BETWEEN ?2 AND ?3").bind(1, kind).bind(2, first).bind(3, last).run());
     }
     QWT_SIM_WRITE_POINT();
     wrote(Stmt(db_, "UPDATE kept_returns SET standing = ?1, kind = ?2 WHERE yblsh = ?3")
@@ -435,9 +475,10 @@ bool SimState::setStanding(const std::string& yblsh, bool standing, const std::s
 
 void SimState::rowsOf(const std::string& yblsh, const std::function<void(const std::string& cells)>& each) {
     std::lock_guard lock(mutex_);
-    Stmt st(db_, "SELECT r.cells FROM kept_rows r JOIN kept_returns k ON k.id = r.ret WHERE k.yblsh = ?1"
-                 " ORDER BY r.rowno");
-    st.bind(1, yblsh);
+    KeptReturn r;
+    if (!keptReturn(yblsh, &r)) return;
+    Stmt st(db_, "SELECT cells FROM kept_cells WHERE id BETWEEN ?1 AND ?2 ORDER BY id");
+    st.bind(1, firstRowId(r.id)).bind(2, lastRowId(r.id));
     while (st.row()) each(st.text(0));
 }
 
@@ -482,10 +523,21 @@ bool SimState::yearly(const std::string& djxh, const std::string& ywlx, int year
 void SimState::personRows(const std::string& djxh, const std::string& zrrdah, int from, int to,
                           const std::function<void(const std::string&, int, const std::string&)>& each) {
     std::lock_guard lock(mutex_);
-    Stmt st(db_, "SELECT ywlx, year * 100 + month, cells FROM kept_rows WHERE standing = 1 AND djxh = ?1"
-                 " AND zrrdah = ?2 AND year * 100 + month BETWEEN ?3 AND ?4 ORDER BY year, month, ret, rowno");
-    st.bind(1, djxh).bind(2, zrrdah).bind(3, std::int64_t{from}).bind(4, std::int64_t{to});
-    while (st.row()) each(st.text(0), static_cast<int>(st.integer(1)), st.text(2));
+    // Month by month of those with a standing return, each read from the month's index.
+    std::vector<std::int64_t> months;
+    {
+        Stmt st(db_, "SELECT DISTINCT year * 100 + month FROM kept_returns WHERE standing = 1 AND djxh = ?1"
+                     " AND year * 100 + month BETWEEN ?2 AND ?3 ORDER BY 1");
+        st.bind(1, djxh).bind(2, std::int64_t{from}).bind(3, std::int64_t{to});
+        while (st.row()) months.push_back(st.integer(0));
+    }
+    Stmt st(db_, "SELECT r.ywlx, c.cells FROM kept_rows r JOIN kept_cells c ON c.id = r.id WHERE r.standing = 1"
+                 " AND r.djxh = ?1 AND r.year = ?2 AND r.month = ?3 AND r.zrrdah = ?4 ORDER BY r.id");
+    for (const std::int64_t yyyymm : months) {
+        st.reset();
+        st.bind(1, djxh).bind(2, yyyymm / 100).bind(3, yyyymm % 100).bind(4, zrrdah);
+        while (st.row()) each(st.text(0), static_cast<int>(yyyymm), st.text(1));
+    }
 }
 
 }  // namespace qwt::taxsim

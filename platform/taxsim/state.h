@@ -37,6 +37,7 @@ public:
         bool standing = false;
         std::int64_t rows = 0;
         std::int64_t income = 0;  // the rows' income, as Currency's raw value
+        std::int64_t id = 0;      // the state's own number of it
     };
     // One payee's row: payee, income item, whether the item is withheld cumulatively (a later
     // month's row carries the year so far), the carried amounts (Currency raw values) and every
@@ -125,7 +126,7 @@ private:
     bool exec(const char* sql);
     // Every write passes here: counts it for the fault switch and marks a failed one.
     void wrote(bool ok);
-    bool nextOf(const std::string& yblsh, bool standing, int month);
+    bool nextOf(const KeptReturn& ret, bool standing);
 
     std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;

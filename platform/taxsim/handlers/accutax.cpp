@@ -61,6 +61,16 @@ std::string quoted(const std::string& text) {
     return out.append(1, '"').append(text).append(1, '"');
 }
 
+// The same, appended in place (a hundred thousand parts make no temporaries).
+void appendQuoted(std::string& out, const std::string& text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == '"' || c == '\\') {
+            out += ojson(text).dump();
+            return;
+        }
+    out.append(1, '"').append(text).append(1, '"');
+}
+
 // An amount as its text with two decimals; Currency's own for one with more.
 void appendAmount(std::string& out, Currency amount) {
     const std::int64_t raw = amount.raw();
@@ -93,28 +103,43 @@ DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::
         std::string zrrdah, sdxm;
         Currency amounts[std::size(kCarriedAmounts)];
     };
+    // A payee's item found by a digest of its texts: no key text kept per part; the rare digest
+    // two of them share sends the later ones to a map of the whole texts.
     struct Dept {
         std::string bmbh;
         std::vector<Part> parts;
-        std::unordered_map<std::string, std::size_t> byPayeeItem;  // "zrrdah\x1fsdxm" into parts
+        std::unordered_map<std::uint64_t, std::size_t> byDigest;  // into parts
+        std::map<std::string, std::size_t> shared;                 // "zrrdah\x1fsdxm" into parts
+    };
+    auto digestOf = [](const std::string& zrrdah, const std::string& sdxm) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (const unsigned char c : zrrdah) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0x1f) * 1099511628211ull;
+        for (const unsigned char c : sdxm) h = (h ^ c) * 1099511628211ull;
+        return h;
     };
     long long yyyymm = 0;
     if (month.size() != 6 || !tryParseInt(month, yyyymm)) return {};
     EnsureAgentsRows(ctx, djxh);
     std::vector<Dept> depts;
     std::map<std::string, std::size_t> deptAt;
-    std::string key;
     constexpr std::size_t kBasicDeduction = std::size(kCarriedAmounts) - 1;  // "ljjbjcfy": the largest
     ctx.store().carried(djxh, kComprehensive, static_cast<int>(yyyymm / 100), static_cast<int>(yyyymm % 100),
                         [&](const SimState::CarriedRow& row) {
                             if (row.zrrdah.empty()) return;
                             auto [d, newDept] = deptAt.try_emplace(row.bmbh, depts.size());
-                            if (newDept) depts.push_back(Dept{row.bmbh, {}, {}});
+                            if (newDept) depts.push_back(Dept{row.bmbh, {}, {}, {}});
                             Dept& dept = depts[d->second];
-                            key.assign(row.zrrdah).append(1, '\x1f').append(row.sdxm);
-                            auto [at, added] = dept.byPayeeItem.try_emplace(key, dept.parts.size());
+                            const std::size_t next = dept.parts.size();
+                            auto [at, added] = dept.byDigest.try_emplace(digestOf(row.zrrdah, row.sdxm), next);
+                            std::size_t index = at->second;
+                            if (!added && (dept.parts[index].zrrdah != row.zrrdah || dept.parts[index].sdxm != row.sdxm)) {
+                                auto [other, first] = dept.shared.try_emplace(row.zrrdah + '\x1f' + row.sdxm, next);
+                                added = first;
+                                index = other->second;
+                            }
                             if (added) dept.parts.push_back(Part{row.zrrdah, row.sdxm, {}});
-                            Part& part = dept.parts[at->second];
+                            Part& part = dept.parts[index];
                             // The rows of one month (several payments) and of any other item add up.
                             for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
                                 const Currency v = Currency::fromRaw(row.amounts[i]);
@@ -129,7 +154,10 @@ DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::
         list.reserve(dept.parts.size() * 260);
         for (const auto& p : dept.parts) {
             if (list.size() > 1) list += ',';
-            list += "{\"zrrdah\":" + quoted(p.zrrdah) + ",\"sdxmDm\":" + quoted(p.sdxm);
+            list += "{\"zrrdah\":";
+            appendQuoted(list, p.zrrdah);
+            list += ",\"sdxmDm\":";
+            appendQuoted(list, p.sdxm);
             for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
                 list += ",\"";
                 list += kCarriedAmounts[i].first;

@@ -30,6 +30,7 @@
 // The last bodies are kept as "nm004.last" and "j026.last".
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -201,9 +202,10 @@ SimAnswer deduct(const SimRequest& req, SimContext& ctx) {
     if (sfcg == "Y") {
         // One result per declaration, in the order of its first line.
         std::vector<std::string> serials;
+        std::unordered_set<std::string> seen;
         for (const auto& line : mx[0]["kpSkDTOs"]) {
-            const std::string sbxh = MemberText(line, "sbxh");
-            if (std::find(serials.begin(), serials.end(), sbxh) == serials.end()) serials.push_back(sbxh);
+            std::string sbxh = MemberText(line, "sbxh");
+            if (seen.insert(sbxh).second) serials.push_back(std::move(sbxh));
         }
         for (const auto& sbxh : serials) {
             std::string code = ctx.get("nm004.code." + sbxh);

@@ -289,6 +289,42 @@ TEST_F(EarlierMonths, AnInvalidatedMonthCountsNoMoreAndAFailedAmendmentLeavesThe
     EXPECT_EQ(post("ND004", {{"sblsh", again}}).json["data"]["sbjlzt"], 3);
 }
 
+// Months taken out of their order, and an earlier month amended and invalidated while a later
+// one stands: each month still carries, per payee, the latest standing month before it.
+TEST_F(EarlierMonths, EachMonthCarriesThePayeesLatestStandingMonthBeforeItWhateverTheOrderTheyCame) {
+    auto row = [](const char* zrrdah, const char* ytd) { return Payee{zrrdah, "0101", "1.00", ytd, "5000.00", "0.00", "0.00", "0.00"}; };
+    // What month carries for each payee: its "ljsre" ("" when the payee is not carried).
+    auto carried = [&](const char* month) {
+        std::map<std::string, std::string> out;
+        for (const auto& [key, part] : parts(earlier(month))) out[key.substr(0, key.find('/'))] = part["ljsre"];
+        return out;
+    };
+    using Got = std::map<std::string, std::string>;
+    declare("JAN", "2026-01", comprehensive("2026-01", {row("ZRR001", "100.00"), row("ZRR002", "200.00")}));
+    // March before February: February's return comes late, and ZRR002 has no March row.
+    declare("MAR", "2026-03", comprehensive("2026-03", {row("ZRR001", "300.00")}));
+    EXPECT_EQ(carried("2026-03"), (Got{{"ZRR001", "100.00"}, {"ZRR002", "200.00"}}));
+    const std::string february =
+        declare("FEB", "2026-02", comprehensive("2026-02", {row("ZRR001", "110.00"), row("ZRR002", "220.00")}))["sblsh"];
+    EXPECT_EQ(carried("2026-02"), (Got{{"ZRR001", "100.00"}, {"ZRR002", "200.00"}}));
+    EXPECT_EQ(carried("2026-03"), (Got{{"ZRR001", "110.00"}, {"ZRR002", "220.00"}}));
+    EXPECT_EQ(carried("2026-04"), (Got{{"ZRR001", "300.00"}, {"ZRR002", "220.00"}}));
+
+    // February amended: its rows stand in place of the first ones, before and after March alike.
+    const std::string amendment =
+        declare("FEB-2", "2026-02", comprehensive("2026-02", {row("ZRR001", "111.00"), row("ZRR002", "222.00")}), february)["sblsh"];
+    ASSERT_FALSE(amendment.empty());
+    EXPECT_EQ(carried("2026-03"), (Got{{"ZRR001", "111.00"}, {"ZRR002", "222.00"}}));
+    EXPECT_EQ(carried("2026-04"), (Got{{"ZRR001", "300.00"}, {"ZRR002", "222.00"}}));
+
+    // February invalidated: March and April carry January again where February stood.
+    const auto a = post("ND005", {{"ywlxDm", kComprehensive}, {"sblsh", amendment}, {"skssqq", "2026-02-01"},
+                                  {"skssqz", "2026-02-28"}});
+    ASSERT_EQ(a.json["data"]["zfjg"], "1") << a.body;
+    EXPECT_EQ(carried("2026-03"), (Got{{"ZRR001", "100.00"}, {"ZRR002", "200.00"}}));
+    EXPECT_EQ(carried("2026-04"), (Got{{"ZRR001", "300.00"}, {"ZRR002", "200.00"}}));
+}
+
 TEST_F(EarlierMonths, SeededStateAnswersInPlaceOfTheAcceptedReturns) {
     declare("JAN", "2026-01", comprehensive("2026-01", kJanuary));
     state({{"nd001." + std::string(kAgent) + ".202602",
