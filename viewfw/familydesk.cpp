@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
@@ -123,39 +124,132 @@ QString ScheduleStateText(int state, bool equity) {
     return {};
 }
 
+TStepDesk::TStepDesk(const TStepBarLayout& layout, QWidget* parent)
+    : Tfrm_CustomedViewer(parent), lastFills_(layout.lastFills) {
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(0);
+
+    StepBar = new QWidget(this);
+    StepBar->setObjectName(QString::fromUtf8(layout.barName));
+    StepBar->setFixedHeight(layout.barHeight);
+    StepBar->setAutoFillBackground(true);
+    QPalette white = StepBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    StepBar->setPalette(white);
+    auto* row = new QHBoxLayout(StepBar);
+    row->setContentsMargins(20, 16, 20, 0);
+    row->setSpacing(0);
+    const int count = static_cast<int>(layout.steps.size());
+    for (int i = 0; i < count; ++i) {
+        auto* b = NewStepButton(StepBar, layout.steps[i].name, layout.steps[i].caption);
+        stepButtons_.push_back(b);
+        const bool last = i + 1 == count;
+        row->addWidget(b, last && lastFills_ ? 1 : 0);
+        if (!last) {
+            stepArrows_.push_back(NewStepArrow(StepBar, layout.arrowWidth));
+            row->addWidget(stepArrows_.back());
+        }
+        // Through the virtual: a family adds its work to entering a step.
+        connect(b, &kit::TGuideButton::clicked, this, [this, step = i + 1] { StepClicked(step); });
+    }
+    if (!lastFills_) row->addStretch(1);
+    StepBar->installEventFilter(this);
+    outer_->addWidget(StepBar);
+}
+
+TStepDesk::~TStepDesk() = default;
+
+kit::TGuideButton* TStepDesk::StepButton(int step) const {
+    return step >= 1 && step <= StepCount() ? stepButtons_[step - 1] : nullptr;
+}
+
+QWidget* TStepDesk::StepArrow(int after) const {
+    return after >= 1 && after <= static_cast<int>(stepArrows_.size()) ? stepArrows_[after - 1] : nullptr;
+}
+
+int TStepDesk::DownStep() const {
+    for (int step = 1; step <= StepCount(); ++step)
+        if (stepButtons_[step - 1]->Down()) return step;
+    return 0;
+}
+
+void TStepDesk::SelectStep(int step) {
+    auto* chosen = StepButton(step);
+    if (!chosen || chosen->Down()) return;
+    for (int s = 1; s <= StepCount(); ++s) stepButtons_[s - 1]->SetDown(s == step);
+}
+
+void TStepDesk::SetStepHint(kit::TGuideButton* button, const std::string& hint) {
+    button->SetGuideStyleIndex(hint.empty() ? 1 : 0);
+    button->SetTextEx(hint.empty() ? QString() : QString::fromStdString(Format("(%s)", hint)));
+}
+
+void TStepDesk::ShareBarWidth() {
+    const QMargins m = StepBar->layout()->contentsMargins();
+    int free = StepBar->width() - m.left() - m.right();
+    for (auto* arrow : stepArrows_) free -= arrow->width();
+    const int share = std::max(0, StepCount() > 0 ? free / StepCount() : 0);
+    const int fixed = lastFills_ ? StepCount() - 1 : StepCount();
+    for (int i = 0; i < fixed; ++i) stepButtons_[i]->setFixedWidth(share);
+}
+
+void TStepDesk::HoldStepViews(QWidget* panel) {
+    viewPanels_.push_back(panel);
+    panel->installEventFilter(this);
+}
+
+QWidget* TStepDesk::OpenStepView(QWidget* panel, const std::function<QWidget*()>& open) {
+    std::vector<QPointer<QWidget>> before;
+    for (auto* sibling : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (sibling->isVisible()) {
+            before.emplace_back(sibling);
+            sibling->hide();
+        }
+    QWidget* child = open();
+    if (child && child->parentWidget() == panel) {
+        for (auto* sibling : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (sibling != child) sibling->hide();
+        child->setGeometry(panel->contentsRect());
+        child->show();
+        child->raise();
+        return child;
+    }
+    for (const auto& view : before)
+        if (view) view->show();
+    return nullptr;
+}
+
+bool TStepDesk::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Resize) {
+        if (watched == StepBar) ShareBarWidth();
+        else if (std::find(viewPanels_.begin(), viewPanels_.end(), watched) != viewPanels_.end()) {
+            auto* panel = static_cast<QWidget*>(watched);
+            for (auto* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                child->setGeometry(panel->contentsRect());
+        }
+    }
+    return Tfrm_CustomedViewer::eventFilter(watched, e);
+}
+
+namespace familydesk_detail {
+
+const TStepBarLayout kThreeSteps{{{"btnTXBB", "1 收入及减除填写"}, {"btnTXFB", "2 附表填写"}, {"btnSBBBS", "3 申报表报送"}}};
+
+}  // namespace familydesk_detail
+
 TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)
-    : Tfrm_CustomedViewer(parent), zeroPersonsBlank_(layout.zeroPersonsBlank) {
+    : TStepDesk(fdd::kThreeSteps, parent), zeroPersonsBlank_(layout.zeroPersonsBlank) {
     setObjectName(QString::fromUtf8(layout.objectName));
     setWindowTitle(QString::fromUtf8(layout.title));
     resize(1000, 600);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    pnlTop = new QWidget(this);
-    pnlTop->setObjectName("pnlTop");
-    pnlTop->setFixedHeight(54);
-    pnlTop->setAutoFillBackground(true);
-    pnlTop->setPalette(QPalette(Qt::white));
-    auto* row = new QHBoxLayout(pnlTop);
-    row->setContentsMargins(20, 16, 20, 0);
-    row->setSpacing(0);
-    const char* captions[3] = {"1 收入及减除填写", "2 附表填写", "3 申报表报送"};
-    const char* names[3] = {"btnTXBB", "btnTXFB", "btnSBBBS"};
-    kit::TGuideButton** buttons[3] = {&btnTXBB, &btnTXFB, &btnSBBBS};
-    for (int i = 0; i < 3; ++i) {
-        auto* b = NewStepButton(pnlTop, names[i], captions[i]);
-        *buttons[i] = b;
-        row->addWidget(b, i == 2 ? 1 : 0);
-        if (i == 0) row->addWidget(btnSplt1 = NewStepArrow(pnlTop, 46));
-        if (i == 1) row->addWidget(btnSplt2 = NewStepArrow(pnlTop, 46));
-    }
-    // Through the virtual slots: a family adds its work to entering a step.
-    connect(btnTXBB, &kit::TGuideButton::clicked, this, [this] { btnTXBBClick(); });
-    connect(btnTXFB, &kit::TGuideButton::clicked, this, [this] { btnTXFBClick(); });
-    connect(btnSBBBS, &kit::TGuideButton::clicked, this, [this] { btnSBBBSClick(); });
-    pnlTop->installEventFilter(this);
-    outer->addWidget(pnlTop);
+    QVBoxLayout* outer = DeskLayout();
+    pnlTop = StepBar;
+    btnTXBB = StepButton(1);
+    btnTXFB = StepButton(2);
+    btnSBBBS = StepButton(3);
+    btnSplt1 = StepArrow(1);
+    btnSplt2 = StepArrow(2);
 
     pnlMain = new QWidget(this);
     pnlMain->setObjectName("pnlMain");
@@ -232,21 +326,18 @@ TFamilyDesk::TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent)
 
 TFamilyDesk::~TFamilyDesk() = default;
 
-bool TFamilyDesk::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == pnlTop && e->type() == QEvent::Resize && btnSplt1 && btnSplt2) {
-        // The first two steps take a third each of the bar less its margins and arrows.
-        const int third = (pnlTop->width() - 40 - btnSplt1->width() - btnSplt2->width()) / 3;
-        btnTXBB->setFixedWidth(std::max(0, third));
-        btnTXFB->setFixedWidth(std::max(0, third));
+void TFamilyDesk::StepClicked(int step) {
+    switch (step) {
+        case 1: btnTXBBClick(); break;
+        case 2: btnTXFBClick(); break;
+        case 3: btnSBBBSClick(); break;
+        default: break;
     }
-    return Tfrm_CustomedViewer::eventFilter(watched, e);
 }
 
 void TFamilyDesk::SwitchStep(int tag) {
     if (tag < 1 || tag > 3) return;
-    btnTXBB->SetDown(tag == 1);
-    btnTXFB->SetDown(tag == 2);
-    btnSBBBS->SetDown(tag == 3);
+    SelectStep(tag);
     pnlReports->setVisible(tag == 1);
     pnlSchedules->setVisible(tag == 2);
     pnlMain->setVisible(tag != 3);
@@ -261,11 +352,6 @@ int TFamilyDesk::CurrentStep() const {
 void TFamilyDesk::btnTXBBClick() { SwitchStep(1); }
 void TFamilyDesk::btnTXFBClick() { SwitchStep(2); }
 void TFamilyDesk::btnSBBBSClick() { SwitchStep(3); }
-
-void TFamilyDesk::SetStepHint(kit::TGuideButton* button, const std::string& hint) {
-    button->SetGuideStyleIndex(hint.empty() ? 1 : 0);
-    button->SetTextEx(hint.empty() ? QString() : QString::fromStdString(Format("(%s)", hint)));
-}
 
 void TFamilyDesk::SetMonthText(const QString& text) {
     lblSDYF->setText(text);

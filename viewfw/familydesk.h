@@ -1,5 +1,9 @@
 #pragma once
-// The desk of an income family with a month in three steps (non-resident and classified income):
+// The step desks of the income families. TStepDesk: a bar of step buttons with arrows between
+// them over the family's content, one button down, the bar's width shared out among the steps;
+// a step's content may be a child view the family opens into a panel, which the desk keeps
+// filling the panel. TFamilyDesk, the desk of an income family with a month in three steps
+// (non-resident and classified income), on it:
 // guide buttons on top ("1 收入及减除填写", "2 附表填写", "3 申报表报送"), step 1 a grid of the
 // month's income items with their persons and totals and the links "填写" and "清除数据", step 2 a
 // grid of the schedules with their fill state and "填写", step 3 a panel the family fills with its
@@ -8,6 +12,7 @@
 // desk lays out, switches the steps, writes the cells and finds the link under the pointer.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 
 class QLabel;
 class QMouseEvent;
+class QVBoxLayout;
 
 namespace qwt::kit {
 class TGuideButton;
@@ -44,6 +50,67 @@ kit::TGuideButton* NewStepButton(QWidget* parent, const char* name, const char* 
 // The text of a schedule's fill state: 1 and 3 "待完善" ("未填写" and "部分未填写" for the
 // equity-transfer schedule), 2 "已填写", 4 "无需填写", anything else empty.
 QString ScheduleStateText(int state, bool equity);
+
+// A step of a desk: its button's object name and caption.
+struct TDeskStep {
+    const char* name;
+    const char* caption;
+};
+
+// The step bar of a desk.
+struct TStepBarLayout {
+    std::vector<TDeskStep> steps;
+    const char* barName = "pnlTop";  // as the family's walkers and tests know it
+    int barHeight = 54;
+    int arrowWidth = 46;
+    // Every step's button takes an equal share of the bar less its margins and arrows (also when
+    // a step is hidden); lastFills gives the last one what the others leave instead.
+    bool lastFills = true;
+};
+
+class TStepDesk : public Tfrm_CustomedViewer {
+    Q_OBJECT
+public:
+    TStepDesk(const TStepBarLayout& layout, QWidget* parent);
+    ~TStepDesk() override;
+
+    // Steps count from 1. Selecting a step puts its button down and the others up; a step
+    // already down is left as it is.
+    kit::TGuideButton* StepButton(int step) const;
+    QWidget* StepArrow(int after) const;  // the arrow after that step, none after the last
+    int StepCount() const { return static_cast<int>(stepButtons_.size()); }
+    int DownStep() const;  // 0: none
+    void SelectStep(int step);
+    // A non-empty hint puts the step's button in its attention style with "(hint)" beside its
+    // caption; an empty one takes both back.
+    static void SetStepHint(kit::TGuideButton* button, const std::string& hint);
+
+    QWidget* StepBar = nullptr;
+
+protected:
+    // A click on a step's button.
+    virtual void StepClicked(int step) = 0;
+    // The content below the bar goes into this layout.
+    QVBoxLayout* DeskLayout() const { return outer_; }
+    // A panel whose direct children are step views: each fills the panel's contents.
+    void HoldStepViews(QWidget* panel);
+    // Opens a step's view into the panel: the views on show are hidden first (a view may tell a
+    // notice while it shows itself, and the notice's event loop would paint it over the old
+    // one), open gives the new view; it alone is shown, filling the panel, the others staying
+    // alive beneath it. Nothing opened: the views before are shown again. Returns the view.
+    QWidget* OpenStepView(QWidget* panel, const std::function<QWidget*()>& open);
+
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void ShareBarWidth();
+
+    QVBoxLayout* outer_ = nullptr;
+    std::vector<kit::TGuideButton*> stepButtons_;
+    std::vector<QWidget*> stepArrows_;
+    std::vector<QWidget*> viewPanels_;
+    bool lastFills_ = true;
+};
 
 struct TFamilyDeskColumn {
     const char* caption;
@@ -88,7 +155,7 @@ struct TDeskScheduleRow {
     bool marker = false;  // the attention mark before the name
 };
 
-class TFamilyDesk : public Tfrm_CustomedViewer {
+class TFamilyDesk : public TStepDesk {
     Q_OBJECT
 public:
     TFamilyDesk(const TFamilyDeskLayout& layout, QWidget* parent);
@@ -100,9 +167,6 @@ public:
     virtual void btnTXBBClick();
     virtual void btnTXFBClick();
     virtual void btnSBBBSClick();
-    // A non-empty hint puts the step's button in its attention style with "(hint)" beside its
-    // caption; an empty one takes both back.
-    static void SetStepHint(kit::TGuideButton* button, const std::string& hint);
     void SetMonthText(const QString& text);  // both title bars
     // The grids made anew with that many top lines (the income grid's categories expanded).
     void ShowReportLines(int count);
@@ -112,7 +176,7 @@ public:
     QString ReportCellText(grid::TVSTNode* node, int column) const;
     QString ScheduleCellText(grid::TVSTNode* node, int column) const;
 
-    QWidget* pnlTop = nullptr;
+    QWidget* pnlTop = nullptr;  // the step bar
     kit::TGuideButton* btnTXBB = nullptr;
     kit::TGuideButton* btnTXFB = nullptr;
     kit::TGuideButton* btnSBBBS = nullptr;
@@ -135,7 +199,7 @@ protected:
     virtual void ClearReportRow(grid::TVSTNode* node) = 0;
     virtual void FillScheduleRow(grid::TVSTNode* node) = 0;
 
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void StepClicked(int step) override;
 
 private:
     void ReportMouseMove(QMouseEvent* e);

@@ -1,12 +1,6 @@
 #include "wagetax/views/mainview.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QPixmap>
-#include <QPointer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -44,64 +38,41 @@ namespace mainview_detail {
 constexpr const char* kClass = "Tfrm_YKYJView_Main";
 constexpr const char* kDbFailure = "执行数据库操作失败，请联系主管税务机关。";
 
-// Step captions and the codes the module tracker knows the steps by.
-struct StepInfo {
-    const char* caption;
-    const char* trackerCode;
-};
-constexpr StepInfo kSteps[4] = {{"1 收入及减除填写", "TXBB"},
-                                {"2 税款计算", "SKJS"},
-                                {"3 附表填写", "TXFB"},
-                                {"4 申报表报送", "SBBBS"}};
+// The steps, and the codes the module tracker knows them by.
+const viewfw::TStepBarLayout kSteps{{{"btnTXBB", "1 收入及减除填写"},
+                                     {"btnTaxCalc", "2 税款计算"},
+                                     {"btnTXFB", "3 附表填写"},
+                                     {"btnSBBBS", "4 申报表报送"}},
+                                    "pnlMenu",
+                                    52,
+                                    34,
+                                    false};
+constexpr const char* kTrackerCodes[4] = {"TXBB", "SKJS", "TXFB", "SBBBS"};
 
 }  // namespace mainview_detail
 
 namespace mvd = mainview_detail;
 namespace sup = support;
 
-Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::Tfrm_CustomedViewer(parent) {
+Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::TStepDesk(mvd::kSteps, parent) {
     setWindowTitle(QStringLiteral("预扣预缴主界面"));
     resize(951, 463);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    pnlMenu = new QWidget(this);
-    pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
-    pnlMenu->setFixedHeight(52);
-    pnlMenu->setAutoFillBackground(true);
-    QPalette white = pnlMenu->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pnlMenu->setPalette(white);
-    auto* menu = new QHBoxLayout(pnlMenu);
-    menu->setContentsMargins(20, 16, 20, 0);
-    menu->setSpacing(0);
-    kit::TGuideButton** buttons[4] = {&btnTXBB, &btnTaxCalc, &btnTXFB, &btnSBBBS};
-    QWidget** splits[3] = {&btnSplit1, &btnSplit2, &btnSplit3};
-    const char* names[4] = {"btnTXBB", "btnTaxCalc", "btnTXFB", "btnSBBBS"};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = viewfw::NewStepButton(pnlMenu, names[i], mvd::kSteps[i].caption);
-        *buttons[i] = b;
-        menu->addWidget(b);
-        if (i < 3) {
-            *splits[i] = viewfw::NewStepArrow(pnlMenu, 34);
-            menu->addWidget(*splits[i]);
-        }
-    }
-    menu->addStretch(1);
-    connect(btnTXBB, &kit::TGuideButton::clicked, this, &Tfrm_YKYJView_Main::btnTXBBClick);
-    connect(btnTaxCalc, &kit::TGuideButton::clicked, this, &Tfrm_YKYJView_Main::btnTaxCalcClick);
-    connect(btnTXFB, &kit::TGuideButton::clicked, this, &Tfrm_YKYJView_Main::btnTXFBClick);
-    connect(btnSBBBS, &kit::TGuideButton::clicked, this, &Tfrm_YKYJView_Main::btnSBBBSClick);
-    outer->addWidget(pnlMenu);
+    pnlMenu = StepBar;
+    btnTXBB = StepButton(1);
+    btnTaxCalc = StepButton(2);
+    btnTXFB = StepButton(3);
+    btnSBBBS = StepButton(4);
+    btnSplit1 = StepArrow(1);
+    btnSplit2 = StepArrow(2);
+    btnSplit3 = StepArrow(3);
 
     pnlMain = new QWidget(this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     pnlMain->setAutoFillBackground(true);
-    pnlMain->setPalette(white);
+    pnlMain->setPalette(pnlMenu->palette());
     pnlMain->setContentsMargins(20, 0, 20, 0);
-    pnlMain->installEventFilter(this);
-    outer->addWidget(pnlMain, 1);
+    HoldStepViews(pnlMain);
+    DeskLayout()->addWidget(pnlMain, 1);
 
     tmr1 = new QTimer(this);
     tmr1->setInterval(1000);
@@ -113,13 +84,13 @@ Tfrm_YKYJView_Main::Tfrm_YKYJView_Main(QWidget* parent) : viewfw::Tfrm_CustomedV
 
 Tfrm_YKYJView_Main::~Tfrm_YKYJView_Main() = default;
 
-kit::TGuideButton* Tfrm_YKYJView_Main::StepButton(int step) const {
+void Tfrm_YKYJView_Main::StepClicked(int step) {
     switch (step) {
-        case 1: return btnTXBB;
-        case 2: return btnTaxCalc;
-        case 3: return btnTXFB;
-        case 4: return btnSBBBS;
-        default: return nullptr;
+        case 1: btnTXBBClick(); break;
+        case 2: btnTaxCalcClick(); break;
+        case 3: btnTXFBClick(); break;
+        case 4: btnSBBBSClick(); break;
+        default: break;
     }
 }
 
@@ -135,8 +106,7 @@ void Tfrm_YKYJView_Main::FormCreate() {
 }
 
 void Tfrm_YKYJView_Main::FormShow() {
-    viewfw::Tfrm_CustomedViewer::FormShow();
-    LayoutStepButtons();
+    viewfw::TStepDesk::FormShow();
     btnTXBBClick();
     bool hideDeclare = false;
     try {
@@ -150,31 +120,12 @@ void Tfrm_YKYJView_Main::FormShow() {
     tmr1->start();
 }
 
-void Tfrm_YKYJView_Main::FormResize() {
-    viewfw::Tfrm_CustomedViewer::FormResize();
-    LayoutStepButtons();
-}
-
-void Tfrm_YKYJView_Main::LayoutStepButtons() {
-    // The width is shared out by four also when the declaration step is hidden.
-    const QMargins m = pnlMenu->layout()->contentsMargins();
-    const int w = (pnlMenu->width() - m.left() - m.right() - 3 * 34) / 4;
-    for (int step = 1; step <= 4; ++step) StepButton(step)->setFixedWidth(std::max(0, w));
-}
-
-void Tfrm_YKYJView_Main::SelectStep(int step) {
-    auto* chosen = StepButton(step);
-    if (!chosen || chosen->Down()) return;
-    for (int s = 1; s <= 4; ++s) StepButton(s)->SetDown(s == step);
-}
-
 void Tfrm_YKYJView_Main::RefreshSteps() { UpdateStepHints(); }
 
 void Tfrm_YKYJView_Main::UpdateStepHints() {
-    using viewfw::TFamilyDesk;
-    TFamilyDesk::SetStepHint(btnTaxCalc, NeedRecalc == 1 ? "请重新计税" : "");
-    TFamilyDesk::SetStepHint(btnTXFB, ScheduleWaits(ScheduleState) ? "有附表待完善" : "");
-    TFamilyDesk::SetStepHint(btnSBBBS, NeedFeedback == 1 ? "请及时获取反馈" : "");
+    SetStepHint(btnTaxCalc, NeedRecalc == 1 ? "请重新计税" : "");
+    SetStepHint(btnTXFB, ScheduleWaits(ScheduleState) ? "有附表待完善" : "");
+    SetStepHint(btnSBBBS, NeedFeedback == 1 ? "请及时获取反馈" : "");
 }
 
 bool Tfrm_YKYJView_Main::Declared() {
@@ -294,38 +245,11 @@ void Tfrm_YKYJView_Main::ClearDirtyData() {
 }
 
 void Tfrm_YKYJView_Main::OpenStep(const std::string& params) {
-    // The step before goes first: a view may tell its notice from its own showing (the tax step
-    // of a declared month does), and a notice's event loop would paint the new view's widgets
-    // over the old one until it is closed.
-    std::vector<QPointer<QWidget>> before;
-    for (auto* sibling : pnlMain->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (sibling->isVisible()) {
-            before.emplace_back(sibling);
-            sibling->hide();
-        }
-    std::string text = params;
-    const win::WinHandle opened = ExecuteYKYJFunction(HostArgument, pnlMain, text);
-    // The step's view takes the whole panel; the views of other steps stay alive beneath it.
-    if (QWidget* child = win::WidgetOfHandle(opened); child && child->parentWidget() == pnlMain) {
-        for (auto* sibling : pnlMain->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (sibling != child) sibling->hide();
-        child->setGeometry(pnlMain->contentsRect());
-        child->show();
-        child->raise();
-    } else {
-        // Nothing opened: the step before stays on screen.
-        for (const auto& view : before)
-            if (view) view->show();
-    }
+    OpenStepView(pnlMain, [&]() -> QWidget* {
+        std::string text = params;
+        return win::WidgetOfHandle(ExecuteYKYJFunction(HostArgument, pnlMain, text));
+    });
     UpdateCurrentModule();
-}
-
-bool Tfrm_YKYJView_Main::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == pnlMain && e->type() == QEvent::Resize) {
-        for (auto* child : pnlMain->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            child->setGeometry(pnlMain->contentsRect());
-    }
-    return viewfw::Tfrm_CustomedViewer::eventFilter(watched, e);
 }
 
 void Tfrm_YKYJView_Main::btnTXBBClick() {
@@ -555,11 +479,11 @@ bool Tfrm_YKYJView_Main::event(QEvent* e) {
             return true;
         }
     }
-    return viewfw::Tfrm_CustomedViewer::event(e);
+    return viewfw::TStepDesk::event(e);
 }
 
 bool Tfrm_YKYJView_Main::SetCurrentModule(const std::string& code) {
-    if (viewfw::Tfrm_CustomedViewer::SetCurrentModule(code)) return true;
+    if (viewfw::TStepDesk::SetCurrentModule(code)) return true;
     auto tracker = this->tracker();
     if (!tracker || tracker->IsTrackingOff()) return false;
     Trace(std::string(mvd::kClass) + ".SetCurrentModule in");
@@ -567,10 +491,10 @@ bool Tfrm_YKYJView_Main::SetCurrentModule(const std::string& code) {
     tracker->GetCurrentViewModule(record);
     if (record) {
         record->SetCaption("综合所得申报");
-        for (int step = 1; step <= 4; ++step) {
+        for (int step = 1; step <= StepCount(); ++step) {
             auto* b = StepButton(step);
             ComPtr<IFunctionButton> registered;
-            record->AddFunctionButton(mvd::kSteps[step - 1].trackerCode, b, 0, b->Text().toStdString(), b->x(), b->y(),
+            record->AddFunctionButton(mvd::kTrackerCodes[step - 1], b, 0, b->Text().toStdString(), b->x(), b->y(),
                                       b->width(), b->height(), registered);
         }
     }

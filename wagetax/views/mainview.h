@@ -1,7 +1,7 @@
 #pragma once
 // The entry view of comprehensive-income withholding: the four steps of a month (fill,
-// calculate, schedules, declare) as guide buttons over a content panel in which each step opens
-// its child view through the function runner. Before the steps open it repairs amounts that
+// calculate, schedules, declare) on the shared step desk, each step opening its child view into
+// the content panel through the function runner. Before the steps open it repairs amounts that
 // policy no longer allows, and around them it asks the special-additional-deduction questions.
 #include <QTimer>
 #include <QWidget>
@@ -10,18 +10,15 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/schedjm.h"
-#include "viewfw/baseforms.h"
+#include "viewfw/familydesk.h"
 
 namespace qwt {
 struct IQWT_JZKCSummarys;
 }
-namespace qwt::kit {
-class TGuideButton;
-}
 
 namespace qwt::wagetax::views {
 
-class Tfrm_YKYJView_Main : public viewfw::Tfrm_CustomedViewer {
+class Tfrm_YKYJView_Main : public viewfw::TStepDesk {
     Q_OBJECT
 public:
     explicit Tfrm_YKYJView_Main(QWidget* parent = nullptr);
@@ -39,7 +36,7 @@ public:
     ComPtr<IQWT_JZKCSummarys> DonationSummary;
     ComPtr<IQWT_JZKCSummarys> DonationInvalid;
 
-    QWidget* pnlMenu = nullptr;  // children of the view
+    QWidget* pnlMenu = nullptr;  // the step bar and its children
     kit::TGuideButton* btnTXBB = nullptr;
     QWidget* btnSplit1 = nullptr;
     kit::TGuideButton* btnTaxCalc = nullptr;
@@ -58,9 +55,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void FormShow() override;
-    void FormResize() override;
+    void StepClicked(int step) override;
 
 private:
     void FormCreate();
@@ -68,15 +64,12 @@ private:
     void ClearDirtyData();
     void RefreshSteps();
     void UpdateStepHints();
-    void LayoutStepButtons();
-    void SelectStep(int step);
     void OpenWageFill();
     void OpenStep(const std::string& params);
     void AutoCreateJMItemsForGCSD();
     void ShowNJLQFilledTips();
     void RefreshChoiceViews();
     void GotoTaxStep();
-    kit::TGuideButton* StepButton(int step) const;
     bool Declared();
 };
 
