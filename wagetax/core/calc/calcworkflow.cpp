@@ -8,6 +8,7 @@
 #include "kernel/rendezvous.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcsql.h"
+#include "wagetax/core/calc/pretax.h"
 #include "wagetax/core/records/category_manager.h"
 
 namespace qwt::wagetax {
@@ -85,7 +86,11 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
         s.previousDownloaded = [&previous] { return previous->HasCurrentDataDownloaded(); };
         s.downloadPrevious = [this, &previous, progress](std::string& text) {
             ComPtr<IYKYJPreviousTaxItems> list;
+            // The month's calculation follows this download in the same step.
+            auto* manager = dynamic_cast<TYKYJPreviousTaxManager*>(previous.get());
+            if (manager) manager->setCalculationFollows(true);
             const std::int32_t result = previous->Download("", list, progress);
+            if (manager) manager->setCalculationFollows(false);
             if (result != -1) handedPrevious_ = list;
             if (result != 0 || !list || list->GetCount() == 0) {
                 ComPtr<IErrorInfo> error;

@@ -142,10 +142,20 @@ public:
         month_ = month;
         asStored_ = true;
     }
+    // The payees (ordered ids) whose normal-wage row of the month waits for the calculation that
+    // follows the save at once: their normal-wage record goes in with the flag that calculation
+    // would leave (see SaveObjects).
+    void carry(std::vector<std::string> payees, std::string wageCode) {
+        carried_ = std::move(payees);
+        wageCode_ = std::move(wageCode);
+    }
     bool run(IYKYJPreviousTaxItem* item, std::string& error) {
         item->GetSDYF(sdyf_);
         item->GetNSRID(nsrid_);
         item->GetSDXM(sdxm_);
+        if (!carried_.empty() && item->GetGXBZ() == 1 && sameText(sdxm_, wageCode_) &&
+            std::binary_search(carried_.begin(), carried_.end(), nsrid_))
+            item->SetGXBZ(0);
         const double none = StoredReal(Currency());
         RowValues(row_)
             .integer(item->GetKJYWRID())
@@ -183,9 +193,36 @@ private:
     std::int64_t agent_ = 0;
     std::string month_;
     ListRowInsert insert_;
+    std::vector<std::string> carried_;
+    std::string wageCode_;
     std::vector<DBRowValue> row_;  // reused from record to record; its texts point at the three below
     std::string sdyf_, nsrid_, sdxm_;
 };
+
+// The payees whose normal-wage row of the agent's month waits for its recalculation.
+std::string flaggedWageSql() {
+    return "SELECT NSRID FROM " + DetailTableOf(CalcItemKind::Wage) +
+           " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ? AND GXBZ = ?";
+}
+
+bool flaggedWagePayees(IDBMechanism* db, std::int64_t agent, const std::string& month, const std::string& wageCode,
+                       std::vector<std::string>& payees, std::string& error) {
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    if (!query) {
+        db->GetLastError(error);
+        return false;
+    }
+    if (!OpenBound(query.get(), flaggedWageSql(), {agent, month, wageCode, std::int64_t{1}}, error)) return false;
+    std::string id;
+    for (; !query->Eof(); query->Next()) {
+        query->GetFirstText(id);
+        payees.push_back(id);
+    }
+    query->Close();
+    std::sort(payees.begin(), payees.end());
+    return true;
+}
 
 }  // namespace
 
@@ -397,6 +434,22 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
         const std::int64_t agent = CurrentAgentId();
         const std::string month = CalcMonth();
         if (list) save.expect(agent, month);
+        // The step's calculation follows at once: a payee whose normal-wage row of the month is
+        // flagged is recalculated whatever his earlier months' row says, and that run clears both
+        // flags in one commit. His earlier months' row goes in clear instead of being written
+        // twice; a run that fails or is killed leaves the wage row flagged, so the next run
+        // recalculates him from the row as saved here.
+        if (calculationFollows_ && deleteFirst) {
+            std::vector<std::string> payees;
+            const std::string wageCode = ItemCode(&ISDXMCodeDict::Get0101DM);
+            if (!flaggedWagePayees(db.get(), agent, month, wageCode, payees, reason)) {
+                errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
+                LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】失败，原因：%s。",
+                                flaggedWageSql(), reason));
+                return -1;
+            }
+            save.carry(std::move(payees), wageCode);
+        }
         const int count = items ? items->GetCount() : 0;
         for (int i = 0; i < count; ++i) {
             ComPtr<IYKYJPreviousTaxItem> record;

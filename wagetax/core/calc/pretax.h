@@ -33,6 +33,9 @@ public:
     // Stores the rows (after deleting the month's rows when asked) in one transaction: 0 or -1.
     std::int32_t SaveObjects(IYKYJPreviousTaxItems* items, bool deleteFirst, IProgressView* progress);
     std::int32_t SaveObject(IYKYJPreviousTaxItem* item);
+    // Set by the calculation step around its download when the month's calculation follows it at
+    // once: the list save then leaves clear the flags that calculation would clear (SaveObjects).
+    void setCalculationFollows(bool follows) { calculationFollows_ = follows; }
 
 protected:
     std::int32_t DoLoadData(IYKYJPreviousTaxItems* items, IProgressView* progress);
@@ -44,6 +47,7 @@ protected:
     std::unique_ptr<nlohmann::json> summary_;  // the totals per income item, "{}" at creation
     TTaxBaseSource source_ = TTaxBaseSource::tbsLocal;
     bool baseChanged_ = false;
+    bool calculationFollows_ = false;
 
 private:
     bool buildSummary();

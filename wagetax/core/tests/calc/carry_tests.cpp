@@ -301,6 +301,53 @@ TEST_F(CarryTest, FebruaryCarriesTheJanuaryTheStandInAcceptedOnlineAndTheLocalRe
               QueryText(std::string("SELECT SRE FROM ") + kGzxjFcb + " WHERE SDYF = '202601' AND NSRID = 'C02'"));
 }
 
+// The step's download saves the earlier months' row of a payee whose wage row waits for the
+// calculation with the flag that calculation leaves. A calculation that fails after that save
+// keeps the wage rows flagged, so the next run calculates every payee from the rows saved; a
+// payee whose wage row was calculated already keeps the download's own flag, so a change of his
+// earlier months is calculated too.
+TEST_F(CarryTest, AMonthFailedAfterItsDownloadIsCalculatedWholeByTheNextRun) {
+    Wages("202601", 1);
+    {
+        TaxBaseSourceScope online(TTaxBaseSource::tbsOnline);
+        Calculate("202601");
+    }
+    Declare("202601");
+    Wages("202602", 2);
+
+    auto flags = [](const char* table) {
+        return QueryText(std::string("SELECT GROUP_CONCAT(NSRID || '/' || GXBZ) FROM (SELECT * FROM ") + table +
+                         " WHERE SDYF = '202602' ORDER BY NSRID)");
+    };
+    // Every result row of February refused: the month's calculation fails after the download.
+    ASSERT_TRUE(Execute(std::string("CREATE TEMP TRIGGER refuse_february BEFORE INSERT ON ") + kGzxjJsb +
+                        " WHEN NEW.SDYF = '202602' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    {
+        env_->setMonth("202602");
+        auto calc = makeCom<TYKYJTaxCalcManager>();
+        std::string text;
+        std::int32_t done = 0;
+        calc->RunCalcWorkflow(1, nullptr, "", "JCFY=1;", false, nullptr, nullptr, text, done);
+    }
+    EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kGzxjJsb + " WHERE SDYF = '202602'"), "0");
+    EXPECT_EQ(flags("QWT_YKYJ_WYLJB"), "C01/0,C02/0") << "saved with the flag the calculation leaves";
+    EXPECT_EQ(flags("QWT_YKYJ_GZXJB"), "C01/1,C02/1") << "still waiting for the calculation";
+    ASSERT_TRUE(Execute("DROP TRIGGER refuse_february"));
+
+    Calculate("202602");
+    CheckMonth("202602", 2, "after the failed run");
+    EXPECT_EQ(flags("QWT_YKYJ_GZXJB"), "C01/0,C02/0");
+
+    // January changed after February was calculated: only C02's earlier months differ, his wage
+    // row is calculated already, and the next run calculates him again from what it downloads.
+    ASSERT_TRUE(Execute(std::string("UPDATE ") + kGzxjFcb + " SET SRE = SRE + 100 WHERE SDYF = '202601' AND NSRID = 'C02'"));
+    ASSERT_TRUE(Execute(std::string("UPDATE ") + kGzxjJsb + " SET SRE = SRE + 100 WHERE SDYF = '202601' AND NSRID = 'C02'"));
+    Calculate("202602");
+    EXPECT_EQ(Result("202602", "C02", "SRE").toString(2), Yuan(2 * 41000 + 100).toString(2));
+    EXPECT_EQ(Result("202602", "C01", "SRE").toString(2), Yuan(2 * 80000).toString(2));
+    EXPECT_EQ(flags("QWT_YKYJ_WYLJB"), "C01/0,C02/0");
+}
+
 // The earlier months the servers answer are the standing returns of the year: the year before's
 // December carries nothing into January; an amendment stands in place of the return it amends; an
 // invalidated return counts no more; each department answers its own returns (the calculation
