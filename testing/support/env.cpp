@@ -12,6 +12,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/excel/register.h"
@@ -66,11 +67,7 @@ void TestEnv::start() {
     setenv("QWT_LOCK_DIR", tempRoot_.c_str(), 1);
     programFolder_ = tempRoot_ + "/app/";
     // The program folder without the logs earlier runs left there (they can grow large).
-    fs::create_directories(programFolder_);
-    for (const auto& entry : fs::directory_iterator(qwt::test::appDir())) {
-        if (entry.path().filename() == "Logs") continue;
-        fs::copy(entry.path(), programFolder_ + entry.path().filename().string(), fs::copy_options::recursive);
-    }
+    qwt::test::CopyProgramFolder(qwt::test::appDir(), programFolder_, {"Logs"});
 
     auto& host = qwt::test::TestHost::start();
     auto f = host.factory();

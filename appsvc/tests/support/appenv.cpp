@@ -8,6 +8,7 @@
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/env_helpers.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/http/register.h"
@@ -63,13 +64,8 @@ void AppEnv::start() {
 
 void AppEnv::copyProgramFolder() {
     const std::string source = appDir();
-    fs::create_directories(programFolder_);
-    for (const auto& entry : fs::directory_iterator(source)) {
-        const std::string name = entry.path().filename().string();
-        // Logs and the stand-in's own state of the build stay behind.
-        if (name == "Logs" || name == "TaxSim" || name == "UserData") continue;
-        fs::copy(entry.path(), programFolder_ + name, fs::copy_options::recursive);
-    }
+    // Logs and the stand-in's own state of the build stay behind.
+    CopyProgramFolder(source, programFolder_, {"Logs", "TaxSim", "UserData"});
     fs::create_directories(programFolder_ + "Logs");
 
     const std::string port = std::to_string(standIn_.port());

@@ -2,8 +2,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -23,7 +25,38 @@ void removeFolders() {
     }
 }
 
+bool isElf(const std::filesystem::path& file) {
+    char magic[4] = {};
+    std::ifstream in(file, std::ios::binary);
+    return in.read(magic, sizeof magic) && magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+void copyEntry(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    const fs::file_status status = fs::symlink_status(from);
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(from, to);
+    } else if (fs::is_directory(status)) {
+        fs::create_directories(to);
+        for (const auto& entry : fs::directory_iterator(from)) copyEntry(entry.path(), to / entry.path().filename());
+    } else if (fs::is_regular_file(status)) {
+        std::error_code ec;
+        // A link fails across file systems (or where links are not allowed): then a copy.
+        if (!isElf(from) || (fs::create_hard_link(from, to, ec), ec)) fs::copy_file(from, to);
+    }
+}
+
 }  // namespace
+
+void CopyProgramFolder(const std::string& from, const std::string& to, const std::vector<std::string>& skip) {
+    namespace fs = std::filesystem;
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+        copyEntry(entry.path(), fs::path(to) / name);
+    }
+}
 
 std::string MakeTempFolder(const std::string& prefix) {
     std::string pattern = "/tmp/" + prefix + "XXXXXX";

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the test environments of several folders share: a temporary folder removed when the
-// process ends, one-statement SQL, the text of an object's last error and service registration.
+// process ends, a cheap copy of the program folder, one-statement SQL, the text of an object's
+// last error and service registration.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace qwt::test {
 // A fresh folder "/tmp/<prefix>XXXXXX" (no trailing slash), removed with its content at exit.
 // Throws std::runtime_error when it cannot be made.
 std::string MakeTempFolder(const std::string& prefix);
+
+// Copies the program folder from into to (made when missing), leaving out the top-level entries
+// named in skip. The programs and libraries in it (ELF files, nine tenths of its bytes and never
+// written by what runs there) are hard links to the build's where the two folders share a file
+// system, so that a test process's copy costs a megabyte of disk instead of hundreds; every other
+// file is a copy of its own, which the test may change. Throws std::filesystem::filesystem_error.
+void CopyProgramFolder(const std::string& from, const std::string& to, const std::vector<std::string>& skip = {});
 
 // Runs one statement; false when it failed.
 bool Exec(IDBMechanism* db, const std::string& sql);

@@ -23,7 +23,7 @@ namespace qwt::test {
 inline ComPtr<IGlobalVars> StartHostedProgram(const std::string& folder) {
     setenv("QWT_LOCK_DIR", folder.c_str(), 1);
     const std::string program = folder + "/program";
-    std::filesystem::copy(appDir(), program, std::filesystem::copy_options::recursive);
+    CopyProgramFolder(appDir(), program);
     auto f = TestHost::start().factory();
     if (!f) throw std::runtime_error("服务工厂未启动");
     RegisterBaseServices(f.get(), program + "/");
