@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "kernel/getters.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/win/winmsg.h"
 #include "payees/core/tests/collected.h"
 #include "platform/hostsvc/excel/workbook.h"
@@ -207,8 +208,8 @@ TEST_F(PayeeViewTest, TheTemplateIsSavedPrivatelyIntoTheChosenFolder) {
     QWT_REQUIRE_VIEWSENV();
     ASSERT_TRUE(open());
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("payeetpl" + NewNsrid());
-    fs::create_directories(folder);
+    const qwt::test::TempFolder tmp("payeetpl_");
+    const auto& folder = tmp.path();
     ui().answerFile(folder.string());
     view_->btnTemplate->click();
     const fs::path file = folder / "人员信息采集导入模板.xlsx";
@@ -217,7 +218,6 @@ TEST_F(PayeeViewTest, TheTemplateIsSavedPrivatelyIntoTheChosenFolder) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(said("模板下载成功"));
-    fs::remove_all(folder);
 }
 
 TEST_F(PayeeViewTest, AFilledTemplateImportsItsGoodRowsAndListsTheRefusedOnes) {

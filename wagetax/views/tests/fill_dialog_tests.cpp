@@ -12,6 +12,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/python.h"
 #include "testing/views/familytests.h"
 #include "viewfw/controls/qwtedit.h"
@@ -47,12 +48,8 @@ protected:
     void SetUp() override {
         FillTest::SetUp();
         python_ = qwt::testsupport::PythonWith("openpyxl");
-        dir_ = std::filesystem::temp_directory_path() / ("fill_batchdel_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         FillTest::TearDown();
     }
     // A workbook with the header and the rows (each a list of cell texts) written by openpyxl.
@@ -78,7 +75,8 @@ protected:
     }
 
     std::string python_;
-    std::filesystem::path dir_;
+    qwt::test::TempFolder tmp_{"fill_batchdel_"};
+    std::filesystem::path dir_ = tmp_.path();
     int made_ = 0;
 };
 
