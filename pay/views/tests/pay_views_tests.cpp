@@ -717,7 +717,8 @@ TEST(PayLinksTest, OnlyWebAddressesWithAHostAreOpenedAndTheContentStaysOneValue)
 }
 
 TEST(PayLinksTest, TheNetworkFileNamesThePageServerCaseIgnored) {
-    const fs::path file = fs::temp_directory_path() / ("ncc_" + std::to_string(::getpid()) + ".ncc");
+    const qwt::test::TempFolder tmp("ncc_");
+    const fs::path file = tmp / "server.ncc";
     const struct {
         const char* xml;
         bool ok;

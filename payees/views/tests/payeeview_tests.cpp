@@ -234,12 +234,12 @@ TEST_F(PayeeViewTest, AFilledTemplateImportsItsGoodRowsAndListsTheRefusedOnes) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c)
             wb->setText(*sheet, static_cast<int>(c), static_cast<int>(r) + 1, rows[r][c]);
-    const fs::path file = fs::temp_directory_path() / ("payeeimp" + NewNsrid() + ".xlsx");
+    const qwt::test::TempFolder tmp("payeeimp_");
+    const auto file = tmp / "payeeimp.xlsx";
     wb->saveAs(file.string());
 
     ui().answerFile(file.string());
     view_->btnImport->click();
-    fs::remove(file);
     EXPECT_TRUE(said("导入完成：成功1人，失败1人。")) << (ui().messages().empty() ? "" : ui().messages().back());
     EXPECT_TRUE(said("第3行：居民身份证号码不正确"));
     EXPECT_EQ(cell("吴九", "SBZT"), "待报送");

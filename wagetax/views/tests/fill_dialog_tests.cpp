@@ -423,7 +423,8 @@ TEST_F(FillErrorList, SavingTheListWhereNoFileCanBeWrittenTellsTheUserWhy) {
     record->AddError("ZZHM", "证件号码不正确。", "", false, false);
     failed->Add(record.get());
     // A "folder" that is a file: the text cannot be written there, whoever runs the test.
-    const auto notAFolder = std::filesystem::temp_directory_path() / ("qwt_errorlist_" + std::to_string(::getpid()));
+    const qwt::test::TempFolder tmp("qwt_errorlist_");
+    const auto notAFolder = tmp / "not_a_folder";
     std::ofstream(notAFolder) << "x";
     const std::string target = (notAFolder / "校验结果.txt").string();
     std::vector<std::string> errors;
@@ -441,7 +442,6 @@ TEST_F(FillErrorList, SavingTheListWhereNoFileCanBeWrittenTellsTheUserWhy) {
     ShowErrorTaxItemList("正常工资", ComPtr<IQWT_YKYJ_TaxItemManager>(view->Manager()), failed);
     EXPECT_EQ(errors, std::vector<std::string>{"保存失败：写文件失败：" + target});
     EXPECT_FALSE(shown("保存完成！"));
-    std::filesystem::remove(notAFolder);
 }
 
 }  // namespace filldialogtests
