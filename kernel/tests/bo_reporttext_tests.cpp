@@ -13,6 +13,7 @@
 #include "kernel/info/errorinfo.h"
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/textfile.h"
+#include "kernel/tests/support/tempfolder.h"
 
 namespace qwt::test {
 namespace reporttext_cases {  // named: batched compilation puts other files beside this one
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 
 const std::string kReport = "“获取反馈”操作完成。\r\n申报成功，应补（退）税额600.00元。";
 
-fs::path ReportFile(const char* tag, const std::string& bytes) {
-    const fs::path file = fs::temp_directory_path() / ("desk_report_" + std::to_string(getpid()) + "_" + tag);
+fs::path ReportFile(const TempFolder& dir, const char* tag, const std::string& bytes) {
+    const fs::path file = dir / tag;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     return file;
 }
@@ -34,8 +35,9 @@ ComPtr<TErrorInfo> Error(std::int32_t code, const std::string& message) {
 }
 
 TEST(DeskReportText, ACheckShowsItsReportOrSaysWhyItsDataIsWrong) {
-    const fs::path gbk = ReportFile("gbk", toGbk(kReport));
-    const fs::path gone = fs::temp_directory_path() / ("desk_report_gone_" + std::to_string(getpid()));
+    const TempFolder dir("desk_report_");
+    const fs::path gbk = ReportFile(dir, "gbk", toGbk(kReport));
+    const fs::path gone = dir / "gone";
     const struct {
         const char* name;
         std::int32_t code;
@@ -58,12 +60,12 @@ TEST(DeskReportText, ACheckShowsItsReportOrSaysWhyItsDataIsWrong) {
     EXPECT_EQ(DeskCheckReport("反馈", nullptr, replaces), "反馈数据不正确，请确认。");
     EXPECT_FALSE(replaces);
     EXPECT_TRUE(fs::exists(gbk)) << "a check's report stays for its own export";
-    fs::remove(gbk);
 }
 
 TEST(DeskReportText, ACommandsResultShowsItsMessageOrItsFileWhichGoesOnceRead) {
-    const fs::path utf8 = ReportFile("utf8", kReport);
-    const fs::path big = ReportFile("big", std::string(kMaxResultTextBytes + 1, 'x'));
+    const TempFolder dir("desk_report_");
+    const fs::path utf8 = ReportFile(dir, "utf8", kReport);
+    const fs::path big = ReportFile(dir, "big", std::string(kMaxResultTextBytes + 1, 'x'));
     const struct {
         const char* name;
         std::int32_t code;

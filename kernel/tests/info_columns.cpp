@@ -14,7 +14,7 @@ namespace qwt {
 namespace {
 
 using test::InfoEnv;
-using test::TempDir;
+using test::TempFolder;
 
 std::string text(IColumnInfo* c, void (IColumnInfo::*get)(std::string&)) {
     std::string out;
@@ -201,13 +201,13 @@ class ColumnFile : public ::testing::Test {
 protected:
     void SetUp() override { env_ = &InfoEnv::get(); }
     std::string enciphered(const std::string& name, const std::string& xml) {
-        std::string path = dir_.file(name);
+        std::string path = (dir_ / name).string();
         InfoEnv::writeEnciphered(path, xml);
         return path;
     }
 
     InfoEnv* env_ = nullptr;
-    TempDir dir_;
+    TempFolder dir_{"qwt_info_test_"};
 };
 
 TEST_F(ColumnFile, ReadsColumnsInDocumentOrderWithAttributeConversion) {
@@ -274,7 +274,7 @@ TEST_F(ColumnFile, ReadsADocumentDeclaredInGbk) {
 }
 
 TEST_F(ColumnFile, FailuresLeaveTheSetEmptyAndReturnFalse) {
-    std::string plain = dir_.file("plain.xml");
+    std::string plain = (dir_ / "plain.xml").string();
     InfoEnv::writePlain(plain, "<Columns><C Caption=\"a\"/></Columns>");  // not enciphered
     std::string broken = enciphered("broken.xml", "<Columns><C Caption=\"a\"></Columns>");
     struct Case {
@@ -283,7 +283,7 @@ TEST_F(ColumnFile, FailuresLeaveTheSetEmptyAndReturnFalse) {
     };
     const Case cases[] = {
         {"cannot be deciphered", plain},
-        {"does not exist", dir_.file("missing.xml")},
+        {"does not exist", (dir_ / "missing.xml").string()},
         {"is no XML", broken},
     };
     for (const auto& c : cases) {

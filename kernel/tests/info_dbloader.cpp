@@ -14,8 +14,8 @@ std::string fixture(const char* name) { return std::string(QWT_FIXTURE_DIR) + "/
 TEST(DBLoader, LoadsAComponentOnce) {
     // A copy of its own, which no other case loads, then gone from the disk: a second load that
     // read the file again would find nothing.
-    test::TempDir dir;
-    const std::string copy = dir.file("once.so");
+    const test::TempFolder dir("qwt_info_test_");
+    const std::string copy = (dir / "once.so").string();
     std::filesystem::copy_file(fixture("fakedb.so"), copy);
     ASSERT_TRUE(LoadDBLibrary(copy));
     std::filesystem::remove(copy);
@@ -32,8 +32,8 @@ TEST(DBLoader, RefusesMissingFilesAndLibrariesWithoutTheExport) {
     EXPECT_FALSE(LoadDBLibrary(fixture("nodbexport.so")));  // the failure is not remembered as a load
     // A folder, and a file that is no library at all.
     EXPECT_FALSE(LoadDBLibrary(std::string(QWT_FIXTURE_DIR)));
-    test::TempDir dir;
-    std::string junk = dir.file("junk.so");
+    const test::TempFolder dir("qwt_info_test_");
+    std::string junk = (dir / "junk.so").string();
     test::InfoEnv::writePlain(junk, "not a library");
     EXPECT_FALSE(LoadDBLibrary(junk));
     ComPtr<IDBService> service;

@@ -50,9 +50,9 @@ class TestBaseFuncs : public ComObject<IBaseFuncs>, public test::BaseFuncsStub {
 public:
     void GetTempFileName(const std::string& ext, std::string& out) override {
         static std::atomic<int> counter{0};
-        out = (fs::temp_directory_path() /
-               ("qwt_info_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ext))
-                  .string();
+        // Inside a folder of this process, removed at exit: what a failed case leaves stays out of /tmp.
+        static const test::TempFolder folder("qwt_info_");
+        out = (folder / ("temp_" + std::to_string(++counter) + ext)).string();
         std::lock_guard<std::mutex> guard(lastTempMutex);
         lastTemp = out;
     }
@@ -116,20 +116,6 @@ void InfoEnv::writePlain(const std::string& path, const std::string& bytes) {
 std::string InfoEnv::lastTempFile() const {
     std::lock_guard<std::mutex> guard(lastTempMutex);
     return lastTemp;
-}
-
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    fs::path dir = fs::temp_directory_path() /
-                   ("qwt_info_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    path_ = dir.string();
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
 }
 
 }  // namespace qwt::test

@@ -5,6 +5,7 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/hostsvc.h"
+#include "kernel/tests/support/tempfolder.h"
 
 namespace qwt::test {
 
@@ -28,19 +29,6 @@ private:
     ComPtr<IBaseFuncs> funcs_;
     ComPtr<IInterface> globalVars_;
     bool globalSvcLoaded_ = false;
-};
-
-// A fresh folder for a test's files, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
 };
 
 }  // namespace qwt::test

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "kernel/rtl/files.h"
+#include "kernel/tests/support/tempfolder.h"
 
 using namespace qwt;
 namespace fs = std::filesystem;
 
 TEST(RtlFiles, PrivateFileIsWholeOwnerOnlyAndReplacesTheOld) {
-    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_files_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const qwt::test::TempFolder tmp("qwt_rtl_files_");
+    const auto& dir = tmp.path();
     const std::string file = (dir / "answer.dat").string();
     std::ofstream(file) << "old and longer content";
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -38,7 +38,6 @@ TEST(RtlFiles, PrivateFileIsWholeOwnerOnlyAndReplacesTheOld) {
     EXPECT_FALSE(SavePrivateFile((dir / "none" / "x.dat").string(), bytes));
     EXPECT_FALSE(SavePrivateFile("", bytes));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    fs::remove_all(dir);
 }
 
 namespace {
@@ -75,9 +74,8 @@ void saveKilledHalfway(const fs::path& dir, const std::string& file) {
 // A save killed halfway leaves its temporary; the next save, or a look at the start, takes it
 // away, never one a running save holds.
 TEST(RtlFiles, TemporaryOfAKilledSaveGoesAtTheNextSaveOrStart) {
-    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_stale_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const qwt::test::TempFolder tmp("qwt_rtl_stale_");
+    const auto& dir = tmp.path();
     const std::string file = (dir / "dkdjinfo.ini").string();
     ASSERT_TRUE(SavePrivateFile(file, "[A]\r\nk=1\r\n"));
 
@@ -101,15 +99,13 @@ TEST(RtlFiles, TemporaryOfAKilledSaveGoesAtTheNextSaveOrStart) {
     EXPECT_FALSE(DiscardStaleTemporary(file));
     EXPECT_TRUE(fs::exists(temp));
     ::close(held);
-    fs::remove_all(dir);
 }
 
 // Saves of one file from several threads take turns: a reader always finds one whole content,
 // and no temporary stays.
 TEST(RtlFiles, ConcurrentSavesOfOneFileNeverLeaveAPart) {
-    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_turns_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const qwt::test::TempFolder tmp("qwt_rtl_turns_");
+    const auto& dir = tmp.path();
     const std::string file = (dir / "status.ini").string();
     std::set<std::string> contents;
     for (int t = 0; t < 6; ++t) contents.insert(std::string(1000 + 997 * t, static_cast<char>('a' + t)));
@@ -135,12 +131,11 @@ TEST(RtlFiles, ConcurrentSavesOfOneFileNeverLeaveAPart) {
     EXPECT_EQ(torn, 0);
     EXPECT_TRUE(contents.count(fileText(file)));
     EXPECT_EQ(namesIn(dir), std::set<std::string>{"status.ini"});
-    fs::remove_all(dir);
 }
 
 TEST(RtlFiles, ClearingAFolderRemovesWhatIsInsideButNotWhatALinkPointsTo) {
-    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_clear_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const qwt::test::TempFolder tmp("qwt_rtl_clear_");
+    const auto& dir = tmp.path();
     fs::create_directories(dir / "folder" / "inner");
     fs::create_directories(dir / "outside");
     std::ofstream(dir / "folder" / "a.zip") << "zip";
@@ -154,15 +149,13 @@ TEST(RtlFiles, ClearingAFolderRemovesWhatIsInsideButNotWhatALinkPointsTo) {
     EXPECT_FALSE(ClearFolder((dir / "none").string()));
     EXPECT_FALSE(ClearFolder((dir / "outside" / "kept.txt").string()));
     EXPECT_FALSE(ClearFolder(""));
-    fs::remove_all(dir);
 }
 
 // A written file goes into place only once its bytes are synced: one that cannot be synced (a
 // pipe's sync fails) is not renamed. Without replace the target already there stays.
 TEST(RtlFiles, AWrittenFileIsRenamedIntoPlaceOnlyOnceSynced) {
-    const fs::path dir = fs::temp_directory_path() / ("qwt_rtl_rename_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const qwt::test::TempFolder tmp("qwt_rtl_rename_");
+    const auto& dir = tmp.path();
     const std::string target = (dir / "out.dat").string();
     const std::string written = (dir / "out.dat.part").string();
     const struct {
@@ -196,5 +189,4 @@ TEST(RtlFiles, AWrittenFileIsRenamedIntoPlaceOnlyOnceSynced) {
     EXPECT_EQ(errno, EINVAL);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::exists(written));
-    fs::remove_all(dir);
 }

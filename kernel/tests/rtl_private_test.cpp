@@ -14,6 +14,7 @@
 #include "kernel/rtl/installsecret.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 
 namespace qwt {
 namespace {
@@ -25,17 +26,8 @@ using test::readFile;
 // A scratch folder, with no umask at all: only the mode given when a file is made counts.
 class PrivateFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qwtprivXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
-        oldMask_ = ::umask(0);
-    }
-    void TearDown() override {
-        ::umask(oldMask_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { oldMask_ = ::umask(0); }
+    void TearDown() override { ::umask(oldMask_); }
     // Entries of a folder, so that a test sees no temporary file left behind.
     static std::vector<std::string> names(const std::string& folder) {
         std::vector<std::string> out;
@@ -44,7 +36,8 @@ protected:
         return out;
     }
 
-    std::string dir_;
+    const qwt::test::TempFolder tmp_{"qwtpriv"};
+    const std::string dir_ = tmp_.folder();
     mode_t oldMask_ = 022;
 };
 

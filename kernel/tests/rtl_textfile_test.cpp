@@ -8,6 +8,7 @@
 
 #include "kernel/rtl/text.h"
 #include "kernel/rtl/textfile.h"
+#include "kernel/tests/support/tempfolder.h"
 
 using namespace qwt;
 
@@ -15,13 +16,12 @@ namespace {
 
 class ResultTextFile : public ::testing::Test {
 protected:
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("rtl_textfile_" + std::to_string(getpid()) + ".txt");
+    const qwt::test::TempFolder dir{"rtl_textfile_"};
+    const std::filesystem::path file = dir / "result.txt";
     void write(const std::string& bytes) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
-    void TearDown() override { std::filesystem::remove(file); }
 };
 
 TEST_F(ResultTextFile, GbkAndUtf8ComeOutAsTheSameText) {

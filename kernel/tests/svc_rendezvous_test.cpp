@@ -1,5 +1,6 @@
 // Rendezvous, logging and getters against a counting factory of the test's own, so that every
 // question a getter asks the factory can be seen.
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/base/testing/basefuncs_stub.h"
 #include <gtest/gtest.h>
 
@@ -238,7 +239,8 @@ TEST(FormatSQL, QuotesTextPlaceholdersAndDoublesQuotes) {
 }
 
 TEST(LoadFileToString, ReadsBytesAndFailsOnMissingFile) {
-    std::string path = testing::TempDir() + "/loadfile.txt";
+    const qwt::test::TempFolder dir("qwt_loadfile_");
+    const std::string path = (dir / "loadfile.txt").string();
     {
         FILE* f = fopen(path.c_str(), "wb");
         ASSERT_TRUE(f);

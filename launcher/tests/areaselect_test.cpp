@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "launcher/areaselect.h"
 #include "launcher/controls/mosselimage.h"
 #include "launcher/core/regionfiles.h"
@@ -71,12 +72,8 @@ class G2AreaSelect : public ::testing::Test {
 protected:
     void SetUp() override {
         qwt::test::WidgetTestApp();
-        char tmpl[] = "/tmp/g2areaXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = std::string(tmpl) + "/";
         fs::create_directories(root_ + "AppModules/RAZERO/Data");
     }
-    void TearDown() override { fs::remove_all(root_); }
     void put(const std::string& rel, const std::string& bytes) { std::ofstream(root_ + rel) << bytes; }
     bool has(const std::string& rel) const { return fs::exists(root_ + rel); }
 
@@ -107,7 +104,8 @@ protected:
         }
     }
 
-    std::string root_;
+    const qwt::test::TempFolder tmp_{"g2area"};
+    const std::string root_ = tmp_.folder();
 };
 
 TEST_F(G2AreaSelect, SearchChoiceSetsTheCodeWithCitiesIndentedInTheListOnly) {

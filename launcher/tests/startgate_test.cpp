@@ -13,6 +13,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/win/sync.h"
 #include "launcher/core/launchenv.h"
 #include "launcher/core/launchlog.h"
@@ -27,9 +28,6 @@ namespace fs = std::filesystem;
 class G4Startgate : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/g4startgateXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = std::string(pattern) + "/";
         fs::create_directories(folder + "locks");
         ::setenv("QWT_LOCK_DIR", (folder + "locks").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -50,8 +48,6 @@ protected:
     void TearDown() override {
         qwt::win::NamedEvent::unlinkName("StartedTessaryQWT__");
         ::unsetenv("QWT_LOCK_DIR");
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 
     // Runs the copied program in its folder; its exit code, or -1 when it had to be stopped.
@@ -74,7 +70,8 @@ protected:
                                    "].log");
     }
 
-    std::string folder;
+    const qwt::test::TempFolder tmp_{"g4startgate"};
+    const std::string folder = tmp_.folder();
 };
 
 TEST_F(G4Startgate, SecondStartEndsSilentlyWhileTheFirstRuns) {

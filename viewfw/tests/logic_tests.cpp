@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/win/sync.h"
 #include "viewfw/controls/orderlist.h"
 #include "viewfw/controls/vorncommon.h"
@@ -15,15 +16,6 @@
 
 using namespace qwt;
 using namespace qwt::viewfw;
-
-namespace {
-std::filesystem::path freshDir(const std::string& name) {
-    auto d = std::filesystem::temp_directory_path() / ("viewfw_" + name + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d;
-}
-}  // namespace
 
 TEST(OrderList, SortedInsertLinksFindAndRemoval) {
     kit::TOrderList list;
@@ -88,7 +80,7 @@ TEST(VornColours, HslArithmetic) {
 }
 
 TEST(NamedEventNotifier, NoticeReachesSecondProcess) {
-    auto dir = freshDir("notice");
+    const qwt::test::TempFolder dir("viewfw_notice_");
     const std::string name = "SY_SHOW_BIZ_HINT_" + std::to_string(getpid());
     win::NamedEvent::unlinkName(name);
     TMutiEventMgnt mgnt([&] { return (dir / "Common" / "Data").string() + "/"; });

@@ -9,6 +9,7 @@
 
 #ifdef QWT_VIEWFW_SCRIPTED_UI
 #include "kernel/info/errorinfo.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/host/scripteduiservice.h"
 #include "viewfw/tests/scripted_ui.h"
@@ -46,7 +47,8 @@ TEST(ViewRoutines, JsonResultListShowsErrorLinesOnly) {
 }
 
 TEST(ViewRoutines, ResultMessageShowsFileInViewerThenDeletesIt) {
-    const auto file = std::filesystem::temp_directory_path() / ("viewfw_result_" + std::to_string(getpid()) + ".txt");
+    const qwt::test::TempFolder tmp("viewfw_result_");
+    const auto file = tmp / "viewfw_result.txt";
     std::ofstream(file) << "第1行错误";
     auto info = makeCom<TErrorInfo>();
     info->SetError(2, file.string());

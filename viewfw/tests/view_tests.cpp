@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/host/anchorage.h"
 #include "viewfw/baseforms.h"
@@ -205,7 +206,8 @@ private:
 // fixture library's view by function code.
 TEST(ViewProtocol, HostMainFrameEmbedsResizesAndClosesThePluginView) {
     auto& t = tracker();
-    const auto folder = std::filesystem::temp_directory_path() / ("viewfw_host_" + std::to_string(getpid()));
+    const qwt::test::TempFolder tmp("viewfw_host_");
+    const auto& folder = tmp.path();
     std::filesystem::create_directories(folder / "Common");
     std::ofstream(folder / "Common" / "Host.ini") << "[ViewLibraries]\n06-99-=" << QWT_VIEWFW_FIXTURE << "\n";
     host::HostApp hostApp(folder.string());
@@ -255,7 +257,6 @@ TEST(ViewProtocol, HostMainFrameEmbedsResizesAndClosesThePluginView) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     hostApp.shutdown();
-    std::filesystem::remove_all(folder);
 }
 #endif
 
@@ -527,7 +528,8 @@ TEST(KitDrawing, ArrowGlyphRowsAndPanelGrab) {
     panel.SetGridXSize(0);  // no columns, no division by zero
     EXPECT_EQ(panel.contentsMargins(), QMargins(0, 1, 0, 0));
     const QImage shot = panel.grab().toImage();
-    const auto file = std::filesystem::temp_directory_path() / "viewfw_panel.png";
+    const qwt::test::TempFolder dir("viewfw_panel_");
+    const auto file = dir / "panel.png";
     EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
     // The top line in the flat colour lightened by 30.
     EXPECT_EQ(shot.pixelColor(60, 0), kit::ToQColor(kit::ShiftColorHSL(kit::clBtnShadow, 30)));

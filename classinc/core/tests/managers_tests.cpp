@@ -19,6 +19,7 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "nonres/core/tests/support/fjmmapping.h"
 #include "platform/hostsvc/excel/workbook.h"
 
@@ -58,8 +59,6 @@ protected:
         EnsureClassincSchema(TestEnv::get().db().get());
         run("DELETE FROM QWT_FLSD_MXB", {});
         run("DELETE FROM QWT_FLSD_SBZB", {});
-        dir_ = fs::temp_directory_path() / ("qwt_flsd_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         auto register_ = TestEnv::get().payees();
         if (!register_->IsInitialized()) register_->Init("", 0);
         register_->GetNsrItems(loaded_);
@@ -76,8 +75,6 @@ protected:
             if (const int at = loaded_->IndexOfNSRID(id); at >= 0) loaded_->Delete(at);
         run("DELETE FROM QWT_FLSD_MXB", {});
         run("DELETE FROM QWT_FLSD_SBZB", {});
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     static void run(const std::string& sql, const BoundValues& values) {
         ComPtr<IDBCommand> command;
@@ -130,7 +127,8 @@ protected:
         return LoadFileToString(file);
     }
 
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"qwt_flsd_"};
+    fs::path dir_ = tmp_.path();
     ComPtr<INsrItems> loaded_;
     std::vector<std::string> added_;
     ComPtr<IQWT_FLSD_TaxItemManager> lgh_;

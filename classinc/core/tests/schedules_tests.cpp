@@ -28,6 +28,7 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "testing/support/python.h"
 
@@ -126,15 +127,11 @@ protected:
         enrol("FA", "张甲", 1, false);
         enrol("FB", "李乙", 1, true);
         enrol("FC", "张丙", 0, false);  // declared in summary
-        dir_ = fs::temp_directory_path() / ("qwt_flsd_sched_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         if (!TestEnv::get().ok()) return;
         for (const auto& id : added_)
             if (const int at = loaded_->IndexOfNSRID(id); at >= 0) loaded_->Delete(at);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         removeRule("cjrjmsxGz");
         reloadParameters();
     }
@@ -224,7 +221,8 @@ protected:
 
     ComPtr<INsrItems> loaded_;
     std::vector<std::string> added_;
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"qwt_flsd_sched_"};
+    fs::path dir_ = tmp_.path();
 };
 
 // ---- relief ---------------------------------------------------------------------------------------

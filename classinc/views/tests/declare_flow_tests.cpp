@@ -15,6 +15,7 @@
 #include "classinc/views/tests/cifixture.h"
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/grid/vsttree.h"
@@ -90,8 +91,8 @@ TEST_F(ClassincDeclareTest, AMonthIsSentFedBackOfferedPaymentAndExportedForTheHa
     EXPECT_NE(sent->LogText().find("【分类所得代扣代缴申报表】反馈结果："), std::string::npos) << sent->LogText();
 
     // The hall package: the agent agrees to the warning and names the file.
-    const fs::path folder = fs::temp_directory_path() / ("civiews_hall_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const qwt::test::TempFolder tmp("civiews_hall_");
+    const auto& folder = tmp.path();
     ui().clear();
     ui().answer(true);
     ui().answerFile((folder / "hall").string());
@@ -106,7 +107,6 @@ TEST_F(ClassincDeclareTest, AMonthIsSentFedBackOfferedPaymentAndExportedForTheHa
     ui().answer(false);
     EXPECT_FALSE(sent->DoGenerateReport("form=hall;"));
     EXPECT_TRUE(Said("hall.zip文件已存在。\r\n要替换它吗？")) << testing::PrintToString(ui().messages());
-    fs::remove_all(folder);
 }
 
 TEST_F(ClassincDeclareTest, AnAmendmentIsStartedAndRevoked) {
@@ -210,15 +210,14 @@ TEST_F(ClassincDeclareTest, AnEmptyMonthIsRefusedByTheChecks) {
     EXPECT_TRUE(Said("申报校验不通过，请核对。"));
 
     // "导出结果": the area's lines in a file of the owner only, its folder opened by the desktop.
-    const fs::path folder = fs::temp_directory_path() / ("civiews_log_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const qwt::test::TempFolder tmp("civiews_log_");
+    const auto& folder = tmp.path();
     ui().answerFile((folder / "结果.txt").string());
     Click(sent->pnlStreamInfo);
     ASSERT_TRUE(fs::exists(folder / "结果.txt")) << testing::PrintToString(ui().messages());
     EXPECT_EQ(fs::status(folder / "结果.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(desktopOpens(), (std::vector<std::string>{folder.string()}));
     EXPECT_TRUE(Said("文件保存成功。"));
-    fs::remove_all(folder);
 }
 
 }  // namespace declare_flow_cases

@@ -13,6 +13,7 @@
 #include "classinc/views/flsderrorlist.h"
 #include "classinc/views/tests/flsdfixture.h"
 #include "kernel/intf/gvconfig.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/win/winmsg.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/dialogs/importexcelrole.h"
@@ -197,9 +198,8 @@ TEST_F(FLSDList, ExportWritesTheMonthAndTheWorkbookReadsBack) {
     AddRecord(FLSDItemKind::ORSD, AddResident("导出乙"), "", "700.00");
     auto* view = OpenList("05-02-06-00");
     ASSERT_TRUE(view);
-    const auto file =
-        std::filesystem::temp_directory_path() / ("qwt_flsd_export_" + std::to_string(::getpid()) + ".xlsx");
-    std::filesystem::remove(file);
+    const qwt::test::TempFolder tmp("qwt_flsd_export_");
+    const auto file = tmp / "export.xlsx";
     ui().answerFile(file.string());
     view->DoExport(Entry("miExportAll"));
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -220,7 +220,6 @@ TEST_F(FLSDList, ExportWritesTheMonthAndTheWorkbookReadsBack) {
     EXPECT_TRUE(testsupport::CancelImportResult(panel));
     EXPECT_EQ(view->Grid()->DataList().size(), 2u);
     EXPECT_EQ(rows("SELECT NSRID FROM QWT_FLSD_MXB").size(), 2u);
-    std::filesystem::remove(file);
 }
 
 // The good rows of an import are saved once per record: of rows of the same record the last one.
@@ -267,8 +266,8 @@ TEST_F(FLSDList, TheTemplateIsTheUsersOwnWorkbook) {
         std::filesystem::create_directories(std::filesystem::path(templ).parent_path());
         std::ofstream(templ) << "template";
     }
-    const auto target = std::filesystem::temp_directory_path() / ("qwt_flsd_templ_" + std::to_string(::getpid()));
-    std::filesystem::remove(target.string() + ".xlsx");
+    const qwt::test::TempFolder tmp("qwt_flsd_templ_");
+    const auto target = tmp / "template";
     ui().answerFile(target.string() + ".xls");
     view->pc_ImportPopSelect(Entry("N_ModuleDownload"));
     const std::string written = target.string() + ".xls.xlsx";
@@ -276,7 +275,6 @@ TEST_F(FLSDList, TheTemplateIsTheUsersOwnWorkbook) {
     struct stat st {};
     ASSERT_EQ(::stat(written.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::filesystem::remove(written);
     if (!shipped) std::filesystem::remove(templ);
 }
 

@@ -21,6 +21,7 @@
 #include "classinc/views/sched_jzqk.h"
 #include "classinc/views/tests/cifixture.h"
 #include "kernel/getters.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/win/winmsg.h"
 #include "testing/support/checks.h"
 #include "viewfw/controls/qwtedit.h"
@@ -47,8 +48,6 @@ protected:
         ComPtr<IQWT_DeclareInfo> info;
         if (auto declare = GetFLSDDeclareManager()) declare->GetDeclareInfo(info);
         polls_ = std::make_unique<QObject>();
-        dir_ = fs::temp_directory_path() / ("ci_sched_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         polls_.reset();  // a wait of this test ends with it
@@ -59,8 +58,6 @@ protected:
                 views.emplace_back(w);
         for (const QPointer<QWidget>& view : views) delete view.data();
         if (auto gq = GetFLSDGQZRFBManager()) gq->Clear();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         CiViewsTest::TearDown();
     }
 
@@ -141,7 +138,8 @@ protected:
         return texts;
     }
 
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"ci_sched_"};
+    fs::path dir_ = tmp_.path();
     std::unique_ptr<QObject> polls_;  // the waits for dialogs of the running test
 };
 

@@ -18,6 +18,7 @@
 #include "kernel/bo/declare/states.h"
 #include "kernel/intf/paydeclare.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "classinc/views/xsgdecl.h"
 #include "testing/support/checks.h"
@@ -310,8 +311,8 @@ TEST_F(XSGViews, TheItemsTemplateIsImportedThroughTheListAndAnotherWorkbookIsRef
     const std::string name = "限售丁";
     const std::string number = NewIdNumber();
     ASSERT_TRUE(AddPayee(NewNsrid(), name, number));
-    const fs::path dir = fs::temp_directory_path() / ("xsgviews_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const qwt::test::TempFolder tmp("xsgviews_");
+    const auto& dir = tmp.path();
     auto wb = excel::Workbook::open(XSGTemplateFile(), {});
     ASSERT_TRUE(wb) << XSGTemplateFile();
     auto sheet = wb->sheet(0);
@@ -345,7 +346,6 @@ TEST_F(XSGViews, TheItemsTemplateIsImportedThroughTheListAndAnotherWorkbookIsRef
     EXPECT_EQ(Text(view->lblSRZE), "2000.00");
     EXPECT_EQ(Text(view->lblYINGKJSE), "340.00");  // (2,000 - 15 %) x 20 %
     delete view;
-    fs::remove_all(dir);
 }
 
 // The desk's row shows the month's transfers; step 3 sends their own return, whose feedback reaches

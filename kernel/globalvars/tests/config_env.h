@@ -20,6 +20,7 @@
 #include "kernel/db/dbloader.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/globalvars_stub.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
@@ -64,12 +65,6 @@ class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestHost::start();
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = (std::filesystem::temp_directory_path() /
-                ("qwt_gvconfig_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name()))
-                   .string() +
-               "/";
-        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ + "Temp");
         owner = makeCom<ConfigOwner>();
         auto bf = makeCom<hostsvc::TBaseFuncs>(dir_);
@@ -81,8 +76,6 @@ protected:
     }
     void TearDown() override {
         owner->reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // Writes the portal configuration (edition code) and makes sub-application "03".
@@ -165,7 +158,8 @@ protected:
         return n;
     }
 
-    std::string dir_;
+    const qwt::test::TempFolder tmp_{"qwt_gvconfig_"};
+    const std::string dir_ = tmp_.folder();
     ComPtr<ConfigOwner> owner;
     ComPtr<IDBService> dbService_;
 };

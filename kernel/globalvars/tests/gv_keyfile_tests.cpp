@@ -9,27 +9,12 @@
 #include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 
 namespace qwt {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/gvkeyXXXXXX";
-        path_ = std::string(mkdtemp(pattern)) + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 TEST(DBConfigText, IsTheDocumentByteForByte) {
     const std::string expected =
@@ -112,26 +97,26 @@ TEST(KeyFile, Is228BytesAndGivesTheMaterialBack) {
 }
 
 TEST(KeyFile, WriteKeepsAnExistingFileUnlessOverwriting) {
-    TempFolder dir;
-    const std::string keyFile = dir.path() + "dataBuffer.dat";
+    const qwt::test::TempFolder dir("gvkey");
+    const std::string keyFile = dir.folder() + "dataBuffer.dat";
     std::ofstream(keyFile) << "old";
-    WriteKeyFile(dir.path(), false, kMaterial);
+    WriteKeyFile(dir.folder(), false, kMaterial);
     EXPECT_EQ(test::ReadFileBytes(keyFile), "old");
-    WriteKeyFile(dir.path(), true, kMaterial);
+    WriteKeyFile(dir.folder(), true, kMaterial);
     EXPECT_EQ(test::ReadFileBytes(keyFile).size(), 228u);
     EXPECT_EQ(test::fileMode(keyFile), 0600);
 }
 
 TEST(KeyFile, OneThatCannotBeDeletedIsRenamedAndANewOneWritten) {
-    TempFolder dir;
-    const std::string keyFile = dir.path() + "dataBuffer.dat";
+    const qwt::test::TempFolder dir("gvkey");
+    const std::string keyFile = dir.folder() + "dataBuffer.dat";
     // A non-empty folder of that name cannot be deleted as a file.
     fs::create_directories(keyFile + "/inner");
-    WriteKeyFile(dir.path(), true, kMaterial);
+    WriteKeyFile(dir.folder(), true, kMaterial);
     ASSERT_TRUE(fs::is_regular_file(keyFile));
     EXPECT_EQ(fs::file_size(keyFile), 228u);
     int renamed = 0;
-    for (auto& e : fs::directory_iterator(dir.path())) {
+    for (auto& e : fs::directory_iterator(dir.folder())) {
         std::string name = e.path().filename().string();
         if (name.size() == 38 && name.front() == '{' && name.back() == '}' && fs::is_directory(e.path())) ++renamed;
     }
@@ -139,14 +124,14 @@ TEST(KeyFile, OneThatCannotBeDeletedIsRenamedAndANewOneWritten) {
 }
 
 TEST(SecuritySettings, FileReplacesOnlyTheKeysItNames) {
-    TempFolder dir;
-    fs::create_directories(dir.path() + "Common");
-    std::ofstream(dir.path() + "Common/Security.ini") << "[Other]\nFileKey=nope\n[Security]\nFileKey = abc123\nDBConfigKey=\nProxyKey=site key\n";
-    SecuritySettings s = LoadSecuritySettings(dir.path());
+    const qwt::test::TempFolder dir("gvkey");
+    fs::create_directories(dir.folder() + "Common");
+    std::ofstream(dir.folder() + "Common/Security.ini") << "[Other]\nFileKey=nope\n[Security]\nFileKey = abc123\nDBConfigKey=\nProxyKey=site key\n";
+    SecuritySettings s = LoadSecuritySettings(dir.folder());
     EXPECT_EQ(s.fileKey, "abc123");
     EXPECT_EQ(s.dbConfigKey, "TroxKV47BRAZEN");
     EXPECT_EQ(s.proxyFileKey, "site key");
-    SecuritySettings none = LoadSecuritySettings(dir.path() + "missing/");
+    SecuritySettings none = LoadSecuritySettings(dir.folder() + "missing/");
     EXPECT_EQ(none.fileKey, "mork7319");
 }
 

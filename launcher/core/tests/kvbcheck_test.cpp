@@ -11,14 +11,14 @@
 
 using namespace qwt;
 using namespace qwt::launcher;
-using g3test::TempFolder;
+using qwt::test::TempFolder;
 
 // A launcher start on a machine whose command answers and processes the test gives.
 class G3KvbCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir_.path().empty());
-        env_.programFolder = dir_.path();
+        ASSERT_FALSE(dir_.folder().empty());
+        env_.programFolder = dir_.folder();
         // Every reading of the clock moves it one second on.
         env_.now = [this] { return TDateTime(clock_.value + (ticks_++) / 86400.0); };
         env_.runCapture = [this](const std::vector<std::string>& argv) {
@@ -37,13 +37,13 @@ protected:
         env_.pump = [] {};
     }
 
-    std::string installer() const { return dir_.path() + "kvbSetup"; }
+    std::string installer() const { return dir_.folder() + "kvbSetup"; }
     std::string stat(const char* section, const char* key) const {
-        return win::ReadIniString(dir_.path() + "KvbLog/RunStat.ini", section, key, "<none>");
+        return win::ReadIniString(dir_.folder() + "KvbLog/RunStat.ini", section, key, "<none>");
     }
-    std::string log() const { return g3test::ReadAll(CompanionLogFile(dir_.path(), "", clock_)); }
+    std::string log() const { return g3test::ReadAll(CompanionLogFile(dir_.folder(), "", clock_)); }
 
-    TempFolder dir_;
+    TempFolder dir_{"g3launch."};
     LaunchEnv env_;
     TDateTime clock_ = encodeDateTime(2026, 12, 11, 9, 0, 0);
     int ticks_ = 0;
@@ -87,9 +87,9 @@ TEST(G3KvbCheckSteps, EachTestFallsThroughToTheNextWhenItFindsNothing) {
         {"", "", false, false, 2},
     };
     for (const Case& c : cases) {
-        TempFolder dir;
+        const TempFolder dir("g3launch.");
         LaunchEnv env;
-        env.programFolder = dir.path();
+        env.programFolder = dir.folder();
         env.now = [] { return encodeDateTime(2026, 12, 11, 9, 0, 0); };
         std::size_t commands = 0;
         env.runCapture = [&](const std::vector<std::string>& argv) {
@@ -139,7 +139,7 @@ TEST_F(G3KvbCheck, StoppedWithoutInstallerOrProcessCountsRunsWithoutTheService) 
 
 TEST_F(G3KvbCheck, FailedInstallationCountsAnErrorAndKeepsTheTimeItBegan) {
     g3test::WriteAll(installer(), "#!/bin/sh\n", 0700);
-    g3test::WriteAll(dir_.path() + "KvbLog/RunStat.ini", "[KVB]\r\nInsErrCount=4\r\nInsOkCount=2\r\n");
+    g3test::WriteAll(dir_.folder() + "KvbLog/RunStat.ini", "[KVB]\r\nInsErrCount=4\r\nInsOkCount=2\r\n");
 
     EXPECT_FALSE(CheckKvbService(env_));
 
@@ -182,7 +182,7 @@ TEST_F(G3KvbCheck, AnInstallerOthersCouldHaveChangedIsNeverRun) {
 
 TEST_F(G3KvbCheck, AnUnwritableStatisticsFileFailsTheInstallationPathButNotTheStart) {
     g3test::WriteAll(installer(), "#!/bin/sh\n", 0700);
-    std::filesystem::create_directories(dir_.path() + "KvbLog/RunStat.ini");  // a folder: unreadable as INI
+    std::filesystem::create_directories(dir_.folder() + "KvbLog/RunStat.ini");  // a folder: unreadable as INI
 
     EXPECT_FALSE(CheckKvbService(env_));
     EXPECT_TRUE(hints_.empty()) << "the installer is not run without its record";

@@ -13,7 +13,7 @@
 #include "platform/win/processes.h"
 
 using namespace qwt;
-using g3test::TempFolder;
+using qwt::test::TempFolder;
 
 namespace {
 
@@ -29,20 +29,20 @@ bool g3ProcessGone(int pid, int waitMs) {
 }  // namespace
 
 TEST(G3Processes, CaptureKeepsEveryByteOfALargeBinaryOutput) {
-    TempFolder dir;
+    const TempFolder dir("g3launch.");
     std::string bytes;
     for (int i = 0; i < 200 * 1024; ++i) bytes.push_back(i % 7 == 0 ? '\0' : static_cast<char>(i % 251));
-    g3test::WriteAll(dir.path() + "data.bin", bytes);
+    g3test::WriteAll(dir.folder() + "data.bin", bytes);
 
     // A bare name is looked up on PATH.
-    const win::CaptureResult r = win::RunCapture({"cat", dir.path() + "data.bin"}, 20000);
+    const win::CaptureResult r = win::RunCapture({"cat", dir.folder() + "data.bin"}, 20000);
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.truncated);
     ASSERT_EQ(r.output.size(), bytes.size());
     EXPECT_TRUE(r.output == bytes);
-    EXPECT_EQ(win::RunCommandCapture({"cat", dir.path() + "data.bin"}, 20000), bytes);
+    EXPECT_EQ(win::RunCommandCapture({"cat", dir.folder() + "data.bin"}, 20000), bytes);
 }
 
 TEST(G3Processes, OutputPastTheCapIsDrainedAndDroppedSoTheProgramEnds) {
@@ -98,8 +98,8 @@ TEST(G3Processes, SnapshotListsThisProcessWithItsParentAndProgram) {
 }
 
 TEST(G3Processes, OnlyProgramFilesNoOneElseCanChangeAreTrusted) {
-    TempFolder dir;
-    const std::string& d = dir.path();
+    const TempFolder dir("g3launch.");
+    const std::string& d = dir.folder();
     g3test::WriteAll(d + "ok/prog", "x", 0700);
     g3test::WriteAll(d + "ok/groupw", "x", 0770);
     g3test::WriteAll(d + "ok/otherw", "x", 0702);

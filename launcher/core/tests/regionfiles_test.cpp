@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "launcher/core/regionfiles.h"
 #include "platform/win/ini.h"
 
@@ -21,9 +22,6 @@ namespace {
 class G2RegionFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/g2regionXXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = std::string(tmpl) + "/";
         fs::create_directories(root_ + "AppComs/Main");
         fs::create_directories(root_ + "AppModules/RAZERO/Data");
         env_.programFolder = root_;
@@ -37,7 +35,6 @@ protected:
             return true;
         };
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void put(const std::string& rel, const std::string& bytes) {
         std::ofstream(root_ + rel, std::ios::binary) << bytes;
@@ -58,7 +55,8 @@ protected:
         ReadRegionAndEdition(env_, area_, edition_);
     }
 
-    std::string root_;
+    const qwt::test::TempFolder tmp_{"g2region"};
+    const std::string root_ = tmp_.folder();
     LaunchEnv env_;
     int asked_ = 0;
     std::string askedArea_, askedEdition_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/win/sync.h"
 #include "launcher/core/launchenv.h"
 
@@ -22,10 +23,6 @@ namespace fs = std::filesystem;
 class G4ProgramFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/g4launchXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        folder = root_ + "/";
         fs::create_directories(folder + "locks");
         ::setenv("QWT_LOCK_DIR", (folder + "locks").c_str(), 1);
         fs::create_directories(folder + "Modules");
@@ -53,8 +50,6 @@ protected:
     void TearDown() override {
         qwt::win::NamedEvent::unlinkName("StartedTessaryQWT__");
         ::unsetenv("QWT_LOCK_DIR");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     // A program image of this system under that name in the program folder.
@@ -64,8 +59,8 @@ protected:
     }
     std::string runEnvValue() const;
 
-    std::string root_;
-    std::string folder;
+    const qwt::test::TempFolder tmp_{"g4launch"};
+    const std::string folder = tmp_.folder();
     qwt::launcher::LaunchEnv env;
     std::int64_t clock = 1000;
     int pumps = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// A private temporary program folder for the launcher's tests, removed afterwards.
+// Small file helpers of the launcher's tests (their folders are qwt::test::TempFolder).
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -8,32 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/tests/support/tempfolder.h"
+
 namespace g3test {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "g3launch.XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern + "/";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) {
-            // Folders a test made read-only must not keep their content.
-            for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-                if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
-            std::filesystem::remove_all(path_, ec);
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    // With a trailing "/".
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 inline std::string ReadAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

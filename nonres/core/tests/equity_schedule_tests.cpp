@@ -13,6 +13,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "nonres/core/schedules/gqzr.h"
 #include "nonres/core/schema.h"
 #include "nonres/core/schedules/sched_schema.h"
@@ -332,8 +333,8 @@ TEST_F(EquityManagerTest, EveryRecordGetsAWorkbookOfItsOwnThatASecondReaderOpens
     l7->SetCRF_BZ("甲");
     l7->SetSRF_BZ("乙");
 
-    const auto dir = std::filesystem::temp_directory_path() / ("gqzr_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const qwt::test::TempFolder tmp("gqzr_");
+    const auto& dir = tmp.path();
     ASSERT_EQ(manager_->ExportObjects(nullptr, dir.string(), 0, nullptr), 0) << error();
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -363,7 +364,6 @@ print(cell(0, 18))
               "张三|C6|12.5|否|组织|直系亲属| \n"
               "张三|C7|12.5|否|组织|非直系亲属|甲 乙\n"
               "谨声明：本表是根据国家税收法律法规及相关规定填报的，是真实的、可靠的、完整的。\n");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace equity_schedule_cases

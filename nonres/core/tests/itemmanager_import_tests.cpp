@@ -20,6 +20,7 @@
 #include "kernel/intf/dicts_region.h"
 #include "kernel/intf/excelcolumns.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/records/nonlabour.h"
 #include "nonres/core/records/taxitem_once.h"
@@ -86,8 +87,6 @@ class NonresImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_NRENV();
-        dir_ = fs::temp_directory_path() / ("qwt_fjm_import_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         auto register_ = TestEnv::get().payees();
         ASSERT_TRUE(register_);
         if (!register_->IsInitialized()) register_->Init("", 0);
@@ -106,8 +105,6 @@ protected:
             const int at = loaded_ ? loaded_->IndexOfNSRID(*it) : -1;
             if (at >= 0) loaded_->Delete(at);
         }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     static constexpr const char* kPassport = "208";
@@ -210,7 +207,8 @@ protected:
         EXPECT_EQ(lines[2], "");
     }
 
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"qwt_fjm_import_"};
+    fs::path dir_ = tmp_.path();
     ComPtr<INsrItems> loaded_;
     std::vector<std::string> added_;
     std::string passportName_;

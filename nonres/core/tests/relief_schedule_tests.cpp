@@ -16,6 +16,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "nonres/core/schedules/jmxx_manager.h"
 #include "nonres/core/schedules/jmxx_records.h"
 #include "nonres/core/schema.h"
@@ -62,13 +63,9 @@ protected:
         QWT_REQUIRE_NRENV();
         TestEnv::get().setMonths(kMonth, kMonth);
         SetUpTables({"QWT_FJM_JMMXB", "QWT_FJM_SSXDSXB", "QWT_FJM_LDSDB", "QWT_FJM_FLDSDB"});
-        dir_ = fs::temp_directory_path() / ("fjm_jm_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         jm_ = makeCom<TestJMXXManager>();
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         ScheduleTest::TearDown();
     }
     // An income record of the labour table (or, with a WYID, of the non-labour table).
@@ -142,7 +139,8 @@ protected:
         return name;
     }
 
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"fjm_jm_"};
+    fs::path dir_ = tmp_.path();
     ComPtr<TestJMXXManager> jm_;
 };
 

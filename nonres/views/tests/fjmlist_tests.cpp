@@ -15,6 +15,7 @@
 #include "kernel/intf/nonresitems.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/servicefactory.h"
+#include "kernel/tests/support/tempfolder.h"
 
 #include "kernel/rtl/format.h"
 #include "nonres/views/fjmeditbase.h"
@@ -242,12 +243,11 @@ TEST_F(FJMList, ExportWritesTheChosenWorkbook) {
     AddLabour(manager.get(), payee.get(), "500.00");
     auto* view = open("09-02-05-00");
     ASSERT_TRUE(view);
-    const auto file = std::filesystem::temp_directory_path() / ("qwt_fjm_export_" + std::to_string(::getpid()) + ".xls");
-    std::filesystem::remove(file.string() + "x");
+    const qwt::test::TempFolder tmp("qwt_fjm_export_");
+    const auto file = tmp / "fjm_export.xls";
     ui().answerFile(file.string());
     view->DoExport(Entry("M_ExportAll"));
     EXPECT_TRUE(std::filesystem::exists(file.string() + "x")) << "the workbook takes the current suffix";
-    std::filesystem::remove(file.string() + "x");
 }
 
 TEST_F(FJMList, AnExportedMonthImportsBackThroughTheMappingAndTheResultView) {
@@ -258,9 +258,8 @@ TEST_F(FJMList, AnExportedMonthImportsBackThroughTheMappingAndTheResultView) {
     AddLabour(manager.get(), payee.get(), "500.00");
     auto* view = open("09-02-05-00");
     ASSERT_TRUE(view);
-    const auto file =
-        std::filesystem::temp_directory_path() / ("qwt_fjm_roundtrip_" + std::to_string(::getpid()) + ".xlsx");
-    std::filesystem::remove(file);
+    const qwt::test::TempFolder tmp("qwt_fjm_roundtrip_");
+    const auto file = tmp / "fjm_roundtrip.xlsx";
     ui().answerFile(file.string());
     view->DoExport(Entry("M_ExportAll"));
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -282,7 +281,6 @@ TEST_F(FJMList, AnExportedMonthImportsBackThroughTheMappingAndTheResultView) {
     result->btnSaveDataClick();
     EXPECT_EQ(view->Grid()->DataList().size(), 1u);
     EXPECT_EQ(Text(view->lblSRZE), "500.00");
-    std::filesystem::remove(file);
 }
 
 // The result panel frees itself when cancelled: the list must not free it again on the next
@@ -295,9 +293,8 @@ TEST_F(FJMList, TheResultPanelCancelledOpensAgainOnTheNextImport) {
     AddLabour(manager.get(), payee.get(), "700.00");
     auto* view = open("09-02-05-00");
     ASSERT_TRUE(view);
-    const auto file =
-        std::filesystem::temp_directory_path() / ("qwt_fjm_reimport_" + std::to_string(::getpid()) + ".xlsx");
-    std::filesystem::remove(file);
+    const qwt::test::TempFolder tmp("qwt_fjm_reimport_");
+    const auto file = tmp / "fjm_reimport.xlsx";
     ui().answerFile(file.string());
     view->DoExport(Entry("M_ExportAll"));
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -313,7 +310,6 @@ TEST_F(FJMList, TheResultPanelCancelledOpensAgainOnTheNextImport) {
         EXPECT_FALSE(view->ImportResultWindow()) << "the list no longer points at the freed panel";
         QCoreApplication::sendPostedEvents();
     }
-    std::filesystem::remove(file);
 }
 
 TEST_F(FJMList, ImportOfTheWagesOffersCopyOnlyWithLastMonthsRecords) {
@@ -402,7 +398,8 @@ TEST_F(FJMList, TheErrorListShowsFailingRecordsAndClearsThem) {
 
     std::string cell;
     std::string saved;
-    const auto file = std::filesystem::temp_directory_path() / ("qwt_fjm_errors_" + std::to_string(::getpid()) + ".txt");
+    const qwt::test::TempFolder tmp("qwt_fjm_errors_");
+    const auto file = tmp / "fjm_errors.txt";
     WhenModal<viewfw::Tfrm_ErrorTaxItemList>([&](viewfw::Tfrm_ErrorTaxItemList& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "劳务报酬所得_纳税基础信息校验结果");
         ASSERT_EQ(d.Grid()->DataList().size(), 1u);
@@ -422,7 +419,6 @@ TEST_F(FJMList, TheErrorListShowsFailingRecordsAndClearsThem) {
     EXPECT_EQ(saved.substr(0, 8), std::string("\xb9\xa4\xba\xc5\t", 5) + saved.substr(5, 3));
     EXPECT_NE(saved.find('\t'), std::string::npos);
     EXPECT_EQ(saved.find("#9"), std::string::npos);
-    std::filesystem::remove(file);
     EXPECT_TRUE(rows("SELECT NSRID FROM QWT_FJM_LDSDB").empty()) << "cleared";
 }
 

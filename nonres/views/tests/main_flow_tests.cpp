@@ -13,6 +13,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/rendezvous.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/host/scripteduiservice.h"
 #include "nonres/views/editdialogs.h"
 #include "nonres/views/editdlg_labour.h"
@@ -111,15 +112,14 @@ TEST_F(MainFlowTest, AMonthIsFilledCheckedDeclaredAndExportedForTheHall) {
     EXPECT_GE(view->StatusEventCount, 1) << "the change of state is announced";
 
     // The hall package: the agent agrees to the warning and names the file.
-    const fs::path folder = fs::temp_directory_path() / ("nrviews_hall_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const qwt::test::TempFolder tmp("nrviews_hall_");
+    const auto& folder = tmp.path();
     ui().clear();
     ui().answer(true);
     ui().answerFile((folder / "hall").string());
     ASSERT_TRUE(view->DoGenerateReport("form=hall;")) << testing::PrintToString(ui().messages());
     EXPECT_TRUE(fs::exists(folder / "hall.zip"));
     EXPECT_TRUE(said("导出申报表成功！"));
-    fs::remove_all(folder);
 }
 
 TEST_F(MainFlowTest, TheLabourDialogFillsStepOneAndTheMonthIsDeclared) {

@@ -24,6 +24,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rendezvous.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "nonres/views/fjmlist_base.h"
 #include "nonres/views/gqzr_editor.h"
 #include "nonres/views/nraccess.h"
@@ -62,8 +63,6 @@ protected:
         jm_ = GetFJMJMXXManager();
         gq_ = GetFJMGQZRFBManager();
         ASSERT_TRUE(jm_ && gq_);
-        dir_ = fs::temp_directory_path() / ("nr_sched_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         std::vector<QPointer<QWidget>> views;
@@ -73,8 +72,6 @@ protected:
                 views.emplace_back(w);
         for (const QPointer<QWidget>& view : views) delete view.data();
         if (gq_) gq_->Clear();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         NrViewsTest::TearDown();
     }
 
@@ -123,7 +120,8 @@ protected:
 
     ComPtr<IQWT_FJM_JMXXManager> jm_;
     ComPtr<IFJM_GQZRFB_Manager> gq_;
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"nr_sched_"};
+    fs::path dir_ = tmp_.path();
 };
 
 // ---- the relief and treaty schedule ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/net.h"
+#include "kernel/tests/support/env_helpers.h"
 #include "testing/support/python.h"
 
 namespace qwt::pay::test {
@@ -89,11 +90,6 @@ bool StartChannels() {
     return true;
 }
 
-std::string OutputFolder(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("paych_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string() + "/";
-}
+std::string OutputFolder(const std::string& name) { return qwt::test::MakeTempFolder("paych_" + name + "_") + "/"; }
 
 }  // namespace qwt::pay::test

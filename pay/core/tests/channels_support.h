@@ -26,7 +26,7 @@ std::string CellText(const nlohmann::json& book, int sheet, int col, int row);
 bool StartChannels();
 // An amount from its decimal text.
 inline Currency Money(const char* text) { return *Currency::parse(text); }
-// A fresh folder for a test's output.
+// A fresh folder for a test's output, removed when the program ends.
 std::string OutputFolder(const std::string& name);
 
 }  // namespace qwt::pay::test

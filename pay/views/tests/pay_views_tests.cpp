@@ -23,6 +23,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "pay/views/choosedlg.h"
 #include "pay/views/k7view.h"
 #include "pay/views/payservices.h"
@@ -348,9 +349,8 @@ TEST_F(VoucherViewTest, AVoucherIsExportedAsAWorkbookAnotherReaderReadsAndVoided
     auto* tree = view->Grid()->MainTree();
     ASSERT_EQ(tree->RootNodeCount(), 1) << testing::PrintToString(ui().messages());
 
-    const fs::path folder = fs::temp_directory_path() / ("voucher_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const qwt::test::TempFolder tmp("voucher_");
+    const auto& folder = tmp.path();
     tree->SetSelected(tree->Model()->TopNode(0), true);
     ui().clear();
     ui().answerFile((folder / "凭证").string());
@@ -389,7 +389,6 @@ TEST_F(VoucherViewTest, AVoucherIsExportedAsAWorkbookAnotherReaderReadsAndVoided
     QTest::mouseClick(view->btnYKJCX, Qt::LeftButton);
     EXPECT_TRUE(listed) << testing::PrintToString(ui().messages());
     EXPECT_NE(TestNet::get().stateText("voucher." + number).find("\"jkzt\":\"03\""), std::string::npos);
-    fs::remove_all(folder);
 }
 
 using UnionPayViewTest = PayViewsTest;
@@ -497,8 +496,8 @@ TEST(PayPageTest, ThePageIsTheFixedTextWithItsFourValues) {
         "tempForm.submit();document.body.removeChild(tempForm);},100)}</script></body></html>";
     EXPECT_EQ(widgets::BuildPayTaxHtml(p), expected);
 
-    const fs::path folder = fs::temp_directory_path() / ("paypage_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const qwt::test::TempFolder tmp("paypage_");
+    const auto& folder = tmp.path();
     std::ofstream(folder / "payTax.html") << "old";
     std::string reason;
     const std::string path = widgets::WritePayTaxHtml(folder.string(), p, reason);
@@ -507,7 +506,6 @@ TEST(PayPageTest, ThePageIsTheFixedTextWithItsFourValues) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    fs::remove_all(folder);
 }
 
 TEST(PayPageTest, AValueCannotEndItsStringTheScriptOrThePage) {
@@ -719,7 +717,8 @@ TEST(PayLinksTest, OnlyWebAddressesWithAHostAreOpenedAndTheContentStaysOneValue)
 }
 
 TEST(PayLinksTest, TheNetworkFileNamesThePageServerCaseIgnored) {
-    const fs::path file = fs::temp_directory_path() / ("ncc_" + std::to_string(::getpid()) + ".ncc");
+    const qwt::test::TempFolder tmp("ncc_");
+    const fs::path file = tmp / "server.ncc";
     const struct {
         const char* xml;
         bool ok;

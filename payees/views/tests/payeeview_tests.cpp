@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "kernel/getters.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/win/winmsg.h"
 #include "payees/core/tests/collected.h"
 #include "platform/hostsvc/excel/workbook.h"
@@ -207,8 +208,8 @@ TEST_F(PayeeViewTest, TheTemplateIsSavedPrivatelyIntoTheChosenFolder) {
     QWT_REQUIRE_VIEWSENV();
     ASSERT_TRUE(open());
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("payeetpl" + NewNsrid());
-    fs::create_directories(folder);
+    const qwt::test::TempFolder tmp("payeetpl_");
+    const auto& folder = tmp.path();
     ui().answerFile(folder.string());
     view_->btnTemplate->click();
     const fs::path file = folder / "人员信息采集导入模板.xlsx";
@@ -217,7 +218,6 @@ TEST_F(PayeeViewTest, TheTemplateIsSavedPrivatelyIntoTheChosenFolder) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(said("模板下载成功"));
-    fs::remove_all(folder);
 }
 
 TEST_F(PayeeViewTest, AFilledTemplateImportsItsGoodRowsAndListsTheRefusedOnes) {
@@ -234,12 +234,12 @@ TEST_F(PayeeViewTest, AFilledTemplateImportsItsGoodRowsAndListsTheRefusedOnes) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c)
             wb->setText(*sheet, static_cast<int>(c), static_cast<int>(r) + 1, rows[r][c]);
-    const fs::path file = fs::temp_directory_path() / ("payeeimp" + NewNsrid() + ".xlsx");
+    const qwt::test::TempFolder tmp("payeeimp_");
+    const auto file = tmp / "payeeimp.xlsx";
     wb->saveAs(file.string());
 
     ui().answerFile(file.string());
     view_->btnImport->click();
-    fs::remove(file);
     EXPECT_TRUE(said("导入完成：成功1人，失败1人。")) << (ui().messages().empty() ? "" : ui().messages().back());
     EXPECT_TRUE(said("第3行：居民身份证号码不正确"));
     EXPECT_EQ(cell("吴九", "SBZT"), "待报送");

@@ -25,7 +25,7 @@ DBRowValue nullValue() { return {}; }
 class DBBind : public ::testing::Test {
 protected:
     void SetUp() override {
-        db_ = openDb(dir_.file("RAZEROData.db"), "secret");
+        db_ = openDb((dir_ / "RAZEROData.db").string(), "secret");
         ASSERT_TRUE(db_);
         ASSERT_TRUE(exec(db_.get(), "PRAGMA synchronous=OFF"));  // the tests need no durability
         ASSERT_TRUE(exec(db_.get(), "CREATE TABLE P (ID INTEGER PRIMARY KEY, A, B, C, D TEXT NOT NULL DEFAULT 'd')"));
@@ -59,7 +59,7 @@ protected:
         row->TextAt(1, out.second);
         return out;
     }
-    DbTempDir dir_;
+    TempFolder dir_{"dbhub-"};
     ComPtr<IDBMechanism> db_;
 };
 

@@ -22,8 +22,8 @@ void makeTable(IDBMechanism* db) {
 }
 
 TEST(DBCipher, EncryptsTheFileAndRefusesAWrongKey) {
-    DbTempDir dir;
-    const std::string path = dir.file("RAZEROData.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "RAZEROData.db").string();
     {
         ComPtr<IDBMechanism> db = openDb(path, "k3y'\"x");
         makeTable(db.get());
@@ -63,8 +63,8 @@ TEST(DBCipher, EncryptsTheFileAndRefusesAWrongKey) {
 }
 
 TEST(DBCipher, AnEmptyPasswordGivesAPlainFile) {
-    DbTempDir dir;
-    const std::string path = dir.file("plain.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "plain.db").string();
     ComPtr<IDBMechanism> db = openDb(path, "");
     makeTable(db.get());
     ComPtr<IDBConnection> conn;
@@ -76,8 +76,8 @@ TEST(DBCipher, AnEmptyPasswordGivesAPlainFile) {
 }
 
 TEST(DBCipher, ChangePasswordRekeysTheFile) {
-    DbTempDir dir;
-    const std::string path = dir.file("RAZEROData.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "RAZEROData.db").string();
     ComPtr<IDBMechanism> db = openDb(path, "older");
     makeTable(db.get());
     ComPtr<IDBConnection> conn;
@@ -101,8 +101,8 @@ TEST(DBCipher, ChangePasswordRekeysTheFile) {
 }
 
 TEST(DBCipher, RekeyDatabaseMovesToTheNewKeyOrLeavesTheOldOneWhole) {
-    DbTempDir dir;
-    const std::string path = dir.file("RAZEROData.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "RAZEROData.db").string();
     ComPtr<IDBMechanism> db = openDb(path, "older");
     makeTable(db.get());
     EXPECT_TRUE(ProbeDatabase(db.get()));
@@ -122,7 +122,7 @@ TEST(DBCipher, RekeyDatabaseMovesToTheNewKeyOrLeavesTheOldOneWhole) {
     EXPECT_EQ(scalar(openDb(path, "older").get(), "SELECT NAME FROM T"), "<error>");
 
     // A plain file has no key to move.
-    ComPtr<IDBMechanism> plain = openDb(dir.file("plain.db"), "");
+    ComPtr<IDBMechanism> plain = openDb((dir / "plain.db").string(), "");
     makeTable(plain.get());
     EXPECT_FALSE(RekeyDatabase(plain.get(), "newer", error));
     EXPECT_EQ(scalar(plain.get(), "SELECT NAME FROM T"), "甲");
@@ -131,8 +131,8 @@ TEST(DBCipher, RekeyDatabaseMovesToTheNewKeyOrLeavesTheOldOneWhole) {
 constexpr int kReKeyEnded = 42;
 
 TEST(DBCipher, ReKeyCutShortByTheProcessEndingLeavesTheOldKeyOpeningAllOfIt) {
-    DbTempDir dir;
-    const std::string path = dir.file("RAZEROData.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "RAZEROData.db").string();
     {
         ComPtr<IDBMechanism> db = openDb(path, "older");
         ASSERT_TRUE(exec(db.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT)"));
@@ -174,9 +174,9 @@ TEST(DBCipher, ReKeyCutShortByTheProcessEndingLeavesTheOldKeyOpeningAllOfIt) {
 }
 
 TEST(DBCipher, DatabaseFilesAreTheirOwnersAlone) {
-    DbTempDir dir;
+    const TempFolder dir("dbhub-");
     const mode_t oldMask = ::umask(022);  // what a desktop session usually has
-    const std::string path = dir.file("new.db");
+    const std::string path = (dir / "new.db").string();
     ComPtr<IDBMechanism> db = openDb(path, "pw");
     makeTable(db.get());
     EXPECT_EQ(fileMode(path), 0600);
@@ -186,7 +186,7 @@ TEST(DBCipher, DatabaseFilesAreTheirOwnersAlone) {
     EXPECT_EQ(fileMode(path + "-journal"), 0600);
     ASSERT_TRUE(db->CommitTrans());
     // A file left with another mode before is 0600 once opened.
-    const std::string older = dir.file("older.db");
+    const std::string older = (dir / "older.db").string();
     {
         ComPtr<IDBMechanism> first = openDb(older, "pw");
         makeTable(first.get());
@@ -198,8 +198,8 @@ TEST(DBCipher, DatabaseFilesAreTheirOwnersAlone) {
 }
 
 TEST(DBCipher, ReopensAfterCloseAndFollowsANewConnectionString) {
-    DbTempDir dir;
-    ComPtr<IDBMechanism> db = openDb(dir.file("a.db"), "pw");
+    const TempFolder dir("dbhub-");
+    ComPtr<IDBMechanism> db = openDb((dir / "a.db").string(), "pw");
     makeTable(db.get());
     ComPtr<IDBQuery> q;
     db->NewQuery(0, q);
@@ -231,8 +231,8 @@ TEST(DBCipher, ReopensAfterCloseAndFollowsANewConnectionString) {
 }
 
 TEST(DBCipher, TwoConnectionsShareOneFile) {
-    DbTempDir dir;
-    const std::string path = dir.file("shared.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "shared.db").string();
     ComPtr<IDBMechanism> a = openDb(path, "pw");
     ComPtr<IDBMechanism> b = openDb(path, "pw");
     makeTable(a.get());

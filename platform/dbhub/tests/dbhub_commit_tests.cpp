@@ -39,15 +39,15 @@ private:
 
 }  // namespace faulty
 
-ComPtr<IDBMechanism> tableOfOne(const DbTempDir& dir) {
-    ComPtr<IDBMechanism> db = openDb(dir.file("RAZEROData.db"), "pw");
+ComPtr<IDBMechanism> tableOfOne(const TempFolder& dir) {
+    ComPtr<IDBMechanism> db = openDb((dir / "RAZEROData.db").string(), "pw");
     EXPECT_TRUE(exec(db.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT)"));
     EXPECT_TRUE(exec(db.get(), "INSERT INTO T (NAME) VALUES ('甲')"));
     return db;
 }
 
 TEST(DBCommit, AFullDiskFailsTheCommitWithItsCauseAndKeepsNothingOfTheTransaction) {
-    DbTempDir dir;
+    const TempFolder dir("dbhub-");
     faulty::Installed vfs;
     ComPtr<IDBMechanism> db = tableOfOne(dir);
     {
@@ -78,7 +78,7 @@ TEST(DBCommit, AFullDiskFailsTheCommitWithItsCauseAndKeepsNothingOfTheTransactio
 // same cause in Chinese as a failed commit does, so that every operation's message ("…原因：…")
 // names it.
 TEST(DBCommit, AStatementAFullDiskFailsTellsItsCauseInChinese) {
-    DbTempDir dir;
+    const TempFolder dir("dbhub-");
     faulty::Installed vfs;
     ComPtr<IDBMechanism> db = tableOfOne(dir);
     // More than the page cache keeps back (2 MB): the statement must write pages itself.
@@ -103,7 +103,7 @@ TEST(DBCommit, AStatementAFullDiskFailsTellsItsCauseInChinese) {
 }
 
 TEST(DBCommit, ADatabaseBusyForAMomentIsWaitedForAndTheCommitGoesThrough) {
-    DbTempDir dir;
+    const TempFolder dir("dbhub-");
     faulty::Installed vfs;
     ComPtr<IDBMechanism> db = tableOfOne(dir);
     TransactionGuard tx(db.get(), false);
@@ -116,8 +116,8 @@ TEST(DBCommit, ADatabaseBusyForAMomentIsWaitedForAndTheCommitGoesThrough) {
 }
 
 TEST(DBCommit, ABeginRefusedByABusyDatabaseSaysSoInChinese) {
-    DbTempDir dir;
-    const std::string path = dir.file("RAZEROData.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "RAZEROData.db").string();
     ComPtr<IDBMechanism> writer = tableOfOne(dir);
     ComPtr<IDBMechanism> other = openDb(path, "pw");
     ASSERT_TRUE(other->BeginTrans());  // holds the write lock

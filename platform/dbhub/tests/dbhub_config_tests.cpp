@@ -84,23 +84,23 @@ TEST(DBConfig, RefusesMalformedDocumentsAndKeepsWhatWasLoaded) {
 }
 
 TEST(DBConfig, ReadsGbkFilesAndUtf8Texts) {
-    DbTempDir dir;
+    const TempFolder dir("dbhub-");
     const std::string doc = dbConfigText("数据\\代扣.db", "密钥1");
     ComPtr<IDBService> service = loadService();
-    const std::string expected = "Provider=wxsqlite3.dll;Data Source=" + dir.path() + "/数据/代扣.db;Username=;Password=密钥1;";
+    const std::string expected = "Provider=wxsqlite3.dll;Data Source=" + dir.path().string() + "/数据/代扣.db;Username=;Password=密钥1;";
 
     // The file as the connection file decrypts to: GBK bytes.
-    std::ofstream(dir.file("db.xml"), std::ios::binary) << toGbk(doc);
-    ASSERT_TRUE(service->LoadConfigFile(dir.path(), dir.file("db.xml"), 0, 0));
+    std::ofstream((dir / "db.xml").string(), std::ios::binary) << toGbk(doc);
+    ASSERT_TRUE(service->LoadConfigFile(dir.path().string(), (dir / "db.xml").string(), 0, 0));
     EXPECT_EQ(connectionString(service.get(), "RAZEROMainCon"), expected);
     // A relative file name is taken below the base folder.
-    ASSERT_TRUE(service->LoadConfigFile(dir.path(), "db.xml", 0, 0));
+    ASSERT_TRUE(service->LoadConfigFile(dir.path().string(), "db.xml", 0, 0));
     EXPECT_EQ(connectionString(service.get(), "RAZEROMainCon"), expected);
-    EXPECT_FALSE(service->LoadConfigFile(dir.path(), dir.file("absent.xml"), 0, 0));
+    EXPECT_FALSE(service->LoadConfigFile(dir.path().string(), (dir / "absent.xml").string(), 0, 0));
 
     // The same document handed over in memory is UTF-8, whatever its declaration says.
     ComPtr<IDBService> second = loadService();
-    ASSERT_TRUE(second->LoadConfigText(dir.path(), doc, 0, 0));
+    ASSERT_TRUE(second->LoadConfigText(dir.path().string(), doc, 0, 0));
     EXPECT_EQ(connectionString(second.get(), "RAZEROMainCon"), expected);
 }
 

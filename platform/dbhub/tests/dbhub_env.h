@@ -5,35 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "kernel/db/dbloader.h"
 #include "kernel/intf/db.h"
+#include "kernel/tests/support/tempfolder.h"
 
 namespace qwt::test {
-
-// A fresh folder, removed with its content at the end.
-class DbTempDir {
-public:
-    DbTempDir() {
-        std::random_device rd;
-        path_ = (std::filesystem::temp_directory_path() / ("dbhub-" + std::to_string(rd()) + std::to_string(rd())))
-                    .string();
-        std::filesystem::create_directories(path_);
-    }
-    ~DbTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    DbTempDir(const DbTempDir&) = delete;
-    DbTempDir& operator=(const DbTempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // The connection document as the system builds it for the encrypted database.
 inline std::string dbConfigText(const std::string& localDb, const std::string& password,

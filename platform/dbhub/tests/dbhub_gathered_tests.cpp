@@ -56,8 +56,8 @@ void makeRows(IDBMechanism* db, int rows) {
 std::string oldRows(IDBMechanism* db) { return scalar(db, "SELECT count(*) FROM T WHERE NAME = printf('%0150d', ID)"); }
 
 TEST(DBGathered, ACommitsPagesAndTheirJournalReachTheFileInAFewLongWritesBeforeTheSync) {
-    DbTempDir dir;
-    const std::string path = dir.file("RAZEROData.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "RAZEROData.db").string();
     makeRows(openDb(path, "pw").get(), 2000);  // some 330 pages
     shimvfs::Installed shim(count, nullptr);
     shimvfs::g_syncHook = noteSync;
@@ -106,8 +106,8 @@ bool commitCutShort(const std::string& path, const char* sync, void (*arm)()) {
 TEST(DBGathered, TheProcessEndingPartWayThroughTheDatabasesWritesLeavesTheOldRowsWithOrWithoutSyncs) {
     for (const char* sync : {"FULL", "OFF"}) {
         SCOPED_TRACE(sync);
-        DbTempDir dir;
-        const std::string path = dir.file("RAZEROData.db");
+        const TempFolder dir("dbhub-");
+        const std::string path = (dir / "RAZEROData.db").string();
         // A dozen pages: the journal of their change fits in one gathered run.
         makeRows(openDb(path, "pw").get(), 60);
         // Half-way through the fourth page.
@@ -122,8 +122,8 @@ TEST(DBGathered, TheProcessEndingPartWayThroughTheDatabasesWritesLeavesTheOldRow
 TEST(DBGathered, TheProcessEndingRightAfterTheJournalIsDeletedLeavesTheNewRowsWithOrWithoutSyncs) {
     for (const char* sync : {"FULL", "OFF"}) {
         SCOPED_TRACE(sync);
-        DbTempDir dir;
-        const std::string path = dir.file("RAZEROData.db");
+        const TempFolder dir("dbhub-");
+        const std::string path = (dir / "RAZEROData.db").string();
         makeRows(openDb(path, "pw").get(), 2000);  // pages enough for several runs
         ASSERT_TRUE(commitCutShort(path, sync, [] { shimvfs::g_deleteHook = endAtJournalDeleted; }))
             << "the commit was to end at its journal's deletion";
@@ -134,8 +134,8 @@ TEST(DBGathered, TheProcessEndingRightAfterTheJournalIsDeletedLeavesTheNewRowsWi
 }
 
 TEST(DBGathered, ARollbackAfterPagesWereWrittenBringsTheOldRowsBack) {
-    DbTempDir dir;
-    const std::string path = dir.file("RAZEROData.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "RAZEROData.db").string();
     ComPtr<IDBMechanism> db = openDb(path, "pw");
     makeRows(db.get(), 2000);
     // A cache of a few pages: the change writes most of them to the file before its end.
@@ -154,8 +154,8 @@ TEST(DBGathered, ARollbackAfterPagesWereWrittenBringsTheOldRowsBack) {
 // Each connection's database write writes every journal's gathered bytes, another thread's too:
 // two connections changing their files at once from two threads keep every change.
 TEST(DBGathered, TwoThreadsChangingTheirOwnFilesAtOnceKeepEveryChange) {
-    DbTempDir dir;
-    std::vector<std::string> paths{dir.file("a.db"), dir.file("b.db")};
+    const TempFolder dir("dbhub-");
+    std::vector<std::string> paths{(dir / "a.db").string(), (dir / "b.db").string()};
     for (const auto& path : paths) makeRows(openDb(path, "pw").get(), 500);
     std::vector<std::thread> threads;
     std::vector<int> failed(paths.size(), 0);
@@ -183,8 +183,8 @@ TEST(DBGathered, TwoThreadsChangingTheirOwnFilesAtOnceKeepEveryChange) {
 // Read or sized by the engine, a journal or a database file gives what was written to it,
 // gathered or not.
 TEST(DBGathered, AFileReadsAndSizesWhatWasWrittenToIt) {
-    DbTempDir dir;
-    const std::string path = dir.file("RAZEROData.db");
+    const TempFolder dir("dbhub-");
+    const std::string path = (dir / "RAZEROData.db").string();
     makeRows(openDb(path, "pw").get(), 1);  // the component's file system is there from its first connection
     sqlite3_vfs* vfs = sqlite3_vfs_find("qwt-gathered-writes");
     ASSERT_NE(vfs, nullptr);

@@ -17,7 +17,7 @@ namespace {
 class KernelDbHelpers : public ::testing::Test {
 protected:
     void SetUp() override {
-        db_ = openDb(dir_.file("helpers.db"), "secret");
+        db_ = openDb((dir_ / "helpers.db").string(), "secret");
         ASSERT_TRUE(db_);
     }
     ComPtr<IDBCommand> command() {
@@ -27,7 +27,7 @@ protected:
     }
     std::string count(const std::string& table) { return scalar(db_.get(), "SELECT COUNT(*) FROM " + table); }
 
-    DbTempDir dir_;
+    TempFolder dir_{"dbhub-"};
     ComPtr<IDBMechanism> db_;
 };
 

@@ -47,8 +47,8 @@ void notePoint() {
 
 // Runs kCommits commits, each setting every row's V to its number, at the synchronous level given
 // (empty: the component's own), and gathers the cut points.
-void runCommits(const DbTempDir& dir, const std::string& level) {
-    const std::string path = dir.file("RAZEROData.db");
+void runCommits(const TempFolder& dir, const std::string& level) {
+    const std::string path = (dir / "RAZEROData.db").string();
     {
         ComPtr<IDBMechanism> db = openDb(path, "pw");
         ASSERT_TRUE(exec(db.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT, V INTEGER)"));
@@ -60,7 +60,7 @@ void runCommits(const DbTempDir& dir, const std::string& level) {
     g_returned = 0;
     g_syncsSeen = -1;
     shimvfs::Installed shim(nullptr, nullptr);
-    power::Arm(dir.path());
+    power::Arm(dir.path().string());
     power::g_pointHook = notePoint;
     {
         ComPtr<IDBMechanism> db = openDb(path, "pw");
@@ -91,9 +91,9 @@ Outcome reopenCuts(int part, int parts, bool stopAtLost) {
     for (std::size_t i = static_cast<std::size_t>(part); i < g_cuts.size(); i += static_cast<std::size_t>(parts)) {
         const Cut& cut = g_cuts[i];
         ++out.cuts;
-        DbTempDir after;
-        for (const auto& [name, bytes] : cut.files) std::ofstream(after.file(name), std::ios::binary) << bytes;
-        ComPtr<IDBMechanism> db = openDb(after.file("RAZEROData.db"), "pw");
+        const TempFolder after("dbhub-");
+        for (const auto& [name, bytes] : cut.files) std::ofstream((after / name).string(), std::ios::binary) << bytes;
+        ComPtr<IDBMechanism> db = openDb((after / "RAZEROData.db").string(), "pw");
         const std::string shape = scalar(db.get(), "SELECT count(*) || ' ' || count(DISTINCT V) || ' ' || min(V) FROM T");
         const std::string sound = scalar(db.get(), "PRAGMA integrity_check");
         const int v = std::atoi(shape.substr(shape.rfind(' ') + 1).c_str());
@@ -112,7 +112,7 @@ Outcome reopenCuts(int part, int parts, bool stopAtLost) {
 class DBPowerCutAtTheComponentsLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(DBPowerCutAtTheComponentsLevel, EveryCommitThatReturnedSurvivesACutAtAnyMomentWhole) {
-    DbTempDir dir;
+    const TempFolder dir("dbhub-");
     runCommits(dir, "");
     ASSERT_GT(g_cuts.size(), static_cast<std::size_t>(2 * kCommits)) << "too few cut points were seen";
     const Outcome out = reopenCuts(GetParam(), kParts, false);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, DBPowerCutAtTheComponentsLevel, ::testing::Range
 
 // The model is sharp enough to see the deleted journal come back at the engine's FULL level.
 TEST(DBPowerCut, AtTheEnginesFullLevelACutLosesACommitThatReturned) {
-    DbTempDir dir;
+    const TempFolder dir("dbhub-");
     runCommits(dir, "FULL");
     ASSERT_GT(g_cuts.size(), static_cast<std::size_t>(2 * kCommits)) << "too few cut points were seen";
     const Outcome out = reopenCuts(0, 1, true);

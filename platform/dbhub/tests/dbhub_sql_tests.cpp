@@ -13,7 +13,7 @@ namespace {
 class DBSql : public ::testing::Test {
 protected:
     void SetUp() override {
-        db_ = openDb(dir_.file("RAZEROData.db"), "secret");
+        db_ = openDb((dir_ / "RAZEROData.db").string(), "secret");
         ASSERT_TRUE(db_);
         ASSERT_TRUE(exec(db_.get(), "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL)"));
     }
@@ -35,7 +35,7 @@ protected:
         db_->NewCommand(0, cmd);
         return cmd;
     }
-    DbTempDir dir_;
+    TempFolder dir_{"dbhub-"};
     ComPtr<IDBMechanism> db_;
 };
 

@@ -16,24 +16,13 @@
 #include <unistd.h>
 
 #include "kernel/com/com.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/host/fatalsignal.h"
 #include "platform/host/scripteduiservice.h"
 
 namespace fatalsignaltests {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        char name[] = "/tmp/qwt-fatalsignal-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -109,9 +98,9 @@ TEST(FatalSignalRecord, ACrashLeavesTheLogLineTheMarkAndTheStatusAndStillEndsByI
     ::tzset();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder temp;
-        const fs::path logs = temp.path / "Logs";
-        const fs::path status = temp.path / "status";
+        const qwt::test::TempFolder temp("qwt-fatalsignal-");
+        const fs::path logs = temp / "Logs";
+        const fs::path status = temp / "status";
         const std::time_t before = std::time(nullptr);
         const int wait = CrashChild(logs, status, c.how, c.number);
         ASSERT_TRUE(WIFSIGNALED(wait)) << "exit status " << (WIFEXITED(wait) ? WEXITSTATUS(wait) : -1);
@@ -145,9 +134,9 @@ TEST(FatalSignalRecord, ACrashLeavesTheLogLineTheMarkAndTheStatusAndStillEndsByI
 }
 
 TEST(FatalSignalRecord, ANormalEndRecordsItsCodeAndLeavesNoMark) {
-    TempFolder temp;
-    const fs::path logs = temp.path / "Logs";
-    const fs::path status = temp.path / "status";
+    const qwt::test::TempFolder temp("qwt-fatalsignal-");
+    const fs::path logs = temp / "Logs";
+    const fs::path status = temp / "status";
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv(qwt::host::kExitStatusFileVariable, status.c_str(), 1);
@@ -163,9 +152,9 @@ TEST(FatalSignalRecord, ANormalEndRecordsItsCodeAndLeavesNoMark) {
 }
 
 TEST(FatalSignalRecord, TheNextStartTellsTheClerkOnce) {
-    TempFolder temp;
-    const fs::path logs = temp.path / "Logs";
-    const fs::path status = temp.path / "status";
+    const qwt::test::TempFolder temp("qwt-fatalsignal-");
+    const fs::path logs = temp / "Logs";
+    const fs::path status = temp / "status";
     ASSERT_TRUE(WIFSIGNALED(CrashChild(logs, status, How::NullWrite, SIGSEGV)));
     const std::string mark = ReadFile(logs / qwt::host::kAbnormalEndMark);
     const std::string when = mark.substr(0, mark.find('|'));

@@ -9,23 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/host/procenv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        char name[] = "/tmp/qwt-procenv-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // The mode a settings file gets when a child process writes it, with or without the set-up.
 unsigned SettingsFileMode(const fs::path& file, bool prepared) {
@@ -48,31 +37,31 @@ unsigned SettingsFileMode(const fs::path& file, bool prepared) {
 }
 
 TEST(ProcessEnvironment, QtSettingsAreWrittenForTheUserAlone) {
-    TempFolder tmp;
-    EXPECT_EQ(SettingsFileMode(tmp.path / "prepared.conf", true), 0600u);
+    const qwt::test::TempFolder tmp("qwt-procenv-");
+    EXPECT_EQ(SettingsFileMode(tmp / "prepared.conf", true), 0600u);
     // Without the set-up the same write is readable by all: the check above can fail.
-    EXPECT_EQ(SettingsFileMode(tmp.path / "plain.conf", false), 0644u);
+    EXPECT_EQ(SettingsFileMode(tmp / "plain.conf", false), 0644u);
 }
 
 TEST(ProcessEnvironment, TheRuntimeFolderIsPrivateOrNotUsed) {
-    TempFolder tmp;
+    const qwt::test::TempFolder tmp("qwt-procenv-");
     const unsigned uid = ::getuid();
-    const std::string made = qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid);
-    ASSERT_EQ(made, (tmp.path / ("qwt-runtime-" + std::to_string(uid))).string());
+    const std::string made = qwt::host::PrivateRuntimeFolder(tmp.path().string(), uid);
+    ASSERT_EQ(made, (tmp / ("qwt-runtime-" + std::to_string(uid))).string());
     struct stat st {};
     ASSERT_EQ(::stat(made.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid), made);  // found again
+    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path().string(), uid), made);  // found again
 
     // Opened to others, or a link planted under its name: not used.
     ::chmod(made.c_str(), 0755);
-    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid), "");
+    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path().string(), uid), "");
     fs::remove(made);
-    fs::create_directory(tmp.path / "elsewhere");
-    fs::create_directory_symlink(tmp.path / "elsewhere", made);
-    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid), "");
+    fs::create_directory(tmp / "elsewhere");
+    fs::create_directory_symlink(tmp / "elsewhere", made);
+    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path().string(), uid), "");
     // Another user's folder of that name is not ours.
-    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path.string(), uid + 1), "");
+    EXPECT_EQ(qwt::host::PrivateRuntimeFolder(tmp.path().string(), uid + 1), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/host/scripteduiservice.h"
 
 using namespace qwt;
@@ -37,7 +38,8 @@ TEST(ScriptedUI, AnswersInOrderAndRecordsEveryCall) {
 
 TEST(ScriptedUI, ViewerHintAndProgressAreRecorded) {
     auto ui = makeCom<TScriptedUIService>();
-    const std::string path = testing::TempDir() + "/viewer.txt";
+    const qwt::test::TempFolder dir("qwt-scriptedui-");
+    const std::string path = (dir / "viewer.txt").string();
     std::ofstream(path) << "第一行\n";
     ui->answer(2);
     ComPtr<ITextFileViewer> viewer;
@@ -45,7 +47,6 @@ TEST(ScriptedUI, ViewerHintAndProgressAreRecorded) {
     EXPECT_EQ(viewer->ShowFile(path, "确定;导出", "结果"), 2);
     EXPECT_EQ(viewer->ShowFile(path + ".missing", "确定", "结果"), -1);
     EXPECT_EQ(ui->calls()[0].args[3], "第一行\n");
-    std::remove(path.c_str());
 
     ComPtr<IBusyHint> hint;
     ui->GetBusyHint(hint);

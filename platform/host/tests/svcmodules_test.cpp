@@ -18,6 +18,7 @@
 #include "kernel/intf/httpclient.h"
 #include "kernel/intf/httptransfer.h"
 #include "kernel/intf/reportprinter.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/register.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
@@ -55,23 +56,10 @@ RegisterHostServiceClassProc FactoryOffer() {
                : nullptr;
 }
 
-struct ModuleFolder {
-    fs::path path;
-    ModuleFolder() {
-        char name[] = "/tmp/qwt-svcmodules-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~ModuleFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string folder() const { return path.string() + "/"; }
-};
-
 TEST(ServiceModule, ModulesThatCannotServeAreToldNotCrashed) {
-    ModuleFolder empty;
+    const qwt::test::TempFolder empty("qwt-svcmodules-");
     // A library that exists but is no service module: the host's own anchorage library.
-    fs::copy_file(AppFolder() + "libanchorage.so", empty.path / "hostexcel.so");
+    fs::copy_file(AppFolder() + "libanchorage.so", empty / "hostexcel.so");
     struct Case {
         std::string path;
         std::string name;
@@ -102,7 +90,7 @@ protected:
 // A host whose modules are missing starts, and the service it cannot make fails with the service's
 // own text.
 TEST_F(HostServiceModules, AMissingModuleFailsTheServiceWithItsText) {
-    ModuleFolder empty;
+    const qwt::test::TempFolder empty("qwt-svcmodules-");
     ASSERT_TRUE(qwt::host::OfferModuleServices(empty.folder(), FactoryOffer()));
     try {
         qwt::GetExcelService();

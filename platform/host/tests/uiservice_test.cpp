@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/host/uiservice.h"
 
 using namespace qwt;
@@ -174,7 +175,8 @@ TEST(QtUIService, TextViewerShowsFilesAndAnswersButtons) {
     auto ui = makeCom<TUIService>();
     ComPtr<ITextFileViewer> viewer;
     ui->GetTextFileViewer(viewer);
-    const std::string path = testing::TempDir() + "/gbk.txt";
+    const qwt::test::TempFolder dir("qwt-uiservice-");
+    const std::string path = (dir / "gbk.txt").string();
     std::ofstream(path, std::ios::binary) << qwt::toGbk("以下数据格式有误");
     QString seen;
     whenModal([&seen](QWidget* w) {
@@ -216,7 +218,6 @@ TEST(QtUIService, TextViewerShowsFilesAndAnswersButtons) {
     EXPECT_EQ(longSize.height(), 420);
     whenModal([](QWidget* w) { clickButton(w, QStringLiteral("关闭")); });
     EXPECT_EQ(ui->ShowResultText("结果文本", ";关闭", "结果"), 2);  // counted as MessageDlg counts
-    std::remove(path.c_str());
 }
 
 TEST(QtUIService, FileFilterAndButtons) {

@@ -168,7 +168,7 @@ TEST_F(Channels, NullCodeAnswersOnTheJsonChannels) {
 }
 
 TEST(ChannelsState, StoredRequestsKeepNoTokenInClear) {
-    TempFolder dir;
+    const TempFolder dir("taxsim-test-");
     const std::string secret = "tok-7f3a9c-secret";
     {
         TaxSimOptions opt;
@@ -469,8 +469,8 @@ TEST_F(Channels, XmlBadInputGetsAnErrorAnswer) {
     std::string wrongKey = xmlBody(files, true, true, "another-key");
     std::string notZip = xmlBody({{"a.xml", "this is not a zip"}}, true, false, kKey);
     // An archive whose entry climbs out of the folder.
-    TempFolder tmp;
-    std::string evilZip = tmp.file("evil.zip");
+    const TempFolder tmp("taxsim-test-");
+    std::string evilZip = (tmp / "evil.zip").string();
     {
         int err = 0;
         zip_t* z = zip_open(evilZip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);

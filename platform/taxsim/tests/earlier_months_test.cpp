@@ -142,7 +142,7 @@ protected:
         return a.json["data"];
     }
 
-    taxsim_test::TempFolder folder_;
+    taxsim_test::TempFolder folder_{"taxsim-test-"};
 };
 
 // January of two payees: 80,000 a month with 2,400 pension and 2,000 elderly support, and 41,000.

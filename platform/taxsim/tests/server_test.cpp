@@ -206,7 +206,7 @@ TEST(TaxSim, SecondBindOnTheSamePortFails) {
 }
 
 TEST(TaxSim, ProgramPrintsItsPortsAndServesHttpAndHttps) {
-    TempFolder state;
+    const TempFolder state("taxsim-test-");
     {
         Program old({"0", "--state"});  // a bad command line: usage, exit 2
         old.stop(false);
@@ -230,9 +230,9 @@ TEST(TaxSim, ProgramPrintsItsPortsAndServesHttpAndHttps) {
     int tlsPort = p.readPort("TLSPORT");
     ASSERT_GT(port, 0);
     ASSERT_GT(tlsPort, 0);
-    std::string cert = state.file("taxsim-cert.pem");
+    std::string cert = (state / "taxsim-cert.pem").string();
     struct stat st{};
-    ASSERT_EQ(stat(state.file("taxsim-key.pem").c_str(), &st), 0);
+    ASSERT_EQ(stat((state / "taxsim-key.pem").string().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << "the private key is readable by others";
 
     httplib::SSLClient tls("127.0.0.1", tlsPort);
@@ -248,7 +248,7 @@ TEST(TaxSim, ProgramPrintsItsPortsAndServesHttpAndHttps) {
 // Whoever reads the port may stop the program at once: it must stop cleanly, never be killed
 // by a signal that came before its handler.
 TEST(TaxSim, ProgramStoppedRightAfterItsPortEndsCleanly) {
-    TempFolder state;
+    const TempFolder state("taxsim-test-");
     for (int i = 0; i < 200; ++i) {
         Program p({"--port", "0", "--state", state.path()});
         ASSERT_GT(p.readPort("PORT"), 0) << "start " << i;
@@ -260,7 +260,7 @@ TEST(TaxSim, ProgramStoppedRightAfterItsPortEndsCleanly) {
 }
 
 TEST(TaxSim, HttpsNeedsTheTrustedCertificateAndAcceptsGivenOnes) {
-    TempFolder state;
+    const TempFolder state("taxsim-test-");
     TaxSimOptions opt;
     opt.stateDir = state.path();
     opt.tlsPort = 0;
@@ -284,13 +284,13 @@ TEST(TaxSim, HttpsNeedsTheTrustedCertificateAndAcceptsGivenOnes) {
         EXPECT_FALSE(stranger.Get("/health"));
     }
     // Given certificate and key (here: the ones written before) are used as they are.
-    TempFolder other;
-    std::filesystem::copy_file(cert, other.file("c.pem"));
-    std::filesystem::copy_file(state.file("taxsim-key.pem"), other.file("k.pem"));
+    const TempFolder other("taxsim-test-");
+    std::filesystem::copy_file(cert, (other / "c.pem").string());
+    std::filesystem::copy_file((state / "taxsim-key.pem").string(), (other / "k.pem").string());
     TaxSimOptions given;
     given.tlsPort = 0;
-    given.certFile = other.file("c.pem");
-    given.keyFile = other.file("k.pem");
+    given.certFile = (other / "c.pem").string();
+    given.keyFile = (other / "k.pem").string();
     TaxSimServer server(given);
     ASSERT_TRUE(server.start()) << server.lastError();
     httplib::SSLClient cli("127.0.0.1", server.tlsPort());
@@ -300,15 +300,15 @@ TEST(TaxSim, HttpsNeedsTheTrustedCertificateAndAcceptsGivenOnes) {
 
     TaxSimOptions broken;
     broken.tlsPort = 0;
-    broken.certFile = other.file("k.pem");  // not a certificate
-    broken.keyFile = other.file("k.pem");
+    broken.certFile = (other / "k.pem").string();  // not a certificate
+    broken.keyFile = (other / "k.pem").string();
     TaxSimServer bad(broken);
     EXPECT_FALSE(bad.start());
     EXPECT_FALSE(bad.lastError().empty());
 }
 
 TEST(TaxSim, StateSurvivesARestart) {
-    TempFolder state;
+    const TempFolder state("taxsim-test-");
     TaxSimOptions opt;
     opt.stateDir = state.path();
     {
@@ -469,8 +469,8 @@ TEST(TaxSim, TricklingClientsHoldNeitherOthersNorTheirConnection) {
 // The state the stand-in saves (its database and journals, the folder) is its owner's alone,
 // also when an older run left them open to others.
 TEST(TaxSim, SavedStateIsTheOwnersAlone) {
-    TempFolder state;
-    const std::string folder = state.file("sim");
+    const TempFolder state("taxsim-test-");
+    const std::string folder = (state / "sim").string();
     std::filesystem::create_directories(folder);
     const std::string db = folder + "/taxsim.db";
     {

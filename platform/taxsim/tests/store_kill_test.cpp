@@ -186,7 +186,7 @@ bool walk(const std::string& folder, long long exitAt, json& end) {
 TEST(StoreAfterAKill, EveryWriteOfASendAnAmendmentAndAnInvalidationLeavesEachReturnWholeOrNotAtAllAndOnce) {
     json unbroken;
     {
-        taxsim_test::TempFolder folder;
+        const taxsim_test::TempFolder folder("taxsim-test-");
         ASSERT_FALSE(walk(folder.path(), 0, unbroken));
     }
     ASSERT_EQ(unbroken["wqsbljslbDTOList"].size(), 1u) << unbroken.dump();
@@ -194,7 +194,7 @@ TEST(StoreAfterAKill, EveryWriteOfASendAnAmendmentAndAnInvalidationLeavesEachRet
     EXPECT_EQ(unbroken["serials"].size(), 3u);
     long long at = 1;
     for (;; ++at) {
-        taxsim_test::TempFolder folder;
+        const taxsim_test::TempFolder folder("taxsim-test-");
         json end;
         if (!walk(folder.path(), at, end)) break;
         EXPECT_EQ(end, unbroken) << "killed before write " << at;

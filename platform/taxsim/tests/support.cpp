@@ -40,16 +40,6 @@ std::string attribute(const std::string& header, const std::string& name) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "taxsim-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
 Fields xmlHead(const std::string& code, bool crypt, bool compress) {
     return {{"HAS_BODY", "1"},     {"IS_CRYPT", crypt ? "1" : "0"}, {"SJJMFS", "0004"},
             {"IS_COMPRESS", compress ? "1" : "0"}, {"ACTION_CODE", code}, {"SENDER", "K001"},
@@ -62,16 +52,16 @@ Fields xmlHead(const std::string& code, bool crypt, bool compress) {
 
 std::string xmlBody(const std::vector<qwt::taxsim::SimFile>& files, bool crypt, bool compress,
                     const std::string& key) {
-    TempFolder tmp;
+    const TempFolder tmp("taxsim-test-");
     std::string body;
     if (compress) {
         std::vector<std::string> paths;
         for (const auto& f : files) {
-            writeFile(tmp.file(f.name), f.data);
-            paths.push_back(tmp.file(f.name));
+            writeFile((tmp / f.name).string(), f.data);
+            paths.push_back((tmp / f.name).string());
         }
-        if (!qwt::hostsvc::ZipFileList(paths, tmp.file("req.zip"))) return {};
-        body = readFile(tmp.file("req.zip"));
+        if (!qwt::hostsvc::ZipFileList(paths, (tmp / "req.zip").string())) return {};
+        body = readFile((tmp / "req.zip").string());
     } else if (!files.empty()) {
         body = files.front().data;
     }
@@ -148,10 +138,11 @@ XmlAnswer postXml(httplib::Client& cli, const Fields& fields, const std::string*
         if (!qwt::DecryptBytes(data, key, plain)) return answer;
         data = plain;
     }
-    TempFolder tmp;
-    writeFile(tmp.file("answer.zip"), data);
+    const TempFolder tmp("taxsim-test-");
+    writeFile((tmp / "answer.zip").string(), data);
     std::vector<std::string> unpacked;
-    if (!qwt::hostsvc::UnzipToFolder(tmp.file("answer.zip"), tmp.file("out"), 1u << 26, unpacked)) return answer;
+    if (!qwt::hostsvc::UnzipToFolder((tmp / "answer.zip").string(), (tmp / "out").string(), 1u << 26, unpacked))
+        return answer;
     for (const auto& f : unpacked) answer.files[fs::path(f).filename().string()] = readFile(f);
     return answer;
 }

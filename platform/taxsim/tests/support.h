@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the stand-in's tests: a private temporary folder, the XML channel's request built as
+// Helpers of the stand-in's tests: the kernel tests' temporary folder, the XML channel's request built as
 // the client builds it (zip and file cipher of the kernel) and its multipart answer taken apart.
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -11,23 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/taxsim/registry.h"
 #include "platform/taxsim/server.h"
 
 namespace taxsim_test {
 
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using qwt::test::TempFolder;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/rtl/datetime.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/tollhouse/debugger.h"
 #include "platform/tollhouse/tests/support.h"
 
@@ -160,8 +161,8 @@ TEST_F(DebuggerTest, FailedStatementsAreLoggedWithoutTheirSql) {
 }
 
 TEST(TollhouseLogSwitch, EnvironmentThenSettingsFile) {
-    const fs::path dir = fs::temp_directory_path() / ("tollhouse_ini_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const qwt::test::TempFolder tmp("tollhouse_ini_");
+    const auto& dir = tmp.path();
     struct Case {
         const char* content;
         bool enabled;
@@ -192,12 +193,11 @@ TEST(TollhouseLogSwitch, EnvironmentThenSettingsFile) {
     EXPECT_TRUE(tollhouse::initialLogEnabled(ini));
     EXPECT_FALSE(tollhouse::initialLogEnabled((dir / "absent.ini").string()));
     if (saved) ::setenv("QWT_LOG_ENABLED", savedValue.c_str(), 1);
-    fs::remove_all(dir);
 }
 
 TEST(TollhouseLogFiles, FolderAndFilesAreTheUsersAlone) {
-    const fs::path dir = fs::temp_directory_path() / ("qwt_logmode_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const qwt::test::TempFolder tmp("qwt_logmode_");
+    const auto& dir = tmp.path();
     {
         auto debugger = makeCom<tollhouse::TDebugger>((dir / "Logs").string(), true);
         EXPECT_EQ(qwt::test::fileMode(dir / "Logs"), 0700);
@@ -209,5 +209,4 @@ TEST(TollhouseLogFiles, FolderAndFilesAreTheUsersAlone) {
     fs::permissions(file, fs::perms(0200), fs::perm_options::replace);
     makeCom<tollhouse::TDebugger>((dir / "Logs").string(), true)->WriteError("second", "", 0);
     EXPECT_EQ(qwt::test::fileMode(file), 0600);
-    fs::remove_all(dir);
 }

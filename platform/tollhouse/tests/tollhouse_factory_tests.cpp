@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/tollhouse/tests/fixture_plugin.h"
 #include "platform/tollhouse/tests/support.h"
 
@@ -324,15 +325,11 @@ class ServiceConfigTest : public FactoryTest {
 protected:
     void SetUp() override {
         FactoryTest::SetUp();
-        dir = fs::temp_directory_path() / ("tollhouse_cfg_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         // Module paths in the file are relative to the file's folder.
         fixtures = fs::relative(QWT_TOLLHOUSE_FIXTURES, dir).string();
     }
     void TearDown() override {
         FactoryTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     std::string module(const std::string& name) { return "<Module Path=\"" + fixtures + "/fixture_" + name + ".so\"/>"; }
     std::string write(const std::string& name, const std::string& body) {
@@ -341,7 +338,8 @@ protected:
         return p.string();
     }
 
-    fs::path dir;
+    qwt::test::TempFolder tmp{"tollhouse_cfg_"};
+    fs::path dir = tmp.path();
     std::string fixtures;
 };
 

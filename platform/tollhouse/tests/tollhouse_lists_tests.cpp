@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/tollhouse/tests/support.h"
 
 using namespace qwt;
@@ -206,8 +207,8 @@ TEST_F(ListsTest, StringListEditsAndText) {
 }
 
 TEST_F(ListsTest, StringListLoadsTextFilesInUtf8AndGbk) {
-    const fs::path dir = fs::temp_directory_path() / ("tollhouse_lists_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const qwt::test::TempFolder tmp("tollhouse_lists_");
+    const auto& dir = tmp.path();
     writeFile(dir / "bom.txt", "\xEF\xBB\xBF第一行\r\nsecond\r\n");
     writeFile(dir / "gbk.txt", toGbk("代扣代缴\n第二行"));
     ComPtr<IStringList> l;
@@ -218,5 +219,4 @@ TEST_F(ListsTest, StringListLoadsTextFilesInUtf8AndGbk) {
     EXPECT_EQ(items(l), (std::vector<std::string>{"代扣代缴", "第二行"}));
     EXPECT_FALSE(l->LoadFromFile((dir / "absent.txt").string()));
     EXPECT_EQ(l->GetCount(), 2) << "a failed load leaves the list alone";
-    fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 
 #include "kernel/rtl/descrypt.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/win/runstat.h"
 
 using namespace qwt;
@@ -18,13 +19,8 @@ using namespace qwt::win;
 namespace {
 namespace fs = std::filesystem;
 
-fs::path freshDir(const std::string& name) {
-    auto d = fs::temp_directory_path() / ("win_" + name + "_" + std::to_string(getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-std::string folderOf(const fs::path& dir) { return dir.string() + "/"; }
+using qwt::test::TempFolder;
+std::string folderOf(const TempFolder& dir) { return dir.folder(); }
 void writeFile(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
@@ -44,7 +40,7 @@ std::string checkedText(const std::string& plain, const std::string& key) {
 }  // namespace
 
 TEST(RunStat, MissingFileGivesDefaultsAndMakesFolder) {
-    auto dir = freshDir("runstat_none");
+    const TempFolder dir("win_runstat_none_");
     nlohmann::ordered_json data;
     GetRunStatJSONFrom(folderOf(dir), data, false);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "KvbLog"));
@@ -54,7 +50,7 @@ TEST(RunStat, MissingFileGivesDefaultsAndMakesFolder) {
 }
 
 TEST(RunStat, FileValuesReplaceKeysAndKeepOthers) {
-    auto dir = freshDir("runstat_file");
+    const TempFolder dir("win_runstat_file_");
     std::filesystem::create_directories(dir / "KvbLog");
     std::ofstream(dir / "KvbLog" / "RunStat.ini", std::ios::binary)
         << toGbk("[Lumora_SH]\r\nrunTime=2024-03-01 08:00:00\r\nrunCount=17\r\nrunWithKVB=abc\r\n"
@@ -71,7 +67,7 @@ TEST(RunStat, FileValuesReplaceKeysAndKeepOthers) {
 }
 
 TEST(RunInfo, AreaCodeAndFailedRuns) {
-    auto dir = freshDir("runinfo");
+    const TempFolder dir("win_runinfo_");
     const std::string folder = folderOf(dir);
     // Without the files (and, for the count, without its folder): empty and 0; no folder is made.
     EXPECT_EQ(ReadAreaCode(folder), "");
@@ -98,7 +94,7 @@ TEST(RunInfo, AreaCodeAndFailedRuns) {
 }
 
 TEST(RunInfo, VersionFromTheCheckedFile) {
-    auto dir = freshDir("version");
+    const TempFolder dir("win_version_");
     const std::string folder = folderOf(dir);
     const std::string key = "AbCdEf12345678";
     const fs::path file = dir / "AppComs/Main/RAZEROAppComs.app";

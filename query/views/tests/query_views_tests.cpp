@@ -19,6 +19,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/query/register.h"
 #include "query/core/queryactions.h"
 #include "query/core/queryexports.h"
@@ -109,13 +110,9 @@ protected:
             registered = true;
         }
         TestEnv::get().setMonths("202402", "202402");
-        dir_ = fs::temp_directory_path() / ("query_views_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         delete view_;
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         ViewsTest::TearDown();
     }
 
@@ -153,7 +150,8 @@ protected:
     }
 
     QPointer<QWidget> view_;
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"query_views_"};
+    fs::path dir_ = tmp_.path();
 };
 
 // ---- the declaration query -----------------------------------------------------------------------

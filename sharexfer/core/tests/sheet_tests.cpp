@@ -13,6 +13,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/passes.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "sharexfer/core/managers/xsgmgr.h"
 #include "sharexfer/core/tests/xsgenv.h"
@@ -27,12 +28,8 @@ class XsgSheetTest : public XsgTest {
 protected:
     void SetUp() override {
         XsgTest::SetUp();
-        dir_ = fs::temp_directory_path() / ("xsgsheet" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         XsgTest::TearDown();
     }
     static std::string helpFile(const std::string& name) {
@@ -100,7 +97,8 @@ protected:
         return t;
     }
 
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"xsgsheet_"};
+    fs::path dir_ = tmp_.path();
     std::string py_;
 };
 

@@ -28,7 +28,7 @@ const std::vector<ArchiveItem> kRuntime = {
 class ArchiveFormatTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ArchiveFormatTest, UnpacksIntoAFolderMadeOnTheWay) {
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     const std::string archive = dir / (std::string("pkg.") + GetParam());
     ASSERT_TRUE(MakeArchive(archive, GetParam(), kRuntime));
     const std::string dest = dir / "deep/er/out";
@@ -66,7 +66,7 @@ TEST(ArchiveTest, RefusesEntriesThatLeaveTheFolderAndWritesNothing) {
     };
     for (const char* format : {"zip", "7z"}) {
         for (const Case& c : cases) {
-            TempFolder dir;
+            const TempFolder dir("qwt_download_");
             const std::string archive = dir / (std::string("bad.") + format);
             ASSERT_TRUE(MakeArchive(archive, format, {{"good.txt", "fine"}, c.bad, {"later.txt", "later"}}))
                 << c.what;
@@ -83,7 +83,7 @@ TEST(ArchiveTest, RefusesEntriesThatLeaveTheFolderAndWritesNothing) {
 }
 
 TEST(ArchiveTest, LinksThatStayInsideAreKept) {
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     const std::string archive = dir / "links.zip";
     ASSERT_TRUE(MakeArchive(archive, "zip", {{"lib/real.so", "real"}, {"lib/alias.so", "", "real.so"}}));
     std::string error;
@@ -92,12 +92,12 @@ TEST(ArchiveTest, LinksThatStayInsideAreKept) {
 }
 
 TEST(ArchiveTest, FilesThatAreNoArchives) {
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     test::WriteAll(dir / "note.txt", "just some text");
     test::WriteAll(dir / "fake.zip", "PK but nothing after it");
     struct Case { std::string file, prefix; };
-    for (const Case& c : {Case{dir / "missing.zip", "源文件不存在[" + (dir / "missing.zip") + "]！"},
-                          Case{dir / "note.txt", "ExtractCompressFile Failed. 未知的压缩文件类型[" + (dir / "note.txt") + "]"},
+    for (const Case& c : {Case{dir / "missing.zip", "源文件不存在[" + (dir / "missing.zip").string() + "]！"},
+                          Case{dir / "note.txt", "ExtractCompressFile Failed. 未知的压缩文件类型[" + (dir / "note.txt").string() + "]"},
                           Case{dir / "fake.zip", "ForgeUnZipFile Err + "}}) {
         std::string error;
         EXPECT_FALSE(ExtractCompressFile(c.file, dir / "out", error, "")) << c.file;
@@ -112,7 +112,7 @@ TEST(ArchiveTest, FilesThatAreNoArchives) {
 }
 
 TEST(ArchiveTest, ThreadReportsProgressAndPumpsTheCaller) {
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     const std::string archive = dir / "pkg.7z";
     ASSERT_TRUE(MakeArchive(archive, "7z", kRuntime));
     std::atomic<int> reports{0};

@@ -41,7 +41,7 @@ private:
 
 // A manager that never reads the machine's own proxy file, with an installation of its own.
 struct ManagerFixture : ::testing::Test {
-    TempFolder dir;
+    const TempFolder dir{"qwt_download_"};
     FileServer server;
     TDownLoadAppMgr mgr;
     ComPtr<InstallationOf> here = makeCom<InstallationOf>(std::string(32, 'h'));

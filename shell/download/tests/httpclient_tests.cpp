@@ -72,7 +72,7 @@ TEST(DownloadClientTest, CrackUrlSplitsAddresses) {
 }
 
 TEST(DownloadClientTest, RefusedAddressesAndTargets) {
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     auto client = NewHttpClient();
     Reports reports;
     struct Case { std::string url, target, error; };
@@ -89,7 +89,7 @@ TEST(DownloadClientTest, RefusedAddressesAndTargets) {
 
 TEST(DownloadClientTest, FreshDownloadThenAlreadyCurrent) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     const std::string body = Pattern(300000);
     server.serve("/pkg.zip", {body});
     auto client = ResumingClient();
@@ -128,7 +128,7 @@ TEST(DownloadClientTest, FreshDownloadThenAlreadyCurrent) {
 
 TEST(DownloadClientTest, ResumesWithRangeFromTheSavedState) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     const std::string body = Pattern(50000);
     server.serve("/pkg.zip", {body});
     const std::string target = dir / "pkg.zip";
@@ -150,7 +150,7 @@ TEST(DownloadClientTest, ResumesWithRangeFromTheSavedState) {
 
 TEST(DownloadClientTest, StaleStateStartsOver) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     const std::string body = Pattern(10000);
     server.serve("/pkg.zip", {body});
     const std::string target = dir / "pkg.zip";
@@ -164,7 +164,7 @@ TEST(DownloadClientTest, StaleStateStartsOver) {
 
 TEST(DownloadClientTest, ServerIgnoringTheRangeLeavesNothing) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     const std::string body = Pattern(50000);
     ServedFile file{body};
     file.ignoreRange = true;
@@ -184,7 +184,7 @@ TEST(DownloadClientTest, ServerIgnoringTheRangeLeavesNothing) {
 
 TEST(DownloadClientTest, ShortFileIsRepeatedOnceThenRefused) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     ServedFile file{Pattern(4000)};
     file.headLength = 5000;  // the server announces more than it sends
     server.serve("/pkg.zip", file);
@@ -203,7 +203,7 @@ TEST(DownloadClientTest, ShortFileIsRepeatedOnceThenRefused) {
 
 TEST(DownloadClientTest, CancelInTheFirstProgressReportKeepsThePartForResuming) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     server.serve("/pkg.zip", {Pattern(100000)});
     const std::string target = dir / "pkg.zip";
     auto client = ResumingClient();
@@ -219,7 +219,7 @@ TEST(DownloadClientTest, CancelInTheFirstProgressReportKeepsThePartForResuming) 
 
 TEST(DownloadClientTest, SizeCapHoldsWithAndWithoutAnnouncedSize) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     server.serve("/big.zip", {Pattern(20000)});
     ServedFile chunked{Pattern(20000)};
     chunked.chunked = true;
@@ -239,7 +239,7 @@ TEST(DownloadClientTest, SizeCapHoldsWithAndWithoutAnnouncedSize) {
 
 TEST(DownloadClientTest, WithoutAnnouncedSizeWhateverArrivesIsTheFile) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     ServedFile chunked{Pattern(70000)};
     chunked.chunked = true;
     server.serve("/c.bin", chunked);
@@ -253,7 +253,7 @@ TEST(DownloadClientTest, WithoutAnnouncedSizeWhateverArrivesIsTheFile) {
 
 TEST(DownloadClientTest, MissingFileFails) {
     FileServer server;
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     for (bool resume : {true, false}) {
         auto client = NewHttpClient();
         client->SetResumeCheck(resume);
@@ -287,7 +287,7 @@ TEST(DownloadClientTest, PlainRequests) {
 }
 
 TEST(DownloadClientTest, UntrustedCertificateIsRefused) {
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     ASSERT_TRUE(http::test::MakeSelfSignedCert(dir / "cert.pem", dir / "key.pem"));
     http::test::TestServer tls(dir / "cert.pem", dir / "key.pem");
     auto client = NewHttpClient();

@@ -67,7 +67,7 @@ TEST(DownloadListTest, FindIgnoresTheValuesCaseButNotTheKeys) {
 }
 
 TEST(DownloadListTest, EditsShowInTheDocumentAndRoundTrip) {
-    test::TempFolder dir;
+    const test::TempFolder dir("qwt_download_");
     auto doc = NewJsonDataBinding({});
     ASSERT_TRUE(doc->LoadFromText(kList));
     auto set = GetJsonPredownloadUrls(doc->GetJson().Member("WebRuntime"));

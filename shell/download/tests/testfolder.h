@@ -1,5 +1,5 @@
 #pragma once
-// A fresh folder per test, removed afterwards, and small file helpers.
+// Small file helpers of the download tests (their folders are qwt::test::TempFolder).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,30 +8,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "kernel/tests/support/tempfolder.h"
+
 namespace qwt::shell::download::test {
 
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info ? info->name() : "x";
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / ("qwt_download_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    // The folder with a trailing "/", or a name inside it.
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string str() const { return path_.string() + "/"; }
-
-private:
-    std::filesystem::path path_;
-};
+using qwt::test::TempFolder;
 
 inline std::string ReadAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

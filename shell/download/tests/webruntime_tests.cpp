@@ -12,7 +12,7 @@ using test::Exists;
 using test::TempFolder;
 
 struct WebRuntimeFixture : ::testing::Test {
-    TempFolder dir;
+    const TempFolder dir{"qwt_download_"};
     test::FileServer server;
     TDownLoadAppMgr mgr;
     WebRuntimePlaces places;
@@ -69,7 +69,7 @@ TEST_F(WebRuntimeFixture, UnusableListsFailQuietly) {
 }
 
 TEST(WebRuntimeDigestTest, KnownDigests) {
-    TempFolder dir;
+    const TempFolder dir("qwt_download_");
     test::WriteAll(dir / "abc", "abc");
     EXPECT_EQ(FileDigestHex(dir / "abc", ""), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(FileDigestHex(dir / "abc", "SHA1"), "a9993e364706816aba3e25717850c26c9cd0d89d");

@@ -8,6 +8,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/db.h"
 #include "kernel/tests/support/env_helpers.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
 #include "platform/win/ini.h"
 #include "shell/login/branchdlgs.h"
@@ -218,8 +219,8 @@ TEST_F(L4Department, DepartmentNumberDialogRefusesCloseAndBadNumbers) {
 }
 
 TEST(L4PlatformManager, TaxHandlersAreAddedOrUpdatedInAPrivateFile) {
-    const std::string folder = ::testing::TempDir() + "l4pm/";
-    std::filesystem::remove_all(folder);
+    const qwt::test::TempFolder dir("l4pm_");
+    const std::string folder = dir.folder();
     std::filesystem::create_directories(folder + "Common");
     win::WriteIniString(folder + "Common/Platform.ini", "Portal", "UserDataPath", "UserData/");
     {

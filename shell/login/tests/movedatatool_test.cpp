@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sys/stat.h>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "shell/login/loginviewer.h"
 
 namespace qwt::shell::login::test {
@@ -29,15 +30,9 @@ std::string L1Read(const fs::path& file) {
 
 class L1MoveDataToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        base_ = fs::temp_directory_path() / ("l1_movedatatool_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base_);
-        fs::create_directories(base_);
-    }
-    void TearDown() override { fs::remove_all(base_); }
     std::string Base() const { return base_.string() + "/"; }
-    fs::path base_;
+    const qwt::test::TempFolder tmp_{"l1_movedatatool_"};
+    const fs::path base_ = tmp_.path();
 };
 
 TEST_F(L1MoveDataToolTest, RetiresOldFilesAndMovesTheToolFiles) {

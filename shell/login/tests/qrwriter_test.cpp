@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "kernel/rtl/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/qrwriter.h"
 #include "shell/login/tests/qrdecode.h"
@@ -22,13 +23,9 @@ std::uint32_t L2Le(const std::string& b, std::size_t at, int bytes) {
 
 class L2QRWriter : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("l2qr" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
     std::string file(const std::string& name) const { return (folder_ / name).string(); }
-    std::filesystem::path folder_;
+    qwt::test::TempFolder tmp_{"l2qr_"};
+    std::filesystem::path folder_ = tmp_.path();
 };
 
 TEST_F(L2QRWriter, VersionOneWithMarginTwoAndModuleThreeIsA75PixelBitmap) {

@@ -46,7 +46,8 @@ struct Loaded {
 };
 
 TEST(ExcelDataEncode, MatchLevelsAndConflictsDecideEachColumn) {
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     struct Case {
         const char* what;
         std::vector<std::string> header;
@@ -79,7 +80,8 @@ TEST(ExcelDataEncode, MatchLevelsAndConflictsDecideEachColumn) {
 }
 
 TEST(ExcelDataEncode, ItemsCarryScoreStateAndLetters) {
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     const std::string file = dir + "sheet.xlsx";
     writeSheet(file, {{"2026年12月明细表"},
                       {"序号", "姓名", "证件号码", "本期收入", "备注说明"},
@@ -120,7 +122,8 @@ TEST(ExcelDataEncode, ItemsCarryScoreStateAndLetters) {
 // A caption over a column nobody filled in (the staff numbers) keys no rows: the next caption does,
 // and the document numbers are found.
 TEST(ExcelDataEncode, AnEmptyColumnUnderAKnownCaptionDoesNotKeyTheRows) {
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     const std::string file = dir + "sheet.xlsx";
     writeSheet(file, {{"工号", "姓名", "证件号码", "本期收入"},
                       {"", "张三", "110101199001011234", "100"},
@@ -135,7 +138,8 @@ TEST(ExcelDataEncode, AnEmptyColumnUnderAKnownCaptionDoesNotKeyTheRows) {
 }
 
 TEST(ExcelDataEncode, BoundsOfHeaderDataAndColumns) {
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     const std::string file = dir + "sheet.xlsx";
     // Column 57 has no letter: never mapped. Three empty key cells in all end the data.
     std::vector<std::string> header(58);
@@ -166,7 +170,8 @@ TEST(ExcelDataEncode, BoundsOfHeaderDataAndColumns) {
 }
 
 TEST(ExcelDataEncode, SheetsPastTheBoundsAreRefusedWithAMessage) {
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     const std::string file = dir + "sheet.xlsx";
     std::vector<std::string> wide{"姓名", "证件号码"};
     wide.resize(kMappingMaxSheetColumns + 1);
@@ -188,7 +193,8 @@ TEST(ExcelDataEncode, SheetsPastTheBoundsAreRefusedWithAMessage) {
 }
 
 TEST(ExcelDataEncode, TextFileHeaderLine) {
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     const std::string file = dir + "rows.txt";
     // "~~" separators are turned into tabs in the file itself, rewritten with the mode of every
     // file we write (the user's read-only file becomes 0600).
@@ -226,7 +232,8 @@ TEST(ExcelDataEncode, TextFileHeaderLine) {
 }
 
 TEST(ExcelDataEncode, CallerPairFoundLateTeachesTheDictionary) {
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     const std::string file = dir + "rows.txt";
     // "本期收入" is taken by the dictionary's level 3 for SRE first; the later "收入额" column, a
     // caller caption the dictionary matches at level 2, wins; "工号" is no dictionary field.
@@ -286,7 +293,8 @@ TEST(ExcelDataEncode, InterfaceAsCallersHoldIt) {
 
     // The key column decides where the data rows end: by default the dictionary's captions find
     // "姓名"; the keywords "工号" put it on a column whose three empty cells end the data.
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     const std::string file = dir + "sheet.xlsx";
     writeSheet(file, {{"姓名", "证件号码", "工号"}, {"甲", "1", "7"}, {"乙", "2"}, {"丙", "3"}, {"丁", "4"}});
     ASSERT_EQ(encoder->LoadExcel(file, dir + "match.xml;DRXX", kPairs), 0);

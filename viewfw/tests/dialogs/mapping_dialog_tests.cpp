@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         test::WidgetTestApp();
         ui().clear();
-        dir = scratchDir();
+        dir = scratch.folder();
         file = dir + "wages.xlsx";
         templateFile = dir + "template.xlsx";
         writeSheet(templateFile, {{"*姓名", "*证件号码", "收入额"}});
@@ -99,6 +99,7 @@ protected:
         QApplication::processEvents();
     }
 
+    qwt::test::TempFolder scratch{"qwt_g2_"};
     std::string dir, file, templateFile;
     ComPtr<FakeMatchDict> dict = wageDict();
     ComPtr<IColumnInfos> cols =

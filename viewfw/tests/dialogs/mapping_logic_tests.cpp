@@ -62,7 +62,8 @@ TEST(ImportMapping, MappingTextRoundTripsAnyCaption) {
 }
 
 TEST(ImportMapping, RememberedMappingFoundForTheSameHeaderOnly) {
-    const std::string dir = scratchDir();
+    const qwt::test::TempFolder scratch("qwt_g2_");
+    const std::string dir = scratch.folder();
     auto funcs = makeCom<hostsvc::TBaseFuncs>(dir);
     const std::string ini = dir + "User/user.ini";
     ASSERT_TRUE(MakePrivateFolder(dir + "User"));
@@ -117,13 +118,14 @@ TEST(ImportMapping, MissingRequiredColumnsAreListed) {
 class ImportSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = scratchDir();
+        dir = scratch.folder();
         file = dir + "sheet.xlsx";
     }
     bool load(const std::vector<std::vector<std::string>>& rows, std::string& error) {
         writeSheet(file, rows);
         return sheet.Load(excel.get(), file, error);
     }
+    qwt::test::TempFolder scratch{"qwt_g2_"};
     std::string dir, file;
     ComPtr<IExcelService> excel = NewExcelService();
     TImportSheet sheet;

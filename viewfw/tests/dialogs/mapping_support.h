@@ -14,6 +14,7 @@
 #include "kernel/intf/dicts_match.h"
 #include "kernel/intf/excel.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/excel/register.h"
 
 namespace g2test {
@@ -122,16 +123,6 @@ inline ComPtr<FakeMatchDict> wageDict() {
     d->add("SRE", "收入额", {"本期收入", "工资"});
     d->add("BZ", "备注");
     return d;
-}
-
-// A scratch folder of the running test (made fresh).
-inline std::string scratchDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("qwt_g2_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string() + "/";
 }
 
 // Writes rows (row 0 first) into the first sheet of a new workbook.

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "kernel/rtl/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/python.h"
 #include "viewfw/controls/popmenu.h"
 #include "wagetax/views/tests/declare_fixture.h"
@@ -35,12 +36,8 @@ protected:
     void SetUp() override {
         DeclareViewTest::SetUp();
         if (HasFatalFailure()) return;
-        dir_ = fs::temp_directory_path() / ("declare_export_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
     void TearDown() override {
-        fs::remove_all(dir_);
         DeclareViewTest::TearDown();
     }
     // Chooses "标准表样" in the export pop-up as a user does.
@@ -51,7 +48,8 @@ protected:
         ASSERT_TRUE(pop->Menu()->isVisible());
         pop->Menu()->ChooseRow(0);
     }
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"declare_export_"};
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(DeclareExportTest, TheStandardFormIsWrittenOnceUnderTheWorkbookName) {

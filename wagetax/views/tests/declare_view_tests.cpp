@@ -22,6 +22,7 @@
 #include "kernel/intf/schedule.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/tests/support/notice_centre.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/checks.h"
 #include "viewfw/viewservices.h"
 #include "kernel/win/sync.h"
@@ -260,12 +261,12 @@ TEST_F(DeclareViewTest, AFeedbackFileInGbkReadsAsTheServersText) {
     ASSERT_NE(view, nullptr);
     // The core writes the feedback file in GBK; the message area shows its text.
     const std::string text = "“获取反馈”操作完成。\r\n申报成功，应补（退）税额600.00元，请及时缴纳税款。";
-    const auto file = std::filesystem::temp_directory_path() / ("declare_view_gbk_" + std::to_string(::getpid()));
+    const qwt::test::TempFolder tmp("declare_view_gbk_");
+    const auto file = tmp / "declare_view_gbk";
     ASSERT_TRUE(SavePrivateFile(file.string(), toGbk(text)));
     auto info = CreateErrorInfo();
     info->SetError(2, file.string());
     view->AddErrorInfoToMemo("反馈", info.get(), false, true);
-    std::filesystem::remove(file);
     EXPECT_EQ(view->MemoLines(), (std::vector<std::string>{"“获取反馈”操作完成。", "申报成功，应补（退）税额600.00元，请及时缴纳税款。"}));
 }
 

@@ -12,6 +12,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/python.h"
 #include "testing/views/familytests.h"
 #include "viewfw/controls/qwtedit.h"
@@ -47,12 +48,8 @@ protected:
     void SetUp() override {
         FillTest::SetUp();
         python_ = qwt::testsupport::PythonWith("openpyxl");
-        dir_ = std::filesystem::temp_directory_path() / ("fill_batchdel_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         FillTest::TearDown();
     }
     // A workbook with the header and the rows (each a list of cell texts) written by openpyxl.
@@ -78,7 +75,8 @@ protected:
     }
 
     std::string python_;
-    std::filesystem::path dir_;
+    qwt::test::TempFolder tmp_{"fill_batchdel_"};
+    std::filesystem::path dir_ = tmp_.path();
     int made_ = 0;
 };
 
@@ -425,7 +423,8 @@ TEST_F(FillErrorList, SavingTheListWhereNoFileCanBeWrittenTellsTheUserWhy) {
     record->AddError("ZZHM", "证件号码不正确。", "", false, false);
     failed->Add(record.get());
     // A "folder" that is a file: the text cannot be written there, whoever runs the test.
-    const auto notAFolder = std::filesystem::temp_directory_path() / ("qwt_errorlist_" + std::to_string(::getpid()));
+    const qwt::test::TempFolder tmp("qwt_errorlist_");
+    const auto notAFolder = tmp / "not_a_folder";
     std::ofstream(notAFolder) << "x";
     const std::string target = (notAFolder / "校验结果.txt").string();
     std::vector<std::string> errors;
@@ -443,7 +442,6 @@ TEST_F(FillErrorList, SavingTheListWhereNoFileCanBeWrittenTellsTheUserWhy) {
     ShowErrorTaxItemList("正常工资", ComPtr<IQWT_YKYJ_TaxItemManager>(view->Manager()), failed);
     EXPECT_EQ(errors, std::vector<std::string>{"保存失败：写文件失败：" + target});
     EXPECT_FALSE(shown("保存完成！"));
-    std::filesystem::remove(notAFolder);
 }
 
 }  // namespace filldialogtests

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "kernel/getters.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "wagetax/views/fillopeners.h"
 #include "wagetax/views/laborimp_dialog.h"
 #include "wagetax/views/prefill_dialogs.h"
@@ -73,8 +74,8 @@ TEST_F(PrefillDialogTest, TheCheckResultNeedsAChoiceAndItsTitleButtonCancels) {
 }
 
 TEST_F(PrefillDialogTest, TheCheckResultIsSavedAsText) {
-    const auto folder = std::filesystem::temp_directory_path() / ("prefill_" + NewNsrid());
-    std::filesystem::create_directories(folder);
+    const qwt::test::TempFolder tmp("prefill_");
+    const auto& folder = tmp.path();
     Tfrm_YKYJCheckRes d;
     d.memoRes->appendPlainText(QStringLiteral("张三 子女教育"));
     d.memoRes->appendPlainText(QStringLiteral("李四 赡养老人"));
@@ -90,7 +91,6 @@ TEST_F(PrefillDialogTest, TheCheckResultIsSavedAsText) {
     ui().answerFile((folder / "missing" / "result").string());
     d.btnSaveClick();
     EXPECT_EQ(ui().messages().back(), "保存失败");
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PrefillDialogTest, TheLabourImportModeOffersTemplateOrZeroRecords) {

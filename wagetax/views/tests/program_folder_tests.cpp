@@ -10,6 +10,7 @@
 
 #include "appsvc/menu.h"
 #include "kernel/rtl/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "launcher/core/regionfiles.h"
 #include "net/netsettings.h"
 #include "payees/core/nsrcolumns.h"
@@ -160,17 +161,13 @@ TEST(ProgramFolderTest, HoldsEveryFileTheCodeOpensByName) {
 
 class TemplateDownloadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qwt_template_download_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        ASSERT_TRUE(MakePrivateFolder(dir_.string()));
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { ASSERT_TRUE(MakePrivateFolder(dir_.string())); }
     static unsigned modeOf(const fs::path& file) {
         struct stat st{};
         return ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
     }
-    fs::path dir_;
+    const qwt::test::TempFolder tmp_{"qwt_template_download_"};
+    const fs::path dir_ = tmp_ / "download";
 };
 
 // Each template a view hands out, copied from the program folder as the download does: over a file

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/intf/businessobject.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "viewfw/controls/qwtradio.h"
 #include "wagetax/views/sched_common.h"
 #include "wagetax/views/sched_exportopt.h"
@@ -59,15 +60,12 @@ class ExportOptions : public ScheduleTest {
 protected:
     void SetUp() override {
         ScheduleTest::SetUp();
-        folder_ = fs::temp_directory_path() / ("sched_export_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
         ScheduleTest::TearDown();
     }
-    fs::path folder_;
+    qwt::test::TempFolder tmp_{"sched_export_"};
+    fs::path folder_ = tmp_.path();
 };
 
 TEST_F(ExportOptions, TheChosenLayoutAndFileFillTheExportInformation) {

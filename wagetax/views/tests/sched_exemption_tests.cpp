@@ -10,6 +10,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dicts_region.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
@@ -268,8 +269,8 @@ namespace qwt::wagetax::views::test {
 namespace sched_exemption_cases {
 
 TEST_F(ExemptionSchedule, TemplateAndExportNameTheirFilesAndSayWhenThereIsNothing) {
-    const auto folder = std::filesystem::temp_directory_path() / ("sched_jm_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const qwt::test::TempFolder tmp("sched_jm_");
+    const auto& folder = tmp.path();
     auto* view = open();
     ASSERT_NE(view, nullptr);
     view->btnExportClick();
@@ -280,8 +281,6 @@ TEST_F(ExemptionSchedule, TemplateAndExportNameTheirFilesAndSayWhenThereIsNothin
     EXPECT_TRUE(Shown("导出成功。"));
     // The chosen name without extension is handed on with ".xls"; the manager picks its workbook's own.
     EXPECT_TRUE(std::filesystem::exists(folder / "模板.xls") || std::filesystem::exists(folder / "模板.xlsx"));
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace sched_exemption_cases

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "viewfw/controls/popmenu.h"
 #include "viewfw/controls/speedbutton.h"
 #include "wagetax/views/sched_bxedit.h"
@@ -222,8 +223,8 @@ TEST_F(InsuranceSchedule, TheExportGoesWhereTheOptionsSay) {
     AddPayeeWith("甲二", "SYJKBX", "100.00");
     auto* view = openHealth();
     ASSERT_NE(view, nullptr);
-    const auto folder = std::filesystem::temp_directory_path() / ("sched_bx_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const qwt::test::TempFolder tmp("sched_bx_");
+    const auto& folder = tmp.path();
     std::string proposed;
     ui().answerFile((folder / "健康").string());
     WhenModal<Tfrm_ExportFBInfo>([&](Tfrm_ExportFBInfo& d) {
@@ -235,8 +236,6 @@ TEST_F(InsuranceSchedule, TheExportGoesWhereTheOptionsSay) {
     EXPECT_EQ(proposed, "商业健康保险税前扣除情况明细表");
     EXPECT_TRUE(Shown("导出成功。"));
     EXPECT_TRUE(std::filesystem::exists(folder / "健康.xls") || std::filesystem::exists(folder / "健康.xlsx"));
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace sched_insurance_cases

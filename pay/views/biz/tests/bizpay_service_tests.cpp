@@ -15,6 +15,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "pay/views/biz/bizentry.h"
 #include "pay/core/rules/bizrules.h"
 #include "pay/views/biz/bizservices.h"
@@ -261,9 +262,8 @@ TEST_F(ScjyServiceTest, PaymentRecordsGiveTaxPaidCertificatesSavedAsPrivateFiles
     EXPECT_EQ(cell(grid, 0, 1), "王四");
     EXPECT_EQ(cell(grid, 0, 8), "12");
 
-    const fs::path folder = fs::temp_directory_path() / ("wszm_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const qwt::test::TempFolder tmp("wszm_");
+    const auto& folder = tmp.path();
     check(grid, 0);
     ui().answer(true);                  // the confirmation
     ui().answer(std::int32_t{1});       // the request's result: "确定"
@@ -285,7 +285,6 @@ TEST_F(ScjyServiceTest, PaymentRecordsGiveTaxPaidCertificatesSavedAsPrivateFiles
         EXPECT_EQ(head, "%PDF-");
     }
     EXPECT_EQ(files, 1);
-    fs::remove_all(folder);
 }
 
 TEST_F(ScjyServiceTest, TheRecordsViewChecksItsMonthsKeepsItsLastAnswerAndMarksNumbersItCannotShow) {

@@ -22,6 +22,7 @@
 #include "kernel/intf/globalvars.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/servicefactory.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "pay/views/biz/bizentry.h"
 #include "kernel/bo/declare/states.h"
 #include "pay/core/rules/bizrules.h"
@@ -483,8 +484,8 @@ TEST_F(BizPayViewsTest, SeveralCodesAreSavedAsPNGFilesIntoADayFolderPerReportTyp
     ASSERT_TRUE(view);
     ASSERT_EQ(view->Grid()->MainTree()->RootNodeCount(), 3);
     for (int r = 0; r < 3; ++r) check(view->Grid(), r);
-    const fs::path chosen = fs::temp_directory_path() / ("qrout_" + std::to_string(::getpid()));
-    fs::create_directories(chosen);
+    const qwt::test::TempFolder tmp("qrout_");
+    const auto& chosen = tmp.path();
     ui().answer(true);
     ui().answerFile(chosen.string());
     view->btnSCEWMClick();
@@ -509,7 +510,6 @@ TEST_F(BizPayViewsTest, SeveralCodesAreSavedAsPNGFilesIntoADayFolderPerReportTyp
     EXPECT_EQ(prepayFiles, 2);
     EXPECT_EQ(annualFiles, 1);
     EXPECT_EQ(ui().messages().back(), "二维码图片文件导出成功！");
-    fs::remove_all(chosen);
 }
 
 // An export that cannot save every picture says so and is no success.
@@ -520,8 +520,8 @@ TEST_F(BizPayViewsTest, AnExportThatCannotSaveAPictureTellsWhyAndIsNoSuccess) {
     ASSERT_TRUE(view);
     ASSERT_EQ(view->Grid()->MainTree()->RootNodeCount(), 2);
     for (int r = 0; r < 2; ++r) check(view->Grid(), r);
-    const fs::path chosen = fs::temp_directory_path() / ("qrfail_" + std::to_string(::getpid()));
-    fs::create_directories(chosen);
+    const qwt::test::TempFolder tmp("qrfail_");
+    const auto& chosen = tmp.path();
     // A file where the annual items' folder goes.
     const fs::path annual = chosen / QRFolderName(2, formatDateTime("yyyymmdd", today()));
     std::ofstream(annual) << "x";
@@ -531,7 +531,6 @@ TEST_F(BizPayViewsTest, AnExportThatCannotSaveAPictureTellsWhyAndIsNoSuccess) {
     ASSERT_FALSE(ui().messages().empty());
     EXPECT_EQ(ui().messages().back().rfind("导出二维码失败：二维码图片文件夹无法创建：", 0), 0u) << ui().messages().back();
     for (const auto& m : ui().messages()) EXPECT_NE(m, "二维码图片文件导出成功！");
-    fs::remove_all(chosen);
 }
 
 }  // namespace

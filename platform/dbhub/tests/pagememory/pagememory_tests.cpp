@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/dbhub/pagememory.h"
 
 namespace qwt::dbhub {
@@ -194,8 +195,8 @@ TEST(PageMemoryTest, TheEnginesCachedPagesComeFromTheInstalledMemory) {
     ASSERT_TRUE(InstallPageMemory()) << "installed before the engine's first use";
     const PageMemory* memory = InstalledPageMemory();
     ASSERT_NE(memory, nullptr);
-    const std::string file = ::testing::TempDir() + "pagememory_engine.db";
-    std::remove(file.c_str());
+    const qwt::test::TempFolder dir("pagememory_");
+    const std::string file = (dir / "engine.db").string();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_key(db, "k", 1), SQLITE_OK);
@@ -222,7 +223,6 @@ TEST(PageMemoryTest, TheEnginesCachedPagesComeFromTheInstalledMemory) {
     sqlite3_finalize(count);
     sqlite3_close(db);
     EXPECT_LT(memory->stats().blocksInUse, 100u) << "the closed connection's pages were not given back";
-    std::remove(file.c_str());
 }
 
 }  // namespace

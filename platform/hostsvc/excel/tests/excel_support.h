@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/excel/register.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "platform/hostsvc/excel/zipio.h"
@@ -26,16 +27,8 @@ namespace fs = std::filesystem;
 
 // A folder of this test run, removed when the run ends.
 inline fs::path scratch(const std::string& name) {
-    struct Dir {
-        fs::path path = fs::temp_directory_path() / ("qwt_excel_" + std::to_string(::getpid()));
-        Dir() { fs::create_directories(path); }
-        ~Dir() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    };
-    static Dir dir;
-    return dir.path / name;
+    static const qwt::test::TempFolder dir("qwt_excel_");
+    return dir / name;
 }
 
 inline std::string runCapture(const std::string& cmd, int& rc) {

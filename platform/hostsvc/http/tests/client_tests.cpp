@@ -16,6 +16,7 @@
 #include "kernel/rtl/cipher.h"
 #include "kernel/rtl/installsecret.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/tplatformmanager.h"
 #include "platform/hostsvc/http/httpclient.h"
@@ -63,18 +64,11 @@ private:
 class ClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("qwt_http_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "Common");
         qwt::test::TestHost::start();
         values()->Clear();
     }
-    void TearDown() override {
-        values()->Clear();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { values()->Clear(); }
 
     static ComPtr<INamedStringList> values() {
         ComPtr<INamedStringList> v;
@@ -87,7 +81,7 @@ protected:
         v->Add(name, &value, 1);
     }
 
-    std::string folder() const { return dir_.string() + "/"; }
+    std::string folder() const { return dir_.folder(); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     ComPtr<THttpClient> client() { return makeCom<THttpClient>(folder()); }
 
@@ -95,7 +89,7 @@ protected:
         writeAll(path("Common/Platform.ini"), "[Security]\nTrustedCertFile=" + relOrAbs + "\n");
     }
 
-    fs::path dir_;
+    const qwt::test::TempFolder dir_{"qwt_http_"};
 };
 
 // ---- forms ----------------------------------------------------------------------------------------

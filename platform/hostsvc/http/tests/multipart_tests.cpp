@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/http/multipart.h"
 #include "platform/hostsvc/http/objects.h"
 
@@ -18,14 +19,15 @@ std::string binaryBytes() {
     return b;
 }
 
-std::string tempFile(const std::string& name, const std::string& bytes) {
-    auto p = std::filesystem::temp_directory_path() / ("qwt_http_mp_" + std::to_string(::getpid()) + "_" + name);
+std::string tempFile(const qwt::test::TempFolder& dir, const std::string& name, const std::string& bytes) {
+    const auto p = dir / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
 }
 
 TEST(Multipart, EncodedFormParsesBackInOrderWithBinaryFile) {
-    const std::string file = tempFile("data.zip", binaryBytes());
+    const qwt::test::TempFolder dir("qwt_http_mp_");
+    const std::string file = tempFile(dir, "data.zip", binaryBytes());
     std::vector<FormPart> parts{{"HAS_BODY", "1", {}}, {"ZYXX", "中文\r\n摘要", {}}, {"DATA", {}, file},
                                 {"ACTION_CODE", "J001", {}}};
     std::string body, type;
@@ -42,7 +44,6 @@ TEST(Multipart, EncodedFormParsesBackInOrderWithBinaryFile) {
     EXPECT_EQ(back[2].contentType, "application/octet-stream");
     EXPECT_EQ(back[2].body, binaryBytes());
     EXPECT_EQ(back[3].body, "J001");
-    std::filesystem::remove(file);
 }
 
 TEST(Multipart, MissingFileFailsTheForm) {
@@ -148,12 +149,12 @@ TEST_F(ResponseTest, MultipartAnswerGivesFieldsAndBinaryData) {
     EXPECT_EQ(v, data);
     EXPECT_EQ(r->GetStatusCode(), 200);
 
-    const std::string out = tempFile("saved.bin", "old content that is longer than nothing");
+    const qwt::test::TempFolder dir("qwt_http_mp_");
+    const std::string out = tempFile(dir, "saved.bin", "old content that is longer than nothing");
     ASSERT_TRUE(r->SaveDataToFile(out));
     std::ifstream in(out, std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(saved, data);
-    std::filesystem::remove(out);
 }
 
 TEST_F(ResponseTest, PlainAnswerIsAllDataAndDamagedAnswerLeavesNothing) {
@@ -170,7 +171,8 @@ TEST_F(ResponseTest, PlainAnswerIsAllDataAndDamagedAnswerLeavesNothing) {
     EXPECT_EQ(v, "");
     r->GetData(v);
     EXPECT_EQ(v, "");
-    EXPECT_FALSE(r->SaveDataToFile(tempFile("never.bin", "")));  // no data: false
+    const qwt::test::TempFolder dir("qwt_http_mp_");
+    EXPECT_FALSE(r->SaveDataToFile(tempFile(dir, "never.bin", "")));  // no data: false
     r->Clear();
     EXPECT_EQ(r->GetStatusCode(), 0);
 }

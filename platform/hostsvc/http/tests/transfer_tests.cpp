@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/http/transfer.h"
 
 namespace qwt::http {
@@ -105,15 +106,9 @@ protected:
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
             ::unsetenv(name);
         transfer->SetTimeOut(30000);
-        char templ[] = "/tmp/qwt-transfer-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        folder = templ;
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    std::string folder;
+    const qwt::test::TempFolder dir{"qwt-transfer-"};
+    const std::string folder = dir.path().string();
     ComPtr<IHttpTransfer> transfer = NewHttpTransfer();
     std::string error() {
         std::string e;

@@ -16,6 +16,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/hostile_text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/progress.h"
 #include "testing/support/python.h"
 #include "wagetax/core/calc/calcmgr.h"
@@ -46,22 +47,12 @@ constexpr int kExportColumns = 38;
 // A fresh folder for the output, removed with the object.
 class OutFolder {
 public:
-    OutFolder() {
-        std::string pattern = (fs::temp_directory_path() / "qwt-export-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern + "/";
-    }
-    ~OutFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    OutFolder(const OutFolder&) = delete;
-    OutFolder& operator=(const OutFolder&) = delete;
     // The name the user chose and the name the workbook is written under.
-    std::string chosen() const { return path_ + "计算明细.xls"; }
+    std::string chosen() const { return dir_.folder() + "计算明细.xls"; }
     std::string saved() const { return chosen() + "x"; }
 
 private:
-    std::string path_;
+    const qwt::test::TempFolder dir_{"qwt-export-"};
 };
 
 struct Sheet {

@@ -15,6 +15,7 @@
 #include "kernel/info/progress.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "wagetax/core/calc/crc16.h"
 #include "wagetax/core/calc/fastjson.h"
 
@@ -526,8 +527,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST(FastJson, SaveToCsvWritesGbkLines) {
-    const auto dir = std::filesystem::temp_directory_path() / ("fastjson_csv_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const qwt::test::TempFolder tmp("fastjson_csv_");
+    const auto& dir = tmp.path();
     const auto file = dir / "表.csv";
     {
         std::ofstream old(file);
@@ -546,7 +547,6 @@ TEST(FastJson, SaveToCsvWritesGbkLines) {
     EXPECT_EQ(ReadFile(file), toGbk("xm\r\n王五\r\n"));
 
     EXPECT_THROW(gbk->SaveToCsv((dir / "no" / "such.csv").string(), nullptr), FastJsonError);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(FastJson, TruncateColumnsCutsRowsNotCutBefore) {

@@ -17,6 +17,7 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/workbooks.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/calc/jcfy6w.h"
@@ -39,18 +40,10 @@ const std::vector<std::string> kHeader = {"姓名", "*证件类型", "*证件号
 // A folder of its own per test, removed at the end.
 class Folder {
 public:
-    Folder() : path_(fs::temp_directory_path() / ("jcfy6w_" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
 private:
-    fs::path path_;
+    const qwt::test::TempFolder dir_{"jcfy6w_"};
 };
 
 void WriteSheet(const std::string& file, const Sheet& rows) {

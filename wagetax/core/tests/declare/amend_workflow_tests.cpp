@@ -19,6 +19,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/checks.h"
 #include "testing/support/env.h"
 #include "testing/support/progress.h"
@@ -160,9 +161,6 @@ protected:
             return ComPtr<IInterface>(static_cast<IYKYJDeclareManager*>(manager.get()));
         });
         ReleaseCategoryManagers();
-        folder_ = fs::temp_directory_path() / ("amend_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         writeSetting("AmendBackup", "1");
         writeSetting("AmendBackupPath", folder_.string());
     }
@@ -183,7 +181,6 @@ protected:
         clearRows();
         writeSetting("AmendBackup", "1");
         writeSetting("AmendBackupPath", "");
-        fs::remove_all(folder_);
         TestEnv::get().resetDefaults();
     }
 
@@ -275,7 +272,8 @@ protected:
 
     std::vector<ServiceUnit> units_;
     ComPtr<TYKYJDeclareManager> manager_;
-    fs::path folder_;
+    qwt::test::TempFolder tmp_{"amend_"};
+    fs::path folder_ = tmp_.path();
 };
 
 // A wage manager whose backup is none of the known tables.
@@ -568,8 +566,8 @@ TEST(AmendPathTest, NamesFromDataStayOneComponentOfAPath) {
 }
 
 TEST(AmendPathTest, TheDesktopFolderIsTheUsersXdgDesktop) {
-    const fs::path config = fs::temp_directory_path() / ("amend_xdg_" + std::to_string(::getpid()));
-    fs::create_directories(config);
+    const qwt::test::TempFolder tmp("amend_xdg_");
+    const auto& config = tmp.path();
     struct Case {
         const char* file;  // nullptr: no file
         const char* folder;
@@ -586,7 +584,6 @@ TEST(AmendPathTest, TheDesktopFolderIsTheUsersXdgDesktop) {
     }
     // Without a configuration folder of its own the user's is under the home folder.
     EXPECT_EQ(DesktopFolderOf(config.string(), ""), config.string() + "/Desktop");
-    fs::remove_all(config);
 }
 
 }  // namespace amend_workflow_cases

@@ -13,6 +13,7 @@
 #include "kernel/intf/gvconfig.h"
 #include "kernel/intf/platformmanager.h"
 #include "kernel/rtl/descrypt.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/env.h"
 #include "wagetax/core/declare/runstats.h"
 #include "wagetax/core/records/declare_info.h"
@@ -24,13 +25,6 @@ namespace runstats_cases {  // named: batched compilation puts other files besid
 namespace fs = std::filesystem;
 using qwt::testsupport::TestEnv;
 
-fs::path freshFolder(const std::string& name) {
-    auto d = fs::temp_directory_path() / ("wagetax_runstats_" + name + "_" + std::to_string(getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-
 void writeFile(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
@@ -41,7 +35,8 @@ std::string text(const nlohmann::ordered_json& data, const char* key) {
 }
 
 TEST(RunStatistics, ReportFieldsComeFromTheFactsAndTheProgramFolder) {
-    const fs::path dir = freshFolder("report");
+    const qwt::test::TempFolder dirTemp("wagetax_runstats_report_");
+    const fs::path& dir = dirTemp.path();
     const std::string key = "RunStatKey01";
     std::string body;
     TFileDES(key, TFileDES::ModeEncrypt).EncryptStr("<APP><VERSION>V9.8.7</VERSION></APP>", body);
@@ -90,7 +85,8 @@ TEST(RunStatistics, ReportFieldsComeFromTheFactsAndTheProgramFolder) {
     EXPECT_EQ(data["ISXSB"], 1);
 
     // Without the program folder's files: empty texts, no failed runs; the flag down gives 0.
-    const fs::path bare = freshFolder("bare");
+    const qwt::test::TempFolder bareTemp("wagetax_runstats_bare_");
+    const fs::path& bare = bareTemp.path();
     facts.programFolder = bare.string() + "/";
     facts.runStatFlag = false;
     const auto empty = BuildRunStatistics(facts, encodeDateTime(2024, 3, 5));
@@ -111,7 +107,8 @@ TEST(RunStatistics, FactsComeFromTheServicesAndTheRecord) {
     agent->SetDJXH("10111100000000000042");
     agent->SetBMBH("BM42");
     TestEnv::get().setMonths("202403", "202402");
-    const fs::path dir = freshFolder("facts");
+    const qwt::test::TempFolder dirTemp("wagetax_runstats_facts_");
+    const fs::path& dir = dirTemp.path();
     writeFile(dir / "AppComs/Main/TQStatic.cfg", "[StaticInfo]\r\nareacode=3301\r\n");
 
     auto record = makeCom<TYKYJDeclareInfo>();

@@ -39,14 +39,9 @@ json.dump(out, sys.stdout, ensure_ascii=False)
 
 void FormTest::SetUp() {
     ReportGenTest::SetUp();
-    folder_ = fs::temp_directory_path() / ("form_tests_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
 }
 
 void FormTest::TearDown() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
     ReportGenTest::TearDown();
 }
 

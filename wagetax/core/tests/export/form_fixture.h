@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/progress.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
 
@@ -46,7 +47,8 @@ public:
     // The items declared in summary, as the dictionary's rule.
     static void declareInSummary(const std::string& codesJson);
 
-    std::filesystem::path folder_;
+    qwt::test::TempFolder tmp_{"form_tests_"};
+    std::filesystem::path folder_ = tmp_.path();
 };
 
 // The form sheets of the workbooks as openpyxl reads them, in one python run: per file

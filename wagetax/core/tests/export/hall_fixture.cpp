@@ -43,11 +43,11 @@ def dump(book, f):
                     print('%s|%s|%d,%d=%r' % (book, ws.title, r, c, v))
 for path in sys.argv[2:]:
     if path.endswith('.zip'):
-        d = tempfile.mkdtemp()
-        for n in zipfile.ZipFile(path).namelist():
-            print('@' + n)
-            zipfile.ZipFile(path).extract(n, d)
-            dump(n, os.path.join(d, n))
+        with tempfile.TemporaryDirectory() as d:
+            for n in zipfile.ZipFile(path).namelist():
+                print('@' + n)
+                zipfile.ZipFile(path).extract(n, d)
+                dump(n, os.path.join(d, n))
     else:
         dump(os.path.basename(path), path)
 )";
@@ -79,9 +79,6 @@ void HallTest::SetUp() {
     EnsureSyylbxSchema(db.get());
     for (const char* table : kScheduleTables) exec(std::string("DELETE FROM ") + table);
     exec("DELETE FROM QWT_JZKCFB", {}, true);
-    out_ = (fs::temp_directory_path() / ("hall_out_" + std::to_string(::getpid()))).string() + "/";
-    fs::remove_all(out_);
-    fs::create_directories(out_);
 }
 
 void HallTest::TearDown() {
@@ -89,8 +86,6 @@ void HallTest::TearDown() {
         for (const char* table : kScheduleTables) exec(std::string("DELETE FROM ") + table, {}, true);
         exec("DELETE FROM QWT_JZKCFB", {}, true);
     }
-    std::error_code ec;
-    if (!out_.empty()) fs::remove_all(out_, ec);
     ReportGenTest::TearDown();
 }
 

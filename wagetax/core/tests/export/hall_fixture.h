@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/tests/support/tempfolder.h"
 #include "wagetax/core/tests/declare/reportgen_fixture.h"
 
 namespace qwt::wagetax::test::hall_fixture {
@@ -52,7 +53,8 @@ public:
     static std::string itemName(const std::string& sdxm);
     static std::string documentText(const std::string& zzlx);
 
-    std::string out_;  // the chosen folder, ending with "/"
+    qwt::test::TempFolder tmp_{"hall_out_"};
+    std::string out_ = tmp_.folder();  // the chosen folder, ending with "/"
     std::string python_;
 };
 

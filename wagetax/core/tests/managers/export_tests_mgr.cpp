@@ -16,6 +16,7 @@
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"
 #include "kernel/bo/itemmgr/documentcells.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/env.h"
 #include "testing/support/progress.h"
 #include "testing/support/python.h"
@@ -62,18 +63,12 @@ class ItemExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QWT_REQUIRE_TESTENV();
-        dir_ = fs::temp_directory_path() / ("qwt_item_export_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         manager_ = makeCom<ColumnTestManager>("QWT_YKYJ_GZXJMXB", "0101", "正常工资薪金所得");
         records_ = makeCom<TQWT_YKYJ_TaxItems>();
         info_ = makeCom<TExportInfo>();
         info_->SetExportNumber(1);
         info_->SetExportItems(records_.get());
         progress_ = makeCom<RecordingProgressView>();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     ComPtr<TQWT_YKYJ_TaxItemGZXJ> addRecord(const std::string& xm, const std::string& sre, const std::string& bz) {
@@ -116,7 +111,8 @@ protected:
         return columns->IndexOfPropName(prop);
     }
 
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"qwt_item_export_"};
+    fs::path dir_ = tmp_.path();
     ComPtr<ColumnTestManager> manager_;
     ComPtr<TQWT_YKYJ_TaxItems> records_;
     ComPtr<TExportInfo> info_;

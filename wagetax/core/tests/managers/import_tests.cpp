@@ -18,6 +18,7 @@
 #include "kernel/info/columns.h"
 #include "kernel/intf/servicefactory.h"
 #include "kernel/intf/uiservice.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "kernel/tests/support/test_host.h"
 #include "kernel/tests/support/files.h"
 #include "platform/hostsvc/excel/workbook.h"
@@ -92,8 +93,6 @@ class ImportTest : public ItemManagerTest {
 protected:
     void SetUp() override {
         ItemManagerTest::SetUp();
-        dir_ = fs::temp_directory_path() / ("qwt_item_import_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         auto register_ = TestEnv::get().payees();
         ASSERT_TRUE(register_);
         if (!register_->IsInitialized()) register_->Init("", 0);
@@ -112,8 +111,6 @@ protected:
             const int at = loaded_ ? loaded_->IndexOfNSRID(id) : -1;
             if (at >= 0) loaded_->Delete(at);
         }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         ItemManagerTest::TearDown();
     }
 
@@ -204,7 +201,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"qwt_item_import_"};
+    fs::path dir_ = tmp_.path();
     ComPtr<INsrItems> loaded_;
     std::vector<std::string> added_;
     ComPtr<ImportManager> im_;
@@ -619,8 +617,8 @@ TEST(ImportTemplates, EachTemplateHoldsItsItemsImportableColumns) {
     const fs::path help = fs::path(TestEnv::get().programFolder()) / "AppModules/RAZERO/Help/zy";
     // The readable column files the templates are made from.
     const fs::path sources = fs::path(__FILE__).parent_path() / "../../../../data/src/columns";
-    const fs::path dir = fs::temp_directory_path() / ("qwt_import_templates_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const qwt::test::TempFolder tmp("qwt_import_templates_");
+    const auto& dir = tmp.path();
     const char* reader = R"PY(
 import json, sys
 import openpyxl
@@ -641,7 +639,6 @@ json.dump(out, sys.stdout, ensure_ascii=False)
     }
     EXPECT_EQ(templateFiles, itemFiles);
     const auto read = nlohmann::json::parse(RunPythonScript(python, dir, reader, args), nullptr, false);
-    fs::remove_all(dir);
     ASSERT_TRUE(read.is_object());
     for (const auto& [columnFile, itemName] : kImportTemplates) {
         const std::string file = columnFile, name = itemName;

@@ -107,16 +107,11 @@ void JMIoTest::SetUp() {
     if (HasFatalFailure()) return;
     TestEnv::get().setMonths("202002", "202001");
     doubles_->declare->sdyf = "202001";
-    dir_ = fs::temp_directory_path() / ("qwt_jm_io_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     jm_ = makeCom<TQWT_YKYJ_JMXXManager>();
 }
 
 void JMIoTest::TearDown() {
     jm_ = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
     RegisterPayeeTest::TearDown();
 }
 

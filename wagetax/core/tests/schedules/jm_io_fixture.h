@@ -14,6 +14,7 @@
 
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedjm.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "wagetax/core/schedules/jm_manager.h"
 #include "wagetax/core/tests/managers/mgrfixture.h"
 
@@ -44,7 +45,8 @@ protected:
     // The report file named by the error information (code 2), as UTF-8.
     std::string report();
 
-    std::filesystem::path dir_;
+    qwt::test::TempFolder tmp_{"qwt_jm_io_"};
+    std::filesystem::path dir_ = tmp_.path();
     ComPtr<TQWT_YKYJ_JMXXManager> jm_;
 };
 

@@ -16,6 +16,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/tests/support/hostile_text.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "platform/hostsvc/excel/workbook.h"
 #include "kernel/bo/itemmgr/documentcells.h"
 #include "testing/support/checks.h"
@@ -46,12 +47,8 @@ class SyjkbxIoTest : public SyjkbxTest {
 protected:
     void SetUp() override {
         SyjkbxTest::SetUp();
-        dir_ = fs::temp_directory_path() / ("qwt_syjkbx_io_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         SyjkbxTest::TearDown();
     }
 
@@ -86,7 +83,8 @@ protected:
         return fromGbk(LoadFileToString(path));
     }
 
-    fs::path dir_;
+    qwt::test::TempFolder tmp_{"qwt_syjkbx_io_"};
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(SyjkbxIoTest, ImportReportsEachRefusalAndCountsTheRowsItTakes) {

@@ -43,10 +43,6 @@ void SyylbxTest::SetUp() {
     register_->GetNsrItems(loaded_);
     ASSERT_TRUE(loaded_);
     manager_ = makeCom<TQWT_YKYJ_SYYLBXManager>();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qwt_syylbx_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
 }
 
 void SyylbxTest::TearDown() {
@@ -57,8 +53,6 @@ void SyylbxTest::TearDown() {
         if (at >= 0) loaded_->Delete(at);
     }
     if (db_) clearSyylbxTables();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 ComPtr<INsrItem> SyylbxTest::payee(const std::string& nsrid, const std::string& xm, const std::string& zzhm,

@@ -14,6 +14,7 @@
 #include "kernel/intf/db.h"
 #include "kernel/intf/payees.h"
 #include "kernel/intf/schedsyylbx.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/env.h"
 #include "wagetax/core/schedules/syylbx_manager.h"
 #include "wagetax/core/tests/support/fakes.h"
@@ -62,7 +63,8 @@ protected:
     ComPtr<INsrItems> loaded_;
     std::vector<std::string> enrolled_;
     ComPtr<TQWT_YKYJ_SYYLBXManager> manager_;
-    std::filesystem::path dir_;  // a folder of the test's own
+    qwt::test::TempFolder tmp_{"qwt_syylbx_"};
+    std::filesystem::path dir_ = tmp_.path();  // a folder of the test's own
 };
 
 }  // namespace qwt::wagetax::test

@@ -15,6 +15,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/gvconfig.h"
 #include "kernel/rtl/datetime.h"
+#include "kernel/tests/support/tempfolder.h"
 #include "testing/support/checks.h"
 #include "testing/support/net.h"
 #include "wagetax/core/records/declare_info.h"
@@ -415,15 +416,14 @@ TEST_F(ZbxHealthTest, TheExportWritesAPolicyPerRowBelowTheTemplatesHeader) {
     p->SetXM("张伟");
     p->SetNDBF(money("1234.5"));
     p->SetDKZT("0");
-    const auto folder = std::filesystem::temp_directory_path() / ("zbx_export_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const qwt::test::TempFolder tmp("zbx_export_");
+    const auto& folder = tmp.path();
     const auto file = folder / "policies.xlsx";
     ASSERT_EQ(health_->ExportObjects(policies({p.get(), policy(kIdB, kCode2, "50").get()}).get(), file.string(),
                                      nullptr),
               0)
         << managerMessage();
     const json sheets = ReadFirstSheets({file});
-    std::filesystem::remove_all(folder);
     if (sheets.is_discarded()) GTEST_SKIP() << "python3 with openpyxl is not at hand";
     ASSERT_TRUE(sheets.is_array() && sheets.size() == 1u) << sheets.dump();
     const json& rowsRead = sheets[0];
