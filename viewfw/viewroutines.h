@@ -4,6 +4,7 @@
 // the title line of an embedded view.
 #include <QColor>
 #include <string>
+#include <vector>
 
 class QLayout;
 
@@ -14,7 +15,18 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace qwt::kit {
+class TQWTEdit;
+}
+
 namespace qwt::viewfw {
+
+// Refuses an action the user started while one of the fields holds a text it refuses (longer than
+// its limit, or no amount it can hold): tells the first refusal, naming the field, and puts the
+// focus there, the text kept for correction. Read-only, disabled and hidden fields are passed over.
+bool RefuseTypedText(const std::vector<kit::TQWTEdit*>& fields);
+// As above over every edit the form holds, in the order they were made.
+bool RefuseTypedText(QWidget* form);
 
 std::string GetFillStateText(int state);
 // The colour of a declaration's state text: "待申报" grey, any text beginning with "申报成功"

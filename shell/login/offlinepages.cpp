@@ -81,14 +81,14 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     connect(rbUse, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbUseClick);
     connect(rbAbandon, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbAbandonClick);
     imgOfflineEditPri = LvNewFrame(s, "imgOfflineEditPri");
-    edtpwPri = LvNewEdit(imgOfflineEditPri, "edtpwPri", 20);
+    edtpwPri = LvNewEdit(imgOfflineEditPri, "edtpwPri", 20, QStringLiteral("请设置登录密码"));
     imgOfflineEditPriTail = LvNewIcon(imgOfflineEditPri, "imgOfflineEditPriTail");
     imgOfflineEditPriTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     LvFrameEdit(imgOfflineEditPri, edtpwPri, imgOfflineEditPriTail);
     LvAddRow(column, 10, imgOfflineEditPri, 40);
     connect(imgOfflineEditPriTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgOfflineEditPriTailClick);
     imgOfflineEditAgn = LvNewFrame(s, "imgOfflineEditAgn");
-    edtpwAgn = LvNewEdit(imgOfflineEditAgn, "edtpwAgn", 20);
+    edtpwAgn = LvNewEdit(imgOfflineEditAgn, "edtpwAgn", 20, QStringLiteral("请再次确认登录密码"));
     LvFrameEdit(imgOfflineEditAgn, edtpwAgn, nullptr);
     LvAddRow(column, 12, imgOfflineEditAgn, 40);
     LvAddRow(column, 4, LvNewText(s, QStringLiteral("密码8-20位，由字母、数字和符号中的至少两种组成"), true), 20);
@@ -107,7 +107,7 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     heading->setObjectName(QStringLiteral("Label4"));
     LvAddRow(column, 0, heading, 24);
     imgOfflineEditMM = LvNewFrame(l, "imgOfflineEditMM");
-    edtConventionPassword = LvNewEdit(imgOfflineEditMM, "edtConventionPassword", 20);
+    edtConventionPassword = LvNewEdit(imgOfflineEditMM, "edtConventionPassword", 20, QStringLiteral("请输入登录密码"));
     imgOfflineEditMMTail = LvNewIcon(imgOfflineEditMM, "imgOfflineEditMMTail");
     imgOfflineEditMMTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     LvFrameEdit(imgOfflineEditMM, edtConventionPassword, imgOfflineEditMMTail);

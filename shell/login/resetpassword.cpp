@@ -129,6 +129,7 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     const std::pair<QLabel*, kit::TQWTEdit*> entries[] = {{lblXMM, edtXMM}, {lblQRMM, edtQRMM}};
     for (const auto& [label, edit] : entries) {
         edit->SetMaxLength(20);
+        edit->SetFieldName(label->text());
         edit->setEchoMode(QLineEdit::Password);
         label->setMinimumWidth(140);
         edit->setFixedWidth(200);
