@@ -176,13 +176,13 @@ QWidget* LayOutListPage(QWidget* page, QLabel* title, QLayout* commands, QLabel*
     return gridPanel;
 }
 
-bool RefuseTypedText(const std::vector<kit::TQWTEdit*>& fields) {
+bool RefuseTypedText(const std::vector<kit::TQWTEdit*>& fields, IUIService* ui) {
     for (kit::TQWTEdit* e : fields) {
         if (!e || e->isReadOnly() || !e->isEnabled() || e->isHidden()) continue;
         if (e->parentWidget() && e->parentWidget()->isHidden()) continue;
         const QString refusal = e->TypedRefusal();
         if (refusal.isEmpty()) continue;
-        GetUIService()->ShowInfo(refusal.toStdString(), 0);
+        (ui ? ComPtr<IUIService>(ui) : GetUIService())->ShowInfo(refusal.toStdString(), 0);
         e->setFocus();
         return true;
     }

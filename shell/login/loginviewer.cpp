@@ -29,6 +29,7 @@
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -729,6 +730,8 @@ void Tfrm_LoginViewer::btnStaticClick() {
 }
 
 bool Tfrm_LoginViewer::StaticLogin() {
+    // An account, password or code past its field is refused whole: the login never goes ahead cut.
+    if (viewfw::RefuseTypedText({edtAccount, edtPassword, edtAccountYZM})) return false;
     auto identity = GetIdentityManager();
     bool ok = false;
     try {

@@ -16,6 +16,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -194,6 +195,7 @@ void Tfrm_LoginViewer::imgOfflineEditPriTailClick() {
 void Tfrm_LoginViewer::btnOffineNextClick() {
     auto czy = shell::GetCZYManager();
     if (!czy) return;
+    if (viewfw::RefuseTypedText({edtpwPri, edtpwAgn})) return;  // a password is never set cut
     if (czy->GetSZBZ() == 0) czy->SetSZBZ(1);
     if (rbUse->isChecked()) {
         const QString first = edtpwPri->text().trimmed();
@@ -285,6 +287,8 @@ void Tfrm_LoginViewer::btnConventionClick() {
     auto czy = shell::GetCZYManager();
     auto lock = czy.as<IOfflineLogin>();
     if (!czy || !lock || tmrLogin->isActive()) return;
+    // Refused before it is tried: a password past its field counts as no failed try.
+    if (viewfw::RefuseTypedText(std::vector<kit::TQWTEdit*>{edtConventionPassword})) return;
     czy->SetSFJZMM(chkJZMM->isChecked());
     const QString typed = edtConventionPassword->text().trimmed();
     const int tried = lock->TryPassword(typed == kOffLoginHint ? std::string() : typed.toStdString());

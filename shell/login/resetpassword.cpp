@@ -23,6 +23,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -327,6 +328,7 @@ bool TfrmResetPassword::VerifyOperator(const std::string& name, const std::strin
 }
 
 void TfrmResetPassword::btnNextClick() {
+    if (viewfw::RefuseTypedText(this)) return;  // the page's fields, a password never set cut
     if (pgcStep->currentWidget() == tsStep1) {
         if (refused_) return;
         if (operatorMode_) {

@@ -55,6 +55,15 @@ void FocusNextLikeTab(QWidget* w) {
     QApplication::sendEvent(w, &tab);
 }
 
+TQWTEdit* NewPlainEdit(QWidget* parent, const char* name, int maxLength, const QString& caption) {
+    auto* e = new TQWTEdit(parent);
+    e->setObjectName(QString::fromUtf8(name));
+    e->SetMaxLength(maxLength);
+    e->SetFieldName(caption);
+    e->SetTabOnEnter(false);
+    return e;
+}
+
 TQWTEdit::TQWTEdit(QWidget* parent) : QLineEdit(parent), TErrorHintOwner(this) {
     setFrame(false);
     resize(120, 32);

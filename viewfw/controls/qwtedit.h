@@ -39,6 +39,12 @@ QString LengthRefusal(const QString& text, const QString& name, int limit);
 // Moves the focus on as Tab would: the kit's answer to Enter.
 void FocusNextLikeTab(QWidget* w);
 
+class TQWTEdit;
+// A field of a plain form or search line: Enter stays the line's own (its search, the dialog's
+// default button), and a text past `maxLength` is kept whole and refused naming the field after
+// its label `caption`, for the action to refuse (viewfw::RefuseTypedText) instead of cutting it.
+TQWTEdit* NewPlainEdit(QWidget* parent, const char* name, int maxLength, const QString& caption);
+
 class TQWTEdit : public QLineEdit, public TErrorHintOwner {
     Q_OBJECT
 public:
