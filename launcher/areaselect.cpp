@@ -23,6 +23,7 @@
 #include "launcher/msgdlg.h"
 #include "viewfw/controls/intelligentsearch.h"
 #include "viewfw/controls/kitdraw.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/wideedit.h"
 #include "viewfw/imagebuttons/imagebuttons.h"
 
@@ -35,6 +36,7 @@ constexpr TColor kOptionColor = 0x333333;
 constexpr TColor kOptionHotColor = 0xFA8542;
 constexpr TColor kHighlight = 0x0066CC;
 constexpr TColor kHallFrame = 0x8E8E8E;
+constexpr int kMaxHallName = 100;  // characters of the hall's name
 const char* const kWithholdingName = "扣缴单位版";
 const char* const kHallName = "办税大厅版";
 
@@ -115,7 +117,6 @@ TfrmDTMCView::TfrmDTMCView(QWidget* parent) : QDialog(parent) {
     caption->setMinimumSize(110, 28);
     edtName_ = new QLineEdit(this);
     edtName_->setObjectName(QStringLiteral("edtName"));
-    edtName_->setMaxLength(100);
     edtName_->setFixedHeight(28);
 
     auto* ok = new QPushButton(QStringLiteral("确认"), this);
@@ -151,9 +152,16 @@ TfrmDTMCView::TfrmDTMCView(QWidget* parent) : QDialog(parent) {
     centreOnScreen(this);
 }
 
+// The line edit holds no limit of its own: it would cut the name typed or pasted.
 void TfrmDTMCView::Confirm() {
     if (edtName_->text().trimmed().isEmpty()) {
         ShowMessage(0, QStringLiteral("请输入办税服务厅名称。"));
+        return;
+    }
+    if (const QString refusal = kit::LengthRefusal(edtName_->text(), QStringLiteral("办税大厅名称"), kMaxHallName);
+        !refusal.isEmpty()) {
+        ShowMessage(0, refusal);
+        edtName_->setFocus();
         return;
     }
     accept();

@@ -144,6 +144,7 @@ kit::TQWTEdit* AddSearchEdit(QWidget* parent, QHBoxLayout* row, const char* name
     auto* edit = new kit::TQWTEdit(parent);
     edit->setObjectName(QString::fromUtf8(name));
     edit->SetMaxLength(40);
+    edit->SetFieldName(QString::fromUtf8(caption));
     edit->setFixedWidth(140);
     row->addWidget(edit);
     return edit;

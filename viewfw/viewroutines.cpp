@@ -15,6 +15,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "kernel/intf/uiservice.h"
+#include "viewfw/controls/qwtedit.h"
 
 namespace qwt::viewfw {
 
@@ -173,6 +174,26 @@ QWidget* LayOutListPage(QWidget* page, QLabel* title, QLayout* commands, QLabel*
     body->addWidget(gridPanel, 1);
     body->addWidget(count);
     return gridPanel;
+}
+
+bool RefuseTypedText(const std::vector<kit::TQWTEdit*>& fields, IUIService* ui) {
+    for (kit::TQWTEdit* e : fields) {
+        if (!e || e->isReadOnly() || !e->isEnabled() || e->isHidden()) continue;
+        if (e->parentWidget() && e->parentWidget()->isHidden()) continue;
+        const QString refusal = e->TypedRefusal();
+        if (refusal.isEmpty()) continue;
+        (ui ? ComPtr<IUIService>(ui) : GetUIService())->ShowInfo(refusal.toStdString(), 0);
+        e->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool RefuseTypedText(QWidget* form) {
+    std::vector<kit::TQWTEdit*> fields;
+    for (kit::TQWTEdit* e : form->findChildren<kit::TQWTEdit*>())
+        if (e->isVisibleTo(form)) fields.push_back(e);
+    return RefuseTypedText(fields);
 }
 
 }  // namespace qwt::viewfw

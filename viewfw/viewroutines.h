@@ -4,6 +4,7 @@
 // the title line of an embedded view.
 #include <QColor>
 #include <string>
+#include <vector>
 
 class QLayout;
 
@@ -14,7 +15,23 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace qwt {
+struct IUIService;
+}
+namespace qwt::kit {
+class TQWTEdit;
+}
+
 namespace qwt::viewfw {
+
+// Refuses an action the user started while one of the fields holds a text it refuses (longer than
+// its limit, or no amount it can hold): tells the first refusal, naming the field, and puts the
+// focus there, the text kept for correction. Read-only, disabled and hidden fields are passed over.
+// The refusal is told through `ui`, by default the program's.
+// A single field goes in a spelled-out vector: in bare braces it would be taken for the form below.
+bool RefuseTypedText(const std::vector<kit::TQWTEdit*>& fields, IUIService* ui = nullptr);
+// As above over every edit the form holds, in the order they were made.
+bool RefuseTypedText(QWidget* form);
 
 std::string GetFillStateText(int state);
 // The colour of a declaration's state text: "待申报" grey, any text beginning with "申报成功"

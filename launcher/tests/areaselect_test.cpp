@@ -328,7 +328,7 @@ TEST_F(G2AreaSelect, AskRegionAndEditionReturnsTheChoice) {
     EXPECT_EQ(fixedEdition, "0");
 }
 
-TEST_F(G2AreaSelect, HallNameMustNotBeBlank) {
+TEST_F(G2AreaSelect, HallNameMustNotBeBlankNorPastItsField) {
     G2HallNameProbe dlg;
     EXPECT_EQ(dlg.size(), QSize(532, 294));
     dlg.show();
@@ -338,6 +338,14 @@ TEST_F(G2AreaSelect, HallNameMustNotBeBlank) {
     dlg.NameEdit()->setText(QStringLiteral("   "));
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(dlg.messages, QStringList{"0:请输入办税服务厅名称。"});
+    EXPECT_EQ(dlg.result(), 0);
+    // A name past the field is refused naming it, and kept whole for correction.
+    const QString tooLong = QStringLiteral("厅").repeated(101);
+    dlg.messages.clear();
+    dlg.NameEdit()->setText(tooLong);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dlg.messages, QStringList{"0:【办税大厅名称】：内容过长：最多100个字符，已填写101个。"});
+    EXPECT_EQ(dlg.NameEdit()->text(), tooLong);
     EXPECT_EQ(dlg.result(), 0);
     dlg.NameEdit()->setText(QStringLiteral(" 第一办税服务厅 "));
     QTest::mouseClick(ok, Qt::LeftButton);

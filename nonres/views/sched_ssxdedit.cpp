@@ -64,6 +64,7 @@ kit::TQWTEdit* edit(QWidget* parent, QGridLayout* grid, int row, int column, con
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
     if (maxLength > 0) e->SetMaxLength(maxLength);
+    e->SetFieldName(QString::fromUtf8(caption));
     grid->addWidget(e, row, column + 1);
     return e;
 }
@@ -419,6 +420,7 @@ std::string TfrmFJMSSXDMXEdit::Verify() {
 void TfrmFJMSSXDMXEdit::btnOKClick() {
     TraceScope trace("TfrmFJMSSXDMXEdit.btnOKClick");
     auto ui = GetUIService();
+    if (viewfw::RefuseTypedText(this)) return;
     try {
         ReadControls();
         const std::string failure = Verify();

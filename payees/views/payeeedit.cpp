@@ -16,6 +16,8 @@
 #include "kernel/rtl/datetime.h"
 #include "kernel/intf/payeecodes.h"
 #include "viewfw/controls/dateedit.h"
+#include "viewfw/controls/qwtedit.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::payees::views {
 
@@ -65,13 +67,6 @@ TDateTime dayOf(kit::TqxMosselDateEdit* d) {
     return v.value <= 0 ? MinDateTime : v;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 }  // namespace edit_detail
 
 using namespace edit_detail;
@@ -82,10 +77,10 @@ TFrm_PayeeEdit::TFrm_PayeeEdit(ComPtr<ITaxNsrManager> manager, INsrItem* record,
     setWindowTitle(record ? QStringLiteral("修改人员信息") : QStringLiteral("添加人员信息"));
     setModal(true);
 
-    edtGH = lineEdit(this, "edtGH", 30);
-    edtXM = lineEdit(this, "edtXM", 100);
+    edtGH = kit::NewPlainEdit(this, "edtGH", 30, QStringLiteral("工号"));
+    edtXM = kit::NewPlainEdit(this, "edtXM", 100, QStringLiteral("姓名"));
     cbZZLX = codeCombo(this, "cbZZLX", DocumentTypes());
-    edtZZHM = lineEdit(this, "edtZZHM", 30);
+    edtZZHM = kit::NewPlainEdit(this, "edtZZHM", 30, QStringLiteral("证件号码"));
     cbGJ = codeCombo(this, "cbGJ", Countries());
     cbRZSGLX = codeCombo(this, "cbRZSGLX", EmploymentTypes());
     dtRZSGRQ = dateEdit(this, "dtRZSGRQ");
@@ -93,7 +88,7 @@ TFrm_PayeeEdit::TFrm_PayeeEdit(ComPtr<ITaxNsrManager> manager, INsrItem* record,
     cbXB->insertItem(0, QString(), QString());  // none: taken from the identity card
     cbXB->setCurrentIndex(0);
     dtCSNY = dateEdit(this, "dtCSNY");
-    edtLXDH = lineEdit(this, "edtLXDH", 11);
+    edtLXDH = kit::NewPlainEdit(this, "edtLXDH", 11, QStringLiteral("手机号码"));
     cbNSRZT = codeCombo(this, "cbNSRZT", PayeeStates());
     dtLZRQ = dateEdit(this, "dtLZRQ");
     chkSFKCJCFY = new QCheckBox(QStringLiteral("是否扣除减除费用"), this);
@@ -186,6 +181,7 @@ void TFrm_PayeeEdit::gather(INsrItem* r) const {
 }
 
 void TFrm_PayeeEdit::btnSaveClick() {
+    if (viewfw::RefuseTypedText(this)) return;
     try {
         if (!manager_ || !work_) throw std::runtime_error("创建纳税人管理接口失败！");
         ComPtr<INsrItem> attempt;

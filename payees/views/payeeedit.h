@@ -6,10 +6,10 @@
 
 #include "kernel/com/com.h"
 #include "kernel/intf/payees.h"
+#include "viewfw/controls/qwtedit.h"
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 
 namespace qwt::kit {
@@ -28,16 +28,16 @@ public:
     ComPtr<INsrItem> Saved() const { return saved_; }
 
     // The controls (owned by the dialog), named for the tests.
-    QLineEdit* edtGH;
-    QLineEdit* edtXM;
+    kit::TQWTEdit* edtGH;
+    kit::TQWTEdit* edtXM;
     QComboBox* cbZZLX;
-    QLineEdit* edtZZHM;
+    kit::TQWTEdit* edtZZHM;
     QComboBox* cbGJ;
     QComboBox* cbRZSGLX;
     kit::TqxMosselDateEdit* dtRZSGRQ;
     QComboBox* cbXB;
     kit::TqxMosselDateEdit* dtCSNY;
-    QLineEdit* edtLXDH;
+    kit::TQWTEdit* edtLXDH;
     QComboBox* cbNSRZT;
     kit::TqxMosselDateEdit* dtLZRQ;
     QCheckBox* chkSFKCJCFY;

@@ -16,6 +16,7 @@
 #include "kernel/rtl/format.h"
 #include "payees/views/payeeaccess.h"
 #include "payees/views/payeeedit.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
 #include "viewfw/failurereport.h"
@@ -89,10 +90,8 @@ TFrm_PayeeCollect::TFrm_PayeeCollect(ComPtr<ITaxNsrManager> manager, QWidget* pa
     btnTemplate = viewfw::NamedButton(this, "btnTemplate", "下载模板");
     btnReport = viewfw::NamedButton(this, "btnReport", "报送");
     btnFeedback = viewfw::NamedButton(this, "btnFeedback", "获取反馈");
-    edtSearch = new QLineEdit(this);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    edtSearch->setPlaceholderText(QStringLiteral("姓名/证件号码"));
-    edtSearch->setMaxLength(60);
+    edtSearch = kit::NewPlainEdit(this, "edtSearch", 60, QStringLiteral("姓名/证件号码"));
+    edtSearch->setPlaceholderText(edtSearch->FieldName());
     btnSearch = viewfw::NamedButton(this, "btnSearch", "查询");
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
@@ -121,8 +120,8 @@ TFrm_PayeeCollect::TFrm_PayeeCollect(ComPtr<ITaxNsrManager> manager, QWidget* pa
     grid_->MainTree()->setObjectName(QStringLiteral("gridPayees"));
     grid_->Events().SetOnDblClick([this](grid::RowObject, int) { EditPayee(); });
 
-    connect(btnSearch, &QPushButton::clicked, this, &TFrm_PayeeCollect::RefreshList);
-    connect(edtSearch, &QLineEdit::returnPressed, this, &TFrm_PayeeCollect::RefreshList);
+    connect(btnSearch, &QPushButton::clicked, this, &TFrm_PayeeCollect::Search);
+    connect(edtSearch, &QLineEdit::returnPressed, this, &TFrm_PayeeCollect::Search);
     connect(btnAdd, &QPushButton::clicked, this, &TFrm_PayeeCollect::AddPayee);
     connect(btnEdit, &QPushButton::clicked, this, &TFrm_PayeeCollect::EditPayee);
     connect(btnDelete, &QPushButton::clicked, this, &TFrm_PayeeCollect::DeletePayees);
@@ -141,6 +140,11 @@ void TFrm_PayeeCollect::fail(const char* where, const std::string& fallback) {
     const std::string text = errorText(manager_.get());
     LogError(std::string("[TFrm_PayeeCollect.") + where + "]" + text);
     GetUIService()->ShowError(text.empty() ? fallback : text);
+}
+
+// A text past the search field is told, not searched for and found nowhere.
+void TFrm_PayeeCollect::Search() {
+    if (!viewfw::RefuseTypedText(std::vector<kit::TQWTEdit*>{edtSearch})) RefreshList();
 }
 
 void TFrm_PayeeCollect::RefreshList() {

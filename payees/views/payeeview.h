@@ -9,9 +9,9 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/payees.h"
 #include "viewfw/baseforms.h"
+#include "viewfw/controls/qwtedit.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace qwt::grid {
@@ -31,7 +31,7 @@ public:
 
     // The controls (owned by the view), named for the tests.
     QLabel* lblTitle;
-    QLineEdit* edtSearch;
+    kit::TQWTEdit* edtSearch;
     QPushButton* btnSearch;
     QPushButton* btnAdd;
     QPushButton* btnEdit;
@@ -43,6 +43,8 @@ public:
     QLabel* lblCount;
 
     // The commands, as the buttons run them.
+    // The search the clerk starts (the button, Enter in the field); RefreshList shows the list anew.
+    void Search();
     void RefreshList();
     void AddPayee();
     void EditPayee();

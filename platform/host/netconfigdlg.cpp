@@ -34,14 +34,13 @@ NetConfigDialog::NetConfigDialog(hostsvc::TPlatformManager* manager, QWidget* pa
     enabled = new QCheckBox(QStringLiteral("使用代理服务器"), this);
     kind = new QComboBox(this);
     kind->addItems({QStringLiteral("HTTP"), QStringLiteral("SOCKS5")});
+    // The edits hold no limit of their own, which would cut what was typed or pasted: saving
+    // refuses a text past its field, naming it.
     host = new QLineEdit(this);
-    host->setMaxLength(253);
     port = new QSpinBox(this);
     port->setRange(0, 65535);
     user = new QLineEdit(this);
-    user->setMaxLength(128);
     password = new QLineEdit(this);
-    password->setMaxLength(128);
     password->setEchoMode(QLineEdit::Password);
     message = new QLabel(this);
     message->setObjectName(QStringLiteral("NetConfigMessage"));
@@ -99,6 +98,19 @@ void NetConfigDialog::updateEnabled() {
 
 bool NetConfigDialog::save() {
     if (!manager_) return false;
+    const std::pair<QLineEdit*, std::pair<const char*, int>> limits[] = {
+        {host, {"服务器地址", 253}}, {user, {"用户名", 128}}, {password, {"口令", 128}}};
+    for (const auto& [edit, limit] : limits) {
+        const auto& [name, most] = limit;
+        if (edit->text().size() <= most) continue;
+        // The wording of every field's refusal; the text itself is left out, it may be a password.
+        message->setText(QStringLiteral("【%1】：内容过长：最多%2个字符，已填写%3个。")
+                             .arg(QString::fromUtf8(name))
+                             .arg(most)
+                             .arg(edit->text().size()));
+        edit->setFocus();
+        return false;
+    }
     hostsvc::TPlatformManager::ProxyConfig p;
     p.enabled = enabled->isChecked();
     p.kind = kind->currentIndex();

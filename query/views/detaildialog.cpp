@@ -26,6 +26,7 @@
 #include "query/core/queryactions.h"
 #include "query/core/queryexports.h"
 #include "query/views/queryviews.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/viewroutines.h"
@@ -95,14 +96,10 @@ TFrm_QueryReportMXInfo::TFrm_QueryReportMXInfo(const TDeclareReportInfo& row, QW
     pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
     cbxSDXM = new QComboBox(pnlSearch);
     cbxSDXM->setObjectName(QStringLiteral("cbxSDXM"));
-    edtEdtXM = new QLineEdit(pnlSearch);
-    edtEdtXM->setObjectName(QStringLiteral("edtEdtXM"));
-    edtEdtXM->setMaxLength(40);
+    edtEdtXM = kit::NewPlainEdit(pnlSearch, "edtEdtXM", 40, QStringLiteral("姓名"));
     cbxZZLX = new QComboBox(pnlSearch);
     cbxZZLX->setObjectName(QStringLiteral("cbxZZLX"));
-    edtEdtZZHM = new QLineEdit(pnlSearch);
-    edtEdtZZHM->setObjectName(QStringLiteral("edtEdtZZHM"));
-    edtEdtZZHM->setMaxLength(40);
+    edtEdtZZHM = kit::NewPlainEdit(pnlSearch, "edtEdtZZHM", 40, QStringLiteral("证件号码"));
     btnSearch = viewfw::NamedButton(pnlSearch, "btnSearch", "查询");
     btnClear = viewfw::NamedButton(pnlSearch, "btnClear", "重置");
     auto* filters = new QGridLayout(pnlSearch);
@@ -298,7 +295,9 @@ void TFrm_QueryReportMXInfo::ResetFilters() {
     edtEdtZZHM->clear();
 }
 
+// A name or number past its field is told, not searched for and found nowhere.
 void TFrm_QueryReportMXInfo::Search() {
+    if (viewfw::RefuseTypedText({edtEdtXM, edtEdtZZHM})) return;
     try {
         if (provider_.LoadData(sblsh_, period_, comboCode(cbxSDXM), edtEdtXM->text().toStdString(), comboCode(cbxZZLX),
                                edtEdtZZHM->text().toStdString()) != 0)
@@ -408,9 +407,7 @@ TFrm_SBMMEdit::TFrm_SBMMEdit(const std::string& mobile, const std::string& scene
     lbl1->setWordWrap(true);
     lblSjhm = new QLabel(QString::fromStdString(mobile), client);
     lblSjhm->setTextFormat(Qt::PlainText);
-    edtCode = new QLineEdit(client);
-    edtCode->setObjectName(QStringLiteral("edtCode"));
-    edtCode->setMaxLength(6);
+    edtCode = kit::NewPlainEdit(client, "edtCode", 6, QStringLiteral("短信验证码"));
     btnSend = viewfw::NamedButton(client, "btnSend", "再次获取");
     btnSend->setMinimumWidth(127);
     lbl4 = new QLabel(QStringLiteral("<a href=\"#\">更换手机号码</a>"), client);
@@ -478,6 +475,7 @@ void TFrm_SBMMEdit::Resend() {
 }
 
 void TFrm_SBMMEdit::Verify() {
+    if (viewfw::RefuseTypedText(std::vector<kit::TQWTEdit*>{edtCode})) return;
     if (!IsValidSmsCode(edtCode->text().toStdString())) {
         GetUIService()->ShowInfo("手机验证码需为6位数字", 0);
         return;

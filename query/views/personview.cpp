@@ -88,8 +88,7 @@ TTFrm_QueryGRSBReport::TTFrm_QueryGRSBReport(QWidget* parent) : viewfw::Tfrm_Cus
     edtXM->setEditable(true);
     edtXM->setMinimumWidth(212);
     edtGJDQ = new QLineEdit(pnlSearchPanel);
-    edtGJDQ->setEnabled(false);
-    edtGJDQ->setMaxLength(40);
+    edtGJDQ->setEnabled(false);  // filled from the person chosen, shown whole
     edtZZHM = new QComboBox(pnlSearchPanel);
     edtZZHM->setObjectName(QStringLiteral("edtZZHM"));
     edtZZHM->setEditable(true);

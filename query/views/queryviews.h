@@ -15,6 +15,7 @@
 #include "query/core/persondata.h"
 #include "query/core/reportdata.h"
 #include "viewfw/baseforms.h"
+#include "viewfw/controls/qwtedit.h"
 
 class QComboBox;
 class QLabel;
@@ -85,9 +86,9 @@ public:
     QPushButton* btnExport;
     QPushButton* btnVisible;
     QComboBox* cbxSDXM;
-    QLineEdit* edtEdtXM;
+    kit::TQWTEdit* edtEdtXM;
     QComboBox* cbxZZLX;
-    QLineEdit* edtEdtZZHM;
+    kit::TQWTEdit* edtEdtZZHM;
     QPushButton* btnSearch;
     QPushButton* btnClear;
     QWidget* pnlSearch;
@@ -140,7 +141,7 @@ public:
     TFrm_SBMMEdit(const std::string& mobile, const std::string& scene, QWidget* parent = nullptr);
 
     QLabel* lblSjhm;
-    QLineEdit* edtCode;
+    kit::TQWTEdit* edtCode;
     QPushButton* btnSend;
     QLabel* lbl4;
     QPushButton* btnSave;

@@ -131,8 +131,10 @@ public:
     TRemarksEditLink() : kit::TPropertyEditLink(kit::ekText) {}
     bool PrepareEdit(kit::IEditLinkHost* host, kit::EditNode node, int column) override {
         if (!kit::TPropertyEditLink::PrepareEdit(host, node, column)) return false;
-        if (auto* line = qobject_cast<QLineEdit*>(Editor())) line->setMaxLength(kMaxRemarks);
-        if (auto* edit = qobject_cast<kit::TQWTEdit*>(Editor())) edit->SetSideLines(kit::TSideLines{});
+        if (auto* edit = qobject_cast<kit::TQWTEdit*>(Editor())) {
+            edit->SetMaxLength(kMaxRemarks);
+            edit->SetSideLines(kit::TSideLines{});
+        }
         return true;
     }
 };

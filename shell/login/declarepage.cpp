@@ -18,10 +18,12 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "viewfw/controls/intelligentsearch.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "shell/login/loginedits.h"
 #include "shell/login/regframes_checks.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -207,10 +209,8 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
 
     frmSBMM = new TEditFrame(this);
     frmSBMM->setObjectName("imgDeclareEditSBMM");
-    edtSBMM = new QLineEdit(kDeclareSBMM, frmSBMM);
-    edtSBMM->setObjectName("edtSBMM");
-    edtSBMM->setMaxLength(20);
-    edtSBMM->setFrame(false);
+    edtSBMM = kit::NewPlainEdit(frmSBMM, "edtSBMM", 20, QStringLiteral("申报密码"));
+    edtSBMM->setText(kDeclareSBMM);
     edtSBMM->installEventFilter(this);
     // Checked: index 1, the password shown.
     imgDeclareEditSBMMTail = EditIconButton(frmSBMM, "imgDeclareEditSBMMTail", QStringLiteral("👁"), true);
@@ -227,10 +227,8 @@ TDeclarePage::TDeclarePage(ILoginWindowHost* host, QWidget* parent) : QWidget(pa
     frmYZM = new TEditFrame(this);
     frmYZM->setObjectName("imgDeclareEditYZM");
     frmYZM->setFixedSize(240, 40);
-    edtYZM = new QLineEdit(kDeclareYZM, frmYZM);
-    edtYZM->setObjectName("edtYZM");
-    edtYZM->setMaxLength(15);
-    edtYZM->setFrame(false);
+    edtYZM = kit::NewPlainEdit(frmYZM, "edtYZM", 15, kDeclareYZM);
+    edtYZM->setText(kDeclareYZM);
     edtYZM->installEventFilter(this);
     FrameEditRow(frmYZM, edtYZM, 10);
     imgDeclareYZB = new QLabel(this);
@@ -410,6 +408,8 @@ void TDeclarePage::btnSBMMClick() {
             ShowRegMessage("请选择待登录单位。");
             return;
         }
+        // A password or code past its field is refused whole, never sent cut.
+        if (viewfw::RefuseTypedText({edtSBMM, edtYZM})) return;
         TDeclareEntry entry;
         if (!ReadDeclareEntry(company, edtSBMM, frmSBMM, edtYZM, frmYZM,
                               [this] { return host_ && host_->CaptchaObtained(); }, entry))

@@ -13,6 +13,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/gvconfig.h"
 #include "shell/login/loginparts.h"
+#include "viewfw/controls/qwtedit.h"
 
 namespace qwt::kit {
 class TIntelligentSearch;
@@ -97,11 +98,11 @@ public:
     QLineEdit* edtSBMMKJYWRBM = nullptr;
     kit::TIntelligentSearch* qwtSBMMKJYWR = nullptr;
     TEditFrame* frmSBMM = nullptr;
-    QLineEdit* edtSBMM = nullptr;
+    kit::TQWTEdit* edtSBMM = nullptr;
     QToolButton* imgDeclareEditSBMMTail = nullptr;
     QToolButton* imgVirKeyBoard = nullptr;
     TEditFrame* frmYZM = nullptr;
-    QLineEdit* edtYZM = nullptr;
+    kit::TQWTEdit* edtYZM = nullptr;
     QLabel* imgDeclareYZB = nullptr;
     QLabel* lblYzmErrDeclare = nullptr;
     kit::TQWTSpeedButton* btnSBMM = nullptr;

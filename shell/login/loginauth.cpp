@@ -18,9 +18,11 @@
 #include "shell/login/loginedits.h"
 #include "shell/login/loginparts.h"
 #include "shell/login/regframes_checks.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -34,6 +36,15 @@ QLineEdit* AuthEdit(const char* name, const QString& text, TEditFrame* frame, in
     auto* e = new QLineEdit(text, frame);
     e->setObjectName(name);
     e->setFrame(false);
+    FrameEditRow(frame, e, right);
+    return e;
+}
+
+// A typed field: a text past `maxLength` is kept whole and refused naming the field.
+kit::TQWTEdit* AuthTypedEdit(const char* name, const QString& text, TEditFrame* frame, int maxLength,
+                             const QString& fieldName, int right = 10) {
+    auto* e = kit::NewPlainEdit(frame, name, maxLength, fieldName);
+    e->setText(text);
     FrameEditRow(frame, e, right);
     return e;
 }
@@ -112,8 +123,7 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     edtSBMMKJYWRBM->setEnabled(false);
     row(8, frmKJYWRBM, 40);
     frmSBMM = AuthFrame("imgEditSBMM", spDeclare);
-    edtSBMM = AuthEdit("edtSBMM", kAuthSBMM, frmSBMM, 6);
-    edtSBMM->setMaxLength(20);
+    edtSBMM = AuthTypedEdit("edtSBMM", kAuthSBMM, frmSBMM, 20, QStringLiteral("申报密码"), 6);
     edtSBMM->installEventFilter(this);
     // Checked: index 1, the password shown.
     imgSBMMMMTail = EditIconButton(frmSBMM, "imgSBMMMMTail", QStringLiteral("👁"), true);
@@ -127,8 +137,7 @@ TfrmLoginAuth::TfrmLoginAuth(QWidget* owner) : Tfrm_CustomDlgNew(owner) {
     row(8, frmSBMM, 40);
     frmYZM = AuthFrame("imgEditYZM", spDeclare);
     frmYZM->setFixedSize(240, 40);
-    edtYZM = AuthEdit("edtYZM", kAuthYZM, frmYZM);
-    edtYZM->setMaxLength(15);
+    edtYZM = AuthTypedEdit("edtYZM", kAuthYZM, frmYZM, 15, kAuthYZM);
     edtYZM->installEventFilter(this);
     imgDeclareYZB = new QLabel(spDeclare);
     imgDeclareYZB->setObjectName("imgDeclareYZB");
@@ -304,6 +313,8 @@ void TfrmLoginAuth::btnConfirmClick() {
         IKjywrInfo* company = company_.get();
         const bool onDeclarePage = !spDeclare->isHidden();
         if (onDeclarePage) {
+            // A password or code past its field is refused whole, never sent cut.
+            if (viewfw::RefuseTypedText({edtSBMM, edtYZM})) return;
             TDeclareEntry entry;
             if (!ReadDeclareEntry(company, edtSBMM, frmSBMM, edtYZM, frmYZM, nullptr, entry)) return;
             QString& password = entry.password;

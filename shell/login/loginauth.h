@@ -9,6 +9,7 @@
 #include "kernel/com/com.h"
 #include "kernel/intf/gvconfig.h"
 #include "viewfw/customdlgnew.h"
+#include "viewfw/controls/qwtedit.h"
 
 namespace qwt::kit {
 class TQWTSpeedButton;
@@ -49,11 +50,11 @@ public:
     TEditFrame* frmKJYWRMC = nullptr;
     TEditFrame* frmKJYWRBM = nullptr;
     TEditFrame* frmSBMM = nullptr;
-    QLineEdit* edtSBMM = nullptr;
+    kit::TQWTEdit* edtSBMM = nullptr;
     QToolButton* imgSBMMMMTail = nullptr;
     QToolButton* imgVirKeyBoard = nullptr;
     TEditFrame* frmYZM = nullptr;
-    QLineEdit* edtYZM = nullptr;
+    kit::TQWTEdit* edtYZM = nullptr;
     QLabel* imgDeclareYZB = nullptr;
     QLabel* lblYzm = nullptr;
     QLabel* lblFindSBMM = nullptr;

@@ -29,6 +29,7 @@
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -89,10 +90,11 @@ int LvTextToInt(const std::string& text, int def) {
     return static_cast<int>(v);
 }
 
-kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength) {
+kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QString& fieldName) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(name);
     e->SetMaxLength(maxLength);
+    e->SetFieldName(fieldName);
     e->setFrame(false);
     return e;
 }
@@ -361,11 +363,11 @@ void Tfrm_LoginViewer::buildAccountPage() {
     LvAddRow(column, 0, headLine);
     column->addSpacing(14);
     imgAccountEditYHM = LvNewFrame(p, "imgAccountEditYHM");
-    edtAccount = LvNewEdit(imgAccountEditYHM, "edtAccount", 60);
+    edtAccount = LvNewEdit(imgAccountEditYHM, "edtAccount", 60, kLvAccountHint);
     LvFrameEdit(imgAccountEditYHM, edtAccount, nullptr);
     LvAddRow(column, 0, imgAccountEditYHM, 40);
     imgAccountEditMM = LvNewFrame(p, "imgAccountEditMM");
-    edtPassword = LvNewEdit(imgAccountEditMM, "edtPassword", 15);
+    edtPassword = LvNewEdit(imgAccountEditMM, "edtPassword", 15, kLvPasswordHint);
     imgAccountEditMMTail = LvNewIcon(imgAccountEditMM, "imgAccountEditMMTail");
     imgAccountEditMMTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     connect(imgAccountEditMMTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgAccountEditMMTailClick);
@@ -382,7 +384,7 @@ void Tfrm_LoginViewer::buildAccountPage() {
     imgAccountYZMIcon = new QLabel(imgAccountEditYZM);
     imgAccountYZMIcon->setObjectName(QStringLiteral("imgAccountYZMIcon"));
     imgAccountYZMIcon->setFixedSize(20, 20);
-    edtAccountYZM = LvNewEdit(imgAccountEditYZM, "edtAccountYZM", 15);
+    edtAccountYZM = LvNewEdit(imgAccountEditYZM, "edtAccountYZM", 15, kLvCaptchaHint);
     auto* captchaEdit = new QHBoxLayout(imgAccountEditYZM);
     captchaEdit->setContentsMargins(4, 5, 14, 5);
     captchaEdit->setSpacing(2);
@@ -728,6 +730,8 @@ void Tfrm_LoginViewer::btnStaticClick() {
 }
 
 bool Tfrm_LoginViewer::StaticLogin() {
+    // An account, password or code past its field is refused whole: the login never goes ahead cut.
+    if (viewfw::RefuseTypedText({edtAccount, edtPassword, edtAccountYZM})) return false;
     auto identity = GetIdentityManager();
     bool ok = false;
     try {

@@ -243,7 +243,7 @@ int LvTextToInt(const std::string& text, int def);
 // The page's controls; a layout places them.
 TLoginClickLabel* LvNewLink(QWidget* parent, const char* name, const QString& text);
 TLoginClickLabel* LvNewIcon(QWidget* parent, const char* name);
-kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength);
+kit::TQWTEdit* LvNewEdit(QWidget* parent, const char* name, int maxLength, const QString& fieldName);
 TEditFrame* LvNewFrame(QWidget* parent, const char* name);
 kit::TQWTSpeedButton* LvNewButton(QWidget* parent, const char* name, const QString& caption);
 QLabel* LvNewText(QWidget* parent, const QString& text, bool wrap = false);

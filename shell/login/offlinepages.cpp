@@ -16,6 +16,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/qwtradio.h"
 #include "viewfw/controls/speedbutton.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -81,14 +82,14 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     connect(rbUse, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbUseClick);
     connect(rbAbandon, &QRadioButton::clicked, this, &Tfrm_LoginViewer::rbAbandonClick);
     imgOfflineEditPri = LvNewFrame(s, "imgOfflineEditPri");
-    edtpwPri = LvNewEdit(imgOfflineEditPri, "edtpwPri", 20);
+    edtpwPri = LvNewEdit(imgOfflineEditPri, "edtpwPri", 20, QStringLiteral("请设置登录密码"));
     imgOfflineEditPriTail = LvNewIcon(imgOfflineEditPri, "imgOfflineEditPriTail");
     imgOfflineEditPriTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     LvFrameEdit(imgOfflineEditPri, edtpwPri, imgOfflineEditPriTail);
     LvAddRow(column, 10, imgOfflineEditPri, 40);
     connect(imgOfflineEditPriTail, &TLoginClickLabel::clicked, this, &Tfrm_LoginViewer::imgOfflineEditPriTailClick);
     imgOfflineEditAgn = LvNewFrame(s, "imgOfflineEditAgn");
-    edtpwAgn = LvNewEdit(imgOfflineEditAgn, "edtpwAgn", 20);
+    edtpwAgn = LvNewEdit(imgOfflineEditAgn, "edtpwAgn", 20, QStringLiteral("请再次确认登录密码"));
     LvFrameEdit(imgOfflineEditAgn, edtpwAgn, nullptr);
     LvAddRow(column, 12, imgOfflineEditAgn, 40);
     LvAddRow(column, 4, LvNewText(s, QStringLiteral("密码8-20位，由字母、数字和符号中的至少两种组成"), true), 20);
@@ -107,7 +108,7 @@ void Tfrm_LoginViewer::buildOfflinePages() {
     heading->setObjectName(QStringLiteral("Label4"));
     LvAddRow(column, 0, heading, 24);
     imgOfflineEditMM = LvNewFrame(l, "imgOfflineEditMM");
-    edtConventionPassword = LvNewEdit(imgOfflineEditMM, "edtConventionPassword", 20);
+    edtConventionPassword = LvNewEdit(imgOfflineEditMM, "edtConventionPassword", 20, QStringLiteral("请输入登录密码"));
     imgOfflineEditMMTail = LvNewIcon(imgOfflineEditMM, "imgOfflineEditMMTail");
     imgOfflineEditMMTail->SetCaptions({QStringLiteral("显示"), QStringLiteral("隐藏")});
     LvFrameEdit(imgOfflineEditMM, edtConventionPassword, imgOfflineEditMMTail);
@@ -194,6 +195,7 @@ void Tfrm_LoginViewer::imgOfflineEditPriTailClick() {
 void Tfrm_LoginViewer::btnOffineNextClick() {
     auto czy = shell::GetCZYManager();
     if (!czy) return;
+    if (viewfw::RefuseTypedText({edtpwPri, edtpwAgn})) return;  // a password is never set cut
     if (czy->GetSZBZ() == 0) czy->SetSZBZ(1);
     if (rbUse->isChecked()) {
         const QString first = edtpwPri->text().trimmed();
@@ -285,6 +287,8 @@ void Tfrm_LoginViewer::btnConventionClick() {
     auto czy = shell::GetCZYManager();
     auto lock = czy.as<IOfflineLogin>();
     if (!czy || !lock || tmrLogin->isActive()) return;
+    // Refused before it is tried: a password past its field counts as no failed try.
+    if (viewfw::RefuseTypedText(std::vector<kit::TQWTEdit*>{edtConventionPassword})) return;
     czy->SetSFJZMM(chkJZMM->isChecked());
     const QString typed = edtConventionPassword->text().trimmed();
     const int tried = lock->TryPassword(typed == kOffLoginHint ? std::string() : typed.toStdString());

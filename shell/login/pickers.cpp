@@ -36,6 +36,7 @@
 #include "viewfw/grid/vsttree.h"
 #include "viewfw/grid/vstviewer.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -50,10 +51,11 @@ constexpr kit::TColor kLinkColor = 14456670;
 // Random widths of the progress stages.
 int Jitter(int upTo) { return static_cast<int>(QRandomGenerator::global()->bounded(upTo + 1)); }
 
-kit::TQWTEdit* Edit(QWidget* parent, const char* name, int maxLength) {
+kit::TQWTEdit* Edit(QWidget* parent, const char* name, int maxLength, const char* caption) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
     e->SetMaxLength(maxLength);
+    e->SetFieldName(QString::fromUtf8(caption));
     e->setFixedHeight(28);
     return e;
 }
@@ -209,8 +211,8 @@ TfrmSelectQYXX::TfrmSelectQYXX(QWidget* owner) : viewfw::Tfrm_CustomDlgNew(owner
     lblHint = new QLabel(QStringLiteral("该税号对应多家单位，请选择："), area);
     outer->addWidget(lblHint);
     auto* filters = new QHBoxLayout();
-    edtZgksfj = pkd::Edit(area, "edtZgksfj", 40);
-    edtKqsssxbyglbh = pkd::Edit(area, "edtKqsssxbyglbh", 40);
+    edtZgksfj = pkd::Edit(area, "edtZgksfj", 40, "主管科所分局");
+    edtKqsssxbyglbh = pkd::Edit(area, "edtKqsssxbyglbh", 40, "跨区涉税事项报验管理编号");
     edtKqsssxbyglbh->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[()\\-.0-9A-Za-z]*")), edtKqsssxbyglbh));
     btnSearch = NewDialogButton(area, "btnSearch", "查询", 80);
@@ -529,10 +531,10 @@ Tfrm_CZYDataCollect::Tfrm_CZYDataCollect(QWidget* owner) : viewfw::Tfrm_CustomDl
         line->addWidget(edit, 1);
         outer->addLayout(line);
     };
-    edt_XM = pkd::Edit(area, "edt_XM", 20);
-    edt_SJ = pkd::Edit(area, "edt_SJ", 11);
-    edt_GDDH = pkd::Edit(area, "edt_GDDH", 30);
-    edt_LXDZ = pkd::Edit(area, "edt_LXDZ", 200);
+    edt_XM = pkd::Edit(area, "edt_XM", 20, "姓名");
+    edt_SJ = pkd::Edit(area, "edt_SJ", 11, "手机");
+    edt_GDDH = pkd::Edit(area, "edt_GDDH", 30, "固定电话");
+    edt_LXDZ = pkd::Edit(area, "edt_LXDZ", 200, "联系地址");
     // Only digits (and "-" for the fixed line) may be typed or pasted; copying stays possible.
     edt_SJ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edt_SJ));
     edt_GDDH->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), edt_GDDH));
@@ -572,6 +574,7 @@ void Tfrm_CZYDataCollect::FormShow() {
 }
 
 bool Tfrm_CZYDataCollect::CheckInput() {
+    if (viewfw::RefuseTypedText(this)) return false;
     if (edt_XM->text().trimmed().isEmpty()) {
         ShowRegMessage("请输入姓名。");
         edt_XM->setFocus();

@@ -23,6 +23,7 @@
 #include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/speedbutton.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::login {
 
@@ -129,6 +130,7 @@ TfrmResetPassword::TfrmResetPassword(QWidget* owner) : viewfw::Tfrm_CustomDlgNew
     const std::pair<QLabel*, kit::TQWTEdit*> entries[] = {{lblXMM, edtXMM}, {lblQRMM, edtQRMM}};
     for (const auto& [label, edit] : entries) {
         edit->SetMaxLength(20);
+        edit->SetFieldName(label->text());
         edit->setEchoMode(QLineEdit::Password);
         label->setMinimumWidth(140);
         edit->setFixedWidth(200);
@@ -326,6 +328,7 @@ bool TfrmResetPassword::VerifyOperator(const std::string& name, const std::strin
 }
 
 void TfrmResetPassword::btnNextClick() {
+    if (viewfw::RefuseTypedText(this)) return;  // the page's fields, a password never set cut
     if (pgcStep->currentWidget() == tsStep1) {
         if (refused_) return;
         if (operatorMode_) {

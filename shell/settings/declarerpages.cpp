@@ -9,7 +9,9 @@
 #include "kernel/rtl/keyvalues.h"
 #include "kernel/rtl/text.h"
 #include "shell/settings/settingspages.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/failurereport.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::settings {
 
@@ -32,14 +34,11 @@ Tfrm_TaxDeclarerInfoMgr::Tfrm_TaxDeclarerInfoMgr(SettingsServices services, QWid
     btnSave = addToolButton("保存");
     auto* form = new QFormLayout(body_);
     form->addRow(new QLabel("办税人员信息", body_));
-    edtName = new QLineEdit(body_);
-    edtName->setMaxLength(20);
-    edtMobilePhone = new QLineEdit(body_);
-    edtMobilePhone->setMaxLength(11);
-    edtTelePhone = new QLineEdit(body_);
-    edtTelePhone->setMaxLength(30);
-    edtAddress = new QLineEdit(body_);
-    edtAddress->setMaxLength(200);
+    // A stored value longer than its field is shown whole, and refused on saving.
+    edtName = kit::NewPlainEdit(body_, "edtName", 20, QStringLiteral("姓名"));
+    edtMobilePhone = kit::NewPlainEdit(body_, "edtMobilePhone", 11, QStringLiteral("手机"));
+    edtTelePhone = kit::NewPlainEdit(body_, "edtTelePhone", 30, QStringLiteral("固定电话"));
+    edtAddress = kit::NewPlainEdit(body_, "edtAddress", 200, QStringLiteral("联系地址"));
     form->addRow("姓名：", edtName);
     form->addRow("手机：", edtMobilePhone);
     form->addRow("固定电话：", edtTelePhone);
@@ -65,6 +64,7 @@ Tfrm_TaxDeclarerInfoMgr::Tfrm_TaxDeclarerInfoMgr(SettingsServices services, QWid
 void Tfrm_TaxDeclarerInfoMgr::btnSaveClick() {
     auto& op = services_.operators;
     if (!op) return;
+    if (viewfw::RefuseTypedText({edtName, edtMobilePhone, edtTelePhone, edtAddress}, services_.ui.get())) return;
     const std::string name = trim(Text(edtName));
     if (name.empty()) {
         showInfo("姓名必须填写。");

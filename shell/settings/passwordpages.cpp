@@ -13,6 +13,8 @@
 #include "kernel/log.h"
 #include "kernel/rtl/text.h"
 #include "shell/settings/settingspages.h"
+#include "viewfw/controls/qwtedit.h"
+#include "viewfw/viewroutines.h"
 
 namespace qwt::shell::settings {
 
@@ -52,19 +54,18 @@ Tfrm_LogPwdMgr::Tfrm_LogPwdMgr(SettingsServices services, QWidget* parent)
     auto* form = new QFormLayout(body_);
     chkLogPwd = new QCheckBox("启用登录密码", body_);
     form->addRow(chkLogPwd);
-    auto row = [&](QLabel*& label, QLineEdit*& edit, const char* caption) {
+    auto row = [&](QLabel*& label, kit::TQWTEdit*& edit, const char* name, const char* caption) {
         label = new QLabel(QString::fromUtf8(caption), body_);
-        edit = new QLineEdit(body_);
-        edit->setMaxLength(20);
+        edit = kit::NewPlainEdit(body_, name, 20, label->text());
         SetMasked(edit, true);
         auto* line = new QHBoxLayout;
         line->addWidget(edit);
         line->addWidget(new QLabel(QString::fromUtf8(kRule), body_));
         form->addRow(label, line);
     };
-    row(lblYMM, edtYMM, "请输入原密码：");
-    row(lblXMM, edtXMM, "请输入新密码：");
-    row(lblQRMM, edtQRMM, "请确认新密码：");
+    row(lblYMM, edtYMM, "edtYMM", "请输入原密码：");
+    row(lblXMM, edtXMM, "edtXMM", "请输入新密码：");
+    row(lblQRMM, edtQRMM, "edtQRMM", "请确认新密码：");
     edtQRMM->installEventFilter(new ClipboardGuard(edtQRMM));
     chkShow = new QCheckBox("显示密码", body_);
     form->addRow(chkShow);
@@ -148,6 +149,8 @@ void Tfrm_LogPwdMgr::chkLogPwdClick() {
 void Tfrm_LogPwdMgr::btnSaveClick() {
     auto& op = services_.operators;
     if (!op) return;
+    // A password past its field is refused whole: cut, it would be saved as another than typed.
+    if (viewfw::RefuseTypedText({edtYMM, edtXMM, edtQRMM}, services_.ui.get())) return;
     const bool oldRow = !first_;
     const std::string oldText = edtYMM->text().toStdString();
     const std::string newText = edtXMM->text().toStdString();

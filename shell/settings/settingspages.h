@@ -19,6 +19,7 @@
 
 #include "kernel/rtl/datetime.h"
 #include "shell/settings/settingsservices.h"
+#include "viewfw/controls/qwtedit.h"
 
 namespace qwt::shell::settings {
 
@@ -87,10 +88,10 @@ public:
     void btnSaveClick();
 
     QToolButton* btnSave = nullptr;
-    QLineEdit* edtName = nullptr;
-    QLineEdit* edtMobilePhone = nullptr;
-    QLineEdit* edtTelePhone = nullptr;
-    QLineEdit* edtAddress = nullptr;
+    kit::TQWTEdit* edtName = nullptr;
+    kit::TQWTEdit* edtMobilePhone = nullptr;
+    kit::TQWTEdit* edtTelePhone = nullptr;
+    kit::TQWTEdit* edtAddress = nullptr;
 };
 
 // The agent's registered data, and its department number under branch filing.
@@ -122,9 +123,9 @@ public:
     bool FirstLayout() const { return first_; }
 
     QCheckBox* chkLogPwd = nullptr;
-    QLineEdit* edtYMM = nullptr;
-    QLineEdit* edtXMM = nullptr;
-    QLineEdit* edtQRMM = nullptr;
+    kit::TQWTEdit* edtYMM = nullptr;
+    kit::TQWTEdit* edtXMM = nullptr;
+    kit::TQWTEdit* edtQRMM = nullptr;
     QLabel* lblYMM = nullptr;
     QLabel* lblXMM = nullptr;
     QLabel* lblQRMM = nullptr;

@@ -115,6 +115,11 @@ bool TPropertyEditLink::PrepareEdit(IEditLinkHost* host, EditNode node, int colu
             else if (kind_ == ekUnicode) e = new TQWTUnicodeEdit(parent);
             else e = new TQWTEdit(parent);
             if (kind_ == ekUnicode) e->SetSideLines(0);
+            if (kind_ != ekAmount) {
+                // A text the cell cannot hold is refused naming the column, not cut.
+                e->SetFieldName(host->ColumnCaption(column));
+                e->SetMaxLength(kMaxCellText);
+            }
             e->hide();
             e->setFont(parent->font());
             if (kind_ != ekAmount) e->setAlignment(host->ColumnAlignment(column));
@@ -206,11 +211,8 @@ QString TPropertyEditLink::GetEditorText() const {
 
 bool TPropertyEditLink::EndEdit() {
     if (!node_ || !host_) return false;
-    // An amount the cell cannot take stays in the editor as typed, its refusal in the balloon.
-    if (auto* amount = qobject_cast<TQWTEdit*>(editor_.data()); amount && !amount->TypedRefusal().isEmpty()) {
-        amount->setFocus();
-        return false;
-    }
+    // A text or amount the cell cannot take stays in the editor as typed, its refusal in the balloon.
+    if (auto* field = qobject_cast<TQWTEdit*>(editor_.data()); field && field->KeepsRefusedText()) return false;
     const QString text = GetEditorText();  // a bad month raises before the cell changes
     host_->SetCellText(node_, column_, text);
     if (onEndEdit_) onEndEdit_(editor_, host_, node_, column_);

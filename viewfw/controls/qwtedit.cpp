@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +53,15 @@ bool NumericTextAllowed(TInputStyle style, const QString& resulting) {
 void FocusNextLikeTab(QWidget* w) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(w, &tab);
+}
+
+TQWTEdit* NewPlainEdit(QWidget* parent, const char* name, int maxLength, const QString& caption) {
+    auto* e = new TQWTEdit(parent);
+    e->setObjectName(QString::fromUtf8(name));
+    e->SetMaxLength(maxLength);
+    e->SetFieldName(caption);
+    e->SetTabOnEnter(false);
+    return e;
 }
 
 TQWTEdit::TQWTEdit(QWidget* parent) : QLineEdit(parent), TErrorHintOwner(this) {
@@ -104,24 +114,28 @@ QString TQWTEdit::NumberText() const {
 }
 
 std::optional<Currency> TQWTEdit::Amount() const {
-    if (checked_ && !TypedRefusal().isEmpty()) return std::nullopt;
+    if (!TypedRefusal().isEmpty()) return std::nullopt;
     return Currency::parse(NumberText().toStdString(), RoundMode::HalfUp);
 }
 
 Currency TQWTEdit::RequireAmount() const {
     if (auto amount = Amount()) return *amount;
-    if (checked_) throw std::runtime_error(TypedRefusal().toStdString());
+    if (const QString refusal = TypedRefusal(); !refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
     throw std::runtime_error("填写的数值“" + NumberText().toStdString() + "”不是有效的金额，请检查。");
 }
 
-void TQWTEdit::SetCheckedField(const QString& name) {
-    fieldName_ = name;
-    if (!checked_) {
-        checked_ = true;
-        limit_ = QLineEdit::maxLength();
-        QLineEdit::setMaxLength(32767);
-    }
+// A label as the screen shows it names its field: without the required mark and the colon.
+void TQWTEdit::SetFieldName(const QString& caption) {
+    QString name = caption.trimmed();
+    while (name.startsWith(QLatin1Char('*'))) name.remove(0, 1);
+    while (name.endsWith(QStringLiteral("：")) || name.endsWith(QLatin1Char(':'))) name.chop(1);
+    fieldName_ = name.trimmed();
     renewRefusalHint();
+}
+
+void TQWTEdit::SetCheckedField(const QString& caption) {
+    checked_ = true;
+    SetFieldName(caption);
 }
 
 void TQWTEdit::SetAllowNegative(bool v) {
@@ -133,12 +147,9 @@ bool TQWTEdit::AllowNegative() const {
     return allowNegative_ < 0 ? inputStyle_ == TInputStyle::IsFloat : allowNegative_ == 1;
 }
 
+// The line edit's own limit stays at its widest: it would cut what the clerk typed or pasted.
 void TQWTEdit::SetMaxLength(int n) {
-    if (!checked_) {
-        QLineEdit::setMaxLength(n);
-        return;
-    }
-    limit_ = n;
+    limit_ = std::clamp(n, 0, kWidestText);
     renewRefusalHint();
 }
 
@@ -162,20 +173,33 @@ QString AmountRefusal(const QString& typed, const QString& name, int decimals, b
     return {};
 }
 
+QString LengthRefusal(const QString& text, const QString& name, int limit) {
+    if (text.size() <= limit) return {};
+    // The text itself is left out: the field may be a password.
+    return (name.isEmpty() ? QString() : QStringLiteral("【%1】：").arg(name)) +
+           QStringLiteral("内容过长：最多%1个字符，已填写%2个。").arg(limit).arg(text.size());
+}
+
 // An emptied field counts as 0, as every numeric field does, and shows 0 when left.
 QString TQWTEdit::TypedRefusal(const QString& name) const {
-    if (!checked_ || !numeric()) return {};
+    const QString& named = name.isEmpty() ? fieldName_ : name;
+    if (!checked_ || !numeric()) return LengthRefusal(text(), named, limit_);
     QString t = text().trimmed();
     if (inputStyle_ == TInputStyle::ISPercent && t.endsWith(QLatin1Char('%'))) t.chop(1);
     if (inputStyle_ == TInputStyle::IsCurrency && t.startsWith(kYuan)) t.remove(0, kYuan.size());
-    return AmountRefusal(t, name.isEmpty() ? fieldName_ : name, decimalLength_, AllowNegative(), limit_);
+    return AmountRefusal(t, named, decimalLength_, AllowNegative(), limit_);
 }
 
-// A checked field shows its refusal while it stands, and takes back only the hint it put up: a
-// check's message set on the field meanwhile stays.
+bool TQWTEdit::KeepsRefusedText() {
+    if (TypedRefusal().isEmpty()) return false;
+    setFocus();
+    return true;
+}
+
+// A field shows its refusal while it stands, and takes back only the hint it put up: a check's
+// message set on the field meanwhile stays. A read-only field shows none: its text is not typed.
 void TQWTEdit::renewRefusalHint() {
-    if (!checked_) return;
-    const QString refusal = TypedRefusal();
+    const QString refusal = isReadOnly() ? QString() : TypedRefusal();
     if (refusal == shownRefusal_) return;
     const bool ours = hint_.text == shownRefusal_;
     shownRefusal_ = refusal;
@@ -451,6 +475,7 @@ void TQWTEdit::contextMenuEvent(QContextMenuEvent* e) {
 void TQWTEdit::changeEvent(QEvent* e) {
     QLineEdit::changeEvent(e);
     if (e->type() == QEvent::EnabledChange || e->type() == QEvent::ReadOnlyChange) {
+        if (e->type() == QEvent::ReadOnlyChange) renewRefusalHint();
         updateColors();
         update();
     }

@@ -32,8 +32,18 @@ bool NumericTextAllowed(TInputStyle style, const QString& resulting);
 QString AmountRefusal(const QString& text, const QString& name, int decimals, bool allowNegative,
                       int limit = 32767);
 
+// Why a text is not taken by a field of at most `limit` characters, naming the field and not
+// repeating the text ("【备注】：内容过长：最多256个字符，已填写300个。"): empty within the limit.
+QString LengthRefusal(const QString& text, const QString& name, int limit);
+
 // Moves the focus on as Tab would: the kit's answer to Enter.
 void FocusNextLikeTab(QWidget* w);
+
+class TQWTEdit;
+// A field of a plain form or search line: Enter stays the line's own (its search, the dialog's
+// default button), and a text past `maxLength` is kept whole and refused naming the field after
+// its label `caption`, for the action to refuse (viewfw::RefuseTypedText) instead of cutting it.
+TQWTEdit* NewPlainEdit(QWidget* parent, const char* name, int maxLength, const QString& caption);
 
 class TQWTEdit : public QLineEdit, public TErrorHintOwner {
     Q_OBJECT
@@ -58,24 +68,30 @@ public:
     // Shows an amount with DecimalLength decimals, exactly (halves away from zero past them).
     void SetAmount(Currency v);
 
-    // A checked field (the editors' amount and count fields, the grids' amount cells) takes every
-    // character typed, pasted or dropped and cuts nothing: a text that is no amount the field can
-    // hold is kept as typed, for correction, with the refusal as its error hint, and Amount() has
-    // none. The name is the one its refusals give it.
-    void SetCheckedField(const QString& name);
-    bool CheckedField() const { return checked_; }
+    // Every field takes every character typed, pasted or dropped and cuts nothing: a text past
+    // the field's limit (SetMaxLength) is kept as typed, for correction, with the refusal naming
+    // the field as its error hint, and TypedRefusal and Amount tell it. The name is the one its
+    // refusals give it, from the field's label as the screen shows it ("*转让股数：" names
+    // 转让股数: the required mark and the colon dropped).
+    void SetFieldName(const QString& caption);
     QString FieldName() const { return fieldName_; }
+    // A checked field (the editors' amount and count fields, the grids' amount cells) also keeps a
+    // text that is no amount the field can hold, with its refusal, and Amount() has none.
+    void SetCheckedField(const QString& caption);
+    bool CheckedField() const { return checked_; }
     // Whether the field takes a minus: by default the signed-decimal style's.
     void SetAllowNegative(bool v);
     bool AllowNegative() const;
-    // The characters a checked field may hold, a longer text refused naming the field; for any
-    // other field QLineEdit's limit. QLineEdit's own setter is hidden: called on a checked field it
-    // would cut what the clerk typed.
+    // The characters the field may hold, a longer text refused naming the field. QLineEdit's own
+    // setter is hidden: it would cut what the clerk typed.
     void SetMaxLength(int n);
-    int MaxLength() const { return checked_ ? limit_ : QLineEdit::maxLength(); }
-    // Why a checked field's text is not taken, in the clerk's words and naming the field (the name
-    // given, else the field's own): empty when it is taken, and for an unchecked field.
+    int MaxLength() const { return limit_; }
+    // Why the field's text is not taken, in the clerk's words and naming the field (the name
+    // given, else the field's own): empty when it is taken.
     QString TypedRefusal(const QString& name = {}) const;
+    // For a cell editor's end: whether the text is refused, the focus then back on the field (its
+    // balloon shows why) for correction.
+    bool KeepsRefusedText();
     Qt::Alignment TextAlignment() const { return alignment() & Qt::AlignHorizontal_Mask; }
     TSideLines SideLines() const { return sideLines_; }
     void SetSideLines(TSideLines s);
@@ -140,7 +156,8 @@ private:
     bool checked_ = false;
     QString fieldName_;
     int allowNegative_ = -1;  // -1: as the style says
-    int limit_ = 32767;
+    static constexpr int kWidestText = 32767;  // the line edit's own limit, never lowered
+    int limit_ = kWidestText;
     QString shownRefusal_;  // the refusal this field put up as its error hint
     TSideLines sideLines_ = AllSideLines;
     bool tabOnEnter_ = true;

@@ -20,6 +20,7 @@
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dlgbutton.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/viewroutines.h"
 #include "viewfw/viewservices.h"
 #include "viewfw/failurereport.h"
 
@@ -75,6 +76,7 @@ TFrm_EditCol::TFrm_EditCol(const TEditColGrid& grid, const TEditColContext& cont
     EditValue = new kit::TQWTEdit(ClientArea());
     EditValue->setObjectName("EditValue");
     EditValue->SetMaxLength(12);
+    EditValue->SetFieldName(QStringLiteral("修改为"));
     EditValue->installEventFilter(this);
     cbxEditValue = new kit::TQWTComboBox(ClientArea());
     cbxEditValue->setObjectName("cbxEditValue");
@@ -225,6 +227,7 @@ TEditColResult TFrm_EditCol::Result() const {
 }
 
 void TFrm_EditCol::btnOkClick() {
+    if (RefuseTypedText(this)) return;
     const std::string message =
         CheckEditColChoice(CBoxCol->currentText().toStdString(), EditValue->text().toStdString(), operator_);
     if (!message.empty()) {

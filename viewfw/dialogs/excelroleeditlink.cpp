@@ -99,6 +99,7 @@ bool TExcelRoleVstEditLink::PrepareEdit(kit::IEditLinkHost* host, kit::EditNode 
                 e->SetDecimalLength(inputMode_ == erimDecimal ? decimals_ : 0);
             }
             if (maxLength_ > 0) e->SetMaxLength(maxLength_);
+            e->SetFieldName(host->ColumnCaption(column));
             e->setReadOnly(false);
             e->setText(cell);
             leaveWatch_ = new LeaveWatch(this, cell);
@@ -165,6 +166,8 @@ QString TExcelRoleVstEditLink::EditorText() const {
 
 bool TExcelRoleVstEditLink::EndEdit() {
     if (!host_) return false;
+    // A text the cell cannot take stays in the editor as typed, its refusal in the balloon.
+    if (auto* field = qobject_cast<kit::TQWTEdit*>(editor_.data()); field && field->KeepsRefusedText()) return false;
     const QString text = EditorText();
     auto* withSetter = dynamic_cast<IExcelRoleEditHost*>(host_);
     if (TExcelRoleValueSetter setter = withSetter ? withSetter->NodeValueSetter(node_) : TExcelRoleValueSetter()) {

@@ -96,6 +96,7 @@ TfrmFormulaWizard::TfrmFormulaWizard(TFormulaWizardDicts dicts, QWidget* parent)
     edtEdtSYGS = new kit::TQWTEdit(client);
     edtEdtSYGS->setReadOnly(true);
     edtEdtSYGS->SetMaxLength(80);
+    edtEdtSYGS->SetFieldName(QStringLiteral("适用公式"));
     edtEdtSYGS->setStyleSheet("background:#F0F0F5");  // 16118512
     formulaRow->addWidget(edtEdtSYGS, 1);
     col->addLayout(formulaRow);

@@ -685,6 +685,7 @@ private:
         edtEdtZZLX = new kit::TQWTEdit(pnlNSRInfo);
         edtEdtZZLX->setObjectName(QStringLiteral("edtEdtZZLX"));
         edtEdtZZLX->SetMaxLength(80);
+        edtEdtZZLX->SetFieldName(QStringLiteral("证件类型"));
         edtEdtZZLX->setFixedSize(200, 30);
         MakeReadOnly(edtEdtZZLX);
         grid->addWidget(new QLabel(QStringLiteral("证件类型："), pnlNSRInfo), 1, 0);

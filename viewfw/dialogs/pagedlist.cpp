@@ -113,11 +113,12 @@ kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width,
     return b;
 }
 
-kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name) {
+kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name, const char* caption) {
     auto* e = new kit::TQWTEdit(parent);
     e->setObjectName(QString::fromUtf8(name));
     e->setFixedSize(204, 34);
     e->SetMaxLength(40);
+    e->SetFieldName(QString::fromUtf8(caption));
     return e;
 }
 
@@ -236,13 +237,13 @@ QWidget* NewSearchPanel(QWidget* parent, SearchRow& row) {
     panel->setFixedHeight(80);
     auto* search = new QHBoxLayout(panel);
     search->addWidget(NewLabel(panel, "工号："));
-    row.gh = NewSearchEdit(panel, "edtEdtGH");
+    row.gh = NewSearchEdit(panel, "edtEdtGH", "工号");
     search->addWidget(row.gh);
     search->addWidget(NewLabel(panel, "姓名："));
-    row.xm = NewSearchEdit(panel, "edtEdtXM");
+    row.xm = NewSearchEdit(panel, "edtEdtXM", "姓名");
     search->addWidget(row.xm);
     search->addWidget(NewLabel(panel, "证件号码："));
-    row.zzhm = NewSearchEdit(panel, "edtEdtZZHM");
+    row.zzhm = NewSearchEdit(panel, "edtEdtZZHM", "证件号码");
     search->addWidget(row.zzhm);
     search->addWidget(NewLabel(panel, "是否残孤烈:"));
     row.marks = new kit::TQWTComboBox(panel);

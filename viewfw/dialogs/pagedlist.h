@@ -61,7 +61,7 @@ void SetColumnFooter(grid::TVSTColumn* column, bool summed);
 // edit of at most 40 characters, each named.
 QLabel* NewLabel(QWidget* parent, const char* text, bool bold = false, const char* name = nullptr);
 kit::TQWTSpeedButton* NewButton(QWidget* parent, const char* caption, int width, const char* name);
-kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name);
+kit::TQWTEdit* NewSearchEdit(QWidget* parent, const char* name, const char* caption);
 
 // The pager bar of the paged views: previous, "page/pages", next, "共N条记录" and the page size edit.
 struct PagerBar {

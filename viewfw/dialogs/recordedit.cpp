@@ -20,6 +20,7 @@
 #include "viewfw/controls/labelhint.h"
 #include "viewfw/controls/qwtcombo.h"
 #include "viewfw/controls/qwtedit.h"
+#include "viewfw/viewroutines.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/dialogs/dialoginput.h"
 #include "viewfw/dialogs/dlgbutton.h"
@@ -48,14 +49,6 @@ bool SetHintOn(QWidget* w, const QString& text) {
         return true;
     }
     return false;
-}
-
-// A caption as a refusal names its field: without the required mark and the colon.
-QString FieldName(const char* caption) {
-    QString name = QString::fromUtf8(caption).trimmed();
-    while (name.startsWith(QLatin1Char('*'))) name.remove(0, 1);
-    while (name.endsWith(QStringLiteral("：")) || name.endsWith(QLatin1Char(':'))) name.chop(1);
-    return name.trimmed();
 }
 
 void PlaceField(TEditSection& s, QWidget* field, const char* caption) {
@@ -162,7 +155,7 @@ kit::TQWTEdit* TRecordEditBase::AddMoney(TEditSection& s, const char* name, cons
         e->setReadOnly(true);
         e->SetUnfocusedColor(red::kReadOnlyFieldColor);
     }
-    e->SetCheckedField(red::FieldName(caption));
+    e->SetCheckedField(QString::fromUtf8(caption));
     red::PlaceField(s, e, caption);
     return e;
 }
@@ -171,6 +164,7 @@ kit::TQWTEdit* TRecordEditBase::AddText(TEditSection& s, const char* name, const
     auto* e = new kit::TQWTEdit(s.panel);
     e->setObjectName(QString::fromLatin1(name));
     e->SetExtraTag(QString::fromLatin1(tag));
+    e->SetFieldName(QString::fromUtf8(caption));
     e->setFixedSize(200, 30);
     red::PlaceField(s, e, caption);
     return e;
@@ -226,16 +220,10 @@ bool TRecordEditBase::TypedTextTaken(const QWidget* control) {
 }
 
 bool TRecordEditBase::RefuseTypedFields() {
-    for (const auto& b : bindings_) {
-        auto* e = qobject_cast<kit::TQWTEdit*>(b.control);
-        if (!e || e->isReadOnly() || !e->isEnabled() || !ShownWithParent(e)) continue;
-        const QString refusal = e->TypedRefusal();
-        if (refusal.isEmpty()) continue;
-        GetUIService()->ShowInfo(refusal.toStdString(), 0);
-        e->setFocus();
-        return true;
-    }
-    return false;
+    std::vector<kit::TQWTEdit*> fields;
+    for (const auto& b : bindings_)
+        if (auto* e = qobject_cast<kit::TQWTEdit*>(b.control)) fields.push_back(e);
+    return RefuseTypedText(fields);
 }
 
 bool TRecordEditBase::Hookable(QWidget* w) const {

@@ -55,10 +55,12 @@ TfrmSREDetailsForm::TfrmSREDetailsForm(QWidget* parent) : Tfrm_CustomedDlg(paren
 
     edtTS = NewAmountEdit(ClientArea(), "", true);
     edtTS->setObjectName(QStringLiteral("edtTS"));
+    edtTS->SetFieldName(QStringLiteral("收入所属工作期间公历天数"));
     edtJNTS = NewAmountEdit(ClientArea(), "JNTS", false);
     edtJWTS = NewAmountEdit(ClientArea(), "JWTS", false);
     edtSRE = NewAmountEdit(ClientArea(), "", true);
     edtSRE->setObjectName(QStringLiteral("edtSRE"));
+    edtSRE->SetFieldName(QStringLiteral("收入总额"));
     edtJNZF = NewAmountEdit(ClientArea(), "JNZF", false);
     edtJWZF = NewAmountEdit(ClientArea(), "JWZF", false);
     auto* body = new QGridLayout();

@@ -274,14 +274,14 @@ void Tfrm_YKYJCalcTax::BuildLayout() {
     auto* search = new QVBoxLayout(pnlSearchPanel);
     auto* fields = new QHBoxLayout;
     fields->addWidget(NewLabel(pnlSearchPanel, "工号："));
-    edtEdtGH = NewSearchEdit(pnlSearchPanel, "edtEdtGH");
+    edtEdtGH = NewSearchEdit(pnlSearchPanel, "edtEdtGH", "工号");
     edtEdtGH->setAttribute(Qt::WA_InputMethodEnabled, false);
     fields->addWidget(edtEdtGH);
     fields->addWidget(NewLabel(pnlSearchPanel, "姓名："));
-    edtEdtXM = NewSearchEdit(pnlSearchPanel, "edtEdtXM");
+    edtEdtXM = NewSearchEdit(pnlSearchPanel, "edtEdtXM", "姓名");
     fields->addWidget(edtEdtXM);
     fields->addWidget(NewLabel(pnlSearchPanel, "证件号码："));
-    edtEdtZZHM = NewSearchEdit(pnlSearchPanel, "edtEdtZZHM");
+    edtEdtZZHM = NewSearchEdit(pnlSearchPanel, "edtEdtZZHM", "证件号码");
     fields->addWidget(edtEdtZZHM);
     fields->addStretch();
     search->addLayout(fields);

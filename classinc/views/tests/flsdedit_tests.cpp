@@ -2,6 +2,8 @@
 // closing question, the income limit, the income item chosen after amounts were typed, the wholly
 // exempt items, the reduced taxable ratio, the property-transfer certificate and the summary
 // declaration.
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 
 #include "classinc/views/flsdedits.h"
@@ -184,6 +186,34 @@ TEST_F(FLSDEdit, TheModesLockWhatTheyMust) {
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_EQ(ui().messages().size(), 0u);
+}
+
+// A remark pasted past its 256 characters is kept whole and the save refuses it naming the field;
+// at 256 it is stored as pasted.
+TEST_F(FLSDEdit, ARemarkPastItsLengthIsRefusedOnSavingNotCut) {
+    const std::string nsrid = AddResident("备注");
+    std::string code;
+    if (auto dict = viewfw::GetSDXMCodeDict()) dict->Get1006DM(code);
+    auto record = AddRecord(FLSDItemKind::ORSD, nsrid, code, "2000.00");
+    ASSERT_TRUE(record);
+    const QString remark = QStringLiteral("备").repeated(256);
+    Run<TfrmORSDEdit>(FLSDItemKind::ORSD, record, viewfw::iemModify, [&](TfrmORSDEdit& d) {
+        d.edtEdtBZ->setFocus();
+        QApplication::clipboard()->setText(remark + QStringLiteral("注"));
+        QTest::keyClick(d.edtEdtBZ, Qt::Key_V, Qt::ControlModifier);
+        ui().clear();
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(SaidExactly("【备注】：内容过长：最多256个字符，已填写257个。"))
+            << testing::PrintToString(ui().messages());
+        EXPECT_EQ(d.edtEdtBZ->text().size(), 257) << "kept whole for correction";
+        EXPECT_EQ(d.focusWidget(), d.edtEdtBZ);
+        QTest::keyClick(d.edtEdtBZ, Qt::Key_Backspace);
+        QTest::mouseClick(d.btnSave, Qt::LeftButton);
+        EXPECT_TRUE(SaidExactly("修改成功！")) << testing::PrintToString(ui().messages());
+    });
+    const auto stored = rows("SELECT BZ FROM QWT_FLSD_MXB");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].at("BZ"), remark.toStdString());
 }
 
 TEST_F(FLSDEdit, SavingAsksForAPayeeAndAnItemAndClosingAsksAboutChanges) {

@@ -24,6 +24,7 @@
 #include "pay/views/widgets/paydialogs.h"
 #include "pay/views/widgets/paytexts.h"
 #include "pay/views/widgets/weblinks.h"
+#include "viewfw/controls/qwtedit.h"
 #include "viewfw/controls/vornpanel.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/controls/propertyeditlink.h"
@@ -98,12 +99,8 @@ TScjyPayListView::TScjyPayListView(const char* className, std::int32_t channel,
 
     pnlSearch = new QWidget(this);
     pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
-    edtEdtXM = new QLineEdit(pnlSearch);
-    edtEdtXM->setObjectName(QStringLiteral("edtEdtXM"));
-    edtEdtXM->setMaxLength(40);
-    edtEdtZZHM = new QLineEdit(pnlSearch);
-    edtEdtZZHM->setObjectName(QStringLiteral("edtEdtZZHM"));
-    edtEdtZZHM->setMaxLength(40);
+    edtEdtXM = kit::NewPlainEdit(pnlSearch, "edtEdtXM", 40, QStringLiteral("姓名"));
+    edtEdtZZHM = kit::NewPlainEdit(pnlSearch, "edtEdtZZHM", 40, QStringLiteral("证件号码"));
     cbbBBLB = new QComboBox(pnlSearch);
     cbbBBLB->setObjectName(QStringLiteral("cbbBBLB"));
     cbbJKZT = new QComboBox(pnlSearch);
@@ -150,7 +147,10 @@ TScjyPayListView::TScjyPayListView(const char* className, std::int32_t channel,
     grid_->MainTree()->setSelectionMode(QAbstractItemView::MultiSelection);
     manager_->CreateItems(items_);
 
-    connect(btnQuery, &QPushButton::clicked, this, [this] { Reload(); });
+    // A name or number past its field is told, not searched for and found nowhere.
+    connect(btnQuery, &QPushButton::clicked, this, [this] {
+        if (!viewfw::RefuseTypedText({edtEdtXM, edtEdtZZHM})) Reload();
+    });
     connect(btnClear, &QPushButton::clicked, this, &TScjyPayListView::btnClearClick);
     connect(btnSearch, &QPushButton::clicked, this, &TScjyPayListView::btnSearchClick);
     tmrLoadData = new QTimer(this);

@@ -12,11 +12,11 @@
 #include "kernel/intf/bizpay.h"
 #include "pay/views/widgets/paygrid.h"
 #include "viewfw/baseforms.h"
+#include "viewfw/controls/qwtedit.h"
 
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
-class QLineEdit;
 class QPushButton;
 
 namespace qwt::grid {
@@ -43,8 +43,8 @@ public:
     void btnClearClick();
 
     QWidget* pnlSearch = nullptr;  // children of the form
-    QLineEdit* edtEdtXM = nullptr;
-    QLineEdit* edtEdtZZHM = nullptr;
+    kit::TQWTEdit* edtEdtXM = nullptr;
+    kit::TQWTEdit* edtEdtZZHM = nullptr;
     QComboBox* cbbBBLB = nullptr;
     QComboBox* cbbJKZT = nullptr;
     QPushButton* btnQuery = nullptr;

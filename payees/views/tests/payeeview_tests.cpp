@@ -138,6 +138,14 @@ TEST_F(PayeeViewTest, TheListModelStaysSoundWhileSearchingByNameInitialsAndDocum
     view_->btnSearch->click();
     EXPECT_EQ(rows(), 1);
     EXPECT_NE(cell("李四", "ZZHM"), "<none>");
+    // A text past the search field tells why instead of finding nothing; the list and the text stay.
+    const QString tooLong = QStringLiteral("张").repeated(61);
+    ui().clear();
+    view_->edtSearch->setText(tooLong);
+    view_->btnSearch->click();
+    EXPECT_EQ(ui().messages(), std::vector<std::string>{"【姓名/证件号码】：内容过长：最多60个字符，已填写61个。"});
+    EXPECT_EQ(view_->edtSearch->text(), tooLong);
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST_F(PayeeViewTest, AddingThroughTheEditorShowsTheNewRowAndARefusalKeepsTheEditorOpen) {

@@ -48,6 +48,13 @@ TEST(NetConfigDialog, ShowsSavesAndRefusesThroughThePlatformManager) {
 
     dlg.kind->setCurrentIndex(0);
     dlg.port->setValue(3128);
+    // A text past its field is refused naming it, and kept whole for correction.
+    const QString tooLong = QStringLiteral("用").repeated(129);
+    dlg.user->setText(tooLong);
+    EXPECT_FALSE(dlg.save());
+    EXPECT_EQ(dlg.message->text(), QStringLiteral("【用户名】：内容过长：最多128个字符，已填写129个。"));
+    EXPECT_EQ(dlg.user->text(), tooLong);
+
     dlg.user->setText(QStringLiteral("u"));
     dlg.password->setText(QStringLiteral("口令1"));
     ASSERT_TRUE(dlg.save()) << dlg.message->text().toStdString();

@@ -379,13 +379,14 @@ TEST_F(L5Companies, RemarksEditedInTheGridAreSavedWithTheCompany) {
     TFrmCompanyMgrView* view = SelectorView();
     bool editing = false;
     int maxLength = 0;
-    std::string shown;
+    std::string fieldName, shown;
     WhileShown(view, [&](TFrmCompanyMgrView* v) {
         grid::TVSTNode* node = v->VSTMain->Model()->TopNode(RowOf(v, kSecond));
         editing = v->VSTMain->EditNode(node, 8);
-        auto* editor = v->VSTMain->viewport()->findChild<QLineEdit*>();
+        auto* editor = v->VSTMain->viewport()->findChild<kit::TQWTEdit*>();
         if (!editor) return;
-        maxLength = editor->maxLength();
+        maxLength = editor->MaxLength();
+        fieldName = editor->FieldName().toStdString();
         editor->setText(QStringLiteral("月底前申报"));
         v->VSTMain->EndEdit();
         shown = v->VSTMain->NodeText(node, 8).toStdString();
@@ -395,6 +396,7 @@ TEST_F(L5Companies, RemarksEditedInTheGridAreSavedWithTheCompany) {
     Selector()->Select(method, nullptr, chosen, "");
     EXPECT_TRUE(editing);
     EXPECT_EQ(maxLength, 100);
+    EXPECT_EQ(fieldName, "备注");  // a longer remark is refused naming the column, not cut
     EXPECT_EQ(shown, "月底前申报");
     ComPtr<IKjywrInfos> valid;
     companies()->GetValidCompanies(valid);

@@ -167,6 +167,15 @@ TEST_F(L3Test, L3DeclarePageOneCompanyIsSelectedAndLogsIn) {
     EXPECT_EQ(page->frmSBMM->ImageIndex(), 2);
     EXPECT_EQ(app().postCount("NL006"), before);
 
+    // A password past its field is refused naming the field and kept whole: never sent cut.
+    const QString tooLong = QStringLiteral("Good1234x").repeated(3);
+    Type(page->edtSBMM, tooLong);
+    ui().clear();
+    page->btnSBMMClick();
+    EXPECT_EQ(ui().messages(), std::vector<std::string>{"【申报密码】：内容过长：最多20个字符，已填写27个。"});
+    EXPECT_EQ(page->edtSBMM->text(), tooLong);
+    EXPECT_EQ(app().postCount("NL006"), before);
+
     Type(page->edtSBMM, "  Good1234x ");
     page->btnSBMMClick();
     EXPECT_EQ(app().postCount("NL006"), before + 1);

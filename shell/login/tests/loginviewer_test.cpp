@@ -110,7 +110,8 @@ TEST_F(L1LoginViewerTest, AccountLoginTurnsTheCaptchaOnAfterAFailure) {
     EXPECT_TRUE(again.btnStatic->isEnabled());
 }
 
-// Each missing input stops the login before any request, with its message and the error frame.
+// Each missing input stops the login before any request, with its message and the error frame;
+// a text past its field stops it as well, refused naming the field.
 TEST_F(L1LoginViewerTest, MissingInputsAreReportedWithoutARequest) {
     struct Case {
         const char* account;
@@ -125,6 +126,11 @@ TEST_F(L1LoginViewerTest, MissingInputsAreReportedWithoutARequest) {
         {"test001", "", nullptr, false, "请输入密码。"},
         {"test001", "Test@1234", "验证码", true, "请输入验证码。"},
         {"test001", "Test@1234", "abcd", false, "请获取验证码。"},
+        // Past its field: refused naming it, never sent cut.
+        {"1380000000013800000000138000000001380000000013800000000138000", "Test@1234", nullptr, false,
+         "【身份证件号码/手机号码】：内容过长：最多60个字符，已填写61个。"},
+        {"test001", "Test@1234567890x", nullptr, false, "【密码】：内容过长：最多15个字符，已填写16个。"},
+        {"test001", "Test@1234", "abcd1234abcd1234", true, "【验证码】：内容过长：最多15个字符，已填写16个。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

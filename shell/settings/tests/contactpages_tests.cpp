@@ -31,6 +31,41 @@ TEST_F(DeclarerPageTest, RequiredFieldsAndDigitsOnlyMobile) {
     EXPECT_TRUE(syncs.empty());
 }
 
+// A text past its field, typed or pasted, is kept whole and refused naming the field; nothing is
+// saved.
+TEST_F(DeclarerPageTest, TextPastItsFieldIsKeptWholeAndRefused) {
+    const struct {
+        kit::TQWTEdit* Tfrm_TaxDeclarerInfoMgr::*edit;
+        QString text;
+        bool typed;
+        const char* message;
+    } cases[] = {
+        {&Tfrm_TaxDeclarerInfoMgr::edtName, QStringLiteral("张").repeated(21), false,
+         "【姓名】：内容过长：最多20个字符，已填写21个。"},
+        {&Tfrm_TaxDeclarerInfoMgr::edtMobilePhone, QStringLiteral("138000000001"), true,
+         "【手机】：内容过长：最多11个字符，已填写12个。"},
+        {&Tfrm_TaxDeclarerInfoMgr::edtAddress, QStringLiteral("路").repeated(201), false,
+         "【联系地址】：内容过长：最多200个字符，已填写201个。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ui->clear();
+        Tfrm_TaxDeclarerInfoMgr page(services(), nullptr);
+        page.show();
+        kit::TQWTEdit* edit = page.*c.edit;
+        edit->clear();
+        if (c.typed)
+            QTest::keyClicks(edit, c.text);
+        else
+            edit->setText(c.text);
+        page.btnSaveClick();
+        EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
+        EXPECT_EQ(edit->text(), c.text);
+    }
+    EXPECT_EQ(operators->saves, 0);
+    EXPECT_TRUE(syncs.empty());
+}
+
 TEST_F(DeclarerPageTest, TypedLettersNeverReachTheMobileEdit) {
     Tfrm_TaxDeclarerInfoMgr page(services(), nullptr);
     page.edtMobilePhone->clear();

@@ -394,3 +394,58 @@ TEST_F(EditForm, CheckedFieldTakesBackOnlyItsOwnRefusal) {
     QTest::keyClicks(edit, QStringLiteral("5"));
     EXPECT_EQ(edit->CustomedHintText().toStdString(), "收入不能小于免税收入");
 }
+
+// Every field holds its limit itself: a text typed or pasted past it is kept whole, not cut, and
+// refused naming the field; a field that once took QLineEdit's cutting limit (a remark, no amount)
+// as well as a checked amount field.
+TEST_F(EditForm, FieldPastItsLimitKeepsTheTextWholeAndRefusesItNamingTheField) {
+    const QString atLimit = QStringLiteral("1234567890");
+    struct Case {
+        const char* what;
+        bool amount;    // a checked amount field named 收入, else a text field named 备注
+        QString typed;  // typed or pasted after "1"
+        const char* refusal;  // %1: the whole text
+    };
+    const Case cases[] = {
+        {"remark at the limit", false, atLimit.mid(1), ""},
+        {"remark one past", false, atLimit, "【备注】：内容过长：最多10个字符，已填写11个。"},
+        {"remark far past", false, atLimit.repeated(5), "【备注】：内容过长：最多10个字符，已填写51个。"},
+        {"amount at the limit", true, atLimit.mid(1), ""},
+        {"amount one past", true, atLimit, "【收入】：[%1]数据过大或者过小：最多10位。"},
+        {"amount far past", true, atLimit.repeated(5), "【收入】：[%1]数据过大或者过小：最多10位。"},
+    };
+    for (const Case& c : cases) {
+        for (bool paste : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (paste ? " pasted" : " typed"));
+            auto* field = new TQWTEdit(&form);
+            if (c.amount) {
+                field->SetInputStyle(TInputStyle::ISNumber);
+                field->SetMaxLength(10);
+                field->SetCheckedField(QStringLiteral("收入"));
+            } else {
+                field->SetMaxLength(10);
+                field->SetFieldName(QStringLiteral("备注"));
+            }
+            field->show();
+            Enter(field);
+            field->setText(QStringLiteral("1"));
+            field->end(false);
+            if (paste) {
+                QApplication::clipboard()->setText(c.typed);
+                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(field, c.typed);
+            }
+            const QString whole = QStringLiteral("1") + c.typed;
+            QString refusal = QString::fromUtf8(c.refusal);
+            if (refusal.contains(QLatin1String("%1"))) refusal = refusal.arg(whole);
+            EXPECT_EQ(field->text().toStdString(), whole.toStdString()) << "nothing is cut";
+            EXPECT_EQ(field->TypedRefusal().toStdString(), refusal.toStdString());
+            EXPECT_EQ(field->CustomedHintText().toStdString(), refusal.toStdString());
+            if (c.amount) EXPECT_EQ(field->Amount().has_value(), refusal.isEmpty());
+            Enter(next);
+            EXPECT_EQ(field->text().toStdString(), whole.toStdString()) << "leaving formats nothing refused";
+            delete field;
+        }
+    }
+}

@@ -71,15 +71,17 @@ TEST(ExcelRoleEditLink, TextEditorByInputMode) {
         const char* typed;
         kit::TInputStyle style;
         int shownDecimals;
-        const char* ended;
+        const char* ended;  // none: refused, the editor kept open on the whole text
     };
     const Case cases[] = {
-        // Text: anything, up to the length.
-        {"text", erimText, 5, 2, "ab1.5xyz", kit::TInputStyle::ISText, 0, "ab1.5"},
+        // Text: anything, up to the length; past it refused, not cut.
+        {"text", erimText, 5, 2, "ab1.5", kit::TInputStyle::ISText, 0, "ab1.5"},
+        {"text past the length", erimText, 5, 2, "ab1.5xyz", kit::TInputStyle::ISText, 0, nullptr},
         // Numbers with decimals: letters never get in.
         {"decimal", erimDecimal, 8, 2, "12a.5", kit::TInputStyle::ISNumber, 2, "12.5"},
         // Whole numbers: the same filter, no decimals shown.
-        {"integer", erimInteger, 3, 2, "98765", kit::TInputStyle::ISNumber, 0, "987"},
+        {"integer", erimInteger, 3, 2, "987", kit::TInputStyle::ISNumber, 0, "987"},
+        {"integer past the length", erimInteger, 3, 2, "98765", kit::TInputStyle::ISNumber, 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,6 +102,13 @@ TEST(ExcelRoleEditLink, TextEditorByInputMode) {
         ASSERT_TRUE(link.BeginEdit());
         EXPECT_TRUE(edit->isVisibleTo(&grid.parent));
         QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        if (!c.ended) {
+            EXPECT_FALSE(link.EndEdit());
+            EXPECT_TRUE(grid.calls.empty());
+            EXPECT_EQ(edit->text().toStdString(), c.typed);
+            EXPECT_FALSE(edit->TypedRefusal().isEmpty());
+            continue;
+        }
         ASSERT_TRUE(link.EndEdit());
         ASSERT_EQ(grid.calls.size(), 1u);
         EXPECT_EQ(grid.calls[0].column, 1);
