@@ -233,7 +233,7 @@ bool flaggedWagePayees(IDBMechanism* db, std::int64_t agent, const std::string& 
         payees.push_back(id);
     }
     query->Close();
-    // The month's index gives them in order already; sorting them anyway costs a tenth of the query.
+    // The month's index gives them in the ids' order already: sorted only when it did not.
     if (!std::is_sorted(payees.begin(), payees.end())) std::sort(payees.begin(), payees.end());
     return true;
 }
