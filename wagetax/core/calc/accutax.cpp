@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kernel/rtl/json.h"
 #include "kernel/getters.h"
 #include "kernel/db/transaction.h"
 #include "kernel/intf/dicts.h"
@@ -119,7 +118,7 @@ ComPtr<IYKYJTaxCalcManager> taxCalcManager() {
 // An amount of the answer read straight into Currency; text that is no amount gives 0.
 Currency amountText(const char* text) {
     if (!text) return Currency();
-    auto value = Currency::parse(trim(text));
+    auto value = Currency::parse(trimmedView(text));
     return value ? *value : Currency();
 }
 
@@ -176,16 +175,20 @@ TMainSubNodeData NewSubNodeData(IFastJsonRow* row, const std::vector<int>& c) {
     return sub;
 }
 
-// Appends a node for the row's payee, or a sub-node to the payee's node, without summing.
+// Appends a node for the row's payee, or a sub-node to the payee's node, without summing. A
+// payee's rows mostly come one after another: the last node is tried before the index.
 void appendSubNode(TMainNodes& nodes, TMainSubNodeData sub) {
-    auto [at, added] = nodes.index.emplace(sub.zrrdah, nodes.nodes.size());
-    if (added) {
-        nodes.nodes.emplace_back();
-        nodes.nodes.back().zrrdah = sub.zrrdah;
+    if (nodes.nodes.empty() || nodes.nodes.back().zrrdah != sub.zrrdah) {
+        auto [at, added] = nodes.index.emplace(sub.zrrdah, nodes.nodes.size());
+        if (added) {
+            nodes.nodes.emplace_back();
+            nodes.nodes.back().zrrdah = sub.zrrdah;
+        } else {
+            nodes.nodes[at->second].subNodes.push_back(std::move(sub));
+            return;
+        }
     }
-    TMainNodeData& node = nodes.nodes[at->second];
-    node.codes.emplace(sub.sdxmDm, node.subNodes.size());
-    node.subNodes.push_back(std::move(sub));
+    nodes.nodes.back().subNodes.push_back(std::move(sub));
 }
 
 // The unpacked answer in one piece (LoadFileToString reads it at its size); false when it cannot be read.
@@ -200,6 +203,12 @@ bool readWholeFile(const std::string& path, std::string& out) {
 }
 
 }  // namespace
+
+TMainSubNodeData* TMainNodeData::subNodeOf(const std::string& sdxmDm) {
+    for (auto& sub : subNodes)
+        if (sub.sdxmDm == sdxmDm) return &sub;
+    return nullptr;
+}
 
 // ---- the shared base ---------------------------------------------------------------------------
 
@@ -216,8 +225,7 @@ bool TBaseDownloader::caught(const std::string& tag, const char* what) {
 }
 
 ComPtr<IYKYJPreviousTaxItem> TBaseDownloader::newRecord(INsrItem* payee, const std::string& sdxm) const {
-    auto record = makeCom<TYKYJPreviousTaxItem>();
-    record->SetKJYWRID(agent_);
+    auto record = makeCom<TYKYJPreviousTaxItem>(agent_);
     record->SetNsrItem(payee);
     record->SetSDYF(sdyf_);
     record->SetSDXM(sdxm);
@@ -439,6 +447,7 @@ bool TServerDownloader::DoDownloadData(const std::string& dept, const std::strin
         std::string answer;
         if (!NetDownload(dept, otherDepts, answer)) return false;
         const std::string fileName = DecodeNetResponse(answer);
+        answer = std::string();  // parsed in place: what is left of it is of no further use
         if (fileName.empty()) {
             removeAnswerFiles();
             return false;
@@ -496,17 +505,25 @@ bool TServerDownloader::NetDownload(const std::string& dept, const std::string& 
     }
 }
 
-std::string TServerDownloader::DecodeNetResponse(const std::string& answer) {
+std::string TServerDownloader::DecodeNetResponse(std::string& answer) {
     const std::string tag = "TServerDownloader.DecodeNetResponse";
     TraceScope trace(tag);
     try {
-        auto envelope = ParseBoundedJson<nlohmann::json>(answer);
-        std::string data;
-        if (envelope.is_object()) {
-            auto member = envelope.find("data");
-            if (member != envelope.end() && member->is_string()) data = member->get<std::string>();
+        // The exchange has read the envelope as JSON already; the answer's own reader takes its
+        // "data" text in place (the Base64 of the archive is nearly all of it) and decodes it
+        // from there. A member that is no text decodes to no archive.
+        std::string bytes;
+        {
+            ComPtr<IFastJson> envelope;
+            CreateFastJson(answer, true, false, envelope);
+            const int column = envelope && envelope->RowCount() == 1 ? columnOf(envelope.get(), "data") : -1;
+            if (column >= 0) {
+                ComPtr<IFastJsonRow> row;
+                envelope->GetRow(0, row);
+                const char* data = row->IsNested(column) ? nullptr : row->RawText(column);
+                if (data) bytes = Base64DecodeStr(data);
+            }
         }
-        const std::string bytes = Base64DecodeStr(data);
 
         ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
         std::string temp;
@@ -572,6 +589,7 @@ bool TServerDownloader::DoParseIncomePart(IFastJson* rows, TMainNodes& nodes) {
                 if (f == kJcfyField) columns.push_back(columnOf(list.get(), kPartFields[f]));
                 else columns.push_back(requiredColumn(list.get(), kPartFields[f]));
             }
+            nodes.reserve(static_cast<std::size_t>(list->RowCount()));
             ComPtr<IFastJsonRow> part;
             for (int k = 0; k < list->RowCount(); ++k) {
                 list->GetRow(k, part);
@@ -594,15 +612,14 @@ bool TServerDownloader::MergeData(TMainNodes& nodes, IFastJsonRow* row, const st
             return true;
         }
         TMainNodeData& node = nodes.nodes[found->second];
-        auto code = node.codes.find(sub.sdxmDm);
-        if (code == node.codes.end()) {
-            node.codes.emplace(sub.sdxmDm, node.subNodes.size());
+        TMainSubNodeData* code = node.subNodeOf(sub.sdxmDm);
+        if (!code) {
             node.subNodes.push_back(std::move(sub));
             return true;
         }
         // Several departments' amounts of one payee and item are summed; the basic deduction
         // accumulated is the largest any of them reports.
-        TMainSubNodeData& held = node.subNodes[code->second];
+        TMainSubNodeData& held = *code;
         held.ljsre += sub.ljsre;
         held.ljmssr += sub.ljmssr;
         held.ljzxkchj += sub.ljzxkchj;
@@ -639,22 +656,37 @@ bool TServerDownloader::DoDataSwitch(IYKYJPreviousTaxItems* existing, IYKYJPrevi
         if (!payees) throw ServiceError("请先调用TTaxNsrManager.Init函数");
         const int count = payees->GetCount();
         std::string number, bound;
+        // The answer lists the payees mostly in the register's order: the node after the last one
+        // found is tried before the index (a node's number is its key there, so both find the same).
+        std::size_t next = 0;
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
         for (int i = 0; i < count; ++i) {
             ComPtr<INsrItem> payee;
             payees->GetItem(i, payee);
             if (payee) {
                 payee->GetZRRDZDAH(number);
-                auto found = number.empty() ? nodes.index.end() : nodes.index.find(number);
-                if (found == nodes.index.end()) {
-                    payee->GetBDDAH(bound);
-                    for (const auto& part : split(bound, ",", true)) {
-                        found = nodes.index.find(part);
-                        if (found != nodes.index.end()) break;
+                std::size_t at = kNone;
+                if (!number.empty()) {
+                    if (next < nodes.nodes.size() && nodes.nodes[next].zrrdah == number) {
+                        at = next;
+                    } else if (auto found = nodes.index.find(number); found != nodes.index.end()) {
+                        at = found->second;
                     }
                 }
-                if (found != nodes.index.end())
-                    for (const auto& sub : nodes.nodes[found->second].subNodes)
+                if (at == kNone) {
+                    payee->GetBDDAH(bound);
+                    for (const auto& part : split(bound, ",", true)) {
+                        if (auto found = nodes.index.find(part); found != nodes.index.end()) {
+                            at = found->second;
+                            break;
+                        }
+                    }
+                }
+                if (at != kNone) {
+                    next = at + 1;
+                    for (const auto& sub : nodes.nodes[at].subNodes)
                         items->Add(NewPreTaxItem(existing, sub, payee.get()).get());
+                }
             }
             AdvanceProgress(progress, i + 1, count);
         }
@@ -678,10 +710,13 @@ ComPtr<IYKYJPreviousTaxItem> TServerDownloader::NewPreTaxItem(IYKYJPreviousTaxIt
     record->SetFY(sub.ljfy);
     record->SetYKJSE(sub.ljyyjse + sub.ybtse);
     record->SetJCFY(sub.ljjbjcfy);
-    std::string nsrid;
-    record->GetNSRID(nsrid);
     ComPtr<IYKYJPreviousTaxItem> stored;
-    existing->FindItem(nsrid, sub.sdxmDm, stored);
+    // The month's first download has nothing stored to compare with.
+    if (existing->GetCount() > 0) {
+        std::string nsrid;
+        record->GetNSRID(nsrid);
+        existing->FindItem(nsrid, sub.sdxmDm, stored);
+    }
     // Compared after taking over the stored flag: only a difference in the amounts marks it.
     if (stored) record->SetGXBZ(stored->GetGXBZ());
     if (!stored || !record->Equals(stored.get())) {

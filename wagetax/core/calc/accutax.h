@@ -74,14 +74,20 @@ struct TMainSubNodeData {
 struct TMainNodeData {
     std::string zrrdah;
     std::vector<TMainSubNodeData> subNodes;
-    // Income-item code -> the first sub-node of that code.
-    std::unordered_map<std::string, std::size_t> codes;
+    // The first sub-node of the income-item code; null when none. A payee has a few items: a
+    // look-up table of his own would cost more than the walk.
+    TMainSubNodeData* subNodeOf(const std::string& sdxmDm);
 };
 
 // The payees of every department's answer, merged.
 struct TMainNodes {
     std::vector<TMainNodeData> nodes;
     std::unordered_map<std::string, std::size_t> index;  // zrrdah -> node
+    // Room for that many more payees, so that a large answer grows neither table step by step.
+    void reserve(std::size_t more) {
+        nodes.reserve(nodes.size() + more);
+        index.reserve(index.size() + more);
+    }
     void clear() {
         nodes.clear();
         index.clear();
@@ -100,14 +106,16 @@ public:
     bool DoParseIncomePart(IFastJson* rows, TMainNodes& nodes);
     // The further department codes to ask for.
     static bool DoParseDepartment(IFastJson* rows, std::vector<std::string>* deptList);
+    // The one unpacked file of the answer's archive; empty with the error set. The answer's text
+    // is parsed in place and left changed. The archive and the file stay until the downloader
+    // removes them, at its end at the latest.
+    std::string DecodeNetResponse(std::string& answer);
 
 private:
     bool DoDownloadData(const std::string& dept, const std::string& otherDepts, std::vector<std::string>* deptList,
                         TMainNodes& nodes);
     // The answer envelope's text; false with the network manager's error.
     bool NetDownload(const std::string& dept, const std::string& otherDepts, std::string& answer);
-    // The one unpacked file of the answer's archive; empty with the error set.
-    std::string DecodeNetResponse(const std::string& answer);
     bool MergeData(TMainNodes& nodes, IFastJsonRow* row, const std::vector<int>& columns);
     bool DoDataSwitch(IYKYJPreviousTaxItems* existing, IYKYJPreviousTaxItems* items, TMainNodes& nodes,
                       IProgressView* progress);

@@ -153,8 +153,7 @@ public:
         item->GetSDYF(sdyf_);
         item->GetNSRID(nsrid_);
         item->GetSDXM(sdxm_);
-        if (!carried_.empty() && item->GetGXBZ() == 1 && sameText(sdxm_, wageCode_) &&
-            std::binary_search(carried_.begin(), carried_.end(), nsrid_))
+        if (!carried_.empty() && item->GetGXBZ() == 1 && sameText(sdxm_, wageCode_) && isCarried(nsrid_))
             item->SetGXBZ(0);
         const double none = StoredReal(Currency());
         RowValues(row_)
@@ -188,12 +187,26 @@ public:
     }
 
 private:
+    // Whether the payee is one of the carried ones. A list in the ids' order finds each at the
+    // place after the one before, with no search.
+    bool isCarried(const std::string& nsrid) {
+        if (next_ < carried_.size() && carried_[next_] == nsrid) {
+            ++next_;
+            return true;
+        }
+        auto at = std::lower_bound(carried_.begin(), carried_.end(), nsrid);
+        const bool found = at != carried_.end() && *at == nsrid;
+        next_ = static_cast<std::size_t>(at - carried_.begin()) + (found ? 1 : 0);
+        return found;
+    }
+
     IDBMechanism* db_;
     bool asStored_ = false;
     std::int64_t agent_ = 0;
     std::string month_;
     ListRowInsert insert_;
     std::vector<std::string> carried_;
+    std::size_t next_ = 0;  // into carried_: where the next payee of an ordered list stands
     std::string wageCode_;
     std::vector<DBRowValue> row_;  // reused from record to record; its texts point at the three below
     std::string sdyf_, nsrid_, sdxm_;
@@ -220,7 +233,8 @@ bool flaggedWagePayees(IDBMechanism* db, std::int64_t agent, const std::string& 
         payees.push_back(id);
     }
     query->Close();
-    std::sort(payees.begin(), payees.end());
+    // The month's index gives them in the ids' order already: sorted only when it did not.
+    if (!std::is_sorted(payees.begin(), payees.end())) std::sort(payees.begin(), payees.end());
     return true;
 }
 

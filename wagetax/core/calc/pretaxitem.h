@@ -26,6 +26,9 @@ class TYKYJPreviousTaxItem : public BusinessObjectOn<TYKYJCalcBase, IYKYJPreviou
                    prop("FY", &TYKYJPreviousTaxItem::fy_),
                    prop("JCFY", &TYKYJPreviousTaxItem::jcfy_))
 public:
+    TYKYJPreviousTaxItem() = default;
+    // Of that agent, without asking the host for the current one (a download makes thousands).
+    explicit TYKYJPreviousTaxItem(std::int32_t agent) : BusinessObjectOn<TYKYJCalcBase, IYKYJPreviousTaxItem>(agent) {}
     void GetSDXM(std::string& out) override { out = sdxm_; }
     Currency GetSRE() override { return sre_; }
     Currency GetMSSR() override { return mssr_; }

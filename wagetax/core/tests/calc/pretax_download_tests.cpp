@@ -325,6 +325,36 @@ TEST(PreTaxManagerDownloadTest, AFailedStoreKeepsTheStoredMonth) {
     EXPECT_EQ(amountOf(rows[0], "SRE"), money("5.00"));
 }
 
+// Saved for the calculation that follows, the earlier months' wage row of a payee whose month's
+// wage row is flagged goes in clear (that calculation clears both), whatever the list's order;
+// every other row keeps its flag.
+TEST(PreTaxManagerDownloadTest, TheRowsTheCalculationClearsGoInClearInAnyOrder) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    env.setMonth(kMonth);
+    const std::pair<const char*, std::int64_t> wages[] = {{"P1", 1}, {"P2", 0}, {"P3", 1}, {"P4", 1}};
+    for (const auto& [nsrid, gxbz] : wages) {
+        AddPayee(nsrid);
+        InsertDetail("QWT_YKYJ_GZXJB", nsrid, "0101", {{"SDYF", std::string(kMonth)}, {"GXBZ", gxbz}});
+    }
+    auto list = makeCom<TYKYJPreviousTaxItems>();
+    for (const auto& [nsrid, sdxm] : {std::pair{"P3", "0101"}, {"P4", "0101"}, {"P1", "0101"}, {"P2", "0101"},
+                                      {"P1", "0402"}}) {
+        auto record = makeCom<TYKYJPreviousTaxItem>(TestEnv::AgentId);
+        record->SetNSRID(nsrid);
+        record->SetSDYF(kMonth);
+        record->SetSDXM(sdxm);
+        record->SetGXBZ(1);
+        list->Add(static_cast<IYKYJPreviousTaxItem*>(record.get()));
+    }
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+    manager->setCalculationFollows(true);
+    ASSERT_EQ(manager->SaveObjects(list.get(), true, nullptr), 0) << ErrorText(manager.get());
+    std::string flags;
+    for (const auto& row : StoredRows()) flags += row.at("NSRID") + "/" + row.at("SDXM") + "/" + row.at("GXBZ") + " ";
+    EXPECT_EQ(flags, "P1/0101/0 P1/0402/1 P2/0101/1 P3/0101/0 P4/0101/0 ");
+}
+
 TEST(PreTaxManagerDownloadTest, AChangedBaseMakesTheOnlineSourceTheSetting) {
     QWT_REQUIRE_TESTNET();
     CalcEnv env;
@@ -466,6 +496,87 @@ TEST_F(PreTaxOnlineTest, APayeeIsFoundThroughALaterBoundFileNumber) {
     ASSERT_TRUE(Find(run.items.get(), "P1", "0101"));
     EXPECT_EQ(Find(run.items.get(), "P1", "0101")->GetSRE(), money("10.00"));
     ASSERT_TRUE(Find(run.items.get(), "P2", "0101"));
+}
+
+// The answer need not list the payees in the register's order, nor a payee's items one after
+// another; a later department adds to a payee's item or gives him another.
+TEST_F(PreTaxOnlineTest, EachPayeeGetsHisOwnItemsWhateverTheOrderOfTheAnswer) {
+    for (const char* n : {"1", "2", "3", "4"}) Payee(std::string("P") + n, std::string("Z") + n);
+    ASSERT_TRUE(TestNet::get().putState(
+        StateKey(), {{TestNet::Bmbh,
+                      {Part("Z3", "0101", "30.00"), Part("Z1", "0101", "10.00"), Part("Z2", "0101", "20.00"),
+                       Part("Z1", "0402", "11.00"), Part("Z4", "0101", "40.00")}},
+                     {"BM002", {Part("Z4", "0101", "4.00"), Part("Z1", "0402", "1.00"), Part("Z2", "0402", "5.00")}}}));
+    Outcome run = Download(TTaxBaseSource::tbsOnline);
+    ASSERT_TRUE(run.ok) << run.error;
+    const std::map<std::string, std::string> expected{{"P1/0101", "10.00"}, {"P1/0402", "12.00"}, {"P2/0101", "20.00"},
+                                                      {"P2/0402", "5.00"},  {"P3/0101", "30.00"}, {"P4/0101", "44.00"}};
+    std::map<std::string, std::string> found;
+    for (int i = 0; i < run.items->GetCount(); ++i) {
+        ComPtr<IYKYJPreviousTaxItem> item;
+        run.items->GetPreTaxItem(i, item);
+        std::string nsrid, sdxm;
+        item->GetNSRID(nsrid);
+        item->GetSDXM(sdxm);
+        found[nsrid + "/" + sdxm] = item->GetSRE().toString(2);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(run.items->GetCount(), 6);
+}
+
+// The envelope's "data" is read as JSON text, escapes and all, wherever it stands; anything else
+// there is no archive.
+TEST_F(PreTaxOnlineTest, TheArchiveIsTheEnvelopesDataTextAndNothingElse) {
+    ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+    std::string temp;
+    subApp->GetTempPath(temp);
+    ASSERT_FALSE(temp.empty());
+    const fs::path work = fs::path(temp) / "pretax-envelope-check";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // Content whose archive's Base64 has slashes, which a server may write escaped.
+    std::string data;
+    for (int k = 0; k < 64 && data.find('/') == std::string::npos; ++k) {
+        const std::string content = R"({"wqsbljslbDTOList":[],"n":")" + std::to_string(k) + R"("})";
+        {
+            std::ofstream out(work / "answer.json", std::ios::binary | std::ios::trunc);
+            out << content;
+        }
+        fs::remove(work / "a.zip");
+        ASSERT_TRUE(GetGlobalBaseFuncs()->ZipFiles((work / "answer.json").string(), (work / "a.zip").string()));
+        data = Base64EncodeStr(ReadFile((work / "a.zip").string()));
+    }
+    ASSERT_NE(data.find('/'), std::string::npos);
+    const std::string content = ReadFile((work / "answer.json").string());
+    fs::remove_all(work);
+    struct Case {
+        const char* name;
+        std::string envelope;
+        bool archive;
+    };
+    const Case cases[] = {
+        {"data last", R"({"type":"SUCCESS","data":")" + data + R"("})", true},
+        {"data first, slashes escaped", R"({"data":")" + replaceAll(data, "/", "\\/") + R"(","type":"SUCCESS"})", true},
+        {"a number", R"({"type":"SUCCESS","data":123})", false},
+        {"null", R"({"type":"SUCCESS","data":null})", false},
+        {"an object", R"({"type":"SUCCESS","data":{"data":")" + data + R"("}})", false},
+        {"none", R"({"type":"SUCCESS","datum":")" + data + R"("})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServerDownloader downloader(kMonth);
+        std::string envelope = c.envelope;
+        const std::string file = downloader.DecodeNetResponse(envelope);
+        std::string error;
+        downloader.errorInfo()->GetErrorMsg(error);
+        if (c.archive) {
+            ASSERT_FALSE(file.empty()) << error;
+            EXPECT_EQ(ReadFile(file), content);
+        } else {
+            EXPECT_EQ(file, "");
+            EXPECT_EQ(error, "解析反馈文件失败。原因：解压缩失败。");
+        }
+    }
 }
 
 TEST_F(PreTaxOnlineTest, StoredRecordsKeepTheirMarkAndAVanishedOneCountsOnlyWithIncome) {
