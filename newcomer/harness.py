@@ -189,6 +189,9 @@ class Probe:
                 data += chunk
         finally:
             s.close()
+        if not data.endswith(b"\n"):
+            # The program closed its end before the whole answer: it is ending.
+            raise ConnectionResetError("the probe's answer was cut short")
         return json.loads(data.decode("utf-8"))
 
     def widget_at(self, pid, x, y, wid=0):
@@ -207,7 +210,9 @@ class Probe:
                 continue
             try:
                 dump = self._ask(path)
-            except (ConnectionRefusedError, FileNotFoundError):
+            except (ConnectionRefusedError, ConnectionResetError, BrokenPipeError, FileNotFoundError):
+                # A program that is ending (the start program once it has started the host) closes
+                # its probe, at any moment of a question: it has no windows left to judge.
                 continue
             except socket.timeout:
                 # A program busy past the guard on its own thread is itself a finding.
