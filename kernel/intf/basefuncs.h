@@ -111,6 +111,13 @@ struct IBaseFuncs : virtual IInterface {
     // Unpacks into folder; out: full paths of the unpacked files, one per line. Entries that
     // would land outside the folder, links and archives beyond the size cap fail the whole call.
     virtual bool UnzipFile(const std::string& zipFile, const std::string& folder, std::string& out) = 0;
+    // Unpacks an archive held in memory (its bytes), nothing written to disk: out gets the bytes of
+    // the file entry named name ("/" as separator), or with name empty of the archive's only file;
+    // names gets the archive's file entries, one per line, whenever the archive could be read. The
+    // same refusals and size cap as UnzipFile; false with out empty on any of them, on a damaged
+    // archive, when name is not in it, or (name empty) when it holds other than one file.
+    virtual bool UnzipEntry(const std::string& archive, const std::string& name, std::string& out,
+                            std::string& names) = 0;
 
     // --- Months and years ------------------------------------------------------------------
     // "yyyyMM" -> the month before it, "yyyyMM"; empty for an invalid month text.

@@ -496,6 +496,39 @@ bool TBaseFuncs::UnzipFile(const std::string& zipFile, const std::string& folder
     }
 }
 
+bool TBaseFuncs::UnzipEntry(const std::string& archive, const std::string& name, std::string& out,
+                            std::string& names) {
+    out.clear();
+    names.clear();
+    try {
+        std::uint64_t limit;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            limit = unzipLimit_;
+        }
+        std::vector<ZipEntry> entries;
+        std::string error;
+        if (!UnzipInMemory(archive, kMaxUnzipEntries, limit, entries, &error)) {
+            LogError(error);
+            return false;
+        }
+        for (const auto& e : entries) names += e.name + "\r\n";
+        if (name.empty()) {
+            if (entries.size() == 1) return out = std::move(entries.front().data), true;
+            LogError("压缩文件中的文件数量不等于1：" + std::to_string(entries.size()) + "个。");
+            return false;
+        }
+        for (auto& e : entries)
+            if (e.name == name) return out = std::move(e.data), true;
+        LogError("压缩文件中没有条目：" + name);
+        return false;
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        out.clear();
+        return false;
+    }
+}
+
 void TBaseFuncs::GetPreMonth(const std::string& month, std::string& out) {
     int y = 0, m = 0;
     out.clear();

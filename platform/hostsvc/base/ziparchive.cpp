@@ -386,6 +386,8 @@ bool UnzipInMemory(const std::string& archive, std::uint64_t maxEntries, std::ui
         zip_file_t* zf = zip_fopen_index(z.get(), item.index, 0);
         if (!zf) return entries.clear(), setError(error, "压缩文件已损坏。"), false;
         ZipEntry entry{item.name, {}};
+        // The declared sizes are within maxBytes already: the entry is read into its size at once.
+        if (item.size) entry.data.reserve(static_cast<std::size_t>(*item.size));
         bool ok = true;
         for (;;) {
             const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());

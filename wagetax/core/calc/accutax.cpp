@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 constexpr const char* kWrongSource = "系统异常，下载方式异常。";
 constexpr const char* kUnzipFailed = "解析反馈文件失败。原因：解压缩失败。";
 constexpr const char* kNotOneFile = "解析反馈文件失败。原因：解压缩后文件的数量不等于1。";
-constexpr const char* kNoTempFolder = "解析反馈文件失败。原因：无法取得临时目录。";
 constexpr const char* kServiceCode = "ND001";
 
 // The previous month's wage splits of normal wages and every accumulated non-wage result. Only
@@ -189,17 +188,6 @@ void appendSubNode(TMainNodes& nodes, TMainSubNodeData sub) {
         }
     }
     nodes.nodes.back().subNodes.push_back(std::move(sub));
-}
-
-// The unpacked answer in one piece (LoadFileToString reads it at its size); false when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& out) {
-    try {
-        out = LoadFileToString(path);
-        return true;
-    } catch (const std::exception& e) {
-        LogError(std::string("读取反馈文件失败：") + e.what());
-        return false;
-    }
 }
 
 }  // namespace
@@ -391,16 +379,6 @@ void TLocalDownloader::DealWithExistDatas(IYKYJPreviousTaxItems* existing, IYKYJ
 
 // ---- the online source -------------------------------------------------------------------------
 
-TServerDownloader::~TServerDownloader() { removeAnswerFiles(); }
-
-void TServerDownloader::removeAnswerFiles() {
-    std::error_code ec;
-    if (!archive_.empty()) fs::remove(archive_, ec);
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
-    archive_.clear();
-    folder_.clear();
-}
-
 bool TServerDownloader::Download(IYKYJPreviousTaxItems* items, IProgressView* progress) {
     const std::string tag = "TServerDownloader.Download";
     TraceScope trace(tag);
@@ -446,27 +424,15 @@ bool TServerDownloader::DoDownloadData(const std::string& dept, const std::strin
     try {
         std::string answer;
         if (!NetDownload(dept, otherDepts, answer)) return false;
-        const std::string fileName = DecodeNetResponse(answer);
-        answer = std::string();  // parsed in place: what is left of it is of no further use
-        if (fileName.empty()) {
-            removeAnswerFiles();
-            return false;
-        }
         std::string text;
-        const bool read = readWholeFile(fileName, text);
-        // Read once, the archive and the unpacked file are of no further use.
-        removeAnswerFiles();
-        if (!read) {
-            errorInfo_->SetError(1, "解析反馈文件失败。原因：读取文件失败。");
-            LogError(tag + " 读取文件失败：" + fileName);
-            return false;
-        }
+        const bool decoded = DecodeNetResponse(answer, text);
+        answer = std::string();  // parsed in place: what is left of it is of no further use
+        if (!decoded) return false;
         ComPtr<IFastJson> json;
         CreateFastJson(text, true, false, json);
         if (!DoParseIncomePart(memberList(json.get(), "wqsbljslbDTOList").get(), nodes)) return false;
         return DoParseDepartment(memberList(json.get(), "wqsbWfhbmbhDTOList").get(), deptList);
     } catch (const std::exception& e) {
-        removeAnswerFiles();
         return caught(tag, e.what());
     }
 }
@@ -505,7 +471,7 @@ bool TServerDownloader::NetDownload(const std::string& dept, const std::string& 
     }
 }
 
-std::string TServerDownloader::DecodeNetResponse(std::string& answer) {
+bool TServerDownloader::DecodeNetResponse(std::string& answer, std::string& text) {
     const std::string tag = "TServerDownloader.DecodeNetResponse";
     TraceScope trace(tag);
     try {
@@ -525,41 +491,18 @@ std::string TServerDownloader::DecodeNetResponse(std::string& answer) {
             }
         }
 
-        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
-        std::string temp;
-        if (subApp) subApp->GetTempPath(temp);
+        // Unpacked in memory: the answer's personal data never reaches the disk, and the base
+        // functions refuse entries that would leave a folder, links and archives beyond the cap.
         ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
-        if (temp.empty() || !funcs) {
-            errorInfo_->SetError(1, kNoTempFolder);
-            LogError(tag + " " + kNoTempFolder);
-            return {};
-        }
-        std::string unique;
-        funcs->NewUniqueName(unique);
-        archive_ = temp + unique + "ykyjPreDownloadYW.pre";
-        funcs->NewUniqueName(unique);
-        folder_ = temp + unique + "1/";
-        if (!MakePrivateFolder(temp) || !SavePrivateFile(archive_, bytes))
-            throw ServiceError("写入文件失败：" + archive_);
-        MakePrivateFolder(folder_);
-        // The archive is unpacked into its own fresh folder only; the base functions refuse
-        // entries that would leave it, links and archives beyond the size cap.
-        std::string list;
-        if (!funcs->UnzipFile(archive_, folder_, list)) {
-            errorInfo_->SetError(1, kUnzipFailed);
-            LogError(tag + " " + kUnzipFailed);
-            return {};
-        }
-        const auto files = split(list, "\r\n", true);
-        if (files.size() != 1) {
-            errorInfo_->SetError(1, kNotOneFile);
-            LogError(tag + " " + kNotOneFile);
-            return {};
-        }
-        return files.front();
+        if (!funcs) throw ServiceError("创建基础函数接口失败！");
+        std::string names;
+        if (funcs->UnzipEntry(bytes, "", text, names)) return true;
+        const bool notOne = !names.empty() && split(names, "\r\n", true).size() != 1;
+        errorInfo_->SetError(1, notOne ? kNotOneFile : kUnzipFailed);
+        LogError(tag + " " + (notOne ? kNotOneFile : kUnzipFailed));
+        return false;
     } catch (const std::exception& e) {
-        caught(tag, e.what());
-        return {};
+        return caught(tag, e.what());
     }
 }
 

@@ -99,17 +99,15 @@ struct TMainNodes {
 class TServerDownloader : public TBaseDownloader {
 public:
     using TBaseDownloader::TBaseDownloader;
-    ~TServerDownloader() override;
     bool Download(IYKYJPreviousTaxItems* items, IProgressView* progress);
 
     // The answers' income parts (department rows with nested lists) merged into nodes.
     bool DoParseIncomePart(IFastJson* rows, TMainNodes& nodes);
     // The further department codes to ask for.
     static bool DoParseDepartment(IFastJson* rows, std::vector<std::string>* deptList);
-    // The one unpacked file of the answer's archive; empty with the error set. The answer's text
-    // is parsed in place and left changed. The archive and the file stay until the downloader
-    // removes them, at its end at the latest.
-    std::string DecodeNetResponse(std::string& answer);
+    // text: the one file of the answer's archive, unpacked in memory; false with the error set.
+    // The answer's text is parsed in place and left changed.
+    bool DecodeNetResponse(std::string& answer, std::string& text);
 
 private:
     bool DoDownloadData(const std::string& dept, const std::string& otherDepts, std::vector<std::string>* deptList,
@@ -122,11 +120,6 @@ private:
     ComPtr<IYKYJPreviousTaxItem> NewPreTaxItem(IYKYJPreviousTaxItems* existing, const TMainSubNodeData& sub,
                                                INsrItem* payee);
     bool DoDealWithRemainData(IYKYJPreviousTaxItems* existing, IYKYJPreviousTaxItems* items, IProgressView* progress);
-    // Removes the archive and the folder of the last answer: they hold personal data.
-    void removeAnswerFiles();
-
-    std::string archive_;
-    std::string folder_;
 };
 
 // What the previous-tax manager makes for each download.

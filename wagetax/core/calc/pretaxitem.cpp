@@ -47,7 +47,8 @@ int TYKYJPreviousTaxItems::Add(IInterface* item) {
     const int position = TItems::Add(item);
     // While the index waits for a rebuild the rebuild enters the key; a large load pays once.
     if (!dirty_)
-        if (auto record = queryAs<IYKYJPreviousTaxItem>(item)) index_.emplace(keyOf(record.get()), position);
+        if (auto record = queryAs<IYKYJPreviousTaxItem>(item))
+            if (!index_.emplace(keyOf(record.get()), position).second) repeatedKey_ = true;
     return position;
 }
 
@@ -61,6 +62,7 @@ void TYKYJPreviousTaxItems::Clear() {
     dirty_ = true;
     stored_ = false;
     index_.clear();
+    repeatedKey_ = false;
     TItems::Clear();
 }
 
@@ -125,16 +127,26 @@ void TYKYJPreviousTaxItems::FindItem(const std::string& nsrid, const std::string
 
 int TYKYJPreviousTaxItems::IndexOfItem(const std::string& nsrid, const std::string& sdxm) {
     if (dirty_) rebuildIndex();
+    if (!repeatedKey_ && next_ < count()) {
+        if (auto record = queryAs<IYKYJPreviousTaxItem>(item(next_))) {
+            record->GetNSRID(nextId_);
+            record->GetSDXM(nextCode_);
+            if (nextId_ == nsrid && nextCode_ == sdxm) return next_++;
+        }
+    }
     auto it = index_.find(nsrid + sdxm);
     if (it == index_.end() || it->second >= count()) return -1;
+    next_ = it->second + 1;
     return it->second;
 }
 
 void TYKYJPreviousTaxItems::rebuildIndex() {
     index_.clear();
+    repeatedKey_ = false;
     index_.reserve(static_cast<std::size_t>(count()));
     for (int i = 0; i < count(); ++i)
-        if (auto record = queryAs<IYKYJPreviousTaxItem>(item(i))) index_.emplace(keyOf(record.get()), i);
+        if (auto record = queryAs<IYKYJPreviousTaxItem>(item(i)))
+            if (!index_.emplace(keyOf(record.get()), i).second) repeatedKey_ = true;
     dirty_ = false;
 }
 

@@ -96,6 +96,12 @@ private:
     void rebuildIndex();
 
     std::unordered_map<std::string, int> index_;  // NSRID followed by SDXM -> position
+    // A calculation looks its payees up in the order the list was made in: the record after the
+    // last one found is tried before the index. Only while no key is held twice, so that the
+    // answer stays the index's (the first record of a key).
+    int next_ = 0;
+    bool repeatedKey_ = false;
+    std::string nextId_, nextCode_;  // the tried record's keys, their buffers reused
     bool dirty_ = true;
     bool stored_ = false;
     std::int64_t storedAgent_ = 0;

@@ -35,6 +35,11 @@ public:
     bool RenameExistingFile(std::string&) override { return true; }
     bool ZipFiles(const std::string&, const std::string&) override { return false; }
     bool UnzipFile(const std::string&, const std::string&, std::string& out) override { out.clear(); return false; }
+    bool UnzipEntry(const std::string&, const std::string&, std::string& out, std::string& names) override {
+        out.clear();
+        names.clear();
+        return false;
+    }
     void GetPreMonth(const std::string&, std::string& out) override { out.clear(); }
     double MonthTextToDate(const std::string&) override { return 0; }
     void GetPreYear(const std::string&, std::string& out) override { out.clear(); }

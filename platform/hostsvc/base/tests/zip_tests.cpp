@@ -39,6 +39,10 @@ protected:
         zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
         EXPECT_NE(z, nullptr);
         for (const auto& e : entries) {
+            if (!e.name.empty() && e.name.back() == '/') {
+                EXPECT_GE(zip_dir_add(z, e.name.c_str(), ZIP_FL_ENC_UTF_8), 0) << e.name;
+                continue;
+            }
             char* copy = static_cast<char*>(malloc(e.data.size() + 1));
             memcpy(copy, e.data.data(), e.data.size());
             zip_source_t* src = zip_source_buffer(z, copy, e.data.size(), 1);
@@ -134,6 +138,49 @@ TEST_F(ZipTest, ArchivesBeyondTheCapAreRefused) {
 
     funcs->SetUnzipLimit(4 << 20);
     EXPECT_TRUE(funcs->UnzipFile(zip, path("unz"), out));
+}
+
+// The entry point that unpacks in memory takes the one entry asked for, or the only file, within
+// the same cap as the unpacking to a folder, and writes nothing.
+TEST_F(ZipTest, AnEntryIsUnpackedInMemoryWithinTheCap) {
+    auto bytesOf = [&](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string one = bytesOf(makeZip("one.zip", {{"dir/", ""}, {"dir/answer.json", std::string(1000, 'j')}}));
+    const std::string two = bytesOf(makeZip("two.zip", {{"a.txt", "aa"}, {"sub/b.txt", "b"}}));
+    const std::string up = bytesOf(makeZip("up.zip", {{"a.txt", "a"}, {"../evil.txt", "e"}}));
+    auto entriesHere = [&] {
+        return std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator());
+    };
+    const auto files = entriesHere();
+    struct Case {
+        const char* what;
+        std::string archive;
+        std::string name;
+        std::uint64_t limit;
+        bool ok;
+        std::string out, names;
+    };
+    const Case cases[] = {
+        {"the only file, at the cap", one, "", 1000, true, std::string(1000, 'j'), "dir/answer.json\r\n"},
+        {"the only file, a byte past the cap", one, "", 999, false, "", ""},
+        {"named", two, "sub/b.txt", 3, true, "b", "a.txt\r\nsub/b.txt\r\n"},
+        {"named, the whole archive past the cap", two, "sub/b.txt", 2, false, "", ""},
+        {"not in the archive", two, "c.txt", 100, false, "", "a.txt\r\nsub/b.txt\r\n"},
+        {"more than one file", two, "", 100, false, "", "a.txt\r\nsub/b.txt\r\n"},
+        {"an unsafe entry beside", up, "a.txt", 100, false, "", ""},
+        {"no archive", "PK not really", "", 100, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        funcs->SetUnzipLimit(c.limit);
+        std::string out = "stale", names = "stale";
+        EXPECT_EQ(funcs->UnzipEntry(c.archive, c.name, out, names), c.ok);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(names, c.names);
+    }
+    EXPECT_EQ(entriesHere(), files);
 }
 
 // What is in a folder: the relative names of its files and folders, sorted.

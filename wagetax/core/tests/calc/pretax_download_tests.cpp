@@ -566,14 +566,16 @@ TEST_F(PreTaxOnlineTest, TheArchiveIsTheEnvelopesDataTextAndNothingElse) {
         SCOPED_TRACE(c.name);
         TServerDownloader downloader(kMonth);
         std::string envelope = c.envelope;
-        const std::string file = downloader.DecodeNetResponse(envelope);
+        std::string text = "stale";
+        const bool decoded = downloader.DecodeNetResponse(envelope, text);
         std::string error;
         downloader.errorInfo()->GetErrorMsg(error);
         if (c.archive) {
-            ASSERT_FALSE(file.empty()) << error;
-            EXPECT_EQ(ReadFile(file), content);
+            ASSERT_TRUE(decoded) << error;
+            EXPECT_EQ(text, content);
         } else {
-            EXPECT_EQ(file, "");
+            EXPECT_FALSE(decoded);
+            EXPECT_EQ(text, "");
             EXPECT_EQ(error, "解析反馈文件失败。原因：解压缩失败。");
         }
     }
@@ -642,6 +644,21 @@ TEST_F(PreTaxOnlineTest, FailuresOfTheExchangeAreReportedAndStoreNothing) {
         "UEsDBBQAAAAAAI+ijV1Dv6ajAgAAAAIAAAAMAAAALi4vZXZpbC5qc29ue31QSwECFAMUAAAAAACPoo1dQ7+mowIAAAACAAAADAAAAAAAAAAAAAAA"
         "gAEAAAAALi4vZXZpbC5qc29uUEsFBgAAAAABAAEAOgAAACwAAAAAAA==";
     ASSERT_FALSE(escaping.empty());
+    // An archive of two files: the answer is one.
+    std::string twoFiles;
+    {
+        ComPtr<ISubAppInfo> subApp = GetGlobalSubAppInfo();
+        std::string temp;
+        subApp->GetTempPath(temp);
+        const fs::path work = fs::path(temp) / "pretax-two-files";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        for (const char* name : {"a.json", "b.json"}) std::ofstream(work / name) << "{}";
+        ASSERT_TRUE(GetGlobalBaseFuncs()->ZipFiles((work / "a.json").string() + "\n" + (work / "b.json").string(),
+                                                   (work / "two.zip").string()));
+        twoFiles = Base64EncodeStr(ReadFile((work / "two.zip").string()));
+        fs::remove_all(work);
+    }
     struct Case {
         const char* name;
         const char* key;
@@ -653,6 +670,7 @@ TEST_F(PreTaxOnlineTest, FailuresOfTheExchangeAreReportedAndStoreNothing) {
          "您还未取得该单位的办税授权。"},
         {"entry outside its folder", "nd001.data", escaping, "解析反馈文件失败。原因：解压缩失败。"},
         {"no archive", "nd001.data", Base64EncodeStr("not a zip"), "解析反馈文件失败。原因：解压缩失败。"},
+        {"two files", "nd001.data", twoFiles, "解析反馈文件失败。原因：解压缩后文件的数量不等于1。"},
     };
     auto manager = Manager();
     for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "kernel/intf/gvconfig.h"
 #include "wagetax/core/calc/calcsql.h"
@@ -42,6 +44,53 @@ std::int32_t errorCode(IYKYJPreviousTaxManager* manager) {
 void InsertPrevious(const std::string& nsrid, const std::string& sdxm, const char* sre, const char* mssr = "0",
                     const std::string& sdyf = TestEnv::Month, std::int64_t agent = TestEnv::AgentId) {
     test::InsertPrevious(nsrid, sdxm, {{"KJYWRID", agent}, {"SDYF", sdyf}, {"SRE", money(sre)}, {"MSSR", money(mssr)}});
+}
+
+// Lookups in the list's own order are answered from the record after the last one found; any
+// other order, a key held twice and a change of the list give the index's answer.
+TEST(PreviousTaxItemsTest, LookupsInTheListsOrderGiveTheIndexsAnswer) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    AddPayee("P2");
+    AddPayee("P3");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> list;
+        std::vector<std::tuple<const char*, const char*, int>> lookups;  // nsrid, sdxm, position
+    };
+    const Case cases[] = {
+        {"in order, then back, then on", {{"P1", "0101"}, {"P2", "0101"}, {"P3", "0101"}},
+         {{"P1", "0101", 0}, {"P2", "0101", 1}, {"P3", "0101", 2}, {"P1", "0101", 0}, {"P2", "0101", 1}}},
+        {"the next record of another key or case", {{"P1", "0101"}, {"P1", "0400"}, {"P2", "0101"}},
+         {{"P1", "0101", 0}, {"P2", "0101", 2}, {"P1", "0400", 1}, {"p2", "0101", -1}, {"P2", "0400", -1}}},
+        {"past the end",
+         {{"P1", "0101"}, {"P2", "0101"}},
+         {{"P2", "0101", 1}, {"P1", "0101", 0}, {"P2", "0101", 1}, {"P3", "0101", -1}}},
+        {"a key held twice gives its first record", {{"P1", "0101"}, {"P2", "0101"}, {"P1", "0101"}},
+         {{"P1", "0101", 0}, {"P2", "0101", 1}, {"P1", "0101", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto items = makeCom<TYKYJPreviousTaxItems>();
+        std::vector<ComPtr<TYKYJPreviousTaxItem>> records;
+        for (const auto& [nsrid, sdxm] : c.list) {
+            records.push_back(Record(nsrid, sdxm));
+            items->Add(static_cast<IYKYJPreviousTaxItem*>(records.back().get()));
+        }
+        for (const auto& [nsrid, sdxm, position] : c.lookups)
+            EXPECT_EQ(items->IndexOfItem(nsrid, sdxm), position) << nsrid << sdxm;
+    }
+    // The record after the last one found replaced: the new one is found there, the old no more.
+    auto items = makeCom<TYKYJPreviousTaxItems>();
+    auto a = Record("P1", "0101"), b = Record("P2", "0101"), d = Record("P3", "0101");
+    items->Add(static_cast<IYKYJPreviousTaxItem*>(a.get()));
+    items->Add(static_cast<IYKYJPreviousTaxItem*>(b.get()));
+    EXPECT_EQ(items->IndexOfItem("P1", "0101"), 0);
+    items->SetPreTaxItem(1, d.get());
+    EXPECT_EQ(items->IndexOfItem("P2", "0101"), -1);
+    EXPECT_EQ(items->IndexOfItem("P1", "0101"), 0);
+    EXPECT_EQ(items->IndexOfItem("P3", "0101"), 1);
 }
 
 TEST(PreviousTaxItemsTest, KeyedLookupsFollowEveryChangeOfTheList) {
