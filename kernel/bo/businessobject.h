@@ -67,6 +67,10 @@ struct PropInfo {
     std::function<TBusinessObject*(const TBusinessObject&)> object;
     // A published method (kind Method): called by name with its parameter text.
     std::function<void(TBusinessObject&, const std::string&)> call;
+    // An amount property (kind Currency) read as its amount, without a value made for it: a pass
+    // adding the amounts of a million rows spent most of its time making and dropping values.
+    // Empty for other kinds and for an amount read only as a value.
+    std::function<Currency(const TBusinessObject&)> amount;
     bool isBoolean() const { return kind == PropKind::Enum && enumNames && enumNames->isBoolean; }
     bool readable() const { return static_cast<bool>(get); }
     bool writable() const { return static_cast<bool>(set); }
@@ -350,6 +354,21 @@ void fillObject(PropInfo& p, T C::*field) {
     }
 }
 
+// The typed read of an amount property (what get gives, as its amount) from its field or its
+// getter; none for other kinds.
+template <class C, class T>
+void fillAmount(PropInfo& p, T C::*field) {
+    if constexpr (std::is_same_v<T, Currency>)
+        if (p.kind == PropKind::Currency)
+            p.amount = [field](const TBusinessObject& o) { return static_cast<const C&>(o).*field; };
+}
+template <class C, class G>
+void fillAmount(PropInfo& p, G (C::*getter)() const) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<G>, Currency>)
+        if (p.kind == PropKind::Currency)
+            p.amount = [getter](const TBusinessObject& o) -> Currency { return (static_cast<const C&>(o).*getter)(); };
+}
+
 }  // namespace prop_detail
 
 // A property stored in a field; kind deduced from the field's type unless given (Date, Time,
@@ -370,6 +389,7 @@ PropInfo prop(const char* name, T C::*field, PropKind kind = PropKind::Unknown, 
         static_cast<C&>(o).*field = prop_detail::fromValue<T>(v);
     };
     prop_detail::fillObject(p, field);
+    prop_detail::fillAmount(p, field);
     return p;
 }
 
@@ -391,6 +411,7 @@ PropInfo prop(const char* name, G (C1::*getter)() const, void (C2::*setter)(S), 
             }
         (static_cast<C2&>(o).*setter)(prop_detail::fromValue<std::remove_cvref_t<S>>(v));
     };
+    prop_detail::fillAmount(p, getter);
     return p;
 }
 
@@ -403,6 +424,7 @@ PropInfo readonlyProp(const char* name, G (C::*getter)() const, PropKind kind = 
     p.name = name;
     prop_detail::fillType<T>(p, kind, names);
     p.get = [getter](const TBusinessObject& o) { return prop_detail::toValue<T>((static_cast<const C&>(o).*getter)()); };
+    prop_detail::fillAmount(p, getter);
     return p;
 }
 
@@ -416,6 +438,7 @@ PropInfo readonlyProp(const char* name, T C::*field, PropKind kind = PropKind::U
     prop_detail::fillType<T>(p, kind, names);
     p.get = [field](const TBusinessObject& o) { return prop_detail::toValue(static_cast<const C&>(o).*field); };
     prop_detail::fillObject(p, field);
+    prop_detail::fillAmount(p, field);
     return p;
 }
 

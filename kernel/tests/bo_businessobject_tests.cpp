@@ -252,6 +252,52 @@ TEST(BusinessObject, AmountReadBeforeSetsOnlyAmountProperties) {
     EXPECT_EQ(valueOf(rec.get(), "BL"), bl);
 }
 
+namespace {
+
+// Amounts published every way a record publishes one: a field, a getter with a setter, a
+// read-only getter (virtual, overridden below) and a read-only field.
+class TAmounts : public TBusinessObject {
+    QWT_PROPERTIES(TAmounts, TBusinessObject,
+        qwt::prop("JE", &TAmounts::getJe, &TAmounts::setJe),
+        qwt::readonlyProp("HJ", &TAmounts::getHj),
+        qwt::readonlyProp("YE", &TAmounts::ye_),
+        qwt::prop("SE", &TAmounts::se_))
+
+public:
+    Currency je_, ye_, se_;
+    Currency getJe() const { return je_; }
+    void setJe(Currency v) { je_ = v; }
+    virtual Currency getHj() const { return je_ + se_; }
+};
+
+class TMoreAmounts : public TAmounts {
+public:
+    Currency getHj() const override { return je_ - se_; }
+};
+
+}  // namespace
+
+// The typed read of an amount gives what the property's value gives, however the amount is
+// published; other kinds have none.
+TEST(BusinessObject, AmountPropertiesReadAsTheirAmounts) {
+    auto more = makeCom<TMoreAmounts>();
+    more->je_ = *Currency::parse("1234.5678");
+    more->se_ = *Currency::parse("-0.0001");
+    more->ye_ = *Currency::parse("99999999999.99");
+    auto rec = makeCom<TRecord>();
+    rec->sre_ = *Currency::parse("-12.34");
+    const std::pair<TBusinessObject*, const char*> amounts[] = {
+        {more.get(), "JE"}, {more.get(), "HJ"}, {more.get(), "YE"}, {more.get(), "SE"}, {rec.get(), "SRE"}};
+    for (const auto& [obj, name] : amounts) {
+        const PropInfo* p = obj->props().find(name);
+        ASSERT_TRUE(p && p->amount) << name;
+        EXPECT_EQ(p->amount(*obj), std::get<Currency>(p->get(*obj))) << name;
+    }
+    EXPECT_EQ(more->props().find("HJ")->amount(*more), *Currency::parse("1234.5679")) << "the override is read";
+    for (const char* name : {"NL", "ID64", "XM", "BL", "GXSJ", "RQ", "SUB", "MM", "ID"})
+        EXPECT_FALSE(rec->props().find(name)->amount) << name;
+}
+
 // A write to a name the record does not have changes nothing and is reported, never dropped
 // unseen; a known name that cannot take the value (read-only, an empty sub-object) is no error.
 TEST(BusinessObject, SettingAnUnknownNameIsReported) {

@@ -1,9 +1,11 @@
 // The grid with 100,000 rows of 40 columns, offscreen: the time from handing the rows over as the
 // shipped views do (the list emptied, each row pushed, the grid refreshed) to the first paint,
 // against two floors of the same run: copying the rows' list, as the grid takes it, and one pass
-// over it; and reading each summed amount of each row once through its property's accessor. Then
-// the memory the first opening adds against the memory of the rows themselves, and the time of a
-// page scroll with its paint. Medians of interleaved samples.
+// over it; and reading each summed amount of each row once through its property's typed read.
+// The rows' amount columns read as the records' amount fields do (a typed read beside the value);
+// the same opening with the amounts read as values through the property's accessor (all the
+// footer could read before amounts had a typed read) is printed beside. Then the memory the first opening adds against the memory of the rows themselves, and
+// the time of a page scroll with its paint. Medians of interleaved samples.
 //
 // Usage: bench_grid [--full | --rows N]   (--full: 1,000,000 rows)
 #include <QApplication>
@@ -71,7 +73,10 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, PropKind>> props;
     for (int c = 0; c < kColumns; ++c)
         props.emplace_back("C" + std::to_string(c), c % 4 == 2 ? PropKind::Currency : PropKind::Text);
-    const PropTable table = MakeRowTable(props);
+    // The records' amount fields read as amounts; the value table is the same columns read as
+    // values only (the footer's reads before), for the reference opening.
+    const PropTable table = MakeRowTable(props, true);
+    const PropTable valueTable = MakeRowTable(props, false);
     QWidget panel;
     panel.resize(1280, 800);
     TVSTGridViewer grid(&panel);
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
     std::vector<const PropInfo*> summed;
     for (int c = 0; c < kColumns; ++c)
         if (grid.Columns()[c]->Footer().SummaryType == stSum) summed.push_back(table.find(grid.Columns()[c]->PropName));
-    std::vector<double> openMs, totalsOpenMs, floorMs, sumsFloorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
+    std::vector<double> valueOpenMs, valueSumsFloorMs, openMs, totalsOpenMs, floorMs, sumsFloorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
     double openMb = 0;
     for (int sample = 0; sample < 7; ++sample) {
         {
@@ -157,6 +162,22 @@ int main(int argc, char** argv) {
         refreshMs.push_back(refreshed);
         paintMs.push_back(openMs.back() - refreshed);
         if (sample == 0) openMb = residentMb() - beforeOpen;
+        // The same opening with the amounts read as values (the rows given the value table), all
+        // the footer could read before amounts had a typed read.
+        grid.DataList().clear();
+        grid.RefreshData();
+        for (const auto& row : set.rows) row->SetTable(&valueTable);
+        QApplication::processEvents();
+        t.restart();
+        {
+            std::vector<RowObject>& list = grid.DataList();
+            list.clear();
+            for (RowObject row : rows) list.push_back(row);
+        }
+        grid.RefreshData();
+        frame->repaint();
+        valueOpenMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        for (const auto& row : set.rows) row->SetTable(&table);
         // The same opening of a list handed whole with the totals kept while its rows were made
         // (SetDataList): the footer need not walk the rows. No view opens its list this way yet.
         grid.DataList().clear();
@@ -168,16 +189,24 @@ int main(int argc, char** argv) {
         frame->repaint();
         totalsOpenMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         // The least the footer's sums can cost: each summed amount of each row read once through its
-        // property's accessor and added, with the rows and the properties at hand (no grid).
+        // property's typed read and added, with the rows and the properties at hand (no grid); and
+        // the same read as values through the property's accessor (the footer's reads before).
         {
             QElapsedTimer f;
             f.start();
             std::int64_t total = 0;
             for (const auto& row : set.rows)
-                for (const PropInfo* prop : summed)
-                    if (const PropValue v = prop->get(*row); const auto* c = std::get_if<Currency>(&v)) total += c->raw();
+                for (const PropInfo* prop : summed) total += prop->amount(*row).raw();
             sumsFloorMs.push_back(static_cast<double>(f.nsecsElapsed()) / 1e6);
             if (total == 0) std::fprintf(stderr, "floor: no amounts\n");
+            f.restart();
+            std::int64_t valueTotal = 0;
+            for (const auto& row : set.rows)
+                for (const PropInfo* prop : summed)
+                    if (const PropValue v = prop->get(*row); const auto* c = std::get_if<Currency>(&v))
+                        valueTotal += c->raw();
+            valueSumsFloorMs.push_back(static_cast<double>(f.nsecsElapsed()) / 1e6);
+            if (valueTotal != total) std::fprintf(stderr, "floor: the typed and the value reads differ\n");
         }
         // Where the opening's time goes: the footer's sums alone, as the refresh computes them.
         t.restart();
@@ -203,8 +232,12 @@ int main(int argc, char** argv) {
     std::printf("RESULT grid_open_floor_ms %.2f ms\n", Median(floorMs));
     std::printf("  of the opening: refresh %.2f ms (the footer's sums alone %.2f ms), first paint %.2f ms\n",
                 Median(refreshMs), Median(summaryMs), Median(paintMs));
-    std::printf("RESULT grid_sums_floor_ms %.2f ms (the summed amounts read once through their accessors, no grid)\n",
+    std::printf("RESULT grid_sums_floor_ms %.2f ms (the summed amounts read once through their typed reads, no grid)\n",
                 Median(sumsFloorMs));
+    std::printf("RESULT grid_open_values_ms %.2f ms (the same opening, the amounts read as values through their accessors)\n",
+                Median(valueOpenMs));
+    std::printf("RESULT grid_sums_value_floor_ms %.2f ms (the summed amounts read once as values through their accessors)\n",
+                Median(valueSumsFloorMs));
     std::printf("  processor time of this thread: the opening %.2f ms, the footer's sums alone %.2f ms\n",
                 Median(openCpuMs), Median(summaryCpuMs));
     std::printf("  the rows built in %.0f ms, the footer's totals kept on the way\n", buildMs);

@@ -117,18 +117,30 @@ public:
         }
         try {
             if (!obj) return {};
-            const PropTable* table = &obj->props();
-            if (table != table_) {
-                table_ = table;
-                prop_ = table->find(fieldName_);
-            }
-            return ReadProp(*obj, prop_);
+            return ReadProp(*obj, PropOf(*obj));
         } catch (const std::exception&) {
             return {};
         }
     }
 
+    // The field's property where the direct reader can read it as an amount (an amount property
+    // with its typed read); null otherwise, and the field is read as a value.
+    const PropInfo* AmountProp(TBusinessObject* obj) {
+        if (!direct_ || !obj) return nullptr;
+        const PropInfo* prop = PropOf(*obj);
+        return prop && prop->amount ? prop : nullptr;
+    }
+
 private:
+    const PropInfo* PropOf(const TBusinessObject& obj) {
+        const PropTable* table = &obj.props();
+        if (table != table_) {
+            table_ = table;
+            prop_ = table->find(fieldName_);
+        }
+        return prop_;
+    }
+
     IPropValue* accessor_;
     const std::string& fieldName_;
     const bool direct_;
@@ -148,6 +160,11 @@ public:
     void Add(RowObject row, TBusinessObject* obj) {
         if (refused_) return;
         try {
+            // An amount property adds its amount as it is: no value made and dropped per row.
+            if (const PropInfo* amount = reader_.AmountProp(obj)) {
+                exact_ = SumAdd(exact_, amount->amount(*obj), what_);
+                return;
+            }
             GridValue v = reader_.Read(row, obj);
             // Amounts first: the footer's sums are of money, and a million rows read one each.
             if (const auto* c = std::get_if<Currency>(&v)) {
@@ -199,8 +216,9 @@ private:
 };
 
 // Sums of several fields over the rows in one pass: each row's object is reached once for all of
-// them. The rows are scattered objects of a million and more; walking them once per column spent
-// the opening of a large grid waiting on memory.
+// them. The rows are scattered objects of a million and more, and the pass waits on memory: the
+// rows go by in blocks, each block's objects fetched while the block before adds, and each field
+// added over a whole block, so that the reads of many rows are under way at once.
 std::vector<FieldSum> SumFields(const std::vector<RowObject>& rows, const std::vector<const std::string*>& fields,
                                 IPropValue* accessor) {
     std::vector<FieldSum> sums;
@@ -209,20 +227,29 @@ std::vector<FieldSum> SumFields(const std::vector<RowObject>& rows, const std::v
     if (sums.empty()) return sums;
     const bool direct = FieldReader::IsDirect(accessor);
     RowObjects objects;
-    constexpr std::size_t kAhead = 8;  // rows whose objects are fetched while earlier ones add
+    constexpr std::size_t kBlock = 32;
+    TBusinessObject* objs[kBlock];
     const std::size_t n = rows.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(rows[i + kAhead]);
-        RowObject row = rows[i];
-        TBusinessObject* obj = nullptr;
-        if (direct) {
-            try {
-                obj = objects.Of(row);
-            } catch (const std::exception&) {
-                obj = nullptr;
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t count = std::min(kBlock, n - start);
+        for (std::size_t j = 0; j < count; ++j) {
+            if (start + kBlock + j < n) __builtin_prefetch(rows[start + kBlock + j]);
+            TBusinessObject* obj = nullptr;
+            if (direct) {
+                try {
+                    obj = objects.Of(rows[start + j]);
+                } catch (const std::exception&) {
+                    obj = nullptr;
+                }
+                if (obj) {
+                    __builtin_prefetch(obj);
+                    __builtin_prefetch(reinterpret_cast<const char*>(obj) + 64);
+                }
             }
+            objs[j] = obj;
         }
-        for (FieldSum& s : sums) s.Add(row, obj);
+        for (FieldSum& s : sums)
+            for (std::size_t j = 0; j < count; ++j) s.Add(rows[start + j], objs[j]);
     }
     return sums;
 }

@@ -173,10 +173,10 @@ TEST(G1Columns, SumsAreExactAndSkipBadRows) {
 }
 
 // A sum through the grid's own accessor looks each field up once per property table: rows of
-// tables that hold the field at other places, or not at all, still add their own values; any other
-// accessor is still asked for every row.
+// tables that hold the field at other places, or not at all, or read it as an amount or only as a
+// value, still add their own values; any other accessor is still asked for every row.
 TEST(G1Columns, SumsReadEachRowThroughItsOwnPropertyTable) {
-    const PropTable first = MakeRowTable({{"SRE", PropKind::Currency}, {"XM", PropKind::Text}});
+    const PropTable first = MakeRowTable({{"SRE", PropKind::Currency}, {"XM", PropKind::Text}}, true);
     const PropTable second = MakeRowTable({{"XM", PropKind::Text}, {"SRE", PropKind::Currency}});
     const PropTable without = MakeRowTable({{"XM", PropKind::Text}});
     RowSet set;
@@ -221,57 +221,63 @@ public:
 };
 
 TEST(G1Columns, SumsFindEveryRowsOwnObject) {
-    const PropTable table = MakeRowTable({{"SRE", PropKind::Currency}});
-    std::vector<ComPtr<IInterface>> keep;
-    std::vector<RowObject> rows;
-    Currency expected;
-    auto add = [&](ComPtr<IInterface> row, const char* amount) {
-        rows.push_back(row.get());
-        keep.push_back(std::move(row));
-        if (amount) expected = expected + *Currency::parse(amount);
-    };
-    for (int i = 0; i < 3; ++i) {
-        const std::string a = std::to_string(i + 1);
-        add(ComPtr<IInterface>(static_cast<IBusinessObject*>(makeCom<TGridRow>(&table, std::vector<PropValue>{*Currency::parse(a + ".01")}).get())), (a + ".01").c_str());
-        add(ComPtr<IInterface>(static_cast<IBusinessObject*>(makeCom<TShiftedRow>(&table, std::vector<PropValue>{*Currency::parse(a + "0.20")}).get())), (a + "0.20").c_str());
-        add(ComPtr<IInterface>(static_cast<IHeldRow*>(makeCom<THoldingRow>(&table, *Currency::parse(a + "00.03")).get())), (a + "00.03").c_str());
-        add(ComPtr<IInterface>(static_cast<IPropValue*>(makeCom<TPropValueObject>().get())), nullptr);
+    for (bool typedAmounts : {false, true}) {
+        SCOPED_TRACE(typedAmounts ? "amounts read as amounts" : "amounts read as values");
+        const PropTable table = MakeRowTable({{"SRE", PropKind::Currency}}, typedAmounts);
+        std::vector<ComPtr<IInterface>> keep;
+        std::vector<RowObject> rows;
+        Currency expected;
+        auto add = [&](ComPtr<IInterface> row, const char* amount) {
+            rows.push_back(row.get());
+            keep.push_back(std::move(row));
+            if (amount) expected = expected + *Currency::parse(amount);
+        };
+        for (int i = 0; i < 3; ++i) {
+            const std::string a = std::to_string(i + 1);
+            add(ComPtr<IInterface>(static_cast<IBusinessObject*>(makeCom<TGridRow>(&table, std::vector<PropValue>{*Currency::parse(a + ".01")}).get())), (a + ".01").c_str());
+            add(ComPtr<IInterface>(static_cast<IBusinessObject*>(makeCom<TShiftedRow>(&table, std::vector<PropValue>{*Currency::parse(a + "0.20")}).get())), (a + "0.20").c_str());
+            add(ComPtr<IInterface>(static_cast<IHeldRow*>(makeCom<THoldingRow>(&table, *Currency::parse(a + "00.03")).get())), (a + "00.03").c_str());
+            add(ComPtr<IInterface>(static_cast<IPropValue*>(makeCom<TPropValueObject>().get())), nullptr);
+        }
+        auto typed = makeCom<TPropValueObject>();
+        EXPECT_EQ(TVSTDataSummary::DoSum(rows, "SRE", typed.get()), GridValue(expected));
+        EXPECT_EQ(expected, *Currency::parse("666.72"));
+        // The totals kept while a list is built find them alike.
+        TVSTColumns cols;
+        cols.Add()->PropName = "SRE";
+        cols[0]->Footer().SummaryType = stSum;
+        TVSTListTotals totals(cols, typed.get());
+        for (RowObject row : rows) totals.Add(row);
+        EXPECT_EQ(totals.Sum("SRE"), GridValue(expected));
     }
-    auto typed = makeCom<TPropValueObject>();
-    EXPECT_EQ(TVSTDataSummary::DoSum(rows, "SRE", typed.get()), GridValue(expected));
-    EXPECT_EQ(expected, *Currency::parse("666.72"));
-    // The totals kept while a list is built find them alike.
-    TVSTColumns cols;
-    cols.Add()->PropName = "SRE";
-    cols[0]->Footer().SummaryType = stSum;
-    TVSTListTotals totals(cols, typed.get());
-    for (RowObject row : rows) totals.Add(row);
-    EXPECT_EQ(totals.Sum("SRE"), GridValue(expected));
 }
 
 // A total past the range of money refuses the sum: skipping the row that overflows would show a
 // wrong total as if it were right. The other columns keep their sums.
 TEST(G1Columns, ASumPastTheRangeOfMoneyIsRefusedNotShortened) {
-    const PropTable table = MakeRowTable({{"A", PropKind::Currency}, {"B", PropKind::Currency}});
-    const Currency big = *Currency::parse("900000000000000");
-    RowSet set;
-    set.Add(&table, {big, Currency::fromInt(1)});
-    set.Add(&table, {big, Currency::fromInt(2)});  // the first total past the range
-    set.Add(&table, {Currency::fromInt(5), Currency::fromInt(3)});
-    auto typed = makeCom<TPropValueObject>();
-    EXPECT_THROW(TVSTDataSummary::DoSum(set.Objects(), "A", typed.get()), SumOverflow);
-    TVSTColumns cols;
-    for (const char* prop : {"A", "B", "A"}) cols.Add()->PropName = prop;
-    cols[0]->Footer().SummaryType = stSum;
-    cols[1]->Footer().SummaryType = stSum;
-    cols[2]->Footer().SummaryType = stAverage;
-    cols[2]->Footer().DisplayFormat = "0.00";
-    auto texts = TVSTDataSummary::ComputeSummaries(set.Objects(), cols, typed.get(), nullptr);
-    EXPECT_EQ(texts, (std::vector<std::string>{"--", "6.00", "--"}));
-    // Just inside the range the same rows add up.
-    set.rows[1]->values[0] = *Currency::parse("22337203685477.5807");
-    set.rows[2]->values[0] = Currency::fromInt(0);
-    EXPECT_EQ(TVSTDataSummary::DoSum(set.Objects(), "A", typed.get()), GridValue(*Currency::parse("922337203685477.5807")));
+    for (bool typedAmounts : {false, true}) {
+        SCOPED_TRACE(typedAmounts ? "amounts read as amounts" : "amounts read as values");
+        const PropTable table = MakeRowTable({{"A", PropKind::Currency}, {"B", PropKind::Currency}}, typedAmounts);
+        const Currency big = *Currency::parse("900000000000000");
+        RowSet set;
+        set.Add(&table, {big, Currency::fromInt(1)});
+        set.Add(&table, {big, Currency::fromInt(2)});  // the first total past the range
+        set.Add(&table, {Currency::fromInt(5), Currency::fromInt(3)});
+        auto typed = makeCom<TPropValueObject>();
+        EXPECT_THROW(TVSTDataSummary::DoSum(set.Objects(), "A", typed.get()), SumOverflow);
+        TVSTColumns cols;
+        for (const char* prop : {"A", "B", "A"}) cols.Add()->PropName = prop;
+        cols[0]->Footer().SummaryType = stSum;
+        cols[1]->Footer().SummaryType = stSum;
+        cols[2]->Footer().SummaryType = stAverage;
+        cols[2]->Footer().DisplayFormat = "0.00";
+        auto texts = TVSTDataSummary::ComputeSummaries(set.Objects(), cols, typed.get(), nullptr);
+        EXPECT_EQ(texts, (std::vector<std::string>{"--", "6.00", "--"}));
+        // Just inside the range the same rows add up.
+        set.rows[1]->values[0] = *Currency::parse("22337203685477.5807");
+        set.rows[2]->values[0] = Currency::fromInt(0);
+        EXPECT_EQ(TVSTDataSummary::DoSum(set.Objects(), "A", typed.get()), GridValue(*Currency::parse("922337203685477.5807")));
+    }
 }
 
 TEST(G1Columns, AccessorsReadTypedValuesAndWriteThroughTheRules) {
@@ -339,11 +345,14 @@ TEST_F(GridFixture, HundredThousandRowsAskOnlyForTheCellsShown) {
 // over the rows' own values), the average and count with it, whether the list comes with totals
 // kept while it was built or the footer walks the rows; a row edited changes the footer by exactly
 // the edit at the next refresh, totals or not.
+// The amounts read as amounts, as a record's amount fields are; the rows go by in blocks, the
+// last one short.
 TEST_F(GridFixture, FooterSumsOfALargeGridMatchAnIndependentSumAndFollowAnEdit) {
     const PropTable table = MakeRowTable({{"XM", PropKind::Text},
                                           {"SRE", PropKind::Currency},
                                           {"SE", PropKind::Currency},
-                                          {"NUM", PropKind::Integer}});
+                                          {"NUM", PropKind::Integer}},
+                                         true);
     TVstUtils::InitVst(grid.get(), false, true);
     AddColumn("姓名", "XM")->Footer().SummaryType = stCount;
     AddColumn("收入额", "SRE")->Footer().SummaryType = stSum;

@@ -13,14 +13,22 @@ namespace qwt::gridtest {
 
 class TGridRow : public TBusinessObject {
 public:
-    TGridRow(const PropTable* table, std::vector<PropValue> values)
-        : TBusinessObject(table), values(std::move(values)) {}
+    TGridRow(const PropTable* table, std::vector<PropValue> values) : values(std::move(values)), table_(table) {}
     std::vector<PropValue> values;
     std::int64_t index = 0;  // the row's number, for computed tables
+    // The row's table as a record's class gives its own (the table must outlive the row); another
+    // table of the same columns may replace it.
+    const PropTable& propTable() const override { return *table_; }
+    void SetTable(const PropTable* table) { table_ = table; }
+
+private:
+    const PropTable* table_;
 };
 
 // A property table of the named columns; property i reads and writes value i of a TGridRow.
-inline PropTable MakeRowTable(const std::vector<std::pair<std::string, PropKind>>& columns) {
+// typedAmounts: the amount columns also read as amounts, as a record's amount fields do (their
+// values must then stay amounts).
+inline PropTable MakeRowTable(const std::vector<std::pair<std::string, PropKind>>& columns, bool typedAmounts = false) {
     std::vector<PropInfo> props;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         PropInfo p;
@@ -30,6 +38,8 @@ inline PropTable MakeRowTable(const std::vector<std::pair<std::string, PropKind>
         p.maxValue = INT64_MAX;
         p.get = [i](const TBusinessObject& o) { return static_cast<const TGridRow&>(o).values.at(i); };
         p.set = [i](TBusinessObject& o, const PropValue& v) { static_cast<TGridRow&>(o).values.at(i) = v; };
+        if (typedAmounts && p.kind == PropKind::Currency)
+            p.amount = [i](const TBusinessObject& o) { return std::get<Currency>(static_cast<const TGridRow&>(o).values.at(i)); };
         props.push_back(std::move(p));
     }
     return PropTable(&TBusinessObject::classPropTable(), std::move(props));
