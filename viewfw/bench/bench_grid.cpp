@@ -4,7 +4,8 @@
 // over it; and reading each summed amount of each row once through its property's typed read.
 // The rows' amount columns read as the records' amount fields do (a typed read beside the value);
 // the same opening with the amounts read as values through the property's accessor (all the
-// footer could read before amounts had a typed read) is printed beside. Then the memory the first opening adds against the memory of the rows themselves, and
+// footer could read before amounts had a typed read) is printed beside, and the footer's sums with
+// the cells as the properties' texts, as the item lists' cell accessors give them. Then the memory the first opening adds against the memory of the rows themselves, and
 // the time of a page scroll with its paint. Medians of interleaved samples.
 //
 // Usage: bench_grid [--full | --rows N]   (--full: 1,000,000 rows)
@@ -123,11 +124,12 @@ int main(int argc, char** argv) {
     const double rowsMb = residentMb() - beforeRows;
 
     TVSTFrame* frame = grid.Frame();
+    const auto textCells = makeCom<TBusinessValueObject>();
 
     std::vector<const PropInfo*> summed;
     for (int c = 0; c < kColumns; ++c)
         if (grid.Columns()[c]->Footer().SummaryType == stSum) summed.push_back(table.find(grid.Columns()[c]->PropName));
-    std::vector<double> valueOpenMs, valueSumsFloorMs, openMs, totalsOpenMs, floorMs, sumsFloorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
+    std::vector<double> textSumsMs, valueOpenMs, valueSumsFloorMs, openMs, totalsOpenMs, floorMs, sumsFloorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
     double openMb = 0;
     for (int sample = 0; sample < 7; ++sample) {
         {
@@ -214,6 +216,11 @@ int main(int argc, char** argv) {
         (void)TVSTDataSummary::ComputeSummaries(rows, grid.Columns(), grid.ValueAccessor(), nullptr);
         summaryMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         summaryCpuMs.push_back(CpuMs() - sumCpuStart);
+        // The same sums with the cells as the properties' texts, as the item lists' cell accessors
+        // give them (each its manager's text of the property): no typed read reaches them.
+        t.restart();
+        (void)TVSTDataSummary::ComputeSummaries(rows, grid.Columns(), textCells.get(), nullptr);
+        textSumsMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
 
         QScrollBar* bar = frame->RangeBar1();
         const int page = std::max(bar->pageStep(), 1);
@@ -238,6 +245,8 @@ int main(int argc, char** argv) {
                 Median(valueOpenMs));
     std::printf("RESULT grid_sums_value_floor_ms %.2f ms (the summed amounts read once as values through their accessors)\n",
                 Median(valueSumsFloorMs));
+    std::printf("  the footer's sums with the cells as the properties' texts (as the item lists' cells): %.2f ms\n",
+                Median(textSumsMs));
     std::printf("  processor time of this thread: the opening %.2f ms, the footer's sums alone %.2f ms\n",
                 Median(openCpuMs), Median(summaryCpuMs));
     std::printf("  the rows built in %.0f ms, the footer's totals kept on the way\n", buildMs);
