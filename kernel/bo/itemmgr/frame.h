@@ -139,9 +139,11 @@ public:
     std::int32_t SaveObjectsFrame(Items* items, Options& options, IProgressView* progress, AfterSave&& afterSave);
     // Marks each record's SAVETYPE for a save of saveType: INSERT becomes UPDATE for a key the
     // month stores already (read through CreateSaveFilter when consultStored) or, where the family
-    // says so, met before in the list.
+    // says so, met before in the list. marked(record, type), when given, runs on each record as
+    // it is marked, so that a family's own marking takes no walk of its own.
     std::int32_t MarkSaveTypes(const std::string& saveType, Items* items, IProgressView* progress,
-                               bool consultStored);
+                               bool consultStored,
+                               const std::function<void(Item*, const std::string&)>& marked = {});
     // Marks a record an editor or an in-grid edit changed: its tag's SAVETYPE UPDATE when the month
     // stores its row already (the same WYID in its month), else INSERT. The views never decide it.
     // 0, or -1 with the database's reason.
@@ -504,7 +506,8 @@ std::int32_t ItemManagerCore<Family>::SaveObjectsFrame(Items* items, Options& op
 
 template <class Family>
 std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType, Items* items,
-                                                    IProgressView* progress, bool consultStored) {
+                                                    IProgressView* progress, bool consultStored,
+                                                    const std::function<void(Item*, const std::string&)>& marked) {
     ErrorInfo->Reset();
     // The keys stored already, read once, so that each record's choice is a hash look-up.
     std::unordered_set<std::string> stored;
@@ -534,6 +537,7 @@ std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType,
             }
             record->GetTag(tag);
             record->SetTag(SaveTypeTag(rewrites, type, tag));
+            if (marked) marked(record.get(), type);
         }
         if (i % 100 == 0) progress->ProcessMessages();
     }
@@ -544,23 +548,33 @@ std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType,
 template <class Family>
 std::int32_t ItemManagerCore<Family>::SaveList(Items* items, const std::string& options, IProgressView* progress) {
     Manager& m = self();
-    auto recordOf = [](IInterface* entry) { return ComPtr<IInterface>(entry).as<Item>(); };
+    // The record of the list's entry, asked of the entry once for the four uses its save makes of
+    // it; the entry stays in the list, and the record held, while it is saved.
+    IInterface* lastEntry = nullptr;
+    ComPtr<Item> lastRecord;
+    auto recordOf = [&](IInterface* entry) -> Item* {
+        if (entry != lastEntry) {
+            lastRecord = ComPtr<IInterface>(entry).as<Item>();
+            lastEntry = entry;
+        }
+        return lastRecord.get();
+    };
     RecordListSave how;
     how.statement = [&](IInterface* entry, SaveStatement& out) {
-        auto record = recordOf(entry);
-        return record && Family::RecordStatement(m, record.get(), out);
+        Item* record = recordOf(entry);
+        return record && Family::RecordStatement(m, record, out);
     };
     how.tag = [&](IInterface* entry, std::string& out) {
-        auto record = recordOf(entry);
-        if constexpr (requires { Family::GetTag(record.get(), out); })
-            Family::GetTag(record.get(), out);
+        Item* record = recordOf(entry);
+        if constexpr (requires { Family::GetTag(record, out); })
+            Family::GetTag(record, out);
         else
             record->GetTag(out);
     };
     how.setTag = [&](IInterface* entry, const std::string& tag) {
-        auto record = recordOf(entry);
-        if constexpr (requires { Family::SetTag(record.get(), tag); })
-            Family::SetTag(record.get(), tag);
+        Item* record = recordOf(entry);
+        if constexpr (requires { Family::SetTag(record, tag); })
+            Family::SetTag(record, tag);
         else
             record->SetTag(tag);
     };

@@ -400,6 +400,15 @@ std::int32_t RunItemSave(IErrorInfo* error, int count, const std::string& option
     return 0;
 }
 
+const std::string& TagValueReader::of(const std::string& tag) {
+    if (!read_ || tag != tag_) {
+        value_ = ParamOf(tag, key_);
+        tag_ = tag;
+        read_ = true;
+    }
+    return value_;
+}
+
 const std::string& SaveTypeTag(TagRewrites<>& rewrites, const std::string& type, const std::string& tag) {
     // The look-up's key in a buffer of the thread's: a save asks for it once per record.
     thread_local std::string key;

@@ -96,6 +96,19 @@ private:
     Result last_;
 };
 
+// One key's value in records' tags, read once per distinct tag: a list save asks every record for
+// its save type in several passes, and the records of a list mostly share their tag, so a record
+// whose tag is the one before's gives the value read then (a compare, not a parse of the tag).
+class TagValueReader {
+public:
+    explicit TagValueReader(std::string key) : key_(std::move(key)) {}
+    const std::string& of(const std::string& tag);
+
+private:
+    std::string key_, tag_, value_;
+    bool read_ = false;
+};
+
 // A record's tag marked for a save of type: its SAVETYPE set to type and its SAVERESULT emptied,
 // worked out once per distinct tag and type.
 const std::string& SaveTypeTag(TagRewrites<>& rewrites, const std::string& type, const std::string& tag);

@@ -158,8 +158,9 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
         ErrorInfo->SetError(1, "传入的税收对象不支持工资薪金接口。");
         return -1;
     }
-    std::string saveType, table, nsrid, sdyf, sdxm, kjyf, bz, sygs;
-    item->GetTagValue("SAVETYPE", saveType);
+    std::string table, nsrid, sdyf, sdxm, kjyf, bz, sygs;
+    item->GetTag(tag_);
+    const std::string saveType = saveTypes_.of(tag_);
     GetTableName(table);
     item->GetNSRID(nsrid);
     item->GetSDYF(sdyf);
@@ -270,22 +271,26 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoBeforeSaveObjects(const std::string
     return TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(saveType, items, progress, options) == -1 ? -1 : 0;
 }
 
-std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoAfterSaveObjects(IQWT_YKYJ_TaxItems* items, const std::string&,
+std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoAfterSaveObjects(IQWT_YKYJ_TaxItems* items, const std::string& options,
                                                               IProgressView* progress) {
     TraceScope trace("TQWT_YKYJ_TaxItemManager.DoAfterSaveObjects");
+    // The list's records were marked with its save type (an insert's as UPDATE where stored
+    // already): only a deletion's hold deleted rows.
+    if (ParamOf(options, "SAVETYPE") != "DELETE") return 0;
     ProgressRun run(progress);
     run.start("正在更新纳税人更新标记", 100, "进度");
     // Each payee and month once, however many of its rows went.
     std::vector<BoundValues> payees;
     std::unordered_set<std::string> seen;
     const int count = items ? items->GetCount() : 0;
-    std::string saveType, nsrid, sdyf;
+    std::string tag, nsrid, sdyf;
+    TagValueReader saveTypes("SAVETYPE");
     for (int i = 0; i < count; ++i) {
         ComPtr<IQWT_YKYJ_TaxItem> record;
         items->GetTaxItem(i, record);
         if (record) {
-            record->GetTagValue("SAVETYPE", saveType);
-            if (saveType == "DELETE") {
+            record->GetTag(tag);
+            if (saveTypes.of(tag) == "DELETE") {
                 record->GetNSRID(nsrid);
                 record->GetSDYF(sdyf);
                 const std::int64_t agent = record->GetKJYWRID();

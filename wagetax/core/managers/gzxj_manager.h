@@ -87,6 +87,8 @@ private:
     std::string WageCode;               // the dictionary's wage code
     std::string insertSqlTable_, insertSql_;  // the insert statement's text and the table it is of
     std::string recordKey_;  // a record's key for its new id, its room kept from record to record
+    std::string tag_;  // a record's tag, its room kept likewise
+    TagValueReader saveTypes_{"SAVETYPE"};  // the save type of the records' tags
     // The texts of the last two dates written: the records of a month share their period.
     struct DateText {
         bool held = false;

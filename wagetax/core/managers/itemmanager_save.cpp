@@ -57,17 +57,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoBeforeSaveObjects(const std::string& sa
                                                            IProgressView* progress, const std::string&) {
     TraceScope trace(TraceName("DoBeforeSaveObjects"));
     try {
-        const std::int32_t marked = MarkSaveTypes(saveType, items, progress, true);
-        if (marked == -1) return marked;
-        std::string type;
-        for (std::int32_t i = 0, n = items ? items->GetCount() : 0; i < n; ++i) {
-            ComPtr<IQWT_YKYJ_TaxItem> record;
-            items->GetTaxItem(i, record);
-            if (!record) continue;
-            record->GetTagValue("SAVETYPE", type);
-            MarkForCalculation(record.get(), type);
-        }
-        return marked;
+        // INSERT and UPDATE records are marked for calculation as their save type is set.
+        return MarkSaveTypes(saveType, items, progress, true, MarkForCalculation);
     } catch (const std::exception& e) {
         Fail("DoBeforeSaveObjects", e.what());
         return -1;

@@ -207,6 +207,37 @@ TEST_F(WageTest, DeletingRowsMarksThePayeesOtherRowsOfTheMonth) {
     EXPECT_EQ(left[2]["NSRID"] + left[2]["SDXM"] + left[2]["GXBZ"], "P000201020");
 }
 
+// An insert or an update marks the rows it writes as to be calculated, whatever flag the record
+// carried, and leaves the payee's other rows of the month alone: only a deletion marks those.
+TEST_F(WageTest, SavingMarksTheWrittenRowsAndOnlyADeletionThePayeesOtherRows) {
+    payee("P0001");
+    exec("INSERT INTO QWT_YKYJ_GZXJB (KJYWRID, NSRID, SDYF, SDXM, GXBZ) VALUES (?, 'P0001', '201901', '0102', 0)",
+         [](IDBCommand* c) { c->BindInt64(1, TestEnv::AgentId); });
+    auto flags = [&] {
+        std::string out;
+        for (auto& row : rows(Format("SELECT SDXM, GXBZ FROM QWT_YKYJ_GZXJB WHERE KJYWRID=%d ORDER BY SDXM",
+                                     TestEnv::AgentId)))
+            out += row["SDXM"] + "=" + row["GXBZ"] + " ";
+        return out;
+    };
+    ComPtr<IQWT_YKYJ_TaxItem> r;
+    ASSERT_EQ(wages_->NewTaxItem(r, "0101"), 0);
+    r->SetNSRID("P0001");
+    r->SetSRE(money("100"));
+    for (const char* saveType : {"INSERT", "UPDATE"}) {
+        r->SetGXBZ(0);
+        auto l = newList();
+        l->AddTaxItem(r.get());
+        ASSERT_EQ(wages_->SaveObjects(l.get(), Format("SAVETYPE=%s;", saveType), nullptr), 0) << wageError().second;
+        EXPECT_EQ(flags(), "0101=1 0102=0 ") << saveType;
+        exec("UPDATE QWT_YKYJ_GZXJB SET GXBZ=0 WHERE SDXM='0101'");
+    }
+    auto l = newList();
+    l->AddTaxItem(r.get());
+    ASSERT_EQ(wages_->SaveObjects(l.get(), "SAVETYPE=DELETE;", nullptr), 0) << wageError().second;
+    EXPECT_EQ(flags(), "0102=1 ");
+}
+
 TEST_F(WageTest, TotalsReadTheResultsOfTheMonthAndOnlyTheSplitOnesTakeTheItemCondition) {
     exec("INSERT INTO QWT_YKYJ_GZXJJSB (KJYWRID, SDYF, NSRID, SRE) VALUES (?, '201901', 'A', 100.25), "
          "(?, '201901', 'B', 200.5), (?, '201812', 'A', 999)",
