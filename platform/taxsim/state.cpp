@@ -50,6 +50,11 @@ public:
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
     }
+    // The text in place, valid until the next step.
+    std::string_view view(int col) {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string_view();
+    }
     std::int64_t integer(int col) { return sqlite3_column_int64(st_, col); }
     void reset() {
         if (st_) sqlite3_reset(st_);
@@ -496,9 +501,9 @@ void SimState::carried(const std::string& djxh, const std::string& ywlx, int yea
         st.bind(1, djxh).bind(2, ywlx).bind(3, std::int64_t{year}).bind(4, std::int64_t{cumulative ? 1 : 0});
         st.bind(5, std::int64_t{cumulative ? month : 0}).bind(6, std::int64_t{month});
         while (st.row()) {
-            c.bmbh = st.text(0);
-            c.zrrdah = st.text(1);
-            c.sdxm = st.text(2);
+            c.bmbh = st.view(0);
+            c.zrrdah = st.view(1);
+            c.sdxm = st.view(2);
             c.month = static_cast<int>(st.integer(3));
             c.cumulative = st.integer(4) != 0;
             for (int i = 0; i < kAmounts; ++i) c.amounts[i] = st.integer(5 + i);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -49,8 +50,9 @@ public:
         std::int64_t amounts[kAmounts] = {};
         std::string cells;
     };
+    // Its texts are the engine's own, valid until the next row.
     struct CarriedRow {
-        std::string bmbh, zrrdah, sdxm;
+        std::string_view bmbh, zrrdah, sdxm;
         int month = 0;
         bool cumulative = false;
         std::int64_t amounts[kAmounts] = {};

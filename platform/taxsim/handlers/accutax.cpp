@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,25 +47,11 @@ using ojson = nlohmann::ordered_json;
 
 constexpr const char* kAnswerFile = "ykyjPreDownload.json";
 
-// The members of an income part with the row element each comes from.
-// The departments' income parts the standing returns of the months of the year before month
-// ("yyyyMM") carry, read from the kept rows (never the returns' texts): of an item withheld
-// cumulatively its latest month's rows, of any other item every row. Departments and parts in
-// the order their rows come.
 // A text as a JSON string; one that needs no escape as it stands.
-std::string quoted(const std::string& text) {
-    for (const unsigned char c : text)
-        if (c < 0x20 || c == '"' || c == '\\') return ojson(text).dump();
-    std::string out;
-    out.reserve(text.size() + 2);
-    return out.append(1, '"').append(text).append(1, '"');
-}
-
-// The same, appended in place (a hundred thousand parts make no temporaries).
-void appendQuoted(std::string& out, const std::string& text) {
+void appendQuoted(std::string& out, std::string_view text) {
     for (const unsigned char c : text)
         if (c < 0x20 || c == '"' || c == '\\') {
-            out += ojson(text).dump();
+            out += ojson(std::string(text)).dump();
             return;
         }
     out.append(1, '"').append(text).append(1, '"');
@@ -95,82 +81,138 @@ void appendAmount(std::string& out, Currency amount) {
     out.append(p, end);
 }
 
-// Each department with its parts as a JSON array's text, in order.
-using DeptParts = std::vector<std::pair<std::string, std::string>>;
+// The part of a payee's item among a department's parts, found by a digest of its texts in an
+// open table (a hundred thousand parts: a node each would cost more than finding them).
+class DigestIndex {
+public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    // The slot of digest: its part, or kNone where it is free (and then taken by put).
+    std::uint32_t& slot(std::uint64_t digest) {
+        if ((used_ + 1) * 2 > at_.size()) grow();
+        std::size_t i = digest & (at_.size() - 1);
+        while (at_[i] != kNone && keys_[i] != digest) i = (i + 1) & (at_.size() - 1);
+        if (at_[i] == kNone) keys_[i] = digest, ++used_;
+        return at_[i];
+    }
 
-DeptParts partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
+private:
+    void grow() {
+        std::vector<std::uint64_t> keys(std::max<std::size_t>(1024, keys_.size() * 2));
+        std::vector<std::uint32_t> at(keys.size(), kNone);
+        for (std::size_t i = 0; i < at_.size(); ++i) {
+            if (at_[i] == kNone) continue;
+            std::size_t j = keys_[i] & (at.size() - 1);
+            while (at[j] != kNone) j = (j + 1) & (at.size() - 1);
+            keys[j] = keys_[i];
+            at[j] = at_[i];
+        }
+        keys_.swap(keys);
+        at_.swap(at);
+    }
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> at_;
+    std::size_t used_ = 0;
+};
+
+// A department's income parts as the standing returns carry them, or as a test seeded them.
+struct Department {
+    std::string bmbh;
+    std::string seeded;  // the seeded parts' JSON text; empty: the parts below
     struct Part {
-        std::string zrrdah, sdxm;
+        std::uint32_t zrrdahAt, zrrdahSize, sdxmAt, sdxmSize;  // into texts
         Currency amounts[std::size(kCarriedAmounts)];
     };
-    // A payee's item found by a digest of its texts: no key text kept per part; the rare digest
-    // two of them share sends the later ones to a map of the whole texts.
-    struct Dept {
-        std::string bmbh;
-        std::vector<Part> parts;
-        std::unordered_map<std::uint64_t, std::size_t> byDigest;  // into parts
-        std::map<std::string, std::size_t> shared;                 // "zrrdah\x1fsdxm" into parts
-    };
-    auto digestOf = [](const std::string& zrrdah, const std::string& sdxm) {
+    std::string texts;
+    std::vector<Part> parts;
+    DigestIndex byDigest;
+    std::map<std::string, std::uint32_t, std::less<>> shared;  // "zrrdah\x1fsdxm" of a digest two share
+
+    bool hasParts() const { return !seeded.empty() || !parts.empty(); }
+    std::string_view text(std::uint32_t at, std::uint32_t size) const { return {texts.data() + at, size}; }
+
+    // The part of the payee's item, added when it is new.
+    Part& partOf(std::string_view zrrdah, std::string_view sdxm) {
         std::uint64_t h = 1469598103934665603ull;
         for (const unsigned char c : zrrdah) h = (h ^ c) * 1099511628211ull;
         h = (h ^ 0x1f) * 1099511628211ull;
         for (const unsigned char c : sdxm) h = (h ^ c) * 1099511628211ull;
-        return h;
-    };
+        std::uint32_t* at = &byDigest.slot(h);
+        if (*at != DigestIndex::kNone) {
+            const Part& p = parts[*at];
+            if (text(p.zrrdahAt, p.zrrdahSize) == zrrdah && text(p.sdxmAt, p.sdxmSize) == sdxm) return parts[*at];
+            // The rare digest two items share: the later ones by their whole texts.
+            std::string key;
+            key.append(zrrdah).append(1, '\x1f').append(sdxm);
+            auto [other, added] = shared.try_emplace(std::move(key), DigestIndex::kNone);
+            at = &other->second;
+            if (!added) return parts[*at];
+        }
+        *at = static_cast<std::uint32_t>(parts.size());
+        Part& p = parts.emplace_back();
+        p.zrrdahAt = static_cast<std::uint32_t>(texts.size());
+        p.zrrdahSize = static_cast<std::uint32_t>(zrrdah.size());
+        texts.append(zrrdah);
+        p.sdxmAt = static_cast<std::uint32_t>(texts.size());
+        p.sdxmSize = static_cast<std::uint32_t>(sdxm.size());
+        texts.append(sdxm);
+        return p;
+    }
+
+    // The parts as the answer's JSON array, written where they go.
+    void appendParts(std::string& out) const {
+        if (!seeded.empty()) {
+            out += seeded;
+            return;
+        }
+        out.reserve(out.size() + parts.size() * 280);
+        out += '[';
+        for (const Part& p : parts) {
+            if (&p != parts.data()) out += ',';
+            out += "{\"zrrdah\":";
+            appendQuoted(out, text(p.zrrdahAt, p.zrrdahSize));
+            out += ",\"sdxmDm\":";
+            appendQuoted(out, text(p.sdxmAt, p.sdxmSize));
+            for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
+                out += ",\"";
+                out += kCarriedAmounts[i].first;
+                out += "\":\"";
+                appendAmount(out, p.amounts[i]);
+                out += '"';
+            }
+            out += '}';
+        }
+        out += ']';
+    }
+};
+
+// The departments' income parts the standing returns of the months of the year before month
+// ("yyyyMM") carry, read from the kept rows (never the returns' texts): of an item withheld
+// cumulatively its latest month's rows, of any other item every row. Departments and parts in
+// the order their rows come.
+std::vector<Department> partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
     long long yyyymm = 0;
     if (month.size() != 6 || !tryParseInt(month, yyyymm)) return {};
     EnsureAgentsRows(ctx, djxh);
-    std::vector<Dept> depts;
-    std::map<std::string, std::size_t> deptAt;
+    std::vector<Department> depts;
+    std::map<std::string, std::size_t, std::less<>> deptAt;
+    std::size_t current = 0;  // the last row's department: a return's rows come together
     constexpr std::size_t kBasicDeduction = std::size(kCarriedAmounts) - 1;  // "ljjbjcfy": the largest
     ctx.store().carried(djxh, kComprehensive, static_cast<int>(yyyymm / 100), static_cast<int>(yyyymm % 100),
                         [&](const SimState::CarriedRow& row) {
                             if (row.zrrdah.empty()) return;
-                            auto [d, newDept] = deptAt.try_emplace(row.bmbh, depts.size());
-                            if (newDept) depts.push_back(Dept{row.bmbh, {}, {}, {}});
-                            Dept& dept = depts[d->second];
-                            const std::size_t next = dept.parts.size();
-                            auto [at, added] = dept.byDigest.try_emplace(digestOf(row.zrrdah, row.sdxm), next);
-                            std::size_t index = at->second;
-                            if (!added && (dept.parts[index].zrrdah != row.zrrdah || dept.parts[index].sdxm != row.sdxm)) {
-                                auto [other, first] = dept.shared.try_emplace(row.zrrdah + '\x1f' + row.sdxm, next);
-                                added = first;
-                                index = other->second;
+                            if (current >= depts.size() || depts[current].bmbh != row.bmbh) {
+                                auto [d, added] = deptAt.try_emplace(std::string(row.bmbh), depts.size());
+                                if (added) depts.emplace_back().bmbh = row.bmbh;
+                                current = d->second;
                             }
-                            if (added) dept.parts.push_back(Part{row.zrrdah, row.sdxm, {}});
-                            Part& part = dept.parts[index];
+                            auto& part = depts[current].partOf(row.zrrdah, row.sdxm);
                             // The rows of one month (several payments) and of any other item add up.
                             for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
                                 const Currency v = Currency::fromRaw(row.amounts[i]);
                                 part.amounts[i] = i == kBasicDeduction ? std::max(part.amounts[i], v) : part.amounts[i] + v;
                             }
                         });
-    // Written as text: a hundred thousand parts as JSON values would cost more than the query.
-    DeptParts out;
-    for (const auto& dept : depts) {
-        if (dept.parts.empty()) continue;
-        std::string list = "[";
-        list.reserve(dept.parts.size() * 260);
-        for (const auto& p : dept.parts) {
-            if (list.size() > 1) list += ',';
-            list += "{\"zrrdah\":";
-            appendQuoted(list, p.zrrdah);
-            list += ",\"sdxmDm\":";
-            appendQuoted(list, p.sdxm);
-            for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
-                list += ",\"";
-                list += kCarriedAmounts[i].first;
-                list += "\":\"";
-                appendAmount(list, p.amounts[i]);
-                list += '"';
-            }
-            list += '}';
-        }
-        list += ']';
-        out.emplace_back(dept.bmbh, std::move(list));
-    }
-    return out;
+    return depts;
 }
 
 SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
@@ -185,34 +227,43 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
     const std::string raw = ctx.get("nd001.data");
     if (!raw.empty()) return SimAnswer::ok(raw);
     const std::string month = start.substr(0, 4) + start.substr(5, 2);
-    DeptParts depts;
+    std::vector<Department> depts;
     const auto seeded = StateJson<ojson>(ctx, "nd001." + djxh + "." + month);
     if (seeded.is_object()) {
-        for (const auto& [code, parts] : seeded.items())
-            depts.emplace_back(code, parts.is_array() ? parts.dump() : std::string());
+        for (const auto& [code, parts] : seeded.items()) {
+            auto& dept = depts.emplace_back();
+            dept.bmbh = code;
+            if (parts.is_array()) dept.seeded = parts.dump();
+        }
     } else {
         depts = partsFromReturns(ctx, djxh, month);
     }
 
-    // Compact, as the servers write it: a value follows its colon directly.
+    // Compact, as the servers write it: a value follows its colon directly. Only the asked
+    // department's parts are written; the others are only named.
     std::string content = "{\"wqsbljslbDTOList\":[";
-    for (const auto& [code, parts] : depts)
-        if (code == bmbh && !parts.empty()) {
-            content += "{\"xh\":\"1\",\"bmbh\":" + quoted(bmbh) + ",\"yspzzyxx\":\"\",\"sbwqsjDTOList\":";
-            content += parts;
+    for (const auto& dept : depts)
+        if (dept.bmbh == bmbh && dept.hasParts()) {
+            content += "{\"xh\":\"1\",\"bmbh\":";
+            appendQuoted(content, bmbh);
+            content += ",\"yspzzyxx\":\"\",\"sbwqsjDTOList\":";
+            dept.appendParts(content);
             content += '}';
             break;
         }
     content += "],\"wqsbWfhbmbhDTOList\":[";
     if (MemberText(req.body, "sftshqqtbmsj") == "Y") {
         int xh = 0;
-        for (const auto& [code, parts] : depts)
-            if (code != bmbh) {
+        for (const auto& dept : depts)
+            if (dept.bmbh != bmbh) {
                 if (xh++) content += ',';
-                content += "{\"xh\":\"" + std::to_string(xh) + "\",\"bmbh\":" + quoted(code) + "}";
+                content += "{\"xh\":\"" + std::to_string(xh) + "\",\"bmbh\":";
+                appendQuoted(content, dept.bmbh);
+                content += '}';
             }
     }
     content += "]}";
+    depts = {};
     // The fastest deflate: at the default level packing a hundred thousand parts cost more than
     // everything else the answer does.
     const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content, 1);

@@ -152,6 +152,31 @@ const std::vector<Payee> kJanuary = {
 };
 
 
+// More payees than the answer's table of items first holds, each paid twice with the other
+// payees' rows between: every payee once, in the order first paid, with both rows added up.
+TEST_F(EarlierMonths, ManyPayeesPaidTwiceAreEachAnsweredOnceWithTheirRowsAddedUp) {
+    constexpr int kPayees = 1500;
+    std::vector<Payee> rows;
+    for (int pass = 1; pass <= 2; ++pass)
+        for (int i = 0; i < kPayees; ++i) {
+            const std::string id = "ZRR" + std::to_string(100000 + i);
+            const std::string income = std::to_string(pass * 1000 + i) + ".00";
+            rows.push_back({id, "0101", income, income, "5000.00", "0.00", "0.00", std::to_string(pass) + ".00"});
+        }
+    declare("JAN-MANY", "2026-01", comprehensive("2026-01", rows));
+    const auto february = earlier("2026-02");
+    ASSERT_FALSE(february.is_discarded());
+    const auto& list = february["wqsbljslbDTOList"][0]["sbwqsjDTOList"];
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kPayees));
+    for (int i = 0; i < kPayees; ++i) {
+        const auto& p = list[static_cast<std::size_t>(i)];
+        ASSERT_EQ(p["zrrdah"], "ZRR" + std::to_string(100000 + i));
+        EXPECT_EQ(p["ljsre"], std::to_string(3000 + 2 * i) + ".00") << p.dump();
+        EXPECT_EQ(p["ybtse"], "3.00") << p.dump();
+        EXPECT_EQ(p["ljjbjcfy"], "5000.00") << "the basic deduction is the largest, not the sum";
+    }
+}
+
 TEST_F(EarlierMonths, AcceptedMonthsAnswerTheNextMonthsAccumulatedAmountsPerDepartmentAndPayee) {
     // Nothing accepted yet: empty lists.
     auto none = earlier("2026-02");
