@@ -115,9 +115,10 @@ struct IBaseFuncs : virtual IInterface {
     // the file entry named name ("/" as separator), or with name empty of the archive's only file;
     // names gets the archive's file entries, one per line, whenever the archive could be read. The
     // same refusals and size cap as UnzipFile; false with out empty on any of them, on a damaged
-    // archive, when name is not in it, or (name empty) when it holds other than one file.
+    // archive, when name is not in it, or (name empty) when it holds other than one file. files: the
+    // number of file entries whenever the archive could be read (0 for an empty one), else -1.
     virtual bool UnzipEntry(const std::string& archive, const std::string& name, std::string& out,
-                            std::string& names) = 0;
+                            std::string& names, int& files) = 0;
 
     // --- Months and years ------------------------------------------------------------------
     // "yyyyMM" -> the month before it, "yyyyMM"; empty for an invalid month text.

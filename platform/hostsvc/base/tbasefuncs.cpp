@@ -497,9 +497,10 @@ bool TBaseFuncs::UnzipFile(const std::string& zipFile, const std::string& folder
 }
 
 bool TBaseFuncs::UnzipEntry(const std::string& archive, const std::string& name, std::string& out,
-                            std::string& names) {
+                            std::string& names, int& files) {
     out.clear();
     names.clear();
+    files = -1;
     try {
         std::uint64_t limit;
         {
@@ -513,6 +514,7 @@ bool TBaseFuncs::UnzipEntry(const std::string& archive, const std::string& name,
             return false;
         }
         for (const auto& e : entries) names += e.name + "\r\n";
+        files = static_cast<int>(entries.size());
         if (name.empty()) {
             if (entries.size() == 1) return out = std::move(entries.front().data), true;
             LogError("压缩文件中的文件数量不等于1：" + std::to_string(entries.size()) + "个。");
@@ -525,6 +527,7 @@ bool TBaseFuncs::UnzipEntry(const std::string& archive, const std::string& name,
     } catch (const std::exception& e) {
         LogError(e.what());
         out.clear();
+        files = -1;
         return false;
     }
 }

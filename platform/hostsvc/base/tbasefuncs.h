@@ -60,8 +60,8 @@ public:
     bool RenameExistingFile(std::string& fileName) override;
     bool ZipFiles(const std::string& files, const std::string& zipFile) override;
     bool UnzipFile(const std::string& zipFile, const std::string& folder, std::string& out) override;
-    bool UnzipEntry(const std::string& archive, const std::string& name, std::string& out,
-                    std::string& names) override;
+    bool UnzipEntry(const std::string& archive, const std::string& name, std::string& out, std::string& names,
+                    int& files) override;
     void GetPreMonth(const std::string& month, std::string& out) override;
     double MonthTextToDate(const std::string& month) override;
     void GetPreYear(const std::string& year, std::string& out) override;

@@ -495,9 +495,12 @@ bool TServerDownloader::DecodeNetResponse(std::string& answer, std::string& text
         // functions refuse entries that would leave a folder, links and archives beyond the cap.
         ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
         if (!funcs) throw ServiceError("创建基础函数接口失败！");
+        // An archive that reads but holds no file, or several, is told apart from one that cannot be
+        // read; no text at all is no archive.
         std::string names;
-        if (funcs->UnzipEntry(bytes, "", text, names)) return true;
-        const bool notOne = !names.empty() && split(names, "\r\n", true).size() != 1;
+        int files = -1;
+        if (funcs->UnzipEntry(bytes, "", text, names, files)) return true;
+        const bool notOne = !bytes.empty() && files >= 0 && files != 1;
         errorInfo_->SetError(1, notOne ? kNotOneFile : kUnzipFailed);
         LogError(tag + " " + (notOne ? kNotOneFile : kUnzipFailed));
         return false;

@@ -35,9 +35,11 @@ public:
     bool RenameExistingFile(std::string&) override { return true; }
     bool ZipFiles(const std::string&, const std::string&) override { return false; }
     bool UnzipFile(const std::string&, const std::string&, std::string& out) override { out.clear(); return false; }
-    bool UnzipEntry(const std::string&, const std::string&, std::string& out, std::string& names) override {
+    bool UnzipEntry(const std::string&, const std::string&, std::string& out, std::string& names,
+                    int& files) override {
         out.clear();
         names.clear();
+        files = -1;
         return false;
     }
     void GetPreMonth(const std::string&, std::string& out) override { out.clear(); }

@@ -150,6 +150,9 @@ TEST_F(ZipTest, AnEntryIsUnpackedInMemoryWithinTheCap) {
     const std::string one = bytesOf(makeZip("one.zip", {{"dir/", ""}, {"dir/answer.json", std::string(1000, 'j')}}));
     const std::string two = bytesOf(makeZip("two.zip", {{"a.txt", "aa"}, {"sub/b.txt", "b"}}));
     const std::string up = bytesOf(makeZip("up.zip", {{"a.txt", "a"}, {"../evil.txt", "e"}}));
+    const std::string folderOnly = bytesOf(makeZip("folder.zip", {{"dir/", ""}}));
+    // The end record alone: an archive that reads and holds nothing.
+    const std::string empty = std::string("PK\x05\x06", 4) + std::string(18, '\0');
     auto entriesHere = [&] {
         return std::distance(std::filesystem::directory_iterator(dir()), std::filesystem::directory_iterator());
     };
@@ -161,24 +164,29 @@ TEST_F(ZipTest, AnEntryIsUnpackedInMemoryWithinTheCap) {
         std::uint64_t limit;
         bool ok;
         std::string out, names;
+        int files;
     };
     const Case cases[] = {
-        {"the only file, at the cap", one, "", 1000, true, std::string(1000, 'j'), "dir/answer.json\r\n"},
-        {"the only file, a byte past the cap", one, "", 999, false, "", ""},
-        {"named", two, "sub/b.txt", 3, true, "b", "a.txt\r\nsub/b.txt\r\n"},
-        {"named, the whole archive past the cap", two, "sub/b.txt", 2, false, "", ""},
-        {"not in the archive", two, "c.txt", 100, false, "", "a.txt\r\nsub/b.txt\r\n"},
-        {"more than one file", two, "", 100, false, "", "a.txt\r\nsub/b.txt\r\n"},
-        {"an unsafe entry beside", up, "a.txt", 100, false, "", ""},
-        {"no archive", "PK not really", "", 100, false, "", ""},
+        {"the only file, at the cap", one, "", 1000, true, std::string(1000, 'j'), "dir/answer.json\r\n", 1},
+        {"the only file, a byte past the cap", one, "", 999, false, "", "", -1},
+        {"named", two, "sub/b.txt", 3, true, "b", "a.txt\r\nsub/b.txt\r\n", 2},
+        {"named, the whole archive past the cap", two, "sub/b.txt", 2, false, "", "", -1},
+        {"not in the archive", two, "c.txt", 100, false, "", "a.txt\r\nsub/b.txt\r\n", 2},
+        {"more than one file", two, "", 100, false, "", "a.txt\r\nsub/b.txt\r\n", 2},
+        {"a folder and no file", folderOnly, "", 100, false, "", "", 0},
+        {"an empty archive", empty, "", 100, false, "", "", 0},
+        {"an unsafe entry beside", up, "a.txt", 100, false, "", "", -1},
+        {"no archive", "PK not really", "", 100, false, "", "", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         funcs->SetUnzipLimit(c.limit);
         std::string out = "stale", names = "stale";
-        EXPECT_EQ(funcs->UnzipEntry(c.archive, c.name, out, names), c.ok);
+        int files = 99;
+        EXPECT_EQ(funcs->UnzipEntry(c.archive, c.name, out, names, files), c.ok);
         EXPECT_EQ(out, c.out);
         EXPECT_EQ(names, c.names);
+        EXPECT_EQ(files, c.files);
     }
     EXPECT_EQ(entriesHere(), files);
 }

@@ -671,6 +671,8 @@ TEST_F(PreTaxOnlineTest, FailuresOfTheExchangeAreReportedAndStoreNothing) {
         {"entry outside its folder", "nd001.data", escaping, "解析反馈文件失败。原因：解压缩失败。"},
         {"no archive", "nd001.data", Base64EncodeStr("not a zip"), "解析反馈文件失败。原因：解压缩失败。"},
         {"two files", "nd001.data", twoFiles, "解析反馈文件失败。原因：解压缩后文件的数量不等于1。"},
+        {"no file", "nd001.data", Base64EncodeStr(std::string("PK\x05\x06", 4) + std::string(18, '\0')),
+         "解析反馈文件失败。原因：解压缩后文件的数量不等于1。"},
     };
     auto manager = Manager();
     for (const Case& c : cases) {
