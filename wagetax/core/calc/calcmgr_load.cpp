@@ -425,7 +425,9 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
     const std::int64_t agent = run.agent();
     const std::string& month = run.month();
     using K = CalcItemKind;
-    std::vector<std::string> tables{run.table(K::Wage), run.table(K::Labor), kWyljb};
+    std::vector<std::string> tables{run.table(K::Wage), run.table(K::Labor)};
+    // Not the previous-period table when the list the run holds as it stands has no flag raised.
+    if (!run.previousUnflagged(nullptr)) tables.push_back(kWyljb);
     for (K kind : {K::QNJ, K::NJLQ, K::YQFZRSR, K::JCLDHTYCXBC, K::GQJL, K::TQTX, K::DWDJXZGSF, K::NTBC,
                    K::SSDYXSYYLJ})
         tables.push_back(run.table(kind));

@@ -14,6 +14,7 @@
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcrun.h"
+#include "wagetax/core/calc/pretax.h"
 #include "wagetax/core/calc/pretaxitem.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/itemchecks.h"
@@ -146,6 +147,41 @@ TEST(CalcRunTest, ThePreviousPeriodTableIsSparedOnlyWhenTheHeldListHadNoFlagRais
         run.setStoredPrevious(nullptr);
         EXPECT_FALSE(run.previousUnflagged(nullptr));
     }
+}
+
+// With the list saved just before the run held as the table stands, a calculated payee's flagged
+// previous-period row is cleared by its rowid at the block's end; a row saved clear is left alone.
+TEST(CalcRunTest, ABlockClearsTheFlaggedPreviousRowsOfTheHeldListByRowid) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    AddPayee("P2");
+    CalcRun run;
+    auto list = makeCom<TYKYJPreviousTaxItems>();
+    for (const auto& [nsrid, flag] : {std::pair{"P1", 1u}, std::pair{"P2", 0u}}) {
+        auto record = makeCom<TYKYJPreviousTaxItem>();
+        record->SetSDYF(TestEnv::Month);
+        record->SetNSRID(nsrid);
+        record->SetSDXM(run.normalWageCode());
+        record->SetGXBZ(flag);
+        list->Add(static_cast<IYKYJPreviousTaxItem*>(record.get()));
+    }
+    auto saver = makeCom<TYKYJPreviousTaxManager>();
+    ASSERT_EQ(saver->SaveObjects(list.get(), true, nullptr), 0);
+    ASSERT_TRUE(list->storedAs(TestEnv::AgentId, TestEnv::Month));
+    const std::string flags = std::string("SELECT GROUP_CONCAT(NSRID || '/' || GXBZ) FROM (SELECT * FROM ") + kWyljb +
+                              " ORDER BY NSRID)";
+    ASSERT_EQ(QueryText(flags), "P1/1,P2/0");
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    run.setStoredPrevious(ComPtr<IYKYJPreviousTaxItems>(static_cast<IYKYJPreviousTaxItems*>(list.get())));
+    run.setBlockMode(true);
+    for (const char* nsrid : {"P1", "P2"})
+        ASSERT_EQ(manager->DoRelativeAction(run, nsrid, run.code(CalcItemKind::Wage), "", "", false, ""), 0)
+            << ErrorText(manager.get());
+    run.setBlockMode(false);
+    std::string error;
+    ASSERT_TRUE(run.clearQueuedFlags(error)) << error;
+    EXPECT_EQ(QueryText(flags), "P1/0,P2/0");
 }
 
 TEST(CalcRunTest, CleanDirtyDataRemovesResultsWithoutDetailRowsOfThatMonthOnly) {
