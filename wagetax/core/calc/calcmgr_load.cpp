@@ -324,6 +324,13 @@ namespace {
 
 // The first column of every row and the texts given, each text once, in the order of the texts
 // (what a union of the database gives); the query is closed.
+std::vector<std::string> distinctTexts(std::vector<std::string> texts) {
+    // Most statements give their ids in order already (the month's index).
+    if (!std::is_sorted(texts.begin(), texts.end())) std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    return texts;
+}
+
 std::vector<std::string> distinctTexts(IDBQuery* query, std::vector<std::string> texts = {}) {
     std::string text;
     for (; !query->Eof(); query->Next()) {
@@ -331,10 +338,7 @@ std::vector<std::string> distinctTexts(IDBQuery* query, std::vector<std::string>
         texts.push_back(text);
     }
     query->Close();
-    // Most statements give their ids in order already (the month's index).
-    if (!std::is_sorted(texts.begin(), texts.end())) std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    return texts;
+    return distinctTexts(std::move(texts));
 }
 
 }  // namespace
@@ -421,7 +425,9 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
     const std::int64_t agent = run.agent();
     const std::string& month = run.month();
     using K = CalcItemKind;
-    std::vector<std::string> tables{run.table(K::Wage), run.table(K::Labor), kWyljb};
+    std::vector<std::string> tables{run.table(K::Wage), run.table(K::Labor)};
+    // Not the previous-period table when the list the run holds as it stands has no flag raised.
+    if (!run.previousUnflagged(nullptr)) tables.push_back(kWyljb);
     for (K kind : {K::QNJ, K::NJLQ, K::YQFZRSR, K::JCLDHTYCXBC, K::GQJL, K::TQTX, K::DWDJXZGSF, K::NTBC,
                    K::SSDYXSYYLJ})
         tables.push_back(run.table(kind));
@@ -469,10 +475,27 @@ bool TYKYJTaxCalcManager::QueryNsrNeedCalcTax(CalcRun& run, const std::string& d
         }
         const std::int64_t agent = run.agent();
         const std::string& month = run.month();
+        const bool wage = sameText(detailTable, run.table(CalcItemKind::Wage));
+        // The previous-period table is not asked when the list the run holds as it stands had
+        // none of its flags raised (the step's download saves a payee whose wage row waits with
+        // his flag clear): the month's first calculation then reads no previous row for nothing.
+        if (run.previousUnflagged(wage ? &run.normalWageCode() : nullptr)) {
+            if (flagged) {
+                nsrids = distinctTexts(std::move(*flagged));
+                return true;
+            }
+            ComPtr<IDBQuery> query;
+            if (!DoExecuteQuery(run, "SELECT NSRID FROM " + detailTable + " WHERE KJYWRID = ? AND  SDYF = ? AND GXBZ = ?",
+                                {agent, month, std::int64_t{1}}, query) ||
+                !query)
+                return false;
+            nsrids = distinctTexts(query.get());
+            return true;
+        }
         SqlValues values{agent, month, std::int64_t{1}};
         if (!flagged) values.insert(values.end(), {agent, month, std::int64_t{1}});
         std::string condition;
-        if (sameText(detailTable, run.table(CalcItemKind::Wage))) {
+        if (wage) {
             condition = " AND SDXM = ?";
             values.emplace_back(run.normalWageCode());
         }

@@ -249,9 +249,9 @@ const std::string& splitInsertSql() {
 }
 
 // The payee's previous-period flags cleared at the block's end: with the list the run holds as
-// the table stands, the row of the item by its rowid (the list's rows lie side by side, so a block
-// clears them as one range; a payee the list lacks has no row to clear); otherwise by payee and
-// item code (none: every row of the payee).
+// the table stands, the row of the item by its rowid when its flag is raised (the list's rows lie
+// side by side, so a block clears them as one range; a payee the list lacks has no row to clear);
+// otherwise by payee and item code (none: every row of the payee).
 void queuePreviousClear(CalcRun& run, const std::string& nsrid, const std::string* code) {
     if (IYKYJPreviousTaxItems* list = run.storedPrevious(); list && code) {
         ComPtr<IYKYJPreviousTaxItem> row;
@@ -259,7 +259,9 @@ void queuePreviousClear(CalcRun& run, const std::string& nsrid, const std::strin
         auto* stored = dynamic_cast<TYKYJPreviousTaxItem*>(row.get());
         if (!row) return;
         if (stored && stored->storedRowid() > 0) {
-            run.queueRowClear(kWyljb, stored->storedRowid());
+            // Saved clear (the step's download carries a waiting payee's flag so), and a run never
+            // raises one: nothing to clear.
+            if (row->GetGXBZ() != 0) run.queueRowClear(kWyljb, stored->storedRowid());
             return;
         }
     }

@@ -35,7 +35,11 @@ public:
     std::int32_t GetKJYWRID() override { return kjywrid_; }
     void GetSDYF(std::string& out) override { out = sdyf_; }
     void GetNsrItem(ComPtr<INsrItem>& out) override { out = payee_; }
-    void GetNSRID(std::string& out) override { out = nsridText(); }
+    // Straight into the caller's text: a look-up by payee asks for it once a record.
+    void GetNSRID(std::string& out) override {
+        if (payee_) payee_->GetNSRID(out);
+        else out = nsrid_;
+    }
     void GetXM(std::string& out) override;
     void GetZZLX(std::string& out) override;
     void GetZZHM(std::string& out) override;

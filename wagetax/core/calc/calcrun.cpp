@@ -13,6 +13,29 @@ CalcRun::CalcRun() : db_(CalcDB()), agent_(CurrentAgentId()), month_(CalcMonth()
 
 CalcRun::~CalcRun() = default;
 
+void CalcRun::setStoredPrevious(ComPtr<IYKYJPreviousTaxItems> list) {
+    storedPrevious_ = std::move(list);
+    flaggedPreviousCodes_.clear();
+    if (!storedPrevious_) return;
+    const int count = storedPrevious_->GetCount();
+    std::string code;
+    ComPtr<IYKYJPreviousTaxItem> record;
+    for (int i = 0; i < count; ++i) {
+        storedPrevious_->GetPreTaxItem(i, record);
+        if (!record || record->GetGXBZ() != 1) continue;
+        record->GetSDXM(code);
+        if (std::find(flaggedPreviousCodes_.begin(), flaggedPreviousCodes_.end(), code) == flaggedPreviousCodes_.end())
+            flaggedPreviousCodes_.push_back(code);
+    }
+}
+
+bool CalcRun::previousUnflagged(const std::string* code) const {
+    if (!storedPrevious_) return false;
+    if (!code) return flaggedPreviousCodes_.empty();
+    // The statement it spares compares the code as stored, case and all.
+    return std::find(flaggedPreviousCodes_.begin(), flaggedPreviousCodes_.end(), *code) == flaggedPreviousCodes_.end();
+}
+
 INsrItems* CalcRun::payees() {
     if (!havePayees_) {
         payees_ = LoadedPayees();

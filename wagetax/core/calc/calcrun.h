@@ -113,7 +113,12 @@ public:
     // before the run, each record with its rowid: TYKYJPreviousTaxItems::storedAs); none: the
     // run reads the table.
     IYKYJPreviousTaxItems* storedPrevious() const { return storedPrevious_.get(); }
-    void setStoredPrevious(ComPtr<IYKYJPreviousTaxItems> list) { storedPrevious_ = std::move(list); }
+    // Notes the codes of the list's records flagged for a recalculation as the run takes it.
+    void setStoredPrevious(ComPtr<IYKYJPreviousTaxItems> list);
+    // Whether the stored list is held and, when the run took it, had no record flagged for a
+    // recalculation (of the code; of any code when none): a run only ever clears those flags,
+    // so the table then holds none of them for the whole run.
+    bool previousUnflagged(const std::string* code) const;
     // The recalculation flags a payee of a block clears: kept until the block ends and then
     // cleared with a few statements per table (one statement per payee and table cost more than
     // the payee's results). `sdxm` and `wyid` narrow the payee's rows when not empty; with a
@@ -192,6 +197,7 @@ private:
     };
     std::vector<FlagClear> flagClears_;
     ComPtr<IYKYJPreviousTaxItems> storedPrevious_;
+    std::vector<std::string> flaggedPreviousCodes_;  // of storedPrevious_'s flagged records, each once
     std::vector<std::pair<std::string, std::vector<std::int64_t>>> rowClears_;  // by table
 };
 

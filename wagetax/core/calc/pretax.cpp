@@ -219,7 +219,7 @@ std::string flaggedWageSql() {
 }
 
 bool flaggedWagePayees(IDBMechanism* db, std::int64_t agent, const std::string& month, const std::string& wageCode,
-                       std::vector<std::string>& payees, std::string& error) {
+                       std::size_t expected, std::vector<std::string>& payees, std::string& error) {
     ComPtr<IDBQuery> query;
     db->NewQuery(0, query);
     if (!query) {
@@ -227,6 +227,9 @@ bool flaggedWagePayees(IDBMechanism* db, std::int64_t agent, const std::string& 
         return false;
     }
     if (!OpenBound(query.get(), flaggedWageSql(), {agent, month, wageCode, std::int64_t{1}}, error)) return false;
+    // Room for the usual case, every payee of the list flagged, so that the ids are not moved as
+    // the list grows.
+    payees.reserve(expected);
     std::string id;
     for (; !query->Eof(); query->Next()) {
         query->GetFirstText(id);
@@ -456,7 +459,8 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
         if (calculationFollows_ && deleteFirst) {
             std::vector<std::string> payees;
             const std::string wageCode = ItemCode(&ISDXMCodeDict::Get0101DM);
-            if (!flaggedWagePayees(db.get(), agent, month, wageCode, payees, reason)) {
+            const std::size_t listed = items ? static_cast<std::size_t>(std::max(0, items->GetCount())) : 0;
+            if (!flaggedWagePayees(db.get(), agent, month, wageCode, listed, payees, reason)) {
                 errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
                 LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】失败，原因：%s。",
                                 flaggedWageSql(), reason));

@@ -45,36 +45,55 @@ bool TYKYJPreviousTaxItem::Equals(IYKYJPreviousTaxItem* other) {
 int TYKYJPreviousTaxItems::Add(IInterface* item) {
     stored_ = false;
     const int position = TItems::Add(item);
+    auto record = queryAs<IYKYJPreviousTaxItem>(item);
+    if (ordered_) {
+        if (record) {
+            record->GetNSRID(nextId_);
+            record->GetSDXM(nextCode_);
+            const int order = nextId_.compare(addedId_);
+            if (position > 0 && (order < 0 || (order == 0 && nextCode_.compare(addedCode_) <= 0))) ordered_ = false;
+            addedId_.swap(nextId_);
+            addedCode_.swap(nextCode_);
+        } else {
+            ordered_ = false;  // a foreign item has no key to order by
+        }
+    }
     // While the index waits for a rebuild the rebuild enters the key; a large load pays once.
-    if (!dirty_)
-        if (auto record = queryAs<IYKYJPreviousTaxItem>(item))
-            if (!index_.emplace(keyOf(record.get()), position).second) repeatedKey_ = true;
+    if (!dirty_ && record)
+        if (!index_.emplace(keyOf(record.get()), position).second) repeatedKey_ = true;
     return position;
 }
 
-void TYKYJPreviousTaxItems::SetItem(int index, IInterface* item) {
+void TYKYJPreviousTaxItems::changed() {
     dirty_ = true;
     stored_ = false;
+    ordered_ = false;
+    last_ = -1;
+}
+
+void TYKYJPreviousTaxItems::SetItem(int index, IInterface* item) {
+    changed();
     TItems::SetItem(index, item);
 }
 
 void TYKYJPreviousTaxItems::Clear() {
-    dirty_ = true;
-    stored_ = false;
+    changed();
     index_.clear();
     repeatedKey_ = false;
+    ordered_ = true;
+    next_ = 0;
+    addedId_.clear();
+    addedCode_.clear();
     TItems::Clear();
 }
 
 void TYKYJPreviousTaxItems::Delete(int index) {
-    dirty_ = true;
-    stored_ = false;
+    changed();
     TItems::Delete(index);
 }
 
 void TYKYJPreviousTaxItems::Exchange(int a, int b) {
-    dirty_ = true;
-    stored_ = false;
+    changed();
     TItems::Exchange(a, b);
 }
 
@@ -83,8 +102,7 @@ void TYKYJPreviousTaxItems::GetPreTaxItem(int index, ComPtr<IYKYJPreviousTaxItem
 }
 
 void TYKYJPreviousTaxItems::SetPreTaxItem(int index, IYKYJPreviousTaxItem* item) {
-    dirty_ = true;
-    stored_ = false;
+    changed();
     TItems::SetItem(index, item);
 }
 
@@ -126,18 +144,28 @@ void TYKYJPreviousTaxItems::FindItem(const std::string& nsrid, const std::string
 }
 
 int TYKYJPreviousTaxItems::IndexOfItem(const std::string& nsrid, const std::string& sdxm) {
-    if (dirty_) rebuildIndex();
-    if (!repeatedKey_ && next_ < count()) {
+    if (last_ >= 0 && last_ < count() && nsrid == lastId_ && sdxm == lastCode_) return last_;
+    if (dirty_ && !ordered_) rebuildIndex();
+    int found = -1;
+    if ((ordered_ || !repeatedKey_) && next_ < count()) {
         if (auto record = queryAs<IYKYJPreviousTaxItem>(item(next_))) {
             record->GetNSRID(nextId_);
             record->GetSDXM(nextCode_);
-            if (nextId_ == nsrid && nextCode_ == sdxm) return next_++;
+            if (nextId_ == nsrid && nextCode_ == sdxm) found = next_;
         }
     }
-    auto it = index_.find(nsrid + sdxm);
-    if (it == index_.end() || it->second >= count()) return -1;
-    next_ = it->second + 1;
-    return it->second;
+    if (found < 0) {
+        if (dirty_) rebuildIndex();
+        key_.assign(nsrid).append(sdxm);
+        auto it = index_.find(key_);
+        if (it == index_.end() || it->second >= count()) return -1;
+        found = it->second;
+    }
+    next_ = found + 1;
+    last_ = found;
+    lastId_.assign(nsrid);
+    lastCode_.assign(sdxm);
+    return found;
 }
 
 void TYKYJPreviousTaxItems::rebuildIndex() {

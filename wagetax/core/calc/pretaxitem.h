@@ -94,14 +94,24 @@ public:
 
 private:
     void rebuildIndex();
+    // A change other than an append: the order and the last answer are no longer known.
+    void changed();
 
     std::unordered_map<std::string, int> index_;  // NSRID followed by SDXM -> position
-    // A calculation looks its payees up in the order the list was made in: the record after the
-    // last one found is tried before the index. Only while no key is held twice, so that the
-    // answer stays the index's (the first record of a key).
+    // A calculation looks its payees up in the order the list was made in, and asks for a record
+    // again while it saves the payee: the record found last, then the one after it, are tried
+    // before the index. Only while no key is held twice, so that the answer stays the index's
+    // (the first record of a key).
     int next_ = 0;
     bool repeatedKey_ = false;
     std::string nextId_, nextCode_;  // the tried record's keys, their buffers reused
+    int last_ = -1;                  // the position found last; -1 after a change of the list
+    std::string lastId_, lastCode_;  // the keys it was found by
+    // Every record added so far has a key above the one before (by id, then item code): no key is
+    // held twice, so the tries need no index, which is built only when they miss.
+    bool ordered_ = true;
+    std::string addedId_, addedCode_;  // the last added record's keys
+    std::string key_;                  // the index's key of a look-up, its buffer reused
     bool dirty_ = true;
     bool stored_ = false;
     std::int64_t storedAgent_ = 0;

@@ -13,6 +13,9 @@
 #include "testing/support/progress.h"
 #include "wagetax/core/calc/calcitems.h"
 #include "wagetax/core/calc/calcmgr.h"
+#include "wagetax/core/calc/calcrun.h"
+#include "wagetax/core/calc/pretax.h"
+#include "wagetax/core/calc/pretaxitem.h"
 #include "wagetax/core/records/category_manager.h"
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/tests/support/calcenv.h"
@@ -104,6 +107,82 @@ TEST(CalcRunTest, ConstructionTakesCodesTablesAndConditionsFromTheDictionaryAndM
 }
 
 // ---- CleanDirtyData -----------------------------------------------------------------------------
+
+// The previous-period table is asked for its flagged payees unless the list the run holds as the
+// table stands had no flag raised when the run took it: of the code asked for, or of any code.
+TEST(CalcRunTest, ThePreviousPeriodTableIsSparedOnlyWhenTheHeldListHadNoFlagRaised) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    AddPayee("P2");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::uint32_t>> list;  // item code, flag; payees P1, P2, ...
+        bool wageSpared, anySpared;
+    };
+    const Case cases[] = {
+        {"every flag clear", {{"0101", 0}, {"0101", 0}}, true, true},
+        {"a wage record flagged", {{"0101", 0}, {"0101", 1}}, false, false},
+        {"another item's record flagged", {{"0101", 0}, {"0402", 1}}, true, false},
+        {"an empty list", {}, true, true},
+    };
+    const std::string wage = "0101";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CalcRun run;
+        EXPECT_FALSE(run.previousUnflagged(&wage)) << "no list held: the table is asked";
+        auto list = makeCom<TYKYJPreviousTaxItems>();
+        int n = 0;
+        for (const auto& [code, flag] : c.list) {
+            auto record = makeCom<TYKYJPreviousTaxItem>();
+            record->SetSDYF(TestEnv::Month);
+            record->SetNSRID("P" + std::to_string(++n));
+            record->SetSDXM(code);
+            record->SetGXBZ(flag);
+            list->Add(static_cast<IYKYJPreviousTaxItem*>(record.get()));
+        }
+        run.setStoredPrevious(ComPtr<IYKYJPreviousTaxItems>(static_cast<IYKYJPreviousTaxItems*>(list.get())));
+        EXPECT_EQ(run.previousUnflagged(&wage), c.wageSpared);
+        EXPECT_EQ(run.previousUnflagged(nullptr), c.anySpared);
+        run.setStoredPrevious(nullptr);
+        EXPECT_FALSE(run.previousUnflagged(nullptr));
+    }
+}
+
+// With the list saved just before the run held as the table stands, a calculated payee's flagged
+// previous-period row is cleared by its rowid at the block's end; a row saved clear is left alone.
+TEST(CalcRunTest, ABlockClearsTheFlaggedPreviousRowsOfTheHeldListByRowid) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    AddPayee("P1");
+    AddPayee("P2");
+    CalcRun run;
+    auto list = makeCom<TYKYJPreviousTaxItems>();
+    for (const auto& [nsrid, flag] : {std::pair{"P1", 1u}, std::pair{"P2", 0u}}) {
+        auto record = makeCom<TYKYJPreviousTaxItem>();
+        record->SetSDYF(TestEnv::Month);
+        record->SetNSRID(nsrid);
+        record->SetSDXM(run.normalWageCode());
+        record->SetGXBZ(flag);
+        list->Add(static_cast<IYKYJPreviousTaxItem*>(record.get()));
+    }
+    auto saver = makeCom<TYKYJPreviousTaxManager>();
+    ASSERT_EQ(saver->SaveObjects(list.get(), true, nullptr), 0);
+    ASSERT_TRUE(list->storedAs(TestEnv::AgentId, TestEnv::Month));
+    const std::string flags = std::string("SELECT GROUP_CONCAT(NSRID || '/' || GXBZ) FROM (SELECT * FROM ") + kWyljb +
+                              " ORDER BY NSRID)";
+    ASSERT_EQ(QueryText(flags), "P1/1,P2/0");
+    auto manager = makeCom<TYKYJTaxCalcManager>();
+    run.setStoredPrevious(ComPtr<IYKYJPreviousTaxItems>(static_cast<IYKYJPreviousTaxItems*>(list.get())));
+    run.setBlockMode(true);
+    for (const char* nsrid : {"P1", "P2"})
+        ASSERT_EQ(manager->DoRelativeAction(run, nsrid, run.code(CalcItemKind::Wage), "", "", false, ""), 0)
+            << ErrorText(manager.get());
+    run.setBlockMode(false);
+    std::string error;
+    ASSERT_TRUE(run.clearQueuedFlags(error)) << error;
+    EXPECT_EQ(QueryText(flags), "P1/0,P2/0");
+}
 
 TEST(CalcRunTest, CleanDirtyDataRemovesResultsWithoutDetailRowsOfThatMonthOnly) {
     QWT_REQUIRE_TESTENV();

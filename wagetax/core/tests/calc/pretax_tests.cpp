@@ -69,6 +69,11 @@ TEST(PreviousTaxItemsTest, LookupsInTheListsOrderGiveTheIndexsAnswer) {
          {{"P2", "0101", 1}, {"P1", "0101", 0}, {"P2", "0101", 1}, {"P3", "0101", -1}}},
         {"a key held twice gives its first record", {{"P1", "0101"}, {"P2", "0101"}, {"P1", "0101"}},
          {{"P1", "0101", 0}, {"P2", "0101", 1}, {"P1", "0101", 0}}},
+        {"each asked twice, as a payee's calculation and then its save do", {{"P1", "0101"}, {"P2", "0101"}},
+         {{"P1", "0101", 0}, {"P1", "0101", 0}, {"P2", "0101", 1}, {"P2", "0101", 1}, {"P1", "0400", -1},
+          {"P2", "0101", 1}}},
+        {"out of the ids' order", {{"P2", "0101"}, {"P1", "0101"}, {"P3", "0101"}},
+         {{"P1", "0101", 1}, {"P3", "0101", 2}, {"P2", "0101", 0}, {"P1", "0101", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,6 +96,13 @@ TEST(PreviousTaxItemsTest, LookupsInTheListsOrderGiveTheIndexsAnswer) {
     EXPECT_EQ(items->IndexOfItem("P2", "0101"), -1);
     EXPECT_EQ(items->IndexOfItem("P1", "0101"), 0);
     EXPECT_EQ(items->IndexOfItem("P3", "0101"), 1);
+    // The record found last replaced, or moved: asked again, it is found where it now stands.
+    items->SetPreTaxItem(1, b.get());
+    EXPECT_EQ(items->IndexOfItem("P2", "0101"), 1);
+    items->Exchange(0, 1);
+    EXPECT_EQ(items->IndexOfItem("P2", "0101"), 0);
+    items->SetPreTaxItem(0, d.get());
+    EXPECT_EQ(items->IndexOfItem("P2", "0101"), -1);
 }
 
 TEST(PreviousTaxItemsTest, KeyedLookupsFollowEveryChangeOfTheList) {
