@@ -9,6 +9,7 @@
 #include "testing/support/checks.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/tests/viewsfixture.h"
+#include "viewfw/tests/grid/support/footercheck.h"
 #include "wagetax/views/viewaccess.h"
 
 namespace qwt::wagetax::views::test {
@@ -58,6 +59,44 @@ protected:
     ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages_;
     ComPtr<IQWT_YKYJ_TaxItem> record_;
 };
+
+// The lists' footers add the amounts the cells show through the cells' typed answer: for the
+// income items' summed columns, the same totals as the cells' texts parsed back.
+TEST_F(AccessTest, TheListFootersAddTheAmountsAsTheCellsShowThem) {
+    auto category = categoryManager();
+    std::vector<ComPtr<IQWT_YKYJ_TaxItemManager>> managers;
+    {
+        ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> gzxj;
+        category->GetGZXJManager(gzxj);
+        ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ> njlq;
+        category->GetNJLQManager(njlq);
+        ComPtr<IQWT_YKYJ_TaxItemManagerQNJ> qnj;
+        category->GetQNJManager(qnj);
+        managers = {ComPtr<IQWT_YKYJ_TaxItemManager>(gzxj), ComPtr<IQWT_YKYJ_TaxItemManager>(njlq),
+                    ComPtr<IQWT_YKYJ_TaxItemManager>(qnj)};
+    }
+    for (auto& manager : managers) {
+        ASSERT_TRUE(manager);
+        if (!manager->IsInitialized()) ASSERT_EQ(manager->Init(), 0);
+        std::string sdxm;
+        manager->GetSDXM(sdxm);
+        SCOPED_TRACE(sdxm);
+        std::vector<ComPtr<IQWT_YKYJ_TaxItem>> items;
+        std::vector<grid::RowObject> rows;
+        for (std::size_t i = 0; i < gridtest::RoundingEdges().size(); ++i) {
+            ComPtr<IQWT_YKYJ_TaxItem> item;
+            manager->NewTaxItem(item, sdxm);
+            ASSERT_TRUE(item);
+            items.push_back(item);
+            rows.push_back(item.get());
+        }
+        gridtest::SetRoundingEdges(rows);
+        ComPtr<IColumnInfos> columns;
+        manager->GetColumnInfos(columns);
+        auto cells = makeCom<TTaxItemValueObject>(manager);
+        gridtest::ExpectTypedFooterAsText(rows, columns.get(), cells.get());
+    }
+}
 
 TEST_F(AccessTest, TheRecordAccessorGivesTheManagersTextAndWritesNothing) {
     auto accessor = makeCom<TTaxItemValueObject>(ComPtr<IQWT_YKYJ_TaxItemManager>(wages_));
