@@ -185,11 +185,10 @@ public:
                 return;
             }
             // A cell showing the amount's plain text adds the amount as shown, not its text
-            // parsed back; an amount too large to be shown refuses the sum as a total past the
-            // range does.
+            // parsed back.
             if (shown_)
                 if (const PropInfo* amount = reader_.TypedAmountOf(obj)) {
-                    exact_ = SumAdd(exact_, SumRead([&] { return ShownAmount(amount->amount(*obj)); }, what_), what_);
+                    exact_ = SumAdd(exact_, ShownAmount(amount->amount(*obj)), what_);
                     return;
                 }
             GridValue v = reader_.Read(row, obj);

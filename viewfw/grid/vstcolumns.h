@@ -47,8 +47,17 @@ protected:
 };
 
 // The amount a cell showing the plain amount text of `amount` holds: rounded to the cent as the
-// text is.
-inline Currency ShownAmount(Currency amount) { return amount.round2(RoundMode::HalfUp); }
+// text is, halves away from zero (Currency::round2 in 64 bits: a million rows a footer adds each
+// spent a third of the sum's time in its wide division). Never past the range: the extremes of
+// money end in less than half a cent.
+inline Currency ShownAmount(Currency amount) {
+    const std::int64_t raw = amount.raw();
+    std::int64_t cents = raw / 100;
+    const std::int64_t rest = raw % 100;
+    if (rest >= 50) ++cents;
+    else if (rest <= -50) --cents;
+    return Currency::fromRaw(cents * 100);
+}
 
 // Reads the typed published property of a business object (its property table): integers stay
 // integers, amounts Currency, dates date-times; a "date" property loses its time part. Null for

@@ -319,12 +319,17 @@ TEST(G1Columns, PlainAmountCellsAddTheAmountsAsShownWithoutTheirTexts) {
     EXPECT_EQ(viaTyped[0], FormatCurrency("#,##0.00;-#,##0.00", shownTotal));
     // A of the typed rows was added without a text; T (no amount), B (not answered) and the other
     // rows were asked.
-    EXPECT_EQ(cells->calls.load(), static_cast<long>(3 * set.rows.size() - typedRows));
+    EXPECT_EQ(cells->calls, static_cast<long>(3 * set.rows.size() - typedRows));
     EXPECT_EQ(TVSTDataSummary::DoSum(set.Objects(), "A", cells.get()), GridValue(shownTotal));
     // Kept while the list is built, the totals are the same.
     TVSTListTotals totals(cols, cells.get());
     for (RowObject row : set.Objects()) totals.Add(row);
     EXPECT_EQ(TVSTDataSummary::ComputeSummaries(set.Objects(), cols, cells.get(), nullptr, &totals), viaTexts);
+
+    // The cells' rounding is the money's own, to the extremes of its range.
+    for (std::int64_t raw : {INT64_MAX, INT64_MIN, INT64_MAX - 7, INT64_MIN + 8, std::int64_t{50}, std::int64_t{-50},
+                             std::int64_t{49}, std::int64_t{-49}, std::int64_t{150}, std::int64_t{-151}, std::int64_t{0}})
+        EXPECT_EQ(ShownAmount(Currency::fromRaw(raw)), Currency::fromRaw(raw).round2(RoundMode::HalfUp)) << raw;
 
     RowSet big;
     const Currency huge = *Currency::parse("900000000000000");

@@ -93,12 +93,12 @@ public:
 
 // Cells as an item list's: each the row's text of its property, as the managers give them; the
 // fields named plain answered as the plain amount texts they are, as the lists' cells answer them.
-// Counts the cells asked for.
+// Counts the cells asked for (read on the grid's thread: no locked count to slow the benchmark).
 class TTextAmountCells : public ComObject<grid::IPropValue, grid::IAmountTextCells> {
 public:
     explicit TTextAmountCells(std::vector<std::string> plain) : plain_(std::move(plain)) {}
     void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override {
-        calls.fetch_add(1, std::memory_order_relaxed);
+        ++calls;
         out = std::monostate{};
         auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
         if (!bo) return;
@@ -112,7 +112,7 @@ public:
             if (f == fieldName) return true;
         return false;
     }
-    std::atomic<long> calls{0};
+    long calls = 0;
 
 private:
     std::vector<std::string> plain_;
