@@ -106,23 +106,14 @@ TEST_F(ClassincEntryTest, TheListFootersAddTheAmountsAsTheCellsShowThem) {
     for (FLSDItemKind kind : {FLSDItemKind::LGH, FLSDItemKind::CCZL, FLSDItemKind::CCZRSD, FLSDItemKind::ORSD}) {
         auto manager = GetFLSDTaxItemManager(kind);
         ASSERT_TRUE(manager);
-        if (!manager->IsInitialized()) ASSERT_EQ(manager->Init(), 0);
-        std::string sdxm;
-        manager->GetSDXM(sdxm);
-        SCOPED_TRACE(sdxm);
-        std::vector<ComPtr<IQWT_FLSD_TaxItem>> items;
-        std::vector<grid::RowObject> rows;
-        for (std::size_t i = 0; i < gridtest::RoundingEdges().size(); ++i) {
-            ComPtr<IQWT_FLSD_TaxItem> item;
-            ASSERT_EQ(manager->NewTaxItem(item), 0);
-            items.push_back(item);
-            rows.push_back(item.get());
-        }
-        gridtest::SetRoundingEdges(rows);
-        ComPtr<IColumnInfos> columns;
-        manager->GetColumnInfos(columns);
-        auto cells = makeCom<TQWT_FLSD_TaxItemValueObject>(manager);
-        gridtest::ExpectTypedFooterAsText(rows, columns.get(), cells.get());
+        gridtest::ExpectItemListFooterAsText(
+            manager,
+            [&](const std::string&) {
+                ComPtr<IQWT_FLSD_TaxItem> item;
+                manager->NewTaxItem(item);
+                return item;
+            },
+            makeCom<TQWT_FLSD_TaxItemValueObject>(manager).get());
     }
 }
 

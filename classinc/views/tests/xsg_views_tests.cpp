@@ -191,20 +191,16 @@ TEST_F(XSGViews, TheFooterAddsTheAmountsAsTheCellsShowThem) {
     ASSERT_TRUE(view);
     auto manager = GetFLSDXSGMgr();
     ASSERT_TRUE(manager);
-    std::vector<ComPtr<IQWT_FLSD_XSGItem>> items;
-    std::vector<grid::RowObject> records;
-    for (std::size_t i = 0; i < gridtest::RoundingEdges().size(); ++i) {
+    const auto records = gridtest::MakeEdgeRecords([&] {
         ComPtr<IQWT_FLSD_XSGItem> item;
-        ASSERT_EQ(manager->NewTaxItem(item), 0);
-        items.push_back(item);
-        records.push_back(item.get());
-    }
-    gridtest::SetRoundingEdges(records);
+        manager->NewTaxItem(item);
+        return item;
+    });
     grid::TVSTColumns& columns = view->Grid()->Columns();
     const int price = columns.IndexOfCaption("每股计税价格");
     ASSERT_GE(price, 0);
     columns.GetItem(price)->Footer().SummaryType = grid::stSum;
-    gridtest::ExpectTypedFooterAsText(records, columns, view->Grid()->ValueAccessor());
+    gridtest::ExpectTypedFooterAsText(records.rows, columns, view->Grid()->ValueAccessor());
     delete view;
 }
 

@@ -168,23 +168,14 @@ TEST_F(EntryTest, TheListFootersAddTheAmountsAsTheCellsShowThem) {
           FJMItemKind::CCZRSD, FJMItemKind::ORSD, FJMItemKind::QNJ, FJMItemKind::SSDYXSYYLJ}) {
         auto manager = GetFJMTaxItemManager(kind);
         ASSERT_TRUE(manager);
-        if (!manager->IsInitialized()) ASSERT_EQ(manager->Init(), 0);
-        std::string sdxm;
-        manager->GetSDXM(sdxm);
-        SCOPED_TRACE(sdxm);
-        std::vector<ComPtr<IQWT_FJM_TaxItem>> items;
-        std::vector<grid::RowObject> rows;
-        for (std::size_t i = 0; i < gridtest::RoundingEdges().size(); ++i) {
-            ComPtr<IQWT_FJM_TaxItem> item;
-            ASSERT_EQ(manager->NewTaxItem(item, sdxm), 0);
-            items.push_back(item);
-            rows.push_back(item.get());
-        }
-        gridtest::SetRoundingEdges(rows);
-        ComPtr<IColumnInfos> columns;
-        manager->GetColumnInfos(columns);
-        auto cells = makeCom<TQWT_FJM_TaxItemValueObject>(manager);
-        gridtest::ExpectTypedFooterAsText(rows, columns.get(), cells.get());
+        gridtest::ExpectItemListFooterAsText(
+            manager,
+            [&](const std::string& sdxm) {
+                ComPtr<IQWT_FJM_TaxItem> item;
+                manager->NewTaxItem(item, sdxm);
+                return item;
+            },
+            makeCom<TQWT_FJM_TaxItemValueObject>(manager).get());
     }
 }
 

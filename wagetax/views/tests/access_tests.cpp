@@ -77,24 +77,14 @@ TEST_F(AccessTest, TheListFootersAddTheAmountsAsTheCellsShowThem) {
     }
     for (auto& manager : managers) {
         ASSERT_TRUE(manager);
-        if (!manager->IsInitialized()) ASSERT_EQ(manager->Init(), 0);
-        std::string sdxm;
-        manager->GetSDXM(sdxm);
-        SCOPED_TRACE(sdxm);
-        std::vector<ComPtr<IQWT_YKYJ_TaxItem>> items;
-        std::vector<grid::RowObject> rows;
-        for (std::size_t i = 0; i < gridtest::RoundingEdges().size(); ++i) {
-            ComPtr<IQWT_YKYJ_TaxItem> item;
-            manager->NewTaxItem(item, sdxm);
-            ASSERT_TRUE(item);
-            items.push_back(item);
-            rows.push_back(item.get());
-        }
-        gridtest::SetRoundingEdges(rows);
-        ComPtr<IColumnInfos> columns;
-        manager->GetColumnInfos(columns);
-        auto cells = makeCom<TTaxItemValueObject>(manager);
-        gridtest::ExpectTypedFooterAsText(rows, columns.get(), cells.get());
+        gridtest::ExpectItemListFooterAsText(
+            manager,
+            [&](const std::string& sdxm) {
+                ComPtr<IQWT_YKYJ_TaxItem> item;
+                manager->NewTaxItem(item, sdxm);
+                return item;
+            },
+            makeCom<TTaxItemValueObject>(manager).get());
     }
 }
 

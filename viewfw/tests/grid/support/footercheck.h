@@ -61,6 +61,26 @@ inline void SetRoundingEdges(const std::vector<grid::RowObject>& records) {
     }
 }
 
+// New records, as many as there are edges, each made by make (a ComPtr to a record), their
+// amounts set to the edges; rows the grid's objects of them.
+struct EdgeRecords {
+    std::vector<ComPtr<IInterface>> kept;
+    std::vector<grid::RowObject> rows;
+};
+template <class Make>
+EdgeRecords MakeEdgeRecords(Make make) {
+    EdgeRecords out;
+    for (std::size_t i = 0; i < RoundingEdges().size(); ++i) {
+        auto record = make();
+        EXPECT_TRUE(record) << "no new record";
+        if (!record) return out;
+        out.rows.push_back(record.get());
+        out.kept.emplace_back(out.rows.back());
+    }
+    SetRoundingEdges(out.rows);
+    return out;
+}
+
 // Compares the footers of the columns as they are both ways; each column is named in the failure.
 // Expects the typed answer to be taken for some column, or the comparison proves nothing.
 inline void ExpectTypedFooterAsText(const std::vector<grid::RowObject>& records, grid::TVSTColumns& columns,
@@ -120,6 +140,22 @@ inline void ExpectTypedFooterAsText(const std::vector<grid::RowObject>& records,
         EXPECT_FALSE(answers->ShowsPlainAmount(missing)) << "a column missing from the set shows no amount";
         EXPECT_EQ(parsed.back(), "0.00") << "the cells of a column missing from the set are blank: " << missing;
     }
+}
+
+// The same over an income type's item list: its manager initialised for its columns (Init,
+// GetSDXM and GetColumnInfos, as every family's item manager has them), records of its own made by
+// newRecord(sdxm), the cells the list's accessor of the manager.
+template <class Manager, class NewRecord>
+void ExpectItemListFooterAsText(const ComPtr<Manager>& manager, NewRecord newRecord, grid::IPropValue* cells) {
+    ASSERT_TRUE(manager);
+    if (!manager->IsInitialized()) ASSERT_EQ(manager->Init(), 0);
+    std::string sdxm;
+    manager->GetSDXM(sdxm);
+    SCOPED_TRACE(sdxm);
+    const EdgeRecords records = MakeEdgeRecords([&] { return newRecord(sdxm); });
+    ComPtr<IColumnInfos> columns;
+    manager->GetColumnInfos(columns);
+    ExpectTypedFooterAsText(records.rows, columns.get(), cells);
 }
 
 }  // namespace qwt::gridtest

@@ -94,19 +94,13 @@ public:
 // Cells as an item list's: each the row's text of its property, as the managers give them; the
 // fields named plain answered as the plain amount texts they are, as the lists' cells answer them.
 // Counts the cells asked for (read on the grid's thread: no locked count to slow the benchmark).
-class TTextAmountCells : public ComObject<grid::IPropValue, grid::IAmountTextCells> {
+class TTextAmountCells : public ComImplements<grid::TBusinessValueObject, grid::IAmountTextCells> {
 public:
     explicit TTextAmountCells(std::vector<std::string> plain) : plain_(std::move(plain)) {}
     void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override {
         ++calls;
-        out = std::monostate{};
-        auto bo = row ? queryAs<IBusinessObject>(row) : ComPtr<IBusinessObject>();
-        if (!bo) return;
-        std::string text;
-        bo->GetPropValueByName(fieldName, text);
-        out = std::move(text);
+        TBusinessValueObject::GetValue(row, fieldName, out);
     }
-    void SetValue(grid::RowObject, const std::string&, const grid::GridValue&) override {}
     bool ShowsPlainAmount(const std::string& fieldName) override {
         for (const std::string& f : plain_)
             if (f == fieldName) return true;
