@@ -11,6 +11,7 @@
 #include "kernel/intf/uiservice.h"
 #include "kernel/log.h"
 #include "kernel/rtl/format.h"
+#include "kernel/rtl/text.h"
 #include "viewfw/failurereport.h"
 #include "viewfw/viewroutines.h"
 
@@ -58,6 +59,26 @@ QColor GetDeclareStateColor(const std::string& text) { return DeclareStateColor(
 QColor GetDefaultTextColor(const std::string&) { return QColor(51, 51, 51); }
 
 std::string FormatMoney(Currency value) { return FormatCurrency("#,##0.00", value); }
+
+bool ShowsPlainAmountColumn(IColumnInfos* columns, const std::string& prop) {
+    if (!columns || prop.empty()) return false;
+    const int at = columns->IndexOfPropName(prop);
+    if (at < 0) return false;
+    ComPtr<IColumnInfo> column;
+    columns->GetColumn(at, column);
+    if (!column) return false;
+    const std::int32_t type = column->GetColumnType();
+    if (type != 2 && type != 3) return false;
+    // The names whose texts the managers make their own way (codes by name, months, rates with
+    // "%", yes and no): never a plain amount, whatever their column's type.
+    static const char* const kOwnText[] = {"ZZHM", "ZZLX", "SDYF", "KJYF", "SDXM", "CGYFS", "GDYFS",
+                                           "SL",   "XDSL", "JJBL", "GJ",   "SYGS", "JZLX",  "SFTGCCYZPZ",
+                                           "SFYCXLQ", "LQFS", "LQYY", "SFHJ", "GXBZ", "KJYWRID"};
+    const std::string name = upperCase(prop);
+    for (const char* own : kOwnText)
+        if (name == own) return false;
+    return true;
+}
 
 void ShowErrorInfo(IErrorInfo* info) { ShowResultMessage("提示信息", info, "关闭"); }
 

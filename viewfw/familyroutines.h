@@ -16,6 +16,7 @@
 #include "viewfw/viewservices.h"
 
 namespace qwt {
+struct IColumnInfos;
 struct IErrorInfo;
 struct IProgressView;
 struct IQWT_DeclareInfo;
@@ -54,11 +55,17 @@ std::vector<ComPtr<Item>> EnabledEntries(List* list) {
     return out;
 }
 
+// Whether an item manager's text of the column of prop is the plain amount text of the record's
+// property (its own text, "#0.00"): the column in the manager's column set (a column missing from
+// it shows no text), an amount column (types 2 and 3), and none of the names the families'
+// managers spell their own way. The footer then adds the amounts as shown without the texts.
+bool ShowsPlainAmountColumn(IColumnInfos* columns, const std::string& prop);
+
 // The list grids' cells of a family's income records: the item manager's text of the property
 // (TextOf). Writing changes nothing: records are edited in the editors and the grid's edit links.
 // A row that is no record of the family is the grid's fault: it reaches the grid as notRecord.
 template <class Record, class Manager>
-class TItemTextValue : public ComObject<grid::IPropValue> {
+class TItemTextValue : public ComObject<grid::IPropValue, grid::IAmountTextCells> {
 public:
     using TextOf = void (Manager::*)(Record*, const std::string&, std::string&);
     TItemTextValue(ComPtr<Manager> manager, TextOf text, const char* notRecord)
@@ -70,6 +77,11 @@ public:
         out = std::move(text);
     }
     void SetValue(grid::RowObject, const std::string&, const grid::GridValue&) override {}
+    bool ShowsPlainAmount(const std::string& fieldName) override {
+        ComPtr<IColumnInfos> columns;
+        if (manager_) manager_->GetColumnInfos(columns);
+        return ShowsPlainAmountColumn(columns.get(), fieldName);
+    }
 
 protected:
     ComPtr<Record> RecordOf(grid::RowObject row) const {

@@ -46,9 +46,12 @@ std::string TextOf(IInterface* record, const std::string& prop) {
 }
 
 // The list's cells: the document type and the nationality by their names, as the other
-// families' lists show them, not by their codes.
-class XSGCellValues : public grid::TPropValueObject {
+// families' lists show them, not by their codes. Every other amount shows its plain text.
+class XSGCellValues : public ComImplements<grid::TPropValueObject, grid::IAmountTextCells> {
 public:
+    bool ShowsPlainAmount(const std::string& fieldName) override {
+        return fieldName != "MGJSJG" && fieldName != "ZZLX" && fieldName != "GJ";
+    }
     void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override {
         grid::TPropValueObject::GetValue(row, fieldName, out);
         const auto* code = std::get_if<std::string>(&out);

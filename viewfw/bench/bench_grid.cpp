@@ -1,12 +1,14 @@
 // The grid with 100,000 rows of 40 columns, offscreen: the time from handing the rows over as the
-// shipped views do (the list emptied, each row pushed, the grid refreshed) to the first paint,
+// item lists do (the list emptied, each row pushed, the grid refreshed) to the first paint,
 // against two floors of the same run: copying the rows' list, as the grid takes it, and one pass
 // over it; and reading each summed amount of each row once through its property's typed read.
-// The rows' amount columns read as the records' amount fields do (a typed read beside the value);
-// the same opening with the amounts read as values through the property's accessor (all the
-// footer could read before amounts had a typed read) is printed beside, and the footer's sums with
-// the cells as the properties' texts, as the item lists' cell accessors give them. Then the memory the first opening adds against the memory of the rows themselves, and
-// the time of a page scroll with its paint. Medians of interleaved samples.
+// The cells are the properties' texts, as the item lists' cell accessors give them, and answer
+// that the summed columns show plain amount texts, as theirs do; the rows' amount columns read as
+// the records' amount fields do (a typed read beside the value). Printed beside for reference: the
+// same opening with the cells' texts alone (every summed cell parsed back), with the grid's own
+// typed cells, and with those read as values (all the footer could read before amounts had a
+// typed read). Then the memory the first opening adds against the memory of the rows themselves,
+// and the time of a page scroll with its paint. Medians of interleaved samples.
 //
 // Usage: bench_grid [--full | --rows N]   (--full: 1,000,000 rows)
 #include <QApplication>
@@ -99,6 +101,15 @@ int main(int argc, char** argv) {
     }
     grid.Columns()[1]->Footer().SummaryType = stCount;
     grid.Columns()[1]->Footer().DisplayFormat = "记录数：0";
+    // The cells as an item list's: the properties' texts, the summed amounts answered as plain
+    // amount texts; and the same texts without that answer, and the grid's own typed cells.
+    std::vector<std::string> summedNames;
+    for (int c = 0; c < kColumns; ++c)
+        if (grid.Columns()[c]->Footer().SummaryType == stSum) summedNames.push_back(grid.Columns()[c]->PropName);
+    const ComPtr<IPropValue> ownCells(grid.ValueAccessor());
+    const ComPtr<IPropValue> listCells = makeCom<TTextAmountCells>(summedNames);
+    const ComPtr<IPropValue> textCells = makeCom<TBusinessValueObject>();
+    grid.SetValueAccessor(listCells);
     grid.BuildGrid();
     panel.show();
     QApplication::processEvents();
@@ -124,12 +135,28 @@ int main(int argc, char** argv) {
     const double rowsMb = residentMb() - beforeRows;
 
     TVSTFrame* frame = grid.Frame();
-    const auto textCells = makeCom<TBusinessValueObject>();
+    // Opens the list as the item lists do: emptied, each row pushed in turn, the grid refreshed
+    // (the footer walks the rows for its sums) and painted; the time in milliseconds.
+    auto openAsTheLists = [&] {
+        QElapsedTimer o;
+        o.start();
+        std::vector<RowObject>& list = grid.DataList();
+        list.clear();
+        for (RowObject row : rows) list.push_back(row);
+        grid.RefreshData();
+        frame->repaint();
+        return static_cast<double>(o.nsecsElapsed()) / 1e6;
+    };
+    auto emptied = [&] {
+        grid.DataList().clear();
+        grid.RefreshData();
+        QApplication::processEvents();
+    };
 
     std::vector<const PropInfo*> summed;
     for (int c = 0; c < kColumns; ++c)
         if (grid.Columns()[c]->Footer().SummaryType == stSum) summed.push_back(table.find(grid.Columns()[c]->PropName));
-    std::vector<double> textSumsMs, valueOpenMs, valueSumsFloorMs, openMs, totalsOpenMs, floorMs, sumsFloorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
+    std::vector<double> textSumsMs, textOpenMs, ownOpenMs, valueOpenMs, valueSumsFloorMs, openMs, totalsOpenMs, floorMs, sumsFloorMs, pageMs, refreshMs, paintMs, summaryMs, openCpuMs, summaryCpuMs;
     double openMb = 0;
     for (int sample = 0; sample < 7; ++sample) {
         {
@@ -164,22 +191,21 @@ int main(int argc, char** argv) {
         refreshMs.push_back(refreshed);
         paintMs.push_back(openMs.back() - refreshed);
         if (sample == 0) openMb = residentMb() - beforeOpen;
-        // The same opening with the amounts read as values (the rows given the value table), all
-        // the footer could read before amounts had a typed read.
-        grid.DataList().clear();
-        grid.RefreshData();
+        // The same opening with the cells' texts alone: the footer parses every summed cell back.
+        grid.SetValueAccessor(textCells);
+        emptied();
+        textOpenMs.push_back(openAsTheLists());
+        // With the grid's own typed cells, and with those read as values (the rows given the value
+        // table), all the footer could read before amounts had a typed read.
+        grid.SetValueAccessor(ownCells);
+        emptied();
+        ownOpenMs.push_back(openAsTheLists());
+        emptied();
         for (const auto& row : set.rows) row->SetTable(&valueTable);
         QApplication::processEvents();
-        t.restart();
-        {
-            std::vector<RowObject>& list = grid.DataList();
-            list.clear();
-            for (RowObject row : rows) list.push_back(row);
-        }
-        grid.RefreshData();
-        frame->repaint();
-        valueOpenMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        valueOpenMs.push_back(openAsTheLists());
         for (const auto& row : set.rows) row->SetTable(&table);
+        grid.SetValueAccessor(listCells);
         // The same opening of a list handed whole with the totals kept while its rows were made
         // (SetDataList): the footer need not walk the rows. No view opens its list this way yet.
         grid.DataList().clear();
@@ -216,8 +242,7 @@ int main(int argc, char** argv) {
         (void)TVSTDataSummary::ComputeSummaries(rows, grid.Columns(), grid.ValueAccessor(), nullptr);
         summaryMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         summaryCpuMs.push_back(CpuMs() - sumCpuStart);
-        // The same sums with the cells as the properties' texts, as the item lists' cell accessors
-        // give them (each its manager's text of the property): no typed read reaches them.
+        // The same sums with the cells' texts alone, without their answer: every cell parsed back.
         t.restart();
         (void)TVSTDataSummary::ComputeSummaries(rows, grid.Columns(), textCells.get(), nullptr);
         textSumsMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
@@ -233,19 +258,24 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("RESULT grid_page_ms %.2f ms\n", Median(pageMs));
-    std::printf("%d rows of %d columns; the opening as the views make it: rows pushed in turn, refresh, paint\n", kRows,
-                kColumns);
+    std::printf("%d rows of %d columns; the opening as the item lists make it: rows pushed in turn, refresh, paint,\n"
+                "  the cells the properties' texts, the summed ones answered as plain amount texts\n",
+                kRows, kColumns);
     std::printf("RESULT grid_open_ms %.2f ms\n", Median(openMs));
     std::printf("RESULT grid_open_floor_ms %.2f ms\n", Median(floorMs));
     std::printf("  of the opening: refresh %.2f ms (the footer's sums alone %.2f ms), first paint %.2f ms\n",
                 Median(refreshMs), Median(summaryMs), Median(paintMs));
     std::printf("RESULT grid_sums_floor_ms %.2f ms (the summed amounts read once through their typed reads, no grid)\n",
                 Median(sumsFloorMs));
-    std::printf("RESULT grid_open_values_ms %.2f ms (the same opening, the amounts read as values through their accessors)\n",
+    std::printf("RESULT grid_open_text_ms %.2f ms (the same opening, the cells' texts alone: each summed cell parsed back)\n",
+                Median(textOpenMs));
+    std::printf("RESULT grid_open_own_cells_ms %.2f ms (the same opening with the grid's own typed cells)\n",
+                Median(ownOpenMs));
+    std::printf("RESULT grid_open_values_ms %.2f ms (the grid's own cells, the amounts read as values through their accessors)\n",
                 Median(valueOpenMs));
     std::printf("RESULT grid_sums_value_floor_ms %.2f ms (the summed amounts read once as values through their accessors)\n",
                 Median(valueSumsFloorMs));
-    std::printf("  the footer's sums with the cells as the properties' texts (as the item lists' cells): %.2f ms\n",
+    std::printf("RESULT grid_sums_text_ms %.2f ms (the footer's sums alone with the cells' texts alone, each parsed back)\n",
                 Median(textSumsMs));
     std::printf("  processor time of this thread: the opening %.2f ms, the footer's sums alone %.2f ms\n",
                 Median(openCpuMs), Median(summaryCpuMs));

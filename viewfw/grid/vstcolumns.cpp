@@ -127,8 +127,15 @@ public:
     // with its typed read); null otherwise, and the field is read as a value.
     const PropInfo* AmountProp(TBusinessObject* obj) {
         if (!direct_ || !obj) return nullptr;
+        return TypedAmountOf(obj);
+    }
+
+    // The row's amount property of the field with its typed read, whatever the accessor; null
+    // when the row's object has none.
+    const PropInfo* TypedAmountOf(TBusinessObject* obj) {
+        if (!obj) return nullptr;
         const PropInfo* prop = PropOf(*obj);
-        return prop && prop->amount ? prop : nullptr;
+        return prop && prop->kind == PropKind::Currency && prop->amount ? prop : nullptr;
     }
 
 private:
@@ -155,7 +162,19 @@ private:
 class FieldSum {
 public:
     FieldSum(IPropValue* accessor, const std::string& fieldName)
-        : reader_(accessor, fieldName), field_(fieldName), what_("字段[" + fieldName + "]") {}
+        : reader_(accessor, fieldName),
+          field_(fieldName),
+          what_("字段[" + fieldName + "]"),
+          shown_(ShowsPlainAmount(accessor, fieldName)) {}
+
+    // Whether the accessor's cells of the field are the plain amount texts of the rows' amounts.
+    static bool ShowsPlainAmount(IPropValue* accessor, const std::string& fieldName) {
+        if (!accessor) return false;
+        auto cells = queryAs<IAmountTextCells>(accessor);
+        return cells && cells->ShowsPlainAmount(fieldName);
+    }
+    // Whether the sum reads the rows' business objects (which the caller then resolves).
+    bool NeedsObjects() const { return shown_; }
 
     void Add(RowObject row, TBusinessObject* obj) {
         if (refused_) return;
@@ -165,6 +184,13 @@ public:
                 exact_ = SumAdd(exact_, amount->amount(*obj), what_);
                 return;
             }
+            // A cell showing the amount's plain text adds the amount as shown, not its text
+            // parsed back.
+            if (shown_)
+                if (const PropInfo* amount = reader_.TypedAmountOf(obj)) {
+                    exact_ = SumAdd(exact_, ShownAmount(amount->amount(*obj)), what_);
+                    return;
+                }
             GridValue v = reader_.Read(row, obj);
             // Amounts first: the footer's sums are of money, and a million rows read one each.
             if (const auto* c = std::get_if<Currency>(&v)) {
@@ -213,6 +239,7 @@ private:
     bool anyFloat_ = false;
     bool refused_ = false;
     std::string refusal_;
+    bool shown_;
 };
 
 // Sums of several fields over the rows in one pass: each row's object is reached once for all of
@@ -225,7 +252,8 @@ std::vector<FieldSum> SumFields(const std::vector<RowObject>& rows, const std::v
     sums.reserve(fields.size());
     for (const std::string* f : fields) sums.emplace_back(accessor, *f);
     if (sums.empty()) return sums;
-    const bool direct = FieldReader::IsDirect(accessor);
+    const bool direct = FieldReader::IsDirect(accessor) ||
+                        std::any_of(sums.begin(), sums.end(), [](const FieldSum& s) { return s.NeedsObjects(); });
     RowObjects objects;
     constexpr std::size_t kBlock = 32;
     TBusinessObject* objs[kBlock];
@@ -493,7 +521,6 @@ struct TVSTListTotals::Sums {
 
 TVSTListTotals::TVSTListTotals(TVSTColumns& columns, IPropValue* accessor) : sums_(std::make_unique<Sums>()) {
     sums_->accessor = ComPtr<IPropValue>(accessor);
-    sums_->direct = FieldReader::IsDirect(accessor);
     sums_->fields.reserve(static_cast<std::size_t>(columns.Count()));
     for (int i = 0; i < columns.Count(); ++i) {
         const TVSTColumn* c = columns.GetItem(i);
@@ -502,6 +529,8 @@ TVSTListTotals::TVSTListTotals(TVSTColumns& columns, IPropValue* accessor) : sum
     }
     sums_->sums.reserve(sums_->fields.size());
     for (const std::string& f : sums_->fields) sums_->sums.emplace_back(accessor, f);
+    sums_->direct = FieldReader::IsDirect(accessor) || std::any_of(sums_->sums.begin(), sums_->sums.end(),
+                                                                   [](const FieldSum& s) { return s.NeedsObjects(); });
 }
 
 TVSTListTotals::~TVSTListTotals() = default;

@@ -32,6 +32,33 @@ protected:
     ~IPropValue() = default;
 };
 
+// What a cell accessor whose cells are texts may tell the footer: the fields whose cells show the
+// plain amount text of the row's amount property of that name (its amount rounded half away from
+// zero to the cent, "0.00" for zero, as a property's text gives it). The footer adds those amounts
+// through the property's typed read, rounded as the cells show them, instead of parsing each
+// cell's text back; a row whose object has no such amount property is read as text. A field the
+// accessor does not name is read as text.
+struct IAmountTextCells : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6F1D2C84-9B3E-4A57-8E21-C4D0B7A95F36}");
+    virtual bool ShowsPlainAmount(const std::string& fieldName) = 0;
+
+protected:
+    ~IAmountTextCells() = default;
+};
+
+// The amount a cell showing the plain amount text of `amount` holds: rounded to the cent as the
+// text is, halves away from zero (Currency::round2 in 64 bits: a million rows a footer adds each
+// spent a third of the sum's time in its wide division). Never past the range: the extremes of
+// money end in less than half a cent.
+inline Currency ShownAmount(Currency amount) {
+    const std::int64_t raw = amount.raw();
+    std::int64_t cents = raw / 100;
+    const std::int64_t rest = raw % 100;
+    if (rest >= 50) ++cents;
+    else if (rest <= -50) --cents;
+    return Currency::fromRaw(cents * 100);
+}
+
 // Reads the typed published property of a business object (its property table): integers stay
 // integers, amounts Currency, dates date-times; a "date" property loses its time part. Null for
 // an unknown name or a failing read; writing a missing or read-only property does nothing.

@@ -93,7 +93,7 @@ std::string EditText(const QLineEdit* e) { return trim(e->text().toStdString());
 
 // A row's cell: a summary record shows "汇总申报" as its name, a record without the column's
 // property "--", any other the item manager's text of the property.
-class FillRowCells : public ComObject<grid::IPropValue> {
+class FillRowCells : public ComObject<grid::IPropValue, grid::IAmountTextCells> {
 public:
     explicit FillRowCells(ComPtr<IQWT_YKYJ_TaxItemManager> manager)
         : manager_(std::move(manager)), inner_(makeCom<TTaxItemValueObject>(manager_)) {}
@@ -117,6 +117,9 @@ public:
         }
     }
     void SetValue(grid::RowObject, const std::string&, const grid::GridValue&) override {}
+    // A summary record's name and a record without the property are no amounts: the footer reads
+    // those rows as text.
+    bool ShowsPlainAmount(const std::string& field) override { return inner_->ShowsPlainAmount(field); }
 
 private:
     ComPtr<IQWT_YKYJ_TaxItemManager> manager_;

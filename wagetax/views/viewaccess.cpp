@@ -6,6 +6,7 @@
 #include "kernel/intf/dicts.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/log.h"
+#include "viewfw/familyroutines.h"
 #include "viewfw/viewroutines.h"
 
 namespace qwt::wagetax::views {
@@ -39,6 +40,12 @@ void TTaxItemValueObject::GetValue(grid::RowObject row, const std::string& field
         // Asked for while painting: a box per cell would flood the user; the cell stays empty.
         LogError(std::string("[TTaxItemValueObject.GetValue]") + e.what());
     }
+}
+
+bool TTaxItemValueObject::ShowsPlainAmount(const std::string& fieldName) {
+    ComPtr<IColumnInfos> columns;
+    if (manager_) manager_->GetColumnInfos(columns);
+    return viewfw::family::ShowsPlainAmountColumn(columns.get(), fieldName);
 }
 
 std::string TTaxItemBaseErrorValueObject::FormatErrorMsg(IQWT_YKYJ_TaxItem* record) {

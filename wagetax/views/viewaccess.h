@@ -21,11 +21,12 @@ QColor GetYKYJStatusColor(const std::string& status);
 QColor GetYKYJTypeColor(const std::string& kind);
 
 // A record's cell as its manager writes the property's text.
-class TTaxItemValueObject : public ComObject<grid::IPropValue> {
+class TTaxItemValueObject : public ComObject<grid::IPropValue, grid::IAmountTextCells> {
 public:
     explicit TTaxItemValueObject(ComPtr<IQWT_YKYJ_TaxItemManager> manager) : manager_(std::move(manager)) {}
     void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override;
     void SetValue(grid::RowObject, const std::string&, const grid::GridValue&) override {}
+    bool ShowsPlainAmount(const std::string& fieldName) override;
 
 private:
     ComPtr<IQWT_YKYJ_TaxItemManager> manager_;

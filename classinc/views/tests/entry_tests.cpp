@@ -9,6 +9,7 @@
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "platform/win/winmsg.h"
+#include "viewfw/tests/grid/support/footercheck.h"
 
 namespace qwt::classinc::views::test {
 namespace entry_cases {
@@ -97,6 +98,23 @@ TEST_F(ClassincEntryTest, TheValueAccessorReadsTheManagersTextAndWritesNothing) 
     cells->SetValue(item.get(), "SRE", grid::GridValue(std::string("1")));
     EXPECT_EQ(item->GetSRE(), *Currency::parse("12345.6")) << "the grids change no record";
     EXPECT_THROW(cells->GetValue(manager.get(), "SRE", value), std::invalid_argument) << "a row that is no record";
+}
+
+// The lists' footers add the amounts the cells show through the cells' typed answer: for every
+// income type's summed columns, the same totals as the cells' texts parsed back.
+TEST_F(ClassincEntryTest, TheListFootersAddTheAmountsAsTheCellsShowThem) {
+    for (FLSDItemKind kind : {FLSDItemKind::LGH, FLSDItemKind::CCZL, FLSDItemKind::CCZRSD, FLSDItemKind::ORSD}) {
+        auto manager = GetFLSDTaxItemManager(kind);
+        ASSERT_TRUE(manager);
+        gridtest::ExpectItemListFooterAsText(
+            manager,
+            [&](const std::string&) {
+                ComPtr<IQWT_FLSD_TaxItem> item;
+                manager->NewTaxItem(item);
+                return item;
+            },
+            makeCom<TQWT_FLSD_TaxItemValueObject>(manager).get());
+    }
 }
 
 // The host opens a "05-" code (the home page's tile and the menu give "300-05-01-00-00") through

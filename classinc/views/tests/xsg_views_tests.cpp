@@ -28,6 +28,7 @@
 #include "classinc/views/xsgedit.h"
 #include "classinc/views/xsglist.h"
 #include "viewfw/grid/vstviewer.h"
+#include "viewfw/tests/grid/support/footercheck.h"
 #include "kernel/rtl/format.h"
 
 namespace qwt::classinc::views::test {
@@ -181,6 +182,26 @@ TEST_F(XSGViews, ATransferEnteredThroughTheEditorIsTaxedShownAndStored) {
         TestEnv::get().db()->NewCommand(0, cmd);
         if (cmd) cmd->ExecSQL("DELETE FROM QWT_FLSD_XSGZRSDB");
     }
+}
+
+// The list's footer adds the amounts its cells show through the cells' typed answer: the same
+// totals as the cells' texts parsed back, the price per share (six places) read as its text.
+TEST_F(XSGViews, TheFooterAddsTheAmountsAsTheCellsShowThem) {
+    auto* view = OpenXSGList();
+    ASSERT_TRUE(view);
+    auto manager = GetFLSDXSGMgr();
+    ASSERT_TRUE(manager);
+    const auto records = gridtest::MakeEdgeRecords([&] {
+        ComPtr<IQWT_FLSD_XSGItem> item;
+        manager->NewTaxItem(item);
+        return item;
+    });
+    grid::TVSTColumns& columns = view->Grid()->Columns();
+    const int price = columns.IndexOfCaption("每股计税价格");
+    ASSERT_GE(price, 0);
+    columns.GetItem(price)->Footer().SummaryType = grid::stSum;
+    gridtest::ExpectTypedFooterAsText(records.rows, columns, view->Grid()->ValueAccessor());
+    delete view;
 }
 
 // A stored transfer opened again keeps its payee and updates its own row (no second row); deleted,

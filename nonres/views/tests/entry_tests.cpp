@@ -7,6 +7,7 @@
 #include "kernel/intf/nonresdeclare.h"
 #include "nonres/views/tests/nrmonth.h"
 #include "platform/win/winmsg.h"
+#include "viewfw/tests/grid/support/footercheck.h"
 
 namespace qwt::nonres::views::test {
 namespace entry_cases {
@@ -156,6 +157,26 @@ TEST_F(EntryTest, TheValueAccessorsReadTheRecordAndWriteNothing) {
     errors->GetValue(item.get(), "SDXM", value);
     EXPECT_FALSE(grid::GridValueText(value).empty());
     EXPECT_NE(grid::GridValueText(value), "0401") << "the item's name, not its code";
+}
+
+// The lists' footers add the amounts the cells show through the cells' typed answer: for every
+// income type's summed columns, the same totals as the cells' texts parsed back.
+TEST_F(EntryTest, TheListFootersAddTheAmountsAsTheCellsShowThem) {
+    for (FJMItemKind kind :
+         {FJMItemKind::WJRZCGZXJ, FJMItemKind::WJRYSYJJ, FJMItemKind::JCLDHTYCXBC, FJMItemKind::GPQQXQSR,
+          FJMItemKind::LWBC, FJMItemKind::GCSD, FJMItemKind::TXQSYFSD, FJMItemKind::LGH, FJMItemKind::QTCCZL,
+          FJMItemKind::CCZRSD, FJMItemKind::ORSD, FJMItemKind::QNJ, FJMItemKind::SSDYXSYYLJ}) {
+        auto manager = GetFJMTaxItemManager(kind);
+        ASSERT_TRUE(manager);
+        gridtest::ExpectItemListFooterAsText(
+            manager,
+            [&](const std::string& sdxm) {
+                ComPtr<IQWT_FJM_TaxItem> item;
+                manager->NewTaxItem(item, sdxm);
+                return item;
+            },
+            makeCom<TQWT_FJM_TaxItemValueObject>(manager).get());
+    }
 }
 
 }  // namespace entry_cases

@@ -280,6 +280,65 @@ TEST(G1Columns, ASumPastTheRangeOfMoneyIsRefusedNotShortened) {
     }
 }
 
+// Text cells that answer which of their fields show plain amount texts: the footer adds those
+// amounts as the cells show them (rounded to the cent) without asking for the texts, and gives the
+// same totals as parsing every text back; rows whose table reads the field only as a value, or as
+// no amount, and fields not answered are read as text; a total past the range is still refused.
+TEST(G1Columns, PlainAmountCellsAddTheAmountsAsShownWithoutTheirTexts) {
+    const PropTable typed = MakeRowTable({{"A", PropKind::Currency}, {"T", PropKind::Text}, {"B", PropKind::Currency}}, true);
+    const PropTable values = MakeRowTable({{"A", PropKind::Currency}, {"T", PropKind::Text}, {"B", PropKind::Currency}});
+    const PropTable textual = MakeRowTable({{"A", PropKind::Text}, {"T", PropKind::Text}, {"B", PropKind::Currency}}, true);
+    // Stored amounts and what their cells show ("#0.00", halves away from zero).
+    const std::pair<const char*, const char*> amounts[] = {
+        {"0.005", "0.01"},   {"-0.005", "-0.01"}, {"0.0049", "0.00"},  {"-0.0049", "0.00"},
+        {"1.2345", "1.23"},  {"2.995", "3.00"},   {"0", "0.00"},       {"-7.0051", "-7.01"},
+        {"100000.125", "100000.13"}, {"0.0001", "0.00"}, {"0.015", "0.02"}, {"0.0051", "0.01"},
+    };
+    RowSet set;
+    Currency shownTotal;
+    for (const auto& [stored, shown] : amounts) {
+        set.Add(&typed, {*Currency::parse(stored), std::string("x"), *Currency::parse(stored)});
+        shownTotal = shownTotal + *Currency::parse(shown);
+    }
+    const std::size_t typedRows = set.rows.size();
+    set.Add(&values, {*Currency::parse("0.125"), std::string("y"), *Currency::parse("0.125")});
+    set.Add(&textual, {std::string("5.5"), std::string("z"), *Currency::parse("-0.125")});
+    shownTotal = shownTotal + *Currency::parse("0.13") + *Currency::parse("5.5");
+    TVSTColumns cols;
+    for (const char* prop : {"A", "T", "B"}) {
+        TVSTColumn* c = cols.Add();
+        c->PropName = prop;
+        c->Footer().SummaryType = stSum;
+        c->Footer().DisplayFormat = "#,##0.00;-#,##0.00";
+    }
+    auto cells = makeCom<TTextAmountCells>(std::vector<std::string>{"A", "T"});  // B: not answered
+    auto texts = makeCom<TTextAmountCells>(std::vector<std::string>{});
+    const auto viaTyped = TVSTDataSummary::ComputeSummaries(set.Objects(), cols, cells.get(), nullptr);
+    const auto viaTexts = TVSTDataSummary::ComputeSummaries(set.Objects(), cols, texts.get(), nullptr);
+    EXPECT_EQ(viaTyped, viaTexts);
+    EXPECT_EQ(viaTyped[0], FormatCurrency("#,##0.00;-#,##0.00", shownTotal));
+    // A of the typed rows was added without a text; T (no amount), B (not answered) and the other
+    // rows were asked.
+    EXPECT_EQ(cells->calls, static_cast<long>(3 * set.rows.size() - typedRows));
+    EXPECT_EQ(TVSTDataSummary::DoSum(set.Objects(), "A", cells.get()), GridValue(shownTotal));
+    // Kept while the list is built, the totals are the same.
+    TVSTListTotals totals(cols, cells.get());
+    for (RowObject row : set.Objects()) totals.Add(row);
+    EXPECT_EQ(TVSTDataSummary::ComputeSummaries(set.Objects(), cols, cells.get(), nullptr, &totals), viaTexts);
+
+    // The cells' rounding is the money's own, to the extremes of its range.
+    for (std::int64_t raw : {INT64_MAX, INT64_MIN, INT64_MAX - 7, INT64_MIN + 8, std::int64_t{50}, std::int64_t{-50},
+                             std::int64_t{49}, std::int64_t{-49}, std::int64_t{150}, std::int64_t{-151}, std::int64_t{0}})
+        EXPECT_EQ(ShownAmount(Currency::fromRaw(raw)), Currency::fromRaw(raw).round2(RoundMode::HalfUp)) << raw;
+
+    RowSet big;
+    const Currency huge = *Currency::parse("900000000000000");
+    big.Add(&typed, {huge, std::string(), huge});
+    big.Add(&typed, {huge, std::string(), Currency()});
+    EXPECT_EQ(TVSTDataSummary::ComputeSummaries(big.Objects(), cols, cells.get(), nullptr),
+              (std::vector<std::string>{"--", "0.00", "900,000,000,000,000.00"}));
+}
+
 TEST(G1Columns, AccessorsReadTypedValuesAndWriteThroughTheRules) {
     const PropTable* table = &PayTable();
     RowSet set;

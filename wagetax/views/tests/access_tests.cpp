@@ -9,6 +9,7 @@
 #include "testing/support/checks.h"
 #include "viewfw/viewservices.h"
 #include "wagetax/views/tests/viewsfixture.h"
+#include "viewfw/tests/grid/support/footercheck.h"
 #include "wagetax/views/viewaccess.h"
 
 namespace qwt::wagetax::views::test {
@@ -58,6 +59,34 @@ protected:
     ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> wages_;
     ComPtr<IQWT_YKYJ_TaxItem> record_;
 };
+
+// The lists' footers add the amounts the cells show through the cells' typed answer: for the
+// income items' summed columns, the same totals as the cells' texts parsed back.
+TEST_F(AccessTest, TheListFootersAddTheAmountsAsTheCellsShowThem) {
+    auto category = categoryManager();
+    std::vector<ComPtr<IQWT_YKYJ_TaxItemManager>> managers;
+    {
+        ComPtr<IQWT_YKYJ_TaxItemManagerGZXJ> gzxj;
+        category->GetGZXJManager(gzxj);
+        ComPtr<IQWT_YKYJ_TaxItemManagerNJLQ> njlq;
+        category->GetNJLQManager(njlq);
+        ComPtr<IQWT_YKYJ_TaxItemManagerQNJ> qnj;
+        category->GetQNJManager(qnj);
+        managers = {ComPtr<IQWT_YKYJ_TaxItemManager>(gzxj), ComPtr<IQWT_YKYJ_TaxItemManager>(njlq),
+                    ComPtr<IQWT_YKYJ_TaxItemManager>(qnj)};
+    }
+    for (auto& manager : managers) {
+        ASSERT_TRUE(manager);
+        gridtest::ExpectItemListFooterAsText(
+            manager,
+            [&](const std::string& sdxm) {
+                ComPtr<IQWT_YKYJ_TaxItem> item;
+                manager->NewTaxItem(item, sdxm);
+                return item;
+            },
+            makeCom<TTaxItemValueObject>(manager).get());
+    }
+}
 
 TEST_F(AccessTest, TheRecordAccessorGivesTheManagersTextAndWritesNothing) {
     auto accessor = makeCom<TTaxItemValueObject>(ComPtr<IQWT_YKYJ_TaxItemManager>(wages_));

@@ -91,4 +91,25 @@ public:
     std::atomic<long> calls{0};
 };
 
+// Cells as an item list's: each the row's text of its property, as the managers give them; the
+// fields named plain answered as the plain amount texts they are, as the lists' cells answer them.
+// Counts the cells asked for (read on the grid's thread: no locked count to slow the benchmark).
+class TTextAmountCells : public ComImplements<grid::TBusinessValueObject, grid::IAmountTextCells> {
+public:
+    explicit TTextAmountCells(std::vector<std::string> plain) : plain_(std::move(plain)) {}
+    void GetValue(grid::RowObject row, const std::string& fieldName, grid::GridValue& out) override {
+        ++calls;
+        TBusinessValueObject::GetValue(row, fieldName, out);
+    }
+    bool ShowsPlainAmount(const std::string& fieldName) override {
+        for (const std::string& f : plain_)
+            if (f == fieldName) return true;
+        return false;
+    }
+    long calls = 0;
+
+private:
+    std::vector<std::string> plain_;
+};
+
 }  // namespace qwt::gridtest
