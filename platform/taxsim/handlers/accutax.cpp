@@ -35,9 +35,9 @@
 #include "kernel/rtl/base64.h"
 #include "kernel/rtl/currency.h"
 #include "kernel/rtl/text.h"
-#include "platform/hostsvc/base/ziparchive.h"
 #include "platform/taxsim/handlers/handlers.h"
 #include "platform/taxsim/state.h"
+#include "platform/taxsim/zipone.h"
 
 namespace qwt::taxsim {
 
@@ -264,9 +264,9 @@ SimAnswer previousPeriod(const SimRequest& req, SimContext& ctx) {
     }
     content += "]}";
     depts = {};
-    // The fastest deflate: at the default level packing a hundred thousand parts cost more than
-    // everything else the answer does.
-    const std::string archive = hostsvc::ZipOneEntry(kAnswerFile, content, 1);
+    // The fastest deflate, in one call: packing a hundred thousand parts through the general
+    // archive writer cost more than half of what the rest of the answer does.
+    const std::string archive = ZipOneFile(kAnswerFile, content);
     if (archive.empty()) return SimAnswer::fail("10500", "生成反馈文件失败。");
     return SimAnswer::ok(Base64EncodeStr(archive));
 }
