@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -218,15 +220,16 @@ std::string flaggedWageSql() {
            " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ? AND GXBZ = ?";
 }
 
-bool flaggedWagePayees(IDBMechanism* db, std::int64_t agent, const std::string& month, const std::string& wageCode,
-                       std::size_t expected, std::vector<std::string>& payees, std::string& error) {
+bool flaggedWagePayees(IDBMechanism* db, const std::string& sql, std::int64_t agent, const std::string& month,
+                       const std::string& wageCode, std::size_t expected, std::vector<std::string>& payees,
+                       std::string& error) {
     ComPtr<IDBQuery> query;
     db->NewQuery(0, query);
     if (!query) {
         db->GetLastError(error);
         return false;
     }
-    if (!OpenBound(query.get(), flaggedWageSql(), {agent, month, wageCode, std::int64_t{1}}, error)) return false;
+    if (!OpenBound(query.get(), sql, {agent, month, wageCode, std::int64_t{1}}, error)) return false;
     // Room for the usual case, every payee of the list flagged, so that the ids are not moved as
     // the list grows.
     payees.reserve(expected);
@@ -242,6 +245,35 @@ bool flaggedWagePayees(IDBMechanism* db, std::int64_t agent, const std::string& 
 }
 
 }  // namespace
+
+// The payees whose wage row waits, read on a thread of its own while the online exchange keeps the
+// calling thread waiting on the servers. The connection takes one call at a time from any thread,
+// and nothing writes on it until the save takes the answer, before its transaction opens.
+struct TYKYJPreviousTaxManager::WaitingPayees {
+    struct Read {
+        bool ok = false;
+        std::vector<std::string> payees;
+        std::string error;
+    };
+    std::future<Read> read;
+
+    ~WaitingPayees() {
+        if (read.valid()) read.wait();
+    }
+    void start(ComPtr<IDBMechanism> db, std::string sql, std::int64_t agent, std::string month, std::string wageCode,
+               std::size_t expected) {
+        read = std::async(std::launch::async, [db = std::move(db), sql = std::move(sql), agent,
+                                               month = std::move(month), wageCode = std::move(wageCode), expected] {
+            Read out;
+            try {
+                out.ok = flaggedWagePayees(db.get(), sql, agent, month, wageCode, expected, out.payees, out.error);
+            } catch (const std::exception& e) {
+                out.error = e.what();
+            }
+            return out;
+        });
+    }
+};
 
 // ---- the manager ------------------------------------------------------------------------------
 
@@ -362,6 +394,12 @@ std::int32_t TYKYJPreviousTaxManager::DoDownloadData(TTaxBaseSource source, IYKY
     TraceScope trace(preTaxTag("DoDownloadData"));
     const std::string month = CalcMonth();
     bool ownDeptHasData = false;
+    WaitingPayees waiting;
+    if (calculationFollows_ && source == TTaxBaseSource::tbsOnline) {
+        auto payees = LoadedPayees();
+        waiting.start(CalcDB(), flaggedWageSql(), CurrentAgentId(), month, ItemCode(&ISDXMCodeDict::Get0101DM),
+                      payees ? static_cast<std::size_t>(std::max(0, payees->GetCount())) : 0);
+    }
     {
         progress->BeginPhase(0, 93 + downloadJitter());
         TQWT_YKYJ_AccuTax_Downloader downloader;
@@ -375,7 +413,7 @@ std::int32_t TYKYJPreviousTaxManager::DoDownloadData(TTaxBaseSource source, IYKY
         progress->EndPhase();
     }
     progress->BeginPhase(progress->GetPosition(), 100);
-    const std::int32_t saved = SaveObjects(items, true, progress);
+    const std::int32_t saved = saveList(items, true, progress, &waiting);
     progress->EndPhase();
     if (saved == -1) {
         errorInfo_->SetError(1, Format(kSaveFailed, MessageOf(errorInfo_.get())));
@@ -414,10 +452,18 @@ std::int32_t TYKYJPreviousTaxManager::HasTaxBaseChanged(const std::string& sourc
 
 std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, bool deleteFirst,
                                                   IProgressView* progress) {
+    return saveList(items, deleteFirst, progress, nullptr);
+}
+
+std::int32_t TYKYJPreviousTaxManager::saveList(IYKYJPreviousTaxItems* items, bool deleteFirst, IProgressView* progress,
+                                               WaitingPayees* waiting) {
     TraceScope trace(preTaxTag("SaveObjects"));
     // Whatever this run leaves in the table, the totals are read anew.
     summaryDirty_ = true;
     try {
+        // The read begun beside the download ends before anything is written on the connection.
+        std::optional<WaitingPayees::Read> waited;
+        if (waiting && waiting->read.valid()) waited = waiting->read.get();
         auto view = ViewOr(progress);
         // The connection asked once for the whole list, and one statement prepared for every row.
         auto db = CalcDB();
@@ -460,7 +506,13 @@ std::int32_t TYKYJPreviousTaxManager::SaveObjects(IYKYJPreviousTaxItems* items, 
             std::vector<std::string> payees;
             const std::string wageCode = ItemCode(&ISDXMCodeDict::Get0101DM);
             const std::size_t listed = items ? static_cast<std::size_t>(std::max(0, items->GetCount())) : 0;
-            if (!flaggedWagePayees(db.get(), agent, month, wageCode, listed, payees, reason)) {
+            const bool read = waited ? waited->ok : flaggedWagePayees(db.get(), flaggedWageSql(), agent, month,
+                                                                      wageCode, listed, payees, reason);
+            if (waited) {
+                payees = std::move(waited->payees);
+                reason = std::move(waited->error);
+            }
+            if (!read) {
                 errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
                 LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】失败，原因：%s。",
                                 flaggedWageSql(), reason));

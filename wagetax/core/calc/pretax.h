@@ -50,6 +50,10 @@ protected:
     bool calculationFollows_ = false;
 
 private:
+    struct WaitingPayees;
+    // SaveObjects; with waiting, the payees whose wage row waits as read beside the download.
+    std::int32_t saveList(IYKYJPreviousTaxItems* items, bool deleteFirst, IProgressView* progress,
+                          WaitingPayees* waiting);
     bool buildSummary();
     std::int32_t caught(const char* operation, const char* what);
 };

@@ -674,18 +674,48 @@ TEST_F(PreTaxOnlineTest, FailuresOfTheExchangeAreReportedAndStoreNothing) {
         {"no file", "nd001.data", Base64EncodeStr(std::string("PK\x05\x06", 4) + std::string(18, '\0')),
          "解析反馈文件失败。原因：解压缩后文件的数量不等于1。"},
     };
-    auto manager = Manager();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestNet::get().reset();
-        ASSERT_TRUE(TestNet::get().putState(c.key, c.value));
-        ComPtr<IYKYJPreviousTaxItems> items;
-        EXPECT_EQ(manager->Download("tbsOnline", items, nullptr), -1);
-        EXPECT_NE(ErrorText(manager.get()).find(c.message), std::string::npos) << ErrorText(manager.get());
-        const auto rows = StoredRows();
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(amountOf(rows[0], "SRE"), money("5.00"));
+    // With the calculation following, the save's read of the waiting payees runs beside the
+    // exchange: its failure still stores nothing.
+    InsertDetail("QWT_YKYJ_GZXJB", "P1", "0101", {{"SDYF", std::string(kMonth)}, {"GXBZ", std::int64_t{1}}});
+    for (const bool follows : {false, true}) {
+        auto manager = makeCom<TYKYJPreviousTaxManager>();
+        manager->setCalculationFollows(follows);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (follows ? ", calculation follows" : ""));
+            TestNet::get().reset();
+            ASSERT_TRUE(TestNet::get().putState(c.key, c.value));
+            ComPtr<IYKYJPreviousTaxItems> items;
+            EXPECT_EQ(manager->Download("tbsOnline", items, nullptr), -1);
+            EXPECT_NE(ErrorText(manager.get()).find(c.message), std::string::npos) << ErrorText(manager.get());
+            const auto rows = StoredRows();
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(amountOf(rows[0], "SRE"), money("5.00"));
+        }
     }
+}
+
+// Downloaded for the calculation that follows, the payees whose month's wage row waits (read
+// while the answer is awaited) get their earlier months' wage row clear, as a save of the same
+// list would give them; every other row keeps its mark.
+TEST_F(PreTaxOnlineTest, TheRowsTheCalculationClearsGoInClearFromTheServersAnswer) {
+    const std::pair<const char*, std::int64_t> wages[] = {{"P1", 1}, {"P2", 0}, {"P3", 1}};
+    json parts = json::array();
+    for (const auto& [nsrid, gxbz] : wages) {
+        const std::string zrrdah = std::string("Z") + (nsrid + 1);
+        Payee(nsrid, zrrdah);
+        InsertDetail("QWT_YKYJ_GZXJB", nsrid, "0101", {{"SDYF", std::string(kMonth)}, {"GXBZ", gxbz}});
+        parts.push_back(Part(zrrdah, "0101", "100.00"));
+    }
+    parts.push_back(Part("Z1", "0402", "20.00"));
+    ASSERT_TRUE(TestNet::get().putState(StateKey(), {{TestNet::Bmbh, parts}}));
+    auto manager = makeCom<TYKYJPreviousTaxManager>();
+    manager->setCalculationFollows(true);
+    ComPtr<IYKYJPreviousTaxItems> items;
+    ASSERT_EQ(manager->Download("tbsOnline", items, nullptr), 0) << ErrorText(manager.get());
+    EXPECT_EQ(TestNet::get().postCount("ND001"), 1);
+    std::string flags;
+    for (const auto& row : StoredRows()) flags += row.at("NSRID") + "/" + row.at("SDXM") + "/" + row.at("GXBZ") + " ";
+    EXPECT_EQ(flags, "P1/0101/0 P1/0402/1 P2/0101/1 P3/0101/0 ");
 }
 
 TEST_F(PreTaxOnlineTest, TheAnswerIsOneJsonFileInABase64ZipAndLeavesNoFilesBehind) {
