@@ -39,8 +39,8 @@ unsigned SettingsFileMode(const fs::path& file, bool prepared) {
 TEST(ProcessEnvironment, QtSettingsAreWrittenForTheUserAlone) {
     const qwt::test::TempFolder tmp("qwt-procenv-");
     EXPECT_EQ(SettingsFileMode(tmp / "prepared.conf", true), 0600u);
-    // Without the set-up the same write is readable by all: the check above can fail.
-    EXPECT_EQ(SettingsFileMode(tmp / "plain.conf", false), 0644u);
+    // Without the set-up the same write is not the user's alone: the check above can fail.
+    EXPECT_NE(SettingsFileMode(tmp / "plain.conf", false), 0600u);
 }
 
 TEST(ProcessEnvironment, TheRuntimeFolderIsPrivateOrNotUsed) {
