@@ -15,6 +15,7 @@
 #include "platform/host/probeload.h"
 #include "platform/host/procenv.h"
 #include "platform/qtl10n/qtl10n.h"
+#include "platform/winplace/winplace.h"
 
 int main(int argc, char** argv) {
     using namespace qwt::launcher;
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     // plug-in paths it sets up) and crashed one start in five.
     if (RegionQuestionDue(GetProgramFolder())) PrefetchAreaArt();
     qwt::installChineseQtTexts(app);
+    qwt::keepWindowPlacesTrue(app);
     const std::string folder = GetProgramFolder();
     if (std::string why; !qwt::host::InstallUiProbeWhenAsked(folder, why)) WriteLaunchLog(folder, "未能加载界面探针模块：" + why);
     LaunchEnv env = LaunchEnv::Platform(folder);

@@ -35,6 +35,9 @@ SETTLE = 1.5
 # A finding of a lost click (a click the program did not take, made again) fails the walk: the
 # program takes every click now. NEWCOMER_LOST_CLICK_FATAL=0 lets the walk click again instead.
 LOST_CLICK_FATAL = os.environ.get("NEWCOMER_LOST_CLICK_FATAL", "1") != "0"
+# A window that still believes another place than the screen shows after its step fails the walk:
+# the programs keep Qt's belief true now. NEWCOMER_MISPLACED_FATAL=0 keeps it a finding.
+MISPLACED_FATAL = os.environ.get("NEWCOMER_MISPLACED_FATAL", "1") != "0"
 # A window seen unpainted for this long that then closes by itself (a progress box whose work kept
 # it from painting) fails the next step: a person saw an empty box. One that closes sooner is a note.
 UNPAINTED_BOUND = 3.0
@@ -555,15 +558,19 @@ class Stage:
 
     def report_misplaced(self, windows):
         """A window just shown learns where the window manager put it a moment later; one that
-        still believes another place after the step is a finding (its pop-ups would open there)."""
+        still believes another place after the step is a finding (its pop-ups would open there) and fails
+        the walk unless NEWCOMER_MISPLACED_FATAL=0."""
         for w in windows:
             if w.offset == (0, 0):
                 continue
             key = (w.wid, w.believed, tuple(w.rect[:2]))
             if key not in self.misplaced:
                 self.misplaced.add(key)
-                self.finding("%r believes it is at (%d, %d) but shows at (%d, %d)"
-                             % (w, w.believed[0], w.believed[1], w.rect[0], w.rect[1]))
+                text = ("%r believes it is at (%d, %d) but shows at (%d, %d)"
+                        % (w, w.believed[0], w.believed[1], w.rect[0], w.rect[1]))
+                self.finding(text)
+                if MISPLACED_FATAL:
+                    raise StepFailed("misplaced window (NEWCOMER_MISPLACED_FATAL): %s" % text)
 
     def _x_origin(self, wid):
         if not wid:

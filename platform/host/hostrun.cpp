@@ -13,6 +13,7 @@
 #include "platform/host/mainframe.h"
 #include "platform/host/probeload.h"
 #include "platform/qtl10n/qtl10n.h"
+#include "platform/winplace/winplace.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ extern "C" __attribute__((visibility("default"))) int QwtHostRun(int argc, char*
     if (std::string why; !qwt::host::InstallUiProbeWhenAsked(host.programFolder(), why))
         qwt::LogError("[TessaryQWT]未能加载界面探针模块", why);
     if (!qwt::installChineseQtTexts(*app)) qwt::LogError("[TessaryQWT]未找到Qt的中文翻译，按钮文字已设为中文");
+    qwt::keepWindowPlacesTrue(*app);
 
     host.setPreloaded(preloaded);
     host.createFrame(std::move(shown));
