@@ -1,5 +1,7 @@
 #include "payees/core/nsritems.h"
 
+#include <algorithm>
+
 #include "kernel/rtl/text.h"
 #include "payees/core/nsritem.h"
 
@@ -34,47 +36,141 @@ INsrItem* TNsrItems::nsr(int index) const {
     return slots_[static_cast<std::size_t>(index)].item;
 }
 
-std::string TNsrItems::key(const std::string& s) const { return keepCase_ ? s : upperCase(s); }
+namespace {
 
-std::string TNsrItems::docKey(const std::string& zzlx, const std::string& zzhm) const {
-    std::string k;
-    docKeyInto(k, zzlx, zzhm);
-    return k;
+constexpr std::uint64_t kOffset = 14695981039346656037ULL, kPrime = 1099511628211ULL;
+constexpr char kDocumentSeparator = '\x1F';
+
+// Upper case for ASCII letters only, as the list's keys have always been folded.
+char folded(char c, bool keepCase) { return keepCase || c < 'a' || c > 'z' ? c : static_cast<char>(c - 'a' + 'A'); }
+
+// FNV-1a over the text as the list compares it: one pass, no copy.
+std::uint64_t mix(std::uint64_t h, std::string_view text, bool keepCase) {
+    for (char c : text) h = (h ^ static_cast<unsigned char>(folded(c, keepCase))) * kPrime;
+    return h;
 }
 
-// Put together in place: a look-up per imported row makes no text of its own.
-void TNsrItems::docKeyInto(std::string& out, const std::string& zzlx, const std::string& zzhm) const {
-    out.clear();
-    out.reserve(zzlx.size() + 1 + zzhm.size());
-    out += zzlx;
-    out += '\x1F';
-    out += zzhm;
-    if (!keepCase_)
-        for (char& c : out)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
-
-bool TNsrItems::keysOf(const Slot& s, std::string& idKey, std::string& documentKey) const {
-    if (!s.item) return false;
-    if (s.impl) {
-        idKey = key(s.impl->text(T_NSRID));
-        documentKey = docKey(s.impl->text(T_ZZLX), s.impl->text(T_ZZHM));
-        return true;
-    }
-    std::string id, zzlx, zzhm;
-    s.item->GetNSRID(id);
-    s.item->GetZZLX(zzlx);
-    s.item->GetZZHM(zzhm);
-    idKey = key(id);
-    documentKey = docKey(zzlx, zzhm);
+bool foldedEqual(std::string_view a, std::string_view b, bool keepCase) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (folded(a[i], keepCase) != folded(b[i], keepCase)) return false;
     return true;
 }
 
+}  // namespace
+
+void KeyPositions::clear() {
+    slots_.clear();
+    taken_ = 0;
+}
+
+void KeyPositions::reserve(std::size_t count) {
+    if (count * 2 > slots_.size()) regrow(count * 2);
+}
+
+void KeyPositions::remove(std::uint64_t number, int position) {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = start(number, mask); slots_[at].position != kEmpty; at = (at + 1) & mask)
+        if (slots_[at].number == number && slots_[at].position == position) {
+            // Left as a mark: the entries after it in the run are still found.
+            slots_[at].position = kRemoved;
+            return;
+        }
+}
+
+void KeyPositions::regrow(std::size_t atLeast) {
+    std::size_t size = 16;
+    while (size < atLeast) size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    taken_ = 0;
+    // In their old order along each run, so that a number's entries keep the order they came in.
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.position < 0) continue;
+        std::size_t at = start(slot.number, mask);
+        while (slots_[at].position != kEmpty) at = (at + 1) & mask;
+        slots_[at] = slot;
+        ++taken_;
+    }
+}
+
+std::uint64_t TNsrItems::idNumber(std::string_view id) const { return mix(kOffset, id, keepCase_); }
+
+std::uint64_t TNsrItems::documentNumber(std::string_view zzlx, std::string_view zzhm) const {
+    return mix(mix(mix(kOffset, zzlx, keepCase_), std::string_view(&kDocumentSeparator, 1), true), zzhm, keepCase_);
+}
+
+bool TNsrItems::sameKey(std::string_view a, std::string_view b) const { return foldedEqual(a, b, keepCase_); }
+
+bool TNsrItems::idOf(const Slot& s, std::string& own, std::string_view& id) const {
+    if (!s.item) return false;
+    if (s.impl) {
+        id = s.impl->text(T_NSRID);
+        return true;
+    }
+    s.item->GetNSRID(own);
+    id = own;
+    return true;
+}
+
+bool TNsrItems::documentOf(const Slot& s, std::string& ownType, std::string& ownNumber, std::string_view& zzlx,
+                           std::string_view& zzhm) const {
+    if (!s.item) return false;
+    if (s.impl) {
+        zzlx = s.impl->text(T_ZZLX);
+        zzhm = s.impl->text(T_ZZHM);
+        return true;
+    }
+    s.item->GetZZLX(ownType);
+    s.item->GetZZHM(ownNumber);
+    zzlx = ownType;
+    zzhm = ownNumber;
+    return true;
+}
+
+bool TNsrItems::idAt(int at, std::string_view id) const {
+    std::string own;
+    std::string_view theirs;
+    return idOf(slots_[static_cast<std::size_t>(at)], own, theirs) && sameKey(theirs, id);
+}
+
+int TNsrItems::findId(std::string_view id) const {
+    return byId_.find(idNumber(id), [&](int at) { return idAt(at, id); });
+}
+
+int TNsrItems::findDocument(std::string_view zzlx, std::string_view zzhm) const {
+    return findDocument(zzlx, zzhm, documentNumber(zzlx, zzhm));
+}
+
+bool TNsrItems::documentAt(int at, std::string_view zzlx, std::string_view zzhm) const {
+    std::string ownType, ownNumber;
+    std::string_view type, number;
+    if (!documentOf(slots_[static_cast<std::size_t>(at)], ownType, ownNumber, type, number)) return false;
+    // The key is the type, a separator and the number, compared as one text.
+    const std::size_t size = zzlx.size() + 1 + zzhm.size();
+    if (type.size() + 1 + number.size() != size) return false;
+    auto charAt = [](std::string_view t, std::string_view n, std::size_t i) {
+        return i < t.size() ? t[i] : i == t.size() ? kDocumentSeparator : n[i - t.size() - 1];
+    };
+    for (std::size_t i = 0; i < size; ++i)
+        if (folded(charAt(type, number, i), keepCase_) != folded(charAt(zzlx, zzhm, i), keepCase_)) return false;
+    return true;
+}
+
+int TNsrItems::findDocument(std::string_view zzlx, std::string_view zzhm, std::uint64_t number) const {
+    return byDoc_.find(number, [&](int at) { return documentAt(at, zzlx, zzhm); });
+}
+
 void TNsrItems::indexOne(int index) {
-    std::string idKey, documentKey;
-    if (!keysOf(slots_[static_cast<std::size_t>(index)], idKey, documentKey)) return;
-    byId_.emplace(std::move(idKey), index);
-    byDoc_.emplace(std::move(documentKey), index);
+    const Slot& s = slots_[static_cast<std::size_t>(index)];
+    std::string ownId, ownType, ownNumber;
+    std::string_view id, zzlx, zzhm;
+    // The first record of a key keeps it: a later one with the same key gets no entry.
+    if (idOf(s, ownId, id)) byId_.addFirst(idNumber(id), index, [&](int at) { return idAt(at, id); });
+    if (documentOf(s, ownType, ownNumber, zzlx, zzhm))
+        byDoc_.addFirst(documentNumber(zzlx, zzhm), index, [&](int at) { return documentAt(at, zzlx, zzhm); });
 }
 
 void TNsrItems::ensureIndex() {
@@ -118,13 +214,13 @@ void TNsrItems::Delete(int index) {
     // Without its last record the indexes stay valid once that record's own entries are gone:
     // removing records from the end one by one stays linear instead of rebuilding the indexes
     // before every look-up. An earlier duplicate key keeps its entry (the first record wins).
-    std::string idKey, documentKey;
-    if (index + 1 == count() && indexed_ && !dirty_ &&
-        keysOf(slots_[static_cast<std::size_t>(index)], idKey, documentKey)) {
-        for (auto* map : {&byId_, &byDoc_}) {
-            auto it = map->find(map == &byId_ ? idKey : documentKey);
-            if (it != map->end() && it->second == index) map->erase(it);
-        }
+    const Slot& last = slots_[static_cast<std::size_t>(index)];
+    std::string ownId, ownType, ownNumber;
+    std::string_view id, zzlx, zzhm;
+    if (index + 1 == count() && indexed_ && !dirty_ && idOf(last, ownId, id) &&
+        documentOf(last, ownType, ownNumber, zzlx, zzhm)) {
+        byId_.remove(idNumber(id), index);
+        byDoc_.remove(documentNumber(zzlx, zzhm), index);
     } else {
         dirty_ = true;
     }
@@ -167,16 +263,12 @@ int TNsrItems::IndexOf(INsrItem* item) {
 
 int TNsrItems::IndexOfNSRID(const std::string& nsrid) {
     ensureIndex();
-    auto it = byId_.find(key(nsrid));
-    return it == byId_.end() ? -1 : it->second;
+    return findId(nsrid);
 }
 
 int TNsrItems::IndexOfDocument(const std::string& zzlx, const std::string& zzhm) {
     ensureIndex();
-    thread_local std::string k;
-    docKeyInto(k, zzlx, zzhm);
-    auto it = byDoc_.find(k);
-    return it == byDoc_.end() ? -1 : it->second;
+    return findDocument(zzlx, zzhm);
 }
 
 void TNsrItems::GetNsrItemByNSRID(const std::string& nsrid, ComPtr<INsrItem>& out) { out = nsr(IndexOfNSRID(nsrid)); }

@@ -2,8 +2,9 @@
 // TNsrItems: the payee list with its two hashed indexes (payee id; document type and number).
 // The indexes are built on the first look-up, kept up to date on additions after that, and
 // rebuilt lazily after a deletion, a swap or a key change of a record in the list.
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "kernel/bo/items.h"
@@ -11,6 +12,58 @@
 #include "payees/core/nsritem.h"
 
 namespace qwt::payees {
+
+// Positions of the list by the number of a key, in one flat table with open addressing, the key
+// itself left in the record: a register of tens of thousands built a node and a copied key per
+// record and index on its first look-up. Several positions may share a number (two keys of one
+// number, or one key twice); the caller confirms a position against its record's key.
+class KeyPositions {
+public:
+    void clear();
+    void reserve(std::size_t count);
+    void add(std::uint64_t number, int position) {
+        addFirst(number, position, [](int) { return false; });
+    }
+    // Adds the position unless same(earlier) confirms an entry under the number: one walk of the run.
+    template <class Same>
+    void addFirst(std::uint64_t number, int position, Same&& same) {
+        if ((taken_ + 1) * 2 > slots_.size()) regrow(slots_.empty() ? 16 : slots_.size() * 2);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = start(number, mask);
+        for (; slots_[at].position != kEmpty; at = (at + 1) & mask)
+            if (slots_[at].position >= 0 && slots_[at].number == number && same(slots_[at].position)) return;
+        slots_[at] = {number, position};
+        ++taken_;
+    }
+    // Takes out the entry of the position under the number, if there is one.
+    void remove(std::uint64_t number, int position);
+    // Calls found(position) for each entry under the number, in the order they were added,
+    // until it answers true; that position, or -1.
+    template <class Found>
+    int find(std::uint64_t number, Found&& found) const {
+        if (slots_.empty()) return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = start(number, mask);; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.position == kEmpty) return -1;
+            if (slot.position >= 0 && slot.number == number && found(slot.position)) return slot.position;
+        }
+    }
+
+private:
+    static constexpr int kEmpty = -1, kRemoved = -2;
+    struct Slot {
+        std::uint64_t number = 0;
+        int position = kEmpty;
+    };
+    static std::size_t start(std::uint64_t number, std::size_t mask) {
+        return static_cast<std::size_t>((number ^ (number >> 29)) * 0x9E3779B97F4A7C15ULL >> 7) & mask;
+    }
+    void regrow(std::size_t atLeast);
+
+    std::vector<Slot> slots_;  // a power of two in size, at most half of it taken (removed ones too)
+    std::size_t taken_ = 0;
+};
 
 class TNsrItems : public ComImplements<TItems, INsrItems>, public NsrKeyWatcher {
 public:
@@ -53,17 +106,26 @@ private:
     };
     Slot makeSlot(IInterface* item);
     void releaseSlot(Slot& s);
-    std::string key(const std::string& s) const;
-    std::string docKey(const std::string& zzlx, const std::string& zzhm) const;
-    // The same key in `out`, its buffer reused.
-    void docKeyInto(std::string& out, const std::string& zzlx, const std::string& zzhm) const;
-    // The id key and the document key of a slot's record; false for an empty slot.
-    bool keysOf(const Slot& s, std::string& idKey, std::string& documentKey) const;
+    // The numbers of an id and of a document, folded to upper case unless the list keeps case.
+    std::uint64_t idNumber(std::string_view id) const;
+    std::uint64_t documentNumber(std::string_view zzlx, std::string_view zzhm) const;
+    bool sameKey(std::string_view a, std::string_view b) const;
+    // The record's id, and its document type and number (false for an empty slot); `own` holds
+    // the texts of a record not made by this library.
+    bool idOf(const Slot& s, std::string& own, std::string_view& id) const;
+    bool documentOf(const Slot& s, std::string& ownType, std::string& ownNumber, std::string_view& zzlx,
+                    std::string_view& zzhm) const;
+    // Whether the record at `at` has the id, or the document.
+    bool idAt(int at, std::string_view id) const;
+    bool documentAt(int at, std::string_view zzlx, std::string_view zzhm) const;
+    int findId(std::string_view id) const;
+    int findDocument(std::string_view zzlx, std::string_view zzhm) const;
+    int findDocument(std::string_view zzlx, std::string_view zzhm, std::uint64_t number) const;
     void indexOne(int index);
     void ensureIndex();
 
     std::vector<Slot> slots_;  // parallel to the base list
-    std::unordered_map<std::string, int> byId_, byDoc_;
+    KeyPositions byId_, byDoc_;  // the first record of each key
     bool indexed_ = false;  // the indexes exist (built on the first look-up)
     bool dirty_ = false;    // they must be rebuilt before the next look-up
     bool keepCase_ = false;

@@ -33,6 +33,7 @@
 #include "wagetax/core/records/itemchecks.h"
 #include "wagetax/core/records/mgrsupport.h"
 #include "wagetax/core/records/taxitem.h"
+#include "wagetax/core/records/taxitem_gzxj.h"
 
 namespace qwt::wagetax {
 
@@ -692,6 +693,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
             importedProps_.push_back(columnMap[i].ExcelIndex >= 0 ? columnMap[i].PropName : std::string());
         run.start("正在导入数据，请稍候...", 100, "进度");
         ExcelImport import(*this, items, failedItems, columnMap, columnCount, progress);
+        // One reading of the month's parameters for every wage record the rows make.
+        WageRecordRun records;
         return import.Run(fileName, rowKeys);
     } catch (const std::exception& e) {
         Fail("DoImportExcelObjects", e.what());

@@ -106,15 +106,17 @@ R guarded(const char* operation, R fallback, F&& f) {
 }  // namespace
 
 void TQWT_YKYJ_TaxItem::SetTagValue(const std::string& key, const std::string& value) {
-    guarded("SetTagValue", 0, [&] { return SetParam(tag_, key, value), 0; });
+    guarded("SetTagValue", 0, [&] { return tag_.edit([&](std::string& tag) { SetParam(tag, key, value); }), 0; });
 }
 void TQWT_YKYJ_TaxItem::GetTagValue(const std::string& key, std::string& out) {
-    out = guarded("GetTagValue", std::string(), [&] { return ParamOf(tag_, key); });
+    out = guarded("GetTagValue", std::string(), [&] { return ParamOf(tag_.str(), key); });
 }
 bool TQWT_YKYJ_TaxItem::HasTagValue(const std::string& key) {
-    return guarded("HasTagValue", false, [&] { return HasParam(tag_, key); });
+    return guarded("HasTagValue", false, [&] { return HasParam(tag_.str(), key); });
 }
-void TQWT_YKYJ_TaxItem::DeleteTagValue(const std::string& key) { DeleteParam(tag_, key); }
+void TQWT_YKYJ_TaxItem::DeleteTagValue(const std::string& key) {
+    tag_.edit([&](std::string& tag) { DeleteParam(tag, key); });
+}
 
 void TQWT_YKYJ_TaxItem::AddError(const std::string& propName, const std::string& message, const std::string& rowId,
                                  bool hint, bool confirm) {

@@ -12,6 +12,7 @@
 #include "kernel/rules/itemrules.h"
 #include "kernel/intf/ykyjrecords.h"
 #include "kernel/bo/itemmgr/importedcells.h"
+#include "wagetax/core/records/sharedtext.h"
 
 namespace qwt::wagetax {
 
@@ -135,7 +136,7 @@ public:
     NsrLookupFunc GetNsrLookup() override { return payee_.loader(); }
     Currency GetYKJSE() override { return ykjse_; }
     void GetKey(std::string& out) override;
-    void GetTag(std::string& out) override { out = tag_; }
+    void GetTag(std::string& out) override { out = tag_.str(); }
     void GetExcelContent(std::string& out) override { out = excelContentText(); }
     Currency GetZYKCDJZE() override { return zykcdjze_; }
     void GetWYID(std::string& out) override { out = wyid_; }
@@ -164,12 +165,8 @@ public:
     void SetJMSE(Currency v) override { jmse_ = v; }
     void SetYKJSE(Currency v) override { ykjse_ = v; }
     void SetNsrLookup(NsrLookupFunc f) override { payee_.setLoader(f); }
-    // A tag grows through a few rewrites while the record is made, imported and saved (to some
-    // 150 bytes): its first growth makes room for them all, rather than a copy at each.
-    void SetTag(const std::string& v) override {
-        if (v.size() > tag_.capacity()) tag_.reserve(std::max<std::size_t>(v.size(), kTagRoom));
-        tag_ = v;
-    }
+    // Shared with the records of the same tag (an import's rows mostly have one).
+    void SetTag(const std::string& v) override { tag_.assign(v); }
     void SetWYID(const std::string& v) override { wyid_ = v; }
 
     void Reset() override;
@@ -220,6 +217,8 @@ private:
     void setZzlxProp(const std::string& v) { zzlx_ = v; }
     void setZzhmProp(const std::string& v) { zzhm_ = v; }
     void setNsridProp(const std::string& v) { SetNSRID(v); }
+    std::string tagText() const { return tag_.str(); }
+    void setTagProp(const std::string& v) { tag_.assign(v); }
     std::string excelContentText() const;
     void setExcelContentProp(const std::string& v);
 
@@ -234,8 +233,7 @@ private:
     std::int32_t sjly_ = 0;
     Currency sre_, mssd_, jmse_, ykjse_;
     std::string bz_;
-    static constexpr std::size_t kTagRoom = 192;
-    std::string tag_;
+    SharedText tag_;
     ImportedContent excelContent_;
     Currency zykcdjze_;
     std::string wyid_;
@@ -256,7 +254,7 @@ private:
                    readonlyProp("KCJJCHJ", &TQWT_YKYJ_TaxItem::kcjjchjValue),
                    readonlyProp("QTJE", &TQWT_YKYJ_TaxItem::qtjeValue), prop("JMSE", &TQWT_YKYJ_TaxItem::jmse_),
                    prop("ZYKCDJZE", &TQWT_YKYJ_TaxItem::zykcdjze_), prop("YKJSE", &TQWT_YKYJ_TaxItem::ykjse_),
-                   prop("BZ", &TQWT_YKYJ_TaxItem::bz_), prop("Tag", &TQWT_YKYJ_TaxItem::tag_),
+                   prop("BZ", &TQWT_YKYJ_TaxItem::bz_), prop("Tag", &TQWT_YKYJ_TaxItem::tagText, &TQWT_YKYJ_TaxItem::setTagProp),
                    prop("ErrorMsg", &TQWT_YKYJ_TaxItem::errorMsg_),
                    prop("ExcelContent", &TQWT_YKYJ_TaxItem::excelContentText, &TQWT_YKYJ_TaxItem::setExcelContentProp), prop("WYID", &TQWT_YKYJ_TaxItem::wyid_),
                    publishedMethod("Calc", &TQWT_YKYJ_TaxItem::Calc))

@@ -55,14 +55,32 @@ std::int64_t monthNumber(const std::string& sdyf) {
 
 bool exceedsRange(Currency v) { return v > MaxRecordAmount; }
 
+// The monthly basic deduction of the comprehensive parameters for the declaration month.
+Currency monthBasicDeduction() {
+    return GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth());
+}
+
+thread_local WageRecordRun* t_recordRun = nullptr;
+
 }  // namespace
+
+WageRecordRun::WageRecordRun() : outer_(t_recordRun) { t_recordRun = this; }
+
+WageRecordRun::~WageRecordRun() { t_recordRun = outer_; }
 
 TQWT_YKYJ_TaxItemGZXJ::TQWT_YKYJ_TaxItemGZXJ() {
     // For wages the basic deduction is added to KCJJCHJ on its own, not through BQQTKCHJ.
     bqqtkc_.SetTJJCFY(false);
     // The per-month reading holds the basic deduction even before the parameter rules are first
     // downloaded, when the dictionary's plain reading is still 0.
-    bqqtkc_.SetJCFY(GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth()));
+    // A failed reading is not kept: the next record asks again, and raises as this one does.
+    WageRecordRun* run = t_recordRun;
+    if (!run) {
+        bqqtkc_.SetJCFY(monthBasicDeduction());
+        return;
+    }
+    if (!run->basicDeduction_) run->basicDeduction_ = monthBasicDeduction();
+    bqqtkc_.SetJCFY(*run->basicDeduction_);
 }
 
 std::string TQWT_YKYJ_TaxItemGZXJ::sdyf() const {

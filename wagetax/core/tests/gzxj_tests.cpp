@@ -206,6 +206,33 @@ TEST_F(GzxjTest, TheBasicDeductionIsThereBeforeTheParameterRulesArrive) {
     dict->UpdateDict(1);
 }
 
+TEST_F(GzxjTest, ARunOfRecordsReadsTheMonthsBasicDeductionOnceAndNoLonger) {
+    ManagerDoubles doubles;
+    auto jcfy = [](const ComPtr<TQWT_YKYJ_TaxItemGZXJ>& r) {
+        ComPtr<IQWT_YKYJ_BQQTKC> other;
+        r->GetBQQTKC(other);
+        return other ? other->GetJCFY() : Currency();
+    };
+    const int before = doubles.declare->sdyfReads;
+    EXPECT_EQ(jcfy(newWage()), money("5000"));
+    ASSERT_EQ(doubles.declare->sdyfReads, before + 1);  // a record alone asks for itself
+    {
+        WageRecordRun run;
+        EXPECT_EQ(doubles.declare->sdyfReads, before + 1);  // nothing read before a record is made
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(jcfy(newWage()), money("5000"));
+        {
+            WageRecordRun inner;  // a nested run reads for its own records
+            EXPECT_EQ(jcfy(newWage()), money("5000"));
+        }
+        EXPECT_EQ(jcfy(newWage()), money("5000"));
+        EXPECT_EQ(doubles.declare->sdyfReads, before + 3);
+    }
+    // The run is over: the next record asks again, so that a month changed since counts.
+    doubles.declare->sdyf = "201903";
+    EXPECT_EQ(jcfy(newWage()), money("5000"));
+    EXPECT_EQ(doubles.declare->sdyfReads, before + 4);
+}
+
 TEST_F(GzxjTest, TotalDeductionsAddTheBasicDeductionButNotTheAccumulatedOnes) {
     auto r = newWage();
     for (auto [path, value] : std::vector<std::pair<const char*, const char*>>{

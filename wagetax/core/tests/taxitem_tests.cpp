@@ -351,6 +351,49 @@ TEST_F(TaxItemTest, TagKeepsKeyValuesAndResetClearsTheAmounts) {
     EXPECT_EQ(v, "");
 }
 
+// Records of one tag share its text; a change to one record's tag (whichever way it is written)
+// leaves the others' as they were, and a text met again after others is still shared.
+TEST_F(TaxItemTest, RecordsOfOneTagShareItsTextAndAChangeStaysWithItsRecord) {
+    const std::string tag = "EDITSTATE=3;SAVETYPE=INSERT;COL_USERCHANGE=|SRE|MSSD|BQZXKC.JBYLAOBXF|BZ|;";
+    auto a = NewRecord(payee_.get(), "0101", money("1"));
+    auto b = NewRecord(payee_.get(), "0101", money("1"));
+    auto c = NewRecord(payee_.get(), "0101", money("1"));
+    a->SetTag(tag);
+    b->SetTag(std::string(tag));
+    c->SetPropValueByName("Tag", tag);
+    auto tagOf = [](const ComPtr<TTestTaxItem>& r) {
+        std::string out;
+        r->GetTag(out);
+        return out;
+    };
+    b->SetTagValue("SAVETYPE", "UPDATE");
+    c->DeleteTagValue("EDITSTATE");
+    EXPECT_EQ(tagOf(a), tag);
+    EXPECT_EQ(tagOf(b), "EDITSTATE=3;SAVETYPE=UPDATE;COL_USERCHANGE=|SRE|MSSD|BQZXKC.JBYLAOBXF|BZ|;");
+    EXPECT_EQ(tagOf(c), "SAVETYPE=INSERT;COL_USERCHANGE=|SRE|MSSD|BQZXKC.JBYLAOBXF|BZ|;");
+    std::string prop;
+    b->GetPropValueByName("Tag", prop);
+    EXPECT_EQ(prop, tagOf(b));
+    a->ClearTag();
+    EXPECT_EQ(tagOf(a), "");
+    EXPECT_EQ(tagOf(b), "EDITSTATE=3;SAVETYPE=UPDATE;COL_USERCHANGE=|SRE|MSSD|BQZXKC.JBYLAOBXF|BZ|;");
+
+    SharedText first, second, third;
+    first.assign(tag);
+    second.assign(tag);
+    EXPECT_EQ(&first.str(), &second.str());  // one text
+    for (int i = 0; i < 6; ++i) third.assign(tag + std::to_string(i));  // more than the few kept
+    EXPECT_EQ(third.str(), tag + "5");
+    second.assign(tag + "5");
+    EXPECT_EQ(&second.str(), &third.str());
+    EXPECT_EQ(first.str(), tag);
+    first.edit([](std::string& t) { t += "X=1;"; });
+    EXPECT_EQ(first.str(), tag + "X=1;");
+    EXPECT_EQ(second.str(), tag + "5");
+    first.assign("");
+    EXPECT_EQ(first.str(), "");
+}
+
 TEST_F(TaxItemTest, DeductionTotalsAreExactAndClearKeepsTheBasicDeduction) {
     auto other = makeCom<TQWT_YKYJ_BQQTKC>();
     other->SetJCFY(money("5000"));

@@ -24,6 +24,7 @@ std::function<ComPtr<IInterface>()> handOut(const ComPtr<T>& manager) {
 class FakeDeclareManager : public ComObject<IYKYJDeclareManager> {
 public:
     std::string sdyf = "201901";
+    int sdyfReads = 0;  // the calls of GetSDYF
     int resets = 0;
     std::function<void()> onReset;  // called by every ResetDeclareInfo
     bool declared = false;                          // what IsDeclared answers
@@ -31,7 +32,10 @@ public:
     std::int32_t nextDeclared = 0;                  // what IsDeclaredNextSDYF answers
 
     std::int32_t Init() override { return 0; }
-    void GetSDYF(std::string& out) override { out = sdyf; }
+    void GetSDYF(std::string& out) override {
+        ++sdyfReads;
+        out = sdyf;
+    }
     void GetErrorInfo(ComPtr<IErrorInfo>& out) override { out = nullptr; }
     void GetDeclareInfo(ComPtr<IQWT_DeclareInfo>& out) override { out = nullptr; }
     void SetSDYF(const std::string& value) override { sdyf = value; }
