@@ -43,6 +43,17 @@ TEST(PayeeFinderTest, AnswersAsTheListsOwnLookUpInAnyOrderOfAsking) {
             EXPECT_EQ(PositionOf(list.get(), finder.find(id)), PositionOf(list.get(), PayeeIn(list.get(), id)));
         }
     }
+    // A list in the ids' order already (letters folded), one id on two records next to each other.
+    const auto ordered = ListOf({"P01", "p02", "P02", "P03"});
+    for (const auto& asking : std::vector<std::vector<std::string>>{{"P01", "P02", "P03"}, {"P03", "p02", "P00"}}) {
+        PayeeFinder inOrder(ordered.get());
+        for (const std::string& id : asking) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(PositionOf(ordered.get(), inOrder.find(id)), PositionOf(ordered.get(), PayeeIn(ordered.get(), id)));
+        }
+    }
+    PayeeFinder inOrder(ordered.get());
+    EXPECT_EQ(PositionOf(ordered.get(), inOrder.find("P02")), 1);
     PayeeFinder finder(list.get());
     EXPECT_EQ(PositionOf(list.get(), finder.find("P10")), 1);
     EXPECT_EQ(PositionOf(list.get(), finder.find("PA")), 2);
