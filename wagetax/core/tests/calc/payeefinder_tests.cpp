@@ -43,17 +43,21 @@ TEST(PayeeFinderTest, AnswersAsTheListsOwnLookUpInAnyOrderOfAsking) {
             EXPECT_EQ(PositionOf(list.get(), finder.find(id)), PositionOf(list.get(), PayeeIn(list.get(), id)));
         }
     }
-    // A list in the ids' order already (letters folded), one id on two records next to each other.
-    const auto ordered = ListOf({"P01", "p02", "P02", "P03"});
-    for (const auto& asking : std::vector<std::vector<std::string>>{{"P01", "P02", "P03"}, {"P03", "p02", "P00"}}) {
-        PayeeFinder inOrder(ordered.get());
-        for (const std::string& id : asking) {
-            SCOPED_TRACE(id);
-            EXPECT_EQ(PositionOf(ordered.get(), inOrder.find(id)), PositionOf(ordered.get(), PayeeIn(ordered.get(), id)));
-        }
+    // A list in the ids' order already (letters folded; one id on two records next to each other,
+    // taken without a sort), and one out of order by its last record only, whose id stands first
+    // too: were it taken as ordered, the search would land on the later record.
+    struct Ordering {
+        std::vector<std::string> ids;
+        const char* asked;
+        int first;
+    };
+    for (const Ordering& o : {Ordering{{"P01", "p02", "P02", "P03"}, "P02", 1}, Ordering{{"B1", "A1", "B1"}, "B1", 0}}) {
+        const auto held = ListOf(o.ids);
+        SCOPED_TRACE(o.ids.front() + "," + o.ids[1]);
+        PayeeFinder found(held.get());
+        EXPECT_EQ(PositionOf(held.get(), found.find(o.asked)), o.first);
+        for (const std::string& id : o.ids) EXPECT_EQ(PositionOf(held.get(), found.find(id)), PositionOf(held.get(), PayeeIn(held.get(), id)));
     }
-    PayeeFinder inOrder(ordered.get());
-    EXPECT_EQ(PositionOf(ordered.get(), inOrder.find("P02")), 1);
     PayeeFinder finder(list.get());
     EXPECT_EQ(PositionOf(list.get(), finder.find("P10")), 1);
     EXPECT_EQ(PositionOf(list.get(), finder.find("PA")), 2);
