@@ -17,6 +17,8 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -58,24 +60,32 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-// Notes when the run's phases start: the earlier months' download ("正在下载累计数据…") and the
-// month's calculation each start the view anew.
+// Notes when the run's phases start, on the clock and in the process's processor time: the
+// earlier months' download ("正在下载累计数据…") and the month's calculation each start the view anew.
 class PhaseStarts : public TDefaultProgressView {
 public:
-    std::vector<std::pair<std::string, Clock::time_point>> starts;
+    struct Phase {
+        std::string text;
+        Clock::time_point at;
+        double cpuMs;
+    };
+    std::vector<Phase> starts;
     void Start(const std::string& text, std::int32_t, const std::string&) override {
-        starts.emplace_back(text, Clock::now());
+        starts.push_back({text, Clock::now(), processMs()});
     }
     void ShowProgress(const std::string& text, std::int32_t max, const std::string& caption) override {
         Start(text, max, caption);
     }
-    // From the first start of a text beginning with `prefix` to the next start (or `end`).
-    double phaseMs(const std::string& prefix, Clock::time_point end) const {
+    // From the first start of a text beginning with `prefix` to the next start (or the end, at
+    // `end` and `endCpuMs`): wall and processor milliseconds.
+    std::pair<double, double> phaseMs(const std::string& prefix, Clock::time_point end, double endCpuMs) const {
         for (std::size_t i = 0; i < starts.size(); ++i) {
-            if (starts[i].first.rfind(prefix, 0) != 0) continue;
-            return msSince(starts[i].second, i + 1 < starts.size() ? starts[i + 1].second : end);
+            if (starts[i].text.rfind(prefix, 0) != 0) continue;
+            const bool last = i + 1 == starts.size();
+            return {msSince(starts[i].at, last ? end : starts[i + 1].at),
+                    (last ? endCpuMs : starts[i + 1].cpuMs) - starts[i].cpuMs};
         }
-        return 0;
+        return {0, 0};
     }
 };
 
@@ -86,7 +96,7 @@ void startStandIn() {
 }
 
 struct Timed {
-    double ms = 0, cpuMs = 0, downloadMs = 0;
+    double ms = 0, cpuMs = 0, downloadMs = 0, downloadCpuMs = 0;
 };
 
 Timed calculate(YearRun& run, const std::string& month) {
@@ -95,11 +105,12 @@ Timed calculate(YearRun& run, const std::string& month) {
     const auto start = Clock::now();
     const std::string failed = run.calculate(month, view.get());
     const auto end = Clock::now();
+    const double endCpu = processMs();
     if (!failed.empty()) fail(month + "：" + failed);
     Timed t;
     t.ms = msSince(start, end);
-    t.cpuMs = processMs() - cpu;
-    t.downloadMs = view->phaseMs("正在下载累计数据", end);
+    t.cpuMs = endCpu - cpu;
+    std::tie(t.downloadMs, t.downloadCpuMs) = view->phaseMs("正在下载累计数据", end, endCpu);
     return t;
 }
 
@@ -165,7 +176,7 @@ void year(int n) {
     startStandIn();
     TaxBaseSourceScope online(TTaxBaseSource::tbsOnline);
     YearRun run(env, YearPayees(n));
-    std::vector<double> calc(13), cpu(13), declare(13);
+    std::vector<double> calc(13), cpu(13), declare(13), downloadCpu(13);
     for (int m = 1; m <= 12; ++m) {
         const std::string month = YearMonth(kYear, m);
         run.writeWages(month, m);
@@ -177,9 +188,10 @@ void year(int n) {
         declare[m] = msSince(start);
         calc[m] = t.ms;
         cpu[m] = t.cpuMs;
-        std::printf("  %s: calculated in %.1f ms (processor %.1f ms; earlier months' download and save %.1f ms), "
-                    "every payee as computed independently; declared in %.1f ms\n",
-                    month.c_str(), t.ms, t.cpuMs, t.downloadMs, declare[m]);
+        downloadCpu[m] = t.downloadCpuMs;
+        std::printf("  %s: calculated in %.1f ms (processor %.1f ms; earlier months' download and save %.1f ms, "
+                    "processor %.1f ms), every payee as computed independently; declared in %.1f ms\n",
+                    month.c_str(), t.ms, t.cpuMs, t.downloadMs, t.downloadCpuMs, declare[m]);
         std::fflush(stdout);
         std::printf("RESULT year_month_%02d_calc_ms_%d %.1f ms\n", m, n, t.ms);
     }
@@ -189,6 +201,9 @@ void year(int n) {
     std::printf("RESULT year_december_vs_february_ratio_%d %.2f x\n", n, ratio);
     // The client's own share: what the wall time adds beyond it is the wait on the stand-in.
     std::printf("RESULT year_december_vs_february_cpu_ratio_%d %.2f x\n", n, cpu[12] / cpu[2]);
+    // Of it, the earlier months' download and save, which reads and writes tables holding every month.
+    std::printf("RESULT year_december_vs_february_download_cpu_ratio_%d %.2f x\n", n,
+                downloadCpu[2] > 0 ? downloadCpu[12] / downloadCpu[2] : 0.0);
 }
 
 int count(const char* text) {

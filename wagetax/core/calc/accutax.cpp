@@ -326,10 +326,15 @@ bool TLocalDownloader::LoadPreAccuData(const std::string& prevSdyf, IYKYJPreviou
                    mssrAt = row.slot("MSSR"), zxkcAt = row.slot("ZXKC"), qtkcAt = row.slot("QTKC"),
                    jmseAt = row.slot("JMSE"), ykjseAt = row.slot("YKJSE"), zykcdjzeAt = row.slot("ZYKCDJZE"),
                    fyAt = row.slot("FY"), jcfyAt = row.slot("JCFY");
+        // With nothing stored for the month (its first download) every record is new: none is looked up.
+        const bool compare = existing->GetCount() > 0;
+        std::string nsrid, sdxm;
         while (row.valid() && !query->Eof()) {
-            ComPtr<INsrItem> payee = finder.find(row.text(nsridAt));
+            nsrid = row.text(nsridAt);
+            ComPtr<INsrItem> payee = finder.find(nsrid);
             if (payee) {
-                auto record = newRecord(payee.get(), row.text(sdxmAt));
+                sdxm = row.text(sdxmAt);
+                auto record = newRecord(payee.get(), sdxm);
                 record->SetSRE(row.amount(sreAt));
                 record->SetMSSR(row.amount(mssrAt));
                 record->SetZXKC(row.amount(zxkcAt));
@@ -341,12 +346,12 @@ bool TLocalDownloader::LoadPreAccuData(const std::string& prevSdyf, IYKYJPreviou
                 record->SetJCFY(row.amount(jcfyAt));
                 items->Add(record.get());
                 // Compared while the new flag is still 0: a stored record waiting for its
-                // recalculation (flag 1) stays marked.
-                std::string nsrid, sdxm;
-                record->GetNSRID(nsrid);
-                record->GetSDXM(sdxm);
+                // recalculation (flag 1) stays marked. Found by the keys the record holds.
                 ComPtr<IYKYJPreviousTaxItem> stored;
-                existing->FindItem(nsrid, sdxm, stored);
+                if (compare) {
+                    record->GetNSRID(nsrid);
+                    existing->FindItem(nsrid, sdxm, stored);
+                }
                 if (stored && record->Equals(stored.get())) {
                     record->SetGXBZ(stored->GetGXBZ());
                 } else {

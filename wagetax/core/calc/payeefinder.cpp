@@ -14,15 +14,20 @@ void PayeeFinder::take() {
     entries_.clear();
     entries_.reserve(static_cast<std::size_t>(count_));
     std::string id;
+    // A register kept in the ids' order (the usual one) is taken as it stands, with no sort.
+    bool ordered = true;
     for (int i = 0; i < count_; ++i) {
         ComPtr<INsrItem> payee;
         list_->GetItem(i, payee);
         if (!payee) continue;
         payee->GetNSRID(id);
         entries_.push_back({keepCase_ ? id : upperCase(id), i});
+        if (ordered && entries_.size() > 1 && entries_.back().key < entries_[entries_.size() - 2].key) ordered = false;
     }
     // The first record of an id wins, as in the list's own index.
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    if (!ordered)
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
     entries_.erase(std::unique(entries_.begin(), entries_.end(),
                                [](const Entry& a, const Entry& b) { return a.key == b.key; }),
                    entries_.end());

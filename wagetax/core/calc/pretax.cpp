@@ -123,15 +123,6 @@ Currency summaryAmount(const std::string& text) {
 
 // The row insert of the previous-period table for a whole list (ListRowInsert). The five expense
 // columns the servers no longer send are stored as 0.
-// The amounts a record of the list keeps at more than two places: stored rounded, they read back
-// otherwise than the record holds them.
-bool atTwoPlaces(IYKYJPreviousTaxItem* item) {
-    for (Currency amount : {item->GetSRE(), item->GetMSSR(), item->GetZXKC(), item->GetZXFJKC(), item->GetQTKC(),
-                            item->GetJMSE(), item->GetYKJSE(), item->GetZYKCDJZE(), item->GetFY(), item->GetJCFY()})
-        if (amount.raw() % 100 != 0) return false;
-    return true;
-}
-
 class PreviousRowSave {
 public:
     explicit PreviousRowSave(IDBMechanism* db) : db_(db), insert_(db, kInsertRow, kReplaceRow) {}
@@ -152,43 +143,57 @@ public:
         wageCode_ = std::move(wageCode);
     }
     bool run(IYKYJPreviousTaxItem* item, std::string& error) {
-        item->GetSDYF(sdyf_);
-        item->GetNSRID(nsrid_);
-        item->GetSDXM(sdxm_);
-        if (!carried_.empty() && item->GetGXBZ() == 1 && sameText(sdxm_, wageCode_) && isCarried(nsrid_))
-            item->SetGXBZ(0);
+        // A record of this library is read through its own class; another through the interface.
+        auto* own = dynamic_cast<TYKYJPreviousTaxItem*>(item);
+        return own ? write(*own, own, error) : write(*item, nullptr, error);
+    }
+
+private:
+    // Every field read once: the amounts both go into the row and tell whether it reads back as held.
+    template <class Record>
+    bool write(Record& item, TYKYJPreviousTaxItem* own, std::string& error) {
+        item.GetSDYF(sdyf_);
+        item.GetNSRID(nsrid_);
+        item.GetSDXM(sdxm_);
+        if (!carried_.empty() && item.GetGXBZ() == 1 && sameText(sdxm_, wageCode_) && isCarried(nsrid_))
+            item.SetGXBZ(0);
+        const std::int64_t agent = item.GetKJYWRID();
+        const Currency amounts[] = {item.GetSRE(),  item.GetMSSR(),     item.GetZXKC(), item.GetZXFJKC(),
+                                    item.GetQTKC(), item.GetJMSE(),     item.GetYKJSE(), item.GetZYKCDJZE(),
+                                    item.GetFY(),   item.GetJCFY()};
         const double none = StoredReal(Currency());
         RowValues(row_)
-            .integer(item->GetKJYWRID())
+            .integer(agent)
             .text(sdyf_)
             .text(nsrid_)
             .text(sdxm_)
-            .real(StoredReal(item->GetSRE()))
-            .real(StoredReal(item->GetMSSR()))
-            .real(StoredReal(item->GetZXKC()))
-            .real(StoredReal(item->GetZXFJKC()))
-            .real(StoredReal(item->GetQTKC()))
-            .real(StoredReal(item->GetJMSE()))
-            .real(StoredReal(item->GetYKJSE()))
-            .integer(item->GetGXBZ())
+            .real(StoredReal(amounts[0]))
+            .real(StoredReal(amounts[1]))
+            .real(StoredReal(amounts[2]))
+            .real(StoredReal(amounts[3]))
+            .real(StoredReal(amounts[4]))
+            .real(StoredReal(amounts[5]))
+            .real(StoredReal(amounts[6]))
+            .integer(item.GetGXBZ())
             .real(none)
             .real(none)
             .real(none)
             .real(none)
             .real(none)
-            .real(StoredReal(item->GetZYKCDJZE()))
-            .real(StoredReal(item->GetFY()))
-            .real(StoredReal(item->GetJCFY()));
+            .real(StoredReal(amounts[7]))
+            .real(StoredReal(amounts[8]))
+            .real(StoredReal(amounts[9]));
         if (!insert_.run(row_, error)) return false;
         if (asStored_) {
-            auto* record = dynamic_cast<TYKYJPreviousTaxItem*>(item);
-            asStored_ = record && item->GetKJYWRID() == agent_ && sdyf_ == month_ && atTwoPlaces(item);
-            if (asStored_) record->setStoredRowid(db_->GetLastInsertRowId());
+            // Stored rounded, an amount kept at more than two places reads back otherwise.
+            asStored_ = own && agent == agent_ && sdyf_ == month_ &&
+                        std::all_of(std::begin(amounts), std::end(amounts),
+                                    [](Currency amount) { return amount.raw() % 100 == 0; });
+            if (asStored_) own->setStoredRowid(db_->GetLastInsertRowId());
         }
         return true;
     }
 
-private:
     // Whether the payee is one of the carried ones. A list in the ids' order finds each at the
     // place after the one before, with no search.
     bool isCarried(const std::string& nsrid) {

@@ -11,7 +11,7 @@
 
 namespace qwt::wagetax {
 
-class TYKYJPreviousTaxItem : public BusinessObjectOn<TYKYJCalcBase, IYKYJPreviousTaxItem> {
+class TYKYJPreviousTaxItem final : public BusinessObjectOn<TYKYJCalcBase, IYKYJPreviousTaxItem> {
     QWT_PROPERTIES(TYKYJPreviousTaxItem, TYKYJCalcBase,
                    prop("SDXM", &TYKYJPreviousTaxItem::sdxm_),
                    prop("SRE", &TYKYJPreviousTaxItem::sre_),

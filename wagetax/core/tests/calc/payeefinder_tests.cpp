@@ -43,6 +43,21 @@ TEST(PayeeFinderTest, AnswersAsTheListsOwnLookUpInAnyOrderOfAsking) {
             EXPECT_EQ(PositionOf(list.get(), finder.find(id)), PositionOf(list.get(), PayeeIn(list.get(), id)));
         }
     }
+    // A list in the ids' order already (letters folded; one id on two records next to each other,
+    // taken without a sort), and one out of order by its last record only, whose id stands first
+    // too: were it taken as ordered, the search would land on the later record.
+    struct Ordering {
+        std::vector<std::string> ids;
+        const char* asked;
+        int first;
+    };
+    for (const Ordering& o : {Ordering{{"P01", "p02", "P02", "P03"}, "P02", 1}, Ordering{{"B1", "A1", "B1"}, "B1", 0}}) {
+        const auto held = ListOf(o.ids);
+        SCOPED_TRACE(o.ids.front() + "," + o.ids[1]);
+        PayeeFinder found(held.get());
+        EXPECT_EQ(PositionOf(held.get(), found.find(o.asked)), o.first);
+        for (const std::string& id : o.ids) EXPECT_EQ(PositionOf(held.get(), found.find(id)), PositionOf(held.get(), PayeeIn(held.get(), id)));
+    }
     PayeeFinder finder(list.get());
     EXPECT_EQ(PositionOf(list.get(), finder.find("P10")), 1);
     EXPECT_EQ(PositionOf(list.get(), finder.find("PA")), 2);
