@@ -130,6 +130,26 @@ struct Department {
     bool hasParts() const { return !seeded.empty() || !parts.empty(); }
     std::string_view text(std::uint32_t at, std::uint32_t size) const { return {texts.data() + at, size}; }
 
+    // The last part when it is the payee's item, else a new one (not indexed: for rows that come
+    // together).
+    Part& lastOrNew(std::string_view zrrdah, std::string_view sdxm) {
+        if (!parts.empty()) {
+            Part& last = parts.back();
+            if (text(last.zrrdahAt, last.zrrdahSize) == zrrdah && text(last.sdxmAt, last.sdxmSize) == sdxm) return last;
+        }
+        return append(zrrdah, sdxm);
+    }
+    Part& append(std::string_view zrrdah, std::string_view sdxm) {
+        Part& p = parts.emplace_back();
+        p.zrrdahAt = static_cast<std::uint32_t>(texts.size());
+        p.zrrdahSize = static_cast<std::uint32_t>(zrrdah.size());
+        texts.append(zrrdah);
+        p.sdxmAt = static_cast<std::uint32_t>(texts.size());
+        p.sdxmSize = static_cast<std::uint32_t>(sdxm.size());
+        texts.append(sdxm);
+        return p;
+    }
+
     // The part of the payee's item, added when it is new.
     Part& partOf(std::string_view zrrdah, std::string_view sdxm) {
         std::uint64_t h = 1469598103934665603ull;
@@ -148,14 +168,7 @@ struct Department {
             if (!added) return parts[*at];
         }
         *at = static_cast<std::uint32_t>(parts.size());
-        Part& p = parts.emplace_back();
-        p.zrrdahAt = static_cast<std::uint32_t>(texts.size());
-        p.zrrdahSize = static_cast<std::uint32_t>(zrrdah.size());
-        texts.append(zrrdah);
-        p.sdxmAt = static_cast<std::uint32_t>(texts.size());
-        p.sdxmSize = static_cast<std::uint32_t>(sdxm.size());
-        texts.append(sdxm);
-        return p;
+        return append(zrrdah, sdxm);
     }
 
     // The parts as the answer's JSON array, written where they go.
@@ -188,7 +201,7 @@ struct Department {
 // The departments' income parts the standing returns of the months of the year before month
 // ("yyyyMM") carry, read from the kept rows (never the returns' texts): of an item withheld
 // cumulatively its latest month's rows, of any other item every row. Departments and parts in
-// the order their rows come.
+// the order their rows come (the state's order: by month, department and payee).
 std::vector<Department> partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
     long long yyyymm = 0;
     if (month.size() != 6 || !tryParseInt(month, yyyymm)) return {};
@@ -205,7 +218,11 @@ std::vector<Department> partsFromReturns(SimContext& ctx, const std::string& djx
                                 if (added) depts.emplace_back().bmbh = row.bmbh;
                                 current = d->second;
                             }
-                            auto& part = depts[current].partOf(row.zrrdah, row.sdxm);
+                            Department& dept = depts[current];
+                            // A cumulative item's rows of one payee come together (one month's
+                            // payments): the part before is theirs or none is.
+                            auto& part = row.cumulative ? dept.lastOrNew(row.zrrdah, row.sdxm)
+                                                        : dept.partOf(row.zrrdah, row.sdxm);
                             // The rows of one month (several payments) and of any other item add up.
                             for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
                                 const Currency v = Currency::fromRaw(row.amounts[i]);
