@@ -24,6 +24,7 @@
 // "data" in place of the archive (no archive, or one with entries the client must refuse).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -57,28 +58,41 @@ void appendQuoted(std::string& out, std::string_view text) {
     out.append(1, '"').append(text).append(1, '"');
 }
 
-// An amount as its text with two decimals; Currency's own for one with more.
-void appendAmount(std::string& out, Currency amount) {
+// An amount as its text with two decimals at p (room for 24 bytes); the end of it, or null for
+// one with more decimals (Currency's own text then).
+char* putAmount(char* p, Currency amount) {
     const std::int64_t raw = amount.raw();
-    if (raw % 100 != 0 || raw == INT64_MIN) {
-        out += amount.toString(2);
-        return;
-    }
+    if (raw % 100 != 0 || raw == INT64_MIN) return nullptr;
     std::uint64_t cents = static_cast<std::uint64_t>(raw < 0 ? -raw : raw) / 100;
-    char buf[32];
+    char buf[24];
     char* end = buf + sizeof buf;
-    char* p = end;
-    *--p = static_cast<char>('0' + cents % 10);
+    char* q = end;
+    *--q = static_cast<char>('0' + cents % 10);
     cents /= 10;
-    *--p = static_cast<char>('0' + cents % 10);
+    *--q = static_cast<char>('0' + cents % 10);
     cents /= 10;
-    *--p = '.';
+    *--q = '.';
     do {
-        *--p = static_cast<char>('0' + cents % 10);
+        *--q = static_cast<char>('0' + cents % 10);
         cents /= 10;
     } while (cents);
-    if (raw < 0) *--p = '-';
-    out.append(p, end);
+    if (raw < 0) *--q = '-';
+    std::memcpy(p, q, static_cast<std::size_t>(end - q));
+    return p + (end - q);
+}
+
+void appendAmount(std::string& out, Currency amount) {
+    char buf[24];
+    if (const char* end = putAmount(buf, amount))
+        out.append(buf, static_cast<std::size_t>(end - buf));
+    else out += amount.toString(2);
+}
+
+// A text that goes into the answer between quotes as it stands.
+bool plainText(std::string_view text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == '"' || c == '\\') return false;
+    return true;
 }
 
 // The part of a payee's item among a department's parts, found by a digest of its texts in an
@@ -179,8 +193,38 @@ struct Department {
         }
         out.reserve(out.size() + parts.size() * 280);
         out += '[';
+        // A part of plain texts and amounts of two decimals written in one piece (some forty
+        // appends a part, a hundred thousand parts, were a tenth of the answer); any other the
+        // general way.
+        constexpr std::size_t kMostAmounts = std::size(kCarriedAmounts) * (2 + 10 + 3 + 24 + 1);
+        char piece[512 + kMostAmounts];
         for (const Part& p : parts) {
             if (&p != parts.data()) out += ',';
+            const std::string_view zrrdah = text(p.zrrdahAt, p.zrrdahSize), sdxm = text(p.sdxmAt, p.sdxmSize);
+            if (zrrdah.size() + sdxm.size() <= 400 && plainText(zrrdah) && plainText(sdxm)) {
+                char* w = piece;
+                auto put = [&w](std::string_view t) {
+                    std::memcpy(w, t.data(), t.size());
+                    w += t.size();
+                };
+                put("{\"zrrdah\":\"");
+                put(zrrdah);
+                put("\",\"sdxmDm\":\"");
+                put(sdxm);
+                bool whole = true;
+                for (std::size_t i = 0; i < std::size(kCarriedAmounts) && whole; ++i) {
+                    put("\",\"");
+                    put(kCarriedAmounts[i].first);
+                    put("\":\"");
+                    if (char* end = putAmount(w, p.amounts[i])) w = end;
+                    else whole = false;
+                }
+                if (whole) {
+                    put("\"}");
+                    out.append(piece, static_cast<std::size_t>(w - piece));
+                    continue;
+                }
+            }
             out += "{\"zrrdah\":";
             appendQuoted(out, text(p.zrrdahAt, p.zrrdahSize));
             out += ",\"sdxmDm\":";
