@@ -271,7 +271,7 @@ std::size_t floorRead(sqlite3* db, int month) {
     if (sqlite3_prepare_v2(db,
                            "SELECT bmbh, zrrdah, sdxm, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 FROM kept_rows"
                            " WHERE standing = 1 AND djxh = ?1 AND ywlx = 'A061005019' AND year = 2026"
-                           " AND cumulative = 1 AND next >= ?2 AND month < ?2",
+                           " AND cumulative = 1 AND next >= ?2 AND month < ?2 ORDER BY next, month, bmbh, zrrdah, sdxm",
                            -1, &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
     sqlite3_bind_text(st, 1, kAgent, -1, SQLITE_STATIC);

@@ -91,13 +91,15 @@ const char* const kSchema =
     " a0 INTEGER, a1 INTEGER, a2 INTEGER, a3 INTEGER, a4 INTEGER, a5 INTEGER, a6 INTEGER, a7 INTEGER,"
     " a8 INTEGER, a9 INTEGER);"
     "CREATE TABLE IF NOT EXISTS kept_cells(id INTEGER PRIMARY KEY, cells TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS kept_rows_carry ON kept_rows(djxh, ywlx, year, cumulative, next, month)"
-    " WHERE standing = 1;"
+    // The carried answer reads the latest-rows index alone: it holds every column that answer
+    // reads, in the order it merges them (a payee's rows of one month and department together).
+    "CREATE INDEX IF NOT EXISTS kept_rows_carry ON kept_rows(djxh, ywlx, year, cumulative, next, month, bmbh,"
+    " zrrdah, sdxm, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, standing) WHERE standing = 1;"
     "CREATE INDEX IF NOT EXISTS kept_rows_month ON kept_rows(djxh, year, month, zrrdah, sdxm) WHERE standing = 1;";
 
 // The layout of the kept rows; a state of an older one drops them (and makes them again from each
 // return's kept text, once, when it is first asked about).
-constexpr int kRowsLayout = 2;
+constexpr int kRowsLayout = 3;
 const char* const kDropOldRows =
     "DROP INDEX IF EXISTS kept_rows_ret; DROP INDEX IF EXISTS kept_rows_carry; DROP INDEX IF EXISTS kept_rows_group;"
     " DROP INDEX IF EXISTS kept_rows_person; DROP INDEX IF EXISTS kept_rows_month; DROP TABLE IF EXISTS kept_cells;"
@@ -491,10 +493,11 @@ void SimState::carried(const std::string& djxh, const std::string& ywlx, int yea
                        const std::function<void(const CarriedRow&)>& each) {
     std::lock_guard lock(mutex_);
     // Of a cumulative item the rows of its latest month before month (those whose next standing
-    // month is month or later); of the others every row before month.
+    // month is month or later); of the others every row before month. In the index's order, read
+    // from it alone: the rows of one payee, item, month and department come one after another.
     Stmt st(db_, "SELECT bmbh, zrrdah, sdxm, month, cumulative, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 FROM kept_rows"
-                 " WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2 AND year = ?3 AND cumulative = ?4 AND next >= ?5"
-                 " AND month < ?6");
+                 " WHERE standing = 1 AND djxh = ?1 AND ywlx = ?2 AND year = ?3"
+                 " AND cumulative = ?4 AND next >= ?5 AND month < ?6 ORDER BY next, month, bmbh, zrrdah, sdxm");
     CarriedRow c;
     for (const bool cumulative : {true, false}) {
         st.reset();

@@ -112,7 +112,9 @@ public:
     // The return's rows in their order: cells of each.
     void rowsOf(const std::string& yblsh, const std::function<void(const std::string& cells)>& each);
     // What the standing returns of months before month carry into it: of an item withheld
-    // cumulatively the rows of its latest month, of any other item every row.
+    // cumulatively the rows of its latest month, of any other item every row. The cumulative
+    // items' rows first; within each kind a payee's rows of one item, month and department
+    // come one after another.
     void carried(const std::string& djxh, const std::string& ywlx, int year, int month,
                  const std::function<void(const CarriedRow&)>& each);
     // Per payee of an item withheld cumulatively, in the order they first came: the months of the

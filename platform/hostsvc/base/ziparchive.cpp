@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -357,6 +358,9 @@ bool UnzipInMemory(const std::string& archive, std::uint64_t maxEntries, std::ui
         zip_uint64_t index;
         std::string name;
         std::optional<std::uint64_t> size;  // as declared
+        bool whole = false;                 // deflated, not encrypted, its sizes and CRC told
+        std::uint64_t packed = 0;
+        std::uint32_t crc = 0;
     };
     std::vector<Item> items;
     std::set<std::string> names;
@@ -379,10 +383,53 @@ bool UnzipInMemory(const std::string& archive, std::uint64_t maxEntries, std::ui
         if (declared > maxBytes) return setError(error, tooLarge), false;
         items.push_back({static_cast<zip_uint64_t>(i), rel,
                          (st.valid & ZIP_STAT_SIZE) ? std::optional<std::uint64_t>(st.size) : std::nullopt});
+        constexpr zip_uint64_t kWhole =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+        Item& item = items.back();
+        item.whole = (st.valid & kWhole) == kWhole && st.comp_method == ZIP_CM_DEFLATE &&
+                     st.encryption_method == ZIP_EM_NONE && st.size > 0 && st.comp_size > 0 && st.comp_size <= maxBytes;
+        item.packed = st.comp_size;
+        item.crc = st.crc;
     }
     std::uint64_t total = 0;
     std::vector<char> buf(64 * 1024);
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    // The entry's packed bytes inflated whole into text; false, with text empty, when they do not
+    // read, inflate to exactly the declared size or match the CRC.
+    auto inflateWhole = [&](const Item& item, std::string& text) {
+        zip_file_t* zf = zip_fopen_index(z.get(), item.index, ZIP_FL_COMPRESSED);
+        if (!zf) return false;
+        std::string packed(static_cast<std::size_t>(item.packed), '\0');
+        std::size_t got = 0;
+        while (got < packed.size()) {
+            const zip_int64_t n = zip_fread(zf, packed.data() + got, packed.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        zip_fclose(zf);
+        if (got != packed.size()) return false;
+        text.resize(static_cast<std::size_t>(*item.size));
+        std::size_t inflated = 0;
+        if (libdeflate_deflate_decompress(inflater.get(), packed.data(), packed.size(), text.data(), text.size(),
+                                          &inflated) == LIBDEFLATE_SUCCESS &&
+            inflated == text.size() && libdeflate_crc32(0, text.data(), text.size()) == item.crc)
+            return true;
+        text.clear();
+        return false;
+    };
     for (const auto& item : items) {
+        // A deflated entry that tells its sizes and CRC: inflated in one call into its declared
+        // size (half the work of the zlib stream below) and checked against both; any other entry,
+        // or one that fails this, goes through the stream with its checks and messages.
+        if (item.whole && inflater) {
+            ZipEntry entry{item.name, {}};
+            if (inflateWhole(item, entry.data)) {
+                total += entry.data.size();
+                entries.push_back(std::move(entry));
+                continue;
+            }
+        }
         zip_file_t* zf = zip_fopen_index(z.get(), item.index, 0);
         if (!zf) return entries.clear(), setError(error, "压缩文件已损坏。"), false;
         ZipEntry entry{item.name, {}};

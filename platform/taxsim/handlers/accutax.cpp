@@ -24,6 +24,7 @@
 // "data" in place of the archive (no archive, or one with entries the client must refuse).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -57,28 +58,41 @@ void appendQuoted(std::string& out, std::string_view text) {
     out.append(1, '"').append(text).append(1, '"');
 }
 
-// An amount as its text with two decimals; Currency's own for one with more.
-void appendAmount(std::string& out, Currency amount) {
+// An amount as its text with two decimals at p (room for 24 bytes); the end of it, or null for
+// one with more decimals (Currency's own text then).
+char* putAmount(char* p, Currency amount) {
     const std::int64_t raw = amount.raw();
-    if (raw % 100 != 0 || raw == INT64_MIN) {
-        out += amount.toString(2);
-        return;
-    }
+    if (raw % 100 != 0 || raw == INT64_MIN) return nullptr;
     std::uint64_t cents = static_cast<std::uint64_t>(raw < 0 ? -raw : raw) / 100;
-    char buf[32];
+    char buf[24];
     char* end = buf + sizeof buf;
-    char* p = end;
-    *--p = static_cast<char>('0' + cents % 10);
+    char* q = end;
+    *--q = static_cast<char>('0' + cents % 10);
     cents /= 10;
-    *--p = static_cast<char>('0' + cents % 10);
+    *--q = static_cast<char>('0' + cents % 10);
     cents /= 10;
-    *--p = '.';
+    *--q = '.';
     do {
-        *--p = static_cast<char>('0' + cents % 10);
+        *--q = static_cast<char>('0' + cents % 10);
         cents /= 10;
     } while (cents);
-    if (raw < 0) *--p = '-';
-    out.append(p, end);
+    if (raw < 0) *--q = '-';
+    std::memcpy(p, q, static_cast<std::size_t>(end - q));
+    return p + (end - q);
+}
+
+void appendAmount(std::string& out, Currency amount) {
+    char buf[24];
+    if (const char* end = putAmount(buf, amount))
+        out.append(buf, static_cast<std::size_t>(end - buf));
+    else out += amount.toString(2);
+}
+
+// A text that goes into the answer between quotes as it stands.
+bool plainText(std::string_view text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == '"' || c == '\\') return false;
+    return true;
 }
 
 // The part of a payee's item among a department's parts, found by a digest of its texts in an
@@ -130,6 +144,26 @@ struct Department {
     bool hasParts() const { return !seeded.empty() || !parts.empty(); }
     std::string_view text(std::uint32_t at, std::uint32_t size) const { return {texts.data() + at, size}; }
 
+    // The last part when it is the payee's item, else a new one (not indexed: for rows that come
+    // together).
+    Part& lastOrNew(std::string_view zrrdah, std::string_view sdxm) {
+        if (!parts.empty()) {
+            Part& last = parts.back();
+            if (text(last.zrrdahAt, last.zrrdahSize) == zrrdah && text(last.sdxmAt, last.sdxmSize) == sdxm) return last;
+        }
+        return append(zrrdah, sdxm);
+    }
+    Part& append(std::string_view zrrdah, std::string_view sdxm) {
+        Part& p = parts.emplace_back();
+        p.zrrdahAt = static_cast<std::uint32_t>(texts.size());
+        p.zrrdahSize = static_cast<std::uint32_t>(zrrdah.size());
+        texts.append(zrrdah);
+        p.sdxmAt = static_cast<std::uint32_t>(texts.size());
+        p.sdxmSize = static_cast<std::uint32_t>(sdxm.size());
+        texts.append(sdxm);
+        return p;
+    }
+
     // The part of the payee's item, added when it is new.
     Part& partOf(std::string_view zrrdah, std::string_view sdxm) {
         std::uint64_t h = 1469598103934665603ull;
@@ -148,14 +182,7 @@ struct Department {
             if (!added) return parts[*at];
         }
         *at = static_cast<std::uint32_t>(parts.size());
-        Part& p = parts.emplace_back();
-        p.zrrdahAt = static_cast<std::uint32_t>(texts.size());
-        p.zrrdahSize = static_cast<std::uint32_t>(zrrdah.size());
-        texts.append(zrrdah);
-        p.sdxmAt = static_cast<std::uint32_t>(texts.size());
-        p.sdxmSize = static_cast<std::uint32_t>(sdxm.size());
-        texts.append(sdxm);
-        return p;
+        return append(zrrdah, sdxm);
     }
 
     // The parts as the answer's JSON array, written where they go.
@@ -166,8 +193,38 @@ struct Department {
         }
         out.reserve(out.size() + parts.size() * 280);
         out += '[';
+        // A part of plain texts and amounts of two decimals written in one piece (some forty
+        // appends a part, a hundred thousand parts, were a tenth of the answer); any other the
+        // general way.
+        constexpr std::size_t kMostAmounts = std::size(kCarriedAmounts) * (2 + 10 + 3 + 24 + 1);
+        char piece[512 + kMostAmounts];
         for (const Part& p : parts) {
             if (&p != parts.data()) out += ',';
+            const std::string_view zrrdah = text(p.zrrdahAt, p.zrrdahSize), sdxm = text(p.sdxmAt, p.sdxmSize);
+            if (zrrdah.size() + sdxm.size() <= 400 && plainText(zrrdah) && plainText(sdxm)) {
+                char* w = piece;
+                auto put = [&w](std::string_view t) {
+                    std::memcpy(w, t.data(), t.size());
+                    w += t.size();
+                };
+                put("{\"zrrdah\":\"");
+                put(zrrdah);
+                put("\",\"sdxmDm\":\"");
+                put(sdxm);
+                bool whole = true;
+                for (std::size_t i = 0; i < std::size(kCarriedAmounts) && whole; ++i) {
+                    put("\",\"");
+                    put(kCarriedAmounts[i].first);
+                    put("\":\"");
+                    if (char* end = putAmount(w, p.amounts[i])) w = end;
+                    else whole = false;
+                }
+                if (whole) {
+                    put("\"}");
+                    out.append(piece, static_cast<std::size_t>(w - piece));
+                    continue;
+                }
+            }
             out += "{\"zrrdah\":";
             appendQuoted(out, text(p.zrrdahAt, p.zrrdahSize));
             out += ",\"sdxmDm\":";
@@ -188,7 +245,7 @@ struct Department {
 // The departments' income parts the standing returns of the months of the year before month
 // ("yyyyMM") carry, read from the kept rows (never the returns' texts): of an item withheld
 // cumulatively its latest month's rows, of any other item every row. Departments and parts in
-// the order their rows come.
+// the order their rows come (the state's order: by month, department and payee).
 std::vector<Department> partsFromReturns(SimContext& ctx, const std::string& djxh, const std::string& month) {
     long long yyyymm = 0;
     if (month.size() != 6 || !tryParseInt(month, yyyymm)) return {};
@@ -205,7 +262,11 @@ std::vector<Department> partsFromReturns(SimContext& ctx, const std::string& djx
                                 if (added) depts.emplace_back().bmbh = row.bmbh;
                                 current = d->second;
                             }
-                            auto& part = depts[current].partOf(row.zrrdah, row.sdxm);
+                            Department& dept = depts[current];
+                            // A cumulative item's rows of one payee come together (one month's
+                            // payments): the part before is theirs or none is.
+                            auto& part = row.cumulative ? dept.lastOrNew(row.zrrdah, row.sdxm)
+                                                        : dept.partOf(row.zrrdah, row.sdxm);
                             // The rows of one month (several payments) and of any other item add up.
                             for (std::size_t i = 0; i < std::size(kCarriedAmounts); ++i) {
                                 const Currency v = Currency::fromRaw(row.amounts[i]);

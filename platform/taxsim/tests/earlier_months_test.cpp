@@ -153,7 +153,7 @@ const std::vector<Payee> kJanuary = {
 
 
 // More payees than the answer's table of items first holds, each paid twice with the other
-// payees' rows between: every payee once, in the order first paid, with both rows added up.
+// payees' rows between: every payee once, in the order of their numbers, with both rows added up.
 TEST_F(EarlierMonths, ManyPayeesPaidTwiceAreEachAnsweredOnceWithTheirRowsAddedUp) {
     constexpr int kPayees = 1500;
     std::vector<Payee> rows;

@@ -114,9 +114,27 @@ ComPtr<IYKYJTaxCalcManager> taxCalcManager() {
     return queryAs<IYKYJTaxCalcManager>(makeCom<TYKYJTaxCalcManager>().get());
 }
 
-// An amount of the answer read straight into Currency; text that is no amount gives 0.
+// An amount of the answer read straight into Currency; text that is no amount gives 0. The
+// servers' plain form (an optional minus, up to 14 digits, up to four decimals) is read here in one
+// pass: a million amounts in an answer made Currency's general reader a fifth of the download.
+// Anything else (spaces, a plus, more digits or decimals) goes to that reader.
 Currency amountText(const char* text) {
     if (!text) return Currency();
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::int64_t raw = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 14; ++p, ++digits) raw = raw * 10 + (*p - '0');
+    if (digits > 0 && !(*p >= '0' && *p <= '9')) {
+        int decimals = 0;
+        if (*p == '.')
+            for (++p; *p >= '0' && *p <= '9' && decimals < 4; ++p, ++decimals) raw = raw * 10 + (*p - '0');
+        if (*p == '\0') {
+            for (; decimals < 4; ++decimals) raw *= 10;
+            return Currency::fromRaw(negative ? -raw : raw);
+        }
+    }
     auto value = Currency::parse(trimmedView(text));
     return value ? *value : Currency();
 }
@@ -177,17 +195,9 @@ TMainSubNodeData NewSubNodeData(IFastJsonRow* row, const std::vector<int>& c) {
 // Appends a node for the row's payee, or a sub-node to the payee's node, without summing. A
 // payee's rows mostly come one after another: the last node is tried before the index.
 void appendSubNode(TMainNodes& nodes, TMainSubNodeData sub) {
-    if (nodes.nodes.empty() || nodes.nodes.back().zrrdah != sub.zrrdah) {
-        auto [at, added] = nodes.index.emplace(sub.zrrdah, nodes.nodes.size());
-        if (added) {
-            nodes.nodes.emplace_back();
-            nodes.nodes.back().zrrdah = sub.zrrdah;
-        } else {
-            nodes.nodes[at->second].subNodes.push_back(std::move(sub));
-            return;
-        }
-    }
-    nodes.nodes.back().subNodes.push_back(std::move(sub));
+    const std::size_t at = !nodes.nodes.empty() && nodes.nodes.back().zrrdah == sub.zrrdah ? nodes.nodes.size() - 1
+                                                                                         : nodes.add(sub.zrrdah);
+    nodes.nodes[at].subNodes.push_back(std::move(sub));
 }
 
 }  // namespace
@@ -196,6 +206,51 @@ TMainSubNodeData* TMainNodeData::subNodeOf(const std::string& sdxmDm) {
     for (auto& sub : subNodes)
         if (sub.sdxmDm == sdxmDm) return &sub;
     return nullptr;
+}
+
+std::uint64_t TMainNodes::digestOf(std::string_view zrrdah) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const unsigned char c : zrrdah) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
+void TMainNodes::rehash(std::size_t want) {
+    std::size_t size = 1024;
+    while (size < want) size <<= 1;
+    std::vector<Slot> slots(size);
+    for (const Slot& s : slots_) {
+        if (s.node == 0) continue;
+        std::size_t i = s.digest & (size - 1);
+        while (slots[i].node != 0) i = (i + 1) & (size - 1);
+        slots[i] = s;
+    }
+    slots_.swap(slots);
+}
+
+void TMainNodes::reserve(std::size_t more) {
+    nodes.reserve(nodes.size() + more);
+    if ((nodes.size() + more) * 2 > slots_.size()) rehash((nodes.size() + more) * 2);
+}
+
+std::size_t TMainNodes::find(std::string_view zrrdah) const {
+    if (slots_.empty()) return npos;
+    const auto digest = static_cast<std::uint32_t>(digestOf(zrrdah));
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = digest & mask; slots_[i].node != 0; i = (i + 1) & mask)
+        if (slots_[i].digest == digest && nodes[slots_[i].node - 1].zrrdah == zrrdah) return slots_[i].node - 1;
+    return npos;
+}
+
+std::size_t TMainNodes::add(std::string_view zrrdah) {
+    if ((nodes.size() + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(1024, slots_.size() * 2));
+    const auto digest = static_cast<std::uint32_t>(digestOf(zrrdah));
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = digest & mask;
+    for (; slots_[i].node != 0; i = (i + 1) & mask)
+        if (slots_[i].digest == digest && nodes[slots_[i].node - 1].zrrdah == zrrdah) return slots_[i].node - 1;
+    nodes.emplace_back().zrrdah = zrrdah;
+    slots_[i] = Slot{static_cast<std::uint32_t>(nodes.size()), digest};
+    return nodes.size() - 1;
 }
 
 // ---- the shared base ---------------------------------------------------------------------------
@@ -557,12 +612,12 @@ bool TServerDownloader::DoParseIncomePart(IFastJson* rows, TMainNodes& nodes) {
 bool TServerDownloader::MergeData(TMainNodes& nodes, IFastJsonRow* row, const std::vector<int>& columns) {
     try {
         TMainSubNodeData sub = NewSubNodeData(row, columns);
-        auto found = nodes.index.find(sub.zrrdah);
-        if (found == nodes.index.end()) {
+        const std::size_t found = nodes.find(sub.zrrdah);
+        if (found == TMainNodes::npos) {
             appendSubNode(nodes, std::move(sub));
             return true;
         }
-        TMainNodeData& node = nodes.nodes[found->second];
+        TMainNodeData& node = nodes.nodes[found];
         TMainSubNodeData* code = node.subNodeOf(sub.sdxmDm);
         if (!code) {
             node.subNodes.push_back(std::move(sub));
@@ -620,17 +675,14 @@ bool TServerDownloader::DoDataSwitch(IYKYJPreviousTaxItems* existing, IYKYJPrevi
                 if (!number.empty()) {
                     if (next < nodes.nodes.size() && nodes.nodes[next].zrrdah == number) {
                         at = next;
-                    } else if (auto found = nodes.index.find(number); found != nodes.index.end()) {
-                        at = found->second;
+                    } else {
+                        at = nodes.find(number);
                     }
                 }
                 if (at == kNone) {
                     payee->GetBDDAH(bound);
                     for (const auto& part : split(bound, ",", true)) {
-                        if (auto found = nodes.index.find(part); found != nodes.index.end()) {
-                            at = found->second;
-                            break;
-                        }
+                        if ((at = nodes.find(part)) != kNone) break;
                     }
                 }
                 if (at != kNone) {

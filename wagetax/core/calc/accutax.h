@@ -5,8 +5,9 @@
 // month and raise the change flag of every new or changed one, so that the calculation knows whom
 // to recalculate. Only the previous-tax manager drives this.
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "kernel/intf/ykyj.h"
@@ -81,17 +82,29 @@ struct TMainNodeData {
 
 // The payees of every department's answer, merged.
 struct TMainNodes {
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     std::vector<TMainNodeData> nodes;
-    std::unordered_map<std::string, std::size_t> index;  // zrrdah -> node
+    // The node of a payee number; npos when none.
+    std::size_t find(std::string_view zrrdah) const;
+    // The node of a payee number, added (empty, at the end) when new.
+    std::size_t add(std::string_view zrrdah);
     // Room for that many more payees, so that a large answer grows neither table step by step.
-    void reserve(std::size_t more) {
-        nodes.reserve(nodes.size() + more);
-        index.reserve(index.size() + more);
-    }
+    void reserve(std::size_t more);
     void clear() {
         nodes.clear();
-        index.clear();
+        slots_.clear();
     }
+
+private:
+    // The nodes by their number's digest, in an open table: a hundred thousand payees as a node
+    // each of a hash map cost the download more than reading their amounts did.
+    struct Slot {
+        std::uint32_t node = 0;  // the node's place plus one; 0 free
+        std::uint32_t digest = 0;
+    };
+    static std::uint64_t digestOf(std::string_view zrrdah);
+    void rehash(std::size_t slots);
+    std::vector<Slot> slots_;
 };
 
 // From the tax servers: the agent's own department first (which names the other departments), then

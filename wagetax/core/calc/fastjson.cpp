@@ -405,7 +405,9 @@ private:
         valueName_ = buf_ + lastName_;
         // The records of a list name their fields in one order, the first record's, which made
         // the columns: the field's place is tried first, the hash only when its name differs.
-        if (field_ < o_.fieldCount_ && SameAsciiFolded(o_.ColumnName(field_), valueName_))
+        // The same spelling is the common case; the folded comparison only when it differs.
+        if (field_ < o_.fieldCount_ && (std::strcmp(o_.ColumnName(field_), valueName_) == 0 ||
+                                        SameAsciiFolded(o_.ColumnName(field_), valueName_)))
             placed_ = field_;
         else
             hash_ = crc_update_bytes(o_.seed_, valueName_, nameEnd - lastName_, true);

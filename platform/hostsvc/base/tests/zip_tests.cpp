@@ -374,6 +374,51 @@ TEST_F(ZipTest, CorruptArchiveFails) {
     EXPECT_FALSE(funcs->UnzipFile(path("none.zip"), path("unz"), out));
 }
 
+// A deflated entry whose headers lie about its CRC or say it is shorter than it is (in both
+// headers alike, so that the archive itself reads): refused, as the stream refuses it; the true
+// one reads whole.
+TEST_F(ZipTest, InMemoryUnpackRefusesADeflatedEntryThatLiesAboutItsCrcOrSize) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "{\"zrrdah\":\"ZRR" + std::to_string(100000 + i) + "\"},";
+    std::ifstream in(makeZip("true.zip", {{"a.json", text}}), std::ios::binary);
+    const std::string archive{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(archive.compare(0, 4, "PK\x03\x04", 4), 0);
+    ASSERT_EQ(archive[8], 8) << "the entry is deflated";
+    const std::size_t central = archive.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    auto get32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(archive[at + i]);
+        return v;
+    };
+    // The same field of the local header (at local) and of the central one (at central + 2) changed.
+    auto changed = [&](std::size_t local, std::int64_t delta) {
+        std::string a = archive;
+        for (const std::size_t at : {local, central + 2 + local}) {
+            const auto v = static_cast<std::uint32_t>(get32(at) + delta);
+            for (int i = 0; i < 4; ++i) a[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+        }
+        return a;
+    };
+    constexpr std::size_t kCrc = 14, kSize = 22;
+    std::vector<ZipEntry> entries;
+    std::string error;
+    ASSERT_TRUE(UnzipInMemory(archive, 10, 1u << 20, entries, &error)) << error;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].data, text);
+    const std::pair<const char*, std::string> lies[] = {
+        {"another CRC", changed(kCrc, 1)},
+        {"a byte shorter", changed(kSize, -1)},
+    };
+    for (const auto& [what, lie] : lies) {
+        entries = {{"stale", "x"}};
+        error.clear();
+        EXPECT_FALSE(UnzipInMemory(lie, 10, 1u << 20, entries, &error)) << what;
+        EXPECT_TRUE(entries.empty()) << what;
+        EXPECT_FALSE(error.empty()) << what;
+    }
+}
+
 TEST_F(ZipTest, InMemoryUnpackKeepsTheSameRefusalsAndCaps) {
     auto bytesOf = [&](const std::string& file) {
         std::ifstream in(file, std::ios::binary);

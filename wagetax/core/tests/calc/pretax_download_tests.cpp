@@ -822,5 +822,80 @@ TEST(PreTaxAnswerTest, AnIncomePartWithoutARequiredAmountFailsTheAnswer) {
     EXPECT_NE(message.find("ljfy"), std::string::npos) << message;
 }
 
+// Each amount text as the answer's reader takes it: the servers' plain form read in one pass,
+// every other form as Currency reads it (what is no amount counts 0).
+TEST(PreTaxAnswerTest, EachAmountTextReadsAsCurrencyReadsIt) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.10", "1.10"},          {"-2.5", "-2.50"},         {"0", "0"},
+        {"12345678901234.5678", "12345678901234.5678"},       {"123456789012345.25", "123456789012345.25"},
+        {"1.23455", "1.2346"},     {"1.23465", "1.2346"},     {" 3.00", "3.00"},
+        {"+4.00", "4.00"},         {"abc", "0"},              {"", "0"},
+        {"-", "0"},                {"1.", "1"},               {".5", "0.5"},
+        {"-0.00", "0"},            {"1e3", "0"},              {"7.0001", "7.0001"},
+        {"00012.30", "12.30"},     {"5.00x", "0"},            {"-99999999999999.9999", "-99999999999999.9999"},
+    };
+    static_assert(std::size(cases) % 10 == 0, "ten amounts a part");
+    const char* const amounts[] = {"ljsre", "ljmssr", "ljzxkchj", "ljqtkchj", "ljjmse",
+                                   "ljzykcdjze", "ljfy", "ljyyjse", "ybtse", "ljjbjcfy"};
+    std::string text = R"({"wqsbljslbDTOList":[{"xh":"1","bmbh":"BMX","sbwqsjDTOList":[)";
+    for (std::size_t part = 0; part < std::size(cases) / 10; ++part) {
+        text += std::string(part ? "," : "") + R"({"zrrdah":"Z)" + std::to_string(part) + R"(","sdxmDm":"0101")";
+        for (std::size_t a = 0; a < 10; ++a)
+            text += std::string(",\"") + amounts[a] + "\":\"" + cases[part * 10 + a].first + "\"";
+        text += "}";
+    }
+    text += R"(]}],"wqsbWfhbmbhDTOList":[]})";
+    const ComPtr<IFastJson> rows = IncomePartOf(text);
+    ASSERT_TRUE(rows);
+    TServerDownloader downloader(kMonth);
+    TMainNodes nodes;
+    ASSERT_TRUE(downloader.DoParseIncomePart(rows.get(), nodes));
+    ASSERT_EQ(nodes.nodes.size(), std::size(cases) / 10);
+    for (std::size_t part = 0; part < nodes.nodes.size(); ++part) {
+        ASSERT_EQ(nodes.nodes[part].subNodes.size(), 1u);
+        const auto& sub = nodes.nodes[part].subNodes[0];
+        const Currency got[] = {sub.ljsre, sub.ljmssr, sub.ljzxkchj, sub.ljqtkchj, sub.ljjmse,
+                                sub.ljzykcdjze, sub.ljfy, sub.ljyyjse, sub.ybtse, sub.ljjbjcfy};
+        for (std::size_t a = 0; a < 10; ++a)
+            EXPECT_EQ(got[a], money(cases[part * 10 + a].second)) << "\"" << cases[part * 10 + a].first << "\"";
+    }
+}
+
+// Payees past the index's first size, a first department's and then another's in the reverse
+// order: every payee one node, found by its number, its two departments' amounts summed.
+TEST(PreTaxAnswerTest, ManyPayeesOfTwoDepartmentsAreEachOneNodeFoundByNumber) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    constexpr int kPayees = 3000;
+    auto answer = [&](const char* dept, bool reverse) {
+        std::string text = std::string(R"({"wqsbljslbDTOList":[{"xh":"1","bmbh":")") + dept + R"(","sbwqsjDTOList":[)";
+        for (int n = 0; n < kPayees; ++n) {
+            const int i = reverse ? kPayees - 1 - n : n;
+            text += std::string(n ? "," : "") + R"({"zrrdah":"ZRR)" + std::to_string(100000 + i) +
+                    R"(","sdxmDm":"0101","ljsre":")" + std::to_string(i) + R"(.00","ljmssr":"0","ljzxkchj":"0",)" +
+                    R"("ljqtkchj":"0","ljjmse":"0","ljzykcdjze":"0","ljfy":"0","ljyyjse":"0","ybtse":"0","ljjbjcfy":"0"})";
+        }
+        return text + R"(]}],"wqsbWfhbmbhDTOList":[]})";
+    };
+    TServerDownloader downloader(kMonth);
+    TMainNodes nodes;
+    const ComPtr<IFastJson> first = IncomePartOf(answer("BMX", false));
+    ASSERT_TRUE(downloader.DoParseIncomePart(first.get(), nodes));
+    const ComPtr<IFastJson> second = IncomePartOf(answer("BMY", true));
+    ASSERT_TRUE(downloader.DoParseIncomePart(second.get(), nodes));
+    ASSERT_EQ(nodes.nodes.size(), static_cast<std::size_t>(kPayees));
+    for (int i = 0; i < kPayees; ++i) {
+        const std::string number = "ZRR" + std::to_string(100000 + i);
+        const std::size_t at = nodes.find(number);
+        ASSERT_EQ(at, static_cast<std::size_t>(i)) << number;
+        ASSERT_EQ(nodes.nodes[at].subNodes.size(), 1u) << number;
+        EXPECT_EQ(nodes.nodes[at].subNodes[0].ljsre, Currency::fromInt(2 * i)) << number;
+    }
+    EXPECT_EQ(nodes.find("ZRR" + std::to_string(100000 + kPayees)), TMainNodes::npos);
+    EXPECT_EQ(nodes.find(""), TMainNodes::npos);
+}
+
 }  // namespace pretax_download_cases
 }  // namespace qwt::wagetax::test
