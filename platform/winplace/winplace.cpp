@@ -5,13 +5,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
-#include <QMoveEvent>
 #include <QPointer>
-#include <QWidget>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
 
 namespace qwt {
 namespace {
@@ -23,21 +21,42 @@ bool managed(const QWindow& w) {
            !(w.flags() & Qt::X11BypassWindowManagerHint);
 }
 
-// Where the X server shows the window's client area, in Qt's coordinates; none off X.
-std::optional<QPoint> shownOnX(const QWindow& w) {
+// Asks the X server where the window lies and, when Qt believes another place, tells Qt the
+// server's answer as the window manager would have: a configure event sent to the window, which
+// Qt takes as it stands. No request moves the window, so a move the program asked for meanwhile
+// still comes, and its own event after this one.
+void tellTruePlace(QWindow& w) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return std::nullopt;
+    if (!x11 || !x11->connection()) return;
     xcb_connection_t* c = x11->connection();
     const xcb_setup_t* setup = xcb_get_setup(c);
-    if (!setup) return std::nullopt;
+    if (!setup) return;
+    const xcb_window_t id = static_cast<xcb_window_t>(w.winId());
     const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(w.winId()), root, 0, 0), nullptr);
-    if (!r) return std::nullopt;
-    const double ratio = w.devicePixelRatio() > 0 ? w.devicePixelRatio() : 1.0;
-    const QPoint p(static_cast<int>(std::lround(r->dst_x / ratio)), static_cast<int>(std::lround(r->dst_y / ratio)));
-    std::free(r);
-    return p;
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr);
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    if (at && size) {
+        const double ratio = w.devicePixelRatio() > 0 ? w.devicePixelRatio() : 1.0;
+        const QPoint shown(static_cast<int>(std::lround(at->dst_x / ratio)), static_cast<int>(std::lround(at->dst_y / ratio)));
+        if (shown != w.geometry().topLeft()) {
+            xcb_configure_notify_event_t e;
+            std::memset(&e, 0, sizeof e);
+            e.response_type = XCB_CONFIGURE_NOTIFY;
+            e.event = id;
+            e.window = id;
+            e.above_sibling = XCB_NONE;
+            e.x = at->dst_x;
+            e.y = at->dst_y;
+            e.width = size->width;
+            e.height = size->height;
+            e.border_width = size->border_width;
+            xcb_send_event(c, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&e));
+            xcb_flush(c);
+        }
+    }
+    std::free(at);
+    std::free(size);
 }
 
 class PlaceKeeper : public QObject {
@@ -46,55 +65,24 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override {
         const QEvent::Type t = e->type();
-        if (t != QEvent::Show && t != QEvent::Expose && t != QEvent::Hide && t != QEvent::Move) return false;
+        if (t != QEvent::Show && t != QEvent::Expose) return false;
         auto* w = qobject_cast<QWindow*>(o);
         if (!w || !managed(*w)) return false;
         if (t == QEvent::Show) {
-            if (!states_.contains(w)) connect(w, &QObject::destroyed, this, [this, w] { states_.remove(w); });
-            states_[w] = State{};
-            return false;
-        }
-        auto it = states_.find(w);
-        if (it == states_.end()) return false;
-        if (t == QEvent::Hide) {
-            it->waiting = false;
-        } else if (t == QEvent::Move && e->spontaneous()) {
-            // Qt's belief as the window system told it (not a move the program asked for).
-            it->told = static_cast<QMoveEvent*>(e)->pos();
-        } else if (t == QEvent::Expose && it->waiting && w->isExposed()) {
-            it->waiting = false;
+            if (!waiting_.contains(w)) connect(w, &QObject::destroyed, this, [this, w] { waiting_.remove(w); });
+            waiting_.insert(w, true);
+        } else if (waiting_.value(w) && w->isExposed()) {
+            waiting_.insert(w, false);
             // After Qt's own handling of the exposure, in the same turn of the loop.
             QPointer<QWindow> guard(w);
             QMetaObject::invokeMethod(
-                this, [this, guard] { if (guard && guard->isVisible()) correct(*guard); }, Qt::QueuedConnection);
+                this, [guard] { if (guard && guard->isVisible()) tellTruePlace(*guard); }, Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
-    struct State {
-        bool waiting = true;         // shown, not yet exposed
-        std::optional<QPoint> told;  // the last place the window system reported since it was shown
-    };
-
-    void correct(QWindow& w) {
-        auto it = states_.find(&w);
-        if (it == states_.end() || !it->told) return;  // Qt still believes the place the program asked
-        const QPoint believed = w.geometry().topLeft();
-        // A move the program asked for since is the program's, and may still be on its way.
-        if (believed != *it->told) return;
-        const std::optional<QPoint> shown = shownOnX(w);
-        if (!shown || *shown == believed) return;
-        // Asking for the place the window already has moves nothing; the window manager answers the
-        // request with that place, and Qt believes the true one from then on. Through the widget
-        // when the window is one's, so that the widget's own position follows.
-        if (QWidget* widget = QWidget::find(w.winId()); widget && widget->isWindow())
-            widget->move(widget->pos() + (*shown - believed));
-        else
-            w.setPosition(*shown);
-    }
-
-    QHash<QWindow*, State> states_;
+    QHash<QWindow*, bool> waiting_;  // shown and not yet exposed since
 };
 
 }  // namespace
