@@ -558,8 +558,43 @@ bool TBusinessObject::SetPropAmount(const std::string& name, const std::string& 
     }
     const PropInfo* p = findWritten(props(), name);
     if (!p || p->kind != PropKind::Currency) return false;
-    if (p->writable()) writeChecked(*this, *p, text, [&] { return PropValue(value); });
+    SetPropAmountOf(*p, text, value);
     return true;
+}
+
+void TBusinessObject::SetPropAmountOf(const PropInfo& prop, const std::string& text, const Currency& value) {
+    if (prop.writable()) writeChecked(*this, prop, text, [&] { return PropValue(value); });
+}
+
+PropRoute PropRoute::resolve(const TBusinessObject& object, std::string_view name) {
+    PropRoute route;
+    route.table_ = &object.props();
+    const TBusinessObject* at = &object;
+    for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.')) {
+        // What subObjectOf follows: a class property held in a field (an interface or a getter
+        // makes a value each time, and the by-name write stays the way there).
+        const PropInfo* via = at->props().find(name.substr(0, dot));
+        if (!via || !via->readable() || via->kind != PropKind::Class || !via->object) return route;
+        const TBusinessObject* next = via->object(*at);
+        if (!next) return route;
+        route.steps_.push_back({&at->props(), via});
+        at = next;
+        name.remove_prefix(dot + 1);
+    }
+    route.last_ = &at->props();
+    route.prop_ = route.last_->find(name);
+    return route;
+}
+
+TBusinessObject* PropRoute::target(TBusinessObject& from) const {
+    if (!prop_ || &from.props() != table_) return nullptr;
+    TBusinessObject* at = &from;
+    for (const Step& step : steps_) {
+        if (&at->props() != step.table) return nullptr;
+        at = step.via->object(*at);
+        if (!at) return nullptr;
+    }
+    return &at->props() == last_ ? at : nullptr;
 }
 
 void TBusinessObject::CopyFrom(IBusinessObject* source) {

@@ -170,6 +170,8 @@ public:
     // the caller already read from `text` (which stays for the messages of a refusal): the text
     // is not read again. False, with nothing changed, when the name is no amount property.
     bool SetPropAmount(const std::string& name, const std::string& text, const Currency& value);
+    // The same write to a property of this object's table already found (an amount property).
+    void SetPropAmountOf(const PropInfo& prop, const std::string& text, const Currency& value);
     // SetPropValueByName names no property (or no sub-object property before a "."): nothing
     // changes and the message says so. Logged here; objects with error information keep it there.
     virtual void ReportUnknownProperty(const std::string& message);
@@ -194,6 +196,37 @@ private:
     const PropTable* props_ = nullptr;  // not owned; null means propTable()
     bool traceRefCount_ = false;
     std::string tagText_;
+};
+
+// A property named by a plain or dotted name, found once in one class's table and in the tables
+// of the sub-objects its fields hold, so that a run setting that property on many records (an
+// import's column) reaches it without looking the name up again or taking a counted reference on
+// each record and sub-object it passes. It writes where the by-name write of this class writes:
+// a record of another table, or one whose sub-object is missing or of another table, gets no
+// target, and the caller goes by name as before.
+class PropRoute {
+public:
+    PropRoute() = default;
+    // Resolves `name` in `object`'s table; a name no table along the way holds, or a sub-object
+    // read through a getter rather than a field, leaves a route without a property, still
+    // resolvedFor(object).
+    static PropRoute resolve(const TBusinessObject& object, std::string_view name);
+    // The route was resolved in the table `object` has (whether or not it found the property).
+    bool resolvedFor(const TBusinessObject& object) const { return table_ && table_ == &object.props(); }
+    const PropInfo* prop() const { return prop_; }
+    // The object of `from` (itself or a sub-object) whose table holds prop(); null when there is no
+    // property or `from` does not match the tables the route was resolved in.
+    TBusinessObject* target(TBusinessObject& from) const;
+
+private:
+    struct Step {
+        const PropTable* table;  // the table of the object the step leaves from
+        const PropInfo* via;     // the class property whose field holds the next object
+    };
+    const PropTable* table_ = nullptr;
+    std::vector<Step> steps_;
+    const PropTable* last_ = nullptr;  // the table that holds prop_
+    const PropInfo* prop_ = nullptr;
 };
 
 // A business class on Base adding interfaces; they are virtual bases, so a subclass can

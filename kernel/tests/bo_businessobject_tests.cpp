@@ -1,6 +1,7 @@
 // The generic property layer: text forms, conversions and their errors, paths, copy and clear.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -234,6 +235,81 @@ TEST(BusinessObject, DottedPathReachesTheSubObject) {
     EXPECT_EQ(valueOf(rec.get(), "XM.MC"), "");
     EXPECT_EQ(std::get<std::int64_t>(rec->getValue("SUB.SL")), 2);
     EXPECT_NE(valueOf(rec.get(), "SUB"), "0");
+}
+
+namespace {
+
+// A sub-object of a wider table than the one a route was resolved through.
+class TWiderSub : public TSub {
+    QWT_PROPERTIES(TWiderSub, TSub, qwt::prop("DZ", &TWiderSub::dz_))
+
+public:
+    std::string dz_;
+};
+
+std::string refusalOf(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+// A route found once reaches the object the by-name write reaches, and none where the record,
+// or a sub-object on the way, is of another table or missing: the caller then goes by name.
+TEST(BusinessObject, RouteReachesWhatTheNameReachesAndNothingElse) {
+    auto rec = makeCom<TRecord>();
+    auto bare = makeCom<TRecord>();  // no sub-object
+    auto wider = makeCom<TRecord>();
+    wider->sub_ = makeCom<TWiderSub>();
+    auto other = makeCom<TOther>();
+    other->sub_ = makeCom<TSub>();
+    rec->sub_ = makeCom<TSub>();
+
+    const PropRoute plain = PropRoute::resolve(*rec, "xm");
+    ASSERT_TRUE(plain.prop());
+    EXPECT_EQ(plain.prop()->name, "XM");
+    EXPECT_EQ(plain.target(*rec), rec.get());
+    EXPECT_EQ(plain.target(*bare), bare.get());
+    EXPECT_FALSE(plain.resolvedFor(*other));
+    EXPECT_EQ(plain.target(*other), nullptr) << "another table has its own XM";
+
+    const PropRoute dotted = PropRoute::resolve(*rec, "sub.SL");
+    ASSERT_TRUE(dotted.prop());
+    EXPECT_EQ(dotted.target(*rec), rec->sub_.get());
+    EXPECT_EQ(dotted.target(*bare), nullptr) << "no sub-object";
+    EXPECT_EQ(dotted.target(*wider), nullptr) << "a sub-object of another table";
+    EXPECT_EQ(dotted.target(*other), nullptr);
+    EXPECT_EQ(PropRoute::resolve(*wider, "SUB.SL").target(*wider), wider->sub_.get());
+
+    // Names the by-name write does not reach leave a route without a property, resolved still.
+    for (const char* name : {"NOPE", "SUB.NOPE", "XM.MC", "NOPE.MC", "SUB.MC.X"}) {
+        const PropRoute none = PropRoute::resolve(*rec, name);
+        EXPECT_TRUE(none.resolvedFor(*rec)) << name;
+        EXPECT_EQ(none.prop(), nullptr) << name;
+        EXPECT_EQ(none.target(*rec), nullptr) << name;
+        EXPECT_FALSE(rec->HasProperty(name)) << name;
+    }
+    EXPECT_EQ(PropRoute::resolve(*bare, "SUB.SL").prop(), nullptr) << "resolved where the sub-object is missing";
+
+    // Written through the route, a text converts and is refused as by name, naming the property.
+    dotted.target(*rec)->SetPropText(*dotted.prop(), "2.5");
+    bare->sub_ = makeCom<TSub>();
+    bare->SetPropValueByName("SUB.SL", "2.5");
+    EXPECT_EQ(rec->sub_->sl_, bare->sub_->sl_);
+    for (const char* text : {"x", "99999999999"}) {
+        const std::string routed = refusalOf([&] { dotted.target(*rec)->SetPropText(*dotted.prop(), text); });
+        EXPECT_FALSE(routed.empty()) << text;
+        EXPECT_NE(routed.find("TSub.SL"), std::string::npos) << routed;
+        EXPECT_EQ(routed, refusalOf([&] { bare->SetPropValueByName("SUB.SL", text); }));
+    }
+    EXPECT_EQ(rec->sub_->sl_, 2) << "a refused text keeps the value";
+    const PropRoute amount = PropRoute::resolve(*rec, "SRE");
+    amount.target(*rec)->SetPropAmountOf(*amount.prop(), "1.5", *Currency::parse("1.5"));
+    EXPECT_EQ(valueOf(rec.get(), "SRE"), "1.50");
 }
 
 // An amount already read goes into an amount property as the text would have; any other name is

@@ -642,7 +642,9 @@ std::int32_t ItemManagerCore<Family>::RefuseLockedMonth(const std::string& month
 template <class Family>
 std::int32_t ItemManagerCore<Family>::RefuseLockedMonths(Items* items, bool deleting) {
     std::unordered_set<std::string> months;
-    std::string month;
+    std::string month, previous;
+    bool first = true;
+    const std::string monthProp = "SDYF";
     const int count = items ? items->GetCount() : 0;
     for (int i = 0; i < count; ++i) {
         ComPtr<IInterface> entry;
@@ -650,8 +652,12 @@ std::int32_t ItemManagerCore<Family>::RefuseLockedMonths(Items* items, bool dele
         auto record = entry.template as<IBusinessObject>();
         if (!record) continue;
         month.clear();
-        if (record->HasProperty("SDYF")) record->GetPropValueByName("SDYF", month);
+        if (record->HasProperty(monthProp)) record->GetPropValueByName(monthProp, month);
         if (month.empty()) month = Family::IncomeMonth();
+        // A list's records mostly share one month: the one before was asked about already.
+        if (!first && month == previous) continue;
+        first = false;
+        previous = month;
         if (months.insert(month).second && RefuseLockedMonth(month, deleting) != 0) return -1;
     }
     return 0;

@@ -398,6 +398,13 @@ TEST_F(NonresItemManagerTest, ADeclaredReturnLocksItsMonthsRecordsInTheCore) {
     EXPECT_EQ(error(), std::make_pair(2002004, locked + "不能修改明细数据！"));
     EXPECT_EQ(manager_->SaveObject(record("P3", "3").get(), cmd), -1);
     EXPECT_EQ(error(), std::make_pair(2002004, locked + "不能修改明细数据！"));
+    // The declared month behind a run of records of an open month is still asked about.
+    {
+        auto earlier = record("P4", "4"), later = record("P5", "5"), declared = record("P6", "6");
+        for (auto* open : {earlier.get(), later.get()}) open->SetPropValueByName("SDYF", "201001");
+        EXPECT_EQ(manager_->SaveObjects(list({earlier.get(), later.get(), declared.get()}).get(), cmd, nullptr), -1);
+        EXPECT_EQ(error(), std::make_pair(2002004, locked + "不能修改明细数据！"));
+    }
     std::string wholeMonth = "SAVETYPE=DELFFYF;";
     EXPECT_EQ(manager_->SaveObjects(nullptr, wholeMonth, nullptr), -1);
     EXPECT_EQ(error(), std::make_pair(2002004, locked + "不能删除数据！"));

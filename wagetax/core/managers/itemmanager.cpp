@@ -195,15 +195,39 @@ void TQWT_YKYJ_TaxItemManager::SetTextByColumn(IQWT_YKYJ_TaxItem* item, int inde
     SetTextOfColumn(item, column.get(), prop, text);
 }
 
+namespace {
+
+// The object of the record that holds the column's property, through the route (resolved again
+// when a record of another table comes); null to go by name.
+TBusinessObject* routedTarget(IQWT_YKYJ_TaxItem* item, const std::string& prop, PropRoute* route) {
+    TBusinessObject* object = route ? item->GetObject() : nullptr;
+    if (!object) return nullptr;
+    if (!route->resolvedFor(*object)) *route = PropRoute::resolve(*object, prop);
+    return route->target(*object);
+}
+
+}  // namespace
+
 void TQWT_YKYJ_TaxItemManager::SetTextOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& prop,
-                                               const std::string& text) {
+                                               const std::string& text, PropRoute* route) {
+    if (TBusinessObject* target = routedTarget(item, prop, route)) {
+        if (!DoSetTextByColumn(item, column, text)) target->SetPropText(*route->prop(), text);
+        return;
+    }
     if (!item->HasProperty(prop)) return;
     if (!DoSetTextByColumn(item, column, text)) item->SetPropValueByName(prop, text);
 }
 
 void TQWT_YKYJ_TaxItemManager::SetAmountOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column,
                                                  const std::string& prop, const std::string& text,
-                                                 const Currency& amount) {
+                                                 const Currency& amount, PropRoute* route) {
+    if (TBusinessObject* target = routedTarget(item, prop, route)) {
+        if (DoSetTextByColumn(item, column, text)) return;
+        const PropInfo& found = *route->prop();
+        if (found.kind == PropKind::Currency) target->SetPropAmountOf(found, text, amount);
+        else target->SetPropText(found, text);
+        return;
+    }
     if (!item->HasProperty(prop) || DoSetTextByColumn(item, column, text)) return;
     TBusinessObject* object = item->GetObject();
     if (!object || !object->SetPropAmount(prop, text, amount)) item->SetPropValueByName(prop, text);

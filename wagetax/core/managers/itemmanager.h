@@ -150,12 +150,14 @@ public:
     virtual void DoGetTextByColumn(const std::string& value, IColumnInfo* column, std::string& out);
     virtual bool DoSetTextByColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& text);
     // SetTextByColumn with the column and its property name already looked up (an import's
-    // columns are looked up once, not once per cell).
-    void SetTextOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& prop, const std::string& text);
+    // columns are looked up once, not once per cell). With a route (an import's, one per column)
+    // the property is found once per record table, not by name in every record.
+    void SetTextOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& prop, const std::string& text,
+                         PropRoute* route = nullptr);
     // The same for an amount the import already read from the text: an amount property takes it
     // without reading the text again.
     void SetAmountOfColumn(IQWT_YKYJ_TaxItem* item, IColumnInfo* column, const std::string& prop,
-                           const std::string& text, const Currency& amount);
+                           const std::string& text, const Currency& amount, PropRoute* route = nullptr);
     virtual void GetColumnInfoName(std::string& out) { out.clear(); }  // the column file, without ".dat"
     virtual std::int32_t DoInitColumnInfos();
     virtual std::int32_t DoInitColumnInfos_HZXM();

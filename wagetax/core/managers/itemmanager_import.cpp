@@ -181,6 +181,7 @@ private:
         bool sharePrice = false;
         // The properties the row walk treats apart, told once rather than per cell.
         bool mssd = false, ljsre = false, ykjse = false, annuityWay = false;
+        PropRoute route;  // the property in the records' table, found at the first record set
     };
 
     struct KeyColumn {
@@ -469,7 +470,7 @@ private:
         std::string& text = text_;
         const bool compensation = row.code == compensation_, equity = row.code == equity_;
         for (std::size_t i = 0; i < entries_.size() && !walkBroken; ++i) {
-            const MapEntry& e = entries_[i];
+            MapEntry& e = entries_[i];
             if (e.column < 0) continue;
             cells_->GetCellProblem(e.rec->ExcelIndex, row.r, problem_);
             if (!problem_.empty()) {
@@ -513,9 +514,9 @@ private:
             }
             try {
                 if (amount)
-                    m_.SetAmountOfColumn(item, e.info.get(), e.prop, text, value);
+                    m_.SetAmountOfColumn(item, e.info.get(), e.prop, text, value, &e.route);
                 else
-                    m_.SetTextOfColumn(item, e.info.get(), e.prop, text);
+                    m_.SetTextOfColumn(item, e.info.get(), e.prop, text, &e.route);
             } catch (const std::exception& ex) {
                 // The refusal belongs to the cell that was set, so that the list marks that cell.
                 addImportError(item, e.rec->PropName, ex.what(), rowNo);

@@ -15,6 +15,7 @@
 #include "testing/support/checks.h"
 #include "testing/support/env.h"
 #include "wagetax/core/records/category_manager.h"
+#include "wagetax/core/records/taxitem_lwbc.h"
 #include "wagetax/core/records/taxitem_njlq.h"
 #include "wagetax/core/tests/managers/column_manager.h"
 #include "wagetax/core/records/declare_info.h"
@@ -410,6 +411,68 @@ TEST_F(CellTextTest, RefusedTextsRaiseTheUsersMessage) {
         }
     }
     EXPECT_EQ(prop("SDYF"), "201905");
+}
+
+// An import sets a column's cells through one route per column: each record, whatever its class
+// and in any order, takes what the same text set by name gives it, and a refused text says the
+// same.
+TEST_F(CellTextTest, AColumnsRouteSetsEveryRecordAsByName) {
+    struct Column {
+        const char* prop;
+        std::int32_t type;
+        const char* text;
+        bool amount;
+    };
+    const std::vector<Column> columns = {
+        {"BQZXKC.JBYLAOBXF", 2, "400.5", true},  // through a sub-object
+        {"SRE", 2, "5000.25", true},
+        {"BZ", 0, "补发", false},
+        {"SDYF", 0, "2019年07月", false},  // the manager takes it over
+        {"GXBZ", 0, "1", false},           // an integer from its text
+        {"NOSUCH.PROP", 2, "1", true},     // no such property: nothing set
+    };
+    auto wage = [] { return makeCom<TQWT_YKYJ_TaxItemGZXJ>(); };
+    auto labour = [] { return makeCom<TQWT_YKYJ_TaxItemLWBC>(); };
+    // Routed records alternate classes; each is set beside one of its class set by name.
+    const std::vector<std::pair<ComPtr<IQWT_YKYJ_TaxItem>, ComPtr<IQWT_YKYJ_TaxItem>>> records = {
+        {wage(), wage()}, {labour(), labour()}, {wage(), wage()}};
+    std::vector<PropRoute> routes(columns.size());
+    auto set = [&](IQWT_YKYJ_TaxItem* record, std::size_t i, const char* text, PropRoute* route) {
+        const Column& c = columns[i];
+        const auto column = columnAt(addColumn(c.prop, c.type));
+        if (c.amount)
+            manager_->SetAmountOfColumn(record, column.get(), c.prop, text, *Currency::parse(text), route);
+        else
+            manager_->SetTextOfColumn(record, column.get(), c.prop, text, route);
+    };
+    auto valueOf = [](IQWT_YKYJ_TaxItem* record, const char* name) {
+        std::string out;
+        record->GetPropValueByName(name, out);
+        return out;
+    };
+    for (const auto& [routed, byName] : records)
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            SCOPED_TRACE(columns[i].prop);
+            set(routed.get(), i, columns[i].text, &routes[i]);
+            set(byName.get(), i, columns[i].text, nullptr);
+            EXPECT_EQ(valueOf(routed.get(), columns[i].prop), valueOf(byName.get(), columns[i].prop));
+        }
+    EXPECT_EQ(valueOf(records[0].first.get(), "BQZXKC.JBYLAOBXF"), "400.50");
+    EXPECT_EQ(valueOf(records[1].first.get(), "SDYF"), "201907");
+    auto refusal = [&](IQWT_YKYJ_TaxItem* record, std::size_t i, const char* text, PropRoute* route) {
+        try {
+            set(record, i, text, route);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    for (const auto& [routed, byName] : records) {
+        const std::string message = refusal(routed.get(), 4, "x", &routes[4]);
+        EXPECT_NE(message.find("GXBZ"), std::string::npos) << message;
+        EXPECT_EQ(message, refusal(byName.get(), 4, "x", nullptr));
+        EXPECT_EQ(valueOf(routed.get(), "GXBZ"), "1") << "a refused text keeps the value";
+    }
 }
 
 }  // namespace column_texts
