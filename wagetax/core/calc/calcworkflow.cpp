@@ -90,7 +90,10 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
             auto* manager = dynamic_cast<TYKYJPreviousTaxManager*>(previous.get());
             if (manager) manager->setCalculationFollows(true);
             const std::int32_t result = previous->Download("", list, progress);
-            if (manager) manager->setCalculationFollows(false);
+            if (manager) {
+                manager->setCalculationFollows(false);
+                handedWageRows_ = manager->takeWageRows();
+            }
             if (result != -1) handedPrevious_ = list;
             if (result != 0 || !list || list->GetCount() == 0) {
                 ComPtr<IErrorInfo> error;
@@ -121,8 +124,12 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
         WidePageCache cache(CalcDB().get(), WidePageCache::kMonthKibibytes);
         struct Handover {
             ComPtr<IYKYJPreviousTaxItems>& list;
-            ~Handover() { list = nullptr; }
-        } handover{handedPrevious_};
+            std::unique_ptr<HandedWageRows>& wageRows;
+            ~Handover() {
+                list = nullptr;
+                wageRows.reset();
+            }
+        } handover{handedPrevious_, handedWageRows_};
         auto result = qwt::wagetax::RunCalcWorkflow(s, r);
         notice = std::move(result.notice);
         done = result.done;

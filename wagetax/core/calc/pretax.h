@@ -14,6 +14,8 @@
 
 namespace qwt::wagetax {
 
+struct HandedWageRows;
+
 class TYKYJPreviousTaxManager : public BusinessObject<IYKYJPreviousTaxManager> {
     QWT_CLASS_NAME(TYKYJPreviousTaxManager)
 public:
@@ -36,6 +38,9 @@ public:
     // Set by the calculation step around its download when the month's calculation follows it at
     // once: the list save then leaves clear the flags that calculation would clear (SaveObjects).
     void setCalculationFollows(bool follows) { calculationFollows_ = follows; }
+    // The month's wage rows the last such save read and committed beside its rows, for that
+    // calculation; none when it read none or failed. Taken once.
+    std::unique_ptr<HandedWageRows> takeWageRows();
 
 protected:
     std::int32_t DoLoadData(IYKYJPreviousTaxItems* items, IProgressView* progress);
@@ -48,6 +53,7 @@ protected:
     TTaxBaseSource source_ = TTaxBaseSource::tbsLocal;
     bool baseChanged_ = false;
     bool calculationFollows_ = false;
+    std::unique_ptr<HandedWageRows> wageRows_;
 
 private:
     struct WaitingPayees;
