@@ -258,6 +258,14 @@ TYKYJPreviousTaxManager::~TYKYJPreviousTaxManager() = default;
 
 std::unique_ptr<HandedWageRows> TYKYJPreviousTaxManager::takeWageRows() { return std::move(wageRows_); }
 
+bool TYKYJPreviousTaxManager::commitOpenSave(std::string& error) {
+    std::unique_ptr<TransactionGuard> save = std::move(openSave_);
+    if (!save || save->commit()) return true;
+    error = save->failureMessage(kDbFailed);
+    LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", save->failure()));
+    return false;
+}
+
 std::int32_t TYKYJPreviousTaxManager::caught(const char* operation, const char* what) {
     const std::string text = "[" + preTaxTag(operation) + "]" + what;
     LogError(text);
@@ -440,7 +448,8 @@ std::int32_t TYKYJPreviousTaxManager::saveList(IYKYJPreviousTaxItems* items, boo
         auto view = ViewOr(progress);
         // The connection asked once for the whole list, and one statement prepared for every row.
         auto db = CalcDB();
-        TransactionGuard trans(db.get(), false);
+        auto guard = std::make_unique<TransactionGuard>(db.get(), false);
+        TransactionGuard& trans = *guard;
         if (!trans.opened()) {
             errorInfo_->SetError(1, trans.failureMessage(kDbFailed));
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 开始事务失败，原因：%s。", trans.failure()));
@@ -509,7 +518,12 @@ std::int32_t TYKYJPreviousTaxManager::saveList(IYKYJPreviousTaxItems* items, boo
             }
             AdvanceProgress(view.get(), i + 1, count);
         }
-        if (!trans.commit()) {
+        // Before the step's calculation the rows stay in the open transaction, which that step
+        // commits once with the month's (commitOpenSave): a kill before then leaves the month
+        // without its earlier months, and the next run downloads them again.
+        if (calculationFollows_ && deleteFirst) {
+            openSave_ = std::move(guard);
+        } else if (!trans.commit()) {
             errorInfo_->SetError(1, trans.failureMessage(kDbFailed));
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", trans.failure()));
             return -1;
