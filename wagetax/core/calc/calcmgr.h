@@ -9,6 +9,7 @@
 // made by each public operation and handed down to the parts.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,32 @@ namespace qwt::wagetax {
 
 // The declaration manager, the same one every category manager of the library hands out.
 ComPtr<IYKYJDeclareManager> CalcDeclareManager();
+
+// The month's wage rows as the month's run reads them (every row, its flag and rowid), read by the
+// step's download and save in place of a query of its own and handed to the run that follows. With
+// the connection's count of changed rows and its data version taken after the save's commit: the
+// run takes them only while both still stand, so that nothing written since (the set-up's wage
+// rows, another connection) is missed.
+struct HandedWageRows {
+    std::unique_ptr<MonthRows> rows;
+    std::int64_t agent = 0;
+    std::string month;
+    std::string table;
+    std::int64_t changes = -1;
+    std::int64_t version = -1;
+
+    // Stamps the rows with the connection as it stands now; false when that cannot be read.
+    bool stamp(IDBMechanism* db);
+    // Whether the rows are still the agent's month of the table as the connection holds it.
+    bool fits(IDBMechanism* db, std::int64_t forAgent, const std::string& forMonth, const std::string& ofTable) const;
+};
+
+// Every wage row of the agent's month as the month's run reads them; false with the engine's error.
+bool ReadWageMonthRows(IDBMechanism* db, std::int64_t agent, const std::string& month, std::unique_ptr<MonthRows>& rows,
+                       std::string& error);
+// The payees (in the rows' order, each once) with a normal-wage row (`wageCode`) flagged for the
+// calculation.
+std::vector<std::string> FlaggedNormalWagePayees(const MonthRows& rows, const std::string& wageCode);
 
 class TYKYJTaxCalcManager : public BusinessObject<IYKYJTaxCalcManager> {
     QWT_CLASS_NAME(TYKYJTaxCalcManager)
@@ -158,6 +185,8 @@ private:
     // The previous months' list the calculation step's download just saved, for the month's run
     // that follows it in the same step (RunCalcWorkflow); none outside the step.
     ComPtr<IYKYJPreviousTaxItems> handedPrevious_;
+    // The month's wage rows that download's save read, for the same run; none outside the step.
+    std::unique_ptr<HandedWageRows> handedWageRows_;
     bool busy_ = false;
     bool amendFlag_ = false;
     std::vector<std::string> validCodes_;

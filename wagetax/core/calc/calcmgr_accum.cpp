@@ -315,6 +315,44 @@ std::string detailRowsSql(const std::string& table, const RowColumns& columns, b
                   onePayee ? " AND NSRID = ?" : "", extra, onePayee ? "" : " ORDER BY NSRID, rowid");
 }
 
+// Every row of the agent's month of a detail table, read by the month's statement (with rowids);
+// false with the engine's error.
+bool readMonthRows(IDBQuery* query, const std::string& table, const RowColumns& columns, std::int64_t agent,
+                   const std::string& month, std::unique_ptr<MonthRows>& rows, std::string& error) {
+    if (!query) return false;
+    const std::string sql = detailRowsSql(table, columns, false, "", true);
+    if (!OpenBound(query, sql, {agent, month}, error)) return false;
+    rows = std::make_unique<MonthRows>(columns, true);
+    rows->take(query);
+    query->Close();
+    return true;
+}
+
+// One integer the statement answers; false when it cannot be read.
+bool integerOf(IDBMechanism* db, const char* sql, std::int64_t& value) {
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    std::string error;
+    if (!query || !OpenBound(query.get(), sql, {}, error)) return false;
+    bool read = false;
+    if (!query->Eof()) {
+        ComPtr<IDBRecord> record;
+        query->GetRecord(record);
+        if (record) {
+            value = IntegerAt(record.get(), 0);
+            read = true;
+        }
+    }
+    query->Close();
+    return read;
+}
+
+// The connection's count of rows changed since it opened (every table, triggers and rolled-back
+// writes included) and its data version (which moves with another connection's commit).
+bool connectionStamp(IDBMechanism* db, std::int64_t& changes, std::int64_t& version) {
+    return integerOf(db, "SELECT total_changes()", changes) && integerOf(db, "PRAGMA data_version", version);
+}
+
 // The month's rows of one item, handed to the run for one accumulation over the whole month and
 // taken back at its end. Not read when the statement fails: each payee then reads his own rows, and
 // reports the failure as his. The rows keep their rowids, by which the payees' flags are then
@@ -327,18 +365,21 @@ public:
     MonthRowsScope(const MonthRowsScope&) = delete;
     MonthRowsScope& operator=(const MonthRowsScope&) = delete;
 
-    // The rows read, kept by the run; null when the statement failed.
-    const MonthRows* read(const RowColumns& columns, const char* tag) {
-        auto rows = std::make_unique<MonthRows>(columns, true);
-        const std::string sql = detailRowsSql(run_.table(kind_), columns, false, "", true);
-        ComPtr<IDBQuery> query = run_.newQuery();
-        std::string error;
-        if (!OpenBound(query.get(), sql, {run_.agent(), run_.month()}, error)) {
-            LogError(Format(std::string(tag) + kSqlFailedLog, sql, error));
-            return nullptr;
+    // The rows read, kept by the run; null when the statement failed. Rows handed over read with
+    // the same statement serve instead while the connection has changed nothing since.
+    const MonthRows* read(const RowColumns& columns, const char* tag, HandedWageRows* handed = nullptr) {
+        std::unique_ptr<MonthRows> rows;
+        if (handed && handed->rows && handed->fits(run_.db(), run_.agent(), run_.month(), run_.table(kind_))) {
+            rows = std::move(handed->rows);
+        } else {
+            std::string error;
+            if (!readMonthRows(run_.newQuery().get(), run_.table(kind_), columns, run_.agent(), run_.month(), rows,
+                               error)) {
+                LogError(Format(std::string(tag) + kSqlFailedLog,
+                                detailRowsSql(run_.table(kind_), columns, false, "", true), error));
+                return nullptr;
+            }
         }
-        rows->take(query.get());
-        query->Close();
         const MonthRows* kept = rows.get();
         run_.setMonthRows(kind_, std::move(rows));
         return kept;
@@ -349,12 +390,12 @@ public:
     // way, and the payees' rows are wanted next), and those flagged in the previous-period table.
     // False with the error information set.
     bool payees(TYKYJTaxCalcManager& manager, IStringList* named, const RowColumns& columns, std::size_t flag,
-                const char* tag, std::vector<std::string>& ids) {
+                const char* tag, std::vector<std::string>& ids, HandedWageRows* handed = nullptr) {
         if (named && named->GetCount() > 0) {
             ids = textsOfList(named);
             return true;
         }
-        const MonthRows* month = read(columns, tag);
+        const MonthRows* month = read(columns, tag, handed);
         if (!month) return manager.QueryNsrNeedCalcTax(run_, run_.table(kind_), ids);
         std::vector<std::string> flagged = month->flaggedPayees(flag);
         return manager.QueryNsrNeedCalcTax(run_, run_.table(kind_), ids, &flagged);
@@ -534,7 +575,9 @@ std::int32_t TYKYJTaxCalcManager::AccumulateWage(CalcRun& run, IStringList* nsri
         view->SetText("正在查询工资薪金所得待计税人员，请稍候...");
         std::vector<std::string> ids;
         MonthRowsScope monthRows(run, CalcItemKind::Wage);
-        if (!monthRows.payees(*this, nsrids, wageColumns(), wageAt().pending, kTag, ids)) return -1;
+        // The rows the step's download and save read serve once, whether or not they still fit.
+        std::unique_ptr<HandedWageRows> handed = std::move(handedWageRows_);
+        if (!monthRows.payees(*this, nsrids, wageColumns(), wageAt().pending, kTag, ids, handed.get())) return -1;
         if (!LoadAmendJcfy(run, run.code(CalcItemKind::Wage))) return -1;
 
         view->SetText("正在加载往月累计数据，请稍候...");
@@ -1151,6 +1194,42 @@ std::int32_t TYKYJTaxCalcManager::AccumulateNTBC(CalcRun& run, std::int32_t& tot
 std::int32_t TYKYJTaxCalcManager::AccumulateNJLQ(CalcRun& run, std::int32_t& total, std::int32_t& failures,
                                                  IProgressView* progress) {
     return accumulateRows(*this, run, CalcItemKind::NJLQ, total, failures, progress);
+}
+
+// ---- the month's wage rows handed over by the step's download and save ------------------------------
+
+bool HandedWageRows::stamp(IDBMechanism* db) { return connectionStamp(db, changes, version); }
+
+bool HandedWageRows::fits(IDBMechanism* db, std::int64_t forAgent, const std::string& forMonth,
+                          const std::string& ofTable) const {
+    if (!rows || agent != forAgent || month != forMonth || table != ofTable) return false;
+    std::int64_t nowChanges = -1, nowVersion = -1;
+    return connectionStamp(db, nowChanges, nowVersion) && nowChanges == changes && nowVersion == version;
+}
+
+bool ReadWageMonthRows(IDBMechanism* db, std::int64_t agent, const std::string& month, std::unique_ptr<MonthRows>& rows,
+                       std::string& error) {
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    if (!query) {
+        db->GetLastError(error);
+        return false;
+    }
+    return readMonthRows(query.get(), DetailTableOf(CalcItemKind::Wage), wageColumns(), agent, month, rows, error);
+}
+
+std::vector<std::string> FlaggedNormalWagePayees(const MonthRows& rows, const std::string& wageCode) {
+    const WageAt& at = wageAt();
+    std::vector<std::string> payees;
+    for (const std::string& id : rows.flaggedPayees(at.pending)) {
+        for (const DetailRow& row : rows.of(id)) {
+            if (row.integerAt(at.pending) == 1 && row.textAt(at.sdxm) == wageCode) {
+                payees.push_back(id);
+                break;
+            }
+        }
+    }
+    return payees;
 }
 
 }  // namespace qwt::wagetax

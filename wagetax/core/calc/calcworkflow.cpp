@@ -1,6 +1,7 @@
 #include "wagetax/core/calc/calcworkflow.h"
 
 #include <exception>
+#include <functional>
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
@@ -90,7 +91,10 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
             auto* manager = dynamic_cast<TYKYJPreviousTaxManager*>(previous.get());
             if (manager) manager->setCalculationFollows(true);
             const std::int32_t result = previous->Download("", list, progress);
-            if (manager) manager->setCalculationFollows(false);
+            if (manager) {
+                manager->setCalculationFollows(false);
+                handedWageRows_ = manager->takeWageRows();
+            }
             if (result != -1) handedPrevious_ = list;
             if (result != 0 || !list || list->GetCount() == 0) {
                 ComPtr<IErrorInfo> error;
@@ -105,8 +109,20 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
             UnCalcClerkList(pending);
             return pending ? pending->GetCount() : 0;
         };
-        s.calcTax = [this, progress](IStringList* ids, const std::string& code, const std::string& text) {
-            return CalcTax(ids, code, progress, text);
+        // The month runs inside the transaction the download's save left open, and one commit
+        // keeps both: a month that fails takes back only its own work, as before, and the
+        // downloaded rows are kept for the next run.
+        std::string saveError;
+        auto commitSave = [&previous, &saveError] {
+            auto* manager = dynamic_cast<TYKYJPreviousTaxManager*>(previous.get());
+            return !manager || manager->commitOpenSave(saveError);
+        };
+        s.calcTax = [this, progress, &commitSave, &saveError](IStringList* ids, const std::string& code,
+                                                              const std::string& text) {
+            const std::int32_t answer = CalcTax(ids, code, progress, text);
+            if (commitSave()) return answer;
+            errorInfo_->SetError(1, saveError);
+            return std::int32_t{-1};
         };
         s.summarize = [this, progress] { return Summarize(progress); };
         CalcWorkflowRequest r;
@@ -119,10 +135,17 @@ std::int32_t TYKYJTaxCalcManager::RunCalcWorkflow(std::int32_t mode, IStringList
         // Wide from the previous months' download and save to the month's last row, not only
         // while the month is computed: the download's save and the month read the same pages.
         WidePageCache cache(CalcDB().get(), WidePageCache::kMonthKibibytes);
+        // A step that stops before the month (its set-up failed) keeps the downloaded rows too.
         struct Handover {
             ComPtr<IYKYJPreviousTaxItems>& list;
-            ~Handover() { list = nullptr; }
-        } handover{handedPrevious_};
+            std::unique_ptr<HandedWageRows>& wageRows;
+            std::function<bool()> commitSave;
+            ~Handover() {
+                list = nullptr;
+                wageRows.reset();
+                commitSave();
+            }
+        } handover{handedPrevious_, handedWageRows_, commitSave};
         auto result = qwt::wagetax::RunCalcWorkflow(s, r);
         notice = std::move(result.notice);
         done = result.done;

@@ -23,6 +23,7 @@
 #include "kernel/rtl/format.h"
 #include "kernel/rtl/text.h"
 #include "wagetax/core/calc/accutax.h"
+#include "wagetax/core/calc/calcmgr.h"
 #include "wagetax/core/calc/calcsql.h"
 #include "wagetax/core/records/declare_info.h"
 #include "wagetax/core/records/globalaccess.h"
@@ -219,45 +220,15 @@ private:
     std::string sdyf_, nsrid_, sdxm_;
 };
 
-// The payees whose normal-wage row of the agent's month waits for its recalculation.
-std::string flaggedWageSql() {
-    return "SELECT NSRID FROM " + DetailTableOf(CalcItemKind::Wage) +
-           " WHERE KJYWRID = ? AND SDYF = ? AND SDXM = ? AND GXBZ = ?";
-}
-
-bool flaggedWagePayees(IDBMechanism* db, const std::string& sql, std::int64_t agent, const std::string& month,
-                       const std::string& wageCode, std::size_t expected, std::vector<std::string>& payees,
-                       std::string& error) {
-    ComPtr<IDBQuery> query;
-    db->NewQuery(0, query);
-    if (!query) {
-        db->GetLastError(error);
-        return false;
-    }
-    if (!OpenBound(query.get(), sql, {agent, month, wageCode, std::int64_t{1}}, error)) return false;
-    // Room for the usual case, every payee of the list flagged, so that the ids are not moved as
-    // the list grows.
-    payees.reserve(expected);
-    std::string id;
-    for (; !query->Eof(); query->Next()) {
-        query->GetFirstText(id);
-        payees.push_back(id);
-    }
-    query->Close();
-    // The month's index gives them in the ids' order already: sorted only when it did not.
-    if (!std::is_sorted(payees.begin(), payees.end())) std::sort(payees.begin(), payees.end());
-    return true;
-}
-
 }  // namespace
 
-// The payees whose wage row waits, read on a thread of its own while the online exchange keeps the
-// calling thread waiting on the servers. The connection takes one call at a time from any thread,
-// and nothing writes on it until the save takes the answer, before its transaction opens.
+// The month's wage rows, read on a thread of its own while the online exchange keeps the calling
+// thread waiting on the servers. The connection takes one call at a time from any thread, and
+// nothing writes on it until the save takes the answer, before its transaction opens.
 struct TYKYJPreviousTaxManager::WaitingPayees {
     struct Read {
         bool ok = false;
-        std::vector<std::string> payees;
+        std::unique_ptr<MonthRows> rows;
         std::string error;
     };
     std::future<Read> read;
@@ -265,13 +236,11 @@ struct TYKYJPreviousTaxManager::WaitingPayees {
     ~WaitingPayees() {
         if (read.valid()) read.wait();
     }
-    void start(ComPtr<IDBMechanism> db, std::string sql, std::int64_t agent, std::string month, std::string wageCode,
-               std::size_t expected) {
-        read = std::async(std::launch::async, [db = std::move(db), sql = std::move(sql), agent,
-                                               month = std::move(month), wageCode = std::move(wageCode), expected] {
+    void start(ComPtr<IDBMechanism> db, std::int64_t agent, std::string month) {
+        read = std::async(std::launch::async, [db = std::move(db), agent, month = std::move(month)] {
             Read out;
             try {
-                out.ok = flaggedWagePayees(db.get(), sql, agent, month, wageCode, expected, out.payees, out.error);
+                out.ok = ReadWageMonthRows(db.get(), agent, month, out.rows, out.error);
             } catch (const std::exception& e) {
                 out.error = e.what();
             }
@@ -286,6 +255,16 @@ TYKYJPreviousTaxManager::TYKYJPreviousTaxManager()
     : errorInfo_(CreateErrorInfo()), summary_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
 
 TYKYJPreviousTaxManager::~TYKYJPreviousTaxManager() = default;
+
+std::unique_ptr<HandedWageRows> TYKYJPreviousTaxManager::takeWageRows() { return std::move(wageRows_); }
+
+bool TYKYJPreviousTaxManager::commitOpenSave(std::string& error) {
+    std::unique_ptr<TransactionGuard> save = std::move(openSave_);
+    if (!save || save->commit()) return true;
+    error = save->failureMessage(kDbFailed);
+    LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", save->failure()));
+    return false;
+}
 
 std::int32_t TYKYJPreviousTaxManager::caught(const char* operation, const char* what) {
     const std::string text = "[" + preTaxTag(operation) + "]" + what;
@@ -400,11 +379,8 @@ std::int32_t TYKYJPreviousTaxManager::DoDownloadData(TTaxBaseSource source, IYKY
     const std::string month = CalcMonth();
     bool ownDeptHasData = false;
     WaitingPayees waiting;
-    if (calculationFollows_ && source == TTaxBaseSource::tbsOnline) {
-        auto payees = LoadedPayees();
-        waiting.start(CalcDB(), flaggedWageSql(), CurrentAgentId(), month, ItemCode(&ISDXMCodeDict::Get0101DM),
-                      payees ? static_cast<std::size_t>(std::max(0, payees->GetCount())) : 0);
-    }
+    wageRows_.reset();
+    if (calculationFollows_ && source == TTaxBaseSource::tbsOnline) waiting.start(CalcDB(), CurrentAgentId(), month);
     {
         progress->BeginPhase(0, 93 + downloadJitter());
         TQWT_YKYJ_AccuTax_Downloader downloader;
@@ -472,7 +448,8 @@ std::int32_t TYKYJPreviousTaxManager::saveList(IYKYJPreviousTaxItems* items, boo
         auto view = ViewOr(progress);
         // The connection asked once for the whole list, and one statement prepared for every row.
         auto db = CalcDB();
-        TransactionGuard trans(db.get(), false);
+        auto guard = std::make_unique<TransactionGuard>(db.get(), false);
+        TransactionGuard& trans = *guard;
         if (!trans.opened()) {
             errorInfo_->SetError(1, trans.failureMessage(kDbFailed));
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 开始事务失败，原因：%s。", trans.failure()));
@@ -507,23 +484,23 @@ std::int32_t TYKYJPreviousTaxManager::saveList(IYKYJPreviousTaxItems* items, boo
         // flags in one commit. His earlier months' row goes in clear instead of being written
         // twice; a run that fails or is killed leaves the wage row flagged, so the next run
         // recalculates him from the row as saved here.
+        // The month's wage rows are read here as that run reads them and handed to it (it reads
+        // them anew if anything was written since the commit below).
+        std::unique_ptr<HandedWageRows> handed;
         if (calculationFollows_ && deleteFirst) {
-            std::vector<std::string> payees;
-            const std::string wageCode = ItemCode(&ISDXMCodeDict::Get0101DM);
-            const std::size_t listed = items ? static_cast<std::size_t>(std::max(0, items->GetCount())) : 0;
-            const bool read = waited ? waited->ok : flaggedWagePayees(db.get(), flaggedWageSql(), agent, month,
-                                                                      wageCode, listed, payees, reason);
+            handed = std::make_unique<HandedWageRows>();
+            const bool read = waited ? waited->ok : ReadWageMonthRows(db.get(), agent, month, handed->rows, reason);
             if (waited) {
-                payees = std::move(waited->payees);
+                handed->rows = std::move(waited->rows);
                 reason = std::move(waited->error);
             }
-            if (!read) {
+            if (!read || !handed->rows) {
                 errorInfo_->SetError(1, DbFailureMessage(kDbFailed, reason));
-                LogError(Format("TYKYJPreviousTaxManager.SaveObjects 执行SQL【%s】失败，原因：%s。",
-                                flaggedWageSql(), reason));
+                LogError(Format("TYKYJPreviousTaxManager.SaveObjects 读取本月工资薪金明细失败，原因：%s。", reason));
                 return -1;
             }
-            save.carry(std::move(payees), wageCode);
+            const std::string wageCode = ItemCode(&ISDXMCodeDict::Get0101DM);
+            save.carry(FlaggedNormalWagePayees(*handed->rows, wageCode), wageCode);
         }
         const int count = items ? items->GetCount() : 0;
         for (int i = 0; i < count; ++i) {
@@ -541,12 +518,24 @@ std::int32_t TYKYJPreviousTaxManager::saveList(IYKYJPreviousTaxItems* items, boo
             }
             AdvanceProgress(view.get(), i + 1, count);
         }
-        if (!trans.commit()) {
+        // Before the step's calculation the rows stay in the open transaction, which that step
+        // commits once with the month's (commitOpenSave): a kill before then leaves the month
+        // without its earlier months, and the next run downloads them again.
+        if (calculationFollows_ && deleteFirst) {
+            openSave_ = std::move(guard);
+        } else if (!trans.commit()) {
             errorInfo_->SetError(1, trans.failureMessage(kDbFailed));
             LogError(Format("TYKYJPreviousTaxManager.SaveObjects 提交事务失败，原因：%s。", trans.failure()));
             return -1;
         }
         if (list && save.asStored()) list->markStored(agent, month);
+        if (handed) {
+            handed->agent = agent;
+            handed->month = month;
+            handed->table = DetailTableOf(CalcItemKind::Wage);
+            // Unstamped, the rows are not handed: the run reads its own.
+            if (handed->stamp(db.get())) wageRows_ = std::move(handed);
+        }
         return 0;
     } catch (const std::exception& e) {
         return caught("SaveObjects", e.what());

@@ -12,7 +12,13 @@
 #include "kernel/intf/ykyjcalc.h"
 #include "wagetax/core/calc/pretaxitem.h"
 
+namespace qwt {
+class TransactionGuard;
+}
+
 namespace qwt::wagetax {
+
+struct HandedWageRows;
 
 class TYKYJPreviousTaxManager : public BusinessObject<IYKYJPreviousTaxManager> {
     QWT_CLASS_NAME(TYKYJPreviousTaxManager)
@@ -36,6 +42,13 @@ public:
     // Set by the calculation step around its download when the month's calculation follows it at
     // once: the list save then leaves clear the flags that calculation would clear (SaveObjects).
     void setCalculationFollows(bool follows) { calculationFollows_ = follows; }
+    // The month's wage rows the last such save read and committed beside its rows, for that
+    // calculation; none when it read none or failed. Taken once.
+    std::unique_ptr<HandedWageRows> takeWageRows();
+    // Commits the transaction such a save left open for that calculation, which runs inside it;
+    // true when there is none. False with the user's message when the commit fails: then neither
+    // the rows nor what ran inside are kept.
+    bool commitOpenSave(std::string& error);
 
 protected:
     std::int32_t DoLoadData(IYKYJPreviousTaxItems* items, IProgressView* progress);
@@ -48,6 +61,8 @@ protected:
     TTaxBaseSource source_ = TTaxBaseSource::tbsLocal;
     bool baseChanged_ = false;
     bool calculationFollows_ = false;
+    std::unique_ptr<HandedWageRows> wageRows_;
+    std::unique_ptr<TransactionGuard> openSave_;  // a list save's, for the calculation that follows
 
 private:
     struct WaitingPayees;

@@ -260,6 +260,49 @@ private:
     bool ok_ = false;
 };
 
+// The month's wage rows the step's download and save read serve the run that follows only while
+// the connection has changed no row since (the set-up between them may write wage rows), and only
+// for the agent's month and table they were read for; the save carries the payees with a flagged
+// normal-wage row alone.
+TEST(CalcMonthTest, HandedWageRowsServeOnlyWhileNothingWasWrittenSince) {
+    QWT_REQUIRE_TESTENV();
+    CalcEnv env;
+    OneWage(env);
+    AddPayee("A02", "李娜", "110101199003070022");
+    Detail("QWT_YKYJ_GZXJB", "A02", "0101", {{"SRE", amount("8000")}, {"GXBZ", integer(0)}});
+    AddPayee("A03", "王芳", "110101199003070033");
+    Detail("QWT_YKYJ_GZXJB", "A03", "0102", {{"SRE", amount("3000")}});
+    auto db = CalcDB();
+    HandedWageRows handed;
+    handed.agent = CurrentAgentId();
+    handed.month = kMonth;
+    handed.table = "QWT_YKYJ_GZXJB";
+    std::string error;
+    ASSERT_TRUE(ReadWageMonthRows(db.get(), handed.agent, handed.month, handed.rows, error)) << error;
+    EXPECT_EQ(FlaggedNormalWagePayees(*handed.rows, "0101"), std::vector<std::string>{"A01"});
+
+    ASSERT_TRUE(handed.stamp(db.get()));
+    EXPECT_TRUE(handed.fits(db.get(), handed.agent, kMonth, "QWT_YKYJ_GZXJB")) << "nothing written";
+    EXPECT_FALSE(handed.fits(db.get(), handed.agent, "202106", "QWT_YKYJ_GZXJB")) << "another month";
+    EXPECT_FALSE(handed.fits(db.get(), handed.agent + 1, kMonth, "QWT_YKYJ_GZXJB")) << "another agent";
+    EXPECT_FALSE(handed.fits(db.get(), handed.agent, kMonth, "QWT_YKYJ_LWBCB")) << "another table";
+    const struct {
+        const char* write;
+        bool fits;
+    } cases[] = {
+        {"UPDATE QWT_YKYJ_GZXJB SET GXBZ = 1 WHERE NSRID = 'nobody'", true},
+        {"UPDATE QWT_YKYJ_GZXJB SET GXBZ = 1 WHERE NSRID = 'A02'", false},
+        {"UPDATE QWT_YKYJ_GZXJB SET GXBZ = GXBZ WHERE NSRID = 'A01'", false},
+        {"DELETE FROM QWT_YKYJ_WYLJB WHERE NSRID = 'nobody'", true},
+        {"INSERT INTO QWT_YKYJ_WYLJB (KJYWRID, SDYF, NSRID, SDXM) VALUES (1, '202105', 'A09', '0101')", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(handed.stamp(db.get()));
+        ASSERT_TRUE(Execute(c.write));
+        EXPECT_EQ(handed.fits(db.get(), handed.agent, kMonth, "QWT_YKYJ_GZXJB"), c.fits) << c.write;
+    }
+}
+
 TEST(CalcMonthTest, ACommitTheDatabaseRefusesTellsItsReasonAndKeepsNothing) {
     QWT_REQUIRE_TESTENV();
     CalcEnv env;

@@ -348,6 +348,43 @@ TEST_F(CarryTest, AMonthFailedAfterItsDownloadIsCalculatedWholeByTheNextRun) {
     EXPECT_EQ(flags("QWT_YKYJ_WYLJB"), "C01/0,C02/0");
 }
 
+// The step's download and save and the month's calculation are kept by one commit. Refused (a
+// full disk at the last moment: a result row leaves an orphan of a deferred foreign key, which the
+// engine checks at the commit alone), it keeps neither and says why; the next run downloads and
+// calculates the month whole.
+TEST_F(CarryTest, AStepWhoseOneCommitIsRefusedKeepsNothingAndTheNextRunCalculatesTheMonthWhole) {
+    Wages("202601", 1);
+    TaxBaseSourceScope online(TTaxBaseSource::tbsOnline);
+    Calculate("202601");
+    Declare("202601");
+    Wages("202602", 2);
+    ASSERT_TRUE(Execute("CREATE TEMP TABLE refused_parent (ID INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(Execute("CREATE TEMP TABLE refused_child (PID INTEGER REFERENCES refused_parent (ID) "
+                        "DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(Execute(std::string("CREATE TEMP TRIGGER refused_commit AFTER INSERT ON main.") + kGzxjJsb +
+                        " WHEN NEW.SDYF = '202602' BEGIN INSERT INTO refused_child VALUES (1); END"));
+    ASSERT_TRUE(Execute("PRAGMA foreign_keys = ON"));
+    {
+        env_->setMonth("202602");
+        auto calc = makeCom<TYKYJTaxCalcManager>();
+        std::string text;
+        std::int32_t done = 0;
+        EXPECT_EQ(calc->RunCalcWorkflow(1, nullptr, "", "JCFY=1;", false, nullptr, nullptr, text, done), -1);
+        EXPECT_EQ(ErrorMessage(calc->errorInfo()), DbRefused("FOREIGN KEY constraint failed"));
+    }
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_WYLJB WHERE SDYF = '202602'"), "0");
+    EXPECT_EQ(QueryText(std::string("SELECT COUNT(*) FROM ") + kGzxjJsb + " WHERE SDYF = '202602'"), "0");
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_GZXJB WHERE SDYF = '202602' AND GXBZ = 1"), "2");
+    ASSERT_TRUE(Execute("PRAGMA foreign_keys = OFF"));
+    ASSERT_TRUE(Execute("DROP TRIGGER refused_commit"));
+    ASSERT_TRUE(Execute("DROP TABLE refused_child"));
+    ASSERT_TRUE(Execute("DROP TABLE refused_parent"));
+
+    Calculate("202602");
+    CheckMonth("202602", 2, "after the refused commit");
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM QWT_YKYJ_GZXJB WHERE SDYF = '202602' AND GXBZ = 1"), "0");
+}
+
 // The earlier months the servers answer are the standing returns of the year: the year before's
 // December carries nothing into January; an amendment stands in place of the return it amends; an
 // invalidated return counts no more; each department answers its own returns (the calculation
