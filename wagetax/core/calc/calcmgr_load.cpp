@@ -2,7 +2,6 @@
 // are shown or summarised, the loading of the month's saved results into calculation rows, the
 // factories of rows and lists, and the payees whose data changed since their last calculation.
 #include <algorithm>
-#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <functional>
@@ -367,37 +366,55 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
 namespace {
 
 // The number of distinct payee ids flagged in the month's tables; false with the error set on a
-// failed query. The engine counts them: the tables' ids merged in the order of their index (no
-// temporary table), where handing every flagged row's id out one by one and merging here cost as
-// much again as the rows' reading. A NULL id counts as the empty one, as the run's own reading of
-// the ids (a text per row) has it: looked up apart, through the index.
+// failed query.
 bool countPendingPayees(IErrorInfo* errorInfo, CalcRun& run, const std::vector<std::string>& tables,
                         std::int32_t& count) {
-    std::string ids, nulls;
-    SqlValues values;
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        const std::string flagged = " FROM " + tables[i] + " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? AND NSRID ";
-        ids += std::string(i ? " UNION " : "") + "SELECT NSRID" + flagged + "IS NOT NULL";
-        nulls += std::string(i ? " UNION ALL " : "") + "SELECT 1" + flagged + "IS NULL";
-        values.insert(values.end(), {run.agent(), run.month(), std::int64_t{1}});
+    // Each table's ids in order (the month's index gives them so), merged: a payee pending in
+    // several tables is met in all of them at once and counted once, with no set of the ids.
+    struct Part {
+        ComPtr<IDBQuery> query;
+        std::string id;
+    };
+    std::vector<Part> parts;
+    parts.reserve(tables.size());
+    const SqlValues values{run.agent(), run.month(), std::int64_t{1}};
+    for (const std::string& table : tables) {
+        const std::string sql = "SELECT NSRID FROM " + table +
+                                " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? ORDER BY NSRID COLLATE BINARY";
+        Part part{run.newQuery(), {}};
+        std::string error;
+        if (!OpenBound(part.query.get(), sql, values, error)) {
+            errorInfo->SetError(1, DbFailureMessage(kDbFailed, error));
+            LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
+            return false;
+        }
+        if (part.query->Eof()) {
+            part.query->Close();
+            continue;
+        }
+        part.query->GetFirstText(part.id);
+        parts.push_back(std::move(part));
     }
-    const std::size_t idValues = values.size();
-    for (std::size_t i = 0; i < idValues; ++i) values.push_back(values[i]);
-    const std::string sql = "SELECT COUNT(*), IFNULL(MAX(NSRID = ''), 0), EXISTS (" + nulls + ") FROM (" + ids +
-                            " ORDER BY 1)";
-    ComPtr<IDBQuery> query = run.newQuery();
-    std::string error;
-    if (!OpenBound(query.get(), sql, values, error) || query->Eof()) {
-        if (error.empty()) query->GetLastError(error);
-        errorInfo->SetError(1, DbFailureMessage(kDbFailed, error));
-        LogError(Format("TYKYJTaxCalcManager.UnCalcClerkList 执行SQL异常【%s】，原因：%s。", sql, error));
-        return false;
+    std::int32_t distinct = 0;
+    std::string last;
+    while (!parts.empty()) {
+        std::size_t least = 0;
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            if (parts[i].id < parts[least].id) least = i;
+        Part& part = parts[least];
+        if (distinct == 0 || part.id != last) {
+            ++distinct;
+            last.swap(part.id);
+        }
+        // Next tells whether a row is current: no Eof of its own per row (each takes the lock).
+        if (!part.query->Next()) {
+            part.query->Close();
+            parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(least));
+        } else {
+            part.query->GetFirstText(part.id);
+        }
     }
-    const ComPtr<IDBRowAccess> row = queryAs<IDBRowAccess>(query.get());
-    std::int64_t distinct = row ? row->Int64At(0) : 0;
-    if (row && row->Int64At(1) == 0 && row->Int64At(2) != 0) ++distinct;  // the NULL ids, as one empty id
-    query->Close();
-    count = static_cast<std::int32_t>(std::min<std::int64_t>(distinct, INT32_MAX));
+    count = distinct;
     return true;
 }
 
