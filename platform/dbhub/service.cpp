@@ -105,10 +105,9 @@ class DBQuery;
 // gives NULL.
 class HeldRow final : public ComObject<IDBRowAccess> {
 public:
-    explicit HeldRow(DBQuery* query) : query_(query) {}
-    // The query's going or its ReadRow's end: the reads give NULL from now on.
-    void detach() { query_ = nullptr; }
+    // Its query's ReadRow begins and ends: the reads give NULL outside.
     void attach(DBQuery* query) { query_ = query; }
+    void detach() { query_ = nullptr; }
 
     int ColumnIndex(const std::string& field) override;
     bool IsNullAt(int index) override {
@@ -128,7 +127,7 @@ public:
 private:
     sqlite3_stmt* column(int index);
 
-    DBQuery* query_;  // during the query's ReadRow only
+    DBQuery* query_ = nullptr;  // during the query's ReadRow only
 };
 
 class DBQuery final : public DBStatement<IDBQuery, IDBRowAccess, IDBRowRead> {
@@ -178,7 +177,7 @@ public:
         std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] {
             if (!read) return;
-            if (!heldRow_) heldRow_ = makeCom<HeldRow>(nullptr);
+            if (!heldRow_) heldRow_ = makeCom<HeldRow>();
             heldRow_->attach(this);
             struct Detach {
                 HeldRow* row;
