@@ -61,6 +61,20 @@ protected:
     ~IDBRowAccess() = default;
 };
 
+// A query of the component (queryAs) reads its current row whole under one lock: `read` is called
+// once with `context` and the row's typed reads, the connection's lock held for the call, so that
+// the row's values are read without a lock each (the lock per value cost half of a month's reading
+// of its detail rows). `row` serves during the call only (after it every read gives NULL); `read`
+// must not raise, nor run, step or close the query. Without a current row every read gives NULL.
+struct IDBRowRead : virtual IInterface {
+    static constexpr Guid IID = Guid::parse("{6A1F0C3E-2B7D-4E59-9C84-1D3E5F7A9B09}");
+    using RowReader = void (*)(void* context, IDBRowAccess* row);
+    virtual void ReadRow(RowReader read, void* context) = 0;
+
+protected:
+    ~IDBRowRead() = default;
+};
+
 // The parameters of a query or command: values for the "?" placeholders (numbered from 1) of the
 // next statement run by Open, OpenSQL, Execute or ExecSQL; that run consumes them.
 struct IDBParams : virtual IInterface {

@@ -35,6 +35,13 @@ void guardedVoid(F&& f, std::string* error = nullptr) noexcept {
 
 class DBMechanism;
 
+// The text of the statement's column on its current row (none without the statement).
+void assignText(sqlite3_stmt* s, int column, std::string& out) {
+    if (!s) return;
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    if (text) out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+}
+
 // What a query and a command share: the connection, and the parameters and last error of their
 // next run.
 template <class Iface, class... More>
@@ -91,7 +98,39 @@ protected:
     std::string lastError_;
 };
 
-class DBQuery final : public DBStatement<IDBQuery, IDBRowAccess> {
+class DBQuery;
+
+// The typed reads a whole-row read hands its reader: the query's, without a lock each, for they
+// run inside DBQuery::ReadRow, which holds the connection's lock. Outside a ReadRow every read
+// gives NULL.
+class HeldRow final : public ComObject<IDBRowAccess> {
+public:
+    // Its query's ReadRow begins and ends: the reads give NULL outside.
+    void attach(DBQuery* query) { query_ = query; }
+    void detach() { query_ = nullptr; }
+
+    int ColumnIndex(const std::string& field) override;
+    bool IsNullAt(int index) override {
+        sqlite3_stmt* s = column(index);
+        return !s || sqlite3_column_type(s, index) == SQLITE_NULL;
+    }
+    std::int64_t Int64At(int index) override {
+        sqlite3_stmt* s = column(index);
+        return s ? sqlite3_column_int64(s, index) : 0;
+    }
+    double FloatAt(int index) override {
+        sqlite3_stmt* s = column(index);
+        return s ? sqlite3_column_double(s, index) : 0.0;
+    }
+    void TextAt(int index, std::string& out) override;
+
+private:
+    sqlite3_stmt* column(int index);
+
+    DBQuery* query_ = nullptr;  // during the query's ReadRow only
+};
+
+class DBQuery final : public DBStatement<IDBQuery, IDBRowAccess, IDBRowRead> {
 public:
     explicit DBQuery(ComPtr<DBMechanism> mech);
     ~DBQuery() override;
@@ -130,10 +169,21 @@ public:
         std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
         guardedVoid([&] {
             out.clear();
-            sqlite3_stmt* s = rowColumn(index);
-            if (!s) return;
-            auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
-            if (text) out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(s, index)));
+            assignText(rowColumn(index), index, out);
+        });
+    }
+
+    void ReadRow(RowReader read, void* context) override {
+        std::lock_guard<std::recursive_mutex> dbLock(conn_.mutex());
+        guardedVoid([&] {
+            if (!read) return;
+            if (!heldRow_) heldRow_ = makeCom<HeldRow>();
+            heldRow_->attach(this);
+            struct Detach {
+                HeldRow* row;
+                ~Detach() { row->detach(); }
+            } detach{heldRow_.get()};
+            read(context, heldRow_.get());
         });
     }
 
@@ -152,6 +202,7 @@ private:
         sqlite3_stmt* s = currentRow();
         return s && index >= 0 && index < sqlite3_column_count(s) ? s : nullptr;
     }
+    friend class HeldRow;
 
     bool run();
     void closeStatement();
@@ -162,7 +213,21 @@ private:
     Lease lease_;
     bool eof_ = true;
     std::uint64_t openSerial_ = 0;  // grows with every open and close
+    ComPtr<HeldRow> heldRow_;  // the reads ReadRow hands out, made at its first call
 };
+
+int HeldRow::ColumnIndex(const std::string& field) {
+    return query_ ? guarded([&] { return query_->columnIndex(field); }, -1) : -1;
+}
+
+void HeldRow::TextAt(int index, std::string& out) {
+    guardedVoid([&] {
+        out.clear();
+        assignText(column(index), index, out);
+    });
+}
+
+sqlite3_stmt* HeldRow::column(int index) { return query_ ? query_->rowColumn(index) : nullptr; }
 
 class DBValue final : public ComObject<IDBValue> {
 public:
@@ -179,10 +244,7 @@ public:
         std::lock_guard<std::recursive_mutex> dbLock(query_->connectionMutex());
         guardedVoid([&] {
             out.clear();
-            sqlite3_stmt* s = row();
-            if (!s) return;
-            auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, column_));
-            if (text) out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(s, column_)));
+            assignText(row(), column_, out);
         });
     }
     std::int64_t AsInt64() override {

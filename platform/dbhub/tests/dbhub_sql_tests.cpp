@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "kernel/rtl/text.h"
 #include "platform/dbhub/tests/dbhub_env.h"
@@ -325,6 +327,71 @@ TEST_F(DBSql, RowAccessReadsTypedColumnsByIndex) {
     EXPECT_EQ(row->Int64At(0), 0);
     q->Close();
     EXPECT_EQ(row->ColumnIndex("Big"), -1) << "closed: no columns";
+}
+
+// Every read of every column (and of two the statement lacks) of the current row.
+using Reads = std::vector<std::tuple<bool, std::int64_t, double, std::string>>;
+Reads readsOf(IDBRowAccess* row) {
+    Reads reads;
+    for (int c = -1; c <= 5; ++c) {
+        std::string text = "stale";
+        row->TextAt(c, text);
+        reads.emplace_back(row->IsNullAt(c), row->Int64At(c), row->FloatAt(c), text);
+    }
+    return reads;
+}
+
+// A row read whole (IDBRowRead) gives each column exactly as the reads one by one do: every kind
+// of value, texts with zero bytes, columns the statement lacks; no row current reads as NULL, and
+// the reads handed out serve during the call only.
+TEST_F(DBSql, WholeRowReadsAsTheReadsOneByOne) {
+    ComPtr<IDBQuery> q;
+    db_->NewQuery(0, q);
+    const ComPtr<IDBRowAccess> each = queryAs<IDBRowAccess>(q.get());
+    const ComPtr<IDBRowRead> whole = queryAs<IDBRowRead>(q.get());
+    ASSERT_TRUE(each && whole) << "every query of the component reads a row whole";
+    struct Context {
+        Reads reads;
+        int calls = 0;
+        IDBRowAccess* row = nullptr;
+        int amount = -2;
+    };
+    auto readWhole = [&] {
+        Context context;
+        whole->ReadRow(
+            [](void* p, IDBRowAccess* row) {
+                auto* c = static_cast<Context*>(p);
+                ++c->calls;
+                c->row = row;
+                c->amount = row->ColumnIndex("amount");
+                c->reads = readsOf(row);
+            },
+            &context);
+        EXPECT_EQ(context.calls, 1);
+        return context;
+    };
+    EXPECT_EQ(readWhole().reads, readsOf(each.get())) << "nothing open: NULL";
+    ASSERT_TRUE(q->OpenSQL("SELECT 9007199254740993 AS Big, 12.345 AS Amount, '名' AS Name, NULL AS Nothing, "
+                           "x'610062' AS Bytes "
+                           "UNION ALL SELECT -9223372036854775808, 0.00005, '', 'x', CAST('a' || char(0) || 'b' AS TEXT) "
+                           "UNION ALL SELECT 0, 123456789012.3456, 'b', 1e300, 7 ORDER BY 1 DESC"));
+    int rows = 0;
+    for (; !q->Eof(); q->Next(), ++rows) {
+        const Context context = readWhole();
+        EXPECT_EQ(context.reads, readsOf(each.get())) << "row " << rows;
+        EXPECT_EQ(context.amount, 1) << "names compare without regard to case";
+        std::string text = "stale";
+        context.row->TextAt(2, text);
+        EXPECT_EQ(text, "") << "after the call the reads give NULL";
+        EXPECT_TRUE(context.row->IsNullAt(0));
+        EXPECT_EQ(context.row->Int64At(0), 0);
+        EXPECT_EQ(context.row->ColumnIndex("Big"), -1);
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(readWhole().reads, readsOf(each.get())) << "past the last row: NULL";
+    EXPECT_TRUE(std::get<0>(readWhole().reads[1]));
+    whole->ReadRow(nullptr, nullptr);  // no reader: nothing
+    q->Close();
 }
 
 TEST_F(DBSql, TablesAndFieldsAreFoundWithoutRegardToCase) {

@@ -406,8 +406,8 @@ bool countPendingPayees(IErrorInfo* errorInfo, CalcRun& run, const std::vector<s
             ++distinct;
             last.swap(part.id);
         }
-        part.query->Next();
-        if (part.query->Eof()) {
+        // Next tells whether a row is current: no Eof of its own per row (each takes the lock).
+        if (!part.query->Next()) {
             part.query->Close();
             parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(least));
         } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
 
@@ -79,28 +80,55 @@ const std::string& DetailRow::textAt(std::size_t at) const {
 
 std::size_t DetailRow::indexOf(const char* column) const { return positionOf(columns_->names, column); }
 
+namespace {
+
+// Calls `f(row)` with the query's current row whole, under one lock of the connection (see
+// IDBRowRead); what `f` raises is raised here, never inside the component.
+template <class F>
+void readWholeRow(IDBRowRead* whole, F& f) {
+    struct Call {
+        F& f;
+        std::exception_ptr raised;
+    } call{f, nullptr};
+    whole->ReadRow(
+        [](void* context, IDBRowAccess* row) {
+            auto* c = static_cast<Call*>(context);
+            try {
+                c->f(row);
+            } catch (...) {
+                c->raised = std::current_exception();
+            }
+        },
+        &call);
+    if (call.raised) std::rethrow_exception(call.raised);
+}
+
+}  // namespace
+
 std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns, bool withRowid) {
     std::vector<DetailRow> rows;
-    // Read by index with typed reads: a value object per column read cost a tenth of a month's run.
-    const ComPtr<IDBRowAccess> row = queryAs<IDBRowAccess>(query);
+    // Read by index with typed reads: a value object per column read cost a tenth of a month's run;
+    // and each row whole, under one lock: a lock per value cost half of the rows' reading.
+    const ComPtr<IDBRowAccess> access = queryAs<IDBRowAccess>(query);
+    const ComPtr<IDBRowRead> whole = queryAs<IDBRowRead>(query);
     if (!query) return rows;
-    if (!row) throw std::logic_error("数据库查询不支持按列读取");
+    if (!access || !whole) throw std::logic_error("数据库查询不支持按列读取");
     const std::size_t n = columns.names.size();
-    const int nsrid = row->ColumnIndex("NSRID");
+    const int nsrid = access->ColumnIndex("NSRID");
     std::vector<int> at;
     at.reserve(n);
-    for (const std::string& name : columns.names) at.push_back(row->ColumnIndex(name));
-    const int rowid = withRowid ? row->ColumnIndex(kDetailRowidColumn) : -1;
+    for (const std::string& name : columns.names) at.push_back(access->ColumnIndex(name));
+    const int rowid = withRowid ? access->ColumnIndex(kDetailRowidColumn) : -1;
     std::string payee;
-    while (!query->Eof()) {
+    auto readRow = [&](IDBRowAccess* row) {
         row->TextAt(nsrid, payee);
         DetailRow detail(&columns, payee);
         for (std::size_t c = 0; c < n; ++c) {
             switch (columns.reads[c]) {
-                case ColumnRead::Amount: detail.setValue(c, StoredAmountAt(row.get(), at[c]).raw()); break;
+                case ColumnRead::Amount: detail.setValue(c, StoredAmountAt(row, at[c]).raw()); break;
                 case ColumnRead::Text: row->TextAt(at[c], detail.textSlot(c)); break;
                 case ColumnRead::Both:
-                    detail.setValue(c, StoredAmountAt(row.get(), at[c]).raw());
+                    detail.setValue(c, StoredAmountAt(row, at[c]).raw());
                     row->TextAt(at[c], detail.textSlot(c));
                     break;
                 case ColumnRead::Integer: detail.setValue(c, row->Int64At(at[c])); break;
@@ -108,6 +136,9 @@ std::vector<DetailRow> ReadDetailRows(IDBQuery* query, const RowColumns& columns
         }
         if (withRowid) detail.setRowid(row->Int64At(rowid));
         rows.push_back(std::move(detail));
+    };
+    while (!query->Eof()) {
+        readWholeRow(whole.get(), readRow);
         query->Next();
     }
     return rows;

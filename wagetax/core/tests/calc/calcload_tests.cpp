@@ -356,11 +356,23 @@ TEST(CalcLoadTest, ThePendingCountHoldsEachFlaggedIdOnceWhereverItIsFlagged) {
     InsertPrevious("P002", "0101");
     InsertPrevious("P005", "0101");
     auto manager = makeCom<TYKYJTaxCalcManager>();
-    CalcRun run;
-    std::int32_t count = -1;
-    ASSERT_TRUE(manager->PendingPayees(run, {}, &count));
+    auto pending = [&] {
+        CalcRun run;
+        std::int32_t count = -1;
+        EXPECT_TRUE(manager->PendingPayees(run, {}, &count));
+        return count;
+    };
     // P001, p001, P002, P003, P005, P009.
-    EXPECT_EQ(count, 6);
+    EXPECT_EQ(pending(), 6);
+    // Rows without an id count once, as the empty id does, wherever they are flagged.
+    InsertDetail("QWT_YKYJ_GZXJB", "", "0101", {});
+    InsertDetail("QWT_YKYJ_QNJMXB", "NULL-1", "0103", {});
+    ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_QNJMXB SET NSRID = NULL WHERE NSRID = 'NULL-1'"));
+    EXPECT_EQ(pending(), 7);
+    InsertDetail("QWT_YKYJ_NTBCMXB", "NULL-2", "0107", {});
+    ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_NTBCMXB SET NSRID = NULL WHERE NSRID = 'NULL-2'"));
+    ASSERT_TRUE(Execute("DELETE FROM QWT_YKYJ_GZXJB WHERE NSRID = ''"));
+    EXPECT_EQ(pending(), 7) << "NULL ids only";
 }
 
 TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
