@@ -214,42 +214,20 @@ std::uint64_t TMainNodes::digestOf(std::string_view zrrdah) {
     return h ^ (h >> 29);
 }
 
-void TMainNodes::rehash(std::size_t want) {
-    std::size_t size = 1024;
-    while (size < want) size <<= 1;
-    std::vector<Slot> slots(size);
-    for (const Slot& s : slots_) {
-        if (s.node == 0) continue;
-        std::size_t i = s.digest & (size - 1);
-        while (slots[i].node != 0) i = (i + 1) & (size - 1);
-        slots[i] = s;
-    }
-    slots_.swap(slots);
-}
-
 void TMainNodes::reserve(std::size_t more) {
     nodes.reserve(nodes.size() + more);
-    if ((nodes.size() + more) * 2 > slots_.size()) rehash((nodes.size() + more) * 2);
+    index_.reserve(nodes.size() + more);
 }
 
 std::size_t TMainNodes::find(std::string_view zrrdah) const {
-    if (slots_.empty()) return npos;
-    const auto digest = static_cast<std::uint32_t>(digestOf(zrrdah));
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = digest & mask; slots_[i].node != 0; i = (i + 1) & mask)
-        if (slots_[i].digest == digest && nodes[slots_[i].node - 1].zrrdah == zrrdah) return slots_[i].node - 1;
-    return npos;
+    const int at = index_.find(digestOf(zrrdah), [&](int node) { return nodes[node].zrrdah == zrrdah; });
+    return at < 0 ? npos : static_cast<std::size_t>(at);
 }
 
 std::size_t TMainNodes::add(std::string_view zrrdah) {
-    if ((nodes.size() + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(1024, slots_.size() * 2));
-    const auto digest = static_cast<std::uint32_t>(digestOf(zrrdah));
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = digest & mask;
-    for (; slots_[i].node != 0; i = (i + 1) & mask)
-        if (slots_[i].digest == digest && nodes[slots_[i].node - 1].zrrdah == zrrdah) return slots_[i].node - 1;
+    if (const std::size_t at = find(zrrdah); at != npos) return at;
     nodes.emplace_back().zrrdah = zrrdah;
-    slots_[i] = Slot{static_cast<std::uint32_t>(nodes.size()), digest};
+    index_.add(digestOf(zrrdah), static_cast<int>(nodes.size() - 1));
     return nodes.size() - 1;
 }
 

@@ -13,6 +13,7 @@
 #include "kernel/intf/ykyj.h"
 #include "kernel/intf/ykyjcalc.h"
 #include "kernel/rtl/currency.h"
+#include "kernel/rtl/keypositions.h"
 
 namespace qwt::wagetax {
 
@@ -92,19 +93,14 @@ struct TMainNodes {
     void reserve(std::size_t more);
     void clear() {
         nodes.clear();
-        slots_.clear();
+        index_.clear();
     }
 
 private:
-    // The nodes by their number's digest, in an open table: a hundred thousand payees as a node
-    // each of a hash map cost the download more than reading their amounts did.
-    struct Slot {
-        std::uint32_t node = 0;  // the node's place plus one; 0 free
-        std::uint32_t digest = 0;
-    };
+    // The nodes by their number's digest: a hundred thousand payees as a node each of a hash map
+    // cost the download more than reading their amounts did.
     static std::uint64_t digestOf(std::string_view zrrdah);
-    void rehash(std::size_t slots);
-    std::vector<Slot> slots_;
+    KeyPositions index_;
 };
 
 // From the tax servers: the agent's own department first (which names the other departments), then
