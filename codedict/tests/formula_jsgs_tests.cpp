@@ -12,6 +12,7 @@
 #include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/support/folderwatch.h"
+#include "kernel/tests/support/log_tail.h"
 #include "kernel/tests/support/test_host.h"
 #include "platform/hostsvc/base/tbasefuncs.h"
 
@@ -430,9 +431,16 @@ TEST_F(Jsgs, LoadsTheEncipheredFileAndKeepsItemsWhenDecipheringFails) {
     const std::size_t size = std::string(kFormulas).size();
     funcs->SetDecryptLimit(size);
     EXPECT_EQ(dict->UpdateDict(0), 0) << "a file of the cap's size loads";
-    funcs->SetDecryptLimit(size - 1);
-    EXPECT_EQ(dict->UpdateDict(0), -1);
-    EXPECT_EQ(errorMsg(), "系统异常，解密[JSGSConfig.dat]失败。");
+    {
+        test::LogTail log;
+        funcs->SetDecryptLimit(size - 1);
+        EXPECT_EQ(dict->UpdateDict(0), -1);
+        EXPECT_EQ(errorMsg(), "系统异常，解密[JSGSConfig.dat]失败。");
+        // The log says why, naming the file.
+        EXPECT_FALSE(log.linesWith("JSGSConfig.dat]失败：解密后的内容超过上限（" + std::to_string(size - 1) + "字节）")
+                         .empty())
+            << log.text();
+    }
     funcs->SetDecryptLimit(hostsvc::TBaseFuncs::kDefaultDecryptLimit);
     ASSERT_TRUE(env.baseFuncs()->CommonEncryptFile(plain, configs + "JSGSConfig.dat", "another key", 0));
     EXPECT_EQ(dict->UpdateDict(0), -1);

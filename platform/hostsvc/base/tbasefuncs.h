@@ -6,7 +6,7 @@
 //   and deciphered with it or, for texts stored before and shipped ones, the setting key
 //   (SetSecretKey; a default otherwise);
 // - unzipping is capped by a setting (1 GiB by default); deciphering into memory by another (16 MiB
-//   by default: the largest file of ours read that way, a code dictionary, is a few kilobytes);
+//   by default: the largest file of ours read that way, the formula file, has 21 KB);
 // - rounding is half away from zero on the value's shortest decimal form.
 // - a checked record identifier is 48 upper-case hex digits: 32 drawn from the record's key and a
 //   fresh unique name, then 16 of an HMAC-SHA256 of those 32 under the check text.

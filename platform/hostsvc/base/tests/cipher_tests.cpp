@@ -116,7 +116,7 @@ TEST_F(CipherTest, InMemoryDecipherIsCappedAtThePlainSize) {
     funcs->SetDecryptLimit(plain.size() - 1);
     EXPECT_FALSE(funcs->DecryptToBuffer(path("p.dat"), "k", 0, out));
     EXPECT_EQ(out, "");
-    // The refusal says why, before a byte is deciphered; the base functions' log line names the file.
+    // The refusal says why, before a byte is deciphered.
     std::string error;
     EXPECT_FALSE(DecryptFileToBytes(path("p.dat"), "k", plain.size() - 1, out, &error));
     EXPECT_EQ(error, "解密后的内容超过上限（" + std::to_string(plain.size() - 1) + "字节）");
