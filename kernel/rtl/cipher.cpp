@@ -93,7 +93,7 @@ std::array<unsigned char, kHeaderSize + kNonceSize> makeHeader(const unsigned ch
     return h;
 }
 
-// Streams `size` bytes of `in` through the cipher into `out`.
+// Streams `size` bytes of `in` through the encipher into `out`.
 bool pump(EVP_CIPHER_CTX* ctx, std::istream& in, std::uint64_t size, std::ostream& out) {
     std::vector<unsigned char> buf(kChunk), res(kChunk + 16);
     while (size > 0) {
