@@ -51,21 +51,6 @@ std::string firstText(IDBQuery* query) {
     return text;
 }
 
-// Removes a temporary plain copy when leaving.
-class TempFileRemover {
-public:
-    explicit TempFileRemover(std::string name) : name_(std::move(name)) {}
-    ~TempFileRemover() {
-        std::error_code ec;
-        if (!name_.empty()) std::filesystem::remove(name_, ec);
-    }
-    TempFileRemover(const TempFileRemover&) = delete;
-    TempFileRemover& operator=(const TempFileRemover&) = delete;
-
-private:
-    std::string name_;
-};
-
 }  // namespace
 
 // ---- THashedStrings ---------------------------------------------------------------------------
@@ -229,11 +214,10 @@ std::string TCodeDict::GetConfigDecrypted(const std::string& name) {
         const std::string source = ConfigsPath() + name + ".dat";
         auto funcs = GetGlobalBaseFuncs();
         if (!funcs) throw std::runtime_error("基础函数接口不可用");
-        std::string target;
-        funcs->GetTempFileName(".~tmp", target);
-        TempFileRemover removeTarget(target);  // the plain copy never outlives the read
-        if (!funcs->DecryptFile(source, target, GetGlobalFileKey(), 0)) return {};
-        return LoadFileToString(target);
+        // Deciphered in memory: no plain copy ever reaches the disk.
+        std::string plain;
+        if (!funcs->DecryptToBuffer(source, GetGlobalFileKey(), 0, plain)) return {};
+        return plain;
     } catch (const std::exception& e) {
         LogError(std::string("[TCodeDict.GetConfigDecrypted]") + e.what());
         return {};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 
 #include <pugixml.hpp>
 
@@ -192,20 +191,9 @@ std::int32_t TJSGSCodeDict::DoUpdateDict(std::int32_t) {
         const std::string source = ConfigsPath() + kFormulaFile;
         ComPtr<IBaseFuncs> funcs = neighbours_.baseFuncs();
         if (!funcs) throw std::runtime_error("基础函数接口不可用");
-        std::string target;
-        funcs->GetTempFileName(".~tmp", target);
-        // The plain copy of the formulas never stays behind, also when reading it fails.
-        struct RemoveOnExit {
-            std::string path;
-            ~RemoveOnExit() {
-                std::error_code ec;
-                if (!path.empty()) std::filesystem::remove(path, ec);
-            }
-        } plainCopy{target};
+        // Deciphered in memory: the formulas in the clear never reach the disk.
         std::string xml;
-        const bool deciphered = funcs->DecryptFile(source, target, GetGlobalFileKey(), 0);
-        if (deciphered) xml = LoadFileToString(target);
-        if (!deciphered) {
+        if (!funcs->DecryptToBuffer(source, GetGlobalFileKey(), 0, xml)) {
             const std::string text = "系统异常，解密[JSGSConfig.dat]失败。";
             LogError(text);
             errorInfo()->SetErrorMsg(text);

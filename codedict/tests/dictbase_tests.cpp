@@ -9,6 +9,7 @@
 #include "codedict/dictbase.h"
 #include "codedict/tests/dict_env.h"
 #include "kernel/intf/basefuncs.h"
+#include "kernel/tests/support/folderwatch.h"
 
 namespace qwt {
 namespace {
@@ -212,7 +213,10 @@ TEST_F(DictBaseDb, EncryptedFileIsReadWithTheFileKeyAndNoPlainCopyStays) {
     const std::string plain = env().tempBase() + "/plain.json";
     std::ofstream(plain) << R"({"地址":"中文"})";
     ASSERT_TRUE(env().baseFuncs()->CommonEncryptFile(plain, configs + "AppDownLoad.dat", env().fileKey(), 0));
+    test::FolderWatch temp(env().tempBase() + "/program/Temp");
+    ASSERT_TRUE(temp.ok());
     EXPECT_EQ(TCodeDict::GetConfigDecrypted("AppDownLoad"), R"({"地址":"中文"})");
+    EXPECT_EQ(temp.made(), std::vector<std::string>{}) << "deciphered in memory, never into a file";
     ASSERT_TRUE(env().baseFuncs()->CommonEncryptFile(plain, configs + "WrongKey.dat", "another key", 0));
     EXPECT_EQ(TCodeDict::GetConfigDecrypted("WrongKey"), "");
     EXPECT_EQ(TCodeDict::GetConfigDecrypted("Missing"), "");

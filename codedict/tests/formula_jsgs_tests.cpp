@@ -11,7 +11,10 @@
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/securitysettings.h"
 #include "kernel/rtl/text.h"
+#include "kernel/tests/support/folderwatch.h"
+#include "kernel/tests/support/log_tail.h"
 #include "kernel/tests/support/test_host.h"
+#include "platform/hostsvc/base/tbasefuncs.h"
 
 namespace qwt {
 namespace {
@@ -402,8 +405,12 @@ TEST_F(Jsgs, LoadsTheEncipheredFileAndKeepsItemsWhenDecipheringFails) {
         std::ofstream(plain) << kFormulas;
     }
     ASSERT_TRUE(env.baseFuncs()->CommonEncryptFile(plain, configs + "JSGSConfig.dat", env.fileKey(), 0));
+    // Deciphered in memory: nothing is made in the temporary folder, not even for a moment.
+    test::FolderWatch temp(env.tempBase() + "/program/Temp");
+    ASSERT_TRUE(temp.ok());
     ASSERT_EQ(dict->UpdateDict(0), 0);
     EXPECT_EQ(dict->items().size(), 9u);
+    EXPECT_EQ(temp.made(), std::vector<std::string>{});
     // The service's factory reaches the same file through the global-variables service.
     auto viaFactory = NewJSGSCodeDict();
     ASSERT_TRUE(viaFactory);
@@ -413,6 +420,31 @@ TEST_F(Jsgs, LoadsTheEncipheredFileAndKeepsItemsWhenDecipheringFails) {
     for (const auto& entry : std::filesystem::directory_iterator(env.tempBase() + "/program/Temp"))
         EXPECT_FALSE(endsText(entry.path().string(), ".~tmp")) << entry.path();
 
+    // Refused alike: a file under another key, a damaged one, and one past the cap of what is
+    // deciphered into memory (a small cap set for the test, on each side of its edge).
+    auto* funcs = dynamic_cast<hostsvc::TBaseFuncs*>(env.baseFuncs());
+    ASSERT_TRUE(funcs);
+    struct Restore {
+        hostsvc::TBaseFuncs* funcs;
+        ~Restore() { funcs->SetDecryptLimit(hostsvc::TBaseFuncs::kDefaultDecryptLimit); }
+    } restore{funcs};
+    const std::size_t size = std::string(kFormulas).size();
+    funcs->SetDecryptLimit(size);
+    EXPECT_EQ(dict->UpdateDict(0), 0) << "a file of the cap's size loads";
+    {
+        test::LogTail log;
+        funcs->SetDecryptLimit(size - 1);
+        EXPECT_EQ(dict->UpdateDict(0), -1);
+        EXPECT_EQ(errorMsg(), "系统异常，解密[JSGSConfig.dat]失败。");
+        // The log says why, naming the file.
+        EXPECT_FALSE(log.linesWith("JSGSConfig.dat]失败：解密后的内容超过上限（" + std::to_string(size - 1) + "字节）")
+                         .empty())
+            << log.text();
+    }
+    funcs->SetDecryptLimit(hostsvc::TBaseFuncs::kDefaultDecryptLimit);
+    ASSERT_TRUE(env.baseFuncs()->CommonEncryptFile(plain, configs + "JSGSConfig.dat", "another key", 0));
+    EXPECT_EQ(dict->UpdateDict(0), -1);
+    EXPECT_EQ(errorMsg(), "系统异常，解密[JSGSConfig.dat]失败。");
     {
         std::ofstream(configs + "JSGSConfig.dat", std::ios::binary) << "damaged";
     }

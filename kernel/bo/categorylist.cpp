@@ -1,7 +1,5 @@
 #include "kernel/bo/categorylist.h"
 
-#include <filesystem>
-
 #include "kernel/getters.h"
 #include "kernel/intf/basefuncs.h"
 #include "kernel/intf/globalvars.h"
@@ -18,21 +16,13 @@ Guid CategoryGuidOf(const std::string& text) {
 CategoryConfigDocument ReadCategoryConfig(const std::string& fileName) {
     ComPtr<IBaseFuncs> funcs = GetGlobalBaseFuncs();
     if (!funcs) throw ServiceError("创建全局访问接口失败！");
+    // Deciphered in memory: the configuration in the clear never reaches the disk.
     std::string plain;
-    funcs->GetTempFileName(".~tmp", plain);
-    // The plain copy of the configuration does not outlive its reading.
-    struct Remove {
-        const std::string& file;
-        ~Remove() {
-            std::error_code ec;
-            std::filesystem::remove(file, ec);
-        }
-    } remove{plain};
-    if (!funcs->DecryptFile(fileName, plain, GetGlobalFileKey(), 0)) {
+    if (!funcs->DecryptToBuffer(fileName, GetGlobalFileKey(), 0, plain)) {
         LogInfo("系统异常，解密失败！");
         throw std::runtime_error("系统异常，解密失败！");
     }
-    return LoadRoot(plain);
+    return LoadRootText(plain);
 }
 
 }  // namespace qwt

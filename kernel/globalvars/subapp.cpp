@@ -251,36 +251,37 @@ IniCopy* TSubAppInfo::sysConfigCopy() {
     }
     const std::string datFile = sysConfigDatFile();
     std::error_code ec;
-    if (!fs::exists(datFile, ec)) {
-        // A new installation: the file is made enciphered from the start, never left in the clear.
-        std::string plain;
-        NewTempFileName(".ini", "", plain);
-        PlainCopyGuard guard(plain);
-        if (!SavePrivateFile(plain, kEmptySysConfig) || !bf->CommonEncryptFile(plain, datFile, key, 0)) {
-            LogError("[TSubAppInfo.OpenSysConfig]创建系统配置文件失败：" + datFile);
-            return nullptr;
-        }
+    // A new installation: the file is made enciphered from the start, never left in the clear.
+    if (!fs::exists(datFile, ec) && !encipherSysConfig(kEmptySysConfig, datFile, key)) {
+        LogError("[TSubAppInfo.OpenSysConfig]创建系统配置文件失败：" + datFile);
+        return nullptr;
     }
+    // Deciphered in memory: the settings in the clear reach the disk only on their way to a write.
     std::string plain;
-    NewTempFileName(".ini", "", plain);
-    PlainCopyGuard guard(plain);
-    if (!bf->DecryptFile(datFile, plain, key, 0)) {
+    if (!bf->DecryptToBuffer(datFile, key, 0, plain)) {
         // Made under the shipped file key before: read with it once and kept under the
         // installation's key from now on.
-        if (!bf->DecryptFile(datFile, plain, fileKey(), 0)) {
+        if (!bf->DecryptToBuffer(datFile, fileKey(), 0, plain)) {
             // Left to us: an undecipherable file reads every key as its default and is never
             // overwritten, so whatever it holds is not lost.
             LogError("[TSubAppInfo.OpenSysConfig]系统配置文件无法解密：" + datFile);
             return nullptr;
         }
-        if (!bf->CommonEncryptFile(plain, datFile, key, 0))
+        if (!encipherSysConfig(plain, datFile, key))
             LogError("[TSubAppInfo.OpenSysConfig]系统配置文件未能改用本机密钥：" + datFile);
     }
     auto copy = std::make_unique<IniCopy>();
-    copy->parse(fromGbk(LoadFileToString(plain)));
+    copy->parse(fromGbk(plain));
     sysConfigCopy_ = std::move(copy);
-    sysConfigTempName_ = plain;
     return sysConfigCopy_.get();
+}
+
+bool TSubAppInfo::encipherSysConfig(const std::string& bytes, const std::string& datFile, const std::string& key) {
+    // The cipher works from file to file: the plain copy lives only for the enciphering.
+    std::string plain;
+    NewTempFileName(".ini", "", plain);
+    PlainCopyGuard guard(plain);
+    return SavePrivateFile(plain, bytes) && baseFuncs()->CommonEncryptFile(plain, datFile, key, 0);
 }
 
 void TSubAppInfo::ReadSysConfigDat(const std::string& section, const std::string& key, const std::string& def,
@@ -296,13 +297,8 @@ bool TSubAppInfo::WriteSysConfigDat(const std::string& section, const std::strin
     IniCopy* copy = sysConfigCopy();
     if (!copy) return false;
     copy->set(section, key, value);
-    auto bf = baseFuncs();
-    std::string plain = sysConfigTempName_;
-    if (plain.empty() || !fs::exists(fs::path(plain).parent_path(), ec)) NewTempFileName(".ini", "", plain);
-    PlainCopyGuard guard(plain);
-    if (!SavePrivateFile(plain, toGbk(copy->text()))) return false;
     try {
-        return bf->CommonEncryptFile(plain, datFile, ownFileKey(), 0);
+        return encipherSysConfig(toGbk(copy->text()), datFile, ownFileKey());
     } catch (const std::exception& e) {
         LogError(std::string("[TSubAppInfo.WriteSysConfigDat]") + e.what());
         return false;
@@ -334,10 +330,7 @@ std::int32_t TSubAppInfo::UpdateByAppCode(const std::string& code, const std::st
         SetPath(text);
         // The copy belongs to the file of the old folder: kept, it would be written into the
         // new sub-application's "SysConfig.dat" at the next write.
-        if (path_ != oldPath) {
-            sysConfigCopy_.reset();
-            sysConfigTempName_.clear();
-        }
+        if (path_ != oldPath) sysConfigCopy_.reset();
         pm->GetSubAppUserDataPath(code, text);
         SetUserDataPath(text);
         pm->GetSubAppProductCode(code, text);

@@ -173,10 +173,11 @@ private:
     std::string ownFileKey() const;  // the installation's key of its own files; raises
     // The deciphered copy of "SysConfig.dat"; none when the file can be neither made nor read.
     IniCopy* sysConfigCopy();
+    // Writes "SysConfig.dat" enciphered under key with bytes (GBK) as its content.
+    bool encipherSysConfig(const std::string& bytes, const std::string& datFile, const std::string& key);
 
     IGlobalVars& owner_;  // outlives this object
     std::unique_ptr<IniCopy> sysConfigCopy_;
-    std::string sysConfigTempName_;  // remembered name the copy is saved under before enciphering
     std::int64_t mainViewHandle_ = 0;
     std::string tempPath_;
     std::string code_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -105,22 +104,6 @@ std::int32_t attrInt(const pugi::xml_node& node, const char* name) {
 }
 
 std::string attrText(const pugi::xml_node& node, const char* name) { return node.attribute(name).value(); }
-
-// The deciphered copy holds only layout, but plain copies of enciphered files never stay behind.
-class TempFile {
-public:
-    explicit TempFile(std::string name) : name_(std::move(name)) {}
-    ~TempFile() {
-        if (name_.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove(name_, ec);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-private:
-    std::string name_;
-};
 
 // Column files written by older tools declare a Chinese code page; pugixml reads only the
 // Unicode forms, so such a document is turned into UTF-8 first.
@@ -283,15 +266,13 @@ bool TColumnInfos::Init(const std::string& fileName) {
         Clear();
         auto funcs = GetGlobalBaseFuncs();
         if (!funcs) throw ServiceError("创建公共函数集组件接口失败！");
-        std::string plainFile;
-        funcs->GetTempFileName(".~tmp", plainFile);
-        std::string key = GetGlobalFileKey();
-        TempFile cleanup(plainFile);
-        if (!funcs->DecryptFile(fileName, plainFile, key, 0)) {
+        // Deciphered in memory: the column file in the clear never reaches the disk.
+        std::string document;
+        if (!funcs->DecryptToBuffer(fileName, GetGlobalFileKey(), 0, document)) {
             LogError(DecryptFailed);
             throw std::runtime_error(DecryptFailed);
         }
-        loadColumns(plainFile);
+        loadColumns(document);
         return true;
     } catch (const std::exception& e) {
         LogError("[" + fileName + "]");
@@ -306,8 +287,8 @@ bool TColumnInfos::Init(const std::string& fileName) {
 
 // Appends one column per child element of the root, in document order; the root's name is not
 // checked. Columns appended before a failure stay.
-void TColumnInfos::loadColumns(const std::string& plainFile) {
-    std::string text = documentAsUtf8(LoadFileToString(plainFile));
+void TColumnInfos::loadColumns(const std::string& document) {
+    std::string text = documentAsUtf8(document);
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsed) throw std::runtime_error(std::string("XML: ") + parsed.description());

@@ -147,7 +147,7 @@ private:
     void ensureIndexed();
     int lookUp(Index& index, const std::string& key);
     void translate(Index& index, const std::string& key, Getter getter, std::string& out);
-    void loadColumns(const std::string& plainFile);
+    void loadColumns(const std::string& document);
 
     std::vector<ComPtr<IColumnInfo>> columns_;
     Index byCaption_;

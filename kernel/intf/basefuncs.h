@@ -60,6 +60,10 @@ struct IBaseFuncs : virtual IInterface {
                                    int flag) = 0;
     virtual bool DecryptFile(const std::string& source, const std::string& target, const std::string& key,
                              int flag) = 0;
+    // Deciphers a whole file into out (the same cipher and flags), nothing written to disk: for the
+    // files read whole and at once. False with out empty on a wrong key, a damaged file, and a plain
+    // text beyond the cap for such files (the refusal, naming the file, goes to the log).
+    virtual bool DecryptToBuffer(const std::string& source, const std::string& key, int flag, std::string& out) = 0;
     // The database connection document: same cipher; 0 on success, nonzero on failure.
     virtual int DecryptDbcFile(const std::string& source, const std::string& target, const std::string& key) = 0;
     // Stored secret texts (48 hex characters) to plain text and back; false when the stored

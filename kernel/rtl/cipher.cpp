@@ -93,20 +93,79 @@ std::array<unsigned char, kHeaderSize + kNonceSize> makeHeader(const unsigned ch
     return h;
 }
 
-// Streams `size` bytes of `in` through the cipher into `out`.
-bool pump(EVP_CIPHER_CTX* ctx, bool encrypt, std::istream& in, std::uint64_t size, std::ostream& out) {
+// Streams `size` bytes of `in` through the encipher into `out`.
+bool pump(EVP_CIPHER_CTX* ctx, std::istream& in, std::uint64_t size, std::ostream& out) {
     std::vector<unsigned char> buf(kChunk), res(kChunk + 16);
-    auto update = encrypt ? EVP_EncryptUpdate : EVP_DecryptUpdate;
     while (size > 0) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk));
         in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(n));
         if (static_cast<std::size_t>(in.gcount()) != n) return false;
         int len = 0;
-        if (update(ctx, res.data(), &len, buf.data(), static_cast<int>(n)) != 1) return false;
+        if (EVP_EncryptUpdate(ctx, res.data(), &len, buf.data(), static_cast<int>(n)) != 1) return false;
         out.write(reinterpret_cast<const char*>(res.data()), len);
         if (!out) return false;
         size -= n;
     }
+    return true;
+}
+
+constexpr char kNotOurs[] = "文件不是加密文件或已损坏";
+
+// The one decipher of the layout, over whatever holds the enciphered form: read(n) gives the next
+// n bytes (null when they are not there), write(p, n) takes the plain bytes chunk by chunk as they
+// come. Nothing written counts until the answer is true: the tag is checked after the last chunk.
+template <class Read, class Write>
+bool decipher(std::uint64_t size, const std::string& keyText, Read&& read, Write&& write, std::string* error) {
+    const std::size_t head = kHeaderSize + kNonceSize;
+    if (size < head + kTagSize) return setError(error, kNotOurs), false;
+    const unsigned char* header = read(head);
+    if (!header || std::memcmp(header, kMagic, 4) != 0 || header[4] != kVersion)
+        return setError(error, kNotOurs), false;
+    Key key = deriveKey(keyText);
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    if (!ctx || !initGcm(ctx.get(), false, key, header + kHeaderSize) ||
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, header, static_cast<int>(head)) != 1)
+        return setError(error, "解密失败"), false;
+    std::vector<unsigned char> res(kChunk + 16);
+    for (std::uint64_t body = size - head - kTagSize; body > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(body, kChunk));
+        const unsigned char* chunk = read(n);
+        if (!chunk || EVP_DecryptUpdate(ctx.get(), res.data(), &len, chunk, static_cast<int>(n)) != 1 ||
+            !write(res.data(), static_cast<std::size_t>(len)))
+            return setError(error, "解密失败"), false;
+        body -= n;
+    }
+    unsigned char tag[kTagSize], tail[16];
+    const unsigned char* stored = read(kTagSize);
+    if (!stored) return setError(error, "密钥错误或文件已损坏"), false;
+    std::memcpy(tag, stored, kTagSize);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), tail, &len) != 1)
+        return setError(error, "密钥错误或文件已损坏"), false;
+    return true;
+}
+
+// Reads a file's bytes for decipher, a chunk at a time.
+class FileChunks {
+public:
+    explicit FileChunks(std::istream& in) : in_(in), buf_(kChunk) {}
+    const unsigned char* operator()(std::size_t n) {
+        in_.read(reinterpret_cast<char*>(buf_.data()), static_cast<std::streamsize>(n));
+        return static_cast<std::size_t>(in_.gcount()) == n ? buf_.data() : nullptr;
+    }
+
+private:
+    std::istream& in_;
+    std::vector<unsigned char> buf_;  // at least kChunk, the largest piece asked for
+};
+
+// Opens a file to decipher; its size, or false with the refusal set.
+bool openSource(const std::string& source, std::ifstream& in, std::uint64_t& size, std::string* error) {
+    std::error_code ec;
+    size = std::filesystem::file_size(source, ec);
+    in.open(source, std::ios::binary);
+    if (ec || !in) return setError(error, "源文件无法读取"), false;
     return true;
 }
 
@@ -131,7 +190,7 @@ bool EncryptFileWithKey(const std::string& source, const std::string& target, co
         EVP_EncryptUpdate(ctx.get(), nullptr, &len, header.data(), static_cast<int>(header.size())) != 1)
         return setError(error, "加密失败"), false;
     tmp.stream().write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    if (!pump(ctx.get(), true, in, size, tmp.stream())) return setError(error, "加密失败"), false;
+    if (!pump(ctx.get(), in, size, tmp.stream())) return setError(error, "加密失败"), false;
     unsigned char tail[16], tag[kTagSize];
     if (EVP_EncryptFinal_ex(ctx.get(), tail, &len) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) != 1)
@@ -144,33 +203,40 @@ bool EncryptFileWithKey(const std::string& source, const std::string& target, co
 
 bool DecryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
                         std::string* error) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(source, ec);
-    std::ifstream in(source, std::ios::binary);
-    if (ec || !in) return setError(error, "源文件无法读取"), false;
-    if (size < kHeaderSize + kNonceSize + kTagSize) return setError(error, "文件不是加密文件或已损坏"), false;
-    std::array<unsigned char, kHeaderSize + kNonceSize> header{};
-    in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    if (!in || std::memcmp(header.data(), kMagic, 4) != 0 || header[4] != kVersion)
-        return setError(error, "文件不是加密文件或已损坏"), false;
-
+    std::ifstream in;
+    std::uint64_t size = 0;
+    if (!openSource(source, in, size, error)) return false;
+    // A foreign file is refused before any target is made.
+    if (size < kHeaderSize + kNonceSize + kTagSize) return setError(error, kNotOurs), false;
     TempTarget tmp(target);
     if (!tmp.ok()) return setError(error, "目标文件无法写入"), false;
-    Key key = deriveKey(keyText);
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    if (!ctx || !initGcm(ctx.get(), false, key, header.data() + kHeaderSize) ||
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, header.data(), static_cast<int>(header.size())) != 1)
-        return setError(error, "解密失败"), false;
-    std::uint64_t body = size - header.size() - kTagSize;
-    if (!pump(ctx.get(), false, in, body, tmp.stream())) return setError(error, "解密失败"), false;
-    unsigned char tag[kTagSize], tail[16];
-    in.read(reinterpret_cast<char*>(tag), kTagSize);
-    if (static_cast<std::size_t>(in.gcount()) != kTagSize ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), tail, &len) != 1)
-        return setError(error, "密钥错误或文件已损坏"), false;
+    auto write = [&tmp](const unsigned char* p, std::size_t n) {
+        tmp.stream().write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
+        return static_cast<bool>(tmp.stream());
+    };
+    if (!decipher(size, keyText, FileChunks(in), write, error)) return false;
     if (!tmp.commit()) return setError(error, "目标文件无法写入"), false;
+    return true;
+}
+
+bool DecryptFileToBytes(const std::string& source, const std::string& keyText, std::uint64_t maxPlain,
+                        std::string& out, std::string* error) {
+    std::ifstream in;
+    std::uint64_t size = 0;
+    if (!openSource(source, in, size, error)) return false;
+    const std::uint64_t overhead = kHeaderSize + kNonceSize + kTagSize;
+    if (size >= overhead && size - overhead > maxPlain) {
+        if (error) *error = "解密后的内容超过上限（" + std::to_string(maxPlain) + "字节）";
+        return false;
+    }
+    std::string plain;
+    if (size >= overhead) plain.reserve(static_cast<std::size_t>(size - overhead));
+    auto write = [&plain](const unsigned char* p, std::size_t n) {
+        plain.append(reinterpret_cast<const char*>(p), n);
+        return true;
+    };
+    if (!decipher(size, keyText, FileChunks(in), write, error)) return false;
+    out = std::move(plain);
     return true;
 }
 
@@ -199,28 +265,23 @@ bool EncryptBytes(const std::string& plain, const std::string& keyText, std::str
 }
 
 bool DecryptBytes(const std::string& data, const std::string& keyText, std::string& out) {
-    const std::size_t head = kHeaderSize + kNonceSize;
-    if (data.size() < head + kTagSize || std::memcmp(data.data(), kMagic, 4) != 0 ||
-        static_cast<unsigned char>(data[4]) != kVersion)
-        return false;
-    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
-    Key key = deriveKey(keyText);
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    if (!ctx || !initGcm(ctx.get(), false, key, d + kHeaderSize) ||
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, d, static_cast<int>(head)) != 1)
-        return false;
-    std::size_t body = data.size() - head - kTagSize;
-    std::string res(body, '\0');
-    if (body > 0 && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(res.data()), &len, d + head,
-                                      static_cast<int>(body)) != 1)
-        return false;
-    unsigned char tag[kTagSize], tail[16];
-    std::memcpy(tag, d + head + body, kTagSize);
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), tail, &len) != 1)
-        return false;
-    out = std::move(res);
+    const auto* at = reinterpret_cast<const unsigned char*>(data.data());
+    const auto* end = at + data.size();
+    auto read = [&at, end](std::size_t n) -> const unsigned char* {
+        if (static_cast<std::size_t>(end - at) < n) return nullptr;
+        const unsigned char* p = at;
+        at += n;
+        return p;
+    };
+    std::string plain;
+    if (data.size() >= kHeaderSize + kNonceSize + kTagSize)
+        plain.reserve(data.size() - kHeaderSize - kNonceSize - kTagSize);
+    auto write = [&plain](const unsigned char* p, std::size_t n) {
+        plain.append(reinterpret_cast<const char*>(p), n);
+        return true;
+    };
+    if (!decipher(data.size(), keyText, read, write, nullptr)) return false;
+    out = std::move(plain);
     return true;
 }
 

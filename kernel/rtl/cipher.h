@@ -17,6 +17,12 @@ bool EncryptFileWithKey(const std::string& source, const std::string& target, co
 bool DecryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
                         std::string* error = nullptr);
 
+// Deciphers a whole file into out, nothing written to disk: false with out untouched for an
+// unreadable source, a plain text longer than maxPlain bytes (refused before anything is read), a
+// wrong key or a damaged or foreign file; error as above. One decipher serves all three forms.
+bool DecryptFileToBytes(const std::string& source, const std::string& keyText, std::uint64_t maxPlain,
+                        std::string& out, std::string* error = nullptr);
+
 // In-memory forms of the same layout.
 bool EncryptBytes(const std::string& plain, const std::string& keyText, std::string& out);
 bool DecryptBytes(const std::string& data, const std::string& keyText, std::string& out);

@@ -9,11 +9,13 @@
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/text.h"
 #include "kernel/tests/info_env.h"
+#include "kernel/tests/support/folderwatch.h"
 
 namespace qwt {
 namespace {
 
 using test::InfoEnv;
+using test::FolderWatch;
 using test::TempFolder;
 
 std::string text(IColumnInfo* c, void (IColumnInfo::*get)(std::string&)) {
@@ -220,9 +222,14 @@ TEST_F(ColumnFile, ReadsColumnsInDocumentOrderWithAttributeConversion) {
   <Other Caption="工号" PropName="GH"/>
   <Column Caption="收入额" Width=" 99 " Editable="0" Visible="" Fix="no"/>
 </AnyRoot>)");
+    // Deciphered in memory: no plain copy appears, in the temporary folder or beside the file.
+    FolderWatch temp(InfoEnv::tempFolder()), beside(dir_.folder());
+    ASSERT_TRUE(temp.ok() && beside.ok());
     auto set = makeCom<TColumnInfos>();
     ASSERT_TRUE(set->Init(path));
     ASSERT_EQ(set->GetCount(), 3);
+    EXPECT_EQ(temp.made(), std::vector<std::string>{});
+    EXPECT_EQ(beside.made(), std::vector<std::string>{});
 
     ComPtr<IColumnInfo> c;
     set->GetColumn(0, c);
@@ -258,11 +265,6 @@ TEST_F(ColumnFile, ReadsColumnsInDocumentOrderWithAttributeConversion) {
     EXPECT_FALSE(c->GetEditable());
     EXPECT_EQ(set->IndexOfPropName("GH"), 1);
 
-    // The deciphered copy does not stay behind.
-    std::string temp = env_->lastTempFile();
-    ASSERT_FALSE(temp.empty());
-    EXPECT_TRUE(endsText(temp, ".~tmp"));
-    EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
 TEST_F(ColumnFile, ReadsADocumentDeclaredInGbk) {
@@ -286,12 +288,14 @@ TEST_F(ColumnFile, FailuresLeaveTheSetEmptyAndReturnFalse) {
         {"does not exist", (dir_ / "missing.xml").string()},
         {"is no XML", broken},
     };
+    FolderWatch temp(InfoEnv::tempFolder());
+    ASSERT_TRUE(temp.ok());
     for (const auto& c : cases) {
         auto set = makeCom<TColumnInfos>();
         set->Add(column("旧", "OLD", "F").get());
         EXPECT_FALSE(set->Init(c.path)) << c.name;
         EXPECT_EQ(set->GetCount(), 0) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(env_->lastTempFile())) << c.name;
+        EXPECT_EQ(temp.made(), std::vector<std::string>{}) << c.name;
     }
 }
 

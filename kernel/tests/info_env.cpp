@@ -42,29 +42,28 @@ bool writeAll(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-// The temporary name the base functions gave out last.
-std::mutex lastTempMutex;
-std::string lastTemp;
-
 class TestBaseFuncs : public ComObject<IBaseFuncs>, public test::BaseFuncsStub {
 public:
     void GetTempFileName(const std::string& ext, std::string& out) override {
         static std::atomic<int> counter{0};
-        // Inside a folder of this process, removed at exit: what a failed case leaves stays out of /tmp.
-        static const test::TempFolder folder("qwt_info_");
-        out = (folder / ("temp_" + std::to_string(++counter) + ext)).string();
-        std::lock_guard<std::mutex> guard(lastTempMutex);
-        lastTemp = out;
+        out = InfoEnv::tempFolder() + "/temp_" + std::to_string(++counter) + ext;
     }
     bool CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
                            int) override {
         std::string bytes;
         return readAll(source, bytes) && writeAll(target, std::string(Marker) + xorWithKey(bytes, key));
     }
-    bool DecryptFile(const std::string& source, const std::string& target, const std::string& key, int) override {
+    bool DecryptFile(const std::string& source, const std::string& target, const std::string& key,
+                     int flag) override {
+        std::string plain;
+        return DecryptToBuffer(source, key, flag, plain) && writeAll(target, plain);
+    }
+    bool DecryptToBuffer(const std::string& source, const std::string& key, int, std::string& out) override {
+        out.clear();
         std::string bytes;
         if (!readAll(source, bytes) || bytes.rfind(Marker, 0) != 0) return false;
-        return writeAll(target, xorWithKey(bytes.substr(Marker.size()), key));
+        out = xorWithKey(bytes.substr(Marker.size()), key);
+        return true;
     }
 };
 
@@ -113,9 +112,10 @@ void InfoEnv::writePlain(const std::string& path, const std::string& bytes) {
     if (!writeAll(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 
-std::string InfoEnv::lastTempFile() const {
-    std::lock_guard<std::mutex> guard(lastTempMutex);
-    return lastTemp;
+std::string InfoEnv::tempFolder() {
+    // Of this process, removed at exit: what a failed case leaves stays out of /tmp.
+    static const test::TempFolder folder("qwt_info_");
+    return folder.folder();
 }
 
 }  // namespace qwt::test

@@ -21,8 +21,8 @@ public:
     // Enciphers Bytes into Path as the test base functions expect (with their key).
     static void writeEnciphered(const std::string& path, const std::string& bytes);
     static void writePlain(const std::string& path, const std::string& bytes);
-    // The temporary name the base functions gave out last; empty before any.
-    std::string lastTempFile() const;
+    // The folder the test base functions make their temporary names in.
+    static std::string tempFolder();
 
 private:
     InfoEnv();

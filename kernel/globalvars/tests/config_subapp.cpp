@@ -5,6 +5,7 @@
 #include "kernel/getters.h"
 #include "kernel/globalvars/tests/config_env.h"
 #include "kernel/rtl/installsecret.h"
+#include "kernel/tests/support/folderwatch.h"
 
 namespace qwt::test {
 namespace {
@@ -83,6 +84,16 @@ TEST_F(ConfigTest, ConfigurationIsKeptUnderTheInstallationKeyAndAShippedKeyFileM
     EXPECT_TRUE(opensWith(own));
     EXPECT_EQ(fileMode(dat), 0600);
     EXPECT_EQ(fileCount(appPath() + "temp/"), 0) << "no plain copy is left behind";
+
+    // Read again by a fresh copy: deciphered in memory, no plain copy made even for a moment.
+    owner->subApp = nullptr;
+    writePlatform("");
+    FolderWatch temp(appPath() + "temp/"), beside(appPath());
+    ASSERT_TRUE(temp.ok() && beside.ok());
+    owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+    EXPECT_EQ(text, "78");
+    EXPECT_EQ(temp.made(), std::vector<std::string>{});
+    EXPECT_EQ(beside.made(), std::vector<std::string>{});
 }
 
 TEST_F(ConfigTest, ConfigurationCopyFollowsTheSubApplication) {

@@ -13,6 +13,7 @@
 #include "nonres/core/access.h"
 #include "nonres/core/category/category_manager.h"
 #include "kernel/bo/categoryconfig.h"
+#include "kernel/tests/support/folderwatch.h"
 #include "nonres/core/tests/support/nrcategory.h"
 #include "nonres/core/tests/support/nrenv.h"
 
@@ -32,11 +33,26 @@ TEST(CategoryConfig, TheShippedDocumentDeciphersAndListsEveryManagerOnce) {
     GetGlobalSubAppInfo()->GetConfigsPath(configs);
     const std::string shipped = configs + kFJMCategoryConfigFile;
     ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
-    const std::string plain = TestEnv::get().programFolder() + "fjm_category_plain.xml";
-    ASSERT_TRUE(GetGlobalBaseFuncs()->DecryptFile(shipped, plain, GetGlobalFileKey(), 0));
-    const std::string xml = LoadFileToString(plain);
-    std::filesystem::remove(plain);
-    CategoryConfigDocument doc = LoadRootText(xml);
+    // Read as the managers read it, deciphered in memory: no plain copy appears in the base
+    // functions' temporary folder, not even for a moment.
+    std::string probe;
+    GetGlobalBaseFuncs()->GetTempFileName(".~tmp", probe);
+    ASSERT_FALSE(probe.empty());
+    std::filesystem::remove(probe);
+    qwt::test::FolderWatch temp(std::filesystem::path(probe).parent_path().string());
+    ASSERT_TRUE(temp.ok());
+    CategoryConfigDocument doc = ReadCategoryConfig(shipped);
+    EXPECT_EQ(temp.made(), std::vector<std::string>{});
+    // A file it cannot decipher is refused with the message of before.
+    const std::string damaged = TestEnv::get().programFolder() + "fjm_category_damaged.dat";
+    ASSERT_TRUE(SavePrivateFile(damaged, "<Root/>"));
+    try {
+        ReadCategoryConfig(damaged);
+        ADD_FAILURE() << "a plain file was read as enciphered";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "系统异常，解密失败！");
+    }
+    std::filesystem::remove(damaged);
 
     ASSERT_EQ(doc.root.GetCount(), 2);
     EXPECT_EQ(doc.root.GetItem(0).GetTYPE(), 1);

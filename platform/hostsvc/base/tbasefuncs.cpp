@@ -185,6 +185,11 @@ void TBaseFuncs::SetUnzipLimit(std::uint64_t maxBytes) {
     unzipLimit_ = maxBytes;
 }
 
+void TBaseFuncs::SetDecryptLimit(std::uint64_t maxBytes) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    decryptLimit_ = maxBytes;
+}
+
 void TBaseFuncs::GetTempFileName(const std::string& ext, std::string& out) {
     out.clear();
     try {
@@ -229,6 +234,24 @@ bool TBaseFuncs::DecryptFile(const std::string& source, const std::string& targe
     } catch (const std::exception& e) {
         LogError(e.what());
     }
+    return false;
+}
+
+bool TBaseFuncs::DecryptToBuffer(const std::string& source, const std::string& key, int, std::string& out) {
+    out.clear();
+    try {
+        std::uint64_t limit;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            limit = decryptLimit_;
+        }
+        std::string error;
+        if (DecryptFileToBytes(source, key, limit, out, &error)) return true;
+        LogErrorFmt("解密文件[%s]失败：%s", source, error);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+    }
+    out.clear();
     return false;
 }
 

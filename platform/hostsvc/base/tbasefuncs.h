@@ -5,7 +5,8 @@
 // - secret texts are scrambled with the installation's key when it has one (SetInstallationKeys),
 //   and deciphered with it or, for texts stored before and shipped ones, the setting key
 //   (SetSecretKey; a default otherwise);
-// - unzipping is capped by a setting (1 GiB by default);
+// - unzipping is capped by a setting (1 GiB by default); deciphering into memory by another (16 MiB
+//   by default: the largest file of ours read that way, the formula file, has 21 KB);
 // - rounding is half away from zero on the value's shortest decimal form.
 // - a checked record identifier is 48 upper-case hex digits: 32 drawn from the record's key and a
 //   fresh unique name, then 16 of an HMAC-SHA256 of those 32 under the check text.
@@ -30,6 +31,9 @@ public:
     void SetSecretKey(const std::string& keyText);
     void SetInstallationKeys(ComPtr<IInstallationKeys> keys);
     void SetUnzipLimit(std::uint64_t maxBytes);
+    // The cap of DecryptToBuffer's plain text, in bytes.
+    static constexpr std::uint64_t kDefaultDecryptLimit = 16ull << 20;
+    void SetDecryptLimit(std::uint64_t maxBytes);
     int NetCallsInProgress() const { return netCalls_.load(); }
     static const char* DefaultSecretKey();
 
@@ -38,6 +42,7 @@ public:
     bool CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
                            int flag) override;
     bool DecryptFile(const std::string& source, const std::string& target, const std::string& key, int flag) override;
+    bool DecryptToBuffer(const std::string& source, const std::string& key, int flag, std::string& out) override;
     int DecryptDbcFile(const std::string& source, const std::string& target, const std::string& key) override;
     bool DecodeSecretText(const std::string& stored, std::string& out) override;
     bool EncodeSecretText(const std::string& plain, std::string& out) override;
@@ -100,6 +105,7 @@ private:
     std::string secretKey_;
     ComPtr<IInstallationKeys> installationKeys_;
     std::uint64_t unzipLimit_ = 1ull << 30;
+    std::uint64_t decryptLimit_ = kDefaultDecryptLimit;
     std::int64_t lastStampMs_ = 0;
     int stampSeq_ = 0;
     std::atomic<int> netCalls_{0};

@@ -32,11 +32,19 @@ TEST_F(CipherTest, RoundTripForBothFlagsAndEmptyFiles) {
         EXPECT_EQ(enc.find("xxxxxxxx"), std::string::npos);
         ASSERT_TRUE(funcs->DecryptFile(path("p.dat"), path("back.ini"), "文件密钥", flag));
         EXPECT_EQ(readFile(path("back.ini")), plain);
+        std::string inMemory;
+        ASSERT_TRUE(funcs->DecryptToBuffer(path("p.dat"), "文件密钥", flag, inMemory));
+        EXPECT_EQ(inMemory, plain);
+        EXPECT_TRUE(DecryptBytes(enc, "文件密钥", inMemory));
+        EXPECT_EQ(inMemory, plain);
     }
     writeFile(path("empty"), "");
     ASSERT_TRUE(funcs->CommonEncryptFile(path("empty"), path("empty.dat"), "k", 0));
     ASSERT_TRUE(funcs->DecryptFile(path("empty.dat"), path("empty.out"), "k", 0));
     EXPECT_EQ(readFile(path("empty.out")), "");
+    std::string none = "stale";
+    ASSERT_TRUE(funcs->DecryptToBuffer(path("empty.dat"), "k", 0, none));
+    EXPECT_EQ(none, "");
     // In place: source and target the same file.
     writeFile(path("same"), "abc");
     ASSERT_TRUE(funcs->CommonEncryptFile(path("same"), path("same"), "k", 0));
@@ -74,6 +82,10 @@ TEST_F(CipherTest, WrongKeyTamperedOrForeignFilesFailWithoutWritingTheTarget) {
         EXPECT_FALSE(exists(path("out.ini")));
         EXPECT_NE(funcs->DecryptDbcFile(path("in.dat"), path("out.ini"), c.key), 0);
         EXPECT_FALSE(exists(path("out.ini")));
+        std::string out = "stale";
+        EXPECT_FALSE(funcs->DecryptToBuffer(path("in.dat"), c.key, 0, out));
+        EXPECT_EQ(out, "") << "nothing of a refused file is handed on";
+        EXPECT_FALSE(DecryptBytes(c.bytes, c.key, out));
     }
     // An existing target stays as it was.
     writeFile(path("keep.ini"), "old");
@@ -90,6 +102,26 @@ TEST_F(CipherTest, WrongKeyTamperedOrForeignFilesFailWithoutWritingTheTarget) {
 TEST_F(CipherTest, MissingSourceFails) {
     EXPECT_FALSE(funcs->CommonEncryptFile(path("none"), path("x.dat"), "k", 0));
     EXPECT_FALSE(exists(path("x.dat")));
+    std::string out;
+    EXPECT_FALSE(funcs->DecryptToBuffer(path("none"), "k", 0, out));
+}
+
+TEST_F(CipherTest, InMemoryDecipherIsCappedAtThePlainSize) {
+    writeFile(path("p.ini"), plain);
+    ASSERT_TRUE(funcs->CommonEncryptFile(path("p.ini"), path("p.dat"), "k", 0));
+    std::string out;
+    funcs->SetDecryptLimit(plain.size());
+    EXPECT_TRUE(funcs->DecryptToBuffer(path("p.dat"), "k", 0, out));
+    EXPECT_EQ(out, plain);
+    funcs->SetDecryptLimit(plain.size() - 1);
+    EXPECT_FALSE(funcs->DecryptToBuffer(path("p.dat"), "k", 0, out));
+    EXPECT_EQ(out, "");
+    // The refusal says why, before a byte is deciphered.
+    std::string error;
+    EXPECT_FALSE(DecryptFileToBytes(path("p.dat"), "k", plain.size() - 1, out, &error));
+    EXPECT_EQ(error, "解密后的内容超过上限（" + std::to_string(plain.size() - 1) + "字节）");
+    EXPECT_FALSE(DecryptFileToBytes(path("p.dat"), "wrong", plain.size(), out, &error));
+    EXPECT_EQ(error, "密钥错误或文件已损坏");
 }
 
 TEST_F(CipherTest, ToolAndServiceReadEachOthersFiles) {
