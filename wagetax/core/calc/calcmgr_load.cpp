@@ -482,7 +482,9 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
             wagePayees = FlaggedWagePayees(*handed->rows);
             known[0] = &wagePayees;
         }
-        return countPendingPayees(errorInfo_.get(), run, tables, known, *count);
+        if (countPendingPayees(errorInfo_.get(), run, tables, known, *count)) return true;
+        handedWageRows_.reset();  // the run stops here: nothing takes them
+        return false;
     }
     // Every part's ids, each payee kept once and in order here: the database's own union sorted
     // all of them through a temporary table, which cost more than the first payees' calculation.
