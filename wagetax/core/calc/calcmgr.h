@@ -56,6 +56,9 @@ bool ReadWageMonthRows(IDBMechanism* db, std::int64_t agent, const std::string& 
 // The payees (in the rows' order, each once) with a normal-wage row (`wageCode`) flagged for the
 // calculation.
 std::vector<std::string> FlaggedNormalWagePayees(const MonthRows& rows, const std::string& wageCode);
+// The payees (in the rows' order, each once) with any wage row flagged for the calculation: the
+// payees the wage accumulation calculates from the rows.
+std::vector<std::string> FlaggedWagePayees(const MonthRows& rows);
 
 class TYKYJTaxCalcManager : public BusinessObject<IYKYJTaxCalcManager> {
     QWT_CLASS_NAME(TYKYJTaxCalcManager)
@@ -138,6 +141,9 @@ public:
     // payees, without building a list); with `count`, only counts the distinct payee ids. False
     // with the error information set on a failed query.
     bool PendingPayees(CalcRun& run, const std::function<void(INsrItem*)>& each, std::int32_t* count = nullptr);
+    // The month's wage rows held for the wage accumulation as handed rows: those handed over when
+    // they still fit, else read now; null when they cannot be read or stamped.
+    HandedWageRows* monthWageRows(CalcRun& run);
     void FilteMinSDXM(IYKYJSplitItems* splits, std::string& out);
 
     // ---- the summary (calcmgr_summary.cpp) ----

@@ -1218,6 +1218,8 @@ bool ReadWageMonthRows(IDBMechanism* db, std::int64_t agent, const std::string& 
     return readMonthRows(query.get(), DetailTableOf(CalcItemKind::Wage), wageColumns(), agent, month, rows, error);
 }
 
+std::vector<std::string> FlaggedWagePayees(const MonthRows& rows) { return rows.flaggedPayees(wageAt().pending); }
+
 std::vector<std::string> FlaggedNormalWagePayees(const MonthRows& rows, const std::string& wageCode) {
     const WageAt& at = wageAt();
     std::vector<std::string> payees;

@@ -366,19 +366,41 @@ void TYKYJTaxCalcManager::UnCalcClerkList(ComPtr<INsrItems>& out) {
 namespace {
 
 // The number of distinct payee ids flagged in the month's tables; false with the error set on a
-// failed query.
+// failed query. `known` gives, for the table at the same place in `tables`, its flagged ids in
+// order where the caller holds them already (null: asked of the table).
 bool countPendingPayees(IErrorInfo* errorInfo, CalcRun& run, const std::vector<std::string>& tables,
-                        std::int32_t& count) {
+                        const std::vector<const std::vector<std::string>*>& known, std::int32_t& count) {
     // Each table's ids in order (the month's index gives them so), merged: a payee pending in
     // several tables is met in all of them at once and counted once, with no set of the ids.
     struct Part {
         ComPtr<IDBQuery> query;
         std::string id;
+        const std::vector<std::string>* ids = nullptr;  // held ids, in place of the query
+        std::size_t next = 0;
+        // The part's next id into `id`; false when it has no more.
+        bool step() {
+            if (ids) {
+                if (next >= ids->size()) return false;
+                id = (*ids)[next++];
+                return true;
+            }
+            // Next tells whether a row is current: no Eof of its own per row (each takes the lock).
+            if (!query->Next()) return false;
+            query->GetFirstText(id);
+            return true;
+        }
     };
     std::vector<Part> parts;
     parts.reserve(tables.size());
     const SqlValues values{run.agent(), run.month(), std::int64_t{1}};
-    for (const std::string& table : tables) {
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const std::string& table = tables[t];
+        if (t < known.size() && known[t]) {
+            Part part;
+            part.ids = known[t];
+            if (part.step()) parts.push_back(std::move(part));
+            continue;
+        }
         const std::string sql = "SELECT NSRID FROM " + table +
                                 " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ? ORDER BY NSRID COLLATE BINARY";
         Part part{run.newQuery(), {}};
@@ -406,12 +428,9 @@ bool countPendingPayees(IErrorInfo* errorInfo, CalcRun& run, const std::vector<s
             ++distinct;
             last.swap(part.id);
         }
-        // Next tells whether a row is current: no Eof of its own per row (each takes the lock).
-        if (!part.query->Next()) {
-            part.query->Close();
+        if (!part.step()) {
+            if (part.query) part.query->Close();
             parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(least));
-        } else {
-            part.query->GetFirstText(part.id);
         }
     }
     count = distinct;
@@ -419,6 +438,23 @@ bool countPendingPayees(IErrorInfo* errorInfo, CalcRun& run, const std::vector<s
 }
 
 }  // namespace
+
+HandedWageRows* TYKYJTaxCalcManager::monthWageRows(CalcRun& run) {
+    const std::string& table = run.table(CalcItemKind::Wage);
+    if (handedWageRows_ && handedWageRows_->fits(run.db(), run.agent(), run.month(), table))
+        return handedWageRows_.get();
+    handedWageRows_.reset();
+    auto handed = std::make_unique<HandedWageRows>();
+    std::string error;
+    // A failed read is the accumulation's to report: it asks again with its own statement.
+    if (!ReadWageMonthRows(run.db(), run.agent(), run.month(), handed->rows, error) || !handed->rows) return nullptr;
+    handed->agent = run.agent();
+    handed->month = run.month();
+    handed->table = table;
+    if (!handed->stamp(run.db())) return nullptr;
+    handedWageRows_ = std::move(handed);
+    return handedWageRows_.get();
+}
 
 bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(INsrItem*)>& each,
                                         std::int32_t* count) {
@@ -436,7 +472,20 @@ bool TYKYJTaxCalcManager::PendingPayees(CalcRun& run, const std::function<void(I
     ComPtr<INsrItems> loaded;
     register_->GetNsrItems(loaded);
     if (!loaded) throw std::runtime_error("请先调用TTaxNsrManager.Init函数");
-    if (count) return countPendingPayees(errorInfo_.get(), run, tables, *count);
+    if (count) {
+        // The wage table's part from the month's wage rows, which the wage accumulation reads
+        // whole next anyway: read here and handed to it (it takes them while the connection has
+        // changed no row since), they spare the count a walk of the month's wage rows.
+        std::vector<const std::vector<std::string>*> known(tables.size(), nullptr);
+        std::vector<std::string> wagePayees;
+        if (HandedWageRows* handed = monthWageRows(run)) {
+            wagePayees = FlaggedWagePayees(*handed->rows);
+            known[0] = &wagePayees;
+        }
+        if (countPendingPayees(errorInfo_.get(), run, tables, known, *count)) return true;
+        handedWageRows_.reset();  // the run stops here: nothing takes them
+        return false;
+    }
     // Every part's ids, each payee kept once and in order here: the database's own union sorted
     // all of them through a temporary table, which cost more than the first payees' calculation.
     std::string sql;

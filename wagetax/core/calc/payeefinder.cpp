@@ -35,7 +35,10 @@ void PayeeFinder::take() {
 }
 
 int PayeeFinder::compare(std::string_view key, std::string_view nsrid) const {
-    // The keys are upper-cased already unless the list keeps case; folding them again changes nothing.
+    // The same bytes are the same id either way (the usual answer: the id asked is the one found
+    // next). The keys are upper-cased already unless the list keeps case; folding them again
+    // changes nothing.
+    if (key == nsrid) return 0;
     return keepCase_ ? key.compare(nsrid) : compareText(key, nsrid);
 }
 

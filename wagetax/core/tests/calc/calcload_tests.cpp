@@ -373,6 +373,14 @@ TEST(CalcLoadTest, ThePendingCountHoldsEachFlaggedIdOnceWhereverItIsFlagged) {
     ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_NTBCMXB SET NSRID = NULL WHERE NSRID = 'NULL-2'"));
     ASSERT_TRUE(Execute("DELETE FROM QWT_YKYJ_GZXJB WHERE NSRID = ''"));
     EXPECT_EQ(pending(), 7) << "NULL ids only";
+    // The wage table's part comes from the month's wage rows the manager holds for the wage
+    // accumulation: rows written since are read again, not taken as they were.
+    InsertDetail("QWT_YKYJ_GZXJB", "P007", "0101", {});
+    EXPECT_EQ(pending(), 8) << "a wage row flagged since the last count";
+    ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_GZXJB SET GXBZ = 0 WHERE NSRID = 'P003'"));
+    EXPECT_EQ(pending(), 8) << "P003 is flagged in another table still";
+    ASSERT_TRUE(Execute("UPDATE QWT_YKYJ_GZXJB SET GXBZ = 0 WHERE NSRID = 'P007'"));
+    EXPECT_EQ(pending(), 7) << "a wage row cleared since";
 }
 
 TEST(CalcLoadTest, QueryNsrNeedCalcTaxAddsThePreviousPeriodFlagsOfTheItem) {
