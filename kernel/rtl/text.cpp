@@ -534,11 +534,12 @@ std::string JoinDelimitedText(const std::vector<std::string>& items, char delimi
 
 std::string HexUpper(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
+    // Written in place: every sealed row id of a list save is made of two of these.
+    std::string out(bytes.size() * 2, '\0');
+    char* at = out.data();
     for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 0x0F];
+        *at++ = kDigits[c >> 4];
+        *at++ = kDigits[c & 0x0F];
     }
     return out;
 }

@@ -340,6 +340,11 @@ private:
     // The month's rows of the item's table in one pass: the item's summary and the table's totals
     // for the declaration record. 0, or -1 with the reason.
     std::int32_t ReadSavedMonth(FJMItemSummary& item, FJMTableTotals& table);
+    // Whether the list's records name each payee once and the month holds none of the table's rows
+    // yet (then no payee has two rows of the month after an insert of the list). 0, or -1 with the
+    // reason when the month cannot be read.
+    std::int32_t TellPayeesSavedOnce(IQWT_FJM_TaxItems* items, bool& once);
+    bool PayeesSavedOnce = false;  // told by the list save running, for its summary
     std::int32_t DoQueryNsrInfos(const std::string& options, ComPtr<INsrItems>& list);
 };
 

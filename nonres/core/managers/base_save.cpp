@@ -3,10 +3,15 @@
 // the month's declaration record, both from one pass over the month's rows. A save runs in one
 // transaction (a savepoint inside the caller's): what fails after the first statement takes the
 // whole save back.
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "kernel/bo/itemmgr/support.h"
 #include "kernel/rules/hostfuncs.h"
@@ -39,13 +44,58 @@ std::int32_t TQWT_FJM_TaxItemManager::DoSaveObjects(IQWT_FJM_TaxItems* items, st
     steps.deleteMonth = [&](const std::string& month, const std::string& source) {
         return DoDeleteObjectsBySDYF(month, source, progress);
     };
+    // Told for this save's summary only: a single record's save counts its payees in full.
+    struct PayeesOnceReset {
+        bool& flag;
+        ~PayeesOnceReset() { flag = false; }
+    } reset{PayeesSavedOnce};
+    PayeesSavedOnce = false;
     steps.saveList = [&](const std::string& saveType) -> std::int32_t {
+        if (saveType == "INSERT" && TellPayeesSavedOnce(items, PayeesSavedOnce) != 0) return -1;
         if (DoBeforeSaveObjects(saveType, items, command, progress) != 0) return -1;
         if (DoSaveObjectsByList(items, command, progress) != 0) return -1;
         return DoAfterSaveObjects(items, command, progress) != 0 ? -1 : 0;
     };
     steps.summarize = [&] { return UpdateSBCB(); };
     return RunItemSave(ErrorInfo.get(), items ? items->GetCount() : 0, command, steps);
+}
+
+std::int32_t TQWT_FJM_TaxItemManager::TellPayeesSavedOnce(IQWT_FJM_TaxItems* items, bool& once) {
+    once = false;
+    const int count = items ? items->GetCount() : 0;
+    if (count == 0) return 0;
+    std::string table;
+    GetTableName(table);
+    auto db = NonresDatabase();
+    ComPtr<IDBQuery> query;
+    db->NewQuery(0, query);
+    const std::string sql = "SELECT 1 FROM " + table + " WHERE KJYWRID=? AND SDYF=? LIMIT 1";
+    std::string reason;
+    if (!query || !OpenQuery(query.get(), sql, {std::int64_t{RequiredAgentId()}, FJMIncomeMonth()}, reason)) {
+        LogError("[" + TraceName("TellPayeesSavedOnce") + "]" + reason, sql);
+        ErrorInfo->SetError(kItemMgrQueryFailed, DbFailureMessage("查询数据库信息失败！", reason));
+        return -1;
+    }
+    const bool stored = !query->Eof();
+    query->Close();
+    if (stored) return 0;
+    // Each record adds at most one row: payees told apart in the list stay apart in the month.
+    // They are told apart by a number of each id; two ids of one number count as a repeat (the
+    // summary then counts them apart as before), so no id is copied into a set.
+    std::vector<std::uint64_t> numbers;
+    numbers.reserve(static_cast<std::size_t>(count));
+    std::string nsrid;
+    for (int i = 0; i < count; ++i) {
+        ComPtr<IQWT_FJM_TaxItem> record;
+        items->GetTaxItem(i, record);
+        if (!record) continue;
+        record->GetNSRID(nsrid);
+        if (nsrid.empty()) return 0;
+        numbers.push_back(std::hash<std::string_view>{}(nsrid));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    once = std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end();
+    return 0;
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoBeforeSaveObjects(const std::string& saveType, IQWT_FJM_TaxItems* items,
@@ -113,7 +163,9 @@ std::int32_t TQWT_FJM_TaxItemManager::CreateSaveFilter(std::unordered_set<std::s
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::DoGetSQL(SaveStatement& out, IQWT_FJM_TaxItem* item) {
-    out = {};
+    // Emptied with its room kept: a list save's next record fills the same buffers.
+    out.sql.clear();
+    out.values.clear();
     std::string type;
     item->GetTagValue("SAVETYPE", type);  // read in place: the tag is not copied for each record
     if (type == "INSERT")
@@ -203,11 +255,14 @@ constexpr FJMTotalColumn kItemTotals[] = {{"SRE", "收入额"},    {"YINGKJSE", 
 
 // The statement of the month's pass over table: the item's rows (those the predicate keeps) for its
 // summary row, every row for the declaration record, in one scan of the month's index.
-std::string savedMonthSql(const std::string& table, const std::string& predicate) {
+// With payeesOnce (no payee has two rows in the month) the payees are counted as their rows are,
+// without the sort of their ids that telling repeats apart takes (half of the pass at 100,000 rows).
+std::string savedMonthSql(const std::string& table, const std::string& predicate, bool payeesOnce) {
     // A month without rows sums to 0 for the item, never to NULL; the declaration's sums stay
     // NULL then, as its own statement has them.
-    std::string sql = "SELECT count(*) ALLROWS, count(NSRID) IDROWS, count(CASE WHEN INITEM THEN 1 END) SBRC, "
-                      "count(DISTINCT CASE WHEN INITEM THEN NSRID END) SBRS";
+    std::string sql = std::string("SELECT count(*) ALLROWS, count(NSRID) IDROWS, count(CASE WHEN INITEM THEN 1 END) SBRC, ") +
+                      (payeesOnce ? "count(CASE WHEN INITEM THEN NSRID END) SBRS"
+                                  : "count(DISTINCT CASE WHEN INITEM THEN NSRID END) SBRS");
     for (const auto& t : kItemTotals)
         sql += Format(", coalesce(sum(CASE WHEN INITEM THEN %s END),0) I_%s", t.column, t.column);
     for (const auto& t : kFJMDeclaredTotals) sql += Format(", sum(%s) + 0.0 T_%s", t.column, t.column);
@@ -241,7 +296,7 @@ std::int32_t TQWT_FJM_TaxItemManager::ReadSavedMonth(FJMItemSummary& item, FJMTa
     values.emplace_back(table.agent);
     values.emplace_back(table.month);
     GetSDXMMC(caption);
-    const std::string sql = savedMonthSql(table.table, predicate);
+    const std::string sql = savedMonthSql(table.table, predicate, PayeesSavedOnce);
     auto db = NonresDatabase();
     ComPtr<IDBQuery> query;
     db->NewQuery(0, query);

@@ -219,6 +219,14 @@ BoundValue layoutBound(IQWT_FJM_TaxItem* item, const StoredColumn& column) {
 // property), found once per layout and class: an INSERT of a long list looks no name up per value.
 // The tables are the classes' own, alive as long as the program.
 const std::vector<int>& columnPlaces(const NonresItemLayout& layout, const PropTable& table) {
+    // A list's records mostly share their class: the last pair asked on this thread is kept.
+    struct Last {
+        const NonresItemLayout* layout = nullptr;
+        const PropTable* table = nullptr;
+        const std::vector<int>* places = nullptr;
+    };
+    thread_local Last last;
+    if (last.layout == &layout && last.table == &table) return *last.places;
     static std::mutex lock;
     static std::map<std::pair<const NonresItemLayout*, const PropTable*>, std::vector<int>> known;
     const std::lock_guard<std::mutex> guard(lock);
@@ -227,6 +235,7 @@ const std::vector<int>& columnPlaces(const NonresItemLayout& layout, const PropT
         at->second.reserve(layout.columns.size());
         for (const auto& c : layout.columns) at->second.push_back(table.indexOf(c.prop));
     }
+    last = {&layout, &table, &at->second};
     return at->second;  // a map's entries stay where they are
 }
 
@@ -300,22 +309,27 @@ std::string writeLayoutInsert(const NonresItemLayout& layout) {
 }
 
 // The INSERT of each shipped layout, written once: a save of many records writes it for each.
-std::string layoutInsertSql(const NonresItemLayout& layout) {
+// Into out, whose room a list save keeps from record to record.
+void layoutInsertSql(const NonresItemLayout& layout, std::string& out) {
     static const auto texts = [] {
         std::array<std::string, ManagerKindCount> all;
         for (std::size_t i = 0; i < all.size(); ++i) all[i] = writeLayoutInsert(allLayouts()[i]);
         return all;
     }();
     const auto at = static_cast<std::size_t>(layout.kind);
-    return at < texts.size() && &allLayouts()[at] == &layout ? texts[at] : writeLayoutInsert(layout);
+    if (at < texts.size() && &allLayouts()[at] == &layout)
+        out.assign(texts[at]);
+    else
+        out = writeLayoutInsert(layout);
 }
 
 }  // namespace
 
 const NonresItemLayout& LayoutOf(ManagerKind kind) { return allLayouts().at(static_cast<std::size_t>(kind)); }
 
-SaveStatement InsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item) {
-    SaveStatement s;
+void FillInsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item, SaveStatement& s) {
+    s.sql.clear();
+    s.values.clear();
     auto& object = recordObject(item);
     const std::vector<int>& places = columnPlaces(layout, object.props());
     s.values.reserve(layout.columns.size());
@@ -329,7 +343,12 @@ SaveStatement InsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* 
         const PropInfo& info = object.props().at(places[i]);
         s.values.push_back(storedBound(c, info.readable() ? info.get(object) : PropValue()));
     }
-    s.sql = layoutInsertSql(layout);
+    layoutInsertSql(layout, s.sql);
+}
+
+SaveStatement InsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item) {
+    SaveStatement s;
+    FillInsertStatement(layout, item, s);
     return s;
 }
 

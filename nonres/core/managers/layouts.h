@@ -56,6 +56,8 @@ const NonresItemLayout& LayoutOf(ManagerKind kind);
 // The statements of one record. The record must have the layout's properties; an UPDATE of the
 // non-labour table needs the record's payee. Raise std::runtime_error when a value cannot be read.
 SaveStatement InsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item);
+// The same into out, whose buffers a list save keeps from one record to the next.
+void FillInsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item, SaveStatement& out);
 SaveStatement UpdateStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item);
 SaveStatement DeleteStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item);
 

@@ -44,7 +44,14 @@ void TFJMTypedManager::buildStatement(const char* operation, IQWT_FJM_TaxItem* i
 }
 
 void TFJMTypedManager::GetInsertSQL(IQWT_FJM_TaxItem* item, SaveStatement& out) {
-    buildStatement("GetInsertSQL", item, out, &InsertStatement);
+    // Built in place: a list save hands the same statement over for every record.
+    try {
+        if (!layout_.isOwnRecord(item)) throw std::runtime_error("记录不是本所得项目的数据。");
+        FillInsertStatement(layout_, item, out);
+    } catch (const std::exception& e) {
+        out = {};
+        Fail("GetInsertSQL", e.what());
+    }
 }
 
 bool TFJMTypedManager::GetDeleteSQL(IQWT_FJM_TaxItem* item, SaveStatement& out) {

@@ -512,6 +512,63 @@ TEST_F(FJMSavedSummaryTest, TheItemsRowAndTheMonthsRecordFollowTheSave) {
     }
 }
 
+// A save into a month that held none of the table's rows, naming each payee once, counts the
+// payees as their rows; a payee in two rows of the item (two of its codes), or a month that held
+// rows already, is counted once however many rows it has.
+TEST_F(FJMSavedSummaryTest, EachPayeeCountsOnceWhetherOrNotTheSaveNamedItOnce) {
+    struct TwoItemWages : StandInWageManager {
+        using StandInWageManager::StandInWageManager;
+        std::int32_t GetSDXMList(std::string& codes) override {
+            codes = "0102,0101";
+            return 2;
+        }
+    };
+    auto twoItems = makeCom<TwoItemWages>(&newWageRecord, std::vector<StandInColumn>{{"姓名", "XM", 0, false},
+                                                                                      {"证件号码", "ZZHM", 0, false},
+                                                                                      {"收入额", "SRE", 2, false}});
+    ASSERT_EQ(twoItems->Init(), 0);
+    const struct {
+        const char* what;
+        const char* stored;  // VALUES of QWT_FJM_LDSDB, as in the table above
+        std::vector<std::pair<const char*, const char*>> saved;  // payee, item code
+        std::int32_t payees, rows;
+    } cases[] = {
+        {"an empty month, each payee once", "", {{"P1", "0102"}, {"P2", "0102"}, {"P3", "0101"}}, 3, 3},
+        {"an empty month, a payee in rows of both codes", "", {{"P1", "0102"}, {"P1", "0101"}, {"P2", "0102"}}, 2, 3},
+        {"a payee twice in the month before, each payee once in the save",
+         "($A,'P5',$M,'0101',1,0,0,0,0,0), ($A,'P5',$M,'0101',1,0,0,0,0,0)",
+         {{"P1", "0102"}, {"P2", "0102"}},
+         3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        declaration()->ResetDeclareInfo();
+        store("QWT_FJM_LDSDB", c.stored);
+        ComPtr<IQWT_FJM_TaxItems> items;
+        twoItems->NewTaxItems(items);
+        for (const auto& [nsrid, sdxm] : c.saved) {
+            ComPtr<IQWT_FJM_TaxItem> r;
+            ASSERT_EQ(twoItems->NewTaxItem(r, ""), 0);
+            auto payee = NewPayee(nsrid, nsrid);
+            r->SetNsr(payee.get());
+            r->SetNSRID(nsrid);
+            r->SetXM(nsrid);
+            r->SetSDXM(sdxm);
+            r->SetSRE(money("1"));
+            items->AddTaxItem(r.get());
+        }
+        std::string cmd = "SAVETYPE=INSERT;";
+        ASSERT_EQ(twoItems->SaveObjects(items.get(), cmd, nullptr), 0);
+        EXPECT_EQ(twoItems->GetTotalRS(), c.payees);
+        EXPECT_EQ(twoItems->GetTotalRC(), c.rows);
+        const auto stored = rows(std::string("SELECT SBRS, SBRC FROM QWT_FJM_SBZB WHERE SDYF = '") + TestEnv::Month + "'");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].at("SBRS"), std::to_string(c.payees));
+        EXPECT_EQ(stored[0].at("SBRC"), std::to_string(c.rows));
+    }
+}
+
 // A total one step past the range of money refuses the save naming the total, and the save is
 // taken back whole; at the edge the save is kept. (The summary tables keep amounts as the engine's
 // floats, so totals this large are compared as stored, not to the cent.)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <typeinfo>
 #include <exception>
 #include <stdexcept>
 #include <unordered_map>
@@ -153,11 +155,24 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
     // The statement's buffers serve the next record of a list save again.
     out.sql.clear();
     out.values.clear();
-    const WageItemParts parts(item);
-    if (!parts) {
-        ErrorInfo->SetError(1, "传入的税收对象不支持工资薪金接口。");
-        return -1;
+    // The record of this library is read through its own parts, without the interface asked for
+    // and a counted reference taken on each of the four parts of every record of a list.
+    auto* own = dynamic_cast<TQWT_YKYJ_TaxItemGZXJ*>(item);
+    // A subclass may answer its parts or its key otherwise: only the class itself is read so.
+    if (own && typeid(*own) != typeid(TQWT_YKYJ_TaxItemGZXJ)) own = nullptr;
+    std::optional<WageItemParts> asked;
+    if (!own) {
+        asked.emplace(item);
+        if (!*asked) {
+            ErrorInfo->SetError(1, "传入的税收对象不支持工资薪金接口。");
+            return -1;
+        }
     }
+    IQWT_YKYJ_TaxItemGZXJ& w = own ? *own : *asked->wage;
+    IQWT_YKYJ_BQZXKC& zx = own ? own->specialPart() : *asked->bqzxkc;
+    IQWT_YKYJ_BQZXFJKC& additional = own ? own->additionalPart() : *asked->bqzxfjkc;
+    IQWT_YKYJ_BQZXFJKC& accumulatedPart = own ? own->accumulatedPart() : *asked->ljzxfjkc;
+    IQWT_YKYJ_BQQTKC& qt = own ? own->otherPart() : *asked->bqqtkc;
     std::string table, nsrid, sdyf, sdxm, kjyf, bz, sygs;
     item->GetTag(tag_);
     const std::string saveType = saveTypes_.of(tag_);
@@ -167,20 +182,21 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
     item->GetSDXM(sdxm);
     item->GetKJYF(kjyf);
     item->GetBZ(bz);
-    parts.wage->GetSYGS(sygs);
+    w.GetSYGS(sygs);
     const std::int64_t agent = item->GetKJYWRID();
     std::string qsrq = periodText(item->GetQSRQ()), zzrq = periodText(item->GetZZRQ());
     // The stored row's key, for an update or a deletion.
     auto key = [&] { return BoundValues{agent, nsrid, qsrq, zzrq, sdyf, sdxm}; };
-    auto& zx = *parts.bqzxkc;
-    auto& qt = *parts.bqqtkc;
-    const auto month = wageSixDeductions(*parts.bqzxfjkc);
-    const auto accumulated = wageSixDeductions(*parts.ljzxfjkc);
-    auto& w = *parts.wage;
+    const auto month = wageSixDeductions(additional);
+    const auto accumulated = wageSixDeductions(accumulatedPart);
 
     if (saveType == "INSERT") {
         std::string& recordKey = recordKey_;
-        item->GetKey(recordKey);
+        // The record of this library keys itself from the values read above.
+        if (own)
+            TQWT_YKYJ_TaxItem::KeyOf(static_cast<std::int32_t>(agent), nsrid, sdyf, sdxm, recordKey);
+        else
+            item->GetKey(recordKey);
         // The text is made once per table: a list save runs the one prepared statement again.
         if (insertSqlTable_ != table || insertSql_.empty()) {
             insertSql_ = "INSERT INTO " + table +
@@ -206,13 +222,13 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
                      StoredMoney(zx.GetJBYLAOBXF()), StoredMoney(zx.GetJBYLBXF()), StoredMoney(zx.GetSYBXF()),
                      StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ()));
         for (const Currency& c : month) out.values.push_back(StoredMoney(c));
-        appendValues(out.values, StoredMoney(parts.bqzxfjkc->GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()),
+        appendValues(out.values, StoredMoney(additional.GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()),
                      StoredMoney(qt.GetSYJKBX()), StoredMoney(qt.GetSYYLBX()), StoredMoney(qt.GetJCFY()),
                      StoredMoney(qt.GetQT()), StoredMoney(item->GetQTJE()), StoredMoney(qt.GetBQQTKCHJ()),
                      StoredMoney(item->GetKCJJCHJ()), StoredMoney(item->GetJMSE()), StoredMoney(item->GetYKJSE()),
                      std::int64_t{item->GetGXBZ()}, std::move(bz));
         for (const Currency& c : accumulated) out.values.push_back(StoredMoney(c));
-        appendValues(out.values, StoredMoney(parts.ljzxfjkc->GetBQZXFJKCHJ()), StoredMoney(item->GetZYKCDJZE()),
+        appendValues(out.values, StoredMoney(accumulatedPart.GetBQZXFJKCHJ()), StoredMoney(item->GetZYKCDJZE()),
                      std::move(sygs), StoredMoney(w.GetJNTS()), StoredMoney(w.GetJWTS()), StoredMoney(w.GetJNZF()),
                      StoredMoney(w.GetJWZF()));
     } else if (saveType == "UPDATE") {
@@ -232,13 +248,13 @@ std::int32_t TQWT_YKYJ_TaxItemManagerGZXJ::DoGetSaveSQL(SaveStatement& out, IQWT
                       StoredMoney(zx.GetZFGJJ()), StoredMoney(zx.GetBQZXKCHJ())};
         for (const Currency& c : month) out.values.push_back(StoredMoney(c));
         out.values.insert(out.values.end(),
-                          {StoredMoney(parts.bqzxfjkc->GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()), StoredMoney(qt.GetSYJKBX()),
+                          {StoredMoney(additional.GetBQZXFJKCHJ()), StoredMoney(qt.GetNJ()), StoredMoney(qt.GetSYJKBX()),
                            StoredMoney(qt.GetSYYLBX()), StoredMoney(qt.GetJCFY()), StoredMoney(qt.GetQT()), StoredMoney(item->GetQTJE()),
                            StoredMoney(qt.GetBQQTKCHJ()), StoredMoney(item->GetKCJJCHJ()), StoredMoney(item->GetJMSE()),
                            StoredMoney(item->GetYKJSE()), std::int64_t{item->GetGXBZ()}, bz, StoredMoney(item->GetZYKCDJZE())});
         if (!keepAccumulated) {
             for (const Currency& c : accumulated) out.values.push_back(StoredMoney(c));
-            out.values.push_back(StoredMoney(parts.ljzxfjkc->GetBQZXFJKCHJ()));
+            out.values.push_back(StoredMoney(accumulatedPart.GetBQZXFJKCHJ()));
         }
         out.values.insert(out.values.end(), {sygs, StoredMoney(w.GetJNTS()), StoredMoney(w.GetJWTS()), StoredMoney(w.GetJNZF()),
                                              StoredMoney(w.GetJWZF())});

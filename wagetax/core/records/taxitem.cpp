@@ -77,11 +77,15 @@ void TQWT_YKYJ_TaxItem::SetNSRID(const std::string& v) {
 void TQWT_YKYJ_TaxItem::GetKey(std::string& out) {
     // Put together directly: the save asks each record for its key several times.
     // Into the caller's buffer, whose room a list asking many records keeps.
-    const std::string nsrid = nsridText();
-    char agent[16];
-    const auto written = std::to_chars(agent, agent + sizeof agent, kjywrid_);
-    out.assign(agent, written.ptr);
-    out.append(1, '_').append(nsrid).append(1, '_').append(sdyf_).append(1, '_').append(sdxm_);
+    KeyOf(kjywrid_, nsridText(), sdyf_, sdxm_, out);
+}
+
+void TQWT_YKYJ_TaxItem::KeyOf(std::int32_t agent, std::string_view nsrid, std::string_view sdyf,
+                              std::string_view sdxm, std::string& out) {
+    char number[16];
+    const auto written = std::to_chars(number, number + sizeof number, agent);
+    out.assign(number, written.ptr);
+    out.append(1, '_').append(nsrid).append(1, '_').append(sdyf).append(1, '_').append(sdxm);
 }
 
 void TQWT_YKYJ_TaxItem::Reset() {

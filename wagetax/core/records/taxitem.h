@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/bo/payeelink.h"
@@ -136,6 +137,9 @@ public:
     NsrLookupFunc GetNsrLookup() override { return payee_.loader(); }
     Currency GetYKJSE() override { return ykjse_; }
     void GetKey(std::string& out) override;
+    // The key GetKey gives for these values (the agent, payee id, month and item), into out.
+    static void KeyOf(std::int32_t agent, std::string_view nsrid, std::string_view sdyf, std::string_view sdxm,
+                      std::string& out);
     void GetTag(std::string& out) override { out = tag_.str(); }
     void GetExcelContent(std::string& out) override { out = excelContentText(); }
     Currency GetZYKCDJZE() override { return zykcdjze_; }

@@ -64,6 +64,13 @@ public:
     };
     AccumulatedCaps CalcLJZXFJKCCaps() const;
 
+    // The four parts themselves, without a counted reference, for a pass over many records of
+    // this library (a list save's statements); the getters above hand out the same objects.
+    TQWT_YKYJ_BQZXKC& specialPart() { return bqzxkc_; }
+    TQWT_YKYJ_BQZXFJKC& additionalPart() { return bqzxfjkc_; }
+    TQWT_YKYJ_BQZXFJKC& accumulatedPart() { return ljzxfjkc_; }
+    TQWT_YKYJ_BQQTKC& otherPart() { return bqqtkc_; }
+
 private:
     std::string sdyf() const;
     void verifyOwn(RecordChecks& checks);

@@ -207,6 +207,37 @@ TEST_F(WageTest, DeletingRowsMarksThePayeesOtherRowsOfTheMonth) {
     EXPECT_EQ(left[2]["NSRID"] + left[2]["SDXM"] + left[2]["GXBZ"], "P000201020");
 }
 
+// The insert reads a wage record's deductions through its parts as its class hands them out: a
+// record of a class of its own that answers another part is saved with that part's amounts.
+TEST_F(WageTest, AnInsertStoresTheDeductionsTheRecordsOwnClassAnswers) {
+    struct OtherPartRecord : TQWT_YKYJ_TaxItemGZXJ {
+        ComPtr<TQWT_YKYJ_BQZXKC> other = makeCom<TQWT_YKYJ_BQZXKC>();
+        void GetBQZXKC(ComPtr<IQWT_YKYJ_BQZXKC>& out) override { out = other; }
+    };
+    payee("P0001");
+    payee("P0002");
+    auto plain = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
+    auto own = makeCom<OtherPartRecord>();
+    own->other->SetJBYLAOBXF(money("7"));
+    ComPtr<IQWT_YKYJ_BQZXKC> part;
+    plain->GetBQZXKC(part);
+    part->SetJBYLAOBXF(money("5"));
+    auto l = newList();
+    for (const auto& [r, id] : {std::pair<IQWT_YKYJ_TaxItem*, const char*>{plain.get(), "P0001"}, {own.get(), "P0002"}}) {
+        r->SetKJYWRID(TestEnv::AgentId);
+        r->SetNSRID(id);
+        r->SetSDYF("201901");
+        r->SetSDXM("0101");
+        r->SetSRE(money("100"));
+        l->AddTaxItem(r);
+    }
+    ASSERT_EQ(wages_->SaveObjects(l.get(), "SAVETYPE=INSERT;", nullptr), 0) << wageError().second;
+    const auto stored = monthRowsOf("201901");
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& row : stored)
+        EXPECT_EQ(amountOf(row, "JBYLAOBXF"), money(row.at("NSRID") == "P0001" ? "5" : "7")) << row.at("NSRID");
+}
+
 // An insert or an update marks the rows it writes as to be calculated, whatever flag the record
 // carried, and leaves the payee's other rows of the month alone: only a deletion marks those.
 TEST_F(WageTest, SavingMarksTheWrittenRowsAndOnlyADeletionThePayeesOtherRows) {

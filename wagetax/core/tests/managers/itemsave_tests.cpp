@@ -41,6 +41,25 @@ TEST_F(SaveTest, InsertOfExistingKeysBecomesAnUpdateAndTheReportCountsIt) {
                                                          "其中新增[1]条，修改[1]条，删除[0]条。"});
 }
 
+// The marking and the save rewrite a record's tag from its own: one whose tag differs from the
+// record's before (and the one after it, back to the first tag) keeps what its tag alone holds.
+TEST_F(SaveTest, EachRecordsTagIsRewrittenFromItsOwnWhenItsNeighbourDiffers) {
+    auto first = record("P1", "1");
+    auto marked = record("P2", "2");
+    auto third = record("P3", "3");
+    marked->SetTagValue("MARK", "1");
+    auto items = list({first.get(), marked.get(), third.get()});
+    ASSERT_EQ(manager_->SaveObjects(items.get(), "SAVETYPE=INSERT;", nullptr), 0) << error().second;
+    for (auto* r : {first.get(), marked.get(), third.get()}) {
+        EXPECT_EQ(tag(r, "SAVETYPE"), "INSERT");
+        EXPECT_EQ(tag(r, "SAVERESULT"), "1");
+    }
+    EXPECT_EQ(tag(first.get(), "MARK"), "");
+    EXPECT_EQ(tag(marked.get(), "MARK"), "1");
+    EXPECT_EQ(tag(third.get(), "MARK"), "");
+    EXPECT_EQ(monthRows(), 3);
+}
+
 TEST_F(SaveTest, EmptyListsAndUnknownSaveTypesChangeNothing) {
     seed("P1", "10");
     EXPECT_EQ(manager_->SaveObjects(list({}).get(), "SAVETYPE=INSERT;", nullptr), 6);
