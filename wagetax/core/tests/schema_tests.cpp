@@ -67,5 +67,41 @@ TEST(WagetaxSchema, ADatabaseOfTheEarlierVersionGainsTheIndexByPayeeAndTheYearOf
         << plan;
 }
 
+// The statements of one month over the equity-incentive results (the calculation's check for
+// results, its clean-up, the return's rows) select by agent and month.
+constexpr const char* kEquityMonth =
+    "SELECT NSRID, SDYF, YBTSE FROM QWT_YKYJ_GRGQJLSRJSB WHERE KJYWRID = 12 AND SDYF = '202603' ORDER BY NSRID";
+
+TEST(WagetaxSchema, ADatabaseOfVersionFiveGainsTheEquityResultsMonthIndexAndAMonthReadsOnlyItsRows) {
+    QWT_REQUIRE_TESTENV();
+    auto db = TestEnv::get().db();
+    ASSERT_TRUE(db);
+    EnsureWagetaxSchema(db.get());
+    exec("DELETE FROM QWT_YKYJ_GRGQJLSRJSB");
+    // The agent's months before and after the one read, and another agent's rows of that month.
+    for (const char* row : {"(12, 'Q1', '202602', '0109', 1)", "(12, 'Q1', '202603', '0109', 2)",
+                            "(12, 'Q2', '202603', '0109', 3)", "(12, 'Q1', '202604', '0109', 4)",
+                            "(13, 'Q1', '202603', '0109', 5)"})
+        exec(std::string("INSERT INTO QWT_YKYJ_GRGQJLSRJSB (KJYWRID, NSRID, SDYF, SDXM, YBTSE) VALUES ") + row);
+    // A database of version 5: the results keyed by agent, payee and month alone.
+    exec("DROP INDEX IDX_QWT_YKYJ_GRGQJLSRJSB_MONTH");
+    RecordSchemaVersion(db.get(), kWagetaxSchemaName, 5);
+    const std::string before = qwt::test::QueryPlan(db.get(), kEquityMonth);
+    EXPECT_NE(before.find("(KJYWRID=?)"), std::string::npos) << "without it every month of the agent is read:\n"
+                                                               << before;
+    // The owner meets the connection as new when the last table it makes is set aside.
+    exec("ALTER TABLE QWT_ZXFJKC_KCJEB RENAME TO QWT_ZXFJKC_KCJEB_SETASIDE");
+    EnsureWagetaxSchema(db.get());
+    exec("DROP TABLE QWT_ZXFJKC_KCJEB");
+    exec("ALTER TABLE QWT_ZXFJKC_KCJEB_SETASIDE RENAME TO QWT_ZXFJKC_KCJEB");
+
+    EXPECT_EQ(RecordedSchemaVersion(db.get(), kWagetaxSchemaName), kWagetaxSchemaVersion);
+    const std::string plan = qwt::test::QueryPlan(db.get(), kEquityMonth);
+    EXPECT_NE(plan.find("USING INDEX IDX_QWT_YKYJ_GRGQJLSRJSB_MONTH (KJYWRID=? AND SDYF=?)"), std::string::npos)
+        << plan;
+    EXPECT_EQ(qwt::test::QueryLines(db.get(), kEquityMonth), (std::vector<std::string>{"Q1|202603|2", "Q2|202603|3"}));
+    exec("DELETE FROM QWT_YKYJ_GRGQJLSRJSB");
+}
+
 }  // namespace
 }  // namespace qwt::wagetax::test
