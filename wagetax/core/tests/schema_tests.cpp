@@ -35,6 +35,15 @@ TEST(WagetaxSchema, EveryTableKeyedByTheAgentIsRegistered) {
     EXPECT_GE(CompanyTables(db.get()).size(), 29u);
 }
 
+// The owner's tables ensured as when a file is opened: the last table it makes is set aside, so
+// that the owner meets the connection as new, and put back after.
+void ensureAsOnOpen(IDBMechanism* db) {
+    exec("ALTER TABLE QWT_ZXFJKC_KCJEB RENAME TO QWT_ZXFJKC_KCJEB_SETASIDE");
+    EnsureWagetaxSchema(db);
+    exec("DROP TABLE QWT_ZXFJKC_KCJEB");
+    exec("ALTER TABLE QWT_ZXFJKC_KCJEB_SETASIDE RENAME TO QWT_ZXFJKC_KCJEB");
+}
+
 // One payee's wage rows over a year.
 std::string payeeYearPlan(IDBMechanism* db) {
     return qwt::test::QueryPlan(db, "SELECT * FROM QWT_YKYJ_GZXJB WHERE KJYWRID = 12 AND NSRID = 'P1' AND "
@@ -46,16 +55,12 @@ TEST(WagetaxSchema, ADatabaseOfTheEarlierVersionGainsTheIndexByPayeeAndTheYearOf
     auto db = TestEnv::get().db();
     ASSERT_TRUE(db);
     EnsureWagetaxSchema(db.get());
-    // A database of version 4: no index by payee. The last table the owner makes is set aside, so
-    // that the owner meets the connection as new, and put back after.
+    // A database of version 4: no index by payee.
     exec("DROP INDEX IDX_QWT_YKYJ_GZXJB_PAYEE");
     exec("DROP INDEX IDX_QWT_YKYJ_NTBCMXB_PAYEE");
     RecordSchemaVersion(db.get(), kWagetaxSchemaName, 4);
     EXPECT_EQ(payeeYearPlan(db.get()).find("_PAYEE"), std::string::npos) << "without it the month index serves";
-    exec("ALTER TABLE QWT_ZXFJKC_KCJEB RENAME TO QWT_ZXFJKC_KCJEB_SETASIDE");
-    EnsureWagetaxSchema(db.get());
-    exec("DROP TABLE QWT_ZXFJKC_KCJEB");
-    exec("ALTER TABLE QWT_ZXFJKC_KCJEB_SETASIDE RENAME TO QWT_ZXFJKC_KCJEB");
+    ensureAsOnOpen(db.get());
 
     EXPECT_EQ(RecordedSchemaVersion(db.get(), kWagetaxSchemaName), kWagetaxSchemaVersion);
     auto indexes = QueryRows(db.get(), "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
@@ -89,11 +94,7 @@ TEST(WagetaxSchema, ADatabaseOfVersionFiveGainsTheEquityResultsMonthIndexAndAMon
     const std::string before = qwt::test::QueryPlan(db.get(), kEquityMonth);
     EXPECT_NE(before.find("(KJYWRID=?)"), std::string::npos) << "without it every month of the agent is read:\n"
                                                                << before;
-    // The owner meets the connection as new when the last table it makes is set aside.
-    exec("ALTER TABLE QWT_ZXFJKC_KCJEB RENAME TO QWT_ZXFJKC_KCJEB_SETASIDE");
-    EnsureWagetaxSchema(db.get());
-    exec("DROP TABLE QWT_ZXFJKC_KCJEB");
-    exec("ALTER TABLE QWT_ZXFJKC_KCJEB_SETASIDE RENAME TO QWT_ZXFJKC_KCJEB");
+    ensureAsOnOpen(db.get());
 
     EXPECT_EQ(RecordedSchemaVersion(db.get(), kWagetaxSchemaName), kWagetaxSchemaVersion);
     const std::string plan = qwt::test::QueryPlan(db.get(), kEquityMonth);
