@@ -62,6 +62,9 @@ double median(std::vector<double> v) {
 
 // Notes when the run's phases start, on the clock and in the process's processor time: the
 // earlier months' download ("正在下载累计数据…") and the month's calculation each start the view anew.
+// Within them it notes the steps the view is told of: the download's two outer phases (the answer
+// fetched and read, then saved) and the calculation's texts, of which "正在计算工资薪金所得税款"
+// ends the month's set-up reads (the payees' states, the waiting payees, the earlier months).
 class PhaseStarts : public TDefaultProgressView {
 public:
     struct Phase {
@@ -70,12 +73,21 @@ public:
         double cpuMs;
     };
     std::vector<Phase> starts;
+    std::vector<Phase> marks;  // every start, outer phase ("#phase") and text, in order
     void Start(const std::string& text, std::int32_t, const std::string&) override {
         starts.push_back({text, Clock::now(), processMs()});
+        marks.push_back(starts.back());
     }
     void ShowProgress(const std::string& text, std::int32_t max, const std::string& caption) override {
         Start(text, max, caption);
     }
+    void BeginPhase(std::int32_t, std::int32_t) override {
+        if (depth_++ == 0) marks.push_back({"#phase", Clock::now(), processMs()});
+    }
+    void EndPhase() override {
+        if (depth_ > 0) --depth_;
+    }
+    void SetText(const std::string& text) override { marks.push_back({text, Clock::now(), processMs()}); }
     // From the first start of a text beginning with `prefix` to the next start (or the end, at
     // `end` and `endCpuMs`): wall and processor milliseconds.
     std::pair<double, double> phaseMs(const std::string& prefix, Clock::time_point end, double endCpuMs) const {
@@ -87,6 +99,21 @@ public:
         }
         return {0, 0};
     }
+    // The first mark at or after `from` whose text begins with `prefix`; marks.size() when none.
+    std::size_t find(const std::string& prefix, std::size_t from = 0) const {
+        for (std::size_t i = from; i < marks.size(); ++i)
+            if (marks[i].text.rfind(prefix, 0) == 0) return i;
+        return marks.size();
+    }
+    // Processor milliseconds from mark `from` to mark `to` (the end at `endCpuMs` when `to` is
+    // none); 0 when `from` is none.
+    double cpuBetween(std::size_t from, std::size_t to, double endCpuMs) const {
+        if (from >= marks.size()) return 0;
+        return (to < marks.size() ? marks[to].cpuMs : endCpuMs) - marks[from].cpuMs;
+    }
+
+private:
+    int depth_ = 0;
 };
 
 // The stand-in emptied, and the cloud channel pointed at it (it is when first initialised).
@@ -97,6 +124,10 @@ void startStandIn() {
 
 struct Timed {
     double ms = 0, cpuMs = 0, downloadMs = 0, downloadCpuMs = 0;
+    // The steps' processor time: the answer fetched and read (the month's wage rows are read on a
+    // thread of their own meanwhile), its save, the month's set-up reads, the month itself (its
+    // run and save).
+    double fetchCpuMs = 0, saveCpuMs = 0, setupCpuMs = 0, monthCpuMs = 0;
 };
 
 Timed calculate(YearRun& run, const std::string& month) {
@@ -111,6 +142,14 @@ Timed calculate(YearRun& run, const std::string& month) {
     t.ms = msSince(start, end);
     t.cpuMs = endCpu - cpu;
     std::tie(t.downloadMs, t.downloadCpuMs) = view->phaseMs("正在下载累计数据", end, endCpu);
+    const std::size_t download = view->find("正在下载累计数据");
+    const std::size_t save = view->find("#phase", view->find("#phase", download + 1) + 1);
+    const std::size_t calc = view->find("正在计算税款", download < view->marks.size() ? download + 1 : 0);
+    const std::size_t own = view->find("正在计算工资薪金所得税款", calc);
+    t.fetchCpuMs = view->cpuBetween(download, save, endCpu);
+    t.saveCpuMs = view->cpuBetween(save, calc, endCpu);
+    t.setupCpuMs = view->cpuBetween(calc, own, endCpu);
+    t.monthCpuMs = view->cpuBetween(own, view->marks.size(), endCpu);
     return t;
 }
 
@@ -176,22 +215,29 @@ void year(int n) {
     startStandIn();
     TaxBaseSourceScope online(TTaxBaseSource::tbsOnline);
     YearRun run(env, YearPayees(n));
-    std::vector<double> calc(13), cpu(13), declare(13), downloadCpu(13);
+    std::vector<double> calc(13), cpu(13), declare(13), downloadCpu(13), declareCpu(13);
+    std::vector<Timed> steps(13);
     for (int m = 1; m <= 12; ++m) {
         const std::string month = YearMonth(kYear, m);
         run.writeWages(month, m);
         const Timed t = calculate(run, month);
         checkMonth(run, month, m);
+        const double startCpu = processMs();
         const auto start = Clock::now();
         const std::string failed = run.declare(month);
         if (!failed.empty()) fail(month + "：" + failed);
         declare[m] = msSince(start);
+        declareCpu[m] = processMs() - startCpu;
         calc[m] = t.ms;
         cpu[m] = t.cpuMs;
         downloadCpu[m] = t.downloadCpuMs;
+        steps[m] = t;
         std::printf("  %s: calculated in %.1f ms (processor %.1f ms; earlier months' download and save %.1f ms, "
                     "processor %.1f ms), every payee as computed independently; declared in %.1f ms\n",
                     month.c_str(), t.ms, t.cpuMs, t.downloadMs, t.downloadCpuMs, declare[m]);
+        std::printf("    processor time by step: answer fetched and read %.1f ms, its save %.1f ms, the month's set-up "
+                    "reads %.1f ms, the month %.1f ms; the declaration %.1f ms\n",
+                    t.fetchCpuMs, t.saveCpuMs, t.setupCpuMs, t.monthCpuMs, declareCpu[m]);
         std::fflush(stdout);
         std::printf("RESULT year_month_%02d_calc_ms_%d %.1f ms\n", m, n, t.ms);
     }
@@ -204,6 +250,18 @@ void year(int n) {
     // Of it, the earlier months' download and save, which reads and writes tables holding every month.
     std::printf("RESULT year_december_vs_february_download_cpu_ratio_%d %.2f x\n", n,
                 downloadCpu[2] > 0 ? downloadCpu[12] / downloadCpu[2] : 0.0);
+    // Each step's own, to tell which of them grows with the months kept.
+    auto stepRatio = [&](const char* name, double Timed::*field) {
+        const double feb = steps[2].*field;
+        std::printf("RESULT year_december_vs_february_%s_cpu_ratio_%d %.2f x\n", name, n,
+                    feb > 0 ? steps[12].*field / feb : 0.0);
+    };
+    stepRatio("fetch", &Timed::fetchCpuMs);
+    stepRatio("save", &Timed::saveCpuMs);
+    stepRatio("setup", &Timed::setupCpuMs);
+    stepRatio("month", &Timed::monthCpuMs);
+    std::printf("RESULT year_december_vs_february_declaration_cpu_ratio_%d %.2f x\n", n,
+                declareCpu[2] > 0 ? declareCpu[12] / declareCpu[2] : 0.0);
 }
 
 int count(const char* text) {

@@ -169,6 +169,13 @@ std::vector<std::string> version5() {
     return all;
 }
 
+// The equity-incentive results are keyed by agent, payee and month, so that a statement of one
+// month (every one the calculation, its clean-up and the return run) walked every month's rows of
+// the agent: an index that puts the month second reads only its own.
+std::vector<std::string> version6() {
+    return {"CREATE INDEX IF NOT EXISTS IDX_QWT_YKYJ_GRGQJLSRJSB_MONTH ON QWT_YKYJ_GRGQJLSRJSB (KJYWRID, SDYF, NSRID)"};
+}
+
 // Columns added to tables that earlier versions made: (table, column, type).
 struct AddedColumn {
     const char* table;
@@ -222,6 +229,7 @@ void EnsureWagetaxSchema(IDBMechanism* db) {
             for (const auto& sql : statements) writer.exec(sql);
         for (const auto& added : kAddedColumns) writer.addColumn(added.table, added.column, added.type);
         for (const auto& sql : version5()) writer.exec(sql);
+        for (const auto& sql : version6()) writer.exec(sql);
     };
     plan.companyTables.assign(std::begin(kCompanyTables), std::end(kCompanyTables));
     EnsureComponentSchema(db, plan);
