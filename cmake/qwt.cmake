@@ -41,6 +41,19 @@ function(qwt_test_code target)
   endif()
 endfunction()
 
+# qwt_test_support_code(<target>): the support libraries the benchmarks link beside the tests. In a
+# tree built optimised for the program and the benchmarks (Release with QWT_VIEW_OPTIMISE, as
+# scripts/bench builds it) they keep the configuration's optimisation: compiled as test code, their
+# unoptimised copies of library inline functions (string assignment and its kin) were the ones the
+# linker kept, and the code under test then ran them in the benchmark, unlike the program. A tree
+# that only runs the tests compiles them as test code.
+function(qwt_test_support_code target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND QWT_VIEW_OPTIMISE)
+    return()
+  endif()
+  qwt_test_code(${target})
+endfunction()
+
 # qwt_view_code(<target>): Qt Widgets code (views, windows, dialogs) is compiled at -O1 in the
 # release configuration: it waits on the user and the database, and -O2 doubles its compile time.
 # A tree that only runs the tests (QWT_VIEW_OPTIMISE=OFF: scripts/test's) compiles it at -O0, in
