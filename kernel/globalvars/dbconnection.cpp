@@ -53,24 +53,6 @@ bool fileExists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-void removeFileQuietly(const std::string& path) {
-    if (path.empty()) return;
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
-// Deletes a temporary file when the scope ends, whatever happened in it.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-    ~TempFileGuard() { removeFileQuietly(path_); }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-
-private:
-    std::string path_;
-};
-
 std::string withSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
@@ -257,19 +239,18 @@ ComPtr<IDBMechanism> TGlobalVars::getGlobalDBMechanism() {
 ComPtr<IDBMechanism> TGlobalVars::GetDBMechanismFromFile() {
     loadPortalDBService();
     if (dbMechanism_) return dbMechanism_;
-    std::string temp;
-    baseFuncs()->GetTempFileName(".xml", temp);
-    TempFileGuard tempGuard(temp);
     std::string portal;
     platform()->GetPortalPath(portal);
     portal = withSlash(SlashPath(portal));
     std::string file = portal + kDbcFile;
     if (!fileExists(file)) file = portal + kOldDbcFile;
     if (!fileExists(file)) throw std::runtime_error(Format("数据库配置文件[%s]不存在！", file));
-    if (baseFuncs()->DecryptDbcFile(file, temp, settings_.dbConfigKey) != 0)
+    // Deciphered in memory: the document names the database's password, never on disk in the clear.
+    std::string document;
+    if (!baseFuncs()->DecryptToBuffer(file, settings_.dbConfigKey, 0, document))
         throw std::runtime_error(Format("解析数据库配置文件[%s]出错！", file));
     const std::string base = withholdingPath();
-    if (!dbService_->LoadConfigFile(base, temp, 0, 0))
+    if (!dbService_->LoadConfigText(base, document, 0, 0))
         throw std::runtime_error(Format("加载数据库配置文件[%s]出错！", file));
     ComPtr<IDBMechanism> conn;
     if (!dbService_->GetConnection(kMainConnectionName, conn) || !conn) {
@@ -399,13 +380,11 @@ void TGlobalVars::OpenNamedDatabase(const std::string& baseFolder, const std::st
 
 void TGlobalVars::openNamedDatabase(const std::string& baseFolder, const std::string& connectionFile) {
     loadPortalDBService();
-    std::string temp;
-    baseFuncs()->GetTempFileName(".xml", temp);
-    TempFileGuard tempGuard(temp);
     if (!fileExists(connectionFile)) throw std::runtime_error(Format("数据库配置文件[%s]不存在！", connectionFile));
-    if (baseFuncs()->DecryptDbcFile(connectionFile, temp, settings_.dbConfigKey) != 0)
+    std::string document;
+    if (!baseFuncs()->DecryptToBuffer(connectionFile, settings_.dbConfigKey, 0, document))
         throw std::runtime_error(Format("解析数据库配置文件[%s]出错！", connectionFile));
-    if (!dbService_->LoadConfigFile(baseFolder, temp, 1, 0))
+    if (!dbService_->LoadConfigText(baseFolder, document, 1, 0))
         throw std::runtime_error(Format("加载数据库配置文件[%s]出错！", connectionFile));
     ComPtr<IDBMechanism> conn;
     dbService_->GetConnection(kMainConnectionName, conn);

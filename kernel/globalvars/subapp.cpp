@@ -37,21 +37,6 @@ std::string withDelimiter(const std::string& folder) {
     return folder + "/";
 }
 
-// Removes a plain copy of an enciphered file when the scope ends, whatever happens in it.
-class PlainCopyGuard {
-public:
-    explicit PlainCopyGuard(std::string name) : name_(std::move(name)) {}
-    ~PlainCopyGuard() {
-        std::error_code ec;
-        if (!name_.empty()) fs::remove(name_, ec);
-    }
-    PlainCopyGuard(const PlainCopyGuard&) = delete;
-    PlainCopyGuard& operator=(const PlainCopyGuard&) = delete;
-
-private:
-    std::string name_;
-};
-
 // The content written into a new "SysConfig.dat": the section alone, so every key reads its
 // default until it is written.
 constexpr const char* kEmptySysConfig = "[SysConfig]\r\n";
@@ -277,11 +262,8 @@ IniCopy* TSubAppInfo::sysConfigCopy() {
 }
 
 bool TSubAppInfo::encipherSysConfig(const std::string& bytes, const std::string& datFile, const std::string& key) {
-    // The cipher works from file to file: the plain copy lives only for the enciphering.
-    std::string plain;
-    NewTempFileName(".ini", "", plain);
-    PlainCopyGuard guard(plain);
-    return SavePrivateFile(plain, bytes) && baseFuncs()->CommonEncryptFile(plain, datFile, key, 0);
+    // Enciphered from memory: the settings never reach the disk in the clear.
+    return baseFuncs()->EncryptBufferToFile(bytes, datFile, key, 0);
 }
 
 void TSubAppInfo::ReadSysConfigDat(const std::string& section, const std::string& key, const std::string& def,
@@ -296,9 +278,13 @@ bool TSubAppInfo::WriteSysConfigDat(const std::string& section, const std::strin
     if (!fs::exists(datFile, ec)) return false;
     IniCopy* copy = sysConfigCopy();
     if (!copy) return false;
-    copy->set(section, key, value);
+    // The copy takes the value only once the file holds it: a refused write reads as before.
+    IniCopy next = *copy;
+    next.set(section, key, value);
     try {
-        return encipherSysConfig(toGbk(copy->text()), datFile, ownFileKey());
+        if (!encipherSysConfig(toGbk(next.text()), datFile, ownFileKey())) return false;
+        *copy = std::move(next);
+        return true;
     } catch (const std::exception& e) {
         LogError(std::string("[TSubAppInfo.WriteSysConfigDat]") + e.what());
         return false;

@@ -60,6 +60,11 @@ struct IBaseFuncs : virtual IInterface {
                                    int flag) = 0;
     virtual bool DecryptFile(const std::string& source, const std::string& target, const std::string& key,
                              int flag) = 0;
+    // Enciphers a text held in memory into target (the same cipher and flags), the clear text
+    // never on disk: target is written 0600 through a synced temporary beside it renamed into
+    // place. False, the refusal naming the file in the log, leaves an existing target whole.
+    virtual bool EncryptBufferToFile(const std::string& plain, const std::string& target, const std::string& key,
+                                     int flag) = 0;
     // Deciphers a whole file into out (the same cipher and flags), nothing written to disk: for the
     // files read whole and at once. False with out empty on a wrong key, a damaged file, and a plain
     // text beyond the cap for such files (the refusal, naming the file, goes to the log).

@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -93,22 +94,6 @@ std::array<unsigned char, kHeaderSize + kNonceSize> makeHeader(const unsigned ch
     return h;
 }
 
-// Streams `size` bytes of `in` through the encipher into `out`.
-bool pump(EVP_CIPHER_CTX* ctx, std::istream& in, std::uint64_t size, std::ostream& out) {
-    std::vector<unsigned char> buf(kChunk), res(kChunk + 16);
-    while (size > 0) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk));
-        in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(n));
-        if (static_cast<std::size_t>(in.gcount()) != n) return false;
-        int len = 0;
-        if (EVP_EncryptUpdate(ctx, res.data(), &len, buf.data(), static_cast<int>(n)) != 1) return false;
-        out.write(reinterpret_cast<const char*>(res.data()), len);
-        if (!out) return false;
-        size -= n;
-    }
-    return true;
-}
-
 constexpr char kNotOurs[] = "文件不是加密文件或已损坏";
 
 // The one decipher of the layout, over whatever holds the enciphered form: read(n) gives the next
@@ -169,17 +154,8 @@ bool openSource(const std::string& source, std::ifstream& in, std::uint64_t& siz
     return true;
 }
 
-}  // namespace
-
-bool EncryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
-                        std::string* error) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(source, ec);
-    std::ifstream in(source, std::ios::binary);
-    if (ec || !in) return setError(error, "源文件无法读取"), false;
-    TempTarget tmp(target);
-    if (!tmp.ok()) return setError(error, "目标文件无法写入"), false;
-
+// The one encipher of the layout; out is set only on success.
+bool encipher(const std::string& plain, const std::string& keyText, std::string& out, std::string* error) {
     unsigned char nonce[kNonceSize];
     if (RAND_bytes(nonce, sizeof nonce) != 1) return setError(error, "随机数生成失败"), false;
     Key key = deriveKey(keyText);
@@ -189,15 +165,47 @@ bool EncryptFileWithKey(const std::string& source, const std::string& target, co
     if (!ctx || !initGcm(ctx.get(), true, key, nonce) ||
         EVP_EncryptUpdate(ctx.get(), nullptr, &len, header.data(), static_cast<int>(header.size())) != 1)
         return setError(error, "加密失败"), false;
-    tmp.stream().write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    if (!pump(ctx.get(), in, size, tmp.stream())) return setError(error, "加密失败"), false;
-    unsigned char tail[16], tag[kTagSize];
-    if (EVP_EncryptFinal_ex(ctx.get(), tail, &len) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) != 1)
+    std::string res(header.begin(), header.end());
+    res.resize(header.size() + plain.size() + kTagSize);
+    auto* p = reinterpret_cast<unsigned char*>(res.data()) + header.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(plain.data());
+    // In chunks: the cipher counts in int, a file may be larger. GCM gives out what it takes.
+    for (std::size_t at = 0; at < plain.size();) {
+        const std::size_t n = std::min(plain.size() - at, kChunk);
+        if (EVP_EncryptUpdate(ctx.get(), p + at, &len, in + at, static_cast<int>(n)) != 1 ||
+            static_cast<std::size_t>(len) != n)
+            return setError(error, "加密失败"), false;
+        at += n;
+    }
+    unsigned char tail[16];
+    if (EVP_EncryptFinal_ex(ctx.get(), tail, &len) != 1 || len != 0 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), p + plain.size()) != 1)
         return setError(error, "加密失败"), false;
-    tmp.stream().write(reinterpret_cast<const char*>(tail), len);
-    tmp.stream().write(reinterpret_cast<const char*>(tag), kTagSize);
-    if (!tmp.commit()) return setError(error, "目标文件无法写入"), false;
+    out = std::move(res);
+    return true;
+}
+
+}  // namespace
+
+bool EncryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
+                        std::string* error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(source, ec);
+    std::ifstream in(source, std::ios::binary);
+    std::string plain;
+    if (!ec && in) {
+        plain.resize(static_cast<std::size_t>(size));
+        in.read(plain.data(), static_cast<std::streamsize>(size));
+    }
+    if (ec || !in || static_cast<std::uint64_t>(in.gcount()) != size) return setError(error, "源文件无法读取"), false;
+    return EncryptBytesToFile(plain, target, keyText, error);
+}
+
+bool EncryptBytesToFile(const std::string& plain, const std::string& target, const std::string& keyText,
+                        std::string* error) {
+    std::string data;
+    if (!encipher(plain, keyText, data, error)) return false;
+    if (!SavePrivateFile(target, data)) return setError(error, "目标文件无法写入"), false;
     return true;
 }
 
@@ -241,27 +249,7 @@ bool DecryptFileToBytes(const std::string& source, const std::string& keyText, s
 }
 
 bool EncryptBytes(const std::string& plain, const std::string& keyText, std::string& out) {
-    unsigned char nonce[kNonceSize];
-    if (RAND_bytes(nonce, sizeof nonce) != 1) return false;
-    Key key = deriveKey(keyText);
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    auto header = makeHeader(nonce);
-    int len = 0;
-    if (!ctx || !initGcm(ctx.get(), true, key, nonce) ||
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, header.data(), static_cast<int>(header.size())) != 1)
-        return false;
-    std::string res(header.begin(), header.end());
-    res.resize(header.size() + plain.size() + kTagSize);
-    auto* p = reinterpret_cast<unsigned char*>(res.data()) + header.size();
-    if (!plain.empty() && EVP_EncryptUpdate(ctx.get(), p, &len, reinterpret_cast<const unsigned char*>(plain.data()),
-                                            static_cast<int>(plain.size())) != 1)
-        return false;
-    unsigned char tail[16];
-    if (EVP_EncryptFinal_ex(ctx.get(), tail, &len) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), p + plain.size()) != 1)
-        return false;
-    out = std::move(res);
-    return true;
+    return encipher(plain, keyText, out, nullptr);
 }
 
 bool DecryptBytes(const std::string& data, const std::string& keyText, std::string& out) {

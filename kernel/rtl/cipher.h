@@ -12,9 +12,16 @@ namespace qwt {
 // Both write the target through a temporary file beside it and rename it into place, so a
 // failure (unreadable source, wrong key, damaged or foreign file) leaves no target behind and an
 // existing target untouched. error (optional) gets a short reason in Chinese; never the key.
+// The encipher reads the source whole and writes as EncryptBytesToFile does.
 bool EncryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
                         std::string* error = nullptr);
 bool DecryptFileWithKey(const std::string& source, const std::string& target, const std::string& keyText,
+                        std::string* error = nullptr);
+
+// Enciphers plain, held in memory, into target as SavePrivateFile writes a file (0600, a
+// temporary beside it synced and renamed into place, the folder synced): the text never reaches
+// the disk in the clear, and a failure leaves an existing target whole. error as above.
+bool EncryptBytesToFile(const std::string& plain, const std::string& target, const std::string& keyText,
                         std::string* error = nullptr);
 
 // Deciphers a whole file into out, nothing written to disk: false with out untouched for an

@@ -51,7 +51,11 @@ public:
     bool CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
                            int) override {
         std::string bytes;
-        return readAll(source, bytes) && writeAll(target, std::string(Marker) + xorWithKey(bytes, key));
+        return readAll(source, bytes) && EncryptBufferToFile(bytes, target, key, 0);
+    }
+    bool EncryptBufferToFile(const std::string& plain, const std::string& target, const std::string& key,
+                             int) override {
+        return writeAll(target, std::string(Marker) + xorWithKey(plain, key));
     }
     bool DecryptFile(const std::string& source, const std::string& target, const std::string& key,
                      int flag) override {

@@ -128,10 +128,7 @@ std::string& shippedReliefDictionary() {
 void UseReliefDictionary(const std::string& json) {
     const std::string file = reliefDictionaryFile();
     if (shippedReliefDictionary().empty()) shippedReliefDictionary() = qwt::test::readFile(file);
-    const std::string plain = TestEnv::get().programFolder() + "jmxxyh-suite.json";
-    qwt::test::writeFile(plain, json);
-    GetGlobalBaseFuncs()->CommonEncryptFile(plain, file, GetGlobalFileKey(), 0);
-    std::filesystem::remove(plain);
+    GetGlobalBaseFuncs()->EncryptBufferToFile(json, file, GetGlobalFileKey(), 0);
     GetCodeDict(&ICodeDictService::GetJMXXYHCodeDict)->UpdateDict(1);
 }
 

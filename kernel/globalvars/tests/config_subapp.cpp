@@ -56,44 +56,94 @@ TEST_F(ConfigTest, UndecipherableConfigurationReadsDefaultsAndIsKept) {
     EXPECT_EQ(readFile(appPath() + "SysConfig.dat"), "not ciphered");
 }
 
+// Names a step made in the sub-application's temporary folder and beside "SysConfig.dat".
+struct ConfigWatch {
+    explicit ConfigWatch(const std::string& app) : temp(app + "temp/"), beside(app) {}
+    FolderWatch temp, beside;
+};
+
 TEST_F(ConfigTest, ConfigurationIsKeptUnderTheInstallationKeyAndAShippedKeyFileMovesToIt) {
     const std::string dat = appPath() + "SysConfig.dat";
     const std::string own = GetInstallationKey(owner->platform.get(), keypurpose::kLocalFiles);
-    auto opensWith = [&](const std::string& key) {
-        const std::string plain = dir_ + "plain.ini";
-        const bool ok = owner->baseFuncs->DecryptFile(dat, plain, key, 0);
-        std::filesystem::remove(plain);
-        return ok;
+    // The file as the decipher reads it back; "<none>" when it does not open with key.
+    auto readBack = [&](const std::string& key) {
+        std::string plain;
+        return owner->baseFuncs->DecryptToBuffer(dat, key, 0, plain) ? plain : std::string("<none>");
     };
-    openDat();  // a new installation's file
-    EXPECT_TRUE(opensWith(own));
-    EXPECT_FALSE(opensWith(owner->fileKey));
+    std::filesystem::create_directories(appPath() + "temp/");
+    // Every write (the first creation, the move to the installation's key, a setting) enciphers
+    // from memory: nothing but the file and its enciphered temporary appears, not even for a moment.
+    auto expectNoPlainCopy = [](ConfigWatch& watch, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(watch.temp.made(), std::vector<std::string>{});
+        for (const std::string& name : watch.beside.made())
+            EXPECT_TRUE(name == "SysConfig.dat" || name == ".SysConfig.dat.saving") << name;
+    };
+    {
+        ConfigWatch watch(appPath());
+        ASSERT_TRUE(watch.temp.ok() && watch.beside.ok());
+        openDat();  // a new installation's file
+        expectNoPlainCopy(watch, "first creation");
+    }
+    EXPECT_EQ(readBack(own), "[SysConfig]\r\n");
+    EXPECT_EQ(readBack(owner->fileKey), "<none>");
     EXPECT_EQ(fileMode(dat), 0600);
 
     // A file made under the shipped file key before: read, and kept under the installation's key.
-    writeFile(dir_ + "old.ini", "[SysConfig]\r\nPageSize=77\r\n");
-    ASSERT_TRUE(owner->baseFuncs->CommonEncryptFile(dir_ + "old.ini", dat, owner->fileKey, 0));
+    const std::string shipped = "[SysConfig]\r\nPageSize=77\r\n";
+    ASSERT_TRUE(owner->baseFuncs->EncryptBufferToFile(shipped, dat, owner->fileKey, 0));
     owner->subApp = nullptr;
     writePlatform("");
     std::string text;
-    owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+    {
+        ConfigWatch watch(appPath());
+        owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+        expectNoPlainCopy(watch, "move to the installation's key");
+    }
     EXPECT_EQ(text, "77");
-    EXPECT_TRUE(opensWith(own));
-    EXPECT_FALSE(opensWith(owner->fileKey));
-    ASSERT_TRUE(owner->subApp->WriteSysConfigDat("SysConfig", "PageSize", "78"));
-    EXPECT_TRUE(opensWith(own));
+    EXPECT_EQ(readBack(own), shipped);
+    EXPECT_EQ(readBack(owner->fileKey), "<none>");
+    {
+        ConfigWatch watch(appPath());
+        ASSERT_TRUE(owner->subApp->WriteSysConfigDat("SysConfig", "PageSize", "78"));
+        ASSERT_TRUE(owner->subApp->WriteSysConfigDat("SysConfig", "新键", "值"));
+        expectNoPlainCopy(watch, "setting write");
+    }
+    EXPECT_EQ(readBack(own), toGbk("[SysConfig]\r\nPageSize=78\r\n新键=值\r\n"));
     EXPECT_EQ(fileMode(dat), 0600);
     EXPECT_EQ(fileCount(appPath() + "temp/"), 0) << "no plain copy is left behind";
 
     // Read again by a fresh copy: deciphered in memory, no plain copy made even for a moment.
     owner->subApp = nullptr;
     writePlatform("");
-    FolderWatch temp(appPath() + "temp/"), beside(appPath());
-    ASSERT_TRUE(temp.ok() && beside.ok());
-    owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+    {
+        ConfigWatch watch(appPath());
+        owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+        EXPECT_EQ(watch.temp.made(), std::vector<std::string>{});
+        EXPECT_EQ(watch.beside.made(), std::vector<std::string>{});
+    }
     EXPECT_EQ(text, "78");
-    EXPECT_EQ(temp.made(), std::vector<std::string>{});
-    EXPECT_EQ(beside.made(), std::vector<std::string>{});
+}
+
+TEST_F(ConfigTest, RefusedConfigurationWriteKeepsTheFileAndTheValueOfBefore) {
+    const std::string dat = appPath() + "SysConfig.dat";
+    openDat();
+    ASSERT_TRUE(owner->subApp->WriteSysConfigDat("SysConfig", "PageSize", "77"));
+    const std::string before = readFile(dat);
+    // A folder where the write's temporary goes: the write cannot be made (as in a folder the
+    // program may not write; the tests run with rights no mode refuses).
+    std::filesystem::create_directory(appPath() + ".SysConfig.dat.saving");
+    EXPECT_FALSE(owner->subApp->WriteSysConfigDat("SysConfig", "PageSize", "5"));
+    EXPECT_EQ(readFile(dat), before) << "the old file stays whole";
+    std::string text;
+    owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+    EXPECT_EQ(text, "77") << "the refused value is not read as if it were kept";
+    std::filesystem::remove(appPath() + ".SysConfig.dat.saving");
+    ASSERT_TRUE(owner->subApp->WriteSysConfigDat("SysConfig", "PageSize", "6"));
+    owner->subApp = nullptr;
+    writePlatform("");
+    owner->subApp->ReadSysConfigDat("SysConfig", "PageSize", "", text);
+    EXPECT_EQ(text, "6");
 }
 
 TEST_F(ConfigTest, ConfigurationCopyFollowsTheSubApplication) {

@@ -13,6 +13,7 @@
 
 #include "kernel/globalvars/dbconnection.h"
 #include "kernel/globalvars/tests/gv_env.h"
+#include "kernel/tests/support/folderwatch.h"
 #include "kernel/rtl/securitysettings.h"
 #include "kernel/tests/support/files.h"
 #include "kernel/win/sync.h"
@@ -300,11 +301,15 @@ protected:
         std::string text = BuildDBConfigText(dataFolder, password);
         const std::string tag = std::string("<NAME>") + kMainConnectionName + "</NAME>";
         text.replace(text.find(tag), tag.size(), "<NAME>" + name + "</NAME>");
-        const std::string plain = root + "plain.xml";
-        std::ofstream(plain, std::ios::binary) << text;
         fs::create_directories(fs::path(file).parent_path());
-        ASSERT_TRUE(GvEnv::get().baseFuncs()->CommonEncryptFile(plain, file, "TroxKV47BRAZEN", 0));
-        fs::remove(plain);
+        ASSERT_TRUE(GvEnv::get().baseFuncs()->EncryptBufferToFile(text, file, "TroxKV47BRAZEN", 0));
+    }
+    // The base functions' temporary folder, where a plain copy of a document would be made.
+    static std::string baseTempFolder() {
+        std::string probe;
+        GvEnv::get().baseFuncs()->GetTempFileName(".xml", probe);
+        fs::remove(probe);
+        return fs::path(probe).parent_path().string();
     }
     std::pair<std::int32_t, std::string> error(IGlobalVars* gv) {
         ComPtr<IErrorInfo> err;
@@ -340,7 +345,11 @@ TEST_F(ConnectionFile, OlderClientsFileServesUntilThisClientsFileIsThere) {
     createDatabase(root + "03/Data/", "this-client", "current");
     writeDbc(portal + kDbcFile, root + "03/Data/", "this-client", kMainConnectionName);
     auto gv = makeCom<TestGlobalVars>(DefaultSecuritySettings());
+    // The document, which names the database's password, is deciphered in memory only.
+    FolderWatch temp(baseTempFolder());
+    ASSERT_TRUE(temp.ok());
     ASSERT_EQ(gv->Init("STARTTYPE=1;"), 0);
+    EXPECT_EQ(temp.made(), std::vector<std::string>{});
     ComPtr<IDBMechanism> db;
     gv->GetGlobalDBMechanism(db);
     ASSERT_TRUE(db);
@@ -396,7 +405,10 @@ TEST_F(ConnectionFile, OpenNamedDatabaseReplacesTheMainConnectionAndReportsWitho
 
     createDatabase(root + "named/", "named-pw", "named");
     writeDbc(root + "named.dbc", root + "named/", "named-pw", kMainConnectionName);
+    FolderWatch temp(baseTempFolder());
+    ASSERT_TRUE(temp.ok());
     gv->OpenNamedDatabase(root, root + "named.dbc");
+    EXPECT_EQ(temp.made(), std::vector<std::string>{});
     EXPECT_EQ(error(gv.get()).first, 1);  // cleared: no error
     ComPtr<IDBMechanism> db;
     gv->GetGlobalDBMechanism(db);

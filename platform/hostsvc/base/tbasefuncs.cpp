@@ -213,44 +213,46 @@ void TBaseFuncs::GetTempFileName(const std::string& ext, std::string& out) {
     }
 }
 
-bool TBaseFuncs::CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
-                                   int flag) {
+namespace {
+
+// One cipher call of the base functions: a refusal goes to the log naming the file, never the key.
+template <class Call>
+bool loggedCipher(const char* what, const std::string& file, Call&& call) {
     try {
         std::string error;
-        if (EncryptFileWithKey(source, target, key, &error)) return true;
-        LogErrorFmt("加密文件[%s]失败：%s", source, error);
+        if (call(&error)) return true;
+        LogErrorFmt("%s文件[%s]失败：%s", what, file, error);
     } catch (const std::exception& e) {
         LogError(e.what());
     }
     return false;
 }
 
-bool TBaseFuncs::DecryptFile(const std::string& source, const std::string& target, const std::string& key,
-                             int flag) {
-    try {
-        std::string error;
-        if (DecryptFileWithKey(source, target, key, &error)) return true;
-        LogErrorFmt("解密文件[%s]失败：%s", source, error);
-    } catch (const std::exception& e) {
-        LogError(e.what());
-    }
-    return false;
+}  // namespace
+
+bool TBaseFuncs::CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
+                                   int) {
+    return loggedCipher("加密", source, [&](std::string* e) { return EncryptFileWithKey(source, target, key, e); });
+}
+
+bool TBaseFuncs::EncryptBufferToFile(const std::string& plain, const std::string& target, const std::string& key,
+                                     int) {
+    return loggedCipher("加密", target, [&](std::string* e) { return EncryptBytesToFile(plain, target, key, e); });
+}
+
+bool TBaseFuncs::DecryptFile(const std::string& source, const std::string& target, const std::string& key, int) {
+    return loggedCipher("解密", source, [&](std::string* e) { return DecryptFileWithKey(source, target, key, e); });
 }
 
 bool TBaseFuncs::DecryptToBuffer(const std::string& source, const std::string& key, int, std::string& out) {
     out.clear();
-    try {
-        std::uint64_t limit;
-        {
-            std::lock_guard<std::mutex> guard(mutex_);
-            limit = decryptLimit_;
-        }
-        std::string error;
-        if (DecryptFileToBytes(source, key, limit, out, &error)) return true;
-        LogErrorFmt("解密文件[%s]失败：%s", source, error);
-    } catch (const std::exception& e) {
-        LogError(e.what());
+    std::uint64_t limit;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        limit = decryptLimit_;
     }
+    if (loggedCipher("解密", source, [&](std::string* e) { return DecryptFileToBytes(source, key, limit, out, e); }))
+        return true;
     out.clear();
     return false;
 }

@@ -42,6 +42,8 @@ public:
     bool CommonEncryptFile(const std::string& source, const std::string& target, const std::string& key,
                            int flag) override;
     bool DecryptFile(const std::string& source, const std::string& target, const std::string& key, int flag) override;
+    bool EncryptBufferToFile(const std::string& plain, const std::string& target, const std::string& key,
+                             int flag) override;
     bool DecryptToBuffer(const std::string& source, const std::string& key, int flag, std::string& out) override;
     int DecryptDbcFile(const std::string& source, const std::string& target, const std::string& key) override;
     bool DecodeSecretText(const std::string& stored, std::string& out) override;

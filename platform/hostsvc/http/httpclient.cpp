@@ -330,9 +330,8 @@ struct Exchange {
                 // personal data.
                 static std::atomic<unsigned> sequence{0};
                 const std::string stem = folder + nowStamp(true) + "_" + std::to_string(++sequence);
-                std::string sealed;
-                if (EncryptBytes(body, fileKey, sealed)) SavePrivateFile(stem + "_request.dat", sealed);
-                if (EncryptBytes(o.body, fileKey, sealed)) SavePrivateFile(stem + "_response.dat", sealed);
+                EncryptBytesToFile(body, stem + "_request.dat", fileKey);
+                EncryptBytesToFile(o.body, stem + "_response.dat", fileKey);
             }
         } catch (...) {
             // The log is a help, never a reason for a post to fail.

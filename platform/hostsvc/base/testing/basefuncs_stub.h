@@ -12,6 +12,9 @@ public:
     void GetTempFileName(const std::string&, std::string& out) override { out.clear(); }
     bool CommonEncryptFile(const std::string&, const std::string&, const std::string&, int) override { return false; }
     bool DecryptFile(const std::string&, const std::string&, const std::string&, int) override { return false; }
+    bool EncryptBufferToFile(const std::string&, const std::string&, const std::string&, int) override {
+        return false;
+    }
     bool DecryptToBuffer(const std::string&, const std::string&, int, std::string& out) override {
         out.clear();
         return false;

@@ -99,6 +99,44 @@ TEST_F(CipherTest, WrongKeyTamperedOrForeignFilesFailWithoutWritingTheTarget) {
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(CipherTest, TextEncipheredFromMemoryIsReadBackByTheDecipherAndWrittenPrivately) {
+    for (int flag : {0, 1}) {
+        writeFile(path("m.dat"), "old content");
+        ASSERT_TRUE(funcs->EncryptBufferToFile(plain, path("m.dat"), "文件密钥", flag));
+        const std::string enc = readFile(path("m.dat"));
+        EXPECT_EQ(enc.substr(0, 5), std::string("QWTC\x01", 5));
+        EXPECT_EQ(enc.size(), plain.size() + 5 + 12 + 16);
+        EXPECT_EQ(enc.find("xxxxxxxx"), std::string::npos);
+        std::string back;
+        ASSERT_TRUE(funcs->DecryptToBuffer(path("m.dat"), "文件密钥", flag, back));
+        EXPECT_EQ(back, plain);
+        EXPECT_EQ(std::filesystem::status(path("m.dat")).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    ASSERT_TRUE(funcs->EncryptBufferToFile("", path("empty.dat"), "k", 0));
+    std::string none = "stale";
+    ASSERT_TRUE(funcs->DecryptToBuffer(path("empty.dat"), "k", 0, none));
+    EXPECT_EQ(none, "");
+}
+
+TEST_F(CipherTest, RefusedEncipherLeavesTheOldTargetWholeAndSaysWhy) {
+    writeFile(path("p.ini"), plain);
+    ASSERT_TRUE(funcs->CommonEncryptFile(path("p.ini"), path("keep.dat"), "k", 0));
+    const std::string before = readFile(path("keep.dat"));
+    // The place of the target's temporary taken by a folder: the target cannot be written.
+    std::filesystem::create_directory(path(".keep.dat.saving"));
+    std::string error;
+    EXPECT_FALSE(EncryptBytesToFile("new", path("keep.dat"), "k", &error));
+    EXPECT_EQ(error, "目标文件无法写入");
+    EXPECT_FALSE(funcs->EncryptBufferToFile("new", path("keep.dat"), "k", 0));
+    EXPECT_FALSE(funcs->CommonEncryptFile(path("p.ini"), path("keep.dat"), "k", 0));
+    EXPECT_EQ(readFile(path("keep.dat")), before);
+    // A folder that is not there makes nothing.
+    EXPECT_FALSE(EncryptBytesToFile("new", path("none/x.dat"), "k", &error));
+    EXPECT_EQ(error, "目标文件无法写入");
+    EXPECT_FALSE(exists(path("none")));
+}
+
 TEST_F(CipherTest, MissingSourceFails) {
     EXPECT_FALSE(funcs->CommonEncryptFile(path("none"), path("x.dat"), "k", 0));
     EXPECT_FALSE(exists(path("x.dat")));
