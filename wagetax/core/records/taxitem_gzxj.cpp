@@ -1,6 +1,7 @@
 #include "wagetax/core/records/taxitem_gzxj.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
@@ -62,7 +63,40 @@ Currency monthBasicDeduction() {
 
 thread_local WageRecordRun* t_recordRun = nullptr;
 
+// What a record without an additional-deduction part reads: nothing in any of its amounts. It is
+// shared, so it takes no references and refuses every write.
+class BlankAdditional final : public TQWT_YKYJ_BQZXFJKC {
+public:
+    std::int32_t AddRef() override { return 1; }
+    std::int32_t Release() override { return 1; }
+    void SetZNJYZC(Currency) override { refuse(); }
+    void SetDBYLZC(Currency) override { refuse(); }
+    void SetJXJYZC(Currency) override { refuse(); }
+    void SetZFDKLXZC(Currency) override { refuse(); }
+    void SetZFZJZC(Currency) override { refuse(); }
+    void SetSYLRZC(Currency) override { refuse(); }
+    void Clear() override {}
+
+private:
+    [[noreturn]] static void refuse() { throw std::logic_error("a blank additional-deduction part is read only"); }
+};
+
 }  // namespace
+
+TQWT_YKYJ_BQZXFJKC& TQWT_YKYJ_TaxItemGZXJ::AdditionalPart::make(IBusinessObject& owner) const {
+    auto* part = part_.load(std::memory_order_acquire);
+    if (part) return *part;
+    auto* fresh = new OwnedPart<TQWT_YKYJ_BQZXFJKC>(owner);
+    if (part_.compare_exchange_strong(part, fresh, std::memory_order_acq_rel)) return *fresh;
+    delete fresh;  // another thread made it first; `part` holds its
+    return *part;
+}
+
+TQWT_YKYJ_BQZXFJKC& TQWT_YKYJ_TaxItemGZXJ::AdditionalPart::read() const {
+    static BlankAdditional blank;
+    auto* part = part_.load(std::memory_order_acquire);
+    return part ? static_cast<TQWT_YKYJ_BQZXFJKC&>(*part) : blank;
+}
 
 WageRecordRun::WageRecordRun() : outer_(t_recordRun) { t_recordRun = this; }
 
@@ -90,15 +124,15 @@ std::string TQWT_YKYJ_TaxItemGZXJ::sdyf() const {
 }
 
 Currency TQWT_YKYJ_TaxItemGZXJ::GetKCJJCHJ() {
-    return bqqtkc_.GetBQQTKCHJ() + bqzxkc_.GetBQZXKCHJ() + bqzxfjkc_.GetBQZXFJKCHJ() + bqqtkc_.GetJCFY();
+    return bqqtkc_.GetBQQTKCHJ() + bqzxkc_.GetBQZXKCHJ() + bqzxfjkc_.read().GetBQZXFJKCHJ() + bqqtkc_.GetJCFY();
 }
 
 void TQWT_YKYJ_TaxItemGZXJ::Reset() {
     TQWT_YKYJ_TaxItem::Reset();
     bqqtkc_.Clear();  // keeps JCFY and TJJCFY
     bqzxkc_.Clear();
-    bqzxfjkc_.Clear();
-    ljzxfjkc_.Clear();
+    bqzxfjkc_.clear();  // a part never made stays unmade: it reads as cleared
+    ljzxfjkc_.clear();
 }
 
 void TQWT_YKYJ_TaxItemGZXJ::CopyFrom(IBusinessObject* source) {
@@ -191,20 +225,22 @@ void TQWT_YKYJ_TaxItemGZXJ::checkSpecialDeductions(RecordChecks& checks) {
 }
 
 void TQWT_YKYJ_TaxItemGZXJ::checkAdditionalDeductions(RecordChecks& checks) {
-    if (bqzxfjkc_.GetZFDKLXZC() > Currency() && bqzxfjkc_.GetZFZJZC() > Currency())
+    TQWT_YKYJ_BQZXFJKC& month = bqzxfjkc_.read();
+    TQWT_YKYJ_BQZXFJKC& sum = ljzxfjkc_.read();
+    if (month.GetZFDKLXZC() > Currency() && month.GetZFZJZC() > Currency())
         checks.error("BQZXFJKC.ZFDKLXZC", "住房贷款利息支出和租房租金支出不允许同时填写");
 
-    const Currency loan = ljzxfjkc_.GetZFDKLXZC();
-    const Currency rent = ljzxfjkc_.GetZFZJZC();
-    const Currency elderly = ljzxfjkc_.GetSYLRZC();
+    const Currency loan = sum.GetZFDKLXZC();
+    const Currency rent = sum.GetZFZJZC();
+    const Currency elderly = sum.GetSYLRZC();
     const struct {
         Currency value;
         const char* path;
         const char* message;
     } accumulated[] = {
-        {ljzxfjkc_.GetZNJYZC(), "LJZXFJKC.ZNJYZC", "累计子女教育不能小于0"},
-        {ljzxfjkc_.GetDBYLZC(), "LJZXFJKC.DBYLZC", "累计大病医疗不能小于0"},
-        {ljzxfjkc_.GetJXJYZC(), "LJZXFJKC.JXJYZC", "累计继续教育不能小于0"},
+        {sum.GetZNJYZC(), "LJZXFJKC.ZNJYZC", "累计子女教育不能小于0"},
+        {sum.GetDBYLZC(), "LJZXFJKC.DBYLZC", "累计大病医疗不能小于0"},
+        {sum.GetJXJYZC(), "LJZXFJKC.JXJYZC", "累计继续教育不能小于0"},
         {elderly, "LJZXFJKC.SYLRZC", "累计赡养老人不能小于0"},
         {loan, "LJZXFJKC.ZFDKLXZC", "累计住房贷款利息不能小于0"},
         {rent, "LJZXFJKC.ZFZJZC", "累计住房租金不能小于0"},

@@ -3,6 +3,7 @@
 // deductions, and Reset and CopyFrom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -26,6 +27,7 @@
 
 namespace qwt::wagetax::test {
 
+using qwt::testsupport::describe;
 using qwt::testsupport::entries;
 using qwt::testsupport::Entry;
 using qwt::testsupport::error;
@@ -690,6 +692,121 @@ TEST_F(GzxjTest, CopyFromStopsAtAValueThatIsNoAmount) {
     EXPECT_THROW(target->CopyFrom(source.get()), std::invalid_argument);
     EXPECT_EQ(prop(target.get(), "LJZXFJKC.ZFZJZC"), "26.16");  // copied before the annuity
     EXPECT_EQ(prop(target.get(), "BQQTKC.SYJKBX"), "0.00");     // after it: untouched
+}
+
+// ---- additional-deduction parts made on first use ----------------------------------------------
+
+constexpr const char* kAdditionalPaths[] = {
+    "BQZXFJKC.ZNJYZC", "BQZXFJKC.DBYLZC",   "BQZXFJKC.JXJYZC", "BQZXFJKC.SYLRZC", "BQZXFJKC.ZFDKLXZC",
+    "BQZXFJKC.ZFZJZC", "BQZXFJKC.BQZXFJKCHJ", "LJZXFJKC.ZNJYZC", "LJZXFJKC.DBYLZC", "LJZXFJKC.JXJYZC",
+    "LJZXFJKC.SYLRZC", "LJZXFJKC.ZFDKLXZC", "LJZXFJKC.ZFZJZC", "LJZXFJKC.BQZXFJKCHJ"};
+
+// What a record answers on its additional deductions and on what is derived from them, read
+// through the parts' own interfaces, the parts the save reads, and by name.
+std::string additionalReading(TQWT_YKYJ_TaxItemGZXJ* r) {
+    std::string out = "KCJJCHJ " + r->GetKCJJCHJ().toString(2) + "; save " +
+                      r->additionalPart().GetBQZXFJKCHJ().toString(2) + "/" +
+                      r->accumulatedPart().GetZNJYZC().toString(2) + ";";
+    for (const char* path : kAdditionalPaths) out += std::string(" ") + path + "=" + prop(r, path);
+    return out;
+}
+
+// A record that never made its additional-deduction parts behaves as one whose parts were made
+// and hold nothing, through every operation; one whose parts hold amounts keeps them where it
+// should and loses them where it should.
+TEST_F(GzxjTest, ARecordWithoutAdditionalPartsActsAsOneWithBlankParts) {
+    auto unmade = [&] { return newWage(); };
+    auto blank = [&] {
+        auto r = newWage();
+        ComPtr<IQWT_YKYJ_BQZXFJKC> month, accumulated;
+        r->GetBQZXFJKC(month);
+        r->GetLJZXFJKC(accumulated);
+        return r;
+    };
+    auto valued = [&] {
+        auto r = newWage();
+        r->SetPropValueByName("BQZXFJKC.ZFDKLXZC", "100");
+        r->SetPropValueByName("BQZXFJKC.ZFZJZC", "50");  // with the loan interest: an error
+        r->SetPropValueByName("LJZXFJKC.ZNJYZC", "-1");   // an error
+        r->SetPropValueByName("LJZXFJKC.SYLRZC", "9000");
+        return r;
+    };
+    const struct Case {
+        const char* what;
+        std::function<std::string(TQWT_YKYJ_TaxItemGZXJ*)> op;
+        bool keepsPartsUnmade;  // on a record without them
+    } cases[] = {
+        {"read", [](TQWT_YKYJ_TaxItemGZXJ* r) { return additionalReading(r); }, false},
+        {"verify",
+         [](TQWT_YKYJ_TaxItemGZXJ* r) {
+             const int result = r->Verify("7");
+             return std::to_string(result) + " " + describe(entries(r));
+         },
+         true},
+        {"calc",
+         [](TQWT_YKYJ_TaxItemGZXJ* r) {
+             r->Calc("");
+             return r->GetSRE().toString(2) + " " + r->GetKCJJCHJ().toString(2);
+         },
+         true},
+        {"reset",
+         [](TQWT_YKYJ_TaxItemGZXJ* r) {
+             r->Reset();
+             return additionalReading(r);
+         },
+         false},
+        {"copied into a record holding amounts",
+         [&](TQWT_YKYJ_TaxItemGZXJ* r) {
+             auto target = valued();
+             target->CopyFrom(r);
+             return additionalReading(target.get());
+         },
+         false},
+        {"a record holding amounts copied into it",
+         [&](TQWT_YKYJ_TaxItemGZXJ* r) {
+             r->CopyFrom(valued().get());
+             return additionalReading(r);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto without = unmade();
+        const std::string got = c.op(without.get());
+        EXPECT_EQ(got, c.op(blank().get()));
+        if (c.keepsPartsUnmade) EXPECT_FALSE(without->hasAdditionalParts());
+    }
+
+    // The amounts: kept by a read and a copy from the record holding them, gone after a reset,
+    // and the checks see them.
+    auto r = valued();
+    const std::string held = additionalReading(r.get());
+    EXPECT_NE(held, additionalReading(unmade().get()));
+    EXPECT_NE(held.find("KCJJCHJ 5150.00"), std::string::npos) << held;  // 5,000 basic + 150
+    EXPECT_NE(held.find("LJZXFJKC.SYLRZC=9000.00"), std::string::npos) << held;
+    auto copy = unmade();
+    copy->CopyFrom(r.get());
+    EXPECT_EQ(additionalReading(copy.get()), held);
+    EXPECT_EQ(r->Verify("7"), -1);
+    const auto found = entries(r.get());
+    EXPECT_NE(std::find(found.begin(), found.end(), error("BQZXFJKC.ZFDKLXZC", "住房贷款利息支出和租房租金支出不允许同时填写")),
+              found.end())
+        << describe(found);
+    EXPECT_NE(std::find(found.begin(), found.end(), error("LJZXFJKC.ZNJYZC", "累计子女教育不能小于0")), found.end())
+        << describe(found);
+    r->Reset();
+    EXPECT_EQ(additionalReading(r.get()), additionalReading(unmade().get()));
+
+    // The blank a record without parts reads through the save's parts refuses writes.
+    auto none = unmade();
+    EXPECT_THROW(none->additionalPart().SetZNJYZC(money("1")), std::logic_error);
+    EXPECT_FALSE(none->hasAdditionalParts());
+    // A part handed out counts on its record, as the parts in its block do.
+    ComPtr<IQWT_YKYJ_BQZXFJKC> kept;
+    none->GetLJZXFJKC(kept);
+    none = nullptr;
+    kept->SetZFZJZC(money("3"));
+    EXPECT_EQ(kept->GetBQZXFJKCHJ(), money("3"));
 }
 
 }  // namespace

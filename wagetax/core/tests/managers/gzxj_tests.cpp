@@ -238,6 +238,49 @@ TEST_F(WageTest, AnInsertStoresTheDeductionsTheRecordsOwnClassAnswers) {
         EXPECT_EQ(amountOf(row, "JBYLAOBXF"), money(row.at("NSRID") == "P0001" ? "5" : "7")) << row.at("NSRID");
 }
 
+// A record that never made its additional-deduction parts is saved as one whose parts hold
+// nothing, without the save making them; one whose parts hold amounts is saved with them.
+TEST_F(WageTest, AnInsertStoresARecordWithoutAdditionalPartsAsOneWithBlankParts) {
+    const char* ids[] = {"P0001", "P0002", "P0003"};
+    auto unmade = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
+    auto blank = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
+    auto valued = makeCom<TQWT_YKYJ_TaxItemGZXJ>();
+    ComPtr<IQWT_YKYJ_BQZXFJKC> month, accumulated;
+    blank->GetBQZXFJKC(month);
+    blank->GetLJZXFJKC(accumulated);
+    valued->GetBQZXFJKC(month);
+    valued->GetLJZXFJKC(accumulated);
+    month->SetSYLRZC(money("200"));
+    accumulated->SetZNJYZC(money("1000"));
+    auto l = newList();
+    int i = 0;
+    for (TQWT_YKYJ_TaxItemGZXJ* r : {unmade.get(), blank.get(), valued.get()}) {
+        payee(ids[i]);
+        r->SetKJYWRID(TestEnv::AgentId);
+        r->SetNSRID(ids[i++]);
+        r->SetSDYF("201901");
+        r->SetSDXM("0101");
+        r->SetSRE(money("100"));
+        l->AddTaxItem(r);
+    }
+    ASSERT_EQ(wages_->SaveObjects(l.get(), "SAVETYPE=INSERT;", nullptr), 0) << wageError().second;
+    EXPECT_FALSE(unmade->hasAdditionalParts());
+    const auto stored = monthRowsOf("201901");
+    ASSERT_EQ(stored.size(), 3u);
+    const char* columns[] = {"ZNJYZC",   "DBYLZC",   "JXJYZC",   "SYLRZC",     "ZFDKLXZC",   "ZFZJZC",
+                             "BQZXFJKCHJ", "ZNJYZCLJ", "DBYLZCLJ", "JXJYZCLJ", "SYLRZCLJ", "ZFDKLXZCLJ",
+                             "ZFZJZCLJ", "ZXFJKCHJLJ", "KCJJCHJ"};
+    for (const char* column : columns) {
+        EXPECT_EQ(amountOf(stored[0], column), amountOf(stored[1], column)) << column;
+        const char* expected = std::string(column) == "SYLRZC" || std::string(column) == "BQZXFJKCHJ" ? "200"
+                               : std::string(column) == "ZNJYZCLJ" || std::string(column) == "ZXFJKCHJLJ" ? "1000"
+                                                                                                            : nullptr;
+        if (expected) EXPECT_EQ(amountOf(stored[2], column), money(expected)) << column;
+        else if (std::string(column) != "KCJJCHJ") EXPECT_EQ(amountOf(stored[2], column), Currency()) << column;
+    }
+    EXPECT_EQ(amountOf(stored[2], "KCJJCHJ") - amountOf(stored[0], "KCJJCHJ"), money("200"));
+}
+
 // An insert or an update marks the rows it writes as to be calculated, whatever flag the record
 // carried, and leaves the payee's other rows of the month alone: only a deletion marks those.
 TEST_F(WageTest, SavingMarksTheWrittenRowsAndOnlyADeletionThePayeesOtherRows) {
