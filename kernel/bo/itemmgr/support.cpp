@@ -122,6 +122,16 @@ bool runPragma(IDBMechanism* db, const std::string& sql) {
 
 }  // namespace
 
+namespace {
+thread_local RecordRun* t_recordRun = nullptr;
+}  // namespace
+
+RecordRun::RecordRun() : outer_(t_recordRun) { t_recordRun = this; }
+
+RecordRun::~RecordRun() { t_recordRun = outer_; }
+
+RecordRun* RecordRun::current() { return t_recordRun; }
+
 WidePageCache::WidePageCache(IDBMechanism* db, int kibibytes) : db_(db) {
     if (!db_) return;
     ComPtr<IDBQuery> query;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,7 +87,9 @@ public:
         }
         progress_->SetMax(static_cast<std::int32_t>(rows_.size()));
         prepareRows();
+        collective_.emplace(true);
         TQWT_FJM_TaxItemManager::PeriodHold period(m_);
+        RecordRun records;  // one reading of the month's parameters for every record the rows make
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             progress_->SetPosition(static_cast<std::int32_t>(i + 1));
             progress_->ProcessMessages();
@@ -285,7 +288,7 @@ private:
             failed_->AddTaxItem(record);
             return 0;
         }
-        if (m_.UpdateFoundNsrInfo(documentType, number, payee.get(), record, r + 1) != 0) {
+        if (m_.UpdateFoundNsrInfo(documentType, number, payee.get(), record, r + 1, *collective_) != 0) {
             failed_->AddTaxItem(record);
             return 0;
         }
@@ -306,9 +309,7 @@ private:
             failed_->AddTaxItem(record);
             return 0;
         }
-        std::string nsrid;
-        record->GetNSRID(nsrid);
-        line(r) = nsrid;
+        record->GetNSRID(line(r));
         items_->AddTaxItem(record);
         return 0;
     }
@@ -491,6 +492,7 @@ private:
     ComPtr<ISDXMCodeDict> incomeItems_;
     ComPtr<IZZLXCodeDict> documentTypes_;
     ComPtr<INsrItems> register_;
+    std::optional<CollectivePayeeIds> collective_;  // the collective payees' ids, read once for the rows
     std::string calcTag_ = "SAVETYPE=IMPORT_EXCEL;";
     bool lateMonth_ = false;
     bool emptyLJXQSR_ = false, emptyYKJSE_ = false;
