@@ -27,6 +27,7 @@
 #include "kernel/rules/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
+#include "kernel/loghold.h"
 #include "kernel/rtl/json.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/records/taxitem.h"
@@ -90,6 +91,7 @@ public:
         collective_.emplace(true);
         TQWT_FJM_TaxItemManager::PeriodHold period(m_);
         RecordRun records;  // one reading of the month's parameters for every record the rows make
+        const LogSettingHold logging;  // each row's checks and calculation trace their steps
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             progress_->SetPosition(static_cast<std::int32_t>(i + 1));
             progress_->ProcessMessages();

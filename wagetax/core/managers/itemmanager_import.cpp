@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kernel/bo/itemmgr/support.h"
+#include "kernel/loghold.h"
 #include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/bo/keyeditems.h"
 #include "kernel/getters.h"
@@ -697,6 +698,7 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
         ExcelImport import(*this, items, failedItems, columnMap, columnCount, progress);
         // One reading of the month's parameters for every wage record the rows make.
         RecordRun records;
+        const LogSettingHold logging;  // each row's checks and calculation trace their steps
         return import.Run(fileName, rowKeys);
     } catch (const std::exception& e) {
         Fail("DoImportExcelObjects", e.what());
