@@ -342,6 +342,11 @@ void FillInsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item,
         }
         if (places[i] < 0) throw std::runtime_error(Format("记录没有属性[%s]。", c.prop));
         const PropInfo& info = object.props().at(places[i]);
+        // An amount with a typed read is bound from it, without a value made and read back.
+        if (c.kind == SK::Amount && info.amount) {
+            s.values.push_back(StoredMoney(info.amount(object)));
+            continue;
+        }
         s.values.push_back(storedBound(c, info.readable() ? info.get(object) : PropValue()));
     }
     layoutInsertSql(layout, s.sql);
