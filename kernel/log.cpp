@@ -1,4 +1,5 @@
 #include "kernel/log.h"
+#include "kernel/loghold.h"
 
 #include "kernel/rendezvous.h"
 
@@ -12,11 +13,26 @@ ComPtr<IDebugger> debuggerOrNone() {
     if (f) f->GetDebugger(d);
     return d;
 }
-}  // namespace
-
-bool IsLogEnabled() {
+bool liveLogEnabled() {
     auto d = debuggerOrNone();
     return d && d->IsEnabled();
+}
+
+// The answer of the thread's outermost LogSettingHold, while one lives.
+thread_local bool t_held = false;
+thread_local bool t_heldEnabled = false;
+}  // namespace
+
+bool IsLogEnabled() { return t_held ? t_heldEnabled : liveLogEnabled(); }
+
+LogSettingHold::LogSettingHold() : outer_(t_held) {
+    if (outer_) return;
+    t_heldEnabled = liveLogEnabled();
+    t_held = true;
+}
+
+LogSettingHold::~LogSettingHold() {
+    if (!outer_) t_held = false;
 }
 
 void LogInfo(const std::string& msg, const std::string& data, int level) {

@@ -63,4 +63,21 @@ bool IsCollectivePayeeId(const std::string& nsrid, bool listedOnly) {
     return collectiveOf(dict.get(), nsrid, listedOnly) != nullptr;
 }
 
+CollectivePayeeIds::CollectivePayeeIds(bool listedOnly) {
+    auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+    const bool listed = !listedOnly || agentIsListed();
+    for (const auto& c : kCollectives)
+        if (listed || !c.listedOnly) ids_.push_back(textOf(dict.get(), c.id));
+}
+
+bool CollectivePayeeIds::isDocument(std::string_view type, std::string_view number) const {
+    for (const std::string& id : ids_) {
+        const std::string_view whole(id);
+        if (whole.size() == type.size() + 1 + number.size() && whole[type.size()] == '_' &&
+            sameText(whole.substr(0, type.size()), type) && sameText(whole.substr(type.size() + 1), number))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace qwt

@@ -9,6 +9,7 @@
 
 #include "kernel/getters.h"
 #include "kernel/log.h"
+#include "kernel/loghold.h"
 #include "kernel/rendezvous.h"
 #include "kernel/rtl/files.h"
 #include "kernel/rtl/sqltext.h"
@@ -217,6 +218,37 @@ TEST(Rendezvous, TryGetterLogsAndAccessorsFollowTheGlobalVariables) {
     EXPECT_FALSE(GetGlobalSysConfig());
     EXPECT_TRUE(GetGlobalBaseFuncs());
 
+    factory->UnloadModules();
+    win::UnregisterWindowClass(TollhouseClassName);
+    g_factory = nullptr;
+}
+
+// A hold answers the logger's setting as it began, whatever the logger says meanwhile; without a
+// hold every scope asks the logger again.
+TEST(Rendezvous, ALogSettingHoldAnswersTheSettingItBeganWithUntilItEnds) {
+    auto factory = makeCom<CountingFactory>();
+    g_factory = factory.get();
+    ASSERT_TRUE(win::RegisterWindowClass(TollhouseClassName, const_cast<TTollhouseHook*>(&kHook)));
+    for (const bool began : {false, true}) {
+        factory->enabled = began;
+        factory->lines.clear();
+        {
+            const LogSettingHold hold;
+            factory->enabled = !began;
+            EXPECT_EQ(IsLogEnabled(), began);
+            {
+                const LogSettingHold inner;  // a nested hold keeps the outer one's answer
+                EXPECT_EQ(IsLogEnabled(), began);
+            }
+            EXPECT_EQ(IsLogEnabled(), began);
+            factory->enabled = true;  // the logger would trace: a hold that began off keeps it off
+            { TraceScope scope("held"); }
+        }
+        const std::vector<std::string> traced = {"ENTER held", "LEAVE held"};
+        EXPECT_EQ(factory->lines, began ? traced : std::vector<std::string>());
+        factory->enabled = !began;
+        EXPECT_EQ(IsLogEnabled(), !began);  // the hold is over: the logger is asked again
+    }
     factory->UnloadModules();
     win::UnregisterWindowClass(TollhouseClassName);
     g_factory = nullptr;

@@ -6,6 +6,7 @@
 
 #include "kernel/bo/businessobject.h"
 #include "kernel/getters.h"
+#include "kernel/loghold.h"
 #include "kernel/rules/itemrules.h"
 #include "kernel/db/storedvalues.h"
 #include "kernel/intf/globalvars.h"
@@ -122,6 +123,16 @@ bool runPragma(IDBMechanism* db, const std::string& sql) {
 
 }  // namespace
 
+namespace {
+thread_local RecordRun* t_recordRun = nullptr;
+}  // namespace
+
+RecordRun::RecordRun() : outer_(t_recordRun) { t_recordRun = this; }
+
+RecordRun::~RecordRun() { t_recordRun = outer_; }
+
+RecordRun* RecordRun::current() { return t_recordRun; }
+
 WidePageCache::WidePageCache(IDBMechanism* db, int kibibytes) : db_(db) {
     if (!db_) return;
     ComPtr<IDBQuery> query;
@@ -163,6 +174,7 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
         error->SetError(1, "没有可处理的数据！");
         return 6;
     }
+    const LogSettingHold logging;  // each record's statement traces its steps
     std::string report = std::string(kRule) + caption + " 保存信息\r\n" + kRule;
     int inserted = 0, updated = 0, deleted = 0;
     run.start("", count - 1, "进度");

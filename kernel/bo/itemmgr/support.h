@@ -184,6 +184,38 @@ struct RecordListSave {
     bool updateMustTouchRow = false;       // an UPDATE that touched no row is a failed record
 };
 
+// While one lives on a thread, the records made there read what a run of them shares (the
+// month's basic deduction) once for all of them: an import makes a record per row, and asking the
+// period and the parameter dictionary for each cost more than reading two of its cells. For a
+// run that neither changes its months nor downloads the parameters; runs nest, each reading for
+// its own records.
+class RecordRun {
+public:
+    RecordRun();
+    ~RecordRun();
+    RecordRun(const RecordRun&) = delete;
+    RecordRun& operator=(const RecordRun&) = delete;
+
+    // The value of the slot (one per kind of record, by the address of an object of its own), read
+    // by read() once in the thread's current run and every time outside one. A reading that
+    // raises is not kept: the next record asks again.
+    template <class Read>
+    static Currency once(const void* slot, Read&& read) {
+        RecordRun* run = current();
+        if (!run) return read();
+        for (const auto& [at, value] : run->kept_)
+            if (at == slot) return value;
+        const Currency value = read();
+        run->kept_.emplace_back(slot, value);
+        return value;
+    }
+
+private:
+    static RecordRun* current();
+    RecordRun* outer_;
+    std::vector<std::pair<const void*, Currency>> kept_;
+};
+
 // Widens the connection's page cache while a list save runs: the save reads the month it wrote
 // back for its totals, and a month of many rows outgrows the engine's default (2 MB), each page
 // then read and decrypted once more. The cache takes back its own size afterwards, freeing the

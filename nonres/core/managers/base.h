@@ -26,6 +26,7 @@
 #include "kernel/intf/nonres.h"
 #include "kernel/intf/nonresmgr.h"
 #include "kernel/intf/payees.h"
+#include "kernel/rules/collectivepayee.h"
 
 namespace qwt::nonres {
 
@@ -215,9 +216,10 @@ public:
     virtual std::int32_t DoUpdateNsrInfo(const std::string& key, IQWT_FJM_TaxItem* item, std::int32_t rowNo,
                                          std::int32_t reserved, bool byNsrId);
     // UpdateNsrInfo for the payee of document type and number the caller has found in the
-    // register already: the record is matched to it without a second look-up.
+    // register already: the record is matched to it without a second look-up. The collective ids
+    // are the caller's, read once for its run.
     std::int32_t UpdateFoundNsrInfo(const std::string& documentType, const std::string& number, INsrItem* payee,
-                                    IQWT_FJM_TaxItem* item, std::int32_t rowNo);
+                                    IQWT_FJM_TaxItem* item, std::int32_t rowNo, const CollectivePayeeIds& collective);
     // 0 when the payee may have records of this type; -1 with the failing property and the reason.
     virtual std::int32_t DoFilterNsr(INsrItem* payee, std::string& propName, IQWT_FJM_TaxItem* item);
     // Appends the condition's restrictions to where (" AND ..." with "?" placeholders, their values

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "kernel/rules/hostfuncs.h"
 #include "kernel/info/progress.h"
 #include "kernel/log.h"
+#include "kernel/loghold.h"
 #include "kernel/rtl/json.h"
 #include "nonres/core/managers/base.h"
 #include "nonres/core/records/taxitem.h"
@@ -86,7 +88,10 @@ public:
         }
         progress_->SetMax(static_cast<std::int32_t>(rows_.size()));
         prepareRows();
+        collective_.emplace(true);
         TQWT_FJM_TaxItemManager::PeriodHold period(m_);
+        RecordRun records;  // one reading of the month's parameters for every record the rows make
+        const LogSettingHold logging;  // each row's checks and calculation trace their steps
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             progress_->SetPosition(static_cast<std::int32_t>(i + 1));
             progress_->ProcessMessages();
@@ -285,7 +290,7 @@ private:
             failed_->AddTaxItem(record);
             return 0;
         }
-        if (m_.UpdateFoundNsrInfo(documentType, number, payee.get(), record, r + 1) != 0) {
+        if (m_.UpdateFoundNsrInfo(documentType, number, payee.get(), record, r + 1, *collective_) != 0) {
             failed_->AddTaxItem(record);
             return 0;
         }
@@ -306,9 +311,7 @@ private:
             failed_->AddTaxItem(record);
             return 0;
         }
-        std::string nsrid;
-        record->GetNSRID(nsrid);
-        line(r) = nsrid;
+        record->GetNSRID(line(r));
         items_->AddTaxItem(record);
         return 0;
     }
@@ -491,6 +494,7 @@ private:
     ComPtr<ISDXMCodeDict> incomeItems_;
     ComPtr<IZZLXCodeDict> documentTypes_;
     ComPtr<INsrItems> register_;
+    std::optional<CollectivePayeeIds> collective_;  // the collective payees' ids, read once for the rows
     std::string calcTag_ = "SAVETYPE=IMPORT_EXCEL;";
     bool lateMonth_ = false;
     bool emptyLJXQSR_ = false, emptyYKJSE_ = false;

@@ -306,14 +306,14 @@ std::int32_t TQWT_FJM_TaxItemManager::matchPayee(INsrItem* payee, IQWT_FJM_TaxIt
 }
 
 std::int32_t TQWT_FJM_TaxItemManager::UpdateFoundNsrInfo(const std::string& documentType, const std::string& number,
-                                                         INsrItem* payee, IQWT_FJM_TaxItem* item, std::int32_t rowNo) {
-    const std::string key = documentType + "_" + number;
+                                                         INsrItem* payee, IQWT_FJM_TaxItem* item, std::int32_t rowNo,
+                                                         const CollectivePayeeIds& collective) {
     // A key the register look-up would read otherwise (a collective payee's, or one whose parts
     // it would cut or trim differently) takes the whole way.
     const bool plain = item && payee && documentType.find('_') == std::string::npos &&
-                       !trim(documentType).empty() && trim(number) == number && !number.empty() &&
-                       !IsSpecialPayeeId(key);
-    if (!plain) return UpdateNsrInfo(key, item, rowNo, 0, false);
+                       !trimmedView(documentType).empty() && trimmedView(number).size() == number.size() &&
+                       !number.empty() && !collective.isDocument(documentType, number);
+    if (!plain) return UpdateNsrInfo(documentType + "_" + number, item, rowNo, 0, false);
     try {
         ErrorInfo->Reset();
         return matchPayee(payee, item, rowNo) == 0 ? 0 : -1;

@@ -192,14 +192,15 @@ const std::string& heldDateText(TDateTime date) {
     return last[1].text;
 }
 
-BoundValue storedBound(const StoredColumn& column, const PropValue& value) {
+// The value is the record's fresh reading: its text moves into the bound value, not copied again.
+BoundValue storedBound(const StoredColumn& column, PropValue&& value) {
     switch (column.kind) {
         case SK::Integer:
             return prop_detail::fromValue<std::int64_t>(value);
         case SK::Text: {
-            const auto* text = std::get_if<std::string>(&value);
+            auto* text = std::get_if<std::string>(&value);
             if (!text) throw std::runtime_error(Format("记录的属性[%s]不是文本。", column.prop));
-            return *text;
+            return std::move(*text);
         }
         case SK::Date:
             return heldDateText(prop_detail::fromValue<TDateTime>(value));
@@ -341,6 +342,11 @@ void FillInsertStatement(const NonresItemLayout& layout, IQWT_FJM_TaxItem* item,
         }
         if (places[i] < 0) throw std::runtime_error(Format("记录没有属性[%s]。", c.prop));
         const PropInfo& info = object.props().at(places[i]);
+        // An amount with a typed read is bound from it, without a value made and read back.
+        if (c.kind == SK::Amount && info.amount) {
+            s.values.push_back(StoredMoney(info.amount(object)));
+            continue;
+        }
         s.values.push_back(storedBound(c, info.readable() ? info.get(object) : PropValue()));
     }
     layoutInsertSql(layout, s.sql);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/rules/hostfuncs.h"
 #include "kernel/rules/itemrules.h"
@@ -19,12 +20,18 @@ namespace {
 
 Currency atLeastZero(Currency v) { return std::max(v, Currency()); }
 
-// The monthly deduction of expenses of the comprehensive parameters; 0 while the dictionary
-// cannot be had (the record is then refused by the standard check or recalculated later).
+// The slot of the wage records' monthly deduction in a run of records.
+constexpr char kDeductionSlot = 0;
+
+// The monthly deduction of expenses of the comprehensive parameters, once for a run of records
+// (RecordRun); 0 while the dictionary cannot be had (the record is then refused by the standard
+// check or recalculated later), and not kept.
 Currency monthlyDeduction() {
     try {
         // The month's standard holds even before the parameter rules are first downloaded.
-        return GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(FJMIncomeMonth());
+        return RecordRun::once(&kDeductionSlot, [] {
+            return GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(FJMIncomeMonth());
+        });
     } catch (const std::exception& e) {
         LogError(std::string("[TQWT_FJM_TaxItemWJRZCGZXJ.Create]") + e.what());
         return Currency();

@@ -487,6 +487,42 @@ TEST_F(NonresImportTest, ShownTextsAreStoredAsTheirValues) {
 }
 
 // An empty list exports nothing and says so.
+// A row whose document type and number join to a collective payee's id stands for that payee,
+// whatever the register holds under the document; a number one letter off is the register's.
+TEST_F(NonresImportTest, ARowOfACollectivePayeesDocumentStandsForTheCollectivePayee) {
+    std::string collective, specialName, collectiveName;
+    auto dict = GetCodeDict(&ICodeDictService::GetZZLXCodeDict);
+    dict->GetNCXYSKey(collective);
+    dict->GetNCXYSMC(collectiveName);
+    const std::string type = collective.substr(0, collective.find('_'));
+    const std::string number = collective.substr(collective.find('_') + 1);
+    dict->GetNameByCode(type, specialName);
+    ASSERT_FALSE(specialName.empty());
+    std::string near = number;
+    near.back() = near.back() == '1' ? '2' : '1';
+    for (const auto& [id, document] : {std::pair{"FJM_N", number}, std::pair{"FJM_M", near}}) {
+        auto p = NewPayee(id, "外" + std::string(id), "", type, document);
+        p->SetRZSGLX(10);
+        p->SetNSRZT(0);
+        p->SetGJ("840");
+        loaded_->AddNsr(p.get());
+        added_.push_back(id);
+    }
+    const Sheet rows = {sheet()[1], {"外N", specialName, number, "100", ""}, {"外M", specialName, near, "100", ""}};
+    ASSERT_EQ(manager_->ImportExcelObjects(xlsx(rows).string(), items_.get(), nullptr, rows_, mapping().get(),
+                                           failed_.get()),
+              0)
+        << errorText();
+    EXPECT_EQ(refusals(failed_.get()), std::vector<std::string>{});
+    EXPECT_EQ(payeesOf(items_.get()), (std::vector<std::string>{collective, "FJM_M"}));
+    ASSERT_EQ(items_->GetCount(), 2);
+    ComPtr<IQWT_FJM_TaxItem> first;
+    items_->GetTaxItem(0, first);
+    std::string name;
+    first->GetXM(name);
+    EXPECT_EQ(name, collectiveName);
+}
+
 TEST_F(NonresImportTest, AnEmptyListWritesNoFile) {
     ComPtr<IExportInfo> info;
     manager_->NewItemsExportInfo(info);

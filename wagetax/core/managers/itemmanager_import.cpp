@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/itemmgr/support.h"
+#include "kernel/loghold.h"
 #include "kernel/bo/itemmgr/sheetimport.h"
 #include "kernel/bo/keyeditems.h"
 #include "kernel/getters.h"
@@ -695,7 +697,8 @@ std::int32_t TQWT_YKYJ_TaxItemManager::DoImportExcelObjects(const std::string& f
         run.start("正在导入数据，请稍候...", 100, "进度");
         ExcelImport import(*this, items, failedItems, columnMap, columnCount, progress);
         // One reading of the month's parameters for every wage record the rows make.
-        WageRecordRun records;
+        RecordRun records;
+        const LogSettingHold logging;  // each row's checks and calculation trace their steps
         return import.Run(fileName, rowKeys);
     } catch (const std::exception& e) {
         Fail("DoImportExcelObjects", e.what());

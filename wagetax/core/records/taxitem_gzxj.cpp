@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/intf/codedict.h"
 #include "kernel/intf/dictformula.h"
@@ -61,7 +62,8 @@ Currency monthBasicDeduction() {
     return GetCodeDict(&ICodeDictService::GetZHCSCodeDict)->GetYZSFYKCSBySDYF(DeclarationMonth());
 }
 
-thread_local WageRecordRun* t_recordRun = nullptr;
+// The slot of the wage records' basic deduction in a run of records.
+constexpr char kBasicDeductionSlot = 0;
 
 // What a record without an additional-deduction part reads: nothing in any of its amounts. It is
 // shared, so it takes no references and refuses every write.
@@ -98,23 +100,14 @@ TQWT_YKYJ_BQZXFJKC& TQWT_YKYJ_TaxItemGZXJ::AdditionalPart::read() const {
     return part ? static_cast<TQWT_YKYJ_BQZXFJKC&>(*part) : blank;
 }
 
-WageRecordRun::WageRecordRun() : outer_(t_recordRun) { t_recordRun = this; }
-
-WageRecordRun::~WageRecordRun() { t_recordRun = outer_; }
-
 TQWT_YKYJ_TaxItemGZXJ::TQWT_YKYJ_TaxItemGZXJ() {
     // For wages the basic deduction is added to KCJJCHJ on its own, not through BQQTKCHJ.
     bqqtkc_.SetTJJCFY(false);
     // The per-month reading holds the basic deduction even before the parameter rules are first
     // downloaded, when the dictionary's plain reading is still 0.
-    // A failed reading is not kept: the next record asks again, and raises as this one does.
-    WageRecordRun* run = t_recordRun;
-    if (!run) {
-        bqqtkc_.SetJCFY(monthBasicDeduction());
-        return;
-    }
-    if (!run->basicDeduction_) run->basicDeduction_ = monthBasicDeduction();
-    bqqtkc_.SetJCFY(*run->basicDeduction_);
+    // Once for a run of records (RecordRun); a failed reading is not kept: the next record asks
+    // again, and raises as this one does.
+    bqqtkc_.SetJCFY(RecordRun::once(&kBasicDeductionSlot, monthBasicDeduction));
 }
 
 std::string TQWT_YKYJ_TaxItemGZXJ::sdyf() const {

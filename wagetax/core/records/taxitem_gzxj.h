@@ -3,7 +3,6 @@
 // special additional (this month's and accumulated) and other deductions, and the apportionment
 // data of an individual without domicile from which Calc derives the month's income.
 #include <atomic>
-#include <optional>
 #include <string>
 
 #include "kernel/rules/apportioned.h"
@@ -13,23 +12,6 @@
 namespace qwt::wagetax {
 
 class RecordChecks;
-
-// While one lives on a thread, the wage records made there ask the declaration month's basic
-// deduction once for all of them: an import makes a record per row, and asking the declaration
-// manager and the parameter dictionary for each cost more than reading two of its cells. For a
-// run that neither changes the declaration month nor downloads the parameters; runs nest.
-class WageRecordRun {
-public:
-    WageRecordRun();
-    ~WageRecordRun();
-    WageRecordRun(const WageRecordRun&) = delete;
-    WageRecordRun& operator=(const WageRecordRun&) = delete;
-
-private:
-    friend class TQWT_YKYJ_TaxItemGZXJ;
-    WageRecordRun* outer_;
-    std::optional<Currency> basicDeduction_;  // read when the run's first record is made
-};
 
 class TQWT_YKYJ_TaxItemGZXJ : public TApportionedPay<TQWT_YKYJ_TaxItem, IQWT_YKYJ_TaxItemGZXJ> {
 public:

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel/bo/itemmgr/support.h"
 #include "kernel/getters.h"
 #include "kernel/globalvars/sysconfig.h"
 #include "kernel/intf/codedict.h"
@@ -219,11 +220,11 @@ TEST_F(GzxjTest, ARunOfRecordsReadsTheMonthsBasicDeductionOnceAndNoLonger) {
     EXPECT_EQ(jcfy(newWage()), money("5000"));
     ASSERT_EQ(doubles.declare->sdyfReads, before + 1);  // a record alone asks for itself
     {
-        WageRecordRun run;
+        RecordRun run;
         EXPECT_EQ(doubles.declare->sdyfReads, before + 1);  // nothing read before a record is made
         for (int i = 0; i < 3; ++i) EXPECT_EQ(jcfy(newWage()), money("5000"));
         {
-            WageRecordRun inner;  // a nested run reads for its own records
+            RecordRun inner;  // a nested run reads for its own records
             EXPECT_EQ(jcfy(newWage()), money("5000"));
         }
         EXPECT_EQ(jcfy(newWage()), money("5000"));
