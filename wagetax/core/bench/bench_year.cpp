@@ -194,6 +194,10 @@ void february(int n, int samples, bool online) {
                     k + 1, a.ms, a.cpuMs, b.ms, b.cpuMs, b.downloadMs, b.ms / a.ms, b.cpuMs / a.cpuMs,
                     online ? (" ; January declared in " + std::to_string(static_cast<long>(declareMs)) + " ms").c_str()
                            : "");
+        // Where February's extra goes: each step's processor time beside January's.
+        std::printf("    processor time by step: January's set-up reads %.1f ms, its month %.1f ms; February's answer "
+                    "fetched and read %.1f ms, its save %.1f ms, its set-up reads %.1f ms, its month %.1f ms\n",
+                    a.setupCpuMs, a.monthCpuMs, b.fetchCpuMs, b.saveCpuMs, b.setupCpuMs, b.monthCpuMs);
         std::fflush(stdout);
         jan.push_back(a.ms);
         feb.push_back(b.ms);

@@ -54,10 +54,11 @@ const std::string kCountRows = std::string("SELECT COUNT(*) FROM ") + kWyljb + "
 const std::string kDeleteRows = std::string("DELETE FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ?";
 // A record of a key stored already replaces the stored row. The replacing insert costs the
 // engine ten times a plain one a row even where nothing is replaced, so a row goes in plainly and
-// only one the plain insert refuses goes again through the replacing one.
+// only one the plain insert refuses goes again through the replacing one. The five expense columns
+// the servers no longer send are stored as 0 by the text itself, so that a row binds 15 values.
 const std::string kRowColumns =
     "(KJYWRID, SDYF, NSRID, SDXM, SRE, MSSR, ZXKC, ZXFJKC, QTKC, JMSE, YKJSE, GXBZ, ZNJYZC, SYLRZC, ZFDKLXZC,ZFZJZC,"
-    "JXJYZC,ZYKCDJZE, FY, JCFY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "JXJYZC,ZYKCDJZE, FY, JCFY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0.0, 0.0, 0.0, 0.0, 0.0, ?, ?, ?)";
 const std::string kInsertRow = std::string("INSERT INTO ") + kWyljb + kRowColumns;
 const std::string kReplaceRow = std::string("INSERT OR REPLACE INTO ") + kWyljb + kRowColumns;
 const std::string kAnyRow = std::string("SELECT 1 FROM ") + kWyljb + " WHERE KJYWRID = ? AND SDYF = ? LIMIT 1";
@@ -122,8 +123,7 @@ Currency summaryAmount(const std::string& text) {
     return *value;
 }
 
-// The row insert of the previous-period table for a whole list (ListRowInsert). The five expense
-// columns the servers no longer send are stored as 0.
+// The row insert of the previous-period table for a whole list (ListRowInsert).
 class PreviousRowSave {
 public:
     explicit PreviousRowSave(IDBMechanism* db) : db_(db), insert_(db, kInsertRow, kReplaceRow) {}
@@ -162,7 +162,6 @@ private:
         const Currency amounts[] = {item.GetSRE(),  item.GetMSSR(),     item.GetZXKC(), item.GetZXFJKC(),
                                     item.GetQTKC(), item.GetJMSE(),     item.GetYKJSE(), item.GetZYKCDJZE(),
                                     item.GetFY(),   item.GetJCFY()};
-        const double none = StoredReal(Currency());
         RowValues(row_)
             .integer(agent)
             .text(sdyf_)
@@ -176,11 +175,6 @@ private:
             .real(StoredReal(amounts[5]))
             .real(StoredReal(amounts[6]))
             .integer(item.GetGXBZ())
-            .real(none)
-            .real(none)
-            .real(none)
-            .real(none)
-            .real(none)
             .real(StoredReal(amounts[7]))
             .real(StoredReal(amounts[8]))
             .real(StoredReal(amounts[9]));
