@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "kernel/bo/itemmgr/support.h"
 
@@ -41,6 +42,37 @@ TEST(RecordRun, ASlotIsReadOncePerRunEachRunForItselfAndAFailedReadingIsNotKept)
     }
     EXPECT_EQ(RecordRun::once(&wage, read), Currency::fromInt(6000));  // the run is over
     EXPECT_EQ(reads, 7);
+}
+
+// Each answer is the rewrite of the key asked, whether it comes from the key asked before, the
+// kept ones or, past the 256 kept, worked out anew.
+TEST(TagRewrites, EveryAnswerIsItsKeysRewriteFromTheLastKeyTheKeptOnesOrAfreshPastThem) {
+    TagRewrites<> rewrites;
+    int made = 0;
+    auto ask = [&](const std::string& key) {
+        return rewrites.get(key, [&] {
+            ++made;
+            return "R:" + key;
+        });
+    };
+    struct Step {
+        std::string key;
+        int madeAfter;
+    };
+    const Step steps[] = {{"A", 1}, {"A", 1}, {"B", 2}, {"A", 2}, {"B", 2}, {"C", 3}, {"A", 3}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(ask(s.key), "R:" + s.key);
+        EXPECT_EQ(made, s.madeAfter) << s.key;
+    }
+    for (int i = 0; i < 300; ++i) ask("K" + std::to_string(i));  // fills the 256 kept, then past them
+    const int before = made;
+    EXPECT_EQ(ask("K299"), "R:K299");  // the last key, not kept: answered from the last rewrite
+    EXPECT_EQ(made, before);
+    EXPECT_EQ(ask("K298"), "R:K298");  // not kept: worked out anew
+    EXPECT_EQ(ask("K299"), "R:K299");
+    EXPECT_EQ(made, before + 2);
+    EXPECT_EQ(ask("A"), "R:A");  // kept from the start
+    EXPECT_EQ(made, before + 2);
 }
 
 }  // namespace

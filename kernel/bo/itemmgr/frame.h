@@ -523,11 +523,8 @@ std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType,
         if (earlier) Family::RecordKey(earlier.get(), out);
         return static_cast<bool>(earlier);
     };
-    // The records mostly share their tag: each distinct tag and save type is rewritten once, and
-    // a record whose tag and type are the one before's takes that one's rewrite without a look-up.
+    // The records mostly share their tag: each distinct tag and save type is rewritten once.
     TagRewrites<> rewrites;
-    std::string lastTag, lastType, lastRewrite;
-    bool rewritten = false;
     for (int i = 0; i < count; ++i) {
         ComPtr<Item> record;
         items->GetTaxItem(i, record);
@@ -539,13 +536,7 @@ std::int32_t ItemManagerCore<Family>::MarkSaveTypes(const std::string& saveType,
                     type = "UPDATE";
             }
             record->GetTag(tag);
-            if (!rewritten || type != lastType || tag != lastTag) {
-                lastRewrite = SaveTypeTag(rewrites, type, tag);
-                lastTag = tag;
-                lastType = type;
-                rewritten = true;
-            }
-            record->SetTag(lastRewrite);
+            record->SetTag(SaveTypeTag(rewrites, type, tag));
             if (marked) marked(record.get(), type);
         }
         if (i % 100 == 0) progress->ProcessMessages();

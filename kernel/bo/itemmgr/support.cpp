@@ -191,10 +191,6 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
         std::string tag, savedAs;
     };
     TagRewrites<Saved> rewrites;
-    // The last record's tag as left and its rewrite: the next record mostly has the same.
-    std::string lastTag;
-    Saved lastSaved;
-    bool savedOne = false;
     for (int i = 0; i < count; ++i) {
         run->SetPosition(i);
         // The view is drawn when it processes its messages: its text is made only for then.
@@ -230,19 +226,14 @@ std::int32_t SaveRecordList(IDBMechanism* db, IItems* items, const std::string& 
             continue;
         }
         how.tag(record.get(), tag);  // as the statement's builder left it
-        if (!savedOne || tag != lastTag) {
-            lastSaved = rewrites.get(tag, [&] {
-                Saved s{tag, ParamOf(tag, "SAVETYPE")};
-                SetParam(s.tag, "STATE", "0");
-                SetParam(s.tag, "SAVERESULT", "1");
-                SetParam(s.tag, "EDITSTATE", "0");
-                for (const auto& key : how.dropTagKeys) DeleteParam(s.tag, key);
-                return s;
-            });
-            lastTag = tag;
-            savedOne = true;
-        }
-        const Saved& saved = lastSaved;
+        const Saved& saved = rewrites.get(tag, [&] {
+            Saved s{tag, ParamOf(tag, "SAVETYPE")};
+            SetParam(s.tag, "STATE", "0");
+            SetParam(s.tag, "SAVERESULT", "1");
+            SetParam(s.tag, "EDITSTATE", "0");
+            for (const auto& key : how.dropTagKeys) DeleteParam(s.tag, key);
+            return s;
+        });
         how.setTag(record.get(), saved.tag);
         if (saved.savedAs == "INSERT")
             ++inserted;

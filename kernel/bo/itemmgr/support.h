@@ -78,22 +78,31 @@ private:
 
 // Rewrites of records' tag texts remembered by the text (and choice) they start from: the records
 // of one list mostly share their tag, so a rewrite is worked out once per distinct tag rather
-// than once per record. At most 256 are kept; past them each is worked out anew.
+// than once per record, and a key that is the one asked before answers by a compare, not a
+// look-up. At most 256 are kept; past them each is worked out anew. An answer holds until the
+// next get.
 template <class Result = std::string>
 class TagRewrites {
 public:
     template <class Make>
     const Result& get(const std::string& key, Make&& make) {
+        if (lastAnswer_ && key == lastKey_) return *lastAnswer_;
         const auto it = done_.find(key);
-        if (it != done_.end()) return it->second;
-        last_ = make();
-        if (done_.size() < 256) return done_.emplace(key, last_).first->second;
-        return last_;
+        if (it != done_.end()) {
+            lastAnswer_ = &it->second;  // an unordered map's elements stay where they are
+        } else {
+            made_ = make();
+            lastAnswer_ = done_.size() < 256 ? &done_.emplace(key, made_).first->second : &made_;
+        }
+        lastKey_ = key;
+        return *lastAnswer_;
     }
 
 private:
     std::unordered_map<std::string, Result> done_;
-    Result last_;
+    Result made_;
+    std::string lastKey_;
+    const Result* lastAnswer_ = nullptr;
 };
 
 // One key's value in records' tags, read once per distinct tag: a list save asks every record for

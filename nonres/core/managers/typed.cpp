@@ -32,11 +32,10 @@ TFJMTypedManager::TFJMTypedManager(ManagerKind kind, ItemCodeReader code, const 
 }
 
 void TFJMTypedManager::buildStatement(const char* operation, IQWT_FJM_TaxItem* item, SaveStatement& out,
-                                      SaveStatement (*build)(const NonresItemLayout&, IQWT_FJM_TaxItem*)) {
-    out = {};
+                                      StatementFill fill) {
     try {
         if (!layout_.isOwnRecord(item)) throw std::runtime_error("记录不是本所得项目的数据。");
-        out = build(layout_, item);
+        fill(layout_, item, out);
     } catch (const std::exception& e) {
         out = {};
         Fail(operation, e.what());
@@ -45,22 +44,18 @@ void TFJMTypedManager::buildStatement(const char* operation, IQWT_FJM_TaxItem* i
 
 void TFJMTypedManager::GetInsertSQL(IQWT_FJM_TaxItem* item, SaveStatement& out) {
     // Built in place: a list save hands the same statement over for every record.
-    try {
-        if (!layout_.isOwnRecord(item)) throw std::runtime_error("记录不是本所得项目的数据。");
-        FillInsertStatement(layout_, item, out);
-    } catch (const std::exception& e) {
-        out = {};
-        Fail("GetInsertSQL", e.what());
-    }
+    buildStatement("GetInsertSQL", item, out, &FillInsertStatement);
 }
 
 bool TFJMTypedManager::GetDeleteSQL(IQWT_FJM_TaxItem* item, SaveStatement& out) {
-    buildStatement("GetDeleteSQL", item, out, &DeleteStatement);
+    buildStatement("GetDeleteSQL", item, out,
+                   [](const NonresItemLayout& l, IQWT_FJM_TaxItem* i, SaveStatement& s) { s = DeleteStatement(l, i); });
     return !out.empty();
 }
 
 void TFJMTypedManager::GetUpdateSQL(IQWT_FJM_TaxItem* item, SaveStatement& out) {
-    buildStatement("GetUpdateSQL", item, out, &UpdateStatement);
+    buildStatement("GetUpdateSQL", item, out,
+                   [](const NonresItemLayout& l, IQWT_FJM_TaxItem* i, SaveStatement& s) { s = UpdateStatement(l, i); });
 }
 
 void TFJMTypedManager::DoReadItemField(const std::string& field, IDBValue* value, IQWT_FJM_TaxItem* item) {

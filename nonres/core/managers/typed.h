@@ -67,8 +67,10 @@ protected:
     std::int32_t PickLoadedByCode(IQWT_FJM_TaxItem* item, IQWT_FJM_TaxItems* loaded, bool& found, const char* what);
 
 private:
-    void buildStatement(const char* operation, IQWT_FJM_TaxItem* item, SaveStatement& out,
-                        SaveStatement (*build)(const NonresItemLayout&, IQWT_FJM_TaxItem*));
+    // Fills a statement for the layout's record, or raises std::runtime_error.
+    using StatementFill = void (*)(const NonresItemLayout&, IQWT_FJM_TaxItem*, SaveStatement&);
+    // The statement filled, or out emptied and the failure told under operation's name.
+    void buildStatement(const char* operation, IQWT_FJM_TaxItem* item, SaveStatement& out, StatementFill fill);
 
     const NonresItemLayout& layout_;
     std::string name_;
